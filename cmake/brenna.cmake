@@ -1,0 +1,93 @@
+# Shared build rules: tests, driver modules with exact export lists, fuzz targets, benchmarks.
+
+set(BRENNA_FUZZ_REPLAY_MAIN ${CMAKE_SOURCE_DIR}/cmake/fuzz_replay_main.cpp)
+
+# brenna_add_test(NAME SOURCES... [LIBS ...] [LABELS ...])
+# One GoogleTest program; each test case becomes its own CTest test.
+function(brenna_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES} ${T_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE brtestsupport ${T_LIBS} GTest::gtest GTest::gtest_main)
+  set(labels unit ${T_LABELS})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES LABELS "${labels}")
+endfunction()
+
+# brenna_add_module(NAME EXPORTS FILE SOURCES... [LIBS ...])
+# A driver module: a shared library that exports exactly the names listed in
+# the exports file (one per line) and hides everything else.
+function(brenna_add_module name)
+  cmake_parse_arguments(M "" "EXPORTS" "SOURCES;LIBS" ${ARGN})
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}.map)
+  file(STRINGS ${M_EXPORTS} names REGEX "^[A-Za-z_]")
+  set(body "{\n")
+  if(names)
+    string(APPEND body "  global:\n")
+    foreach(n IN LISTS names)
+      string(APPEND body "    ${n};\n")
+    endforeach()
+  endif()
+  string(APPEND body "  local: *;\n};\n")
+  file(CONFIGURE OUTPUT ${script} CONTENT "${body}")
+  add_library(${name} SHARED ${M_SOURCES} ${M_UNPARSED_ARGUMENTS})
+  set_target_properties(${name} PROPERTIES PREFIX "" LINK_DEPENDS ${M_EXPORTS})
+  target_link_options(${name} PRIVATE -Wl,--version-script=${script})
+  target_link_libraries(${name} PRIVATE ${M_LIBS})
+  add_test(NAME ${name}.exports
+           COMMAND ${CMAKE_COMMAND} -DLIB=$<TARGET_FILE:${name}> -DLIST=${M_EXPORTS}
+                   -P ${CMAKE_SOURCE_DIR}/cmake/check_exports.cmake)
+  set_tests_properties(${name}.exports PROPERTIES LABELS "unit;exports")
+endfunction()
+
+# brenna_add_fuzzer(NAME SOURCES... CORPUS DIR [LIBS ...])
+# The source defines LLVMFuzzerTestOneInput. With BRENNA_FUZZ (clang) a libFuzzer
+# program NAME is built; in every build NAME_replay runs each file of the seed
+# corpus through the target as an ordinary test, so a crash once found stays fixed.
+function(brenna_add_fuzzer name)
+  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name}_replay ${F_SOURCES} ${BRENNA_FUZZ_REPLAY_MAIN})
+  target_link_libraries(${name}_replay PRIVATE ${F_LIBS})
+  add_test(NAME ${name}.corpus COMMAND ${name}_replay ${F_CORPUS})
+  set_tests_properties(${name}.corpus PROPERTIES LABELS "unit;fuzz-corpus")
+  if(BRENNA_FUZZ)
+    add_executable(${name} ${F_SOURCES})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name} PRIVATE ${F_LIBS})
+  endif()
+endfunction()
+
+# brenna_add_benchmark(NAME SOURCES... [LIBS ...]): a Google Benchmark program, never a test.
+function(brenna_add_benchmark name)
+  if(NOT BRENNA_BENCHMARKS)
+    return()
+  endif()
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES} ${B_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+endfunction()
+
+# brenna_glob_sources(VAR DIR...): the .cpp files of the folders (not their tests/);
+# a generated empty file stands in while a folder has none yet.
+function(brenna_glob_sources var)
+  set(all "")
+  foreach(dir IN LISTS ARGN)
+    file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp)
+    list(APPEND all ${found})
+  endforeach()
+  if(NOT all)
+    string(MAKE_C_IDENTIFIER "${var}" id)
+    set(empty ${CMAKE_CURRENT_BINARY_DIR}/${id}_empty.cpp)
+    file(CONFIGURE OUTPUT ${empty} CONTENT "// no sources yet\n")
+    set(all ${empty})
+  endif()
+  set(${var} ${all} PARENT_SCOPE)
+endfunction()
+
+# brenna_add_tests_in(DIR PREFIX LIBS...): one test program per DIR/*_test.cpp.
+function(brenna_add_tests_in dir prefix)
+  file(GLOB tests CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+  foreach(src IN LISTS tests)
+    get_filename_component(stem ${src} NAME_WE)
+    brenna_add_test(${prefix}_${stem} SOURCES ${src} LIBS ${ARGN})
+  endforeach()
+endfunction()

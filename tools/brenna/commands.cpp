@@ -1,0 +1,48 @@
+#include "commands.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace brenna {
+
+int RunRoot(int argc, char **argv);
+int RunPrinter(int argc, char **argv);
+int RunDemo(int argc, char **argv);
+
+namespace {
+
+const Command kCommands[] = {
+    {"root", "root init DIR                       make a new system root", RunRoot},
+    {"printer", "printer add|list ...                install and list printers", RunPrinter},
+    {"demo", "demo                                run the main job on the sample model", RunDemo},
+};
+
+} // namespace
+
+const Command *FindCommand(const char *name)
+{
+    for (const Command &c : kCommands)
+        if (!std::strcmp(c.name, name))
+            return &c;
+    return nullptr;
+}
+
+const char *Usage()
+{
+    static std::string text;
+    if (text.empty()) {
+        text = "usage: brenna COMMAND [ARGS]\n"
+               "The system root is the folder named by BRENNA_ROOT.\n\ncommands:\n";
+        for (const Command &c : kCommands)
+            text += std::string("  ") + c.summary + "\n";
+    }
+    return text.c_str();
+}
+
+int Fail(const std::string &message)
+{
+    std::fprintf(stderr, "brenna: %s\n", message.c_str());
+    return 1;
+}
+
+} // namespace brenna

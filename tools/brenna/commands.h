@@ -1,0 +1,21 @@
+// The table of brenna's subcommands; each lives in its own file cmd_<name>.cpp.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace brenna {
+
+struct Command {
+    const char *name;     // first word on the command line ("root", "printer", "demo")
+    const char *summary;  // one line for the usage text
+    int (*run)(int argc, char **argv);  // arguments after the name; answers the exit status
+};
+
+const Command *FindCommand(const char *name);
+const char *Usage();
+
+// Prints "brenna: <message>" on standard error and answers exit status 1.
+int Fail(const std::string &message);
+
+} // namespace brenna
