@@ -356,3 +356,8 @@ static_assert(offsetof(DEVMODEW, dmPanningHeight) == 216);
 #define ERROR_INVALID_FORM_NAME 1902
 #define ERROR_INVALID_FORM_SIZE 1903
 #define ERROR_PRINTER_NOT_FOUND 3012
+
+// Declared here because every area's handles close through it.
+BOOL WINAPI CloseHandle(HANDLE h);
+DWORD WINAPI GetLastError();
+void WINAPI SetLastError(DWORD code);
