@@ -12,6 +12,16 @@ function(brenna_add_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES LABELS "${labels}")
 endfunction()
 
+# The driver files (modules and the maker libraries' stand-ins) are built into one
+# stage folder under their Windows names ("brennamod.dll"), from which
+# "brenna printer add" and the tests install them into a driver directory.
+set(BRENNA_DRIVER_STAGE ${CMAKE_BINARY_DIR}/driver)
+function(brenna_driver_file name)
+  set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".dll"
+                        LIBRARY_OUTPUT_DIRECTORY ${BRENNA_DRIVER_STAGE})
+  set_property(GLOBAL APPEND PROPERTY BRENNA_DRIVER_FILES ${name})
+endfunction()
+
 # brenna_add_module(NAME EXPORTS FILE SOURCES... [LIBS ...])
 # A driver module: a shared library that exports exactly the names listed in
 # the exports file (one per line) and hides everything else.
@@ -29,7 +39,8 @@ function(brenna_add_module name)
   string(APPEND body "  local: *;\n};\n")
   file(CONFIGURE OUTPUT ${script} CONTENT "${body}")
   add_library(${name} SHARED ${M_SOURCES} ${M_UNPARSED_ARGUMENTS})
-  set_target_properties(${name} PROPERTIES PREFIX "" LINK_DEPENDS ${M_EXPORTS})
+  brenna_driver_file(${name})
+  set_target_properties(${name} PROPERTIES LINK_DEPENDS ${M_EXPORTS})
   target_link_options(${name} PRIVATE -Wl,--version-script=${script})
   target_link_libraries(${name} PRIVATE ${M_LIBS})
   add_test(NAME ${name}.exports
