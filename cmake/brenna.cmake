@@ -1,5 +1,6 @@
 # Shared build rules: tests, driver modules with exact export lists, fuzz targets, benchmarks.
 
+file(REMOVE ${CMAKE_BINARY_DIR}/fuzz_targets.txt)
 set(BRENNA_FUZZ_REPLAY_MAIN ${CMAKE_SOURCE_DIR}/cmake/fuzz_replay_main.cpp)
 
 # brenna_add_test(NAME SOURCES... [LIBS ...] [LABELS ...])
@@ -64,6 +65,12 @@ function(brenna_add_fuzzer name)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(${name} PRIVATE ${F_LIBS})
+    # CI runs each listed target briefly from its corpus (see .ci/run).
+    file(APPEND ${CMAKE_BINARY_DIR}/fuzz_targets.txt "${name} ${F_CORPUS}\n")
+    if(NOT TARGET fuzzers)
+      add_custom_target(fuzzers)
+    endif()
+    add_dependencies(fuzzers ${name})
   endif()
 endfunction()
 
