@@ -1,0 +1,75 @@
+// Control and test interface of the print spooler: the stores in the system
+// root, the captured RAW jobs and injected failures.
+//
+// Layout in the root (all readable text, written atomically):
+//   printers/<name>/printer.conf   the printer's fields, its DEVMODE as hex
+//   printers/<name>/data.conf      its printer data, "[key]" then "name"=type:hex
+//   printers/drivers/<name>.conf   installed drivers
+//   printers/forms.conf            user forms
+//   spool/job-<id>.prn             the bytes of a RAW job
+//   spool/job-<id>.conf            its record (printer, document, user, pages, state)
+//   spool/handles/<n>.conf         open printer handles, so that a handle made by
+//                                  one module's copy of this layer works in another's
+// Folder names are the printer or driver names with unusual bytes as %XX.
+#pragma once
+
+#include "win_base.h"
+
+#include <string>
+#include <vector>
+
+// The driver directory "C:\Windows\System32\spool\drivers\x64\3" and its host
+// folder in the root ("" without a root).
+extern const WCHAR PLT_DRIVER_DIRECTORY[];
+extern const WCHAR PLT_DRIVER_ENVIRONMENT[];  // "Windows x64"
+std::string plt_DriverDirectoryHostPath();
+
+// Makes the spooler's stores of a new root (printers, drivers, forms, spool
+// folders); answers false without a root or when they cannot be written.
+bool plt_InitSpooler();
+
+// A captured RAW job.
+struct PltSpoolJob {
+    DWORD id;
+    std::u16string printer;
+    std::u16string document;
+    std::u16string user;
+    std::u16string datatype;
+    std::u16string outputFile;  // DOC_INFO_1W's pOutputFile, "" when none
+    DWORD pages;                // pages ended with EndPagePrinter
+    unsigned long long bytes;   // bytes written
+    std::string state;          // "printing", "completed" or "aborted"
+    std::string dataPath;       // host path of the job's bytes
+};
+
+// The jobs in the spool folder in id order.
+std::vector<PltSpoolJob> plt_ListSpoolJobs();
+// One job's record and, when bytes is given, its data; false when unknown.
+bool plt_ReadSpoolJob(DWORD id, PltSpoolJob &job, std::string *bytes = nullptr);
+// Removes every job from the spool folder.
+void plt_ClearSpoolJobs();
+
+// Failure injection, kept in the root so that every copy of this layer sees it.
+// The count-th next printer-data write (SetPrinterDataW/ExW; 1 = the next one)
+// fails with error and changes nothing; count 0 ends it.
+void plt_FailPrinterDataWrite(int count, DWORD error);
+// The count-th next WritePrinter fails with error and writes nothing.
+void plt_FailWritePrinter(int count, DWORD error);
+// The count-th next WritePrinter writes only the first bytes bytes (less when
+// fewer are asked), answering TRUE with that count in *pcWritten.
+void plt_ShortWritePrinter(int count, DWORD bytes);
+
+// Printer handles this process holds open (all copies of the layer), for leak checks.
+size_t plt_OpenPrinterCount();
+
+// A printer for tests: installs a driver record (driver "brennagr.dll", config
+// "brennaui.dll", the given data file name, without checking the files) unless
+// one of that name exists, and creates the printer on port "LPT1:". Answers
+// false (last error set) when the printer cannot be made.
+bool plt_AddTestPrinter(const std::u16string &printer, const std::u16string &driver,
+                        const std::u16string &dataFile, DWORD attributes = 0);
+
+// Replaces the printer's default DEVMODE by bytes (dmSize + dmDriverExtra of
+// them; empty removes it) without the access check; false for an unknown
+// printer or a DEVMODE whose sizes do not match the bytes.
+bool plt_SetPrinterDevmode(const std::u16string &printer, const std::string &devmode);
