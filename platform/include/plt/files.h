@@ -1,0 +1,47 @@
+// Control and test calls of the file and module layer: failure injection for
+// the file calls, and what a module needs to know about itself.
+#pragma once
+
+#include "win_base.h"
+
+#include <cstddef>
+#include <string>
+
+// Fault injection. Each rule names a text that the Windows path of the file
+// must contain (compared without case; empty matches every file) and counts
+// the matching calls from now: call number nth (1 = the next one) and the
+// count - 1 after it fail. Rules are process-wide (every copy of this layer in
+// the process sees them) and plt_ResetFileState removes them all.
+
+// CreateFileW (and CreateFileA) answers INVALID_HANDLE_VALUE with error.
+void plt_FailCreateFile(const WCHAR *pathText, int nth, DWORD error = ERROR_ACCESS_DENIED, int count = 1);
+
+enum PltWriteFault {
+    PLT_WRITE_FAIL = 1,         // FALSE, nothing written, the given error
+    PLT_WRITE_SHORT_TRUE = 2,   // TRUE, only shortBytes written
+    PLT_WRITE_SHORT_FALSE = 3,  // FALSE with the given error, shortBytes written
+};
+// WriteFile on a file opened with a matching path fails or writes short.
+void plt_FailWriteFile(const WCHAR *pathText, int nth, PltWriteFault kind, DWORD shortBytes = 0,
+                       DWORD error = ERROR_DISK_FULL, int count = 1);
+// ReadFile on a file opened with a matching path answers FALSE with error.
+void plt_FailReadFile(const WCHAR *pathText, int nth, DWORD error = ERROR_READ_FAULT, int count = 1);
+// Number of injected failures not yet used up.
+int plt_PendingFileFaults();
+
+// Modules.
+
+// Bytes of a module: a module loaded as a data file, or the file of a loaded
+// code module (read on first request and kept while it stays loaded). Answers
+// false for an unknown handle.
+bool plt_DataModuleBytes(HMODULE module, const BYTE **data, size_t *size);
+// Module handle of the shared object (or program) that holds address; the same
+// handle LoadLibraryW gave for it, in any copy of this layer. NULL when the
+// address lies in no module.
+HMODULE plt_ModuleOf(const void *address);
+// Handle of the module this copy of the layer is linked into.
+HMODULE plt_ThisModule();
+// References that LoadLibrary* holds on a module (0 when freed, -1 unknown).
+int plt_ModuleRefCount(HMODULE module);
+// Host path of a module's file, or "".
+std::string plt_ModuleHostPath(HMODULE module);
