@@ -99,7 +99,8 @@ typedef OSVERSIONINFOEXW OSVERSIONINFOEX;
 // Adds the condition for the highest type bit given to the mask (3 bits a type).
 ULONGLONG WINAPI VerSetConditionMask(ULONGLONG conditionMask, DWORD typeMask, BYTE condition);
 // TRUE when the system meets every requested field. Major, minor and service
-// pack numbers compare as one version, highest first. Not met: FALSE and
+// pack numbers compare as one version, highest first, under the condition of
+// the highest part asked for. Not met: FALSE and
 // ERROR_OLD_WIN_VERSION; no type or no condition: FALSE and ERROR_BAD_ARGUMENTS.
 BOOL WINAPI VerifyVersionInfoW(LPOSVERSIONINFOEXW info, DWORD typeMask, ULONGLONG conditionMask);
 #define VerifyVersionInfo VerifyVersionInfoW
@@ -137,7 +138,6 @@ BOOL WINAPI VerifyVersionInfoW(LPOSVERSIONINFOEXW info, DWORD typeMask, ULONGLON
 #define LOCALE_USE_CP_ACP 0x40000000u
 #define LOCALE_RETURN_NUMBER 0x20000000u
 
-#define LOCALE_ILANGUAGE 0x00000001u
 #define LOCALE_SLANGUAGE 0x00000002u
 #define LOCALE_SLOCALIZEDDISPLAYNAME 0x00000002u
 #define LOCALE_SABBREVLANGNAME 0x00000003u
@@ -145,8 +145,6 @@ BOOL WINAPI VerifyVersionInfoW(LPOSVERSIONINFOEXW info, DWORD typeMask, ULONGLON
 #define LOCALE_IDIALINGCODE 0x00000005u
 #define LOCALE_SCOUNTRY 0x00000006u
 #define LOCALE_SLOCALIZEDCOUNTRYNAME 0x00000006u
-#define LOCALE_IDEFAULTLANGUAGE 0x00000009u
-#define LOCALE_IDEFAULTCOUNTRY 0x0000000Au
 #define LOCALE_IDEFAULTCODEPAGE 0x0000000Bu
 #define LOCALE_IMEASURE 0x0000000Du
 #define LOCALE_SDECIMAL 0x0000000Eu

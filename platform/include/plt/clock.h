@@ -38,6 +38,8 @@ void plt_UseVirtualClock(ULONGLONG startFileTime);
 void plt_AdvanceClock(DWORD ms);
 // Sets the tick count the virtual clock answers now (e.g. just below 2^32).
 void plt_SetVirtualTickCount(ULONGLONG ms);
+// Moves virtual time on to at least fileTime; nothing in real mode.
+void plt_AdvanceClockTo(ULONGLONG fileTime);
 // Switches back to real time.
 void plt_UseRealClock();
 bool plt_IsVirtualClock();
@@ -46,5 +48,9 @@ bool plt_IsVirtualClock();
 ULONGLONG plt_NowFileTime();
 // Milliseconds since the start of the system (real) or the tick start (virtual).
 ULONGLONG plt_TickCount64();
+// Tick count in 100-ns units (the performance counter's value).
+ULONGLONG plt_Ticks100();
+// Goes back to the mode the system setting "clock" names (plt_ResetForTest does).
+void plt_ResetClock();
 // The time zone bias in minutes (UTC = local + bias).
 LONG plt_TimeZoneBiasMinutes();

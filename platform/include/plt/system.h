@@ -21,3 +21,6 @@
 #pragma once
 
 #include "win_base.h"
+
+// Puts the calling thread's locale (SetThreadLocale) back to the user locale.
+void plt_ResetThreadLocale();
