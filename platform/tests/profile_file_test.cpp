@@ -289,4 +289,32 @@ TEST_F(ProfileTest, MultiLineValueRoundTrip)
     EXPECT_EQ(List(buf, n + 1), "Size=4|String1=a|String2=b|Num=2||");
 }
 
+TEST_F(ProfileTest, OddFilesAreReadSafely)
+{
+    struct Case {
+        const char *what;
+        std::string bytes;
+        const char *section, *key;
+        std::string expected;
+    } cases[] = {
+        {"empty file", "", "A", "B", "<none>"},
+        {"lone byte-order mark", "\xff\xfe", "A", "B", "<none>"},
+        {"odd UTF-16 length", Utf16File(u"[A]\r\nB=1") + "\x41", "A", "B", "1"},
+        {"no line end at the end", "[A]\nB=2", "A", "B", "2"},
+        {"bare CR line ends", "[A]\rB=3\r", "A", "B", "3"},
+        {"header without ']'", "[A\nB=4\n", "A", "B", "4"},
+        {"NUL inside a line", std::string("[A]\nB=5\0x\n", 10), "A", "B", "5"},  // the reader stops at the NUL
+        {"key without name", "[A]\n=6\nB=7\n", "A", "B", "7"},
+        {"invalid Shift-JIS under 1252", "[A]\nB=\x81\n", "A", "B", "\xc2\x81"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Put("odd.ini", c.bytes);
+        EXPECT_EQ(Value(c.section, c.key, u"odd.ini"), c.expected);
+        WCHAR buf[8];
+        GetPrivateProfileSectionNamesW(buf, 8, TEXT("odd.ini"));
+        GetPrivateProfileSectionW(TEXT("A"), buf, 8, TEXT("odd.ini"));
+    }
+}
+
 } // namespace

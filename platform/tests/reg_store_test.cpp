@@ -185,4 +185,37 @@ TEST_F(RegStoreTest, InjectedWriteFailureChangesNothing)
     EXPECT_EQ(SetDword(HKEY_CURRENT_USER, u"F", u"e", 5), ERROR_SUCCESS);
 }
 
+TEST_F(RegStoreTest, EveryCutOrFlippedByteOfAHiveIsSafe)
+{
+    // Damage of any kind is refused or read, never a crash or an overrun.
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, TEXT("S\\T"), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const char16_t *text = u"x\"y\\\U0001F600";
+    RegSetValueExW(key, TEXT("s"), 0, REG_SZ, reinterpret_cast<const BYTE *>(text), 12);
+    RegSetValueExW(key, TEXT("b"), 0, REG_BINARY, reinterpret_cast<const BYTE *>("\x01\x02"), 2);
+    RegSetValueExW(key, TEXT("q"), 0, REG_QWORD, reinterpret_cast<const BYTE *>("12345678"), 8);
+    RegCloseKey(key);
+    const std::string path = plt_RegistryHivePath("HKCU");
+    const std::string good = HiveText("HKCU");
+    auto probe = [&](const std::string &bytes) {
+        ASSERT_TRUE(plt_WriteFileAtomic(path, bytes));
+        HKEY k = nullptr;
+        LSTATUS rc = RegOpenKeyExW(HKEY_CURRENT_USER, TEXT("S\\T"), 0, KEY_READ, &k);
+        EXPECT_TRUE(rc == ERROR_SUCCESS || rc == ERROR_BADDB || rc == ERROR_FILE_NOT_FOUND) << rc;
+        if (rc == ERROR_SUCCESS) {
+            BYTE buf[64];
+            DWORD size = sizeof buf;
+            RegQueryValueExW(k, TEXT("s"), nullptr, nullptr, buf, &size);
+            RegCloseKey(k);
+        }
+        plt_DumpRegistry("HKCU");
+    };
+    for (size_t cut = 0; cut < good.size(); ++cut)
+        probe(good.substr(0, cut));
+    for (size_t at = 0; at < good.size(); ++at)
+        for (unsigned char b : {0x00, 0x22, 0x5c, 0xff})
+            probe(good.substr(0, at) + static_cast<char>(b) + good.substr(at + 1));
+}
+
 } // namespace
