@@ -1,6 +1,180 @@
-// In-process state of this area that tests put back with plt_ResetForTest.
+// In-process state of this area that tests put back with plt_ResetForTest, and
+// the process block shared by every copy of the file and module layer.
+#include "file_process.h"
+#include "plt/files.h"
 #include "plt/root.h"
+#include "plt/text.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <sys/auxv.h>
+
+namespace {
+
+const uint64_t kBlockMagic = 0x31504c5042524e42ull;  // "BNRBPLP1"
+const char *kBlockVariable = "BRENNA_PLT_PROCESS";
+
+PltProcessBlock *g_block;
+std::mutex g_blockLock;
+
+// A key that differs in every program image: the loader's random bytes, which
+// are the same for every copy of the layer in a process and new after exec, so
+// a block address inherited through the environment is never trusted.
+std::string ProcessKey()
+{
+    const unsigned char *random = reinterpret_cast<const unsigned char *>(getauxval(AT_RANDOM));
+    std::string key;
+    char hex[3];
+    for (int i = 0; random && i < 16; ++i) {
+        std::snprintf(hex, sizeof hex, "%02x", random[i]);
+        key += hex;
+    }
+    return key;
+}
+
+void ResetCurrentDirectory(PltProcessBlock *block)
+{
+    const char16_t *start = TEXT("C:\\Windows\\System32");
+    size_t i = 0;
+    for (; start[i]; ++i)
+        block->currentDirectory[i] = start[i];
+    block->currentDirectory[i] = 0;
+}
+
+PltProcessBlock *MakeBlock()
+{
+    auto *block = static_cast<PltProcessBlock *>(std::calloc(1, sizeof(PltProcessBlock)));
+    if (!block)
+        std::abort();
+    block->magic = kBlockMagic;
+    pthread_mutexattr_t attr;
+    pthread_mutexattr_init(&attr);
+    pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
+    pthread_mutex_init(&block->lock, &attr);
+    pthread_mutexattr_destroy(&attr);
+    // Handles look like the image bases Windows hands out: 64 KB apart.
+    block->nextHandle = 0x7ff600000000ull;
+    ResetCurrentDirectory(block);
+    return block;
+}
+
+void AddRule(const PltFaultRule &rule)
+{
+    PltProcessLock lock;
+    PltProcessBlock *block = plt_ProcessBlock();
+    for (auto &slot : block->faults)
+        if (slot.op == 0) {
+            slot = rule;
+            return;
+        }
+}
+
+PltFaultRule MakeRule(int op, const WCHAR *text, int nth, DWORD error, int count)
+{
+    PltFaultRule rule{};
+    rule.op = op;
+    size_t i = 0;
+    for (; text && text[i] && i + 1 < MAX_PATH; ++i)
+        rule.text[i] = text[i];
+    rule.text[i] = 0;
+    rule.skip = nth > 1 ? nth - 1 : 0;
+    rule.count = count > 0 ? count : 1;
+    rule.error = error;
+    return rule;
+}
+
+} // namespace
+
+PltProcessBlock *plt_ProcessBlock()
+{
+    std::lock_guard<std::mutex> guard(g_blockLock);
+    if (g_block)
+        return g_block;
+    std::string key = ProcessKey();
+    if (const char *value = std::getenv(kBlockVariable)) {
+        const char *colon = std::strchr(value, ':');
+        if (colon && std::string(value, colon - value) == key) {
+            auto *found = reinterpret_cast<PltProcessBlock *>(std::strtoull(colon + 1, nullptr, 16));
+            if (found && found->magic == kBlockMagic) {
+                g_block = found;
+                return g_block;
+            }
+        }
+    }
+    g_block = MakeBlock();
+    char text[64];
+    std::snprintf(text, sizeof text, ":%llx", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(g_block)));
+    setenv(kBlockVariable, (key + text).c_str(), 1);
+    return g_block;
+}
+
+PltProcessLock::PltProcessLock()
+{
+    pthread_mutex_lock(&plt_ProcessBlock()->lock);
+}
+
+PltProcessLock::~PltProcessLock()
+{
+    pthread_mutex_unlock(&plt_ProcessBlock()->lock);
+}
+
+bool plt_TakeFault(int op, const std::u16string &path, PltFaultRule *hit)
+{
+    PltProcessLock lock;
+    PltProcessBlock *block = plt_ProcessBlock();
+    for (auto &rule : block->faults) {
+        if (rule.op != op || !plt_ContainsNoCase(path, rule.text))
+            continue;
+        if (rule.skip > 0) {
+            --rule.skip;
+            continue;
+        }
+        if (hit)
+            *hit = rule;
+        if (--rule.count <= 0)
+            rule.op = 0;
+        return true;
+    }
+    return false;
+}
+
+void plt_FailCreateFile(const WCHAR *pathText, int nth, DWORD error, int count)
+{
+    AddRule(MakeRule(PLT_FAULT_CREATE, pathText, nth, error, count));
+}
+
+void plt_FailWriteFile(const WCHAR *pathText, int nth, PltWriteFault kind, DWORD shortBytes, DWORD error, int count)
+{
+    PltFaultRule rule = MakeRule(PLT_FAULT_WRITE, pathText, nth, error, count);
+    rule.writeKind = kind;
+    rule.shortBytes = shortBytes;
+    AddRule(rule);
+}
+
+void plt_FailReadFile(const WCHAR *pathText, int nth, DWORD error, int count)
+{
+    AddRule(MakeRule(PLT_FAULT_READ, pathText, nth, error, count));
+}
+
+int plt_PendingFileFaults()
+{
+    PltProcessLock lock;
+    int n = 0;
+    for (const auto &rule : plt_ProcessBlock()->faults)
+        if (rule.op != 0)
+            n += rule.count;
+    return n;
+}
 
 void plt_ResetFileState()
 {
+    PltProcessLock lock;
+    PltProcessBlock *block = plt_ProcessBlock();
+    for (auto &rule : block->faults)
+        rule = PltFaultRule{};
+    ResetCurrentDirectory(block);
+    block->tempCounter = 0;
 }

@@ -1,0 +1,105 @@
+// Process-wide state of the file and module layer. Every module carries its own
+// copy of this layer, but modules, module references, the current folder and
+// injected failures belong to the process: one block holds them, found by every
+// copy through the process environment (see file_state.cpp).
+#pragma once
+
+#include "windows.h"
+
+#include <pthread.h>
+#include <string>
+#include <sys/types.h>
+
+enum {
+    PLT_MAX_MODULES = 256,
+    PLT_MAX_FAULTS = 16,
+    PLT_HOST_PATH = 1024,
+};
+
+enum PltModuleKind {
+    PLT_MODULE_NONE = 0,
+    PLT_MODULE_CODE = 1,     // a shared object loaded by LoadLibrary*
+    PLT_MODULE_DATA = 2,     // a file loaded as data: its bytes, no code
+    PLT_MODULE_PROGRAM = 3,  // the main program
+    PLT_MODULE_SYSTEM = 4,   // "kernel32.dll": this layer's own loader calls
+    PLT_MODULE_HOST = 5,     // a shared object the host linker loaded
+};
+
+struct PltModuleEntry {
+    uintptr_t handle;
+    int kind;
+    int refs;           // LoadLibrary* references; the module is loaded while > 0
+    bool pinned;        // never unloaded (program, host-loaded objects, pinned handles)
+    bool attached;      // DllMain answered TRUE to DLL_PROCESS_ATTACH
+    void *dl;           // dlopen handle while loaded
+    dev_t dev;
+    ino_t ino;
+    char hostPath[PLT_HOST_PATH];
+    WCHAR windowsPath[MAX_PATH];
+    BYTE *bytes;        // data image, or the file of a code module once asked for
+    size_t size;
+};
+
+enum PltFaultOp {
+    PLT_FAULT_CREATE = 1,
+    PLT_FAULT_WRITE = 2,
+    PLT_FAULT_READ = 3,
+};
+
+struct PltFaultRule {
+    int op;             // PltFaultOp, 0 = unused slot
+    WCHAR text[MAX_PATH];
+    int skip;           // matching calls still to let pass
+    int count;          // matching calls still to fail after those
+    DWORD error;
+    int writeKind;      // PltWriteFault
+    DWORD shortBytes;
+};
+
+struct PltProcessBlock {
+    uint64_t magic;
+    pthread_mutex_t lock;  // recursive; held while a DllMain runs, as the loader lock is
+    PltModuleEntry modules[PLT_MAX_MODULES];
+    int moduleCount;
+    uintptr_t nextHandle;
+    WCHAR currentDirectory[MAX_PATH];
+    PltFaultRule faults[PLT_MAX_FAULTS];
+    unsigned tempCounter;
+};
+
+// The process block, made by the first copy of the layer that asks.
+PltProcessBlock *plt_ProcessBlock();
+
+// Holds the process block's lock for a scope.
+struct PltProcessLock {
+    PltProcessLock();
+    ~PltProcessLock();
+    PltProcessLock(const PltProcessLock &) = delete;
+    PltProcessLock &operator=(const PltProcessLock &) = delete;
+};
+
+// Takes one matching call of a fault rule for op on the Windows path; answers
+// true (and the rule as it stood) when this call must fail.
+bool plt_TakeFault(int op, const std::u16string &path, PltFaultRule *hit);
+
+// Upper-case form of a UTF-16 unit for name comparison (ASCII, Latin-1,
+// Latin Extended-A, Greek, Cyrillic and full-width Latin letters).
+WCHAR plt_UpcaseChar(WCHAR c);
+std::u16string plt_Upcase(const std::u16string &text);
+// Whether a text contains another, without case.
+bool plt_ContainsNoCase(const std::u16string &text, const std::u16string &part);
+
+// Windows error for a host errno value.
+DWORD plt_ErrorFromErrno(int error);
+
+// Copies text into a caller's buffer by the folder calls' rule: when it fits
+// (size > length) the text and a NUL go in and the length is answered, else the
+// size needed with the NUL and the buffer stays as it was.
+DWORD plt_CopyOut(const std::u16string &text, LPWSTR buffer, DWORD size);
+
+// FILETIME of a host time, and back.
+FILETIME plt_FileTimeOf(const struct timespec &t);
+struct timespec plt_TimespecOf(const FILETIME &t);
+
+// Text of an ANSI name (code page 1252 taken as Latin-1 for the upper half).
+std::u16string plt_WidenAnsi(const char *text);
