@@ -22,6 +22,7 @@ std::string CodePageName(long long cp)
     return "CP" + std::to_string(cp);
 }
 
+// The ANSI code page of the system root.
 long long Acp()
 {
     return plt_GetSettingInt("acp", 1252);

@@ -34,11 +34,13 @@ struct IniFile {
     std::vector<IniSection> sections;  // sections[0] holds the lines before any header
 };
 
+// Whether a character is a blank that the profile calls trim.
 bool IsBlank(char16_t c)
 {
     return c == u' ' || c == u'\t';
 }
 
+// The text without its leading and trailing blanks.
 std::u16string Trim(const std::u16string &s)
 {
     size_t a = 0, b = s.size();
@@ -49,6 +51,7 @@ std::u16string Trim(const std::u16string &s)
     return s.substr(a, b - a);
 }
 
+// A NUL-terminated text as a string ("" for null).
 std::u16string Str(const char16_t *s)
 {
     std::u16string out;
@@ -58,6 +61,7 @@ std::u16string Str(const char16_t *s)
     return out;
 }
 
+// Whether two section or key names match without case.
 bool SameName(const std::u16string &a, const std::u16string &b)
 {
     return plt_CompareNames(a, b) == 0;
@@ -77,6 +81,7 @@ std::u16string FullName(const char16_t *file)
     return u"C:\\Windows\\" + name;
 }
 
+// One line of a section: an entry when it has a non-empty key before its '='.
 IniLine ParseLine(const std::u16string &raw)
 {
     IniLine line;
@@ -93,6 +98,7 @@ IniLine ParseLine(const std::u16string &raw)
     return line;
 }
 
+// Splits a file's text into its sections and lines (CR LF, LF or CR ends a line).
 void ParseText(IniFile &ini, const std::u16string &text)
 {
     ini.sections.assign(1, IniSection{});
@@ -178,6 +184,7 @@ BOOL SaveIni(const IniFile &ini, const std::string &host)
     return TRUE;
 }
 
+// The first section of a name, or nullptr.
 IniSection *FindSection(IniFile &ini, const std::u16string &name)
 {
     for (IniSection &sec : ini.sections)
@@ -186,6 +193,7 @@ IniSection *FindSection(IniFile &ini, const std::u16string &name)
     return nullptr;
 }
 
+// The first entry of a key in a section, or nullptr.
 IniLine *FindEntry(IniSection &sec, const std::u16string &key)
 {
     for (IniLine &line : sec.lines)

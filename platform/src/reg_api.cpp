@@ -54,11 +54,13 @@ REGSAM ExpandRights(REGSAM sam, const std::string &hive)
     return r;
 }
 
+// Whether h is one of the predefined keys this layer keeps.
 bool IsPredefined(HKEY h)
 {
     return h == HKEY_CLASSES_ROOT || h == HKEY_CURRENT_USER || h == HKEY_LOCAL_MACHINE || h == HKEY_USERS;
 }
 
+// What a handle refers to; ERROR_INVALID_HANDLE for an unknown or closed one.
 LSTATUS RefOf(HKEY h, KeyRef &ref)
 {
     if (h == HKEY_LOCAL_MACHINE || h == HKEY_CLASSES_ROOT) {
@@ -154,6 +156,7 @@ LSTATUS ReadKey(HKEY h, REGSAM need, RegKeyRec *&key, KeyRef *refOut = nullptr)
     return ERROR_SUCCESS;
 }
 
+// Makes a handle for a key; the caller closes it with RegCloseKey.
 HKEY NewHandle(const std::string &hive, uint64_t id, REGSAM access, bool system)
 {
     uintptr_t value = g_nextHandle;
@@ -162,6 +165,7 @@ HKEY NewHandle(const std::string &hive, uint64_t id, REGSAM access, bool system)
     return reinterpret_cast<HKEY>(value);
 }
 
+// Characters of a NUL-terminated text (0 for null).
 size_t Length(const char16_t *s)
 {
     size_t n = 0;
@@ -171,6 +175,7 @@ size_t Length(const char16_t *s)
     return n;
 }
 
+// A NUL-terminated text as a string ("" for null: the default value's name).
 std::u16string Str(const char16_t *s)
 {
     return s ? std::u16string(s, Length(s)) : std::u16string();
@@ -307,11 +312,13 @@ LSTATUS GiveName(const std::u16string &name, LPWSTR out, LPDWORD size)
     return ERROR_SUCCESS;
 }
 
+// Whether a type holds text that the ANSI calls convert.
 bool IsStringType(DWORD type)
 {
     return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
 }
 
+// Data as UTF-16 code units (a last odd byte dropped).
 std::u16string FromBytes(const std::string &data)
 {
     std::u16string s(data.size() / 2, u'\0');
@@ -319,6 +326,7 @@ std::u16string FromBytes(const std::string &data)
     return s;
 }
 
+// A name given in the ANSI code page, as UTF-16.
 std::u16string AnsiName(LPCSTR s)
 {
     return s ? plt_AcpToWide(std::string(s)) : std::u16string();

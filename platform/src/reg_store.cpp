@@ -32,11 +32,13 @@ const TypeName kTypeNames[] = {
     {REG_MULTI_SZ, "multi_sz"}, {REG_RESOURCE_LIST, "resource_list"}, {REG_QWORD, "qword"},
 };
 
+// Whether a type holds UTF-16 text, written quoted when it is whole text.
 bool IsStringType(DWORD type)
 {
     return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ || type == REG_LINK;
 }
 
+// Appends the UTF-8 form of one code point.
 void AppendUtf8(std::string &out, char32_t cp)
 {
     if (cp < 0x80) {
@@ -222,6 +224,7 @@ std::string FormatData(DWORD type, const std::string &data)
     return out;
 }
 
+// Value of a hexadecimal digit, or -1.
 int HexDigit(char h)
 {
     if (h >= '0' && h <= '9')
@@ -299,6 +302,7 @@ bool ParseData(const std::string &line, size_t pos, DWORD &type, std::string &da
     return true;
 }
 
+// Puts the hive back to its top key alone.
 void EmptyHive(RegHive &hive)
 {
     hive.root = std::make_unique<RegKeyRec>();
@@ -310,6 +314,7 @@ void EmptyHive(RegHive &hive)
     hive.damaged = false;
 }
 
+// Reads a decimal number of at most 19 digits; answers false for anything else.
 bool ParseUnsigned(const std::string &text, uint64_t &v)
 {
     if (text.empty() || text.size() > 19)
@@ -460,6 +465,7 @@ void WriteKey(std::string &out, const RegKeyRec *key, const std::u16string &path
     }
 }
 
+// Text of the hive file with the given generation number.
 std::string SerializeHive(const RegHive &hive, uint64_t generation)
 {
     std::string out = std::string(kHiveMagic) + "\n";
@@ -479,6 +485,7 @@ void NoteIdentity(RegHive &hive, const struct stat &st)
     hive.ctimeNs = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
 }
 
+// Whether the file on disk is still the version last read.
 bool SameIdentity(const RegHive &hive, const struct stat &st)
 {
     return hive.dev == uint64_t(st.st_dev) && hive.ino == uint64_t(st.st_ino) && hive.size == st.st_size &&
@@ -495,6 +502,7 @@ void LoadText(RegHive &hive, bool present, const std::string &text)
     hive.loaded = true;
 }
 
+// The cached hive of a file, made empty on first use.
 RegHive &HiveFor(const std::string &hiveName, const std::string &path)
 {
     auto &slot = g_hives[path];
@@ -507,6 +515,7 @@ RegHive &HiveFor(const std::string &hiveName, const std::string &path)
     return *slot;
 }
 
+// File in the root that holds an injected write failure ("count error").
 std::string FaultPath()
 {
     std::string root = plt_RootDir();
@@ -560,6 +569,7 @@ std::recursive_mutex &reg_Lock()
     return lock;
 }
 
+// Takes the lock (waiting for it); without a root there is nothing to lock.
 RegRootLock::RegRootLock(const char *name)
 {
     std::string root = plt_RootDir();
@@ -573,6 +583,7 @@ RegRootLock::RegRootLock(const char *name)
         }
 }
 
+// Gives the lock back.
 RegRootLock::~RegRootLock()
 {
     if (fd_ >= 0) {
@@ -687,6 +698,7 @@ RegKeyRec *reg_AddSubKey(RegHive &hive, RegKeyRec *key, const std::u16string &na
 }
 
 namespace {
+// Drops the ids of a key and everything below it from the hive's index.
 void ForgetIds(RegHive &hive, RegKeyRec *key)
 {
     hive.byId.erase(key->id);
