@@ -9,6 +9,8 @@
 
 #include <filesystem>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -216,6 +218,42 @@ TEST_F(RegStoreTest, EveryCutOrFlippedByteOfAHiveIsSafe)
     for (size_t at = 0; at < good.size(); ++at)
         for (unsigned char b : {0x00, 0x22, 0x5c, 0xff})
             probe(good.substr(0, at) + static_cast<char>(b) + good.substr(at + 1));
+}
+
+TEST_F(RegStoreTest, WritersInTwoProcessesLoseNothing)
+{
+    // Another process (as another module's copy of this layer) writes the same
+    // hive at the same time: every value of both ends up in the file.
+    const int kCount = 60;
+    ASSERT_EQ(SetDword(HKEY_CURRENT_USER, u"Shared", u"start", 1), ERROR_SUCCESS);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    auto writeAll = [&](const char *prefix) {
+        int failures = 0;
+        for (int i = 0; i < kCount; ++i) {
+            std::u16string name = brtest::W(prefix + std::to_string(i));
+            if (SetDword(HKEY_CURRENT_USER, u"Shared", name.c_str(), i) != ERROR_SUCCESS)
+                ++failures;
+        }
+        return failures;
+    };
+    if (child == 0)
+        _exit(writeAll("child") == 0 ? 0 : 1);
+    int failures = writeAll("parent");
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(failures, 0);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, TEXT("Shared"), 0, KEY_READ, &key), ERROR_SUCCESS);
+    DWORD values = 0;
+    EXPECT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr,
+                               nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(values, static_cast<DWORD>(2 * kCount + 1));
+    RegCloseKey(key);
+    EXPECT_EQ(GetDword(HKEY_CURRENT_USER, u"Shared", u"child59"), 59u);
+    EXPECT_EQ(GetDword(HKEY_CURRENT_USER, u"Shared", u"parent59"), 59u);
 }
 
 } // namespace
