@@ -10,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -315,6 +317,34 @@ TEST_F(ProfileTest, OddFilesAreReadSafely)
         GetPrivateProfileSectionNamesW(buf, 8, TEXT("odd.ini"));
         GetPrivateProfileSectionW(TEXT("A"), buf, 8, TEXT("odd.ini"));
     }
+}
+
+TEST_F(ProfileTest, WritersInTwoProcessesLoseNothing)
+{
+    const int kCount = 40;
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    auto writeAll = [&](const char *prefix) {
+        int failures = 0;
+        for (int i = 0; i < kCount; ++i) {
+            std::u16string key = W(prefix + std::to_string(i));
+            if (!WritePrivateProfileStringW(TEXT("S"), key.c_str(), TEXT("1"), TEXT("shared.ini")))
+                ++failures;
+        }
+        return failures;
+    };
+    if (child == 0)
+        _exit(writeAll("child") == 0 ? 0 : 1);
+    EXPECT_EQ(writeAll("parent"), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    WCHAR buf[2048];
+    DWORD n = GetPrivateProfileSectionW(TEXT("S"), buf, 2048, TEXT("shared.ini"));
+    int lines = 0;
+    for (DWORD i = 0; i < n; ++i)
+        lines += buf[i] == 0;
+    EXPECT_EQ(lines, 2 * kCount);
 }
 
 } // namespace
