@@ -217,14 +217,15 @@ BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWr
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    DWORD value = 0;
-    if (TakeFault(FAULT_WRITE_PRINTER, &value)) {
-        SetLastError(value);
+    // Every call counts towards both injections.
+    DWORD error = 0, shortBytes = 0;
+    bool fail = TakeFault(FAULT_WRITE_PRINTER, &error);
+    bool cut = TakeFault(FAULT_SHORT_WRITE, &shortBytes);
+    if (fail) {
+        SetLastError(error);
         return FALSE;
     }
-    DWORD n = cbBuf;
-    if (TakeFault(FAULT_SHORT_WRITE, &value))
-        n = std::min(n, value);
+    DWORD n = cut ? std::min(cbBuf, shortBytes) : cbBuf;
     if (n && !AppendBytes(JobBase(h.job) + ".prn", static_cast<const BYTE *>(pBuf), n)) {
         SetLastError(ERROR_WRITE_FAULT);
         return FALSE;
