@@ -154,8 +154,9 @@ TEST_F(ProfileTest, TruncationCounts)
         bool list = !c.section || !c.key;
         EXPECT_EQ(List(buf, list ? static_cast<DWORD>(c.text.size()) : c.answer),
                   list ? c.text : c.text.substr(0, c.answer));
-        if (!list)
+        if (!list) {
             EXPECT_EQ(buf[c.answer], 0);
+        }
         EXPECT_EQ(buf[c.size], u'#');  // nothing past the buffer
     }
     WCHAR buf[4] = {u'#', u'#', u'#', u'#'};

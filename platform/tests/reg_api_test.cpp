@@ -307,8 +307,9 @@ TEST_F(RegApiTest, EnumerationBuffers)
         WCHAR buf[8];
         DWORD n = c.size;
         EXPECT_EQ(RegEnumKeyExW(key, 0, buf, &n, nullptr, nullptr, nullptr, nullptr), c.rc);
-        if (c.rc == ERROR_SUCCESS)
+        if (c.rc == ERROR_SUCCESS) {
             EXPECT_EQ(n, 4u);
+        }
         EXPECT_EQ(RegEnumKeyW(key, 0, buf, c.size), c.rc);
         n = c.size - (c.size ? 1 : 0);  // "Val" is one shorter than "Four"
         DWORD size = 0;
