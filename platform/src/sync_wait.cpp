@@ -63,7 +63,7 @@ Dispatcher &D()
 
 // Real time a virtual-clock waiter lets pass without the clock moving before
 // it moves the clock to its own deadline.
-constexpr auto kVirtualGrace = std::chrono::milliseconds(10);
+constexpr auto kVirtualGrace = std::chrono::milliseconds(20);
 // How often a virtual-clock waiter looks at the clock.
 constexpr auto kVirtualSlice = std::chrono::microseconds(500);
 

@@ -9,7 +9,7 @@
 // - WaitForSingleObject/WaitForMultipleObjects with a finite time-out wait for
 //   real until the object is signalled or the virtual time reaches the
 //   deadline (re-checked whenever the clock moves). When the virtual time has
-//   not moved for a short real grace period (a few ms), the waiter advances it
+//   not moved for a short real grace period (20 ms), the waiter advances it
 //   to its own deadline itself, so a time-out ends even when nobody else moves
 //   the clock. A time-out of 0 only looks; INFINITE waits for the signal.
 // - The tick count starts at PLT_VIRTUAL_TICK_START when the virtual clock
