@@ -108,7 +108,8 @@ LPVOID WINAPI MapViewOfFile(HANDLE fileMappingObject, DWORD desiredAccess, DWORD
         return Fail(ERROR_ACCESS_DENIED);
     int prot;
     int flags = MAP_SHARED;
-    if (desiredAccess & FILE_MAP_COPY) {
+    // FILE_MAP_COPY shares its bit with FILE_MAP_ALL_ACCESS: only on its own it means copy-on-write.
+    if (desiredAccess == FILE_MAP_COPY) {
         prot = PROT_READ | PROT_WRITE;
         flags = MAP_PRIVATE;
     } else if (desiredAccess & FILE_MAP_WRITE) {
