@@ -1,12 +1,34 @@
-// brenna root init DIR
+// brenna root init DIR: a new system root with its spooler stores.
 #include "commands.h"
 
+#include "windows.h"
+#include "winspool.h"
+
 #include "plt/root.h"
+#include "plt/spooler.h"
 
 #include <cstdio>
 #include <cstring>
 
 namespace brenna {
+
+namespace {
+
+// Number of forms the new root's spooler knows (the built-in ones), or -1.
+int CountForms()
+{
+    HANDLE server = nullptr;
+    if (!OpenPrinterW(nullptr, &server, nullptr))
+        return -1;
+    DWORD needed = 0, returned = 0;
+    EnumFormsW(server, 1, nullptr, 0, &needed, &returned);
+    std::string buf(needed, '\0');
+    bool ok = EnumFormsW(server, 1, reinterpret_cast<LPBYTE>(buf.data()), needed, &needed, &returned);
+    ClosePrinter(server);
+    return ok ? static_cast<int>(returned) : -1;
+}
+
+} // namespace
 
 int RunRoot(int argc, char **argv)
 {
@@ -14,7 +36,13 @@ int RunRoot(int argc, char **argv)
         return Fail("usage: brenna root init DIR");
     if (!plt_InitRoot(argv[1]))
         return Fail(std::string("cannot make a system root in ") + argv[1]);
-    std::printf("system root %s ready\n", plt_RootDir().c_str());
+    if (!plt_InitSpooler())
+        return Fail(std::string("cannot make the spooler's stores in ") + argv[1]);
+    int forms = CountForms();
+    if (forms < 0)
+        return Fail("the new system root's spooler does not answer");
+    std::printf("system root %s ready: user %s on %s, %d built-in forms\n", plt_RootDir().c_str(),
+                plt_GetSetting("user").c_str(), plt_GetSetting("computer").c_str(), forms);
     return 0;
 }
 

@@ -1,0 +1,141 @@
+// The brenna command end to end: root init, printer add and list, and the demo,
+// run as the built binary on a fresh system root.
+#include "windows.h"
+#include "winspool.h"
+
+#include "plt/root.h"
+#include "plt/spooler.h"
+#include "root_fixture.h"
+#include "utf16.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+using brtest::W;
+
+struct Result {
+    int status;
+    std::string out;  // standard output and standard error together
+};
+
+// Runs the command with words as its arguments (each quoted for the shell).
+Result Brenna(const std::vector<std::string> &words, const std::string &env = "")
+{
+    std::string cmd = env + " '" BRENNA_EXE "'";
+    for (const auto &w : words)
+        cmd += " '" + w + "'";
+    cmd += " 2>&1";
+    Result r{-1, ""};
+    FILE *p = popen(cmd.c_str(), "r");
+    if (!p)
+        return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        r.out.append(buf, n);
+    int raw = pclose(p);
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return r;
+}
+
+class BrennaCommandTest : public brtest::RootFixture {
+protected:
+    void SetUp() override
+    {
+        RootFixture::SetUp();
+        model_ = RootPath("model.ddd");
+        std::ofstream(model_) << "model";
+    }
+    std::string model_;
+};
+
+TEST_F(BrennaCommandTest, RootInitMakesARootWithTheBuiltinForms)
+{
+    std::string dir = Root() + "-init";
+    Result r = Brenna({"root", "init", dir});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("user alice on BRENNA-PC, 118 built-in forms"), std::string::npos) << r.out;
+    EXPECT_TRUE(std::filesystem::is_directory(dir + "/printers/drivers"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir + "/printers/forms.conf"));
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(BrennaCommandTest, PrinterAddInstallsTheDriverAndListShowsIt)
+{
+    EXPECT_EQ(Brenna({"printer", "list"}).out, "no printers\n");
+    Result add = Brenna({"printer", "add", "--name", "Office", "--model", model_, "--shared", "--network"});
+    ASSERT_EQ(add.status, 0) << add.out;
+    Result list = Brenna({"printer", "list"});
+    EXPECT_EQ(list.status, 0);
+    EXPECT_EQ(list.out, "Office  port=LPT1:  driver=brenna model  data=model.ddd  attributes=0x00000018 "
+                        "(shared,network)\n");
+
+    // The printer is there for this process too, with its files in the driver directory.
+    std::u16string name = W("Office");
+    HANDLE h = nullptr;
+    ASSERT_TRUE(OpenPrinterW(name.data(), &h, nullptr));
+    DWORD needed = 0;
+    GetPrinterDriverW(h, nullptr, 3, nullptr, 0, &needed);
+    std::vector<BYTE> buf(needed);
+    ASSERT_TRUE(GetPrinterDriverW(h, nullptr, 3, buf.data(), needed, &needed));
+    auto *di = reinterpret_cast<DRIVER_INFO_3W *>(buf.data());
+    EXPECT_EQ(brtest::U8(di->pDriverPath), "C:\\Windows\\System32\\spool\\drivers\\x64\\3\\brennagr.dll");
+    EXPECT_EQ(brtest::U8(di->pConfigFile), "C:\\Windows\\System32\\spool\\drivers\\x64\\3\\brennaui.dll");
+    EXPECT_EQ(brtest::U8(di->pDataFile), "C:\\Windows\\System32\\spool\\drivers\\x64\\3\\model.ddd");
+    ClosePrinter(h);
+    std::string dir = plt_DriverDirectoryHostPath();
+    for (const char *f : {"brennagr.dll", "brennaui.dll", "model.ddd"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(dir + "/" + f)) << f;
+}
+
+TEST_F(BrennaCommandTest, ErrorsGiveOneLineAndAFailingStatus)
+{
+    ASSERT_EQ(Brenna({"printer", "add", "--name", "Office", "--model", model_}).status, 0);
+    struct Case {
+        std::vector<std::string> words;
+        std::string env;
+        std::string line;
+    };
+    const Case cases[] = {
+        {{"printer", "add", "--name", "office", "--model", model_}, "", "brenna: printer 'office' already exists\n"},
+        {{"printer", "add", "--name", "Other", "--model", Root() + "/none.ddd"}, "",
+         "brenna: model file '" + Root() + "/none.ddd' not found\n"},
+        {{"printer", "add", "--name", "Other", "--model", model_}, "env -u BRENNA_ROOT",
+         "brenna: BRENNA_ROOT is not set (make a system root with 'brenna root init DIR')\n"},
+        {{"printer", "list"}, "env -u BRENNA_ROOT",
+         "brenna: BRENNA_ROOT is not set (make a system root with 'brenna root init DIR')\n"},
+        {{"printer", "frobnicate"}, "", "brenna: usage: brenna printer add|list ...\n"},
+        {{"root", "init"}, "", "brenna: usage: brenna root init DIR\n"},
+        {{"demo", "extra"}, "", "brenna: usage: brenna demo\n"},
+    };
+    for (const Case &c : cases) {
+        Result r = Brenna(c.words, c.env);
+        EXPECT_NE(r.status, 0) << c.line;
+        EXPECT_EQ(r.out, c.line);
+    }
+    Result bad = Brenna({"printer", "add", "--name", "X"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.out.rfind("brenna: printer add: --name and --model are required\n", 0), 0u) << bad.out;
+}
+
+TEST_F(BrennaCommandTest, DemoRunsItsStepsAndCapturesTheJob)
+{
+    Result r = Brenna({"demo"}, "env -u BRENNA_ROOT");
+    EXPECT_EQ(r.status, 0) << r.out;
+    for (const char *expect : {"[1] make a throwaway system root", "printer 'brenna Demo' added",
+                               "brenna Demo  port=LPT1:  driver=brenna demo  data=demo.ddd",
+                               "data file   C:\\Windows\\System32\\spool\\drivers\\x64\\3\\demo.ddd",
+                               "1 page(s), 57 bytes, completed", "demo done"})
+        EXPECT_NE(r.out.find(expect), std::string::npos) << expect << "\n" << r.out;
+    size_t at = r.out.find("system root ");
+    ASSERT_NE(at, std::string::npos);
+    std::string dir = r.out.substr(at + 12, r.out.find(' ', at + 12) - at - 12);
+    EXPECT_FALSE(std::filesystem::exists(dir)) << "the throwaway root is left behind: " << dir;
+}
+
+} // namespace
