@@ -35,7 +35,7 @@ WCHAR plt_FoldCase(WCHAR c);
 // Compares two names without case; answers <0, 0 or >0.
 int plt_CompareNames(const std::u16string &a, const std::u16string &b);
 
-// Text in the system's ANSI code page (setting "acp") and back; characters the
-// code page lacks become '?'.
+// Text in the system's ANSI code page (setting "acp") and back, as CP_ACP
+// converts it (the page's default character for what it lacks).
 std::string plt_WideToAcp(const std::u16string &text);
 std::u16string plt_AcpToWide(const std::string &text);
