@@ -131,10 +131,11 @@ BOOL WINAPI FileTimeToSystemTime(const FILETIME *fileTime, LPSYSTEMTIME systemTi
 }
 
 // Checks every field but the day of the week; FALSE and ERROR_INVALID_PARAMETER
-// for a date or time that does not exist or lies outside 1601-30827.
+// for a date or time that does not exist or lies outside what a FILETIME holds
+// (1601-01-01 to 30828-09-14 02:48:05.477).
 BOOL WINAPI SystemTimeToFileTime(const SYSTEMTIME *st, LPFILETIME fileTime)
 {
-    if (!st || !fileTime || st->wYear < 1601 || st->wYear > 30827 || st->wMonth < 1 || st->wMonth > 12 ||
+    if (!st || !fileTime || st->wYear < 1601 || st->wYear > 30828 || st->wMonth < 1 || st->wMonth > 12 ||
         st->wDay < 1 || st->wDay > DaysInMonth(st->wYear, st->wMonth) || st->wHour > 23 || st->wMinute > 59 ||
         st->wSecond > 59 || st->wMilliseconds > 999) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -144,6 +145,10 @@ BOOL WINAPI SystemTimeToFileTime(const SYSTEMTIME *st, LPFILETIME fileTime)
                   ((ULONGLONG)st->wHour * 3600000ull + (ULONGLONG)st->wMinute * 60000ull +
                    (ULONGLONG)st->wSecond * 1000ull + st->wMilliseconds) *
                       kTicksPerMs;
+    if (v > kMaxFileTime) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
     FromValue(v, fileTime);
     return TRUE;
 }

@@ -100,7 +100,9 @@ TEST_F(SystemTimeTest, SystemTimeToFileTimeRefusesFieldsThatDoNotExist)
         {"second 60", St(2026, 1, 0, 1, 0, 0, 60, 0), false},
         {"millisecond 1000", St(2026, 1, 0, 1, 0, 0, 0, 1000), false},
         {"year 1600", St(1600, 12, 0, 31, 23, 59, 59, 999), false},
-        {"year 30828", St(30828, 1, 0, 1, 0, 0, 0, 0), false},
+        {"year 30828 before the end of FILETIME", St(30828, 9, 0, 14, 2, 48, 5, 477), true},
+        {"one millisecond past the end of FILETIME", St(30828, 9, 0, 14, 2, 48, 5, 478), false},
+        {"year 30829", St(30829, 1, 0, 1, 0, 0, 0, 0), false},
         {"wrong day of week is ignored", St(2026, 1, 6, 5, 9, 0, 0, 0), true},
         {"day of week beyond 6 is ignored", St(2026, 1, 9, 5, 9, 0, 0, 0), true},
     };
