@@ -316,7 +316,9 @@ HMODULE LoadModule(const std::u16string &name, DWORD flags)
     entry->dev = st.st_dev;
     entry->ino = st.st_ino;
     std::strcpy(entry->hostPath, host.c_str());
-    CopyWide(entry->windowsPath, MAX_PATH, full);
+    // The path as the disk spells it, whatever case the caller used.
+    std::u16string onDisk = plt_WindowsPathOf(host);
+    CopyWide(entry->windowsPath, MAX_PATH, onDisk.empty() ? full : onDisk);
     if (!noInit) {
         entry->attached = true;
         if (!CallDllMain(entry, DLL_PROCESS_ATTACH)) {
