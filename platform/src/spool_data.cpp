@@ -144,6 +144,8 @@ DWORD OpenData(HANDLE h, bool change, HandleRec &handle, PrinterRec &pr)
 DWORD WINAPI GetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, LPDWORD pType,
                                LPBYTE pData, DWORD nSize, LPDWORD pcbNeeded)
 {
+    if (CallFails(PLT_SPL_GET_PRINTER_DATA))
+        return GetLastError();
     HandleRec h;
     PrinterRec pr;
     DWORD rc = OpenData(hPrinter, false, h, pr);

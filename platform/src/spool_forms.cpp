@@ -275,6 +275,8 @@ BOOL Fail(DWORD error)
 BOOL WINAPI EnumFormsW(HANDLE hPrinter, DWORD Level, LPBYTE pForm, DWORD cbBuf, LPDWORD pcbNeeded,
                        LPDWORD pcReturned)
 {
+    if (CallFails(PLT_SPL_ENUM_FORMS))
+        return FALSE;
     if (DWORD rc = CheckFormHandle(hPrinter, false))
         return Fail(rc);
     if (Level != 1)
@@ -302,6 +304,8 @@ BOOL WINAPI EnumFormsW(HANDLE hPrinter, DWORD Level, LPBYTE pForm, DWORD cbBuf, 
 BOOL WINAPI GetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, LPBYTE pForm, DWORD cbBuf,
                      LPDWORD pcbNeeded)
 {
+    if (CallFails(PLT_SPL_GET_FORM))
+        return FALSE;
     if (DWORD rc = CheckFormHandle(hPrinter, false))
         return Fail(rc);
     if (Level != 1)
@@ -329,6 +333,8 @@ BOOL WINAPI GetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, LPBYTE pFor
 
 BOOL WINAPI AddFormW(HANDLE hPrinter, DWORD Level, LPBYTE pForm)
 {
+    if (CallFails(PLT_SPL_ADD_FORM))
+        return FALSE;
     if (DWORD rc = CheckFormHandle(hPrinter, true))
         return Fail(rc);
     if (Level != 1)
@@ -351,6 +357,8 @@ BOOL WINAPI AddFormW(HANDLE hPrinter, DWORD Level, LPBYTE pForm)
 
 BOOL WINAPI SetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, LPBYTE pForm)
 {
+    if (CallFails(PLT_SPL_SET_FORM))
+        return FALSE;
     if (DWORD rc = CheckFormHandle(hPrinter, true))
         return Fail(rc);
     if (Level != 1)

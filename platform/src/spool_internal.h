@@ -6,6 +6,8 @@
 #include "windows.h"
 #include "winspool.h"
 
+#include "plt/spooler.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -108,9 +110,12 @@ bool EndJob(HandleRec &h, const char *state);
 
 // Injected failures (spool/faults.conf). Each call takes one event of its
 // kind and answers whether it fails; *value receives the error or the byte count.
-enum FaultKind { FAULT_DATA_WRITE, FAULT_WRITE_PRINTER, FAULT_SHORT_WRITE };
-bool TakeFault(FaultKind kind, DWORD *value);
-void SetFault(FaultKind kind, int count, DWORD value);
+// FAULT_CALL + n is the injection of PltSpoolerCall n.
+enum FaultKind { FAULT_DATA_WRITE, FAULT_WRITE_PRINTER, FAULT_SHORT_WRITE, FAULT_CALL };
+bool TakeFault(int kind, DWORD *value);
+void SetFault(int kind, int count, DWORD value);
+// Takes one event of a call's injection; when it fails, sets the last error and answers true.
+bool CallFails(int call);
 
 // The Windows buffer protocol: a record (or an array of them) at the start of
 // the caller's buffer, DEVMODEs after the records and strings packed at the end.

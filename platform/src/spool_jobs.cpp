@@ -128,6 +128,8 @@ bool EndJob(HandleRec &h, const char *state)
 
 DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo)
 {
+    if (CallFails(PLT_SPL_START_DOC))
+        return 0;
     HandleRec h;
     PrinterRec pr;
     if (!LoadPrinterHandle(hPrinter, h, pr))
@@ -182,6 +184,8 @@ DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo)
 
 BOOL WINAPI StartPagePrinter(HANDLE hPrinter)
 {
+    if (CallFails(PLT_SPL_START_PAGE))
+        return FALSE;
     HandleRec h;
     if (!LoadJobHandle(hPrinter, h))
         return FALSE;
@@ -191,6 +195,8 @@ BOOL WINAPI StartPagePrinter(HANDLE hPrinter)
 
 BOOL WINAPI EndPagePrinter(HANDLE hPrinter)
 {
+    if (CallFails(PLT_SPL_END_PAGE))
+        return FALSE;
     HandleRec h;
     if (!LoadJobHandle(hPrinter, h))
         return FALSE;
@@ -236,6 +242,8 @@ BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWr
 
 BOOL WINAPI EndDocPrinter(HANDLE hPrinter)
 {
+    if (CallFails(PLT_SPL_END_DOC))
+        return FALSE;
     HandleRec h;
     if (!LoadJobHandle(hPrinter, h))
         return FALSE;

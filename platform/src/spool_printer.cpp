@@ -203,6 +203,8 @@ BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFA
         return FALSE;
     }
     *phPrinter = nullptr;
+    if (CallFails(PLT_SPL_OPEN_PRINTER))
+        return FALSE;
     if (plt_RootDir().empty()) {
         SetLastError(ERROR_INVALID_PRINTER_NAME);
         return FALSE;
@@ -254,6 +256,8 @@ BOOL WINAPI ClosePrinter(HANDLE hPrinter)
 
 BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPDWORD pcbNeeded)
 {
+    if (CallFails(PLT_SPL_GET_PRINTER))
+        return FALSE;
     HandleRec h;
     PrinterRec pr;
     if (!LoadPrinterHandle(hPrinter, h, pr))
@@ -525,6 +529,8 @@ BOOL WINAPI DeletePrinter(HANDLE hPrinter)
 BOOL WINAPI GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo,
                               DWORD cbBuf, LPDWORD pcbNeeded)
 {
+    if (CallFails(PLT_SPL_GET_PRINTER_DRIVER))
+        return FALSE;
     HandleRec h;
     PrinterRec pr;
     if (!LoadPrinterHandle(hPrinter, h, pr))

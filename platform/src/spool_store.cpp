@@ -7,11 +7,13 @@
 #include "plt/text.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <sstream>
+#include <ctime>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -480,7 +482,11 @@ HANDLE NewHandle(HandleRec &rec)
     RootLock lock;
     std::string counter = SpoolDir() + "/next-handle";
     std::string text;
-    uint64_t serial = 1;
+    // A new root starts its handles at a value taken from the clock, so that a
+    // handle left over from an earlier root in the same process finds nothing.
+    static std::atomic<uint32_t> roots{0};
+    uint64_t serial = ((static_cast<uint64_t>(time(nullptr)) & 0xffffff) << 20) +
+                      (static_cast<uint64_t>(roots++ & 0xff) << 12) + 1;
     if (plt_ReadFile(counter, text))
         serial = std::max<uint64_t>(1, std::strtoull(text.c_str(), nullptr, 10));
     if (!plt_WriteFileAtomic(counter, std::to_string(serial + 1) + "\n"))
@@ -552,7 +558,20 @@ static const char *const kFaultKeys[][2] = {
     {"data_write_count", "data_write_error"},
     {"write_count", "write_error"},
     {"short_count", "short_bytes"},
+    {"open_printer_count", "open_printer_error"},
+    {"get_printer_count", "get_printer_error"},
+    {"get_printer_driver_count", "get_printer_driver_error"},
+    {"get_printer_data_count", "get_printer_data_error"},
+    {"enum_forms_count", "enum_forms_error"},
+    {"get_form_count", "get_form_error"},
+    {"add_form_count", "add_form_error"},
+    {"set_form_count", "set_form_error"},
+    {"start_doc_count", "start_doc_error"},
+    {"start_page_count", "start_page_error"},
+    {"end_page_count", "end_page_error"},
+    {"end_doc_count", "end_doc_error"},
 };
+static_assert(ARRAYSIZE(kFaultKeys) == FAULT_CALL + PLT_SPL_CALL_COUNT);
 
 static std::string FaultPath()
 {
@@ -560,7 +579,7 @@ static std::string FaultPath()
     return dir.empty() ? dir : dir + "/faults.conf";
 }
 
-bool TakeFault(FaultKind kind, DWORD *value)
+bool TakeFault(int kind, DWORD *value)
 {
     std::string path = FaultPath();
     std::error_code ec;
@@ -583,7 +602,7 @@ bool TakeFault(FaultKind kind, DWORD *value)
     return true;
 }
 
-void SetFault(FaultKind kind, int count, DWORD value)
+void SetFault(int kind, int count, DWORD value)
 {
     std::string path = FaultPath();
     if (path.empty())
@@ -597,6 +616,15 @@ void SetFault(FaultKind kind, int count, DWORD value)
     out.emplace_back(kFaultKeys[kind][0], std::to_string(count > 0 ? count : 0));
     out.emplace_back(kFaultKeys[kind][1], std::to_string(value));
     WriteFields(path, out, "injected spooler failures");
+}
+
+bool CallFails(int call)
+{
+    DWORD error = 0;
+    if (!TakeFault(FAULT_CALL + call, &error))
+        return false;
+    SetLastError(error);
+    return true;
 }
 
 // Packer.
@@ -681,4 +709,10 @@ void plt_FailWritePrinter(int count, DWORD error)
 void plt_ShortWritePrinter(int count, DWORD bytes)
 {
     spl::SetFault(spl::FAULT_SHORT_WRITE, count, bytes);
+}
+
+void plt_FailSpoolerCall(PltSpoolerCall call, int count, DWORD error)
+{
+    if (call >= 0 && call < PLT_SPL_CALL_COUNT)
+        spl::SetFault(spl::FAULT_CALL + call, count, error);
 }

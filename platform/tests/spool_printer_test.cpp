@@ -97,10 +97,11 @@ TEST_F(SpoolPrinterTest, AdministerAccessNeedsAnAdministrator)
         SetLastError(0xdeadbeef);
         BOOL ok = OpenPrinterW(name_.data(), &h, &defaults);
         EXPECT_EQ(ok != FALSE, c.ok) << std::hex << c.access;
-        if (ok)
+        if (ok) {
             ClosePrinter(h);
-        else
+        } else {
             EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+        }
     }
 }
 
@@ -402,6 +403,99 @@ TEST_F(SpoolPrinterTest, HandlesWorkAcrossResetsAndPrintersPersist)
     EXPECT_EQ(plt_OpenPrinterCount(), 1u);
     EXPECT_TRUE(ClosePrinter(h));
     EXPECT_EQ(plt_OpenPrinterCount(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+using brtest::W;
+
+class SpoolCallFailureTest : public brtest::RootFixture {
+public:  // the case table's functions reach the printer through the fixture
+    void SetUp() override
+    {
+        RootFixture::SetUp();
+        ASSERT_TRUE(plt_InitSpooler());
+        ASSERT_TRUE(plt_AddTestPrinter(name_, W("brenna test"), W("test.ddd")));
+        PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        ASSERT_TRUE(OpenPrinterW(name_.data(), &h_, &all));
+    }
+    void TearDown() override
+    {
+        ClosePrinter(h_);
+        RootFixture::TearDown();
+    }
+    std::u16string name_ = W("Failing Printer");
+    HANDLE h_ = nullptr;
+};
+
+// Each injected call fails once with the error given, then works again.
+TEST_F(SpoolCallFailureTest, InjectedCallsFailOnceWithTheGivenError)
+{
+    static SpoolCallFailureTest *self;
+    self = this;
+    static std::u16string formName = W("Injected Form"), a4 = W("A4"), value = W("v"), doc = W("doc");
+    static BYTE buf[4096];
+    struct Case {
+        PltSpoolerCall call;
+        const char *what;
+        bool (*run)();
+    };
+    const Case cases[] = {
+        {PLT_SPL_OPEN_PRINTER, "OpenPrinterW",
+         [] {
+             HANDLE h = nullptr;
+             bool ok = OpenPrinterW(self->name_.data(), &h, nullptr);
+             if (ok)
+                 ClosePrinter(h);
+             return ok;
+         }},
+        {PLT_SPL_GET_PRINTER, "GetPrinterW",
+         [] { DWORD n = 0; return GetPrinterW(self->h_, 2, buf, sizeof buf, &n) != FALSE; }},
+        {PLT_SPL_GET_PRINTER_DRIVER, "GetPrinterDriverW",
+         [] { DWORD n = 0; return GetPrinterDriverW(self->h_, nullptr, 2, buf, sizeof buf, &n) != FALSE; }},
+        {PLT_SPL_GET_PRINTER_DATA, "GetPrinterDataW",
+         [] {
+             DWORD n = 0;
+             DWORD rc = GetPrinterDataW(self->h_, value.data(), nullptr, buf, sizeof buf, &n);
+             SetLastError(rc);
+             return rc == ERROR_FILE_NOT_FOUND;  // the value does not exist: the call itself worked
+         }},
+        {PLT_SPL_ENUM_FORMS, "EnumFormsW",
+         [] { DWORD n = 0, c = 0; return EnumFormsW(self->h_, 1, nullptr, 0, &n, &c) || n > 0; }},
+        {PLT_SPL_GET_FORM, "GetFormW",
+         [] { DWORD n = 0; return GetFormW(self->h_, a4.data(), 1, buf, sizeof buf, &n) != FALSE; }},
+        {PLT_SPL_ADD_FORM, "AddFormW",
+         [] {
+             FORM_INFO_1W f{0, formName.data(), {1000, 1000}, {0, 0, 1000, 1000}};
+             return AddFormW(self->h_, 1, reinterpret_cast<LPBYTE>(&f)) != FALSE;
+         }},
+        {PLT_SPL_SET_FORM, "SetFormW",
+         [] {
+             FORM_INFO_1W f{0, formName.data(), {2000, 2000}, {0, 0, 2000, 2000}};
+             return SetFormW(self->h_, formName.data(), 1, reinterpret_cast<LPBYTE>(&f)) != FALSE;
+         }},
+        {PLT_SPL_START_DOC, "StartDocPrinterW",
+         [] {
+             DOC_INFO_1W d{doc.data(), nullptr, nullptr};
+             return StartDocPrinterW(self->h_, 1, reinterpret_cast<LPBYTE>(&d)) != 0;
+         }},
+        {PLT_SPL_START_PAGE, "StartPagePrinter", [] { return StartPagePrinter(self->h_) != FALSE; }},
+        {PLT_SPL_END_PAGE, "EndPagePrinter", [] { return EndPagePrinter(self->h_) != FALSE; }},
+        {PLT_SPL_END_DOC, "EndDocPrinter", [] { return EndDocPrinter(self->h_) != FALSE; }},
+    };
+    for (const Case &c : cases) {
+        plt_FailSpoolerCall(c.call, 1, ERROR_NOT_ENOUGH_MEMORY);
+        SetLastError(0xdeadbeef);
+        EXPECT_FALSE(c.run()) << c.what;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY)) << c.what;
+        EXPECT_TRUE(c.run()) << c.what << " still fails";
+    }
+    std::vector<PltSpoolJob> jobs = plt_ListSpoolJobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].state, "completed");
+    EXPECT_EQ(jobs[0].pages, 1u);
 }
 
 } // namespace

@@ -59,6 +59,27 @@ void plt_FailWritePrinter(int count, DWORD error);
 // fewer are asked), answering TRUE with that count in *pcWritten.
 void plt_ShortWritePrinter(int count, DWORD bytes);
 
+// Spooler functions whose failure can be injected.
+enum PltSpoolerCall {
+    PLT_SPL_OPEN_PRINTER,        // OpenPrinterW
+    PLT_SPL_GET_PRINTER,         // GetPrinterW
+    PLT_SPL_GET_PRINTER_DRIVER,  // GetPrinterDriverW
+    PLT_SPL_GET_PRINTER_DATA,    // GetPrinterDataW, GetPrinterDataExW (answer the error)
+    PLT_SPL_ENUM_FORMS,          // EnumFormsW
+    PLT_SPL_GET_FORM,            // GetFormW
+    PLT_SPL_ADD_FORM,            // AddFormW
+    PLT_SPL_SET_FORM,            // SetFormW
+    PLT_SPL_START_DOC,           // StartDocPrinterW
+    PLT_SPL_START_PAGE,          // StartPagePrinter
+    PLT_SPL_END_PAGE,            // EndPagePrinter
+    PLT_SPL_END_DOC,             // EndDocPrinter
+    PLT_SPL_CALL_COUNT
+};
+// The count-th next call of that function (1 = the next one) fails with error
+// as its last error (or its answer, for the printer-data reads) and changes
+// nothing; count 0 ends it.
+void plt_FailSpoolerCall(PltSpoolerCall call, int count, DWORD error);
+
 // Printer handles this process holds open (all copies of the layer), for leak checks.
 size_t plt_OpenPrinterCount();
 
