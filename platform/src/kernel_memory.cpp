@@ -194,7 +194,12 @@ LPVOID MemLock(HGLOBAL mem)
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    if ((block->flags & GMEM_MOVEABLE) && block->locks < GMEM_LOCKCOUNT)
+    if (!(block->flags & GMEM_MOVEABLE))
+        return block->data;
+    // A movable block of no bytes has no memory to lock, as a discarded one.
+    if (block->size == 0)
+        return nullptr;
+    if (block->locks < GMEM_LOCKCOUNT)
         ++block->locks;
     return block->data;
 }

@@ -29,6 +29,7 @@ TEST_F(MemoryTest, FixedGlobalBlockIsItsAddressZeroFilledAndCounted)
     EXPECT_EQ(GlobalLock(h), h);
     EXPECT_EQ(GlobalHandle(h), h);
     EXPECT_EQ(GlobalSize(h), 5364u);
+    EXPECT_TRUE(GlobalUnlock(h)) << "a fixed block answers TRUE";
     EXPECT_EQ(plt_LiveBlocks(PLT_MEM_GLOBAL), before + 1);
     EXPECT_EQ(GlobalFree(h), nullptr);
     EXPECT_EQ(plt_LiveBlocks(PLT_MEM_GLOBAL), before);
@@ -74,6 +75,13 @@ TEST_F(MemoryTest, MovableBlockLocksThroughItsHandle)
     SetLastError(0xdeadbeef);
     EXPECT_EQ(GlobalLock(h), nullptr);
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_HANDLE);
+
+    HGLOBAL empty = GlobalAlloc(GHND, 0);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(GlobalLock(empty), nullptr) << "a movable block of no bytes cannot be locked";
+    ASSERT_EQ(GlobalReAlloc(empty, 8, GMEM_ZEROINIT), empty);
+    EXPECT_NE(GlobalLock(empty), nullptr);
+    EXPECT_EQ(GlobalFree(empty), nullptr);
 }
 
 TEST_F(MemoryTest, FixedBlockGrowsOnlyWhenAllowedToMove)
