@@ -125,6 +125,7 @@ ClockState *State()
 
 bool IsVirtual(ClockState *s) { return __atomic_load_n(&s->mode, __ATOMIC_ACQUIRE) == kModeVirtual; }
 
+// The system's UTC time as a FILETIME value.
 ULONGLONG RealFileTime()
 {
     struct timespec ts {};
@@ -183,11 +184,13 @@ void plt_SetVirtualTickCount(ULONGLONG ms)
     __atomic_store_n(&s->tickOffset, (int64_t)(ms * 10000ull) - (int64_t)Load(&s->now), __ATOMIC_RELEASE);
 }
 
+// Switches to real time; virtual time is left where it stood.
 void plt_UseRealClock()
 {
     __atomic_store_n(&State()->mode, kModeReal, __ATOMIC_RELEASE);
 }
 
+// Whether the clock of this root runs on virtual time.
 bool plt_IsVirtualClock()
 {
     return IsVirtual(State());
@@ -199,6 +202,7 @@ void plt_ResetClock()
     ApplySettingMode(State());
 }
 
+// The clock's UTC time in FILETIME units.
 ULONGLONG plt_NowFileTime()
 {
     ClockState *s = State();
@@ -214,11 +218,13 @@ ULONGLONG plt_Ticks100()
     return Load(&s->now) + (ULONGLONG)__atomic_load_n(&s->tickOffset, __ATOMIC_ACQUIRE);
 }
 
+// Milliseconds of the tick count, from the same clock.
 ULONGLONG plt_TickCount64()
 {
     return plt_Ticks100() / 10000ull;
 }
 
+// The setting "timezone_bias_minutes"; 0 when unset or beyond a day.
 LONG plt_TimeZoneBiasMinutes()
 {
     long long bias = plt_GetSettingInt("timezone_bias_minutes", 0);

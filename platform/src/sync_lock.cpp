@@ -13,6 +13,7 @@ static_assert(alignof(pthread_mutex_t) <= alignof(CRITICAL_SECTION));
 
 namespace {
 
+// The pthread mutex kept inside a critical section record.
 pthread_mutex_t *MutexOf(LPCRITICAL_SECTION cs)
 {
     return reinterpret_cast<pthread_mutex_t *>(cs->Opaque);
@@ -29,6 +30,7 @@ struct TlsTable {
     std::atomic<uint64_t> generation[kTlsSlots];
 };
 
+// The slot table; never destroyed, as threads may outlive static destruction.
 TlsTable &Tls()
 {
     static TlsTable *t = new TlsTable{};
@@ -44,6 +46,7 @@ thread_local std::unique_ptr<TlsValues> t_tls;
 
 } // namespace
 
+// Makes the record a recursive lock.
 void WINAPI InitializeCriticalSection(LPCRITICAL_SECTION cs)
 {
     if (!cs)
@@ -62,6 +65,7 @@ BOOL WINAPI InitializeCriticalSectionAndSpinCount(LPCRITICAL_SECTION cs, DWORD)
     return TRUE;
 }
 
+// Takes the lock, waiting while another thread holds it.
 void WINAPI EnterCriticalSection(LPCRITICAL_SECTION cs)
 {
     if (cs)
@@ -74,12 +78,14 @@ BOOL WINAPI TryEnterCriticalSection(LPCRITICAL_SECTION cs)
     return (cs && pthread_mutex_trylock(MutexOf(cs)) == 0) ? TRUE : FALSE;
 }
 
+// Gives up one level of the lock.
 void WINAPI LeaveCriticalSection(LPCRITICAL_SECTION cs)
 {
     if (cs)
         pthread_mutex_unlock(MutexOf(cs));
 }
 
+// Frees the lock and clears the record.
 void WINAPI DeleteCriticalSection(LPCRITICAL_SECTION cs)
 {
     if (!cs)
@@ -104,6 +110,7 @@ DWORD WINAPI TlsAlloc()
     return TLS_OUT_OF_INDEXES;
 }
 
+// Frees a slot; FALSE and ERROR_INVALID_PARAMETER for one not allocated.
 BOOL WINAPI TlsFree(DWORD index)
 {
     TlsTable &t = Tls();
@@ -132,6 +139,7 @@ LPVOID WINAPI TlsGetValue(DWORD index)
     return v->value[index];
 }
 
+// Sets the calling thread's value of an allocated slot.
 BOOL WINAPI TlsSetValue(DWORD index, LPVOID value)
 {
     if (index >= kTlsSlots || !Tls().used[index].load()) {

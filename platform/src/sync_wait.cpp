@@ -152,6 +152,7 @@ const KindRule kKindRules[] = {
     {PLT_HANDLE_SEMAPHORE, SemaphoreSignalled, SemaphoreTake},
 };
 
+// The rule of an object's kind.
 const KindRule &RuleOf(const SyncObject *o)
 {
     for (const KindRule &r : kKindRules)
@@ -265,6 +266,7 @@ DWORD WaitHandles(DWORD count, const HANDLE *handles, bool waitAll, DWORD ms)
     return result;
 }
 
+// The system's id of the calling thread, as every module sees it.
 DWORD SystemThreadId()
 {
     return static_cast<DWORD>(syscall(SYS_gettid));
@@ -283,6 +285,7 @@ void AbandonMutexesLocked(Dispatcher &d, DWORD tid)
     }
 }
 
+// Runs a thread's routine: reports the id, waits out a suspension, keeps the exit code.
 void *ThreadMain(void *arg)
 {
     auto *o = static_cast<SyncObject *>(arg);
@@ -350,6 +353,7 @@ struct SemaphoreInit {
     LONG initial, maximum;
 };
 
+// Set-up of a new event, mutex or semaphore from its create call's values.
 void InitEvent(SyncObject *o, const void *ctx)
 {
     auto *e = static_cast<const EventInit *>(ctx);
@@ -371,22 +375,26 @@ void InitSemaphore(SyncObject *o, const void *ctx)
 
 } // namespace
 
+// The calling thread's id (the system's, cached per thread).
 DWORD WINAPI GetCurrentThreadId()
 {
     static thread_local DWORD t_id = SystemThreadId();
     return t_id;
 }
 
+// The process id.
 DWORD WINAPI GetCurrentProcessId()
 {
     return static_cast<DWORD>(getpid());
 }
 
+// The pseudo-handle of the calling thread, (HANDLE)-2.
 HANDLE WINAPI GetCurrentThread()
 {
     return reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-2));
 }
 
+// The pseudo-handle of the process, (HANDLE)-1.
 HANDLE WINAPI GetCurrentProcess()
 {
     return reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1));
@@ -478,6 +486,7 @@ BOOL WINAPI GetExitCodeThread(HANDLE thread, LPDWORD exitCode)
     return TRUE;
 }
 
+// The id of a thread by handle; 0 and ERROR_INVALID_HANDLE for no thread.
 DWORD WINAPI GetThreadId(HANDLE thread)
 {
     if (thread == GetCurrentThread())
@@ -492,16 +501,19 @@ DWORD WINAPI GetThreadId(HANDLE thread)
     return id;
 }
 
+// Waits for one object; WAIT_OBJECT_0, WAIT_ABANDONED, WAIT_TIMEOUT or WAIT_FAILED.
 DWORD WINAPI WaitForSingleObject(HANDLE handle, DWORD milliseconds)
 {
     return WaitHandles(1, &handle, false, milliseconds);
 }
 
+// Waits for any (index of the first signalled) or all of up to 64 objects.
 DWORD WINAPI WaitForMultipleObjects(DWORD count, const HANDLE *handles, BOOL waitAll, DWORD milliseconds)
 {
     return WaitHandles(count, handles, waitAll != FALSE, milliseconds);
 }
 
+// Makes a manual- or auto-reset event; answers its handle.
 HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCWSTR name)
 {
     EventInit init{manualReset != FALSE, initialState != FALSE};
@@ -525,16 +537,19 @@ static BOOL SetEventState(HANDLE event, bool signalled)
     return TRUE;
 }
 
+// Signals an event; an auto-reset event lets exactly one wait through.
 BOOL WINAPI SetEvent(HANDLE event)
 {
     return SetEventState(event, true);
 }
 
+// Clears an event's signal.
 BOOL WINAPI ResetEvent(HANDLE event)
 {
     return SetEventState(event, false);
 }
 
+// Makes a mutex, owned by the caller when asked; answers its handle.
 HANDLE WINAPI CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR name)
 {
     MutexInit init{initialOwner ? GetCurrentThreadId() : 0};
@@ -567,6 +582,7 @@ BOOL WINAPI ReleaseMutex(HANDLE mutex)
     return TRUE;
 }
 
+// Makes a semaphore; NULL and ERROR_INVALID_PARAMETER for counts that cannot be.
 HANDLE WINAPI CreateSemaphoreW(LPSECURITY_ATTRIBUTES, LONG initialCount, LONG maximumCount, LPCWSTR name)
 {
     if (maximumCount <= 0 || initialCount < 0 || initialCount > maximumCount) {
@@ -631,6 +647,7 @@ void WINAPI Sleep(DWORD milliseconds)
     }
 }
 
+// Lets another thread run.
 BOOL WINAPI SwitchToThread()
 {
     return sched_yield() == 0 ? TRUE : FALSE;

@@ -17,12 +17,14 @@ struct VersionInfo {
     std::u16string csd;
 };
 
+// A 32-bit number setting; fallback when unset or out of range.
 DWORD SettingDword(const char *name, long long fallback)
 {
     long long v = plt_GetSettingInt(name, fallback);
     return (v < 0 || v > 0xFFFFFFFFll) ? (DWORD)fallback : (DWORD)v;
 }
 
+// The version the settings describe.
 VersionInfo ReadVersion()
 {
     VersionInfo v;
@@ -153,6 +155,7 @@ BOOL WINAPI GetVersionExW(LPOSVERSIONINFOW info)
     return TRUE;
 }
 
+// Adds the condition of the highest type bit given to the mask.
 ULONGLONG WINAPI VerSetConditionMask(ULONGLONG conditionMask, DWORD typeMask, BYTE condition)
 {
     condition &= 7;
@@ -163,6 +166,7 @@ ULONGLONG WINAPI VerSetConditionMask(ULONGLONG conditionMask, DWORD typeMask, BY
     return conditionMask | ((ULONGLONG)condition << (__builtin_ctz(highest) * 3));
 }
 
+// TRUE when the system meets every field asked for; else ERROR_OLD_WIN_VERSION.
 BOOL WINAPI VerifyVersionInfoW(LPOSVERSIONINFOEXW info, DWORD typeMask, ULONGLONG conditionMask)
 {
     if (!info || !(typeMask & 0xFF) || !conditionMask) {

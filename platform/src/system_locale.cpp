@@ -74,11 +74,13 @@ DWORD IdSetting(const char *name, DWORD fallback, DWORD limit)
     return (v <= 0 || v > (long long)limit) ? fallback : (DWORD)v;
 }
 
+// The user locale of the settings ("lcid").
 LCID UserLcid()
 {
     return IdSetting("lcid", 1033, 0xFFFFF);
 }
 
+// The system locale of the settings ("system_lcid", else the user locale).
 LCID SystemLcid()
 {
     return IdSetting("system_lcid", UserLcid(), 0xFFFFF);
@@ -107,6 +109,7 @@ thread_local LCID t_threadLocale = 0;
 
 } // namespace
 
+// One value of a locale as text (or a number); the characters written with the NUL.
 int WINAPI GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR buffer, int size)
 {
     if (size < 0 || (size > 0 && !buffer)) {
@@ -155,6 +158,7 @@ int WINAPI GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR buffer, int size)
     return needed;
 }
 
+// The default ids of the user and the system, and their interface languages.
 LCID WINAPI GetUserDefaultLCID()
 {
     return UserLcid();
@@ -185,6 +189,7 @@ LANGID WINAPI GetSystemDefaultUILanguage()
     return (LANGID)IdSetting("system_ui_language", GetUserDefaultUILanguage(), 0xFFFF);
 }
 
+// The calling thread's locale.
 LCID WINAPI GetThreadLocale()
 {
     return t_threadLocale ? t_threadLocale : UserLcid();

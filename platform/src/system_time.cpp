@@ -12,6 +12,7 @@ constexpr ULONGLONG kMaxFileTime = 0x7FFFFFFFFFFFFFFFull;
 // Days from 0000-03-01 (proleptic Gregorian) to 1601-01-01.
 constexpr LONGLONG kDaysTo1601 = 584694;
 
+// A FILETIME as one 64-bit value, and back.
 ULONGLONG ToValue(const FILETIME *ft)
 {
     return ((ULONGLONG)ft->dwHighDateTime << 32) | ft->dwLowDateTime;
@@ -23,11 +24,13 @@ void FromValue(ULONGLONG v, FILETIME *ft)
     ft->dwHighDateTime = (DWORD)(v >> 32);
 }
 
+// Whether a Gregorian year has 29 February.
 bool IsLeap(LONGLONG y)
 {
     return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
 }
 
+// Days of a month (1-12) of a year.
 int DaysInMonth(LONGLONG y, int m)
 {
     static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -59,6 +62,7 @@ void DateFromDays(LONGLONG days, LONGLONG *y, int *m, int *d)
     *y = yoe + era * 400 + (*m <= 2);
 }
 
+// The calendar fields of a FILETIME value, with the day of the week.
 void SplitFileTime(ULONGLONG v, SYSTEMTIME *st)
 {
     LONGLONG days = (LONGLONG)(v / kTicksPerDay);
@@ -97,18 +101,21 @@ bool ShiftByBias(ULONGLONG in, int direction, ULONGLONG *out)
 
 } // namespace
 
+// The clock's UTC time as a FILETIME.
 void WINAPI GetSystemTimeAsFileTime(LPFILETIME time)
 {
     if (time)
         FromValue(plt_NowFileTime(), time);
 }
 
+// The clock's UTC time in calendar fields.
 void WINAPI GetSystemTime(LPSYSTEMTIME time)
 {
     if (time)
         SplitFileTime(plt_NowFileTime(), time);
 }
 
+// The clock's local time (UTC minus the bias) in calendar fields.
 void WINAPI GetLocalTime(LPSYSTEMTIME time)
 {
     if (!time)
@@ -153,6 +160,7 @@ BOOL WINAPI SystemTimeToFileTime(const SYSTEMTIME *st, LPFILETIME fileTime)
     return TRUE;
 }
 
+// UTC to local time; FALSE and ERROR_INVALID_PARAMETER when it leaves the range.
 BOOL WINAPI FileTimeToLocalFileTime(const FILETIME *fileTime, LPFILETIME localFileTime)
 {
     ULONGLONG v = 0;
@@ -164,6 +172,7 @@ BOOL WINAPI FileTimeToLocalFileTime(const FILETIME *fileTime, LPFILETIME localFi
     return TRUE;
 }
 
+// Local time to UTC; FALSE and ERROR_INVALID_PARAMETER when it leaves the range.
 BOOL WINAPI LocalFileTimeToFileTime(const FILETIME *localFileTime, LPFILETIME fileTime)
 {
     ULONGLONG v = 0;
@@ -190,11 +199,13 @@ DWORD WINAPI GetTickCount()
     return (DWORD)plt_TickCount64();
 }
 
+// Milliseconds since the system started, 64 bits.
 ULONGLONG WINAPI GetTickCount64()
 {
     return plt_TickCount64();
 }
 
+// The tick count in 100-ns units.
 BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER *count)
 {
     if (!count) {
@@ -205,6 +216,7 @@ BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER *count)
     return TRUE;
 }
 
+// 10 MHz, the counter's rate.
 BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER *frequency)
 {
     if (!frequency) {

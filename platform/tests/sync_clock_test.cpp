@@ -178,8 +178,9 @@ TEST_F(SyncClockTest, ClockSettingGivesTheStartingMode)
         plt_UseVirtualClock(99);  // whatever a test did before
         plt_ResetForTest();
         EXPECT_EQ(plt_IsVirtualClock(), c.isVirtual) << c.setting;
-        if (c.isVirtual)
+        if (c.isVirtual) {
             EXPECT_EQ(plt_NowFileTime(), c.now) << c.setting;
+        }
     }
 }
 
