@@ -228,10 +228,15 @@ void WINAPI OutputDebugStringW(LPCWSTR lpOutputString)
 
 void WINAPI OutputDebugStringA(LPCSTR lpOutputString)
 {
-    // Bytes below 0x80 are the same in every ANSI code page; others are taken as Latin-1.
     std::u16string text;
-    for (const char *p = lpOutputString; p && *p; ++p)
-        text += static_cast<char16_t>(static_cast<unsigned char>(*p));
+    if (lpOutputString && *lpOutputString) {
+        int n = MultiByteToWideChar(CP_ACP, 0, lpOutputString, -1, nullptr, 0);
+        if (n > 0) {
+            text.resize(static_cast<size_t>(n));
+            n = MultiByteToWideChar(CP_ACP, 0, lpOutputString, -1, text.data(), n);
+        }
+        text.resize(n > 0 ? static_cast<size_t>(n) - 1 : 0);
+    }
     RecordDebugText(text);
 }
 

@@ -100,4 +100,14 @@ TEST_F(UserMsgBoxTest, DebugOutputIsRecordedInOrder)
     EXPECT_TRUE(plt_DebugOutputLog().empty());
 }
 
+TEST_F(UserMsgBoxTest, CommandLineSettingEchoesBoxesOnStandardError)
+{
+    ASSERT_TRUE(plt_SetSetting("msgbox_log", "stderr"));
+    testing::internal::CaptureStderr();
+    MessageBoxW(nullptr, TEXT("Paper jam"), TEXT("Warning"), MB_OKCANCEL | MB_ICONWARNING);
+    OutputDebugStringW(TEXT("trace line"));
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "message box [Warning] Paper jam {flags 0x00000031} -> 1\ndebug output: trace line\n");
+}
+
 } // namespace
