@@ -20,6 +20,7 @@ void CloseFile(void *object)
     auto *f = static_cast<PltFile *>(object);
     if (f->fd >= 0)
         close(f->fd);
+    plt_ShareClose(f->dev, f->ino, f->shareAccess, f->shareMode);
     if (f->deleteOnClose) {
         // Only the file this handle opened, not one made since under its name.
         struct stat st;
@@ -44,7 +45,7 @@ HANDLE Fail(DWORD error)
     return INVALID_HANDLE_VALUE;
 }
 
-HANDLE OpenFile(LPCWSTR fileName, DWORD access, DWORD disposition, DWORD flags, bool injectable)
+HANDLE OpenFile(LPCWSTR fileName, DWORD access, DWORD share, DWORD disposition, DWORD flags, bool injectable)
 {
     std::u16string full;
     bool trailing = false;
@@ -65,16 +66,24 @@ HANDLE OpenFile(LPCWSTR fileName, DWORD access, DWORD disposition, DWORD flags, 
 
     bool read = (access & kReadRights) != 0;
     bool write = (access & kWriteRights) != 0;
+    bool deleteOnClose = (flags & FILE_FLAG_DELETE_ON_CLOSE) != 0;
+    DWORD shareAccess = (read ? 1u : 0u) | (write ? 2u : 0u) |
+                        ((deleteOnClose || (access & (DELETE | GENERIC_ALL))) ? 4u : 0u);
+    share &= FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     struct stat st;
     bool exists = stat(host.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) {
         // A folder opens only for its attributes and times, with backup semantics.
         if (!(flags & FILE_FLAG_BACKUP_SEMANTICS) || (disposition != OPEN_EXISTING && disposition != OPEN_ALWAYS))
             return Fail(ERROR_ACCESS_DENIED);
+        if (!plt_ShareOpen(st.st_dev, st.st_ino, shareAccess, share))
+            return Fail(ERROR_SHARING_VIOLATION);
         int fd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0)
+        if (fd < 0) {
+            plt_ShareClose(st.st_dev, st.st_ino, shareAccess, share);
             return Fail(plt_ErrorFromErrno(errno));
-        auto *f = new PltFile{fd, access, false, false, true, (flags & FILE_FLAG_DELETE_ON_CLOSE) != 0,
+        }
+        auto *f = new PltFile{fd, access, false, false, true, deleteOnClose, shareAccess, share,
                               st.st_dev, st.st_ino, host, full};
         SetLastError(disposition == OPEN_ALWAYS ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
         return plt_NewHandle(PLT_HANDLE_FILE, f, CloseFile);
@@ -108,7 +117,6 @@ HANDLE OpenFile(LPCWSTR fileName, DWORD access, DWORD disposition, DWORD flags, 
         oflags |= O_TRUNC;
         break;
     }
-    bool deleteOnClose = (flags & FILE_FLAG_DELETE_ON_CLOSE) != 0;
     // The read-only attribute refuses writing, replacing and deleting, whoever runs the process.
     if (exists && IsReadOnly(st) &&
         (write || deleteOnClose || disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING))
@@ -116,15 +124,28 @@ HANDLE OpenFile(LPCWSTR fileName, DWORD access, DWORD disposition, DWORD flags, 
     // O_TRUNC needs a writable descriptor; CREATE_ALWAYS with read access only still empties the file.
     if ((oflags & O_TRUNC) && !write)
         oflags = (oflags & ~O_ACCMODE) | O_RDWR;
+    // Another open in this process that does not share what this one asks for
+    // refuses it before anything (truncation) happens to the file.
+    if (exists && !plt_ShareOpen(st.st_dev, st.st_ino, shareAccess, share))
+        return Fail(ERROR_SHARING_VIOLATION);
     int fd = open(host.c_str(), oflags, 0666);
-    if (fd < 0)
+    if (fd < 0) {
+        if (exists)
+            plt_ShareClose(st.st_dev, st.st_ino, shareAccess, share);
         return Fail(errno == EEXIST ? ERROR_FILE_EXISTS : plt_ErrorFromErrno(errno));
+    }
     struct stat now;
     fstat(fd, &now);
+    if (!exists || now.st_dev != st.st_dev || now.st_ino != st.st_ino) {
+        if (exists)
+            plt_ShareClose(st.st_dev, st.st_ino, shareAccess, share);
+        plt_ShareOpen(now.st_dev, now.st_ino, shareAccess, share);
+    }
     bool created = !exists;
     if (created && (flags & FILE_ATTRIBUTE_READONLY))
         fchmod(fd, now.st_mode & 0555);
-    auto *f = new PltFile{fd, access, read, write, false, deleteOnClose, now.st_dev, now.st_ino, host, full};
+    auto *f = new PltFile{fd,          access,     read, write, false, deleteOnClose, shareAccess, share,
+                          now.st_dev, now.st_ino, host, full};
     HANDLE h = plt_NewHandle(PLT_HANDLE_FILE, f, CloseFile);
     bool existedNote = exists && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS);
     SetLastError(existedNote ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
@@ -172,14 +193,15 @@ PltFile *plt_FileOf(HANDLE file)
 
 HANDLE plt_OpenFile(LPCWSTR fileName, DWORD desiredAccess, DWORD creationDisposition, DWORD flagsAndAttributes)
 {
-    return OpenFile(fileName, desiredAccess, creationDisposition, flagsAndAttributes, false);
+    return OpenFile(fileName, desiredAccess, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, creationDisposition,
+                    flagsAndAttributes, false);
 }
 
 HANDLE WINAPI CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
                           LPSECURITY_ATTRIBUTES securityAttributes, DWORD creationDisposition,
                           DWORD flagsAndAttributes, HANDLE templateFile)
 {
-    return OpenFile(fileName, desiredAccess, creationDisposition, flagsAndAttributes, true);
+    return OpenFile(fileName, desiredAccess, shareMode, creationDisposition, flagsAndAttributes, true);
 }
 
 HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
@@ -189,7 +211,7 @@ HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
     if (!fileName)
         return Fail(ERROR_PATH_NOT_FOUND);
     std::u16string name = plt_WidenAnsi(fileName);
-    return OpenFile(name.c_str(), desiredAccess, creationDisposition, flagsAndAttributes, true);
+    return OpenFile(name.c_str(), desiredAccess, shareMode, creationDisposition, flagsAndAttributes, true);
 }
 
 BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED overlapped)

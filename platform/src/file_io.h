@@ -13,6 +13,8 @@ struct PltFile {
     bool canWrite;
     bool isDirectory;
     bool deleteOnClose;
+    DWORD shareAccess;   // access bits as recorded for share checks (1 read, 2 write, 4 delete)
+    DWORD shareMode;
     dev_t dev;
     ino_t ino;
     std::string hostPath;

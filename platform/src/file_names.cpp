@@ -116,6 +116,8 @@ BOOL WINAPI DeleteFileW(LPCWSTR fileName)
         return Fail(ERROR_ACCESS_DENIED);
     if (IsReadOnlyFile(st) && !S_ISLNK(st.st_mode))
         return Fail(ERROR_ACCESS_DENIED);
+    if (!plt_ShareAllowsDelete(st.st_dev, st.st_ino))
+        return Fail(ERROR_SHARING_VIOLATION);
     if (unlink(host.c_str()) != 0)
         return Fail(plt_ErrorFromErrno(errno));
     return TRUE;
@@ -136,6 +138,8 @@ BOOL WINAPI MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD fla
         return Fail(ERROR_FILE_NOT_FOUND);
     if (IsDriveTop(existingFileName))
         return Fail(ERROR_ACCESS_DENIED);
+    if (!plt_ShareAllowsDelete(src.st_dev, src.st_ino))
+        return Fail(ERROR_SHARING_VIOLATION);
     e = plt_MapPath(newFileName, to);
     if (e != ERROR_SUCCESS)
         return Fail(e);
@@ -151,6 +155,8 @@ BOOL WINAPI MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD fla
             return Fail(ERROR_ALREADY_EXISTS);
         if (S_ISDIR(dst.st_mode) || S_ISDIR(src.st_mode) || IsReadOnlyFile(dst))
             return Fail(ERROR_ACCESS_DENIED);
+        if (!plt_ShareAllowsDelete(dst.st_dev, dst.st_ino))
+            return Fail(ERROR_SHARING_VIOLATION);
     }
     if (rename(from.c_str(), to.c_str()) != 0) {
         if (errno == EXDEV && (flags & MOVEFILE_COPY_ALLOWED) && S_ISREG(src.st_mode)) {

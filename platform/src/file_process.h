@@ -14,6 +14,7 @@ enum {
     PLT_MAX_MODULES = 256,
     PLT_MAX_FAULTS = 16,
     PLT_HOST_PATH = 1024,
+    PLT_MAX_SHARED_FILES = 1024,
 };
 
 enum PltModuleKind {
@@ -56,6 +57,16 @@ struct PltFaultRule {
     DWORD shortBytes;
 };
 
+// Open files of the process by host file, for share-mode checks: how many
+// opens hold each kind of access and how many refuse to share it.
+struct PltShareEntry {
+    dev_t dev;
+    ino_t ino;
+    int opens;           // 0 = unused slot
+    int readers, writers, deleters;
+    int denyRead, denyWrite, denyDelete;
+};
+
 struct PltProcessBlock {
     uint64_t magic;
     pthread_mutex_t lock;  // recursive; held while a DllMain runs, as the loader lock is
@@ -65,6 +76,7 @@ struct PltProcessBlock {
     WCHAR currentDirectory[MAX_PATH];
     PltFaultRule faults[PLT_MAX_FAULTS];
     unsigned tempCounter;
+    PltShareEntry shares[PLT_MAX_SHARED_FILES];
 };
 
 // The process block, made by the first copy of the layer that asks.
@@ -81,6 +93,14 @@ struct PltProcessLock {
 // Takes one matching call of a fault rule for op on the Windows path; answers
 // true (and the rule as it stood) when this call must fail.
 bool plt_TakeFault(int op, const std::u16string &path, PltFaultRule *hit);
+
+// Share-mode bookkeeping. Access bits: 1 read, 2 write, 4 delete, as the
+// FILE_SHARE_ bits. plt_ShareOpen answers false (a sharing violation) when the
+// new open conflicts with one held in this process; otherwise it records it.
+bool plt_ShareOpen(dev_t dev, ino_t ino, DWORD access, DWORD share);
+void plt_ShareClose(dev_t dev, ino_t ino, DWORD access, DWORD share);
+// Whether the file may be deleted or renamed now (every open shares delete).
+bool plt_ShareAllowsDelete(dev_t dev, ino_t ino);
 
 // Upper-case form of a UTF-16 unit for name comparison (ASCII, Latin-1,
 // Latin Extended-A, Greek, Cyrillic and full-width Latin letters).

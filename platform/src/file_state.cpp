@@ -141,6 +141,77 @@ bool plt_TakeFault(int op, const std::u16string &path, PltFaultRule *hit)
     return false;
 }
 
+namespace {
+
+PltShareEntry *ShareEntry(PltProcessBlock *block, dev_t dev, ino_t ino, bool make)
+{
+    PltShareEntry *free = nullptr;
+    for (auto &e : block->shares) {
+        if (e.opens > 0 && e.dev == dev && e.ino == ino)
+            return &e;
+        if (e.opens == 0 && !free)
+            free = &e;
+    }
+    if (!make || !free)
+        return nullptr;
+    *free = PltShareEntry{};
+    free->dev = dev;
+    free->ino = ino;
+    return free;
+}
+
+} // namespace
+
+bool plt_ShareOpen(dev_t dev, ino_t ino, DWORD access, DWORD share)
+{
+    // An open for attributes only takes part in no share check, as on Windows.
+    if (access == 0)
+        return true;
+    PltProcessLock lock;
+    PltShareEntry *e = ShareEntry(plt_ProcessBlock(), dev, ino, true);
+    if (!e)
+        return true;  // too many open files to follow: no check
+    if (e->opens > 0) {
+        bool clash = ((access & 1) && e->denyRead) || ((access & 2) && e->denyWrite) ||
+                     ((access & 4) && e->denyDelete) || (!(share & FILE_SHARE_READ) && e->readers) ||
+                     (!(share & FILE_SHARE_WRITE) && e->writers) || (!(share & FILE_SHARE_DELETE) && e->deleters);
+        if (clash)
+            return false;
+    }
+    ++e->opens;
+    e->readers += (access & 1) != 0;
+    e->writers += (access & 2) != 0;
+    e->deleters += (access & 4) != 0;
+    e->denyRead += !(share & FILE_SHARE_READ);
+    e->denyWrite += !(share & FILE_SHARE_WRITE);
+    e->denyDelete += !(share & FILE_SHARE_DELETE);
+    return true;
+}
+
+void plt_ShareClose(dev_t dev, ino_t ino, DWORD access, DWORD share)
+{
+    if (access == 0)
+        return;
+    PltProcessLock lock;
+    PltShareEntry *e = ShareEntry(plt_ProcessBlock(), dev, ino, false);
+    if (!e)
+        return;
+    --e->opens;
+    e->readers -= (access & 1) != 0;
+    e->writers -= (access & 2) != 0;
+    e->deleters -= (access & 4) != 0;
+    e->denyRead -= !(share & FILE_SHARE_READ);
+    e->denyWrite -= !(share & FILE_SHARE_WRITE);
+    e->denyDelete -= !(share & FILE_SHARE_DELETE);
+}
+
+bool plt_ShareAllowsDelete(dev_t dev, ino_t ino)
+{
+    PltProcessLock lock;
+    PltShareEntry *e = ShareEntry(plt_ProcessBlock(), dev, ino, false);
+    return !e || e->denyDelete == 0;
+}
+
 void plt_FailCreateFile(const WCHAR *pathText, int nth, DWORD error, int count)
 {
     AddRule(MakeRule(PLT_FAULT_CREATE, pathText, nth, error, count));

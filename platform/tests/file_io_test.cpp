@@ -200,8 +200,9 @@ TEST_F(FileIo, PositionsBeyondFourGigabytes)
 TEST_F(FileIo, ArgumentAndAccessChecks)
 {
     Put(kHost, "abc");
-    HANDLE ro = CreateFileW(kPath, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    HANDLE wo = CreateFileW(kPath, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    HANDLE ro = CreateFileW(kPath, GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE wo = CreateFileW(kPath, GENERIC_WRITE, share, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(ro, INVALID_HANDLE_VALUE);
     ASSERT_NE(wo, INVALID_HANDLE_VALUE);
     char buf[4];
@@ -281,6 +282,57 @@ TEST_F(FileIo, DeleteOnCloseAndReadOnlyCreation)
     SetLastError(0xdeadbeef);
     EXPECT_EQ(CreateFileW(kPath, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
+}
+
+TEST_F(FileIo, ShareModesWithinTheProcess)
+{
+    Put(kHost, "shared");
+    const DWORD R = GENERIC_READ, W = GENERIC_WRITE, RW = GENERIC_READ | GENERIC_WRITE;
+    const DWORD SR = FILE_SHARE_READ, SW = FILE_SHARE_WRITE, SD = FILE_SHARE_DELETE;
+    struct Case {
+        DWORD access1, share1, access2, share2;
+        bool second;  // whether the second open succeeds
+    };
+    const Case cases[] = {
+        {W, 0, W, SR | SW, false},          // the first shares nothing
+        {R, SR, R, SR, true},
+        {R, SR, W, SR | SW, false},         // the first does not share writing
+        {RW, SR | SW, R, SR, false},        // the second does not share the first's writing
+        {RW, SR | SW, RW, SR | SW, true},
+        {0, 0, RW, 0, true},                // attributes only: no data access to clash with
+        {R, SR | SW, DELETE, SR, false},    // the first does not share deleting
+        {R, SR | SD, DELETE, SR | SW | SD, true},
+    };
+    for (const Case &c : cases) {
+        HANDLE first = CreateFileW(kPath, c.access1, c.share1, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(first, INVALID_HANDLE_VALUE);
+        SetLastError(0xdeadbeef);
+        HANDLE second = CreateFileW(kPath, c.access2, c.share2, nullptr, OPEN_EXISTING, 0, nullptr);
+        SCOPED_TRACE(testing::Message() << std::hex << c.access1 << "/" << c.share1 << " then " << c.access2 << "/"
+                                        << c.share2);
+        EXPECT_EQ(second != INVALID_HANDLE_VALUE, c.second);
+        if (second != INVALID_HANDLE_VALUE)
+            CloseHandle(second);
+        else
+            EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION);
+        CloseHandle(first);
+    }
+    // A refused CREATE_ALWAYS leaves the content alone; after the close all is free again.
+    HANDLE held = CreateFileW(kPath, W, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_EQ(CreateFileW(kPath, W, SR | SW, nullptr, CREATE_ALWAYS, 0, nullptr), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(Slurp(kHost), "shared");
+    SetLastError(0xdeadbeef);
+    EXPECT_FALSE(DeleteFileW(kPath));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION);
+    EXPECT_FALSE(MoveFileW(kPath, TEXT("C:\Windows\Temp\moved.bin")));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION);
+    CloseHandle(held);
+    HANDLE sharing = CreateFileW(kPath, R, SR | SD, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_TRUE(DeleteFileW(kPath));  // shared for deleting
+    CloseHandle(sharing);
+    HANDLE again = CreateFileW(kPath, RW, 0, nullptr, CREATE_NEW, 0, nullptr);
+    EXPECT_NE(again, INVALID_HANDLE_VALUE);
+    CloseHandle(again);
 }
 
 TEST_F(FileIo, AnsiNamesAndFileTimes)
