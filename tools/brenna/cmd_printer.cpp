@@ -5,6 +5,7 @@
 #include "windows.h"
 #include "winspool.h"
 
+#include "plt/paths.h"
 #include "plt/root.h"
 #include "plt/spooler.h"
 #include "plt/text.h"
@@ -87,8 +88,15 @@ bool ParseAdd(int argc, char **argv, AddOptions &o, std::string &error)
 // Copies a file into the driver directory under the given name.
 bool Install(const fs::path &from, const std::string &name, std::string &error)
 {
+    std::u16string target = std::u16string(PLT_DRIVER_DIRECTORY) + TEXT("\\") + plt_FromUtf8(name);
+    std::string host;
+    DWORD rc = plt_MapPath(target.c_str(), host, true);
+    if (rc != ERROR_SUCCESS) {
+        error = "cannot place " + name + " in the driver directory (error " + std::to_string(rc) + ")";
+        return false;
+    }
     std::error_code ec;
-    fs::copy_file(from, fs::path(plt_DriverDirectoryHostPath()) / name, fs::copy_options::overwrite_existing, ec);
+    fs::copy_file(from, host, fs::copy_options::overwrite_existing, ec);
     if (ec)
         error = "cannot copy " + from.string() + " into the driver directory: " + ec.message();
     return !ec;
