@@ -67,6 +67,7 @@ struct PageTables {
     std::vector<WORD> fromWide; // character -> byte or lead << 8 | trail, kUnmapped = none
 };
 
+// The page a code-page argument names (CP_ACP and CP_OEMCP resolved).
 UINT ResolvePage(UINT codePage)
 {
     if (codePage == CP_ACP || codePage == CP_THREAD_ACP)
@@ -76,6 +77,7 @@ UINT ResolvePage(UINT codePage)
     return codePage;
 }
 
+// Index of a known page in kPages, or -1.
 int PageIndex(UINT codePage)
 {
     UINT cp = ResolvePage(codePage);
@@ -85,6 +87,7 @@ int PageIndex(UINT codePage)
     return -1;
 }
 
+// True when the byte opens a two-byte character of the page.
 bool IsLead(const PageInfo &page, BYTE b)
 {
     for (int i = 0; i + 1 < MAX_LEADBYTES && page.leadBytes[i]; i += 2)
@@ -93,6 +96,7 @@ bool IsLead(const PageInfo &page, BYTE b)
     return false;
 }
 
+// An iconv converter between the page and to, trying both names; (iconv_t)-1 when neither is known.
 iconv_t OpenIconv(const char *to, const PageInfo &page, bool toWide)
 {
     const char *names[] = {page.iconvName, page.iconvAltName};
@@ -198,6 +202,7 @@ std::unique_ptr<PageTables> BuildTables(const PageInfo &page)
 std::once_flag g_built[kPageCount];
 std::unique_ptr<PageTables> g_tables[kPageCount];
 
+// The tables of a known single- or double-byte page, made on first use.
 const PageTables &TablesOf(int index)
 {
     std::call_once(g_built[index], [index] { g_tables[index] = BuildTables(kPages[index]); });

@@ -61,6 +61,7 @@ std::u16string AsWide(const char *text, size_t count)
     return out;
 }
 
+// ANSI form of count wide characters, through the ANSI code page.
 std::string AsNarrow(const WCHAR *text, size_t count)
 {
     std::string out;

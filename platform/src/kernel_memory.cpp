@@ -125,6 +125,7 @@ HGLOBAL HandleOf(KernelBlock *block)
 // GMEM_* flags that a block keeps.
 const UINT kKeptFlags = GMEM_MOVEABLE | GMEM_DISCARDABLE | GMEM_SHARE;
 
+// GlobalAlloc and LocalAlloc: a new block of the kind, or NULL.
 HGLOBAL MemAlloc(PltMemKind kind, UINT flags, SIZE_T bytes)
 {
     KernelShared &s = kernel_Shared();
@@ -133,6 +134,7 @@ HGLOBAL MemAlloc(PltMemKind kind, UINT flags, SIZE_T bytes)
     return block ? HandleOf(block) : nullptr;
 }
 
+// GlobalReAlloc and LocalReAlloc: the resized block's handle, or NULL.
 HGLOBAL MemReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags)
 {
     KernelShared &s = kernel_Shared();
@@ -158,6 +160,7 @@ HGLOBAL MemReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags)
     return HandleOf(block);
 }
 
+// GlobalSize and LocalSize: the block's size, or 0.
 SIZE_T MemSize(HGLOBAL mem)
 {
     KernelShared &s = kernel_Shared();
@@ -170,6 +173,7 @@ SIZE_T MemSize(HGLOBAL mem)
     return block->size;
 }
 
+// GlobalFree and LocalFree: NULL when freed, else the handle.
 HGLOBAL MemFree(HGLOBAL mem)
 {
     if (!mem)
@@ -185,6 +189,7 @@ HGLOBAL MemFree(HGLOBAL mem)
     return nullptr;
 }
 
+// GlobalLock and LocalLock: the block's address, or NULL.
 LPVOID MemLock(HGLOBAL mem)
 {
     KernelShared &s = kernel_Shared();
@@ -204,6 +209,7 @@ LPVOID MemLock(HGLOBAL mem)
     return block->data;
 }
 
+// GlobalUnlock and LocalUnlock: TRUE while the block stays locked.
 BOOL MemUnlock(HGLOBAL mem)
 {
     KernelShared &s = kernel_Shared();
@@ -225,6 +231,7 @@ BOOL MemUnlock(HGLOBAL mem)
     return FALSE;
 }
 
+// GlobalHandle and LocalHandle: the handle of the block at an address, or NULL.
 HGLOBAL MemHandle(LPCVOID address)
 {
     KernelShared &s = kernel_Shared();
@@ -237,6 +244,7 @@ HGLOBAL MemHandle(LPCVOID address)
     return HandleOf(it->second);
 }
 
+// GlobalFlags and LocalFlags: lock count and flags, or GMEM_INVALID_HANDLE.
 UINT MemFlags(HGLOBAL mem)
 {
     KernelShared &s = kernel_Shared();

@@ -44,6 +44,7 @@ bool IsCaselessLower(WCHAR c)
     return c == 0x00DF || c == 0x00B5 || c == 0x0131 || c == 0x0138 || c == 0x0149 || c == 0x017F;
 }
 
+// Lower-case form of a character (itself when it has none).
 WCHAR ToLower(WCHAR c)
 {
     if (c < 0x80)
@@ -54,6 +55,7 @@ WCHAR ToLower(WCHAR c)
     return c;
 }
 
+// Upper-case form of a character (itself when it has none).
 WCHAR ToUpper(WCHAR c)
 {
     if (c < 0x80)
@@ -87,17 +89,20 @@ bool IsCaselessLetter(WCHAR c)
     return false;
 }
 
+// True for decimal digits, their full-width and Arabic-Indic forms and superscripts.
 bool IsDigitChar(WCHAR c)
 {
     return (c >= '0' && c <= '9') || c == 0x00B2 || c == 0x00B3 || c == 0x00B9 ||
            (c >= 0x0660 && c <= 0x0669) || (c >= 0xFF10 && c <= 0xFF19);
 }
 
+// True for lower-case letters.
 bool IsLower(WCHAR c)
 {
     return ToUpper(c) != c || IsCaselessLower(c);
 }
 
+// True for letters, with case or without.
 bool IsAlpha(WCHAR c)
 {
     return ToLower(c) != c || IsLower(c) || IsCaselessLetter(c);
@@ -109,6 +114,7 @@ struct SortKey {
     WCHAR value;
 };
 
+// Sort key of a character.
 SortKey KeyOf(WCHAR c)
 {
     if (IsDigitChar(c))
@@ -156,6 +162,7 @@ std::u16string Widen(LPCSTR text)
     return out;
 }
 
+// Compares two ANSI texts as their wide forms.
 int CompareA(LPCSTR a, LPCSTR b, bool withCase)
 {
     if (!a || !b)
@@ -164,16 +171,19 @@ int CompareA(LPCSTR a, LPCSTR b, bool withCase)
     return Compare(wa.c_str(), wb.c_str(), withCase);
 }
 
+// True for combining diacritical marks.
 bool IsCombining(WCHAR c)
 {
     return c >= 0x0300 && c <= 0x036F;
 }
 
+// True for the first half of a surrogate pair.
 bool IsHighSurrogate(WCHAR c)
 {
     return c >= 0xD800 && c <= 0xDBFF;
 }
 
+// True for the second half of a surrogate pair.
 bool IsLowSurrogate(WCHAR c)
 {
     return c >= 0xDC00 && c <= 0xDFFF;

@@ -7,12 +7,14 @@
 
 namespace {
 
+// Size of a system page.
 SIZE_T PageSize()
 {
     static const SIZE_T size = (SIZE_T)sysconf(_SC_PAGESIZE);
     return size;
 }
 
+// n rounded up to a whole number of units.
 SIZE_T RoundUp(SIZE_T n, SIZE_T unit)
 {
     return (n + unit - 1) / unit * unit;
