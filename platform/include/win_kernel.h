@@ -195,10 +195,11 @@ LONG _wtol(LPCWSTR text);
 // ---------------------------------------------------------------------------
 // Formatting with the Windows wsprintf rules. Output stops at 1023 characters
 // and is always terminated; the answer is the count written without the NUL.
-// Directives: %[-][#][0][width][.precision][h|l|I64]type with type c C d i u
-// x X s S p and %% ; %s and %c are wide in the W forms and narrow in the A
-// forms, %S and %C the opposite, h forces narrow and l wide text. Integers
-// take 32 bits (h: 16, I64: 64). A NULL text prints "(null)". As on Windows
+// Directives: %[-][#][0][width][.precision][h|l|w|I|I32|I64]type with type c
+// C d i u x X s S p and %% ; %s and %c are wide in the W forms and narrow in
+// the A forms, %S and %C the opposite, h forces narrow and l or w wide text.
+// Integers take 32 bits (h: 16, I and I64: 64). A NULL text prints "(null)"
+// and a NUL character nothing. As on Windows
 // there is no floating point: %f, %e, %g and any other unknown type print the
 // type character itself and take no argument. Narrow text in a wide output
 // (and the reverse) converts through the ANSI code page.

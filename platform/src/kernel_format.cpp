@@ -174,13 +174,21 @@ void Format(Output<C> &out, const C *f, va_list args, bool wideForm)
             for (++f; *f >= '0' && *f <= '9'; ++f)
                 spec.precision = spec.precision < 100000 ? spec.precision * 10 + (*f - '0') : spec.precision;
         }
+        // Sizes: h narrow or 16 bits, l and w wide or 32 bits, I64 (and I, the
+        // size of a pointer) 64 bits, I32 32 bits.
         if (*f == 'h' || *f == 'l') {
             spec.size = (char)*f++;
+        } else if (*f == 'w') {
+            spec.size = 'l';
+            ++f;
         } else if (f[0] == 'I' && f[1] == '6' && f[2] == '4') {
             spec.size = '6';
             f += 3;
         } else if (f[0] == 'I' && f[1] == '3' && f[2] == '2') {
             f += 3;
+        } else if (f[0] == 'I') {
+            spec.size = '6';
+            ++f;
         }
         C type = *f;
         if (type == 0)
@@ -191,6 +199,8 @@ void Format(Output<C> &out, const C *f, va_list args, bool wideForm)
         case 'C': {
             bool wide = spec.size == 'h' ? false : spec.size == 'l' ? true : wideForm == (type == 'c');
             int value = va_arg(args, int);
+            if ((wide ? (WCHAR)value : (char)value) == 0) // a NUL character prints nothing
+                break;
             if (wide) {
                 WCHAR ch = (WCHAR)value;
                 PutField(out, spec, Convert(&ch, 1, (C *)nullptr));

@@ -56,6 +56,7 @@ TEST_F(FormatTest, IntegerDirectives)
     CASE_W("18446744073709551615", TEXT("%I64u"), (ULONGLONG)~0ULL);
     CASE_W("123456789abcdef", TEXT("%I64x"), (ULONGLONG)0x123456789abcdefULL);
     CASE_W("7 8", TEXT("%I32d %d"), 7, 8);
+    CASE_W("fedcba9876543210", TEXT("%Ix"), (ULONG_PTR)0xfedcba9876543210ULL);
     CASE_W("2147483648", TEXT("%u"), 0x80000000u);
 }
 
@@ -90,6 +91,8 @@ TEST_F(FormatTest, TextAndCharacterDirectives)
     CASE_W("NAME=Brenna\r\n", TEXT("NAME=%s\r\n"), TEXT("Brenna"));
     CASE_W("a\tb", TEXT("%s\t%s"), TEXT("a"), TEXT("b"));
     CASE_W("    x", TEXT("%5c"), (int)'x');
+    CASE_W("ab", TEXT("a%cb"), 0);
+    CASE_W("wide", TEXT("%ws"), TEXT("wide"));
 
     // A precision bounds how far an unterminated text is read.
     const WCHAR unterminated[3] = {'a', 'b', 'c'};
