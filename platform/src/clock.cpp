@@ -3,6 +3,8 @@
 #include "plt/clock.h"
 #include "plt/root.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
@@ -22,10 +24,13 @@ struct ClockState {
     uint32_t mode;       // kModeReal or kModeVirtual
     uint64_t now;        // virtual UTC time, FILETIME units
     int64_t tickOffset;  // virtual tick count in 100-ns units = now + tickOffset
-    uint64_t reserved[5];
+    uint32_t ownerPid;   // process that set the mode from the setting
+    uint32_t unused;
+    uint64_t reserved[4];
 };
 static_assert(sizeof(ClockState) == 64);
-static_assert(offsetof(ClockState, now) == 8 && offsetof(ClockState, tickOffset) == 16);
+static_assert(offsetof(ClockState, now) == 8 && offsetof(ClockState, tickOffset) == 16 &&
+              offsetof(ClockState, ownerPid) == 24);
 
 constexpr uint32_t kClockMagic = 0x4b435242;  // "BRCK"
 constexpr uint32_t kClockInitialising = 1;
@@ -75,6 +80,7 @@ void InitOnce(ClockState *s)
     uint32_t expected = 0;
     if (__atomic_compare_exchange_n(&s->magic, &expected, kClockInitialising, false, __ATOMIC_ACQ_REL,
                                     __ATOMIC_ACQUIRE)) {
+        __atomic_store_n(&s->ownerPid, (uint32_t)getpid(), __ATOMIC_RELEASE);
         ApplySettingMode(s);
         __atomic_store_n(&s->magic, kClockMagic, __ATOMIC_RELEASE);
         return;
@@ -82,6 +88,18 @@ void InitOnce(ClockState *s)
     // Another mapper is setting it up; it only reads a setting meanwhile.
     for (int i = 0; i < 100000 && __atomic_load_n(&s->magic, __ATOMIC_ACQUIRE) != kClockMagic; ++i)
         sched_yield();
+}
+
+// A process that finds the clock file of a process that has ended starts
+// afresh from the setting; while its owner lives, every process shares its clock.
+void TakeOverFromEndedProcess(ClockState *s)
+{
+    uint32_t self = (uint32_t)getpid();
+    uint32_t owner = __atomic_load_n(&s->ownerPid, __ATOMIC_ACQUIRE);
+    if (owner == self || (owner != 0 && (kill((pid_t)owner, 0) == 0 || errno != ESRCH)))
+        return;
+    if (__atomic_compare_exchange_n(&s->ownerPid, &owner, self, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
+        ApplySettingMode(s);
 }
 
 // Maps the root's clock file; nullptr when it cannot be made.
@@ -102,6 +120,7 @@ ClockState *MapRootState(const std::string &root)
         return nullptr;
     auto *s = static_cast<ClockState *>(p);
     InitOnce(s);
+    TakeOverFromEndedProcess(s);
     return s;
 }
 

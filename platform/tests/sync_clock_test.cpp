@@ -184,21 +184,44 @@ TEST_F(SyncClockTest, ClockSettingGivesTheStartingMode)
     }
 }
 
+// Runs body in a child process; answers whether it exited with 0.
+template <typename Body> bool InChild(Body body)
+{
+    pid_t child = fork();
+    if (child == 0)
+        _exit(body() ? 0 : 1);
+    int status = -1;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 TEST_F(SyncClockTest, VirtualTimeIsSharedThroughTheRootNotTheProcess)
 {
     plt_UseVirtualClock(0);
     // A child process is another holder of the root's clock file, as another
     // module's copy of the platform layer is.
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    EXPECT_TRUE(InChild([] {
         plt_AdvanceClock(5000);
-        _exit(plt_IsVirtualClock() ? 0 : 1);
-    }
-    int status = -1;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        return plt_IsVirtualClock();
+    }));
     EXPECT_EQ(plt_NowFileTime(), PLT_DEFAULT_VIRTUAL_FILETIME + 5000 * 10000ull);
+}
+
+TEST_F(SyncClockTest, ProcessAfterAnEndedOneStartsFromTheSetting)
+{
+    const ULONGLONG start = 130000000000000000ull;
+    ASSERT_TRUE(plt_InitRoot(Root() + "/second"));
+    ASSERT_TRUE(plt_SetSetting("clock", "virtual:" + std::to_string(start)));
+    // The first process on the root moves its clock on and ends.
+    EXPECT_TRUE(InChild([&] {
+        plt_AdvanceClock(5000);
+        return plt_NowFileTime() == start + 5000 * 10000ull;
+    }));
+    // The next one starts again where the setting says, not where the first stopped.
+    EXPECT_TRUE(InChild([&] { return plt_NowFileTime() == start; }));
+    EXPECT_EQ(plt_NowFileTime(), start);
+    ASSERT_TRUE(plt_SetSetting("clock", "real"));
+    EXPECT_TRUE(plt_IsVirtualClock());  // this process owns the clock now: a setting alone changes nothing
+    EXPECT_TRUE(InChild([&] { return plt_IsVirtualClock(); }));  // a process at the same time shares it
 }
 
 TEST_F(SyncClockTest, RealClockFollowsTheSystem)

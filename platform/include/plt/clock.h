@@ -16,7 +16,10 @@
 //   starts and moves with the time; it can be set for wrap-around tests.
 // The clock state is kept in a small shared file of the system root
 // ("clock.state"), so every module of a process (each with its own copy of
-// this layer) sees one clock. Without a root the state is this copy's own.
+// this layer) sees one clock, and so do processes that run at the same time
+// on one root. A process that finds the file of a process that has ended
+// starts afresh in the setting's mode. Without a root the state is this
+// copy's own.
 //
 // The system setting "clock" gives the mode a process starts in: "real" or
 // "virtual:<filetime>" (decimal 100-ns units since 1601 UTC; 0 = the default
