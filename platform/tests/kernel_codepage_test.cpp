@@ -175,8 +175,9 @@ TEST_F(CodePageTest, SizeQueryAndBufferProtocol)
         EXPECT_EQ(MultiByteToWideChar(932, 0, text, -1, out, c.capacity), c.answer) << c.capacity;
         EXPECT_EQ(GetLastError(), c.error) << c.capacity;
         EXPECT_EQ(out[c.capacity], 'x') << "wrote past the capacity " << c.capacity;
-        if (c.answer)
+        if (c.answer) {
             EXPECT_EQ(out[3], 0);
+        }
     }
     const std::u16string wide = W("印刷Z");
     EXPECT_EQ(WideCharToMultiByte(932, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr), 6);
