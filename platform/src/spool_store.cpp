@@ -61,7 +61,7 @@ std::string SpoolDir()
 
 std::string DriversDir()
 {
-    return RootSub("printers/drivers");
+    return RootSub("printers/.drivers");
 }
 
 RootLock::RootLock() : fd_(-1)
@@ -403,7 +403,7 @@ std::vector<PrinterRec> ListPrinters()
         return out;
     for (const auto &entry : fs::directory_iterator(base, ec)) {
         PrinterRec rec;
-        if (entry.is_directory(ec) && entry.path().filename() != "drivers" &&
+        if (entry.is_directory(ec) && entry.path().filename() != ".drivers" &&
             ReadPrinterDir(entry.path().string(), rec))
             out.push_back(rec);
     }

@@ -376,6 +376,29 @@ TEST_F(SpoolPrinterTest, DeletePrinterRemovesItAndItsHandlesStopWorking)
     EXPECT_FALSE(OpenPrinterW(name_.data(), &h, nullptr));
 }
 
+TEST_F(SpoolPrinterTest, UnusualNamesKeepPrintersApart)
+{
+    const char *names[] = {"drivers", ".", "..", ".drivers", "a/b", "%41", "A", "印刷 Ünïcode"};
+    for (const char *n : names)
+        ASSERT_TRUE(plt_AddTestPrinter(W(n), W("brenna test"), W("test.ddd"))) << n << " " << GetLastError();
+    DWORD needed = 0, returned = 0;
+    EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 4, nullptr, 0, &needed, &returned);
+    std::vector<BYTE> buf(needed);
+    ASSERT_TRUE(EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 4, buf.data(), needed, &needed, &returned));
+    EXPECT_EQ(returned, ARRAYSIZE(names) + 1);
+    for (const char *n : names) {
+        std::u16string name = W(n);
+        HANDLE h = nullptr;
+        ASSERT_TRUE(OpenPrinterW(name.data(), &h, nullptr)) << n;
+        GetPrinterW(h, 1, nullptr, 0, &needed);
+        std::vector<BYTE> one(needed);
+        ASSERT_TRUE(GetPrinterW(h, 1, one.data(), needed, &needed));
+        EXPECT_EQ(std::u16string(reinterpret_cast<PRINTER_INFO_1W *>(one.data())->pName), name);
+        ClosePrinter(h);
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(RootPath("printers/.drivers")));
+}
+
 TEST_F(SpoolPrinterTest, DriverDirectoryFollowsTheBufferProtocol)
 {
     const std::u16string expect = W("C:\\Windows\\System32\\spool\\drivers\\x64\\3");

@@ -60,7 +60,7 @@ TEST_F(BrennaCommandTest, RootInitMakesARootWithTheBuiltinForms)
     Result r = Brenna({"root", "init", dir});
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("user alice on BRENNA-PC, 118 built-in forms"), std::string::npos) << r.out;
-    EXPECT_TRUE(std::filesystem::is_directory(dir + "/printers/drivers"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir + "/printers/.drivers"));
     EXPECT_TRUE(std::filesystem::is_regular_file(dir + "/printers/forms.conf"));
     std::filesystem::remove_all(dir);
 }

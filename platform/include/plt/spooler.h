@@ -4,7 +4,7 @@
 // Layout in the root (all readable text, written atomically):
 //   printers/<name>/printer.conf   the printer's fields, its DEVMODE as hex
 //   printers/<name>/data.conf      its printer data, "[key]" then "name"=type:hex
-//   printers/drivers/<name>.conf   installed drivers
+//   printers/.drivers/<name>.conf  installed drivers (a folder no printer name can give)
 //   printers/forms.conf            user forms
 //   spool/job-<id>.prn             the bytes of a RAW job
 //   spool/job-<id>.conf            its record (printer, document, user, pages, state)
