@@ -363,6 +363,9 @@ PltModuleEntry *RegisterHost(PltProcessBlock *b, const char *path)
     PltModuleEntry *e = ByFile(b, st.st_dev, st.st_ino, true, 0);
     if (e && IsLoaded(*e))
         return e;
+    // A module freed by FreeLibrary that the host linker keeps mapped stays freed.
+    if (e && e->kind == PLT_MODULE_CODE)
+        return nullptr;
     if (!e)
         e = NewEntry(b, PLT_MODULE_HOST, 0);
     if (!e)
