@@ -27,6 +27,7 @@ struct DataKey {
 
 typedef std::vector<DataKey> DataStore;
 
+// Host path of a printer's data store.
 std::string DataPath(const PrinterRec &pr)
 {
     return pr.dir + "/data.conf";
@@ -68,6 +69,7 @@ DataStore LoadData(const PrinterRec &pr)
     return store;
 }
 
+// Writes a printer's data store atomically; false when it cannot be written.
 bool SaveData(const PrinterRec &pr, const DataStore &store)
 {
     std::string text = "# printer data: [key], then name=type:hex bytes\n";
@@ -88,6 +90,7 @@ bool ValidKey(const WCHAR *key)
     return k.front() != '\\' && k.back() != '\\' && k.find(TEXT("\\\\")) == std::u16string::npos;
 }
 
+// The key of that path (without case), or null.
 DataKey *FindKey(DataStore &store, const std::u16string &path)
 {
     for (auto &k : store)
@@ -96,6 +99,7 @@ DataKey *FindKey(DataStore &store, const std::u16string &path)
     return nullptr;
 }
 
+// The value of that name in a key (without case), or null.
 DataValue *FindValue(DataKey &key, const std::u16string &name)
 {
     for (auto &v : key.values)
@@ -141,6 +145,7 @@ DWORD OpenData(HANDLE h, bool change, HandleRec &handle, PrinterRec &pr)
 
 } // namespace
 
+// Reads one value of a key; the size protocol of the registry.
 DWORD WINAPI GetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, LPDWORD pType,
                                LPBYTE pData, DWORD nSize, LPDWORD pcbNeeded)
 {
@@ -168,6 +173,7 @@ DWORD WINAPI GetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValue
     return ERROR_SUCCESS;
 }
 
+// Creates or replaces a value (and its key); needs administer access.
 DWORD WINAPI SetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, DWORD Type, LPBYTE pData,
                                DWORD cbData)
 {
@@ -196,6 +202,7 @@ DWORD WINAPI SetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValue
     return SaveData(pr, store) ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
 
+// Removes one value of a key; needs administer access.
 DWORD WINAPI DeletePrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName)
 {
     HandleRec h;
@@ -220,6 +227,7 @@ DWORD WINAPI DeletePrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pVa
     return SaveData(pr, store) ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
 
+// Every value of a key in one buffer: the records, then names and data.
 DWORD WINAPI EnumPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPBYTE pEnumValues, DWORD cbEnumValues,
                                 LPDWORD pcbEnumValues, LPDWORD pnEnumValues)
 {
@@ -260,6 +268,7 @@ DWORD WINAPI EnumPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPBYTE pEnumV
     return ERROR_SUCCESS;
 }
 
+// The direct sub-keys of a key as a sorted double-NUL list.
 DWORD WINAPI EnumPrinterKeyW(HANDLE hPrinter, LPCWSTR pKeyName, LPWSTR pSubkey, DWORD cbSubkey,
                              LPDWORD pcbSubkey)
 {
@@ -304,6 +313,7 @@ DWORD WINAPI EnumPrinterKeyW(HANDLE hPrinter, LPCWSTR pKeyName, LPWSTR pSubkey, 
     return ERROR_SUCCESS;
 }
 
+// Removes a key with everything below it; needs administer access.
 DWORD WINAPI DeletePrinterKeyW(HANDLE hPrinter, LPCWSTR pKeyName)
 {
     HandleRec h;
@@ -326,22 +336,26 @@ DWORD WINAPI DeletePrinterKeyW(HANDLE hPrinter, LPCWSTR pKeyName)
     return SaveData(pr, store) ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
 
+// GetPrinterDataExW on "PrinterDriverData".
 DWORD WINAPI GetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, LPDWORD pType, LPBYTE pData, DWORD nSize,
                              LPDWORD pcbNeeded)
 {
     return GetPrinterDataExW(hPrinter, kDriverDataKey, pValueName, pType, pData, nSize, pcbNeeded);
 }
 
+// SetPrinterDataExW on "PrinterDriverData".
 DWORD WINAPI SetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, DWORD Type, LPBYTE pData, DWORD cbData)
 {
     return SetPrinterDataExW(hPrinter, kDriverDataKey, pValueName, Type, pData, cbData);
 }
 
+// DeletePrinterDataExW on "PrinterDriverData".
 DWORD WINAPI DeletePrinterDataW(HANDLE hPrinter, LPWSTR pValueName)
 {
     return DeletePrinterDataExW(hPrinter, kDriverDataKey, pValueName);
 }
 
+// Value dwIndex of "PrinterDriverData", or the largest sizes when both sizes are 0.
 DWORD WINAPI EnumPrinterDataW(HANDLE hPrinter, DWORD dwIndex, LPWSTR pValueName, DWORD cbValueName,
                               LPDWORD pcbValueName, LPDWORD pType, LPBYTE pData, DWORD cbData, LPDWORD pcbData)
 {

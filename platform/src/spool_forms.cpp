@@ -149,6 +149,7 @@ struct Form {
     RECTL area;
 };
 
+// Host path of the user forms store, "" without a root.
 std::string FormsPath()
 {
     std::string dir = PrintersDir();
@@ -186,6 +187,7 @@ std::vector<Form> LoadUserForms()
     return forms;
 }
 
+// Writes the user forms store atomically; false when it cannot be written.
 bool SaveUserForms(const std::vector<Form> &forms)
 {
     Fields f;
@@ -209,6 +211,7 @@ std::vector<Form> AllForms()
     return forms;
 }
 
+// Whether a built-in form has that name (without case).
 bool IsBuiltinName(const std::u16string &name)
 {
     for (const auto &b : kBuiltinForms)
@@ -253,6 +256,7 @@ DWORD TakeForm(const BYTE *pForm, Form &form, bool needName)
     return ERROR_SUCCESS;
 }
 
+// Writes one FORM_INFO_1W with its name; out is null on the counting pass.
 void FillForm(Packer &p, const Form &form, BYTE *out)
 {
     FORM_INFO_1W info{};
@@ -264,6 +268,7 @@ void FillForm(Packer &p, const Form &form, BYTE *out)
         std::memcpy(out, &info, sizeof info);
 }
 
+// Sets the last error and answers FALSE.
 BOOL Fail(DWORD error)
 {
     SetLastError(error);
@@ -272,6 +277,7 @@ BOOL Fail(DWORD error)
 
 } // namespace
 
+// Every form, built-in ones first, with the buffer protocol.
 BOOL WINAPI EnumFormsW(HANDLE hPrinter, DWORD Level, LPBYTE pForm, DWORD cbBuf, LPDWORD pcbNeeded,
                        LPDWORD pcReturned)
 {
@@ -301,6 +307,7 @@ BOOL WINAPI EnumFormsW(HANDLE hPrinter, DWORD Level, LPBYTE pForm, DWORD cbBuf, 
     return TRUE;
 }
 
+// One form by name, with the buffer protocol.
 BOOL WINAPI GetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, LPBYTE pForm, DWORD cbBuf,
                      LPDWORD pcbNeeded)
 {
@@ -331,6 +338,7 @@ BOOL WINAPI GetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, LPBYTE pFor
     return Fail(ERROR_INVALID_FORM_NAME);
 }
 
+// Adds a user form at the end of the list.
 BOOL WINAPI AddFormW(HANDLE hPrinter, DWORD Level, LPBYTE pForm)
 {
     if (CallFails(PLT_SPL_ADD_FORM))
@@ -355,6 +363,7 @@ BOOL WINAPI AddFormW(HANDLE hPrinter, DWORD Level, LPBYTE pForm)
     return SaveUserForms(forms) ? TRUE : Fail(ERROR_CANTWRITE);
 }
 
+// Changes the size and imageable area of a user form; its name stays as spelt.
 BOOL WINAPI SetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, LPBYTE pForm)
 {
     if (CallFails(PLT_SPL_SET_FORM))
@@ -384,6 +393,7 @@ BOOL WINAPI SetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, LPBYTE pFor
     return Fail(ERROR_INVALID_FORM_NAME);
 }
 
+// Removes a user form.
 BOOL WINAPI DeleteFormW(HANDLE hPrinter, LPWSTR pFormName)
 {
     if (DWORD rc = CheckFormHandle(hPrinter, true))

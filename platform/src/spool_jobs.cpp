@@ -17,11 +17,13 @@ using namespace spl;
 
 namespace {
 
+// Host path of a job's files without their extension.
 std::string JobBase(DWORD id)
 {
     return SpoolDir() + "/job-" + std::to_string(id);
 }
 
+// Reads a job's record and the size of its bytes; false when there is none.
 bool ReadJob(DWORD id, PltSpoolJob &job)
 {
     Fields f;
@@ -43,6 +45,7 @@ bool ReadJob(DWORD id, PltSpoolJob &job)
     return true;
 }
 
+// Writes a job's record atomically.
 bool WriteJob(const PltSpoolJob &job)
 {
     Fields f;
@@ -87,6 +90,7 @@ bool LoadJobHandle(HANDLE h, HandleRec &rec)
     return true;
 }
 
+// Appends bytes to a file; false when not all of them could be written.
 bool AppendBytes(const std::string &path, const BYTE *data, size_t n)
 {
     int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
@@ -109,6 +113,7 @@ bool AppendBytes(const std::string &path, const BYTE *data, size_t n)
 
 namespace spl {
 
+// Closes the handle's job record with its final state and page count.
 bool EndJob(HandleRec &h, const char *state)
 {
     PltSpoolJob job;
@@ -126,6 +131,7 @@ bool EndJob(HandleRec &h, const char *state)
 
 } // namespace spl
 
+// Opens a RAW job on the handle and answers its id.
 DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo)
 {
     if (CallFails(PLT_SPL_START_DOC))
@@ -182,6 +188,7 @@ DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo)
     return job.id;
 }
 
+// Begins a page of the open document.
 BOOL WINAPI StartPagePrinter(HANDLE hPrinter)
 {
     if (CallFails(PLT_SPL_START_PAGE))
@@ -193,6 +200,7 @@ BOOL WINAPI StartPagePrinter(HANDLE hPrinter)
     return SaveHandle(h);
 }
 
+// Ends the page; a page begun counts in the job record.
 BOOL WINAPI EndPagePrinter(HANDLE hPrinter)
 {
     if (CallFails(PLT_SPL_END_PAGE))
@@ -212,6 +220,7 @@ BOOL WINAPI EndPagePrinter(HANDLE hPrinter)
     return SaveHandle(h);
 }
 
+// Appends bytes to the open job; *pcWritten says how many were taken.
 BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten)
 {
     if (pcWritten)
@@ -240,6 +249,7 @@ BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWr
     return TRUE;
 }
 
+// Ends the open document as completed.
 BOOL WINAPI EndDocPrinter(HANDLE hPrinter)
 {
     if (CallFails(PLT_SPL_END_DOC))
@@ -254,6 +264,7 @@ BOOL WINAPI EndDocPrinter(HANDLE hPrinter)
     return TRUE;
 }
 
+// Ends the open document as aborted; its bytes stay for inspection.
 BOOL WINAPI AbortPrinter(HANDLE hPrinter)
 {
     HandleRec h;
@@ -266,6 +277,7 @@ BOOL WINAPI AbortPrinter(HANDLE hPrinter)
     return TRUE;
 }
 
+// Every job record of the spool folder, in id order.
 std::vector<PltSpoolJob> plt_ListSpoolJobs()
 {
     std::vector<PltSpoolJob> jobs;
@@ -287,6 +299,7 @@ std::vector<PltSpoolJob> plt_ListSpoolJobs()
     return jobs;
 }
 
+// One job record and, when asked, its bytes.
 bool plt_ReadSpoolJob(DWORD id, PltSpoolJob &job, std::string *bytes)
 {
     if (SpoolDir().empty() || !ReadJob(id, job))
@@ -296,6 +309,7 @@ bool plt_ReadSpoolJob(DWORD id, PltSpoolJob &job, std::string *bytes)
     return true;
 }
 
+// Removes every job's files.
 void plt_ClearSpoolJobs()
 {
     for (const auto &job : plt_ListSpoolJobs()) {

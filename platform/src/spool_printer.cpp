@@ -13,11 +13,13 @@ using namespace spl;
 
 namespace {
 
+// Whether the root's user is an administrator (system setting "admin").
 bool IsAdministrator()
 {
     return plt_GetSettingInt("admin", 1) != 0;
 }
 
+// This computer's name (system setting "computer").
 std::u16string ComputerName()
 {
     return Utf16(plt_GetSetting("computer", "BRENNA-PC"));
@@ -43,6 +45,7 @@ DWORD MapAccess(DWORD desired, bool server)
     return out;
 }
 
+// Whether rights include one that only an administrator gets.
 bool NeedsAdministrator(DWORD access, bool server)
 {
     DWORD admin = DELETE | 0x00040000 /* WRITE_DAC */ | 0x00080000 /* WRITE_OWNER */ |
@@ -71,6 +74,7 @@ bool LocalName(const std::u16string &name, std::u16string &printer, bool &server
     return true;
 }
 
+// Whether a data type is null or "RAW" (without case).
 bool IsRaw(const WCHAR *datatype)
 {
     return !datatype || SameName(datatype, TEXT("RAW"));
@@ -147,6 +151,7 @@ bool FillPrinter(Packer &p, const PrinterRec &pr, DWORD level, BYTE *rec)
     return false;
 }
 
+// Size of a printer information record, 0 for an unknown level.
 size_t PrinterRecordSize(DWORD level)
 {
     switch (level) {
@@ -196,6 +201,7 @@ bool InDriverDirectory(const std::u16string &file)
 
 } // namespace
 
+// Opens a printer or the local server with the rights asked for.
 BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFAULTSW pDefault)
 {
     if (!phPrinter) {
@@ -243,6 +249,7 @@ BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFA
     return TRUE;
 }
 
+// Ends the handle's document, if any, and closes the handle.
 BOOL WINAPI ClosePrinter(HANDLE hPrinter)
 {
     HandleRec rec;
@@ -254,6 +261,7 @@ BOOL WINAPI ClosePrinter(HANDLE hPrinter)
     return TRUE;
 }
 
+// Printer information of a level with the buffer protocol.
 BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPDWORD pcbNeeded)
 {
     if (CallFails(PLT_SPL_GET_PRINTER))
@@ -283,6 +291,7 @@ BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbB
     return TRUE;
 }
 
+// Changes printer fields (level 2), the default DEVMODE (8, 9) or the status (level 0 commands).
 BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command)
 {
     HandleRec h;
@@ -372,6 +381,7 @@ BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Com
     return TRUE;
 }
 
+// The local printers sorted by name, with the buffer protocol.
 BOOL WINAPI EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinterEnum, DWORD cbBuf,
                           LPDWORD pcbNeeded, LPDWORD pcReturned)
 {
@@ -421,6 +431,7 @@ BOOL WINAPI EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinter
     return TRUE;
 }
 
+// Creates a printer and answers a handle with every right.
 HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter)
 {
     std::u16string dummy;
@@ -506,6 +517,7 @@ HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter)
     return handle;
 }
 
+// Removes the printer with its printer data.
 BOOL WINAPI DeletePrinter(HANDLE hPrinter)
 {
     HandleRec h;
@@ -526,6 +538,7 @@ BOOL WINAPI DeletePrinter(HANDLE hPrinter)
     return TRUE;
 }
 
+// The printer's driver information (levels 1 to 3) with full paths.
 BOOL WINAPI GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo,
                               DWORD cbBuf, LPDWORD pcbNeeded)
 {
@@ -595,6 +608,7 @@ BOOL WINAPI GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level,
     return TRUE;
 }
 
+// The driver directory's Windows path, with the buffer protocol.
 BOOL WINAPI GetPrinterDriverDirectoryW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverDirectory,
                                        DWORD cbBuf, LPDWORD pcbNeeded)
 {
@@ -626,6 +640,7 @@ BOOL WINAPI GetPrinterDriverDirectoryW(LPWSTR pName, LPWSTR pEnvironment, DWORD 
     return TRUE;
 }
 
+// Installs (or replaces) a driver whose files lie in the driver directory.
 BOOL WINAPI AddPrinterDriverW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo)
 {
     std::u16string dummy;
@@ -686,6 +701,7 @@ BOOL WINAPI AddPrinterDriverW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo)
     return TRUE;
 }
 
+// Makes the spooler's folders and an empty user forms store.
 bool plt_InitSpooler()
 {
     std::string root = plt_RootDir();
@@ -704,6 +720,7 @@ bool plt_InitSpooler()
     return true;
 }
 
+// A driver record without file checks and a printer on it, for tests.
 bool plt_AddTestPrinter(const std::u16string &printer, const std::u16string &driver,
                         const std::u16string &dataFile, DWORD attributes)
 {
@@ -739,6 +756,7 @@ bool plt_AddTestPrinter(const std::u16string &printer, const std::u16string &dri
     return true;
 }
 
+// Replaces a printer's default DEVMODE without the access check.
 bool plt_SetPrinterDevmode(const std::u16string &printer, const std::string &devmode)
 {
     RootLock lock;

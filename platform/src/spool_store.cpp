@@ -22,6 +22,7 @@ namespace fs = std::filesystem;
 const WCHAR PLT_DRIVER_DIRECTORY[] = TEXT("C:\\Windows\\System32\\spool\\drivers\\x64\\3");
 const WCHAR PLT_DRIVER_ENVIRONMENT[] = TEXT("Windows x64");
 
+// Host folder of the driver directory in the root.
 std::string plt_DriverDirectoryHostPath()
 {
     std::string root = plt_RootDir();
@@ -36,12 +37,14 @@ namespace {
 const uint64_t kHandleBase = 0x00007A0000000000ull;
 const uint64_t kHandleStep = 16;
 
+// Host path of a folder in the root, "" without a root.
 std::string RootSub(const char *sub)
 {
     std::string root = plt_RootDir();
     return root.empty() ? root : root + "/" + sub;
 }
 
+// Folder of the open printer handles.
 std::string HandlesDir()
 {
     return RootSub("spool/handles");
@@ -49,21 +52,25 @@ std::string HandlesDir()
 
 } // namespace
 
+// Folder of the printers, the drivers and the forms.
 std::string PrintersDir()
 {
     return RootSub("printers");
 }
 
+// Folder of the jobs, the counters and the injected failures.
 std::string SpoolDir()
 {
     return RootSub("spool");
 }
 
+// Folder of the installed drivers' records.
 std::string DriversDir()
 {
     return RootSub("printers/.drivers");
 }
 
+// Takes the lock; without a root there is nothing to guard.
 RootLock::RootLock() : fd_(-1)
 {
     std::string dir = PrintersDir();
@@ -77,6 +84,7 @@ RootLock::RootLock() : fd_(-1)
         }
 }
 
+// Gives the lock back.
 RootLock::~RootLock()
 {
     if (fd_ >= 0)
@@ -102,6 +110,7 @@ static WCHAR FoldChar(WCHAR c)
     return c;
 }
 
+// Upper-case form of a name, for sorting and comparing without case.
 std::u16string Fold(const std::u16string &s)
 {
     std::u16string out(s);
@@ -110,6 +119,7 @@ std::u16string Fold(const std::u16string &s)
     return out;
 }
 
+// Whether two names are equal without case.
 bool SameName(const std::u16string &a, const std::u16string &b)
 {
     if (a.size() != b.size())
@@ -120,16 +130,19 @@ bool SameName(const std::u16string &a, const std::u16string &b)
     return true;
 }
 
+// A caller's string, null taken as "".
 std::u16string FromW(const WCHAR *s)
 {
     return s ? std::u16string(s) : std::u16string();
 }
 
+// UTF-8 form of a text, for the stores.
 std::string Utf8(const std::u16string &s)
 {
     return plt_ToUtf8(s);
 }
 
+// UTF-16 form of a stored text.
 std::u16string Utf16(const std::string &s)
 {
     return plt_FromUtf8(s);
@@ -137,6 +150,7 @@ std::u16string Utf16(const std::string &s)
 
 static const char kHexDigits[] = "0123456789abcdef";
 
+// Value of a hex digit, or -1.
 static int HexValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -148,6 +162,7 @@ static int HexValue(char c)
     return -1;
 }
 
+// The bytes that keep() refuses as %XX.
 static std::string PercentEncode(const std::string &s, bool (*keep)(unsigned char))
 {
     std::string out;
@@ -163,6 +178,7 @@ static std::string PercentEncode(const std::string &s, bool (*keep)(unsigned cha
     return out;
 }
 
+// Undoes PercentEncode; a stray '%' stays as it is.
 static std::string PercentDecode(const std::string &s)
 {
     std::string out;
@@ -177,17 +193,20 @@ static std::string PercentDecode(const std::string &s)
     return out;
 }
 
+// Bytes that stand for themselves in a folder or file name.
 static bool KeepInFileName(unsigned char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' || c == '.' ||
            c == '_' || c == '-';
 }
 
+// Bytes that stand for themselves in a stored value.
 static bool KeepInValue(unsigned char c)
 {
     return c >= 0x20 && c != '%' && c != '=' && c != 0x7f;
 }
 
+// A name as a folder or file name that no other name gives.
 std::string EncodeFileName(const std::u16string &name)
 {
     std::string enc = PercentEncode(Utf8(name), KeepInFileName);
@@ -197,21 +216,25 @@ std::string EncodeFileName(const std::u16string &name)
     return enc;
 }
 
+// The name behind an encoded folder or file name.
 std::u16string DecodeFileName(const std::string &name)
 {
     return Utf16(PercentDecode(name));
 }
 
+// A value as one line of a store.
 std::string EscapeValue(const std::string &s)
 {
     return PercentEncode(s, KeepInValue);
 }
 
+// The value behind an escaped one.
 std::string UnescapeValue(const std::string &s)
 {
     return PercentDecode(s);
 }
 
+// Bytes as lower-case hex digits.
 std::string Hex(const std::string &bytes)
 {
     std::string out;
@@ -223,6 +246,7 @@ std::string Hex(const std::string &bytes)
     return out;
 }
 
+// Hex digits back to bytes; false for an odd count or a stray character.
 bool Unhex(const std::string &hex, std::string &bytes)
 {
     bytes.clear();
@@ -238,6 +262,7 @@ bool Unhex(const std::string &hex, std::string &bytes)
     return true;
 }
 
+// The key=value lines of a store; false when it cannot be read.
 bool ReadFields(const std::string &path, Fields &fields)
 {
     fields.clear();
@@ -257,6 +282,7 @@ bool ReadFields(const std::string &path, Fields &fields)
     return true;
 }
 
+// Writes key=value lines atomically under a comment line.
 bool WriteFields(const std::string &path, const Fields &fields, const char *heading)
 {
     std::string text;
@@ -267,6 +293,7 @@ bool WriteFields(const std::string &path, const Fields &fields, const char *head
     return plt_WriteFileAtomic(path, text);
 }
 
+// The first value of a key, or fallback.
 std::string Field(const Fields &f, const std::string &key, const std::string &fallback)
 {
     for (const auto &kv : f)
@@ -275,6 +302,7 @@ std::string Field(const Fields &f, const std::string &key, const std::string &fa
     return fallback;
 }
 
+// A key's value as a 32-bit number (decimal or 0x hex), or fallback.
 DWORD FieldDword(const Fields &f, const std::string &key, DWORD fallback)
 {
     std::string v = Field(f, key);
@@ -285,11 +313,13 @@ DWORD FieldDword(const Fields &f, const std::string &key, DWORD fallback)
     return (end && !*end && n <= 0xffffffffull) ? static_cast<DWORD>(n) : fallback;
 }
 
+// Adds a text field.
 void Put(Fields &f, const std::string &key, const std::u16string &value)
 {
     f.emplace_back(key, Utf8(value));
 }
 
+// Adds a number field in hex.
 void PutDword(Fields &f, const std::string &key, DWORD value)
 {
     char text[16];
@@ -297,6 +327,7 @@ void PutDword(Fields &f, const std::string &key, DWORD value)
     f.emplace_back(key, text);
 }
 
+// dmSize + dmDriverExtra of a sane DEVMODE within the bytes available, else 0.
 size_t DevmodeSize(const void *devmode, size_t available)
 {
     if (!devmode || available < offsetof(DEVMODEW, dmFields))
@@ -313,6 +344,7 @@ size_t DevmodeSize(const void *devmode, size_t available)
 
 // Printers.
 
+// Whether Windows accepts the printer name.
 bool ValidPrinterName(const std::u16string &name)
 {
     if (name.empty() || name.size() > 220)
@@ -323,6 +355,7 @@ bool ValidPrinterName(const std::u16string &name)
     return true;
 }
 
+// Reads the printer stored in a folder; false when there is none.
 static bool ReadPrinterDir(const std::string &dir, PrinterRec &rec)
 {
     Fields f;
@@ -353,6 +386,7 @@ static bool ReadPrinterDir(const std::string &dir, PrinterRec &rec)
     return !rec.name.empty();
 }
 
+// Finds a printer by name, trying its own folder first.
 bool LoadPrinter(const std::u16string &name, PrinterRec &rec)
 {
     std::string base = PrintersDir();
@@ -369,6 +403,7 @@ bool LoadPrinter(const std::u16string &name, PrinterRec &rec)
     return false;
 }
 
+// Writes a printer's record atomically, making its folder on first save.
 bool SavePrinter(PrinterRec &rec)
 {
     if (rec.dir.empty())
@@ -394,6 +429,7 @@ bool SavePrinter(PrinterRec &rec)
     return WriteFields(rec.dir + "/printer.conf", f, "printer");
 }
 
+// Every printer of the root, sorted by name without case.
 std::vector<PrinterRec> ListPrinters()
 {
     std::vector<PrinterRec> out;
@@ -414,6 +450,7 @@ std::vector<PrinterRec> ListPrinters()
 
 // Drivers.
 
+// Finds an installed driver by name (without case).
 bool LoadDriver(const std::u16string &name, DriverRec &rec)
 {
     std::string dir = DriversDir();
@@ -447,6 +484,7 @@ bool LoadDriver(const std::u16string &name, DriverRec &rec)
     return true;
 }
 
+// Writes a driver's record atomically.
 bool SaveDriver(const DriverRec &rec)
 {
     Fields f;
@@ -463,6 +501,7 @@ bool SaveDriver(const DriverRec &rec)
     return WriteFields(DriversDir() + "/" + EncodeFileName(rec.name) + ".conf", f, "printer driver");
 }
 
+// Windows path of a file in the driver directory.
 std::u16string DriverPath(const std::u16string &file)
 {
     return std::u16string(PLT_DRIVER_DIRECTORY) + TEXT("\\") + file;
@@ -470,11 +509,13 @@ std::u16string DriverPath(const std::u16string &file)
 
 // Handles.
 
+// Host path of an open handle's record.
 static std::string HandlePath(uint64_t serial)
 {
     return HandlesDir() + "/" + std::to_string(serial) + ".conf";
 }
 
+// Stores a new handle's record and answers its value; null when it cannot be kept.
 HANDLE NewHandle(HandleRec &rec)
 {
     if (HandlesDir().empty())
@@ -498,6 +539,7 @@ HANDLE NewHandle(HandleRec &rec)
     return reinterpret_cast<HANDLE>(kHandleBase + serial * kHandleStep);
 }
 
+// Reads the record behind a handle value.
 bool LoadHandle(HANDLE h, HandleRec &rec)
 {
     uint64_t v = reinterpret_cast<uint64_t>(h);
@@ -519,6 +561,7 @@ bool LoadHandle(HANDLE h, HandleRec &rec)
     return true;
 }
 
+// Writes a handle's record atomically.
 bool SaveHandle(const HandleRec &rec)
 {
     Fields f;
@@ -532,11 +575,13 @@ bool SaveHandle(const HandleRec &rec)
     return WriteFields(HandlePath(rec.serial), f, "printer handle");
 }
 
+// Forgets a handle.
 void DropHandle(const HandleRec &rec)
 {
     std::remove(HandlePath(rec.serial).c_str());
 }
 
+// A printer handle's record and its printer.
 bool LoadPrinterHandle(HANDLE h, HandleRec &handle, PrinterRec &printer)
 {
     if (!LoadHandle(h, handle))
@@ -573,12 +618,14 @@ static const char *const kFaultKeys[][2] = {
 };
 static_assert(ARRAYSIZE(kFaultKeys) == FAULT_CALL + PLT_SPL_CALL_COUNT);
 
+// Host path of the injected failures, "" without a root.
 static std::string FaultPath()
 {
     std::string dir = SpoolDir();
     return dir.empty() ? dir : dir + "/faults.conf";
 }
 
+// Counts one event of an injection down; true when it is the one that fails.
 bool TakeFault(int kind, DWORD *value)
 {
     std::string path = FaultPath();
@@ -602,6 +649,7 @@ bool TakeFault(int kind, DWORD *value)
     return true;
 }
 
+// Arms (or with count 0 ends) one injection.
 void SetFault(int kind, int count, DWORD value)
 {
     std::string path = FaultPath();
@@ -618,6 +666,7 @@ void SetFault(int kind, int count, DWORD value)
     WriteFields(path, out, "injected spooler failures");
 }
 
+// Takes an event of a call's injection; sets the last error when it fails.
 bool CallFails(int call)
 {
     DWORD error = 0;
@@ -629,11 +678,13 @@ bool CallFails(int call)
 
 // Packer.
 
+// A packer over a buffer (null to count) whose first fixed bytes hold the records.
 Packer::Packer(BYTE *buf, DWORD cbBuf, size_t fixed)
     : buf_(buf), up_(fixed), down_(buf ? (cbBuf & ~1u) : 0), need_(fixed)
 {
 }
 
+// Places a string with its NUL at the end of the buffer.
 LPWSTR Packer::Str(const std::u16string &s)
 {
     size_t n = (s.size() + 1) * sizeof(WCHAR);
@@ -645,6 +696,7 @@ LPWSTR Packer::Str(const std::u16string &s)
     return reinterpret_cast<LPWSTR>(buf_ + down_);
 }
 
+// Places a double-NUL list; null for an empty list.
 LPWSTR Packer::MultiSz(const std::vector<std::u16string> &list)
 {
     if (list.empty())
@@ -657,6 +709,7 @@ LPWSTR Packer::MultiSz(const std::vector<std::u16string> &list)
     return Str(all);  // Str adds the closing NUL
 }
 
+// Places bytes after the records, 8-byte aligned.
 LPBYTE Packer::Bytes(const std::string &bytes)
 {
     size_t n = (bytes.size() + 7) & ~size_t(7);
@@ -671,6 +724,7 @@ LPBYTE Packer::Bytes(const std::string &bytes)
     return p;
 }
 
+// Places a DEVMODE after the records; null when there is none.
 LPDEVMODEW Packer::Devmode(const std::string &bytes)
 {
     if (bytes.empty())
@@ -680,6 +734,7 @@ LPDEVMODEW Packer::Devmode(const std::string &bytes)
 
 } // namespace spl
 
+// Counts the handle records this process made.
 size_t plt_OpenPrinterCount()
 {
     std::string dir = spl::HandlesDir();
@@ -696,21 +751,25 @@ size_t plt_OpenPrinterCount()
     return n;
 }
 
+// Arms the printer-data write injection.
 void plt_FailPrinterDataWrite(int count, DWORD error)
 {
     spl::SetFault(spl::FAULT_DATA_WRITE, count, error);
 }
 
+// Arms the failed-write injection.
 void plt_FailWritePrinter(int count, DWORD error)
 {
     spl::SetFault(spl::FAULT_WRITE_PRINTER, count, error);
 }
 
+// Arms the short-write injection.
 void plt_ShortWritePrinter(int count, DWORD bytes)
 {
     spl::SetFault(spl::FAULT_SHORT_WRITE, count, bytes);
 }
 
+// Arms the injection of one spooler call.
 void plt_FailSpoolerCall(PltSpoolerCall call, int count, DWORD error)
 {
     if (call >= 0 && call < PLT_SPL_CALL_COUNT)

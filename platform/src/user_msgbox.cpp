@@ -22,12 +22,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Folder of the script and the logs, "" without a root.
 std::string UserDir()
 {
     std::string root = plt_RootDir();
     return root.empty() ? root : root + "/user";
 }
 
+// Host path of a file in that folder, "" without a root.
 std::string UserFile(const char *name)
 {
     std::string dir = UserDir();
@@ -61,6 +63,7 @@ private:
 
 const char kHex[] = "0123456789abcdef";
 
+// Control bytes and '%' as %XX, so that a record stays on one line.
 std::string Escape(const std::string &s)
 {
     std::string out;
@@ -76,6 +79,7 @@ std::string Escape(const std::string &s)
     return out;
 }
 
+// Undoes Escape.
 std::string Unescape(const std::string &s)
 {
     std::string out;
@@ -91,6 +95,7 @@ std::string Unescape(const std::string &s)
     return out;
 }
 
+// Appends one line to a log in a single write.
 bool AppendLine(const std::string &path, const std::string &line)
 {
     if (path.empty())
@@ -106,6 +111,7 @@ bool AppendLine(const std::string &path, const std::string &line)
     return ok;
 }
 
+// The non-empty lines of a file.
 std::vector<std::string> ReadLines(const std::string &path)
 {
     std::vector<std::string> lines;
@@ -120,6 +126,7 @@ std::vector<std::string> ReadLines(const std::string &path)
     return lines;
 }
 
+// Whether the system setting asks for the echo on standard error.
 bool LogToStderr()
 {
     return plt_GetSetting("msgbox_log") == "stderr";
@@ -153,6 +160,7 @@ std::string FormatBox(const PltMessageBox &b)
     return head + Escape(plt_ToUtf8(b.caption)) + "\t" + Escape(plt_ToUtf8(b.text));
 }
 
+// Reads one log line back; false for a damaged line.
 bool ParseBox(const std::string &line, PltMessageBox &b)
 {
     std::vector<std::string> parts;
@@ -176,6 +184,7 @@ bool ParseBox(const std::string &line, PltMessageBox &b)
     return true;
 }
 
+// Answers a box from the script or its default button and logs it.
 int ShowBox(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType, WORD language)
 {
     std::vector<int> buttons = plt_MessageBoxButtons(uType);
@@ -202,6 +211,7 @@ int ShowBox(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType, WORD langu
     return box.answer;
 }
 
+// Logs one debug text (and echoes it when asked).
 void RecordDebugText(const std::u16string &text)
 {
     AppendLine(UserFile("debug.log"), Escape(plt_ToUtf8(text)));
@@ -211,21 +221,25 @@ void RecordDebugText(const std::u16string &text)
 
 } // namespace
 
+// A message box without a language.
 int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType)
 {
     return ShowBox(hWnd, lpText, lpCaption, uType, 0);
 }
 
+// A message box with its language recorded.
 int WINAPI MessageBoxExW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType, WORD wLanguageId)
 {
     return ShowBox(hWnd, lpText, lpCaption, uType, wLanguageId);
 }
 
+// Records a debug text.
 void WINAPI OutputDebugStringW(LPCWSTR lpOutputString)
 {
     RecordDebugText(lpOutputString ? std::u16string(lpOutputString) : std::u16string());
 }
 
+// Records a narrow debug text, converted from the ANSI code page.
 void WINAPI OutputDebugStringA(LPCSTR lpOutputString)
 {
     std::u16string text;
@@ -240,6 +254,7 @@ void WINAPI OutputDebugStringA(LPCSTR lpOutputString)
     RecordDebugText(text);
 }
 
+// The answers of a box's buttons in their order.
 std::vector<int> plt_MessageBoxButtons(UINT type)
 {
     switch (type & MB_TYPEMASK) {
@@ -254,11 +269,13 @@ std::vector<int> plt_MessageBoxButtons(UINT type)
     return {};
 }
 
+// Adds one answer to the script.
 void plt_PushMessageBoxAnswer(int answer)
 {
     plt_PushMessageBoxAnswers({answer});
 }
 
+// Adds answers to the end of the script.
 void plt_PushMessageBoxAnswers(const std::vector<int> &answers)
 {
     std::string path = UserFile("msgbox-answers");
@@ -272,12 +289,14 @@ void plt_PushMessageBoxAnswers(const std::vector<int> &answers)
     plt_WriteFileAtomic(path, text);
 }
 
+// Counts the answers not yet taken.
 size_t plt_PendingMessageBoxAnswers()
 {
     UserLock lock;
     return ReadLines(UserFile("msgbox-answers")).size();
 }
 
+// Drops the script.
 void plt_ClearMessageBoxAnswers()
 {
     std::string path = UserFile("msgbox-answers");
@@ -287,6 +306,7 @@ void plt_ClearMessageBoxAnswers()
     std::remove(path.c_str());
 }
 
+// The boxes of the log, oldest first.
 std::vector<PltMessageBox> plt_MessageBoxLog()
 {
     std::vector<PltMessageBox> boxes;
@@ -298,6 +318,7 @@ std::vector<PltMessageBox> plt_MessageBoxLog()
     return boxes;
 }
 
+// Empties the box log.
 void plt_ClearMessageBoxLog()
 {
     std::string path = UserFile("msgbox.log");
@@ -305,6 +326,7 @@ void plt_ClearMessageBoxLog()
         std::remove(path.c_str());
 }
 
+// The debug texts of the log, oldest first.
 std::vector<std::u16string> plt_DebugOutputLog()
 {
     std::vector<std::u16string> texts;
@@ -320,6 +342,7 @@ std::vector<std::u16string> plt_DebugOutputLog()
     return texts;
 }
 
+// Empties the debug log.
 void plt_ClearDebugOutputLog()
 {
     std::string path = UserFile("debug.log");

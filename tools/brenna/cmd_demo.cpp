@@ -46,6 +46,7 @@ int Run(int (*command)(int, char **), std::vector<std::string> words)
     return command(static_cast<int>(words.size()), argv.data());
 }
 
+// Makes the throwaway root with "root init".
 bool MakeRoot(Demo &d)
 {
     std::string pattern = (fs::temp_directory_path() / "brenna-demo-XXXXXX").string();
@@ -55,6 +56,7 @@ bool MakeRoot(Demo &d)
     return Run(RunRoot, {"init", d.dir}) == 0;
 }
 
+// Writes the model description the sample printer uses.
 bool WriteModel(Demo &d)
 {
     // The sample models are not compiled yet: a placeholder stands in as the data file.
@@ -63,16 +65,19 @@ bool WriteModel(Demo &d)
     return plt_WriteFileAtomic(d.model, "brenna demo model: placeholder until the model compiler exists\n");
 }
 
+// Installs the sample printer with "printer add".
 bool InstallPrinter(Demo &d)
 {
     return Run(RunPrinter, {"add", "--name", kPrinterName, "--model", d.model, "--port", "LPT1:"}) == 0;
 }
 
+// Lists the printers with "printer list".
 bool ListPrinters(Demo &)
 {
     return Run(RunPrinter, {"list"}) == 0;
 }
 
+// Prints the sample printer's driver information, level 3.
 bool ShowDriver(Demo &)
 {
     std::u16string name = plt_FromUtf8(kPrinterName);
@@ -98,6 +103,7 @@ bool ShowDriver(Demo &)
     return true;
 }
 
+// Writes a small RAW job and checks what the spool folder captured.
 bool PrintRawJob(Demo &d)
 {
     std::u16string name = plt_FromUtf8(kPrinterName), doc = TEXT("brenna demo page"), raw = TEXT("RAW");
@@ -148,6 +154,7 @@ const Step kSteps[] = {
 
 } // namespace
 
+// Runs the steps in order, stops at the first that fails, and removes the root.
 int RunDemo(int argc, char **argv)
 {
     if (argc != 0)

@@ -46,6 +46,7 @@ struct AddOptions {
     bool shared = false, network = false;
 };
 
+// Words for the spooler errors a user can meet here.
 std::string ErrorText(DWORD code)
 {
     switch (code) {
@@ -58,6 +59,7 @@ std::string ErrorText(DWORD code)
     return "error " + std::to_string(code);
 }
 
+// Reads the options of "printer add"; false with the error line.
 bool ParseAdd(int argc, char **argv, AddOptions &o, std::string &error)
 {
     for (int i = 0; i < argc; ++i) {
@@ -102,6 +104,7 @@ bool Install(const fs::path &from, const std::string &name, std::string &error)
     return !ec;
 }
 
+// Installs the driver files and the model description and creates the printer.
 int RunAdd(int argc, char **argv)
 {
     AddOptions o;
@@ -190,6 +193,7 @@ int RunAdd(int argc, char **argv)
     return 0;
 }
 
+// Attributes in hex with the names of their bits.
 std::string AttributeText(DWORD attributes)
 {
     char hex[16];
@@ -209,6 +213,7 @@ std::string FileName(const WCHAR *path)
     return plt_ToUtf8(cut == std::u16string::npos ? p : p.substr(cut + 1));
 }
 
+// File name of a printer's data file, "?" when it cannot be read.
 std::string DataFileOf(const WCHAR *printer)
 {
     HANDLE h = nullptr;
@@ -225,6 +230,7 @@ std::string DataFileOf(const WCHAR *printer)
     return out;
 }
 
+// Prints one line per printer.
 int RunList(int argc, char **)
 {
     if (argc != 0)
@@ -248,6 +254,7 @@ int RunList(int argc, char **)
 
 } // namespace
 
+// Dispatches "printer add" and "printer list".
 int RunPrinter(int argc, char **argv)
 {
     if (argc >= 1 && !std::strcmp(argv[0], "add"))

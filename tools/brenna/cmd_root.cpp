@@ -30,6 +30,7 @@ int CountForms()
 
 } // namespace
 
+// Makes a new system root with its spooler stores.
 int RunRoot(int argc, char **argv)
 {
     if (argc != 2 || std::strcmp(argv[0], "init"))
