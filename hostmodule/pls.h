@@ -1,0 +1,13 @@
+// The page-stream parser: the body of PYX_Write.
+#pragma once
+
+#include "hst.h"
+
+// The universal exit, ESC "%-12345X".
+#define PLS_UEL "\x1b%-12345X"
+#define PLS_UEL_LENGTH 9u
+
+// Parses the bytes of one PYX_Write call; answers how many were consumed.
+DWORD pls_ParseStream(HostContext *context, const BYTE *data, DWORD length);
+// Frees the carry-over buffer; FALSE when its release failed.
+BOOL pls_FreeCarry(HostContext *context);
