@@ -57,8 +57,13 @@ size_t plt_OpenHandleCount(int kind)
     return n;
 }
 
+// Closes a handle: the object goes when its close function runs. The process and
+// thread pseudo-handles ((HANDLE)-1 and -2) close successfully and do nothing, as on Windows.
 BOOL WINAPI CloseHandle(HANDLE h)
 {
+    LONG_PTR value = reinterpret_cast<LONG_PTR>(h);
+    if (value == -1 || value == -2)
+        return TRUE;
     Entry entry;
     {
         std::lock_guard<std::mutex> lock(g_lock);
