@@ -101,7 +101,16 @@ TEST_F(MemoryTest, FixedBlockGrowsOnlyWhenAllowedToMove)
     EXPECT_EQ(q[7], 7);
     EXPECT_TRUE(AllZero(q + 8, 56));
     EXPECT_EQ(GlobalSize(q), 64u);
-    EXPECT_EQ(GlobalFree(q), nullptr);
+
+    // GMEM_MODIFY changes flags only: here the fixed block becomes movable.
+    HGLOBAL h = GlobalReAlloc(q, 1, GMEM_MODIFY | GMEM_MOVEABLE | GMEM_DISCARDABLE);
+    ASSERT_NE(h, nullptr);
+    EXPECT_NE(h, (HGLOBAL)q);
+    EXPECT_EQ(GlobalSize(h), 64u);
+    EXPECT_EQ(GlobalLock(h), q);
+    EXPECT_EQ(GlobalFlags(h), 1u | GMEM_DISCARDABLE);
+    EXPECT_EQ(GlobalFree(q), q) << "its address is no longer its handle";
+    EXPECT_EQ(GlobalFree(h), nullptr);
 }
 
 TEST_F(MemoryTest, ValuesThatAreNoBlockAreRefused)
