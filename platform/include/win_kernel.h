@@ -58,7 +58,8 @@ HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes);
 // Resizes a block (new bytes zero-filled with GMEM_ZEROINIT) and answers its
 // handle, NULL on failure (the old block stays valid). A fixed block moves only
 // with GMEM_MOVEABLE; a movable one keeps its handle. GMEM_MODIFY changes only
-// the discardable flag and answers the handle.
+// flags (discardable; with GMEM_MOVEABLE a fixed block becomes movable and
+// gets a handle of its own) and answers the handle.
 HGLOBAL WINAPI GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags);
 // Size in bytes as allocated, or 0 (ERROR_INVALID_HANDLE).
 SIZE_T WINAPI GlobalSize(HGLOBAL mem);
