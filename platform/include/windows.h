@@ -12,3 +12,4 @@
 #include "win_reg.h"
 #include "win_profile.h"
 #include "win_user.h"
+#include "win_resource.h"
