@@ -616,7 +616,7 @@ static const char *const kFaultKeys[][2] = {
     {"end_page_count", "end_page_error"},
     {"end_doc_count", "end_doc_error"},
 };
-static_assert(ARRAYSIZE(kFaultKeys) == FAULT_CALL + PLT_SPL_CALL_COUNT);
+static_assert(ARRAYSIZE(kFaultKeys) == static_cast<size_t>(FAULT_CALL) + PLT_SPL_CALL_COUNT);
 
 // Host path of the injected failures, "" without a root.
 static std::string FaultPath()
@@ -773,5 +773,5 @@ void plt_ShortWritePrinter(int count, DWORD bytes)
 void plt_FailSpoolerCall(PltSpoolerCall call, int count, DWORD error)
 {
     if (call >= 0 && call < PLT_SPL_CALL_COUNT)
-        spl::SetFault(spl::FAULT_CALL + call, count, error);
+        spl::SetFault(static_cast<int>(spl::FAULT_CALL) + call, count, error);
 }

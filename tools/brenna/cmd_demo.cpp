@@ -26,7 +26,9 @@ int RunPrinter(int argc, char **argv);
 namespace {
 
 const char kPrinterName[] = "brenna Demo";
-const char kModelFile[] = "demo.ddd";
+// The sample model the build compiles, and the placeholder used while it is missing.
+const char kSampleModel[] = "brk2040.ddd";
+const char kPlaceholderModel[] = "demo.ddd";
 // The job's bytes: a PJL frame around nothing, as the driver's header and trailer would frame a page.
 const char kJobBytes[] = "\x1b%-12345X@PJL JOB NAME=\"brenna demo\"\r\n@PJL EOJ\r\n\x1b%-12345X";
 
@@ -56,13 +58,22 @@ bool MakeRoot(Demo &d)
     return Run(RunRoot, {"init", d.dir}) == 0;
 }
 
-// Writes the model description the sample printer uses.
-bool WriteModel(Demo &d)
+// Finds the compiled sample model; until there is one, writes a placeholder
+// model description as the printer's data file and says so.
+bool FindModel(Demo &d)
 {
-    // The sample models are not compiled yet: a placeholder stands in as the data file.
-    d.model = d.dir + "/" + kModelFile;
-    std::printf("the sample model is not compiled yet; using a placeholder %s\n", kModelFile);
-    return plt_WriteFileAtomic(d.model, "brenna demo model: placeholder until the model compiler exists\n");
+#ifdef BRENNA_MODELS_DIR
+    std::error_code ec;
+    std::string sample = std::string(BRENNA_MODELS_DIR) + "/" + kSampleModel;
+    if (fs::is_regular_file(sample, ec)) {
+        d.model = sample;
+        std::printf("sample model %s\n", sample.c_str());
+        return true;
+    }
+#endif
+    d.model = d.dir + "/" + kPlaceholderModel;
+    std::printf("the sample model is not compiled yet; using a placeholder %s\n", kPlaceholderModel);
+    return plt_WriteFileAtomic(d.model, "brenna demo model: placeholder until the sample model is compiled\n");
 }
 
 // Installs the sample printer with "printer add".
@@ -145,7 +156,7 @@ struct Step {
 
 const Step kSteps[] = {
     {"make a throwaway system root", MakeRoot},
-    {"write the sample model description", WriteModel},
+    {"find the sample model description", FindModel},
     {"install the sample printer", InstallPrinter},
     {"list the printers", ListPrinters},
     {"show the printer's driver (level 3)", ShowDriver},
