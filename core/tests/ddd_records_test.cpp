@@ -747,4 +747,24 @@ TEST_F(DddRecords, NothingPartialIsHandedOutWithoutMemory)
     }
 }
 
+TEST(MbdBuild, RefusesWhatItCannotWrite)
+{
+    MbdModel m = BaseModel();
+    mbd_Add(m, DDD_T_PAPER, 1, MbdSize());
+    MbdBytes mainBytes, linkedBytes;
+    std::string error;
+    EXPECT_FALSE(mbd_Build(m, mainBytes, linkedBytes, &error)) << "a size body for a paper";
+    EXPECT_FALSE(error.empty());
+    m.records.clear();
+    mbd_Add(m, DDD_T_SIZE, 1, MbdSize(), MBD_LINKED);
+    EXPECT_FALSE(mbd_Build(m, mainBytes, linkedBytes, &error)) << "a linked record without a linked file";
+    m.records.clear();
+    mbd_Add(m, 2, 1, MbdBytes{1, 2});
+    EXPECT_FALSE(mbd_Build(m, mainBytes, linkedBytes, &error)) << "type 2 has no table";
+    m.records.clear();
+    mbd_Add(m, DDD_T_SIZE, 1, MbdSize());
+    EXPECT_TRUE(mbd_Build(m, mainBytes, linkedBytes, &error)) << error;
+    EXPECT_TRUE(linkedBytes.empty());
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 // Model strings: inverted plain text, resource references through the
 // string-resource modules of header field 35, and the decode buffers.
 #include "ddd_fixture.h"
+#include "plt/root.h"
 
 using namespace dddtest;
 using brtest::U8;
@@ -143,6 +144,30 @@ TEST_F(DddStrings, DecodeBuffersAreReusedAndLimited)
         ddd_ReturnDecodeBuffer(&main_, main_.stringPool->buffers[i].buffer);
     ASSERT_EQ(Decode(mbd_EncodeString(mbd_Ref(1, 12)), &text, &size), DDD_OK);
     EXPECT_EQ(text, "Letter");
+}
+
+TEST_F(DddStrings, DoubleByteTextCountsCharacters)
+{
+    ASSERT_TRUE(plt_SetSetting("acp", "932"));
+    OpenWithModules();
+    struct Case {
+        const char *what;
+        std::string ansi;
+        const char *text;
+        WORD size;
+    } cases[] = {
+        {"two double-byte characters", "\x93\xFA\x96\x7B", "\xE6\x97\xA5\xE6\x9C\xAC", 6},
+        {"mixed", "A\x93\xFA" "B", "A\xE6\x97\xA5" "B", 8},
+        {"lead byte before the terminator counts alone", "A\x93", nullptr, 6},
+    };
+    for (const Case &c : cases) {
+        std::string text;
+        WORD size = 0;
+        ASSERT_EQ(Decode(mbd_EncodeString(mbd_Text(c.ansi)), &text, &size), DDD_OK) << c.what;
+        if (c.text)
+            EXPECT_EQ(text, c.text) << c.what;
+        EXPECT_EQ(size, c.size) << c.what;
+    }
 }
 
 TEST_F(DddStrings, OutOfMemoryIsFour)
