@@ -8,6 +8,7 @@ namespace brenna {
 int RunRoot(int argc, char **argv);
 int RunPrinter(int argc, char **argv);
 int RunDemo(int argc, char **argv);
+int RunModel(int argc, char **argv);
 int RunHost(int argc, char **argv);
 
 namespace {
@@ -15,6 +16,7 @@ namespace {
 const Command kCommands[] = {
     {"root", "root init DIR                       make a new system root", RunRoot},
     {"printer", "printer add|list ...                install and list printers", RunPrinter},
+    {"model", "model compile|dump|check ...        build, show and check model descriptions", RunModel},
     {"demo", "demo                                run the main job on the sample model", RunDemo},
     {"host", "host pjl                            talk PJL to the host module (lines on stdin)", RunHost},
 };

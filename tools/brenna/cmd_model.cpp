@@ -1,0 +1,124 @@
+// brenna model compile|dump|check: builds a model description from its YAML
+// source, shows one field by field, and checks one record by record.
+#include "commands.h"
+
+#include "mdc.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace brenna {
+
+namespace {
+
+const char kUsage[] = "usage: brenna model compile SOURCE -o FILE | model dump [--json] FILE | model check FILE";
+
+const char *const kStatusNames[] = {"done", "bad or malformed", "end or absent", "?", "out of memory"};
+
+std::string StatusText(WORD status)
+{
+    if (status < 5)
+        return std::to_string(status) + " (" + kStatusNames[status] + ")";
+    return std::to_string(status);
+}
+
+// compile SOURCE -o FILE: writes FILE (and the linked file beside it).
+int Compile(int argc, char **argv)
+{
+    std::string source, output;
+    for (int i = 0; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "-o") && i + 1 < argc)
+            output = argv[++i];
+        else if (source.empty() && argv[i][0] != '-')
+            source = argv[i];
+        else
+            return Fail(std::string("model compile: unexpected '") + argv[i] + "'\n" + kUsage);
+    }
+    if (source.empty() || output.empty())
+        return Fail(kUsage);
+    std::string text;
+    if (!mdc_ReadHostFile(source, text))
+        return Fail("model compile: cannot read " + source);
+    std::string outputName = output.substr(output.find_last_of('/') == std::string::npos
+                                               ? 0
+                                               : output.find_last_of('/') + 1);
+    MbdModel model;
+    std::vector<std::string> warnings;
+    MdcError error;
+    bool ok = mdc_CompileText(text, outputName, model, warnings, error);
+    for (const std::string &w : warnings)
+        std::fprintf(stderr, "%s:%s warning\n", source.c_str(), w.c_str());
+    if (!ok) {
+        std::fprintf(stderr, "%s:%d:%d: %s\n", source.c_str(), error.line, error.column, error.message.c_str());
+        return 1;
+    }
+    std::string why;
+    if (!mbd_WriteFiles(model, output, &why))
+        return Fail("model compile: " + why);
+    return 0;
+}
+
+// dump [--json] FILE: every header field and record as the reader sees them.
+int Dump(int argc, char **argv)
+{
+    bool json = false;
+    std::string file;
+    for (int i = 0; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--json"))
+            json = true;
+        else if (file.empty())
+            file = argv[i];
+        else
+            return Fail(kUsage);
+    }
+    if (file.empty())
+        return Fail(kUsage);
+    MdcModelFiles files;
+    std::string reason;
+    WORD status = mdc_OpenHostModel(file, files, reason);
+    if (status != 0)
+        return Fail("model dump: " + reason + ": status " + StatusText(status));
+    std::string text = mdc_DumpModel(files, json);
+    mdc_CloseHostModel(files);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return 0;
+}
+
+// check FILE: 0 when every record reads, else 1 with the first fault.
+int Check(int argc, char **argv)
+{
+    if (argc != 1)
+        return Fail(kUsage);
+    MdcFault fault;
+    unsigned records = 0;
+    if (!mdc_CheckModel(argv[0], fault, records)) {
+        std::printf("%s: fault in the %s file at offset %u (0x%X): %s: status %s\n", argv[0], fault.file.c_str(),
+                    fault.offset, fault.offset, fault.what.c_str(), StatusText(fault.status).c_str());
+        return 1;
+    }
+    std::printf("%s: %u records, no fault\n", argv[0], records);
+    return 0;
+}
+
+struct Sub {
+    const char *name;
+    int (*run)(int, char **);
+};
+
+const Sub kSubs[] = {{"compile", Compile}, {"dump", Dump}, {"check", Check}};
+
+} // namespace
+
+int RunModel(int argc, char **argv)
+{
+    if (argc < 1)
+        return Fail(kUsage);
+    for (const Sub &s : kSubs)
+        if (!std::strcmp(s.name, argv[0]))
+            return s.run(argc - 1, argv + 1);
+    return Fail(std::string("model: unknown subcommand '") + argv[0] + "'\n" + kUsage);
+}
+
+} // namespace brenna
