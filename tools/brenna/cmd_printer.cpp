@@ -104,6 +104,29 @@ bool Install(const fs::path &from, const std::string &name, std::string &error)
     return !ec;
 }
 
+// The name of the linked file that a model description's header names ("" for
+// none or a file too short to have a header); false with an error line when the
+// name is not a plain file name.
+bool LinkedFileOf(const std::string &model, std::string &linked, std::string &error)
+{
+    // Header: the linked file's ANSI name in the 64 bytes at offset 160,
+    // before header field 0 at offset 224.
+    const size_t kLinkedAt = 160, kLinkedSize = 64, kHeaderEnd = 228;
+    linked.clear();
+    std::string bytes;
+    if (!plt_ReadFile(model, bytes) || bytes.size() < kHeaderEnd)
+        return true;
+    std::string field = bytes.substr(kLinkedAt, kLinkedSize);
+    linked = field.substr(0, field.find('\0'));
+    if (linked.empty())
+        return true;
+    if (linked == "." || linked == ".." || linked.find_first_of("/\\:") != std::string::npos) {
+        error = "model file '" + model + "' names a linked file that is not a plain file name";
+        return false;
+    }
+    return true;
+}
+
 // Installs the driver files and the model description and creates the printer.
 int RunAdd(int argc, char **argv)
 {
@@ -142,6 +165,18 @@ int RunAdd(int argc, char **argv)
     std::string modelFile = fs::path(o.model).filename().string();
     if (!Install(o.model, modelFile, error))
         return Fail(error);
+    // A model description may name a linked file, which is installed beside it.
+    std::string linked;
+    if (!LinkedFileOf(o.model, linked, error))
+        return Fail(error);
+    if (!linked.empty()) {
+        fs::path from = fs::path(o.model).parent_path() / linked;
+        if (!fs::is_regular_file(from, ec))
+            return Fail("model file '" + o.model + "' names the linked file '" + linked + "', which is not beside it");
+        if (!Install(from, linked, error))
+            return Fail(error);
+        staged.push_back(linked);
+    }
 
     std::string helpFile;
     std::u16string dependents;

@@ -123,6 +123,57 @@ TEST_F(BrennaCommandTest, ErrorsGiveOneLineAndAFailingStatus)
     EXPECT_EQ(bad.out.rfind("brenna: printer add: --name and --model are required\n", 0), 0u) << bad.out;
 }
 
+// A model file whose header names a linked file (the name at offset 160).
+std::string ModelWithLink(const std::string &linked)
+{
+    std::string bytes(300, '\0');
+    bytes.replace(0, 9, "main.ddd");
+    bytes.replace(160, linked.size(), linked);
+    return bytes;
+}
+
+TEST_F(BrennaCommandTest, TheLinkedFileANamesIsInstalledBesideIt)
+{
+    ASSERT_TRUE(plt_WriteFileAtomic(RootPath("src/main.ddd"), ModelWithLink("main_x.ddd")));
+    ASSERT_TRUE(plt_WriteFileAtomic(RootPath("src/main_x.ddd"), "linked"));
+    Result add = Brenna({"printer", "add", "--name", "Linked", "--model", RootPath("src/main.ddd")});
+    ASSERT_EQ(add.status, 0) << add.out;
+    std::string bytes;
+    ASSERT_TRUE(plt_ReadFile(plt_DriverDirectoryHostPath() + "/main_x.ddd", bytes));
+    EXPECT_EQ(bytes, "linked");
+
+    std::u16string name = W("Linked");
+    HANDLE h = nullptr;
+    ASSERT_TRUE(OpenPrinterW(name.data(), &h, nullptr));
+    DWORD needed = 0;
+    GetPrinterDriverW(h, nullptr, 3, nullptr, 0, &needed);
+    std::vector<BYTE> buf(needed);
+    ASSERT_TRUE(GetPrinterDriverW(h, nullptr, 3, buf.data(), needed, &needed));
+    bool listed = false;
+    for (const WCHAR *p = reinterpret_cast<DRIVER_INFO_3W *>(buf.data())->pDependentFiles; p && *p;
+         p += std::char_traits<char16_t>::length(p) + 1)
+        listed = listed || brtest::U8(p) == "C:\\Windows\\System32\\spool\\drivers\\x64\\3\\main_x.ddd";
+    EXPECT_TRUE(listed);
+    ClosePrinter(h);
+
+    struct Case {
+        const char *linked;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"absent.ddd", "brenna: model file '" + RootPath("bad/main.ddd") +
+                           "' names the linked file 'absent.ddd', which is not beside it\n"},
+        {"../main_x.ddd", "brenna: model file '" + RootPath("bad/main.ddd") +
+                              "' names a linked file that is not a plain file name\n"},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(plt_WriteFileAtomic(RootPath("bad/main.ddd"), ModelWithLink(c.linked)));
+        Result r = Brenna({"printer", "add", "--name", "Bad", "--model", RootPath("bad/main.ddd")});
+        EXPECT_EQ(r.status, 1) << c.linked;
+        EXPECT_EQ(r.out, c.line);
+    }
+}
+
 TEST_F(BrennaCommandTest, DemoRunsItsStepsAndCapturesTheJob)
 {
     Result r = Brenna({"demo"}, "env -u BRENNA_ROOT");
