@@ -4,6 +4,7 @@
 #include "hml.h"
 
 #include <plt/memory.h>
+#include <plt/root.h>
 
 #include <atomic>
 #include <fstream>
@@ -368,9 +369,26 @@ TEST_F(Exports, PostersTakeTurns)
 
 TEST_F(Exports, Win9xFlagFollowsTheSystem)
 {
-    HANDLE handle = Open();
-    EXPECT_EQ(Ctx(handle)->win9x, 0);
-    EXPECT_TRUE(PYX_Close(handle));
+    struct Case {
+        const char *platform;
+        INT win9x;
+        DWORD chunk;  // largest write callback call
+    };
+    const Case cases[] = {{"2", 0, 10000}, {"1", 1, DEV_CHUNK_WIN9X}};
+    for (const Case &c : cases) {
+        ASSERT_TRUE(plt_SetSetting("os_platform", c.platform));
+        HANDLE handle = Open();
+        EXPECT_EQ(Ctx(handle)->win9x, c.win9x) << c.platform;
+        std::vector<BYTE> data(10000, 0);
+        DWORD written = 0;
+        EXPECT_EQ(dev_WriteDevice(Ctx(handle), data.data(), (DWORD)data.size(), &written), 1u);
+        {
+            std::lock_guard<std::mutex> hold(device.lock);
+            EXPECT_EQ(device.writes.front().size(), c.chunk) << c.platform;
+            device.writes.clear();
+        }
+        EXPECT_TRUE(PYX_Close(handle));
+    }
 }
 
 } // namespace
