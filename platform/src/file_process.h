@@ -121,5 +121,5 @@ DWORD plt_CopyOut(const std::u16string &text, LPWSTR buffer, DWORD size);
 FILETIME plt_FileTimeOf(const struct timespec &t);
 struct timespec plt_TimespecOf(const FILETIME &t);
 
-// Text of an ANSI name (code page 1252 taken as Latin-1 for the upper half).
+// Text of an ANSI name, in the system's ANSI code page.
 std::u16string plt_WidenAnsi(const char *text);

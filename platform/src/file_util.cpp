@@ -119,8 +119,13 @@ struct timespec plt_TimespecOf(const FILETIME &ft)
 
 std::u16string plt_WidenAnsi(const char *text)
 {
-    std::u16string out;
-    for (; text && *text; ++text)
-        out.push_back(static_cast<unsigned char>(*text));
+    if (!text || !*text)
+        return std::u16string();
+    int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    if (n <= 1)
+        return std::u16string();
+    std::u16string out(static_cast<size_t>(n), u'\0');
+    MultiByteToWideChar(CP_ACP, 0, text, -1, &out[0], n);
+    out.resize(static_cast<size_t>(n - 1));
     return out;
 }

@@ -352,6 +352,12 @@ TEST_F(FileIo, AnsiNamesAndFileTimes)
     ASSERT_EQ(stat(RootPath("drives/c/Windows/Temp/ansi.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mtim.tv_sec, 1577836800);
 
+    // ANSI names are in the system's code page (1252 here): 0xE9 is "é".
+    HANDLE accented = CreateFileA("C:\\Windows\\Temp\\caf\xe9.txt", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(accented, INVALID_HANDLE_VALUE);
+    CloseHandle(accented);
+    EXPECT_TRUE(std::filesystem::exists(RootPath("drives/c/Windows/Temp/caf\xc3\xa9.txt")));
+
     h = CreateFileW(TEXT("C:\\Windows\\Temp\\ansi.txt"), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     SetLastError(0xdeadbeef);
     EXPECT_FALSE(SetFileTime(h, nullptr, nullptr, &set));
