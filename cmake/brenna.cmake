@@ -10,6 +10,8 @@ function(brenna_add_test name)
   add_executable(${name} ${T_SOURCES} ${T_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE brtestsupport ${T_LIBS} GTest::gtest GTest::gtest_main)
   set(labels unit ${T_LABELS})
+  # Escaped so that every label reaches the discovered tests, not only the first.
+  string(REPLACE ";" "\\;" labels "${labels}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES LABELS "${labels}")
 endfunction()
 
