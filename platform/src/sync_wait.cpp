@@ -20,6 +20,20 @@
 #include <time.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define PLT_HAS_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PLT_HAS_LSAN 1
+#endif
+#endif
+#ifndef PLT_HAS_LSAN
+#define PLT_HAS_LSAN 0
+#endif
+#if PLT_HAS_LSAN
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 struct SyncObject {
@@ -55,9 +69,17 @@ struct Dispatcher {
 };
 
 // Never destroyed: detached threads may still use it while the process exits.
+// A module that holds its own copy of this library can be unloaded, so the leak
+// checker is told that the dispatcher is meant to live on.
 Dispatcher &D()
 {
-    static Dispatcher *d = new Dispatcher;
+    static Dispatcher *d = [] {
+        Dispatcher *made = new Dispatcher;
+#if PLT_HAS_LSAN
+        __lsan_ignore_object(made);
+#endif
+        return made;
+    }();
     return *d;
 }
 
