@@ -9,6 +9,7 @@ int RunRoot(int argc, char **argv);
 int RunPrinter(int argc, char **argv);
 int RunDemo(int argc, char **argv);
 int RunModel(int argc, char **argv);
+int RunItem(int argc, char **argv);
 int RunHost(int argc, char **argv);
 
 namespace {
@@ -18,6 +19,7 @@ const Command kCommands[] = {
     {"printer", "printer add|list ...                install and list printers", RunPrinter},
     {"model", "model compile|dump|check ...        build, show and check model descriptions", RunModel},
     {"demo", "demo                                run the main job on the sample model", RunDemo},
+    {"item", "item get|set FILE ITEM [VALUE]      read or change a setting in a block file", RunItem},
     {"host", "host pjl                            talk PJL to the host module (lines on stdin)", RunHost},
 };
 

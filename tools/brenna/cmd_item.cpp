@@ -1,0 +1,241 @@
+// brenna item get|set FILE ITEM [VALUE]: reads or changes one setting of a
+// settings block file (the raw bytes of a DocumentSettings, DriverDevmode or
+// DeviceSettings block, told apart by size) by its item id, through the
+// settings-access library installed in the driver directory.
+#include "commands.h"
+
+#include "windows.h"
+#include "winspool.h"
+
+#include "itm.h"
+#include "plt/root.h"
+#include "plt/spooler.h"
+#include "plt/text.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace brenna {
+
+namespace {
+
+const char kUsage[] = "usage: brenna item get FILE ITEM | brenna item set FILE ITEM VALUE";
+
+// A module handle for the paths of the command (no module of the driver is loaded).
+const HMODULE kToolModule = reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x62726e00));
+
+struct TypeName {
+    WORD type;
+    const char *name;
+    long long low, high;  // range of a number
+};
+const TypeName kTypes[] = {
+    {ITEM_TYPE_FLAG, "FLAG", 0, 1},
+    {ITEM_TYPE_SHORT, "SHORT", -32768, 32767},
+    {ITEM_TYPE_WORD, "WORD", 0, 65535},
+    {ITEM_TYPE_LONG, "LONG", -2147483648LL, 2147483647LL},
+    {ITEM_TYPE_DWORD, "DWORD", 0, 4294967295LL},
+    {ITEM_TYPE_STRING, "STRING", 0, 0},
+    {ITEM_TYPE_FLOAT, "FLOAT", 0, 0},
+    {ITEM_TYPE_BYTE, "BYTE", 0, 255},
+    {ITEM_TYPE_LOGFONT, "LOGFONT", 0, 0},
+    {ITEM_TYPE_INT, "INT", -2147483648LL, 2147483647LL},
+};
+
+const TypeName &TypeOf(WORD type)
+{
+    for (const TypeName &t : kTypes)
+        if (t.type == type)
+            return t;
+    return kTypes[0];
+}
+
+// A whole number: decimal, or hexadecimal after "0x"; false when it is not one.
+bool ParseNumber(const char *text, long long &value)
+{
+    if (!text || !*text)
+        return false;
+    errno = 0;
+    char *end = nullptr;
+    bool hex = (text[0] == '0' && (text[1] == 'x' || text[1] == 'X'));
+    value = hex ? (long long)std::strtoull(text + 2, &end, 16) : std::strtoll(text, &end, 10);
+    return errno == 0 && end && !*end && (!hex || text[2]);
+}
+
+// The block a file of this size holds, its block kinds and a name for messages.
+struct FileKind {
+    size_t size;
+    bool document;  // the document block (DriverDevmode and, when whole, ExtendedSettings)
+    bool extended;  // the ExtendedSettings are present
+    const char *name;
+};
+const FileKind kFileKinds[] = {
+    {DOCUMENT_SETTINGS_SIZE, true, true, "document settings block (5364 bytes)"},
+    {DRIVER_DEVMODE_SIZE, true, false, "DEVMODE block (1548 bytes)"},
+    {DEVICE_SETTINGS_SIZE, false, false, "device settings block (4492 bytes)"},
+};
+
+// Formats a value read with itm_GetValue.
+std::string FormatValue(WORD type, const ValueSlot &v)
+{
+    char text[64];
+    switch (type) {
+    case ITEM_TYPE_STRING:
+        return plt_ToUtf8(static_cast<const WCHAR *>(v.pointer));
+    case ITEM_TYPE_LOGFONT: {
+        LOGFONTW f;
+        std::memcpy(&f, v.pointer, sizeof(f));
+        WCHAR face[LF_FACESIZE + 1] = {0};
+        std::memcpy(face, f.lfFaceName, sizeof(f.lfFaceName));
+        std::snprintf(text, sizeof(text), "height=%d width=%d weight=%d italic=%u charset=%u face=", (int)f.lfHeight,
+                      (int)f.lfWidth, (int)f.lfWeight, (unsigned)f.lfItalic, (unsigned)f.lfCharSet);
+        return text + plt_ToUtf8(face);
+    }
+    case ITEM_TYPE_DWORD:
+        std::snprintf(text, sizeof(text), "%u", (unsigned)(DWORD)v.raw);
+        return text;
+    default:
+        std::snprintf(text, sizeof(text), "%d", itm_ReadIntValue(type, &v));
+        return text;
+    }
+}
+
+// Loads the settings-access library of the root's driver directory.
+bool TakeLibrary(std::string &error)
+{
+    if (plt_RootDir().empty()) {
+        error = "BRENNA_ROOT is not set";
+        return false;
+    }
+    std::string host = plt_DriverDirectoryHostPath() + "/brennamod.dll";
+    if (!std::filesystem::exists(host)) {
+        error = "the settings-access library " + host + " is not installed (see 'brenna printer add')";
+        return false;
+    }
+    std::u16string module = std::u16string(PLT_DRIVER_DIRECTORY) + u"\\brennaui.dll";
+    itm_InitModulePaths(kToolModule, module.c_str());
+    if (!itm_LoadSettingsLibrary(kToolModule)) {
+        error = "the settings-access library " + host + " does not load";
+        return false;
+    }
+    return true;
+}
+
+void DropLibrary()
+{
+    itm_UnloadSettingsLibrary();
+    itm_ReleaseModule();
+}
+
+} // namespace
+
+int RunItem(int argc, char **argv)
+{
+    if (argc < 3)
+        return Fail(kUsage);
+    bool set = !std::strcmp(argv[0], "set");
+    if ((!set && std::strcmp(argv[0], "get")) || argc != (set ? 4 : 3))
+        return Fail(kUsage);
+    const std::string path = argv[1];
+
+    long long id = 0;
+    if (!ParseNumber(argv[2], id) || id <= 0 || id > 0xFFFF)
+        return Fail(std::string("item: '") + argv[2] + "' is not an item id (1 to 65535, decimal or 0x hex)");
+    WORD item = (WORD)id;
+    WORD kind = 0;
+    const ItemMapEntry *entry = itm_FindEntry(item, &kind);
+    if (!entry)
+        return Fail("item: item " + std::to_string(item) + " has no place in any settings block");
+
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return Fail("item: cannot read " + path);
+    std::stringstream content;
+    content << in.rdbuf();
+    std::string bytes = content.str();
+    const FileKind *file = nullptr;
+    for (const FileKind &k : kFileKinds)
+        if (k.size == bytes.size())
+            file = &k;
+    if (!file)
+        return Fail("item: " + path + " holds " + std::to_string(bytes.size()) +
+                    " bytes; a settings block has 5364, 1548 or 4492");
+    bool fits = kind == BLOCK_DEVICE ? !file->document : (file->document && (kind == BLOCK_DEVMODE || file->extended));
+    if (!fits)
+        return Fail("item: item " + std::to_string(item) + " is not kept in a " + file->name);
+
+    std::vector<BYTE> doc(DOCUMENT_SETTINGS_SIZE, 0), dev(DEVICE_SETTINGS_SIZE, 0);
+    BYTE *target = file->document ? doc.data() : dev.data();
+    std::memcpy(target, bytes.data(), bytes.size());
+    auto *document = reinterpret_cast<DocumentSettings *>(doc.data());
+    auto *device = reinterpret_cast<DeviceSettings *>(dev.data());
+    const TypeName &type = TypeOf(entry->type);
+
+    std::string error;
+    if (!TakeLibrary(error))
+        return Fail("item: " + error);
+
+    int rc = 0;
+    if (!set) {
+        WORD got = 0;
+        DWORD size = 0;
+        ValueSlot v;
+        v.raw = 0;
+        WORD status = itm_GetValue(item, document, device, &got, &size, &v);
+        if (status)
+            rc = Fail("item: item " + std::to_string(item) + " cannot be read (status " + std::to_string(status) +
+                      ")");
+        else
+            std::printf("%s\n", FormatValue(got, v).c_str());
+        DropLibrary();
+        return rc;
+    }
+
+    const char *text = argv[3];
+    ValueSlot v;
+    v.raw = 0;
+    DWORD size = 0;
+    std::u16string wide;
+    if (entry->type == ITEM_TYPE_LOGFONT) {
+        DropLibrary();
+        return Fail("item: item " + std::to_string(item) + " is a LOGFONT; set the items of its fields instead");
+    } else if (entry->type == ITEM_TYPE_STRING) {
+        wide = plt_FromUtf8(text);
+        DWORD most = itm_EntryFieldSize(entry) / 2 - 1;
+        if (wide.size() > most || wide.find(u'\0') != std::u16string::npos) {
+            DropLibrary();
+            return Fail("item: the text is too long for item " + std::to_string(item) + " (at most " +
+                        std::to_string(most) + " UTF-16 characters)");
+        }
+        v.pointer = wide.data();
+        size = itm_ValueSize(&v, entry->type, -1);
+    } else {
+        long long number = 0;
+        if (!ParseNumber(text, number) || number < type.low || number > type.high) {
+            DropLibrary();
+            return Fail(std::string("item: '") + text + "' is not a " + type.name + " value for item " +
+                        std::to_string(item) + " (" + std::to_string(type.low) + " to " +
+                        std::to_string(type.high) + ")");
+        }
+        v.raw = (ULONGLONG)number & (entry->type == ITEM_TYPE_SHORT ? 0xFFFFu : 0xFFFFFFFFu);
+        size = itm_ValueSize(&v, entry->type, -1);
+    }
+    WORD status = itm_SetValue(item, document, device, entry->type, size, &v);
+    DropLibrary();
+    if (status)
+        return Fail("item: item " + std::to_string(item) + " was not written (status " + std::to_string(status) + ")");
+    std::string out(reinterpret_cast<const char *>(target), bytes.size());
+    std::ofstream write(path, std::ios::binary | std::ios::trunc);
+    if (!write || !write.write(out.data(), (std::streamsize)out.size()))
+        return Fail("item: cannot write " + path);
+    return 0;
+}
+
+} // namespace brenna
