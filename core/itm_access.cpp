@@ -8,8 +8,10 @@
 
 namespace {
 
-// Names this module's string table carries for the two files beside the driver
-// (strings 32766 and 32767).
+// Strings of the module's own string table that name the two files beside the
+// driver, and the names they carry, used when the module has no such string.
+const UINT kSettingsLibraryString = 32766;
+const UINT kResourceModuleString = 32767;
 const WCHAR kSettingsLibraryName[] = TEXT("brennamod.dll");
 const WCHAR kResourceModuleName[] = TEXT("brennares.zrs");
 
@@ -44,6 +46,13 @@ void Lock()
 void Unlock()
 {
     InterlockedExchange(&g_lock, 0);
+}
+
+// A file name from the module's string table, or the name it is known to carry.
+void ModuleString(HMODULE module, UINT id, LPCWSTR fallback, LPWSTR buffer, int chars)
+{
+    if (!module || LoadStringW(module, id, buffer, chars) <= 0)
+        lstrcpynW(buffer, fallback, chars);
 }
 
 // The library's get entry point, looked up on first use; null when the library
@@ -193,9 +202,11 @@ void itm_InitModulePaths(HMODULE module, LPCWSTR path)
         if (g_module.driverDirectory[i] == TEXT('\\'))
             cut = i + 1;
     g_module.driverDirectory[cut] = 0;
-    if (lstrlenW(kResourceModuleName) + lstrlenW(g_module.modulePath) <= MAX_PATH) {
+    WCHAR name[MAX_PATH + 1];
+    ModuleString(module, kResourceModuleString, kResourceModuleName, name, MAX_PATH + 1);
+    if (lstrlenW(name) + lstrlenW(g_module.modulePath) <= MAX_PATH) {
         lstrcpyW(g_module.resourcePath, g_module.driverDirectory);
-        lstrcatW(g_module.resourcePath, kResourceModuleName);
+        lstrcatW(g_module.resourcePath, name);
     }
     ++g_module.references;
     Unlock();
@@ -305,13 +316,15 @@ INT itm_LoadSettingsLibrary(HMODULE module)
         Unlock();
         return 0;
     }
+    WCHAR name[MAX_PATH + 1];
+    ModuleString(module, kSettingsLibraryString, kSettingsLibraryName, name, MAX_PATH + 1);
     WCHAR path[MAX_PATH + 1];
     lstrcpyW(path, g_module.driverDirectory);
-    if (lstrlenW(path) + lstrlenW(kSettingsLibraryName) > MAX_PATH) {
+    if (lstrlenW(path) + lstrlenW(name) > MAX_PATH) {
         Unlock();
         return 0;
     }
-    lstrcatW(path, kSettingsLibraryName);
+    lstrcatW(path, name);
     // Held across the load, so that a second taker never sees the count without the handle.
     HMODULE library = LoadLibraryW(path);
     g_library.library = library;

@@ -230,6 +230,36 @@ TEST_F(ItemFixture, ReadsOfDamagedOrMissingPlacesFail)
     EXPECT_NE(itm_GetValue(262, Doc(), Dev(), &type, &size, nullptr), 0);
 }
 
+TEST_F(ItemFixture, DamagedBlocksAreNeverReadPastTheirEnd)
+{
+    // Blocks of random bytes (the fixture's blocks are exactly their size, so
+    // a read past the end is caught): every item either reads with its text
+    // ended inside its block or is refused.
+    unsigned seed = 12345;
+    for (int round = 0; round < 40; ++round) {
+        for (size_t i = 0; i < sizeof(DocumentSettings); ++i)
+            DocBytes()[i] = (BYTE)((seed = seed * 1103515245u + 12345u) >> 16);
+        for (size_t i = 0; i < sizeof(DeviceSettings); ++i)
+            DevBytes()[i] = (BYTE)((seed = seed * 1103515245u + 12345u) >> 16);
+        if (round % 2)
+            std::memset(DocBytes() + 224, 0x41, 64);  // an unterminated model name at least
+        for (const ItemMapRange *row = itm_ItemMap; row->entries; ++row) {
+            for (const ItemMapEntry *e = row->entries; e->item; ++e) {
+                WORD type = 0;
+                DWORD size = 0;
+                ValueSlot v;
+                v.raw = 0;
+                if (itm_GetValue(e->item, Doc(), Dev(), &type, &size, &v) != 0 || type != ITEM_TYPE_STRING)
+                    continue;
+                WCHAR text[300];
+                ASSERT_NE(itm_FormatValueText(type, &v, text, 300), nullptr) << e->item;
+                EXPECT_EQ((DWORD)lstrlenW(text) * 2 + 2, size) << e->item;
+            }
+        }
+        itm_SameSettings(nullptr, Doc(), Doc(), Dev());
+    }
+}
+
 TEST_F(ItemFixture, TextAndFontReadsPointIntoTheirOwnBlock)
 {
     struct Case {
@@ -497,6 +527,71 @@ TEST_F(LibraryWithBadPlaces, PlacesPastTheBlockAreRefused)
     DWORD size;
     ValueSlot v;
     EXPECT_EQ(itm_GetValue(262, Doc(), Dev(), &type, &size, &v), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A module whose string table names other files for the two driver files, in
+// the platform's resource file format (one string block, ids 32752-32767).
+std::string ResourceFileNaming(const std::u16string &library, const std::u16string &resources)
+{
+    std::string block;
+    auto put16 = [](std::string &out, unsigned v) {
+        out += (char)(v & 0xFF);
+        out += (char)(v >> 8);
+    };
+    for (int i = 0; i < 16; ++i) {
+        const std::u16string *s = i == 14 ? &library : i == 15 ? &resources : nullptr;
+        put16(block, s ? (unsigned)s->size() : 0);
+        if (s)
+            for (char16_t c : *s)
+                put16(block, c);
+    }
+    std::string file = "BRSC";
+    put16(file, 1);
+    put16(file, 1);
+    put16(file, 6);              // RT_STRING
+    put16(file, 32766 / 16 + 1);  // block of ids 32752-32767
+    put16(file, 0);
+    put16(file, 0);
+    unsigned offset = 8 + 16, size = (unsigned)block.size();
+    put16(file, offset & 0xFFFF);
+    put16(file, offset >> 16);
+    put16(file, size & 0xFFFF);
+    put16(file, size >> 16);
+    return file + block;
+}
+
+class NamedByStringTable : public ItemFixture {
+protected:
+    std::string LibraryFile() const override { return ""; }
+};
+
+TEST_F(NamedByStringTable, TheModulesStringsNameTheLibraryAndTheResourceModule)
+{
+    // Start over from the first reference with a module that carries a string table.
+    itm_UnloadSettingsLibrary();
+    itm_ReleaseModule();
+    ASSERT_TRUE(brtest::InstallDriverFile("brennamod.dll", "othermod.dll"));
+    ASSERT_TRUE(brtest::WriteDriverFile("strings.dll", ResourceFileNaming(u"othermod.dll", u"otherres.zrs")));
+    std::u16string path = std::u16string(brtest::kDriverDirectory) + u"strings.dll";
+    HMODULE strings = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(strings, nullptr);
+    WCHAR name[40];
+    ASSERT_EQ(LoadStringW(strings, 32766, name, 40), 12);
+
+    itm_InitModulePaths(strings, path.c_str());
+    WCHAR resource[MAX_PATH + 1];
+    ASSERT_EQ(itm_CopyResourceModulePath(resource, MAX_PATH + 1), 1);
+    EXPECT_EQ(std::u16string(resource), std::u16string(brtest::kDriverDirectory) + u"otherres.zrs");
+    EXPECT_EQ(itm_LoadSettingsLibrary(strings), 1);
+    EXPECT_EQ(itm_SetTypedValue(Doc(), Dev(), 262, ITEM_TYPE_WORD, 11), 0);
+    EXPECT_EQ(itm_GetTypedValue(Doc(), Dev(), 262, ITEM_TYPE_WORD), 11u);
+    itm_UnloadSettingsLibrary();
+    itm_ReleaseModule();
+    FreeLibrary(strings);
 }
 
 } // namespace
