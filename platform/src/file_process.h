@@ -69,6 +69,7 @@ struct PltShareEntry {
 
 struct PltProcessBlock {
     uint64_t magic;
+    uint64_t size;         // sizeof the block as the copy that made it knew it
     pthread_mutex_t lock;  // recursive; held while a DllMain runs, as the loader lock is
     PltModuleEntry modules[PLT_MAX_MODULES];
     int moduleCount;

@@ -50,6 +50,7 @@ PltProcessBlock *MakeBlock()
     if (!block)
         std::abort();
     block->magic = kBlockMagic;
+    block->size = sizeof(PltProcessBlock);
     pthread_mutexattr_t attr;
     pthread_mutexattr_init(&attr);
     pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
@@ -94,17 +95,22 @@ PltProcessBlock *plt_ProcessBlock()
     if (g_block)
         return g_block;
     std::string key = ProcessKey();
+    bool taken = false;
     if (const char *value = std::getenv(kBlockVariable)) {
         const char *colon = std::strchr(value, ':');
         if (colon && std::string(value, colon - value) == key) {
             auto *found = reinterpret_cast<PltProcessBlock *>(std::strtoull(colon + 1, nullptr, 16));
-            if (found && found->magic == kBlockMagic) {
+            // A copy built with another layout of the block keeps a block of its own.
+            taken = found && found->magic == kBlockMagic;
+            if (taken && found->size == sizeof(PltProcessBlock)) {
                 g_block = found;
                 return g_block;
             }
         }
     }
     g_block = MakeBlock();
+    if (taken)
+        return g_block;
     char text[64];
     std::snprintf(text, sizeof text, ":%llx", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(g_block)));
     setenv(kBlockVariable, (key + text).c_str(), 1);
