@@ -37,12 +37,15 @@ LONG g_lock = 0;
 ModuleState g_module = {nullptr, {0}, {0}, {0}, nullptr, 0};
 LibraryState g_library = {nullptr, 0, nullptr, nullptr};
 
+// Takes the module's lock; it is held only for a few statements (and the
+// first load), so waiting threads just yield.
 void Lock()
 {
     while (InterlockedCompareExchange(&g_lock, 1, 0) != 0)
         SwitchToThread();
 }
 
+// Releases the module's lock.
 void Unlock()
 {
     InterlockedExchange(&g_lock, 0);

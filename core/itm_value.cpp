@@ -15,6 +15,7 @@ template <typename T> T Load(const void *p)
     return v;
 }
 
+// Code unit i of a text that may start on an odd byte.
 WCHAR LoadUnit(const WCHAR *text, size_t i)
 {
     return Load<WCHAR>(reinterpret_cast<const BYTE *>(text) + i * sizeof(WCHAR));
@@ -54,6 +55,7 @@ const WORD kNotCompared[] = {1,   2,   3,   4,   5,   6,   9,   10,  13,  14,   
                              24,  25,  257, 258, 260, 261, 266, 349, 365, 366,  367,  368,  369,  370,  371,
                              372, 374, 439, 442, 463, 1793, 1824, 1825, 1826, 1827, 1828};
 
+// True for an item left out of the comparison of two documents.
 bool IsNotCompared(WORD item)
 {
     for (WORD id : kNotCompared)

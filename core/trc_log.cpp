@@ -45,6 +45,7 @@ void LockLines()
         SwitchToThread();
 }
 
+// Releases the line lock.
 void UnlockLines()
 {
     InterlockedExchange(&g_trace.lineLock, 0);

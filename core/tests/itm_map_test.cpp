@@ -143,7 +143,7 @@ TEST(ItemMap, FlagRunsTakeOneBitEachOfTheirWord)
         EXPECT_EQ(itm_FlagBit(itm_FindEntry(item, nullptr)), 0u) << item;
 }
 
-TEST(ItemMap, NamedItemsStandWhereOtherPartsOfTheDriverReadThem)
+TEST(ItemMap, NamedItemsStandWhereTheRestOfTheDriverReadsThem)
 {
     struct Case {
         WORD item;

@@ -9,11 +9,13 @@ namespace brtest {
 
 const WCHAR kDriverDirectory[] = TEXT("C:\\Windows\\System32\\spool\\drivers\\x64\\3\\");
 
+// Host folder of the driver directory in the current root.
 std::string DriverDirectoryHostPath()
 {
     return plt_DriverDirectoryHostPath();
 }
 
+// Copies a staged file into the driver directory.
 bool InstallDriverFile(const std::string &stageName, const std::string &installedName)
 {
     namespace fs = std::filesystem;
@@ -25,6 +27,7 @@ bool InstallDriverFile(const std::string &stageName, const std::string &installe
     return !ec;
 }
 
+// Writes a file of the driver directory.
 bool WriteDriverFile(const std::string &name, const std::string &bytes)
 {
     return plt_WriteFileAtomic(DriverDirectoryHostPath() + "/" + name, bytes);

@@ -49,6 +49,7 @@ const TypeName kTypes[] = {
     {ITEM_TYPE_INT, "INT", -2147483648LL, 2147483647LL},
 };
 
+// Name and range of an item type.
 const TypeName &TypeOf(WORD type)
 {
     for (const TypeName &t : kTypes)
@@ -128,6 +129,7 @@ bool TakeLibrary(std::string &error)
     return true;
 }
 
+// Releases the library and the module paths taken by TakeLibrary.
 void DropLibrary()
 {
     itm_UnloadSettingsLibrary();
@@ -136,6 +138,7 @@ void DropLibrary()
 
 } // namespace
 
+// Runs "item get|set"; answers the exit status.
 int RunItem(int argc, char **argv)
 {
     if (argc < 3)
