@@ -16,7 +16,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <regex>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -241,6 +244,28 @@ TEST_F(TraceLog, TheTwoModulesWriteTwoFiles)
     EXPECT_EQ(trc_Enter(TEXT("DrvEnablePDEV")), 1);
     EXPECT_EQ(ReadLog(), "IN <<DrvDocumentProperties\n");
     EXPECT_EQ(ReadLog("DDI_UM_TRACE_LOG.txt"), "IN <<DrvEnablePDEV\n");
+}
+
+TEST_F(TraceLog, LinesOfConcurrentThreadsStayWhole)
+{
+    Configure("Log=0x1");
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < 50; ++i)
+                EXPECT_EQ(trc_Printf(TEXT("thread %d line %d ----------------------------------------"), t, i), 1);
+        });
+    for (std::thread &t : threads)
+        t.join();
+    std::stringstream log(ReadLog());
+    std::string line;
+    int lines = 0;
+    const std::regex whole("thread [0-3] line [0-9]+ -{40}");
+    while (std::getline(log, line)) {
+        ++lines;
+        EXPECT_TRUE(std::regex_match(line, whole)) << line;
+    }
+    EXPECT_EQ(lines, 200);
 }
 
 TEST_F(TraceLog, ConfigurationIsReadOnceUntilInit)
