@@ -761,7 +761,8 @@ std::string mdc_DumpModel(MdcModelFiles &files, bool json)
                 r.Add("status", (long long)status);
                 id = "position" + std::to_string(k);
             }
-            std::string text = "record " + std::to_string(type) + " " + TypeName(type) + " id " + id + " (position " +
+            std::string text = "record " + std::to_string(type) + " " + TypeName(type) + " id " +
+                               (status == DDD_OK ? id : std::string("?")) + " (position " +
                                std::to_string(k) + ")\n";
             Jv body = Jv::Obj();
             for (auto &m : r.obj)

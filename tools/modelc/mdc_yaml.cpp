@@ -11,6 +11,7 @@
 
 #include <yaml.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
@@ -216,12 +217,36 @@ private:
                     return c.Node(p->value);
             return nullptr;
         }
+        // A required key; when it is missing, a key spelt nearly like it is
+        // named as the fault, since that is the usual cause.
         yaml_node_t *Need(const char *key)
         {
             yaml_node_t *n = Get(key);
-            if (!n)
-                c.Fail(map, what + " needs '" + key + "'");
-            return n;
+            if (n)
+                return n;
+            for (yaml_node_pair_t *p = map->data.mapping.pairs.start; p < map->data.mapping.pairs.top; ++p) {
+                yaml_node_t *k = c.Node(p->key);
+                if (Distance(Text(k), key) <= 2)
+                    c.Fail(k, "unknown key '" + Text(k) + "' in " + what + " (is it '" + key + "'?)");
+            }
+            c.Fail(map, what + " needs '" + key + "'");
+        }
+        // Edit distance of two short names.
+        static size_t Distance(const std::string &a, const std::string &b)
+        {
+            std::vector<size_t> row(b.size() + 1);
+            for (size_t j = 0; j <= b.size(); ++j)
+                row[j] = j;
+            for (size_t i = 1; i <= a.size(); ++i) {
+                size_t diagonal = row[0];
+                row[0] = i;
+                for (size_t j = 1; j <= b.size(); ++j) {
+                    size_t up = row[j];
+                    row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+                    diagonal = up;
+                }
+            }
+            return row[b.size()];
         }
         WORD Word(const char *key, WORD fallback)
         {
