@@ -86,8 +86,11 @@ private:
         throw SourceFault{n ? (int)n->start_mark.line + 1 : 0, n ? (int)n->start_mark.column + 1 : 0, message};
     }
     yaml_node_t *Node(int index) { return yaml_document_get_node(doc_, index); }
+    // The text of a scalar; a list or mapping has none.
     static std::string Text(yaml_node_t *n)
     {
+        if (!n || n->type != YAML_SCALAR_NODE)
+            return std::string();
         return std::string((const char *)n->data.scalar.value, n->data.scalar.length);
     }
     static bool IsNull(yaml_node_t *n)
