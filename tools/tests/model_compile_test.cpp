@@ -428,6 +428,29 @@ records:
     EXPECT_EQ(j["files"]["main"]["tables"]["17"].num, 7);
 }
 
+TEST_F(ModelCompileTest, TextsAreStoredInTheModelsCodePageAndReadBackAsTheSourceSaysThem)
+{
+    const char source[] = "main: {fileName: t.ddd, modelName: \"Papiergr\xC3\xB6\xC3\x9F\xC3\xA9\"}\nrecords:\n"
+                          "  - {type: value-name, id: 1, name: \"\xE2\x82\xAC 5\"}\n";
+    MbdModel model;
+    std::vector<std::string> warnings;
+    MdcError error;
+    ASSERT_TRUE(mdc_CompileText(source, "t.ddd", model, warnings, error)) << error.message;
+    EXPECT_EQ(model.main.modelName, "Papiergr\xF6\xDF\xE9");  // code page 1252 bytes
+    fs::create_directories(RootPath(kDriverDirHost));
+    ASSERT_TRUE(mbd_WriteFiles(model, RootPath(std::string(kDriverDirHost) + "t.ddd")));
+    std::u16string path = brtest::W(std::string(kDriverDirW) + "t.ddd");
+    ASSERT_EQ(ddd_OpenModelFiles(path.c_str(), &main_, &linked_), DDD_OK);
+    ModelHeader *h = nullptr;
+    ASSERT_EQ(ddd_ReadHeaderRecord(&main_, &h), DDD_OK);
+    EXPECT_EQ(Name(h->modelName), "Papiergr\xC3\xB6\xC3\x9F\xC3\xA9");
+    ddd_FreeRecord((void **)&h, -1);
+    ValueNameRecord *v = At<ValueNameRecord>(DDD_T_VALUE_NAME, 1);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(Name(v->name), "\xE2\x82\xAC 5");
+    ddd_ReleaseRecord(v);
+}
+
 struct BadSource {
     const char *name;
     const char *source;
