@@ -13,3 +13,5 @@
 #include "win_profile.h"
 #include "win_user.h"
 #include "win_resource.h"
+#include "win_gdi.h"
+#include "win_security.h"
