@@ -1,11 +1,8 @@
 // Device packets: ESC, letter, sequence, payload length, the letter's
-// complement, the payload and a checksum; and the status exchange.
+// complement, the payload and a checksum; one builder per packet letter.
 #include "dev.h"
 
 #include <cstring>
-
-// Header bytes before the payload, and the checksum byte after it.
-#define DEV_PACKET_HEADER 6u
 
 // Low 8 bits of the sum of the bytes.
 BYTE dev_PacketChecksum(const BYTE *bytes, DWORD length)
@@ -16,15 +13,22 @@ BYTE dev_PacketChecksum(const BYTE *bytes, DWORD length)
     return (BYTE)sum;
 }
 
+// Stores a 32-bit value little-endian.
+static void dev_PutU32(BYTE *at, DWORD value)
+{
+    for (int i = 0; i < 4; ++i)
+        at[i] = (BYTE)(value >> (8 * i));
+}
+
 // Writes one packet into out; the open packet '@' restarts the sequence at 0,
-// every other packet carries the next number. Answers the total length.
+// every other packet carries the next number (modulo 256). Answers the total length.
 static DWORD dev_BuildPacket(HostContext *context, BYTE *out, BYTE letter, const BYTE *payload, WORD n)
 {
     if (letter == '@')
         context->sequence = 0;
     else
         context->sequence = (BYTE)(context->sequence + 1);
-    out[0] = 0x1B;
+    out[0] = DEV_PACKET_ESC;
     out[1] = letter;
     out[2] = context->sequence;
     out[3] = (BYTE)(n & 0xFF);
@@ -35,102 +39,117 @@ static DWORD dev_BuildPacket(HostContext *context, BYTE *out, BYTE letter, const
     return DEV_PACKET_HEADER + n + 1;
 }
 
+// A packet whose payload is fixed.
+static DWORD dev_BuildFixed(HostContext *context, BYTE *out, BYTE letter)
+{
+    // Payloads as the printer expects them; their meaning is the printer's.
+    static const BYTE kOpen[] = {0xA2, 0x20};
+    static const BYTE kB[] = {0xA2, 0x01};
+    static const BYTE kJob[] = {1, 0, 0, 0, 3, 0, 0, 0};
+    static const BYTE kZero[] = {0};
+    struct Fixed {
+        BYTE letter;
+        const BYTE *payload;
+        WORD n;
+    };
+    static const Fixed kFixed[] = {
+        {'@', kOpen, sizeof(kOpen)}, {'A', kZero, 1}, {'B', kB, sizeof(kB)}, {'P', kJob, sizeof(kJob)},
+        {'S', kZero, 1},             {'T', kZero, 1}, {'U', kZero, 1},       {'h', kZero, 1},
+    };
+    for (const Fixed &row : kFixed)
+        if (row.letter == letter)
+            return dev_BuildPacket(context, out, letter, row.payload, row.n);
+    return 0;
+}
+
 // The open packet '@' (payload A2 20).
-DWORD dev_BuildOpen(HostContext *context, BYTE *out)
+DWORD dev_BuildOpen(HostContext *context, BYTE *out) { return dev_BuildFixed(context, out, '@'); }
+// The close packet 'A'.
+DWORD dev_BuildClose(HostContext *context, BYTE *out) { return dev_BuildFixed(context, out, 'A'); }
+// The 'B' packet (payload A2 01).
+DWORD dev_BuildB(HostContext *context, BYTE *out) { return dev_BuildFixed(context, out, 'B'); }
+// The job packet 'P'.
+DWORD dev_BuildJob(HostContext *context, BYTE *out) { return dev_BuildFixed(context, out, 'P'); }
+// The 'S' packet (not the status request).
+DWORD dev_BuildS(HostContext *context, BYTE *out) { return dev_BuildFixed(context, out, 'S'); }
+// The 'T' packet.
+DWORD dev_BuildT(HostContext *context, BYTE *out) { return dev_BuildFixed(context, out, 'T'); }
+// The 'U' packet.
+DWORD dev_BuildU(HostContext *context, BYTE *out) { return dev_BuildFixed(context, out, 'U'); }
+// The EEPROM command packet 'h'.
+DWORD dev_BuildEepromCommand(HostContext *context, BYTE *out) { return dev_BuildFixed(context, out, 'h'); }
+
+// The page setup 'Q': kind (0x80, +1 for several copies), copies, the slot's
+// bytes 14 to 31, 0, the duplex first-side mark, media type, substitute tray.
+DWORD dev_BuildPageSetup(HostContext *context, BYTE *out, const BYTE *slot, BYTE substituteTray)
 {
-    static const BYTE payload[] = {0xA2, 0x20};
-    return dev_BuildPacket(context, out, '@', payload, sizeof(payload));
+    BYTE payload[DEV_SETUP_PAYLOAD];
+    const BYTE copies = slot[DEV_SLOT_COPIES];
+    payload[0] = (BYTE)(0x80 + (copies > 1 ? 1 : 0));
+    payload[1] = copies;
+    std::memcpy(payload + 2, slot + DEV_SLOT_SETUP_FIRST, DEV_SLOT_SETUP_COUNT);
+    payload[20] = 0;
+    payload[21] = slot[DEV_SLOT_DUPLEX_FIRST];
+    payload[22] = slot[DEV_SLOT_MEDIA];
+    payload[23] = substituteTray;
+    return dev_BuildPacket(context, out, 'Q', payload, sizeof(payload));
 }
 
-// The close packet 'A' (payload 0).
-DWORD dev_BuildClose(HostContext *context, BYTE *out)
+// The data packet 'R': the byte count of the raster data, then four 0 bytes.
+DWORD dev_BuildData(HostContext *context, BYTE *out, DWORD byteCount)
 {
-    static const BYTE payload[] = {0};
-    return dev_BuildPacket(context, out, 'A', payload, sizeof(payload));
+    BYTE payload[8] = {};
+    dev_PutU32(payload, byteCount);
+    return dev_BuildPacket(context, out, 'R', payload, sizeof(payload));
 }
 
-// The status request '`' for one status type.
+// The status request '`' for one status type (0 for the 'S' block).
 DWORD dev_BuildStatusRequest(HostContext *context, BYTE *out, BYTE type)
 {
     const BYTE payload[] = {type, 0};
     return dev_BuildPacket(context, out, '`', payload, sizeof(payload));
 }
 
-// Sends a packet whole; 1 or HCMD_FAILED.
-static DWORD dev_SendPacket(HostContext *context, const BYTE *packet, DWORD length)
+// The EEPROM write 'i' of one byte: address (uint16), count 1, the byte.
+DWORD dev_BuildEepromWrite(HostContext *context, BYTE *out, WORD address, BYTE value)
+{
+    const BYTE payload[] = {(BYTE)(address & 0xFF), (BYTE)(address >> 8), 1, value};
+    return dev_BuildPacket(context, out, 'i', payload, sizeof(payload));
+}
+
+// The EEPROM read 'j': address (uint16) and count (at most 32).
+DWORD dev_BuildEepromRead(HostContext *context, BYTE *out, WORD address, BYTE count)
+{
+    if (count > DEV_EEPROM_CHUNK)
+        count = DEV_EEPROM_CHUNK;
+    const BYTE payload[] = {(BYTE)(address & 0xFF), (BYTE)(address >> 8), count};
+    return dev_BuildPacket(context, out, 'j', payload, sizeof(payload));
+}
+
+// The download header 'p': 0x40, 0xA2, value A, value B, 0, 0.
+DWORD dev_BuildDownloadHeader(HostContext *context, BYTE *out, DWORD valueA, DWORD valueB)
+{
+    BYTE payload[12] = {0x40, 0xA2};
+    dev_PutU32(payload + 2, valueA);
+    dev_PutU32(payload + 6, valueB);
+    return dev_BuildPacket(context, out, 'p', payload, sizeof(payload));
+}
+
+// The download commit 's': value A, value B, 0, 0.
+DWORD dev_BuildDownloadCommit(HostContext *context, BYTE *out, DWORD valueA, DWORD valueB)
+{
+    BYTE payload[10] = {};
+    dev_PutU32(payload, valueA);
+    dev_PutU32(payload + 4, valueB);
+    return dev_BuildPacket(context, out, 's', payload, sizeof(payload));
+}
+
+// Sends bytes whole through the write callback; 1 or HCMD_FAILED (also for a
+// write that ended short).
+DWORD dev_SendPacket(HostContext *context, const BYTE *packet, DWORD length)
 {
     DWORD written = 0;
-    return dev_WriteDevice(context, packet, length, &written) ? 1 : HCMD_FAILED;
-}
-
-// Where the reply block of a status type is kept, and its size.
-struct StatusSlot {
-    DWORD type;
-    size_t offset;
-    DWORD size;
-};
-static const StatusSlot kStatusSlots[] = {
-    {DEV_STATUS_S, offsetof(HostContext, sBlock), HST_SBLOCK_SIZE},
-    {2, offsetof(HostContext, type2Block), HST_TYPE2_SIZE},
-    {3, offsetof(HostContext, type3Block), HST_TYPE3_SIZE},
-    {4, offsetof(HostContext, type4Block), HST_TYPE4_SIZE},
-    {5, offsetof(HostContext, type5Block), HST_TYPE5_SIZE},
-    {DEV_STATUS_J, offsetof(HostContext, jBlock), HST_JBLOCK_SIZE},
-    {0x81, offsetof(HostContext, x81Block), HST_X81_SIZE},
-};
-
-// Keeps a reply block (as it arrived, up to its size; the rest zero) under the
-// status lock; an 'S' block first moves the current one to the previous one.
-static void dev_StoreReply(HostContext *context, DWORD type, const BYTE *reply, DWORD got)
-{
-    for (const StatusSlot &slot : kStatusSlots) {
-        if (slot.type != type)
-            continue;
-        BYTE *block = (BYTE *)context + slot.offset;
-        EnterCriticalSection(&context->statusLock);
-        if (type == DEV_STATUS_S)
-            std::memcpy(context->sBlockPrev, context->sBlock, HST_SBLOCK_SIZE);
-        std::memset(block, 0, slot.size);
-        std::memcpy(block, reply, got < slot.size ? got : slot.size);
-        LeaveCriticalSection(&context->statusLock);
-        return;
-    }
-}
-
-// Asks the device for one status block; outside a session the exchange opens
-// and closes one of its own. Up to three tries (30, 60, 90 ms) for a reply of
-// the right type. Answers 1 or HCMD_FAILED.
-DWORD dev_RequestStatus(HostContext *context, DWORD type)
-{
-    BYTE packet[16];
-    BYTE reply[DEV_REPLY_MAX];
-    DWORD got = 0;
-    const BOOL opened = __atomic_load_n(&context->sessionOpen, __ATOMIC_ACQUIRE) != 0;
-    if (!opened) {
-        if (dev_SendPacket(context, packet, dev_BuildOpen(context, packet)) != 1)
-            return HCMD_FAILED;
-        Sleep(30);
-        if (!dev_ReadDevice(context, reply, sizeof(reply), &got) || got == 0 || reply[0] != 'J')
-            return HCMD_FAILED;
-        dev_StoreReply(context, DEV_STATUS_J, reply, got);
-    }
-    for (DWORD wait = 30; wait < 120; wait += 30) {
-        if (type != DEV_STATUS_J) {
-            BYTE code = type == DEV_STATUS_S ? 0 : (BYTE)type;
-            if (dev_SendPacket(context, packet, dev_BuildStatusRequest(context, packet, code)) != 1)
-                return HCMD_FAILED;
-        }
-        Sleep(wait);
-        if (!dev_ReadDevice(context, reply, sizeof(reply), &got) || got == 0)
-            return HCMD_FAILED;
-        if (reply[0] == (BYTE)type) {
-            dev_StoreReply(context, type, reply, got);
-            if (!opened && dev_SendPacket(context, packet, dev_BuildClose(context, packet)) != 1)
-                return HCMD_FAILED;
-            return 1;
-        }
-        if (type == DEV_STATUS_J)
-            break;
-    }
-    return HCMD_FAILED;
+    if (length == 0)
+        return HCMD_FAILED;
+    return dev_WriteDevice(context, packet, length, &written) && written == length ? 1 : HCMD_FAILED;
 }

@@ -20,12 +20,6 @@ DWORD dev_StatusCommand(HostContext *context)
     return dev_RequestStatus(context, type == 0 ? DEV_STATUS_S : type);
 }
 
-// The EEPROM commands need the EEPROM exchange, which this module does not carry yet.
-DWORD dev_EepromCommand(HostContext *context) { return HCMD_FAILED; }
-DWORD dev_EepromWrite(HostContext *context) { return HCMD_FAILED; }
-DWORD dev_EepromRead(HostContext *context) { return HCMD_FAILED; }
-DWORD dev_DownloadFlash(HostContext *context, const BYTE *image, DWORD length) { return 0; }
-
 // Takes the posted command (marking it taken, so a poster that gives up can no
 // longer withdraw it), runs its step and answers HCMD_DONE for a step result of
 // 1, HCMD_FAILED otherwise or for an unknown command. TRUE when one was taken.

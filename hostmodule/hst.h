@@ -168,6 +168,7 @@ struct HostContext {
     CRITICAL_SECTION commandLock;  // one poster at a time, from posting to the end of its wait
     HANDLE wakeEvent;          // auto-reset: something was posted for the worker, or it is to stop
     HANDLE answerEvent;        // auto-reset: the worker answered a command
+    volatile LONG deviceClaims;    // device exchanges under way by the worker or a download (dev_ClaimDevice)
 };
 
 // Committed, zero-filled memory of the host module; the caller owns it and

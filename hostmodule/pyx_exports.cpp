@@ -178,14 +178,14 @@ extern "C" __declspec(dllexport) BOOL WINAPI PYX_JobCancel(HANDLE handle)
     return TRUE;
 }
 
-// Enters flash mode 1 or 2 (mode 0 or 1), refused while a device session is open.
+// Enters flash mode 1 or 2 (mode 0 or 1), refused while a job is under way.
 extern "C" __declspec(dllexport) BOOL WINAPI PYX_StartFlash(HANDLE handle, DWORD mode)
 {
     HostContext *context = (HostContext *)handle;
-    if (__atomic_load_n(&context->sessionOpen, __ATOMIC_ACQUIRE) || mode > 1)
+    if (mode > 1)
         return FALSE;
-    __atomic_store_n(&context->flashMode, (LONG)(mode + 1), __ATOMIC_RELEASE);
-    return TRUE;
+    // Refused while the worker has a session open or a job is under way.
+    return dev_EnterFlashMode(context, (LONG)(mode + 1));
 }
 
 // Downloads a firmware image on the caller's thread while flash mode is on.

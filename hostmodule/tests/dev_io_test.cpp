@@ -170,7 +170,8 @@ TEST_F(DeviceIo, StatusExchange)
     device.replyTypeOverride = 'X';
     ULONGLONG start = plt_NowFileTime();
     EXPECT_EQ(dev_RequestStatus(context, 2), HCMD_FAILED);
-    EXPECT_EQ(device.writes.size(), 4u) << "open and three requests";
+    ASSERT_EQ(device.writes.size(), 5u) << "open, three requests and the close that ends the session";
+    EXPECT_EQ(device.writes[4][1], 'A');
     EXPECT_EQ(MsSince(start), 30u + 30 + 60 + 90);
     device.replyTypeOverride = 0;
 

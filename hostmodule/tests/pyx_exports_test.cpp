@@ -248,6 +248,7 @@ TEST_F(Exports, FailedStepAnswersFailed)
 {
     HANDLE handle = Open();
     BYTE buffer[32] = {};
+    device.answer = false;  // no reply to the open packet: every EEPROM step fails
     for (DWORD type = 0; type < 3; ++type) {
         EXPECT_FALSE(PYX_EEPROMCommand(handle, type, buffer, 0x10, 4)) << type;
         EXPECT_EQ(hst_CommandWord(Ctx(handle)), HCMD_FAILED) << "the answer stays in the word";
@@ -258,6 +259,7 @@ TEST_F(Exports, FailedStepAnswersFailed)
 
     {
         std::lock_guard<std::mutex> hold(device.lock);
+        device.answer = true;
         device.writeScript.push_back(-1);
     }
     DWORD got = 0;
