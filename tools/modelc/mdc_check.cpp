@@ -128,6 +128,71 @@ struct Checker {
         return true;
     }
 
+    // A record named by position (rule lists and option lists are walked by
+    // table position, while other steps fetch the same numbers by id: both must
+    // give the same record).
+    bool ByPosition(ModelFile *holding, WORD type, WORD number, const std::string &what)
+    {
+        void *r = nullptr;
+        WORD status = ddd_LoadRecordByIndex(DDD_BRIEF, &files.main, &files.linked, type, number, &r);
+        if (status != DDD_OK)
+            return Fail(holding, holding->cursor, status,
+                        what + " names " + std::to_string(number) + ", which is no position of the type " +
+                            std::to_string(type) + " table");
+        WORD id = ((ModelRecord *)r)->id;
+        ddd_FreeRecord(&r, -1);
+        if (id != number)
+            return Fail(holding, holding->cursor, DDD_BAD,
+                        what + " names " + std::to_string(number) + ": the record at that position of the type " +
+                            std::to_string(type) + " table has id " + std::to_string(id));
+        return true;
+    }
+    // A record named by id; 0 names none.
+    bool ById(ModelFile *holding, WORD type, WORD id, const std::string &what)
+    {
+        if (!id)
+            return true;
+        void *r = nullptr;
+        WORD status = ddd_FetchRecord(DDD_BRIEF, &files.main, &files.linked, type, id, 0, &r);
+        if (status != DDD_OK)
+            return Fail(holding, holding->cursor, status,
+                        what + " names " + std::to_string(id) + ", which the type " + std::to_string(type) +
+                            " table lacks");
+        ddd_FreeRecord(&r, -1);
+        return true;
+    }
+    bool Positions(ModelFile *h, WORD type, const WordList &l, const std::string &what)
+    {
+        for (WORD k = 0; k < l.count; ++k)
+            if (!ByPosition(h, type, l.items[k].value, what))
+                return false;
+        return true;
+    }
+    // The records a parsed record names: rules, options, icons, sizes, links, images.
+    bool References(ModelFile *h, WORD type, void *record, const std::string &what)
+    {
+        switch (type) {
+        case 3:
+        case 4: {
+            FeatureRecord *r = (FeatureRecord *)record;
+            return Positions(h, 7, r->ruleList7, what + ": its ruleList7") &&
+                   Positions(h, 8, r->ruleList8, what + ": its ruleList8") &&
+                   Positions(h, type == 3 ? 13 : 14, r->optionIds, what + ": its optionIds") &&
+                   ById(h, 18, r->iconId, what + ": its iconId") && ById(h, 17, r->sizeRecordId, what + ": its sizeRecordId");
+        }
+        case 13:
+        case 14: {
+            OptionRecord *r = (OptionRecord *)record;
+            bool link = r->linkType < 3 || r->linkType > 23 || ById(h, r->linkType, r->linkId, what + ": its linkId");
+            return link && Positions(h, 7, r->ruleList7, what + ": its ruleList7") &&
+                   Positions(h, 8, r->ruleList8, what + ": its ruleList8") &&
+                   ById(h, 18, r->iconId, what + ": its iconId") && ById(h, 17, r->sizeRecordId, what + ": its sizeRecordId");
+        }
+        case 9: return ById(h, 12, ((IllustrationRecord *)record)->placement.imageId, what + ": its imageId");
+        }
+        return true;
+    }
+
     // Record k of a type through one file's directory, in both parse modes;
     // a feature's options too.
     bool Record(WORD directory, WORD type, WORD k)
@@ -148,7 +213,8 @@ struct Checker {
             if (status != DDD_OK || !record)
                 return Fail(holding, holding->cursor, status,
                             where + (mode == DDD_FULL ? "" : " in brief mode"));
-            bool ok = mode != DDD_FULL || ExpandValues(holding, type, record, where);
+            bool ok = mode != DDD_FULL ||
+                      (ExpandValues(holding, type, record, where) && References(holding, type, record, where));
             WORD id = ((ModelRecord *)record)->id;
             WORD options = (type == 3 || type == 4) ? ((FeatureRecord *)record)->optionIds.count : 0;
             ddd_FreeRecord(&record, -1);
@@ -166,6 +232,30 @@ struct Checker {
             }
         }
         ++records;
+        return true;
+    }
+
+    // The printer picture (field 1) and the cover-sheet fonts (field 27).
+    bool HeaderReferences()
+    {
+        WORD image = 0;
+        const HeaderFieldRow *row = ddd_FindHeaderField(&files.main, 1);
+        DWORD at = files.main.cursor;
+        if (row && ddd_ReadWord(&files.main, &image) == DDD_OK && !ById(&files.main, 12, image, "header field 1"))
+            return Fail(&files.main, at, fault->status, fault->what);
+        row = ddd_FindHeaderField(&files.main, 27);
+        at = files.main.cursor;
+        WORD count = 0;
+        if (!row || ddd_ReadWord(&files.main, &count) != DDD_OK)
+            return true;
+        for (WORD k = 0; k < count; ++k) {
+            WORD font = 0;
+            if (ddd_FindHeaderField(&files.main, 27) == nullptr || ddd_Seek(&files.main, 1, 2 + 2 * k) != DDD_OK ||
+                ddd_ReadWord(&files.main, &font) != DDD_OK)
+                return true;
+            if (!ById(&files.main, 11, font, "header field 27 element " + std::to_string(k)))
+                return Fail(&files.main, at, fault->status, fault->what);
+        }
         return true;
     }
 
@@ -226,6 +316,7 @@ bool mdc_CheckModel(const std::string &path, MdcFault &fault, unsigned &records)
     ok = ok && c.Records(DDD_FILE_MAIN);
     if (ok && c.files.linked.openMarker)
         ok = c.Records(DDD_ROLE_LINKED);
+    ok = ok && c.HeaderReferences();
     records = c.records;
     mdc_CloseHostModel(c.files);
     return ok;

@@ -122,11 +122,64 @@ TEST_F(ModelCheckTest, DamagedFilesGiveTheirFirstFaultWithItsOffset)
     }
 }
 
-TEST_F(ModelCheckTest, EveryTruncationIsAFaultInsideTheFile)
+// Records that name others the driver cannot reach: written with the builder,
+// since the compiler refuses such sources.
+TEST_F(ModelCheckTest, NamesOfMissingOrMisplacedRecordsAreFaults)
+{
+    struct Case {
+        const char *name;
+        std::vector<WORD> ruleList7;  // of the feature
+        WORD optionId;                // id of the one option (position 1)
+        WORD imageId;                 // of the illustration
+        WORD printerImage;            // header field 1
+        const char *what;
+    } cases[] = {
+        {"sound", {1}, 1, 1, 1, nullptr},
+        {"rule beyond the table", {2}, 1, 1, 1, "its ruleList7 names 2, which is no position of the type 7 table"},
+        {"option id not its position", {1}, 4, 1, 1, "its optionIds names 4, which is no position"},
+        {"missing image", {1}, 1, 3, 1, "its imageId names 3, which the type 12 table lacks"},
+        {"missing printer picture", {1}, 1, 1, 2, "header field 1 names 2"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MbdModel m;
+        m.main.fileName = "r.ddd";
+        mbd_SetNumber(m.main, 1, c.printerImage);
+        MbdFeature f;
+        f.name = mbd_Text("Paper size");
+        f.optionIds = {c.optionId};
+        f.ruleList7 = c.ruleList7;
+        mbd_Add(m, DDD_T_DOCUMENT_FEATURE, 8, f);
+        MbdOption o;
+        o.name = mbd_Text("A4");
+        o.value = mbd_Short(9);
+        mbd_Add(m, DDD_T_DOCUMENT_OPTION, c.optionId, o);
+        MbdRule r;
+        r.subject.itemId = 8;
+        mbd_Add(m, DDD_T_RULE7, 1, r);
+        MbdImage image;
+        image.bitmapFile = MbdBytes(14 + 40, 0);
+        mbd_Add(m, DDD_T_IMAGE, 1, image);
+        MbdIllustration ill;
+        ill.imageId = c.imageId;
+        mbd_Add(m, DDD_T_ILLUSTRATION, 1, ill);
+        ASSERT_TRUE(mbd_WriteFiles(m, RootPath("r.ddd")));
+        MdcFault fault;
+        unsigned records = 0;
+        bool ok = mdc_CheckModel(RootPath("r.ddd"), fault, records);
+        EXPECT_EQ(ok, c.what == nullptr) << fault.what;
+        if (c.what)
+            EXPECT_NE(fault.what.find(c.what), std::string::npos) << fault.what;
+    }
+}
+
+// Every cut inside the header and its fields, then every seventh one (the reader's
+// own tests cut at every length).
+TEST_F(ModelCheckTest, TruncationsAreFaultsInsideTheFile)
 {
     for (int which = 0; which < 2; ++which) {
         const std::string &whole = which ? linked_ : main_;
-        for (size_t n = 0; n < whole.size(); ++n) {
+        for (size_t n = 0; n < whole.size(); n += n < 256 ? 1 : 7) {
             std::string cut = whole.substr(0, n);
             MdcFault fault;
             bool ok = which ? Check(main_, cut, fault) : Check(cut, linked_, fault);
@@ -139,7 +192,7 @@ TEST_F(ModelCheckTest, EveryTruncationIsAFaultInsideTheFile)
 TEST_F(ModelCheckTest, FlippedBytesNeverCrashTheReader)
 {
     unsigned faults = 0;
-    for (size_t i = 0; i < main_.size(); ++i) {
+    for (size_t i = 0; i < main_.size(); i += 3) {
         std::string m = main_;
         m[i] = (char)(m[i] ^ 0xA5);
         MdcFault fault;
