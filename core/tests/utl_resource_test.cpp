@@ -1,0 +1,102 @@
+// The resource module: loaded as data from the driver directory on first use
+// while module references are held, kept, tried again after a failure and
+// freed with the last reference; the texts the core takes from it.
+#include <windows.h>
+
+#include "driver_install.h"
+#include "itm_fixture.h"
+#include "utf16.h"
+#include "utl.h"
+
+#include <string>
+
+namespace {
+
+class UtlResource : public brtest::RootFixture {
+protected:
+    void SetUp() override
+    {
+        RootFixture::SetUp();
+        itm_InitModulePaths(itmtest::FakeModule(), itmtest::ModulePath().c_str());
+    }
+    void TearDown() override
+    {
+        itm_ReleaseModule();
+        RootFixture::TearDown();
+    }
+    // Installs the built resource module under the name the module paths give.
+    void Install()
+    {
+        WCHAR path[MAX_PATH + 1];
+        ASSERT_EQ(itm_CopyResourceModulePath(path, MAX_PATH + 1), 1);
+        std::string name = brtest::U8(path);
+        name = name.substr(name.rfind('\\') + 1);
+        ASSERT_TRUE(brtest::InstallDriverFile("brennares.dll", name));
+    }
+    std::u16string String(UINT id)
+    {
+        WCHAR text[256];
+        INT n = utl_LoadResourceString(id, text, 256);
+        return std::u16string(text, n > 0 ? n : 0);
+    }
+};
+
+TEST_F(UtlResource, MissingModuleIsTriedAgainThenKept)
+{
+    EXPECT_EQ(utl_GetResourceModule(), nullptr);
+    EXPECT_EQ(String(265), u"");
+    Install();
+    HMODULE module = utl_GetResourceModule();
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(utl_ResourceModule(), module);
+    EXPECT_EQ(itm_GetResourceModule(), module);
+    EXPECT_EQ(utl_LoadResourceModule(), module);
+}
+
+TEST_F(UtlResource, TextsOfTheModule)
+{
+    Install();
+    struct Case { UINT id; const char *text; };
+    const Case cases[] = {{265, "Printer Settings"}, {16, "Custom"}, {17, "1033"}, {5146, "1033"},
+                          {703, "%1s x %2s mm"}, {706, "\n\t%1s : %2s"}, {1770, "Urgent"}, {1789, "Message"}};
+    for (const Case &c : cases)
+        EXPECT_EQ(brtest::U8(String(c.id)), c.text) << c.id;
+    EXPECT_EQ(String(2), u"");  // an id the module does not hold
+    // Reading direction: neither text reads right to left.
+    EXPECT_NE(String(5146), u"1037");
+    EXPECT_NE(String(5146), u"");
+    WCHAR name[32];
+    ASSERT_EQ(utl_MakeUserDefinedName(4, name, 32), 1);
+    EXPECT_EQ(std::u16string(name), u"Custom5");
+    EXPECT_EQ(utl_LoadResourceString(265, nullptr, 10), 0);
+    WCHAR shortBuffer[4];
+    EXPECT_EQ(utl_LoadResourceString(265, shortBuffer, 4), 3);
+    EXPECT_EQ(std::u16string(shortBuffer), u"Pri");
+}
+
+TEST_F(UtlResource, FreedWithTheLastReference)
+{
+    Install();
+    itm_InitModulePaths(itmtest::FakeModule(), itmtest::ModulePath().c_str());  // a second reference
+    ASSERT_NE(utl_GetResourceModule(), nullptr);
+    itm_FreeResourceModule();
+    EXPECT_NE(itm_GetResourceModule(), nullptr);
+    itm_FreeResourceModule();
+    EXPECT_EQ(itm_GetResourceModule(), nullptr);
+    // Without references nothing is loaded again.
+    EXPECT_EQ(utl_GetResourceModule(), nullptr);
+}
+
+TEST_F(UtlResource, DamagedModuleGivesNoTexts)
+{
+    WCHAR path[MAX_PATH + 1];
+    ASSERT_EQ(itm_CopyResourceModulePath(path, MAX_PATH + 1), 1);
+    std::string name = brtest::U8(path);
+    ASSERT_TRUE(brtest::WriteDriverFile(name.substr(name.rfind('\\') + 1), "BRSC\x01\x00\xff\xff"));
+    EXPECT_EQ(String(265), u"");
+    WCHAR label[32];
+    ASSERT_EQ(utl_MakeUserDefinedName(0, label, 32), 1);
+    EXPECT_EQ(std::u16string(label), u"ユーザー定義1");
+}
+
+} // namespace

@@ -1,0 +1,70 @@
+# Resource module brennares: the texts of the user interface by string id.
+# Statements (see tools/brennarc/brc_main.cpp):
+#   string ID "TEXT"      a string; placeholders %1s, %2d ... are numbered
+#                         arguments of the message formatter
+#   data TYPE ID FILE     a dialog, bitmap or icon from a file beside this one
+
+# Message shown when a colour profile cannot be used (%1s: its path).
+string 1 "The colour profile %1s cannot be used for printing."
+# Label of user-defined papers; the paper's number follows it.
+string 16 "Custom"
+# Language of the texts (a right-to-left language is "1037" or "1025").
+string 17 "1033"
+# Stronger bold for device fonts: 0 off.
+string 18 "0"
+# Caption of setting conflict messages.
+string 265 "Printer Settings"
+# Range messages of numeric settings (%1s minimum, %2s maximum).
+string 300 "Enter a value from %1s to %2s."
+string 301 "Enter a value from %1s to %2s."
+# Stamp settings.
+string 302 "Stamp"
+string 305 " (per page)"
+string 306 "(none)"
+string 426 "None"
+# Paper sizes: millimetres and inches (%1s width, %2s height).
+string 703 "%1s x %2s mm"
+string 704 " (%1d - %2d x %3d - %4d mm)"
+string 9247 "%1s x %2s in"
+# One line of a settings list: name and value.
+string 706 "\n\t%1s : %2s"
+# Constraint messages (%1s setting, %2s value, %3s the lines of settings).
+string 707 "%1s is set to %2s."
+string 708 "Setting %1s to %2s changes other settings as well. Do you want to continue?"
+string 709 "%1s cannot be set to %2s while%3s\nDo you want to change it?"
+string 710 "%1s conflicts with these settings:%2s"
+string 711 "These settings were changed:%1s"
+string 713 "These settings conflict:%1s"
+string 714 "These settings conflict:%1s\n\nDo you want to change them?"
+string 715 "%1s cannot be set to %2s because of these settings:%3s"
+string 716 "Setting %1s to %2s changes these settings:%3s\n\nDo you want to continue?"
+string 4733 "%1s was set to %2s."
+# Title part of the printing-preferences window.
+string 751 "Printing Preferences"
+# Fax cover sheet texts.
+string 1770 "Urgent"
+string 1771 "For review"
+string 1772 "Please reply"
+string 1773 "Please comment"
+string 1774 "Fax"
+string 1775 "To:"
+string 1776 "From:"
+string 1777 "Date:"
+string 1778 "Pages:"
+string 1779 "Fax number:"
+string 1780 "Telephone:"
+string 1781 "Company:"
+string 1782 "Subject:"
+string 1783 "Comments:"
+string 1784 "Department:"
+string 1785 "Cover sheet"
+string 1786 "Confidential"
+string 1787 "Recipient"
+string 1788 "Sender"
+string 1789 "Message"
+# Default user name of the account settings.
+string 5052 "Guest"
+# Reading direction of message boxes (see string 17).
+string 5146 "1033"
+# Name of a user-defined paper with its size (%1s name, %2d width, %3d height in mm).
+string 5174 "%1s (%2d x %3d mm)"
