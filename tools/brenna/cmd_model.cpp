@@ -45,9 +45,10 @@ int Compile(int argc, char **argv)
                                                ? 0
                                                : output.find_last_of('/') + 1);
     MbdModel model;
+    std::vector<MdcResourceModule> resources;
     std::vector<std::string> warnings;
     MdcError error;
-    bool ok = mdc_CompileText(text, outputName, model, warnings, error);
+    bool ok = mdc_CompileTextWithResources(text, outputName, model, resources, warnings, error);
     for (const std::string &w : warnings)
         std::fprintf(stderr, "%s:%s warning\n", source.c_str(), w.c_str());
     if (!ok) {
@@ -57,6 +58,11 @@ int Compile(int argc, char **argv)
     std::string why;
     if (!mbd_WriteFiles(model, output, &why))
         return Fail("model compile: " + why);
+    // String-resource modules go beside the model, where the driver looks for them.
+    std::string folder = output.substr(0, output.size() - outputName.size());
+    for (const MdcResourceModule &m : resources)
+        if (!mbd_WriteBytes(folder + m.fileName, m.bytes))
+            return Fail("model compile: cannot write " + folder + m.fileName);
     return 0;
 }
 

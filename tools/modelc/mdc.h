@@ -17,6 +17,18 @@ struct MdcError {
     std::string message;
 };
 
+// A string-resource module named by a source, to be written beside the model.
+struct MdcResourceModule {
+    std::string fileName;
+    MbdBytes bytes;
+};
+
+// As mdc_CompileText, also answering the string-resource modules of the
+// source's resources section.
+bool mdc_CompileTextWithResources(const std::string &text, const std::string &outputName, MbdModel &model,
+                                  std::vector<MdcResourceModule> &resources, std::vector<std::string> &warnings,
+                                  MdcError &error);
+
 // Compiles YAML source text into a model. outputName names the main file when
 // the source does not (its header file name). Warnings (record ids that differ
 // from their table positions, ids given twice) are added to warnings.

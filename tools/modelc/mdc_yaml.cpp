@@ -78,6 +78,7 @@ public:
     }
 
     void Run(yaml_node_t *root, const std::string &outputName);
+    std::vector<MdcResourceModule> resources;
 
 private:
     // ---- nodes ----
@@ -521,6 +522,7 @@ private:
     void Header(yaml_node_t *n, MbdFile &file, bool main, const std::string &outputName);
     void HeaderFields(yaml_node_t *n, MbdFile &file);
     void CheckReferences();
+    void Resources(yaml_node_t *n);
     void TemplateSize(MbdFile &file);
 
     yaml_document_t *doc_;
@@ -1103,6 +1105,33 @@ void Compiler::Header(yaml_node_t *n, MbdFile &file, bool main, const std::strin
     f.Finish();
 }
 
+// resources: {file name: {string id: text}}: string-resource modules for the
+// references of the model (module n is element n - 1 of resourceModules).
+void Compiler::Resources(yaml_node_t *n)
+{
+    if (n->type != YAML_MAPPING_NODE)
+        Fail(n, "expected a mapping of module file names for resources");
+    for (yaml_node_pair_t *p = n->data.mapping.pairs.start; p < n->data.mapping.pairs.top; ++p) {
+        yaml_node_t *name = Node(p->key), *table = Node(p->value);
+        std::string file = Scalar(name, "a resource module name");
+        if (file.empty() || file.find('/') != std::string::npos || file.find('\\') != std::string::npos)
+            Fail(name, "a resource module is a plain file name");
+        for (const MdcResourceModule &m : resources)
+            if (m.fileName == file)
+                Fail(name, "resource module " + file + " given twice");
+        if (table->type != YAML_MAPPING_NODE)
+            Fail(table, "expected a mapping of string ids to texts for " + file);
+        std::map<UINT, std::u16string> strings;
+        for (yaml_node_pair_t *q = table->data.mapping.pairs.start; q < table->data.mapping.pairs.top; ++q) {
+            yaml_node_t *id = Node(q->key);
+            UINT number = (UINT)Number(id, 1, 0xFFFF, "string id");
+            if (!strings.emplace(number, plt_FromUtf8(Scalar(Node(q->value), "a resource string"))).second)
+                Fail(id, "string " + std::to_string(number) + " given twice in " + file);
+        }
+        resources.push_back({file, mbd_BuildResourceFile(strings)});
+    }
+}
+
 void Compiler::CheckReferences()
 {
     for (const Reference &r : refs_) {
@@ -1148,6 +1177,8 @@ void Compiler::Run(yaml_node_t *root, const std::string &outputName)
     if (linked && model_.linkedFileName.empty())
         Fail(linked, "the main file names no linked file (linkedFileName is empty)");
     yaml_node_t *records = top.Get("records");
+    if (yaml_node_t *r = top.Get("resources"))
+        Resources(r);
     top.Finish();
     std::vector<yaml_node_t *> items;
     if (records)
@@ -1178,7 +1209,16 @@ void Compiler::Run(yaml_node_t *root, const std::string &outputName)
 bool mdc_CompileText(const std::string &text, const std::string &outputName, MbdModel &model,
                      std::vector<std::string> &warnings, MdcError &error)
 {
+    std::vector<MdcResourceModule> resources;
+    return mdc_CompileTextWithResources(text, outputName, model, resources, warnings, error);
+}
+
+bool mdc_CompileTextWithResources(const std::string &text, const std::string &outputName, MbdModel &model,
+                                  std::vector<MdcResourceModule> &resources, std::vector<std::string> &warnings,
+                                  MdcError &error)
+{
     model = MbdModel();
+    resources.clear();
     yaml_parser_t parser;
     yaml_document_t doc;
     if (!yaml_parser_initialize(&parser)) {
@@ -1198,6 +1238,7 @@ bool mdc_CompileText(const std::string &text, const std::string &outputName, Mbd
     try {
         Compiler c(&doc, model, warnings);
         c.Run(yaml_document_get_root_node(&doc), outputName);
+        resources = c.resources;
     } catch (const SourceFault &f) {
         error = {f.line, f.column, f.message};
         ok = false;

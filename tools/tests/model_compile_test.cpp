@@ -2,6 +2,7 @@
 // a source of every record type gives the bytes the builder gives for the same
 // records written in code, and bad sources are refused at their line.
 #include "model_support.h"
+#include "itm.h"
 #include "utf16.h"
 
 #include <cstring>
@@ -170,6 +171,36 @@ TEST_F(ModelCompileTest, ColourSampleKeepsItsInstalledOptionsInTheLinkedFile)
     EXPECT_EQ(ShortAt(v.value, 0), 20);
     EXPECT_EQ(ShortAt(v.value, 2), 28);
     ddd_ReleaseRecord(rule);
+}
+
+TEST_F(ModelCompileTest, ColourSampleReadsItsResourceStringsFromTheModuleBesideIt)
+{
+    // The module goes into the directory the core takes as the driver directory.
+    std::u16string module = brtest::W(std::string(kDriverDirW) + "brennaui.dll");
+    itm_InitModulePaths(NULL, module.c_str());
+    WCHAR dir[MAX_PATH + 1] = {0};
+    ASSERT_TRUE(itm_CopyDriverDirectory(dir, sizeof dir));
+    std::string bytes;
+    ASSERT_TRUE(mdc_ReadHostFile(mdctest::SampleModel("brc5150r.dll"), bytes));
+    std::u16string target = std::u16string(dir) + brtest::W("brc5150r.dll");
+    HANDLE h = CreateFileW(target.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(h, bytes.data(), (DWORD)bytes.size(), &written, NULL));
+    CloseHandle(h);
+    ASSERT_EQ(OpenSample("brc5150.ddd", "brc5150x.ddd"), DDD_OK);
+    FeatureRecord *f = nullptr;
+    ASSERT_EQ(ddd_FetchRecord(DDD_FULL, &main_, &linked_, DDD_T_DOCUMENT_FEATURE, 8, 0, (void **)&f), DDD_OK);
+    EXPECT_EQ(Name(f->name), "Paper size");        // plain text
+    EXPECT_EQ(Name(f->secondName), "Paper size");  // string 101 of module 1
+    ddd_ReleaseRecord(f);
+    // A record of the linked file finds module 1 through its main file.
+    ValueNameRecord *v = nullptr;
+    ASSERT_EQ(ddd_FetchRecord(DDD_FULL, &main_, &linked_, DDD_T_VALUE_NAME, 1, 0, (void **)&v), DDD_OK);
+    EXPECT_EQ(Name(v->secondName), "Lower tray (500 sheets)");
+    ddd_ReleaseRecord(v);
+    ddd_CloseModelFiles(&main_, &linked_);
+    itm_ReleaseModule();
 }
 
 // A source with every header field kind and every record type, and the same
@@ -501,6 +532,8 @@ const BadSource kBadSources[] = {
     {"odd hex digits", "main: {}\nrecords:\n  - {type: icon, id: 1, picture: \"123\"}\n", 3, 34, "odd number"},
     {"long file name", "main: {fileName: aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa.ddd}\n", 1,
      18, "room for 63 bytes"},
+    {"resource string id 0", "main: {}\nresources:\n  r.dll: {0: text}\n", 3, 11, "outside 1..65535"},
+    {"resource module with a folder", "main: {}\nresources:\n  x/r.dll: {1: text}\n", 3, 3, "plain file name"},
     {"bad combinator", "main: {}\nrecords:\n  - {type: rule7, subject: {itemId: 1}, conditions: [{itemId: 2, combinator: xor}]}\n",
      3, 78, "unknown combinator"},
 };
