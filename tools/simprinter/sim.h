@@ -137,11 +137,11 @@ struct SimPrinter {
     BOOL jammed, flashReject;
 };
 
-// A new simulated printer: ready, empty, EEPROM all 0xFF. Owned by the caller;
-// free with sim_Free.
+// A new simulated printer: ready, empty, EEPROM all 0xFF, pages decoded as
+// lines of the host module's line encoding. Owned by the caller; free with sim_Free.
 SimPrinter *sim_New();
 void sim_Free(SimPrinter *printer);
-// The raster decoder (NULL: pages keep their bytes only).
+// Another raster decoder (NULL: pages keep their bytes only).
 void sim_SetRasterDecoder(SimPrinter *printer, SimRasterDecoder decoder);
 // Adds a scripted fault.
 void sim_AddFault(SimPrinter *printer, const SimFault &fault);

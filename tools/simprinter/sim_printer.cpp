@@ -2,6 +2,8 @@
 // scripted faults.
 #include "sim.h"
 
+#include "rst.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +34,22 @@ static void sim_Note(SimPrinter *p, const char *format, ...)
     p->violations.push_back(text);
 }
 
+// Decodes a page of encoded lines stored back to back; every byte must belong
+// to one of its lines.
+static BOOL sim_DecodeLines(const BYTE *data, DWORD length, DWORD width, DWORD height, std::vector<BYTE> *bitmap)
+{
+    if (width == 0 || height == 0)
+        return FALSE;
+    const DWORD row = (width - 1) / 8 + 1;
+    bitmap->assign((size_t)row * height, 0);
+    const DWORD used = rst_DecodeLines(data, length, row, height, bitmap->data(), row);
+    if (used == 0 || used != length) {
+        bitmap->clear();
+        return FALSE;
+    }
+    return TRUE;
+}
+
 // A new printer, ready and empty.
 SimPrinter *sim_New()
 {
@@ -57,7 +75,7 @@ SimPrinter *sim_New()
     p->flashHeaderA = p->flashHeaderB = 0;
     std::memset(p->setup, 0, sizeof(p->setup));
     p->setupValid = FALSE;
-    p->decoder = NULL;
+    p->decoder = sim_DecodeLines;
     p->warmupLeft = p->jamLeft = p->trayLeft = p->coverLeft = 0;
     p->memoryLeft = p->busyLeft = p->conditionLeft = p->cancelLeft = 0;
     p->jammed = p->flashReject = FALSE;
