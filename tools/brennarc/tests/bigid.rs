@@ -1,0 +1,1 @@
+string 70000 "too big"

@@ -1,0 +1,1 @@
+string 2 "bad \q escape"

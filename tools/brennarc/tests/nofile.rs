@@ -1,0 +1,1 @@
+data bitmap 5 missing.bmp

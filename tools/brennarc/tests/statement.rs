@@ -1,0 +1,1 @@
+menu 3 "File"

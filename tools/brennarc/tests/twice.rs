@@ -1,0 +1,2 @@
+string 1 "a"
+string 1 "b"
