@@ -29,8 +29,9 @@ protected:
     }
     void TearDown() override
     {
-        if (context)
+        if (context) {
             EXPECT_TRUE(hst_FreeContext(context));
+        }
         sim_Free(printer);
         brtest::RootFixture::TearDown();
     }
