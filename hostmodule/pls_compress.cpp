@@ -9,33 +9,107 @@ namespace {
 // No table index for this byte value.
 const BYTE kNoIndex = 0xFF;
 
+// Number of bytes equal to line[pos] from pos on (at least 1); compares eight
+// bytes at a time, since blank stretches make up most of a page.
+inline DWORD RunLength(const BYTE *line, DWORD pos, DWORD length)
+{
+    const BYTE b = line[pos];
+    const unsigned long long pattern = 0x0101010101010101ull * b;
+    DWORD end = pos + 1;
+    while (length - end >= 8) {
+        unsigned long long word;
+        memcpy(&word, line + end, 8);
+        unsigned long long diff = word ^ pattern;
+        if (diff != 0) {
+            // The first differing byte in memory order.
+            unsigned long long probe = diff;
+            DWORD same = 0;
+            while ((((const BYTE *)&probe)[same]) == 0) {
+                same++;
+            }
+            return end + same - pos;
+        }
+        end += 8;
+    }
+    while (end < length && line[end] == b) {
+        end++;
+    }
+    return end - pos;
+}
+
+// Adds the occurrences of each byte value of the line to counts[256]. Four
+// partial counts keep repeated values from waiting on one counter, and eight
+// equal bytes (blank stretches) are one addition. Count is WORD for lines of
+// at most 65535 bytes (half the memory to clear), else DWORD.
+template <typename Count> void CountBytes(const BYTE *line, DWORD length, DWORD *counts)
+{
+    Count part[4][256];
+    memset(part, 0, sizeof(part));
+    DWORD i = 0;
+    for (; length - i >= 8; i += 8) {
+        unsigned long long word;
+        memcpy(&word, line + i, 8);
+        // All eight bytes equal: each byte matches its neighbour.
+        if (((word ^ (word >> 8)) & 0x00FFFFFFFFFFFFFFull) == 0) {
+            part[0][line[i]] += 8;
+            continue;
+        }
+        part[0][line[i]]++;
+        part[1][line[i + 1]]++;
+        part[2][line[i + 2]]++;
+        part[3][line[i + 3]]++;
+        part[0][line[i + 4]]++;
+        part[1][line[i + 5]]++;
+        part[2][line[i + 6]]++;
+        part[3][line[i + 7]]++;
+    }
+    for (; i < length; i++) {
+        part[0][line[i]]++;
+    }
+    for (DWORD v = 0; v < 256; v++) {
+        counts[v] = (DWORD)part[0][v] + part[1][v] + part[2][v] + part[3][v];
+    }
+}
+
 // Fills index[256] with the table index of each byte value (kNoIndex when not in
 // the table) and table with the chosen values; answers the table size.
 DWORD BuildTable(const BYTE *line, DWORD length, BYTE *index, BYTE *table)
 {
     DWORD counts[256];
-    memset(counts, 0, sizeof(counts));
-    for (DWORD i = 0; i < length; i++) {
-        counts[line[i]]++;
+    if (length <= 0xFFFF) {
+        CountBytes<WORD>(line, length, counts);
+    } else {
+        CountBytes<DWORD>(line, length, counts);
+    }
+    // The values that occur at least twice, gathered without a branch per value.
+    BYTE candidates[256];
+    DWORD candidateCount = 0;
+    for (DWORD v = 0; v < 256; v++) {
+        candidates[candidateCount] = (BYTE)v;
+        candidateCount += counts[v] >= 2 ? 1 : 0;
     }
     memset(index, kNoIndex, 256);
+    // The (up to) 16 of largest count, kept in order in one pass: largest count
+    // first, a tie to the smaller value (the one seen first).
+    DWORD topCount[PLS_TABLE_MAX];
     DWORD size = 0;
-    while (size < PLS_TABLE_MAX) {
-        DWORD best = 0;
-        DWORD bestCount = 0;
-        for (DWORD v = 0; v < 256; v++) {
-            if (counts[v] > bestCount) {
-                bestCount = counts[v];
-                best = v;
-            }
+    for (DWORD n = 0; n < candidateCount; n++) {
+        BYTE v = candidates[n];
+        DWORD c = counts[v];
+        if (size == PLS_TABLE_MAX && c <= topCount[size - 1]) {
+            continue;
         }
-        // Only values that occur at least twice are candidates.
-        if (bestCount < 2) {
-            break;
+        DWORD at = size < PLS_TABLE_MAX ? size++ : size - 1;
+        while (at > 0 && topCount[at - 1] < c) {
+            topCount[at] = topCount[at - 1];
+            table[at] = table[at - 1];
+            at--;
         }
-        index[best] = (BYTE)size;
-        table[size++] = (BYTE)best;
-        counts[best] = 0;
+        topCount[at] = c;
+        table[at] = v;
+    }
+    for (DWORD i = 0; i < size; i++) {
+        index[table[i]] = (BYTE)i;
     }
     return size;
 }
@@ -62,23 +136,29 @@ inline bool Put(CodeSink *sink, BYTE value)
 // True when three equal bytes start at pos.
 inline bool RunAt(const BYTE *line, DWORD pos, DWORD length)
 {
-    return length - pos >= 3 && line[pos] == line[pos + 1] && line[pos] == line[pos + 2];
+    // Evaluated without branches on the bytes: on noise these tests go either way.
+    return length - pos >= 3 && ((line[pos] == line[pos + 1]) & (line[pos] == line[pos + 2]));
 }
 
 // True when a four-byte nibble string can start at pos.
 inline bool NibblesAt(const BYTE *line, DWORD pos, DWORD length, const BYTE *index)
 {
-    return length - pos >= 4 && index[line[pos]] != kNoIndex && index[line[pos + 1]] != kNoIndex &&
-           index[line[pos + 2]] != kNoIndex && index[line[pos + 3]] != kNoIndex;
+    // Table indexes are below 16 and kNoIndex is 0xFF, so the four are all in
+    // the table exactly when their bitwise or is below 16.
+    return length - pos >= 4 &&
+           (index[line[pos]] | index[line[pos + 1]] | index[line[pos + 2]] | index[line[pos + 3]]) < PLS_TABLE_MAX;
 }
 
-// Emits count literal bytes from line + pos (1 to 64).
+// Emits count literal bytes (1 to 64).
 void PutLiteral(CodeSink *sink, const BYTE *bytes, DWORD count)
 {
-    Put(sink, (BYTE)(count - 1));
-    for (DWORD i = 0; i < count && !sink->full; i++) {
-        Put(sink, bytes[i]);
+    if (sink->room - sink->used < count + 1) {
+        sink->full = true;
+        return;
     }
+    sink->at[sink->used] = (BYTE)(count - 1);
+    memcpy(sink->at + sink->used + 1, bytes, count);
+    sink->used += count + 1;
 }
 
 // Emits a run of n copies of b (n not 1 or 2 modulo 64).
@@ -112,7 +192,16 @@ DWORD pls_CompressLine(const BYTE *line, BYTE *output, DWORD length)
     }
     BYTE index[256];
     BYTE table[PLS_TABLE_MAX];
-    DWORD k = BuildTable(line, length, index, table);
+    DWORD k;
+    if (length != 0 && RunLength(line, 0, length) == length) {
+        // A line of one value (a blank line) is all runs and a literal of the
+        // last one or two bytes: its table has that one value (when it occurs
+        // twice) and is never used, so the counting is skipped.
+        k = length >= 2 ? 1 : 0;
+        memset(index, kNoIndex, sizeof(index));
+    } else {
+        k = BuildTable(line, length, index, table);
+    }
 
     // The codes go after the header and the room for the table; a line whose
     // table and codes would not fit in length bytes is stored raw, so the codes
@@ -123,10 +212,7 @@ DWORD pls_CompressLine(const BYTE *line, BYTE *output, DWORD length)
     while (length - pos >= 3 && !sink.full) {
         if (RunAt(line, pos, length)) {
             BYTE b = line[pos];
-            DWORD n = 3;
-            while (pos + n < length && line[pos + n] == b) {
-                n++;
-            }
+            DWORD n = RunLength(line, pos, length);
             // A remainder of 1 or 2 would need a short run of its own that saves
             // nothing; those bytes are scanned again.
             if (n % 64 == 1 || n % 64 == 2) {

@@ -211,6 +211,44 @@ TEST(PlsCompress, NoCode0x40AndCodesInTheirRanges)
     }
 }
 
+TEST(PlsCompress, TableTakesTheSixteenMostFrequentTiesToTheSmallerValue)
+{
+    // 0x05 and 0x10 both occur 30 times, 0x11 29 times ... 0x23 11 times, in
+    // rounds so that no two neighbours are equal.
+    Bytes line;
+    for (int round = 0; round < 30; round++) {
+        line.push_back(0x05);
+        for (int i = 0; i < 20; i++) {
+            if (round < 30 - i) {
+                line.push_back((BYTE)(0x10 + i));
+            }
+        }
+    }
+    Bytes got = Encode(line);
+    ASSERT_EQ(got[0], 0x90);
+    Bytes table(got.begin() + 1, got.begin() + 17);
+    Bytes expected = {0x05, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1A, 0x1B, 0x1C, 0x1D, 0x1E};
+    EXPECT_EQ(table, expected);
+    ExpectRoundTrip(line, got);
+}
+
+TEST(PlsCompress, LinesLongerThan65535Bytes)
+{
+    // Beyond the widest page line; counts of a value pass 16 bits.
+    Bytes blank = Repeat(100000, 0);
+    Bytes got = Encode(blank);
+    EXPECT_EQ(got.size(), 1u + 24 * 4 + 2 + 2) << "24 pairs of 4096, 1696 = 26 x 64 + 32";
+    ExpectRoundTrip(blank, got);
+    std::mt19937 rng(5);
+    Bytes mixed(70001);
+    for (size_t i = 0; i < mixed.size(); i++) {
+        mixed[i] = (i / 700) % 2 ? 0 : (BYTE)(rng() % 4 * 0x11);
+    }
+    got = Encode(mixed);
+    EXPECT_LT(got.size(), mixed.size());
+    ExpectRoundTrip(mixed, got);
+}
+
 TEST(PlsCompress, MissingPointersWriteNothing)
 {
     BYTE out[4] = {0xEE, 0xEE, 0xEE, 0xEE};
