@@ -1,0 +1,279 @@
+// brenna model show --printer NAME | model show FILE: the model description as
+// the driver's session sees it, for a person configuring a printer: the model
+// strings, capability bits, features with their options and defaults (after
+// the locale rules), and papers.
+#include "commands.h"
+
+#include "ddd_session.h"
+
+#include "plt/paths.h"
+#include "plt/root.h"
+#include "plt/spooler.h"
+#include "plt/text.h"
+
+#include <windows.h>
+#include <winspool.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace brenna {
+
+namespace {
+
+const char kShowUsage[] = "usage: brenna model show --printer NAME | model show FILE";
+
+// What each model string is for.
+const char *const kModelStringNames[14] = {
+    "string 0", "string 1", "string 2", "string 3", "string 4", "string 5", "device module",
+    "argument 1", "argument 2", "argument 3", "argument 4", "argument 5", "argument 6", "argument 7",
+};
+
+// Names of the option value types.
+struct TypeName {
+    WORD type;
+    const char *name;
+};
+const TypeName kTypeNames[] = {{1, "flag"}, {2, "short"}, {3, "word"},  {4, "long"},  {5, "dword"},
+                               {6, "text"}, {7, "float"}, {8, "byte"},  {10, "int"}, {128, "array"}};
+
+const char *TypeNameOf(WORD type)
+{
+    for (const TypeName &t : kTypeNames)
+        if (t.type == type)
+            return t.name;
+    return "?";
+}
+
+std::string U8(const WCHAR *text)
+{
+    return text ? plt_ToUtf8(text) : std::string();
+}
+
+// A value of the given type as text; null values print as "-".
+std::string ValueText(const void *value, WORD type)
+{
+    if (!value)
+        return "-";
+    char buffer[64];
+    const BYTE *b = (const BYTE *)value;
+    DWORD d = (DWORD)b[0] | ((DWORD)b[1] << 8) | ((DWORD)b[2] << 16) | ((DWORD)b[3] << 24);
+    switch (type) {
+    case 6:
+        return "\"" + U8((const WCHAR *)value) + "\"";
+    case 1:
+        return b[0] ? "on" : "off";
+    case 2:
+        std::snprintf(buffer, sizeof(buffer), "%d", (int)(SHORT)(d & 0xFFFF));
+        break;
+    case 3:
+        std::snprintf(buffer, sizeof(buffer), "%u", (unsigned)(d & 0xFFFF));
+        break;
+    case 7: {
+        float f;
+        std::memcpy(&f, value, 4);
+        std::snprintf(buffer, sizeof(buffer), "%g", (double)f);
+        break;
+    }
+    case 8:
+        std::snprintf(buffer, sizeof(buffer), "%u", (unsigned)b[0]);
+        break;
+    case 4:
+    case 10:
+        std::snprintf(buffer, sizeof(buffer), "%d", (int)d);
+        break;
+    default:
+        std::snprintf(buffer, sizeof(buffer), "%u", (unsigned)d);
+        break;
+    }
+    return buffer;
+}
+
+// A size in 0.1 mm as "210.0 x 297.0 mm".
+std::string SizeText(const SizePair &s)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof(buffer), "%u.%u x %u.%u mm", s.cx / 10u, s.cx % 10u, s.cy / 10u, s.cy % 10u);
+    return buffer;
+}
+
+void ShowHeader(ModelSession *session)
+{
+    WORD error = 0;
+    WCHAR *name = ddd_GetModelName(session, &error);
+    std::printf("model: %s\n", U8(name).c_str());
+    if (name)
+        GlobalFree(name);
+    ModelFile *main = session->mainFile;
+    std::printf("linked file: %s\n", session->linkedFile->openMarker ? "loaded" : "none");
+    std::printf("policy: %s\n", session->policy ? "present" : "none");
+    WORD jobKind = ddd_GetJobControlKind(main);
+    std::printf("kind: %s\n", jobKind == 2 ? "fax" : jobKind == 1 ? "printer" : "unknown");
+    WORD colour = ddd_GetColorDeviceKind(session);
+    std::printf("colour: class %s, support %d\n",
+                colour == 0xFFFF ? "none" : std::to_string(colour).c_str(), ddd_GetColorSupport(session));
+    std::printf("highest copy count: %u\n", ddd_GetMaxCopies(session));
+    std::printf("model strings:\n");
+    for (WORD n = 0; n < 14; ++n) {
+        WCHAR *text = nullptr;
+        if (ddd_GetModelString(main, n, &text) == DDD_OK && text && text[0])
+            std::printf("  %2u %-12s %s\n", n, kModelStringNames[n], U8(text).c_str());
+        if (text)
+            GlobalFree(text);
+    }
+    for (WORD which = 0; which < 2; ++which) {
+        WCHAR *text = nullptr;
+        if (ddd_GetRegistryBasePath(main, which, &text) == DDD_OK && text && text[0])
+            std::printf("registry base (%s): %s\n", which ? "user" : "machine", U8(text).c_str());
+        if (text)
+            GlobalFree(text);
+    }
+    CapabilitySet caps = {{0, 0}};
+    ddd_GetCapabilityBits(main, &caps);
+    std::printf("capabilities: 0x%08X 0x%08X  bits:", (unsigned)caps.words[0], (unsigned)caps.words[1]);
+    bool any = false;
+    for (DWORD n = 0; n < 64; ++n)
+        if (ddd_TestCapabilityBit(&caps, DDD_CAP_BIT(n))) {
+            std::printf(" %u", (unsigned)n);
+            any = true;
+        }
+    std::printf("%s\n", any ? "" : " none");
+}
+
+// One feature with its options; the default is the model's after the locale rules.
+void ShowFeature(ModelSession *session, const FeatureRecord *feature)
+{
+    WORD item = feature->head.id;
+    bool device = feature->head.type == DDD_T_DEVICE_FEATURE;
+    std::printf("  %u %s (%s, control %u, %u options", item, U8(feature->name).c_str(),
+                device ? "device" : "document", feature->controlKind, feature->optionIds.count);
+    if (device && ddd_StandardOptionBit(item))
+        std::printf(", %s", ddd_IsExtraEquipment(session->mainFile, session->linkedFile, item) ? "extra"
+                                                                                                : "standard");
+    std::printf(")\n");
+    for (WORD n = 1; n <= feature->optionIds.count; ++n) {
+        OptionValue *option = nullptr;
+        WORD error = 0;
+        if (!ddd_GetOptionValue(session, item, n, &option, &error)) {
+            std::printf("     %2u  (unreadable, error %u)\n", n, error);
+            continue;
+        }
+        std::string line = std::string(n == feature->defaultOption ? "   * " : "     ") + std::to_string(n) +
+                           "  " + U8(option->name) + "  = " + ValueText(option->value, option->valueType) + " (" +
+                           TypeNameOf(option->valueType) + ")";
+        WORD type = 0;
+        void *paper = option->value ? ddd_GetPaperRecordForValue(session, item, option->value, &type, &error)
+                                    : nullptr;
+        if (paper && type == DDD_T_PAPER)
+            line += "  paper " + std::to_string(((PaperRecord *)paper)->head.id);
+        if (paper)
+            ddd_ReleaseRecord(paper);
+        std::printf("%s\n", line.c_str());
+        ddd_FreeOptionValue(&option);
+    }
+    ULONG_PTR value = 0;
+    WORD type = 0, error = 0;
+    if (ddd_GetDefaultValue(session, item, &value, &type, &error)) {
+        DWORD number = (DWORD)value;
+        std::printf("     default: %s\n",
+                    ValueText(type == 6 ? (const void *)value : (const void *)&number, type).c_str());
+        ddd_FreeValue(value, type);
+    } else {
+        std::printf("     default: none (error %u)\n", error);
+    }
+}
+
+void ShowFeatures(ModelSession *session)
+{
+    const WORD types[] = {DDD_T_DEVICE_FEATURE, DDD_T_DOCUMENT_FEATURE};
+    WORD total = 0;
+    for (WORD t : types)
+        total += ddd_GetRecordCount(session->mainFile, t);
+    std::printf("features (%u; * the model's default option, default: the value for this user's locale):\n", total);
+    for (WORD t : types) {
+        WORD count = ddd_GetRecordCount(session->mainFile, t);
+        for (WORD k = 1; k <= count; ++k) {
+            void *record = nullptr;
+            if (ddd_LoadRecordByIndex(DDD_BRIEF, session->mainFile, session->linkedFile, t, k, &record) !=
+                DDD_OK) {
+                std::printf("  (feature %u of type %u unreadable)\n", k, t);
+                continue;
+            }
+            ShowFeature(session, (FeatureRecord *)record);
+            ddd_ReleaseRecord(record);
+        }
+    }
+}
+
+void ShowPapers(ModelSession *session)
+{
+    WORD count = ddd_GetRecordCount(session->mainFile, DDD_T_PAPER);
+    std::printf("papers (%u):\n", count);
+    for (WORD k = 1; k <= count; ++k) {
+        void *record = nullptr;
+        if (ddd_LoadRecordByIndex(DDD_FULL, session->mainFile, session->linkedFile, DDD_T_PAPER, k, &record) !=
+            DDD_OK) {
+            std::printf("  (paper %u unreadable)\n", k);
+            continue;
+        }
+        const PaperRecord *p = (const PaperRecord *)record;
+        SizePair lt = {0, 0}, rb = {0, 0};
+        ddd_GetPaperMargins(record, &lt, &rb);
+        std::printf("  %u %s  %s  printable %s  margins %u.%u %u.%u %u.%u %u.%u mm\n", p->head.id, U8(p->name).c_str(),
+                    SizeText(p->size).c_str(), SizeText(p->maxPrintable).c_str(), lt.cx / 10u, lt.cx % 10u,
+                    lt.cy / 10u, lt.cy % 10u, rb.cx / 10u, rb.cx % 10u, rb.cy / 10u, rb.cy % 10u);
+        ddd_ReleaseRecord(record);
+    }
+}
+
+} // namespace
+
+// show --printer NAME | show FILE: opens the session and prints it.
+int RunModelShow(int argc, char **argv)
+{
+    std::string printer, file;
+    for (int i = 0; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--printer") && i + 1 < argc)
+            printer = argv[++i];
+        else if (file.empty() && argv[i][0] != '-')
+            file = argv[i];
+        else
+            return Fail(kShowUsage);
+    }
+    if (printer.empty() == file.empty())
+        return Fail(kShowUsage);
+    if (plt_RootDir().empty())
+        return Fail("BRENNA_ROOT is not set (make a system root with 'brenna root init DIR')");
+    ModelSession *session = nullptr;
+    if (!printer.empty()) {
+        if (!plt_InitSpooler())
+            return Fail("cannot use the system root " + plt_RootDir());
+        std::u16string name = plt_FromUtf8(printer);
+        HANDLE h = nullptr;
+        if (!OpenPrinterW(name.data(), &h, nullptr))
+            return Fail("model show: no printer '" + printer + "'");
+        WCHAR *path = ddd_GetDataFileName(h);
+        std::printf("printer: %s\ndata file: %s\n", printer.c_str(), U8(path).c_str());
+        if (path)
+            GlobalFree(path);
+        session = ddd_OpenSession(h);
+        ClosePrinter(h);
+    } else {
+        // A Windows path, or a host path inside the system root.
+        std::u16string path = plt_WindowsPathOf(file);
+        if (path.empty())
+            path = plt_FromUtf8(file);
+        std::printf("data file: %s\n", plt_ToUtf8(path).c_str());
+        session = ddd_OpenSessionForPath(path.c_str());
+    }
+    if (!session)
+        return Fail("model show: the model description cannot be opened");
+    ShowHeader(session);
+    ShowFeatures(session);
+    ShowPapers(session);
+    ddd_CloseSession(session);
+    return 0;
+}
+
+} // namespace brenna
