@@ -8,6 +8,7 @@
 #include "itm.h"
 
 struct ModelFile;
+struct ModelSession;
 
 // PolicyFlags of a policy item.
 #define POLICY_DEFAULT 0x0001u   // the "default" key was given
@@ -95,6 +96,8 @@ AdminPolicy *dmv_LoadPolicyChecked(LPCWSTR modelName, LPCWSTR policyPath, WORD *
 // "cfg". A new string (utl_FreeMemory), or null when the header cannot be read,
 // the driver directory is not known or the name has no '.'.
 LPWSTR dmv_GetPolicyFilePathOfFile(ModelFile *mainFile);
+// The same for an open model description.
+LPWSTR dmv_GetPolicyFilePath(ModelSession *session);
 // Parses a policy file; null for a missing argument or when memory runs short.
 AdminPolicy *dmv_ParsePolicyFile(LPCWSTR modelName, LPCWSTR path, const PolicyFeatureKey *features,
                                  const PolicyValueWord *words, const PolicyGroupKey *groups);

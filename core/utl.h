@@ -143,6 +143,7 @@ INT utl_MakeUserDefinedName(WORD n, LPWSTR output, DWORD capacity);
 // A new font-substitution pair list from the device fonts of a model's files (TrueType
 // face name -> device font name), or null on failure.
 LPWSTR utl_BuildFontSubstTableFromFiles(ModelFile *mainFile, ModelFile *linkedFile);
+LPWSTR utl_BuildFontSubstTable(ModelSession *session);
 // Bytes of a pair list with its closing empty string when it closes within
 // maxBytes, else 0: the check for a list read from stored data.
 DWORD utl_PairListBytes(LPCWSTR list, DWORD maxBytes);

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "ddd_fixture.h"
+#include "ddd_session.h"
 #include "dmv_policy.h"
 #include "driver_install.h"
 #include "itm_fixture.h"
@@ -321,6 +322,24 @@ TEST_F(PolicyPath, NamedAfterTheLinkedFile)
         Close();
     }
     EXPECT_EQ(dmv_GetPolicyFilePathOfFile(nullptr), nullptr);
+}
+
+TEST_F(PolicyPath, OfAnOpenDescription)
+{
+    MbdModel m = dddtest::BaseModel();
+    m.linkedFileName = "linked.ddd";
+    ASSERT_EQ(Open(m), DDD_OK);
+    ModelSession session = {&main_, &linked_, nullptr};
+    LPWSTR path = dmv_GetPolicyFilePath(&session);
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(brtest::U8(path), std::string(dddtest::DriverDirW) + "linked.cfg");
+    utl_FreeMemory(path);
+    EXPECT_EQ(dmv_GetPolicyFilePath(nullptr), nullptr);
+    LPWSTR fonts = utl_BuildFontSubstTable(&session);
+    ASSERT_NE(fonts, nullptr);
+    EXPECT_EQ(fonts[0], 0);
+    utl_FreeMemory(fonts);
+    EXPECT_EQ(utl_BuildFontSubstTable(nullptr), nullptr);
 }
 
 } // namespace
