@@ -600,7 +600,10 @@ WORD ddd_ReadDefaultOptionValue(ModelFile *mainFile, ModelFile *linkedFile, WORD
         return DDD_BAD;
     if (ddd_Seek(holding, 1, (LONG)(defaultOption - 1) * 2) != DDD_OK || ddd_ReadWord(holding, &optionId) != DDD_OK)
         return DDD_BAD;
-    status = ddd_LocateRecord(0, mainFile, linkedFile, DDD_FILE_MAIN, ddd_OptionTypeOf(featureType), optionId,
+    // The option is found through the directory of the file that holds the
+    // feature, as every other option fetch does.
+    WORD directory = fileByte == DDD_FILE_MAIN ? DDD_FILE_MAIN : DDD_ROLE_LINKED;
+    status = ddd_LocateRecord(0, mainFile, linkedFile, directory, ddd_OptionTypeOf(featureType), optionId,
                               &fileByte);
     if (status != DDD_OK)
         return status;

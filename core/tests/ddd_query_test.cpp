@@ -553,6 +553,30 @@ TEST_F(DddQuery, FindPaperByIdSizeAndName)
     EXPECT_EQ(error, DDD_ERR_NOT_FOUND);
 }
 
+// Options of a feature in the linked file are listed only in its directory.
+TEST_F(DddQuery, OptionsOfALinkedFeatureComeThroughTheLinkedDirectory)
+{
+    MbdModel m = BaseModel();
+    m.linkedFileName = "linked.ddd";
+    mbd_Add(m, DDD_T_DOCUMENT_FEATURE, 300, Feature("Linked", {12, 11}, 2), MBD_LINKED);
+    mbd_Add(m, DDD_T_DOCUMENT_OPTION, 11, Option("Eleven", mbd_Word(11)), MBD_LINKED).listInMain = false;
+    mbd_Add(m, DDD_T_DOCUMENT_OPTION, 12, Option("Twelve", mbd_Word(12)), MBD_LINKED).listInMain = false;
+    OpenSession(m);
+    WORD type = 0;
+    void *record = nullptr;
+    ASSERT_EQ(ddd_GetOptionByIndex(DDD_BRIEF, M(), L(), 300, 1, &type, &record), DDD_OK);
+    EXPECT_EQ(NameOf(record), W("Twelve"));
+    ddd_ReleaseRecord(record);
+    WORD eleven = 11;
+    ASSERT_EQ(ddd_FindOption(DDD_BRIEF, M(), L(), 300, &eleven, &type, &record), DDD_OK);
+    EXPECT_EQ(NameOf(record), W("Eleven"));
+    ddd_ReleaseRecord(record);
+    ULONG_PTR value = 0;
+    WORD error = 0;
+    ASSERT_EQ(ddd_GetDefaultValue(session_, 300, &value, &type, &error), 1) << error;
+    EXPECT_EQ(value, 11u) << "default option 2 is option 11";
+}
+
 TEST_F(DddQuery, SizesMatchWithinOneMillimetreAndCrosswise)
 {
     struct Case {

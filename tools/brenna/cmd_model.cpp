@@ -113,7 +113,7 @@ struct Sub {
     int (*run)(int, char **);
 };
 
-const Sub kSubs[] = {{"compile", Compile}, {"dump", Dump}, {"check", Check}, {"show", RunModelShow}};
+const Sub kSubs[] = {{"compile", Compile}, {"dump", Dump}, {"check", Check}, {"session", RunModelSession}};
 
 } // namespace
 

@@ -1,4 +1,4 @@
-// brenna model show --printer NAME | model show FILE: the model description as
+// brenna model session --printer NAME | model session FILE: the model description as
 // the driver's session sees it, for a person configuring a printer: the model
 // strings, capability bits, features with their options and defaults (after
 // the locale rules), and papers.
@@ -22,7 +22,7 @@ namespace brenna {
 
 namespace {
 
-const char kShowUsage[] = "usage: brenna model show --printer NAME | model show FILE";
+const char kSessionUsage[] = "usage: brenna model session --printer NAME | model session FILE";
 
 // What each model string is for.
 const char *const kModelStringNames[14] = {
@@ -229,8 +229,8 @@ void ShowPapers(ModelSession *session)
 
 } // namespace
 
-// show --printer NAME | show FILE: opens the session and prints it.
-int RunModelShow(int argc, char **argv)
+// session --printer NAME | session FILE: opens the session and prints it.
+int RunModelSession(int argc, char **argv)
 {
     std::string printer, file;
     for (int i = 0; i < argc; ++i) {
@@ -239,10 +239,10 @@ int RunModelShow(int argc, char **argv)
         else if (file.empty() && argv[i][0] != '-')
             file = argv[i];
         else
-            return Fail(kShowUsage);
+            return Fail(kSessionUsage);
     }
     if (printer.empty() == file.empty())
-        return Fail(kShowUsage);
+        return Fail(kSessionUsage);
     if (plt_RootDir().empty())
         return Fail("BRENNA_ROOT is not set (make a system root with 'brenna root init DIR')");
     ModelSession *session = nullptr;
@@ -252,7 +252,7 @@ int RunModelShow(int argc, char **argv)
         std::u16string name = plt_FromUtf8(printer);
         HANDLE h = nullptr;
         if (!OpenPrinterW(name.data(), &h, nullptr))
-            return Fail("model show: no printer '" + printer + "'");
+            return Fail("model session: no printer '" + printer + "'");
         WCHAR *path = ddd_GetDataFileName(h);
         std::printf("printer: %s\ndata file: %s\n", printer.c_str(), U8(path).c_str());
         if (path)
@@ -268,7 +268,7 @@ int RunModelShow(int argc, char **argv)
         session = ddd_OpenSessionForPath(path.c_str());
     }
     if (!session)
-        return Fail("model show: the model description cannot be opened");
+        return Fail("model session: the model description cannot be opened");
     ShowHeader(session);
     ShowFeatures(session);
     ShowPapers(session);

@@ -18,7 +18,7 @@ const char *Usage();
 // Prints "brenna: <message>" on standard error and answers exit status 1.
 int Fail(const std::string &message);
 
-// model show: the session view of a model description (cmd_model_session.cpp).
-int RunModelShow(int argc, char **argv);
+// model session: a model description as the driver's session sees it (cmd_model_session.cpp).
+int RunModelSession(int argc, char **argv);
 
 } // namespace brenna
