@@ -122,6 +122,7 @@ struct HostContext {
     volatile LONG replayBusy;  // 1 while a replay of stored pages is pending
     BYTE *carry;               // unconsumed tail of the previous PYX_Write
     DWORD carryLength;
+    DWORD skipRemaining;       // bytes of a refused data block still to pass over
     CHAR tokens[PJL_TOKEN_COUNT][PJL_TOKEN_SIZE];
     CHAR line[PJL_LINE_SIZE];
     PjlEnvironment env;
@@ -137,6 +138,8 @@ struct HostContext {
     INT replayContinue;
     DWORD replayIndex;
     DWORD pagesPerPass;
+    INT tempFailed;            // a temporary page file of the job could not be written
+    WCHAR tempFolder[64];      // the handle's folder of temporary page files, "" until made
     CRITICAL_SECTION ringLock;     // guards the page ring while a replay refills it
     HostJobRecord *jobs[HST_JOB_RING];
     PageSlot *pages[HST_PAGE_RING];

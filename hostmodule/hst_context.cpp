@@ -3,6 +3,7 @@
 #include "hst.h"
 #include "pjl.h"
 #include "pls.h"
+#include "pls_ring.h"
 
 // Committed, zero-filled memory (VirtualAlloc gives zeroed pages).
 void *hst_Alloc(SIZE_T size)
@@ -57,6 +58,7 @@ HostContext *hst_NewContext(LPVOID user, PYX_WRITE_PROC writeProc, PYX_READ_PROC
 BOOL hst_FreeContext(HostContext *context)
 {
     BOOL ok = TRUE;
+    pls_FreeRing(context);
     for (HostJobRecord *&job : context->jobs) {
         pjl_FreeJobRecord(job);
         job = NULL;

@@ -9,5 +9,8 @@
 
 // Parses the bytes of one PYX_Write call; answers how many were consumed.
 DWORD pls_ParseStream(HostContext *context, const BYTE *data, DWORD length);
+// Stores one whole data block (bytes at its tag) into the current page; the
+// bytes it occupies, or 0 when it is not complete yet.
+DWORD pls_StoreDataBlock(HostContext *context, const BYTE *bytes, DWORD available);
 // Frees the carry-over buffer; FALSE when its release failed.
 BOOL pls_FreeCarry(HostContext *context);

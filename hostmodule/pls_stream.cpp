@@ -1,8 +1,11 @@
 // The page-stream parser: PJL lines until ENTER LANGUAGE, then the page
 // language's byte code until the universal exit. Bytes of an incomplete
-// command are carried over to the next PYX_Write call.
+// command are carried over to the next PYX_Write call; a page that finds the
+// ring full holds the stream back.
 #include "pjl.h"
 #include "pls.h"
+#include "pls_compress.h"
+#include "pls_ring.h"
 
 #include <cstring>
 
@@ -43,22 +46,363 @@ static DWORD pls_ParsePjl(HostContext *context, const BYTE *bytes, const BYTE *e
     return taken;
 }
 
-// One unit of byte code: the universal exit (all 9 bytes) returns to PJL;
-// any other byte is passed over. Answers the bytes taken, or 0 while a
-// universal exit is not complete yet.
-static DWORD pls_ParseByteCode(HostContext *context, const BYTE *bytes, DWORD available)
+static WORD pls_U16(const BYTE *p)
 {
-    if (bytes[0] != 0x1B)
-        return 1;
+    return (WORD)(p[0] | p[1] << 8);
+}
+
+static DWORD pls_U32(const BYTE *p)
+{
+    return (DWORD)p[0] | (DWORD)p[1] << 8 | (DWORD)p[2] << 16 | (DWORD)p[3] << 24;
+}
+
+// The page being parsed, when the job and the slot are there.
+static PageSlot *pls_CurrentPage(HostContext *context)
+{
+    if (!pjl_CurrentJob(context))
+        return NULL;
+    return context->pages[context->parserPage];
+}
+
+// Header bytes of a data block by the low nibble of its form byte (3: no length).
+static DWORD pls_BlockHeader(BYTE form)
+{
+    static const BYTE kHeaders[16] = {3, 4, 5, 5, 7, 7, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3};
+    return kHeaders[form & 0x0F];
+}
+
+// Data length of a block whose header is complete (a length of 0 counts as 1).
+static DWORD pls_BlockLength(const BYTE *bytes)
+{
+    DWORD header = pls_BlockHeader(bytes[2]);
+    DWORD length = header == 4 ? bytes[3] : header == 5 ? pls_U16(bytes + 3) : pls_U32(bytes + 3);
+    return length ? length : 1;
+}
+
+// Most data bytes one raster line can take: the current page's longest line
+// encoding, or the largest page's when there is no page to store into.
+static DWORD pls_LineLimit(HostContext *context)
+{
+    PageSlot *page = pls_CurrentPage(context);
+    if (page && page->raster)
+        return PLS_ENCODED_MAX(page->bytesPerLine);
+    return PLS_ENCODED_MAX(PLS_MAX_LINE_BYTES);
+}
+
+// Stores one complete data block into the current page: the bytes the block
+// occupies, or 0 when it is not complete yet.
+DWORD pls_StoreDataBlock(HostContext *context, const BYTE *bytes, DWORD available)
+{
+    if (available < 3)
+        return 0;
+    DWORD header = pls_BlockHeader(bytes[2]);
+    if (available < header)
+        return 0;
+    if (header == 3)
+        return 3;
+    DWORD length = pls_BlockLength(bytes);
+    if (length > available - header)
+        return 0;
+    DWORD size = header + length;
+    const BYTE *data = bytes + header;
+    PageSlot *page = pls_CurrentPage(context);
+    if (!page || !page->raster || page->lines >= page->height)
+        return size;
+    ULONGLONG capacity = pls_RasterCapacity(page->bytesPerLine, page->height);
+    if (page->compression == 3) {
+        if (page->rasterBytes + (ULONGLONG)length > capacity)
+            return size;
+        std::memcpy(page->raster + page->rasterBytes, data, length);
+        page->rasterBytes += length;
+    } else {
+        if (page->rasterBytes + (ULONGLONG)PLS_ENCODED_MAX(page->bytesPerLine) > capacity)
+            return size;
+        BYTE line[PLS_MAX_LINE_BYTES] = {};
+        std::memcpy(line, data, length < page->bytesPerLine ? length : page->bytesPerLine);
+        page->rasterBytes += pls_CompressLine(line, page->raster + page->rasterBytes, page->bytesPerLine);
+    }
+    ++page->lines;
+    return size;
+}
+
+// Passes over the data of a refused block as it streams. A universal exit in
+// it ends the skip: the refused block was damage, and the exit begins what
+// follows. Answers the bytes taken; 0 when an exit may be starting at the end.
+static DWORD pls_SkipBlock(HostContext *context, const BYTE *bytes, DWORD available)
+{
+    DWORD window = available < context->skipRemaining ? available : context->skipRemaining;
+    DWORD taken = 0;
+    while (taken < window) {
+        const BYTE *esc = (const BYTE *)std::memchr(bytes + taken, 0x1B, window - taken);
+        if (!esc) {
+            taken = window;
+            break;
+        }
+        DWORD at = (DWORD)(esc - bytes);
+        DWORD n = available - at < PLS_UEL_LENGTH ? available - at : PLS_UEL_LENGTH;
+        if (std::memcmp(esc, PLS_UEL, n) == 0) {
+            if (n == PLS_UEL_LENGTH) {
+                context->skipRemaining = 0;
+                return at;
+            }
+            if (at > 0) {
+                context->skipRemaining -= at;
+                return at;
+            }
+            return 0;
+        }
+        taken = at + 1;
+    }
+    context->skipRemaining -= taken;
+    return taken;
+}
+
+// Effects of the one-byte commands and the attributes.
+typedef void (*PlsEffect)(HostContext *context, const BYTE *bytes);
+
+static void pls_BeginJob(HostContext *context, const BYTE *)
+{
+    context->nesting = 1;
+    context->currentOperator = 0x41;
+}
+
+static void pls_EndJobCmd(HostContext *context, const BYTE *)
+{
+    pls_EndJob(context);
+    context->nesting = 0;
+    context->currentOperator = 0;
+}
+
+static void pls_EndPageCmd(HostContext *context, const BYTE *)
+{
+    pls_EndPage(context);
+    context->nesting = 1;
+    context->currentOperator = 0;
+}
+
+// Begin data: the page size is fixed and the raster buffer made, once a page:
+// a second data section must not resize a buffer that holds lines already.
+static void pls_BeginData(HostContext *context, const BYTE *)
+{
+    context->nesting = 3;
+    context->currentOperator = 0;
+    PageSlot *page = pls_CurrentPage(context);
+    if (page && !page->raster) {
+        pls_ResolvePageSize(context);
+        pls_AllocRaster(context);
+    }
+}
+
+static void pls_DataBlocks(HostContext *context, const BYTE *)
+{
+    context->currentOperator = 0x52;
+}
+
+static void pls_EndData(HostContext *context, const BYTE *)
+{
+    context->nesting = 2;
+    context->currentOperator = 0;
+}
+
+static void pls_BlankLinesCmd(HostContext *context, const BYTE *)
+{
+    context->currentOperator = 0x54;
+}
+
+static void pls_JobStrict(HostContext *context, const BYTE *bytes)
+{
+    HostJobRecord *job = pjl_CurrentJob(context);
+    if (job && bytes[2] <= 1)
+        job->strict = bytes[2];
+}
+
+static void pls_Ignore(HostContext *, const BYTE *)
+{
+}
+
+static void pls_Orientation(HostContext *context, const BYTE *bytes)
+{
+    PageSlot *page = pls_CurrentPage(context);
+    if (page && bytes[2] <= 1)
+        page->orientation = bytes[2];
+}
+
+static void pls_Source(HostContext *context, const BYTE *bytes)
+{
+    static const INT kSources[5] = {255, 0, 1, 255, 255};
+    PageSlot *page = pls_CurrentPage(context);
+    if (page && bytes[2] <= 4)
+        page->source = (BYTE)kSources[bytes[2]];
+}
+
+static void pls_Attr93(HostContext *context, const BYTE *bytes)
+{
+    PageSlot *page = pls_CurrentPage(context);
+    if (page && bytes[2] <= 1)
+        page->attr93 = bytes[2];
+}
+
+static void pls_PaperId(HostContext *context, const BYTE *bytes)
+{
+    PageSlot *page = pls_CurrentPage(context);
+    if (!page)
+        return;
+    // Kept only when it is a key of the paper code map.
+    if (pls_MapPaperId(bytes[2], 0) != -1 || pls_MapPaperId(bytes[2], 1) != -1)
+        page->paperId = bytes[2];
+}
+
+static void pls_CustomSizeAttr(HostContext *context, const BYTE *bytes)
+{
+    PageSlot *page = pls_CurrentPage(context);
+    if (!page)
+        return;
+    page->customWidth = (SHORT)pls_U16(bytes + 2);
+    page->customHeight = (SHORT)pls_U16(bytes + 4);
+}
+
+static void pls_CustomUnit(HostContext *context, const BYTE *bytes)
+{
+    PageSlot *page = pls_CurrentPage(context);
+    if (page)
+        page->customUnit = bytes[2];
+}
+
+static void pls_Attr97(HostContext *context, const BYTE *bytes)
+{
+    PageSlot *page = pls_CurrentPage(context);
+    if (!page)
+        return;
+    page->attr97a = (SHORT)pls_U16(bytes + 2);
+    page->attr97b = (SHORT)pls_U16(bytes + 4);
+}
+
+static void pls_Compression(HostContext *context, const BYTE *bytes)
+{
+    PageSlot *page = pls_CurrentPage(context);
+    // Taken before the data section only: the lines stored must all be in one form.
+    if (page && !page->raster)
+        page->compression = bytes[2];
+}
+
+static void pls_BlankCount(HostContext *context, const BYTE *bytes)
+{
+    pls_FillBlankLines(context, pls_U16(bytes + 2));
+}
+
+// Commands of fixed length: the nesting (operators) or operator (tags) they
+// are valid in, and their effect. -1: any.
+struct ByteCodeRow {
+    BYTE code;
+    BYTE length;
+    SHORT nesting;
+    BYTE op;
+    PlsEffect effect;
+};
+static const ByteCodeRow kByteCode[] = {
+    {0x41, 1, 0, 0, pls_BeginJob},         {0x42, 1, 1, 0, pls_EndJobCmd},
+    {0x44, 1, 2, 0, pls_EndPageCmd},       {0x51, 1, 2, 0, pls_BeginData},
+    {0x52, 1, 3, 0, pls_DataBlocks},       {0x53, 1, 3, 0, pls_EndData},
+    {0x54, 1, 3, 0, pls_BlankLinesCmd},    {0x81, 3, -1, 0x41, pls_JobStrict},
+    {0x82, 4, -1, 0x41, pls_Ignore},       {0x83, 4, -1, 0x41, pls_Ignore},
+    {0x91, 3, -1, 0x43, pls_Orientation},  {0x92, 3, -1, 0x43, pls_Source},
+    {0x93, 3, -1, 0x43, pls_Attr93},       {0x94, 3, -1, 0x43, pls_PaperId},
+    {0x95, 6, -1, 0x43, pls_CustomSizeAttr}, {0x96, 3, -1, 0x43, pls_CustomUnit},
+    {0x97, 6, -1, 0x43, pls_Attr97},       {0x9C, 3, -1, 0x43, pls_Compression},
+    {0xB1, 4, -1, 0x54, pls_BlankCount},
+};
+
+// The universal exit: back to PJL. A job cut off by it loses the page being
+// parsed, and its waiting pages are let go, so that the next job starts clean.
+static DWORD pls_UniversalExit(HostContext *context, const BYTE *bytes, DWORD available)
+{
     DWORD n = available < PLS_UEL_LENGTH ? available : PLS_UEL_LENGTH;
     if (std::memcmp(bytes, PLS_UEL, n) != 0)
         return 1;
     if (n < PLS_UEL_LENGTH)
         return 0;
+    if (context->nesting)
+        pls_AbortJob(context);
     context->streamMode = HST_MODE_PJL;
     context->nesting = 0;
     context->currentOperator = 0;
     return PLS_UEL_LENGTH;
+}
+
+// Begin page: takes a slot (two with a slip sheet); the ring being full
+// holds the stream back.
+static DWORD pls_BeginPage(HostContext *context, INT *stop)
+{
+    HostJobRecord *job = pjl_CurrentJob(context);
+    if (context->nesting != 1 || !job)
+        return 1;
+    if ((job->slipSheet && pls_CountFreeSlots(context) < 2) || !pls_AllocPageSlot(context)) {
+        *stop = PLS_RING_FULL;
+        return 0;
+    }
+    context->nesting = 2;
+    context->currentOperator = 0x43;
+    return 1;
+}
+
+// A data block: refused as it streams when longer than a line can need,
+// otherwise taken whole.
+static DWORD pls_DataBlock(HostContext *context, const BYTE *bytes, DWORD available)
+{
+    if (available < 3)
+        return 0;
+    DWORD header = pls_BlockHeader(bytes[2]);
+    if (available < header)
+        return 0;
+    if (header > 3 && pls_BlockLength(bytes) > pls_LineLimit(context)) {
+        context->skipRemaining = pls_BlockLength(bytes);
+        return header;
+    }
+    return pls_StoreDataBlock(context, bytes, available);
+}
+
+// One unit of byte code. Answers the bytes taken, or 0 with stop set.
+static DWORD pls_ParseByteCode(HostContext *context, const BYTE *bytes, DWORD available, INT *stop)
+{
+    DWORD taken = 0;
+    if (context->skipRemaining)
+        taken = pls_SkipBlock(context, bytes, available);
+    else if (bytes[0] == 0x1B)
+        taken = pls_UniversalExit(context, bytes, available);
+    else if (bytes[0] == 0x43)
+        return pls_BeginPage(context, stop);
+    else if (bytes[0] == 0xA4) {
+        if (context->currentOperator != 0x52) {
+            context->currentOperator = 0;
+            return 1;
+        }
+        taken = pls_DataBlock(context, bytes, available);
+    } else {
+        const ByteCodeRow *row = NULL;
+        for (const ByteCodeRow &r : kByteCode)
+            if (r.code == bytes[0])
+                row = &r;
+        if (!row)
+            return 1;
+        if (row->nesting >= 0) {
+            if (context->nesting == row->nesting)
+                row->effect(context, bytes);
+            return 1;
+        }
+        if (context->currentOperator != row->op) {
+            context->currentOperator = 0;
+            return 1;
+        }
+        if (available < row->length) {
+            *stop = PLS_INCOMPLETE;
+            return 0;
+        }
+        row->effect(context, bytes);
+        return row->length;
+    }
+    if (!taken)
+        *stop = PLS_INCOMPLETE;
+    return taken;
 }
 
 // Parses this call's bytes after any carried over; answers the bytes of this
@@ -97,20 +441,18 @@ DWORD pls_ParseStream(HostContext *context, const BYTE *data, DWORD length)
     INT stop = PLS_GO;
     while (pos < total && stop == PLS_GO) {
         DWORD taken = 0;
-        if (context->streamMode == HST_MODE_PJL)
+        if (context->streamMode == HST_MODE_PJL) {
             taken = pls_ParsePjl(context, bytes + pos, bytes + total);
-        else if (context->streamMode == HST_MODE_BYTECODE)
-            taken = pls_ParseByteCode(context, bytes + pos, total - pos);
-        else {
+            if (!taken)
+                stop = PLS_INCOMPLETE;
+        } else if (context->streamMode == HST_MODE_BYTECODE) {
+            taken = pls_ParseByteCode(context, bytes + pos, total - pos, &stop);
+        } else {
             context->streamMode = HST_MODE_PJL;
             continue;
         }
-        if (!taken) {
-            stop = PLS_INCOMPLETE;
-            break;
-        }
         pos += taken;
-        if (__atomic_load_n(&context->replayBusy, __ATOMIC_ACQUIRE))
+        if (stop == PLS_GO && __atomic_load_n(&context->replayBusy, __ATOMIC_ACQUIRE))
             stop = PLS_RING_FULL;
     }
 
