@@ -4,6 +4,8 @@
 
 #include <string.h>
 
+#include <bit>
+
 namespace {
 
 // No table index for this byte value.
@@ -21,13 +23,8 @@ inline DWORD RunLength(const BYTE *line, DWORD pos, DWORD length)
         memcpy(&word, line + end, 8);
         unsigned long long diff = word ^ pattern;
         if (diff != 0) {
-            // The first differing byte in memory order.
-            unsigned long long probe = diff;
-            DWORD same = 0;
-            while ((((const BYTE *)&probe)[same]) == 0) {
-                same++;
-            }
-            return end + same - pos;
+            // The first differing byte: the lowest nonzero byte of a little-endian load.
+            return end + (DWORD)std::countr_zero(diff) / 8 - pos;
         }
         end += 8;
     }
@@ -37,81 +34,83 @@ inline DWORD RunLength(const BYTE *line, DWORD pos, DWORD length)
     return end - pos;
 }
 
-// Adds the occurrences of each byte value of the line to counts[256]. Four
-// partial counts keep repeated values from waiting on one counter, and eight
-// equal bytes (blank stretches) are one addition. Count is WORD for lines of
-// at most 65535 bytes (half the memory to clear), else DWORD.
-template <typename Count> void CountBytes(const BYTE *line, DWORD length, DWORD *counts)
+// Counts each byte value of the line into counts[256]. Four partial counts keep
+// repeated values from waiting on one counter; 32 equal bytes (blank stretches)
+// are one addition. Count is WORD for lines of at most 65535 bytes (less memory
+// to clear and merge), else DWORD.
+template <typename Count> void CountBytes(const BYTE *line, DWORD length, Count *counts)
 {
     Count part[4][256];
     memset(part, 0, sizeof(part));
     DWORD i = 0;
-    for (; length - i >= 8; i += 8) {
-        unsigned long long word;
-        memcpy(&word, line + i, 8);
-        // All eight bytes equal: each byte matches its neighbour.
-        if (((word ^ (word >> 8)) & 0x00FFFFFFFFFFFFFFull) == 0) {
-            part[0][line[i]] += 8;
+    for (; length - i >= 32; i += 32) {
+        unsigned long long w[4];
+        memcpy(w, line + i, 32);
+        // All 32 bytes equal: the four words match and each byte its neighbour.
+        if (((w[0] ^ w[1]) | (w[0] ^ w[2]) | (w[0] ^ w[3]) | ((w[0] ^ (w[0] >> 8)) & 0x00FFFFFFFFFFFFFFull)) == 0) {
+            part[0][line[i]] += 32;
             continue;
         }
-        part[0][line[i]]++;
-        part[1][line[i + 1]]++;
-        part[2][line[i + 2]]++;
-        part[3][line[i + 3]]++;
-        part[0][line[i + 4]]++;
-        part[1][line[i + 5]]++;
-        part[2][line[i + 6]]++;
-        part[3][line[i + 7]]++;
+        for (DWORD j = 0; j < 32; j += 4) {
+            part[0][line[i + j]]++;
+            part[1][line[i + j + 1]]++;
+            part[2][line[i + j + 2]]++;
+            part[3][line[i + j + 3]]++;
+        }
     }
     for (; i < length; i++) {
         part[0][line[i]]++;
     }
     for (DWORD v = 0; v < 256; v++) {
-        counts[v] = (DWORD)part[0][v] + part[1][v] + part[2][v] + part[3][v];
+        counts[v] = (Count)(part[0][v] + part[1][v] + part[2][v] + part[3][v]);
     }
 }
 
-// Fills index[256] with the table index of each byte value (kNoIndex when not in
-// the table) and table with the chosen values; answers the table size.
-DWORD BuildTable(const BYTE *line, DWORD length, BYTE *index, BYTE *table)
+// Picks the table from the counts: up to 16 values that occur at least twice,
+// largest count first, a tie to the smaller value; fills index[256] (kNoIndex
+// for values not in it) and answers the table size.
+template <typename Count> DWORD PickTable(const Count *counts, BYTE *index, BYTE *table)
 {
-    DWORD counts[256];
-    if (length <= 0xFFFF) {
-        CountBytes<WORD>(line, length, counts);
-    } else {
-        CountBytes<DWORD>(line, length, counts);
-    }
-    // The values that occur at least twice, gathered without a branch per value.
-    BYTE candidates[256];
-    DWORD candidateCount = 0;
-    for (DWORD v = 0; v < 256; v++) {
-        candidates[candidateCount] = (BYTE)v;
-        candidateCount += counts[v] >= 2 ? 1 : 0;
-    }
     memset(index, kNoIndex, 256);
-    // The (up to) 16 of largest count, kept in order in one pass: largest count
-    // first, a tie to the smaller value (the one seen first).
     DWORD topCount[PLS_TABLE_MAX];
     DWORD size = 0;
-    for (DWORD n = 0; n < candidateCount; n++) {
-        BYTE v = candidates[n];
-        DWORD c = counts[v];
-        if (size == PLS_TABLE_MAX && c <= topCount[size - 1]) {
+    for (DWORD base = 0; base < 256; base += 4) {
+        // Most lines hold few distinct values: four counts below 2 are passed at once.
+        if ((counts[base] | counts[base + 1] | counts[base + 2] | counts[base + 3]) < 2) {
             continue;
         }
-        DWORD at = size < PLS_TABLE_MAX ? size++ : size - 1;
-        while (at > 0 && topCount[at - 1] < c) {
-            topCount[at] = topCount[at - 1];
-            table[at] = table[at - 1];
-            at--;
+        for (DWORD v = base; v < base + 4; v++) {
+            DWORD c = counts[v];
+            if (c < 2 || (size == PLS_TABLE_MAX && c <= topCount[size - 1])) {
+                continue;
+            }
+            DWORD at = size < PLS_TABLE_MAX ? size++ : size - 1;
+            while (at > 0 && topCount[at - 1] < c) {
+                topCount[at] = topCount[at - 1];
+                table[at] = table[at - 1];
+                at--;
+            }
+            topCount[at] = c;
+            table[at] = (BYTE)v;
         }
-        topCount[at] = c;
-        table[at] = v;
     }
     for (DWORD i = 0; i < size; i++) {
         index[table[i]] = (BYTE)i;
     }
     return size;
+}
+
+// Builds the table of the line; answers its size.
+DWORD BuildTable(const BYTE *line, DWORD length, BYTE *index, BYTE *table)
+{
+    if (length <= 0xFFFF) {
+        WORD counts[256];
+        CountBytes<WORD>(line, length, counts);
+        return PickTable<WORD>(counts, index, table);
+    }
+    DWORD counts[256];
+    CountBytes<DWORD>(line, length, counts);
+    return PickTable<DWORD>(counts, index, table);
 }
 
 // Output cursor over the room left for the codes; full once a code would pass it.
