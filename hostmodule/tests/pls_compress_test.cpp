@@ -289,6 +289,24 @@ TEST(RstDecode, DamagedLinesAreRefused)
     }
 }
 
+TEST(RstDecode, RandomBytesNeverPassTheirBuffers)
+{
+    // Exact-size heap buffers, so that any read or write past them is caught.
+    std::mt19937 rng(77);
+    for (int iteration = 0; iteration < 20000; iteration++) {
+        DWORD srcLength = 1 + rng() % 40;
+        DWORD lineLength = rng() % 300;
+        std::vector<BYTE> src(srcLength);
+        for (BYTE &b : src) {
+            b = (BYTE)rng();
+        }
+        src[0] = (BYTE)(iteration % 3 == 0 ? 0x80 + rng() % 17 : src[0]);
+        std::vector<BYTE> line(lineLength);
+        DWORD used = rst_DecodeLine(src.data(), srcLength, line.data(), lineLength);
+        ASSERT_LE(used, srcLength);
+    }
+}
+
 TEST(RstDecode, LinesBackToBack)
 {
     std::vector<Bytes> lines = {Repeat(100, 0), Repeat(100, 0xFF), Bytes(100, 0x3C)};
