@@ -31,7 +31,7 @@ protected:
         ASSERT_EQ(itm_CopyResourceModulePath(path, MAX_PATH + 1), 1);
         std::string name = brtest::U8(path);
         name = name.substr(name.rfind('\\') + 1);
-        ASSERT_TRUE(brtest::InstallDriverFile("brennares.dll", name));
+        ASSERT_TRUE(brtest::InstallDriverFile("brennares.zrs", name));
     }
     std::u16string String(UINT id)
     {
