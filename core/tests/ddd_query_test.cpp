@@ -3,6 +3,7 @@
 #include "ddd_session.h"
 
 #include "ddd_fixture.h"
+#include "plt/memory.h"
 #include "plt/root.h"
 #include "utl.h"
 
@@ -575,6 +576,48 @@ TEST_F(DddQuery, OptionsOfALinkedFeatureComeThroughTheLinkedDirectory)
     WORD error = 0;
     ASSERT_EQ(ddd_GetDefaultValue(session_, 300, &value, &type, &error), 1) << error;
     EXPECT_EQ(value, 11u) << "default option 2 is option 11";
+}
+
+// Every allocation of a session's life failing in turn: each call fails or
+// succeeds, and nothing stays allocated once the session is closed.
+TEST_F(DddQuery, RunningOutOfMemoryLeavesNothingBehind)
+{
+    MbdModel m = QueryModel();
+    m.linkedFileName = "linked.ddd";
+    Write(m);
+    std::u16string path = WinPath("model.ddd");
+    size_t before = plt_LiveBlocks(PLT_MEM_GLOBAL);
+    // Some failures are taken in stride (no policy, no trace); the sweep ends
+    // after a run of rounds in which every call succeeded.
+    unsigned n = 1, doneRounds = 0;
+    for (; n <= 2000 && doneRounds < 40; ++n) {
+        plt_FailAllocation(PLT_MEM_GLOBAL, n);
+        ModelSession *session = ddd_OpenSessionForPath(path.c_str());
+        if (session) {
+            OptionValue *option = nullptr;
+            WORD error = 0, type = 0, w = 0, h = 0;
+            int done = 0;
+            if (ddd_GetOptionValue(session, 8, 1, &option, &error) && ++done)
+                ddd_FreeOptionValue(&option);
+            else
+                EXPECT_EQ(option, nullptr);
+            ULONG_PTR value = 0;
+            if (ddd_GetDefaultValue(session, 300, &value, &type, &error) && ++done)
+                ddd_FreeValue(value, type);
+            PaperInfo wanted = {LETTER, 0, 0, nullptr}, found = {0, 0, 0, nullptr};
+            done += ddd_FindPaper(session, 8, DDD_PAPER_BY_ID, &wanted, &found, &error);
+            ddd_FreePaperInfo(&found);
+            done += ddd_GetDefaultPaperSize(session, 8, &w, &h, &error);
+            WCHAR *name = ddd_GetDefaultPaperName(session, 8, &error);
+            if (name && ++done)
+                GlobalFree(name);
+            ddd_CloseSession(session);
+            doneRounds = done == 5 ? doneRounds + 1 : 0;
+        }
+        plt_FailAllocation(PLT_MEM_GLOBAL, 0);
+        ASSERT_EQ(plt_LiveBlocks(PLT_MEM_GLOBAL), before) << "failing allocation " << n;
+    }
+    EXPECT_EQ(doneRounds, 40u);
 }
 
 TEST_F(DddQuery, SizesMatchWithinOneMillimetreAndCrosswise)
