@@ -179,6 +179,10 @@ SHORT itm_CustomPaperCode(INT slot);
 // 1 for a custom paper width or height item (5889-5928).
 INT itm_IsCustomPaperSizeItem(WORD item);
 
+struct ModelSession;
+// The colour class of the model: the same answer as ddd_GetColorDeviceKind.
+WORD itm_GetColorDeviceKind(ModelSession *session);
+
 // Module paths, recorded when the module attaches.
 
 // Records the module handle, its path, the driver directory and the resource

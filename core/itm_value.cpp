@@ -1,6 +1,7 @@
 // Value operations on setting items (size, read, put, compare, text form), the
 // typed getters and setters, the item classes and the comparison of two documents.
 #include "itm.h"
+#include "ddd_session.h"
 
 #include <cstring>
 
@@ -361,4 +362,9 @@ SHORT itm_CustomPaperCode(INT slot)
 INT itm_IsCustomPaperSizeItem(WORD item)
 {
     return item >= 5889 && item <= 5928 ? 1 : 0;
+}
+
+WORD itm_GetColorDeviceKind(ModelSession *session)
+{
+    return ddd_GetColorDeviceKind(session);
 }
