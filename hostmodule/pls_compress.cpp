@@ -16,12 +16,12 @@ const BYTE kNoIndex = 0xFF;
 inline DWORD RunLength(const BYTE *line, DWORD pos, DWORD length)
 {
     const BYTE b = line[pos];
-    const unsigned long long pattern = 0x0101010101010101ull * b;
+    const ULONGLONG pattern = 0x0101010101010101ull * b;
     DWORD end = pos + 1;
     while (length - end >= 8) {
-        unsigned long long word;
+        ULONGLONG word;
         memcpy(&word, line + end, 8);
-        unsigned long long diff = word ^ pattern;
+        ULONGLONG diff = word ^ pattern;
         if (diff != 0) {
             // The first differing byte: the lowest nonzero byte of a little-endian load.
             return end + (DWORD)std::countr_zero(diff) / 8 - pos;
@@ -44,7 +44,7 @@ template <typename Count> void CountBytes(const BYTE *line, DWORD length, Count 
     memset(part, 0, sizeof(part));
     DWORD i = 0;
     for (; length - i >= 32; i += 32) {
-        unsigned long long w[4];
+        ULONGLONG w[4];
         memcpy(w, line + i, 32);
         // All 32 bytes equal: the four words match and each byte its neighbour.
         if (((w[0] ^ w[1]) | (w[0] ^ w[2]) | (w[0] ^ w[3]) | ((w[0] ^ (w[0] >> 8)) & 0x00FFFFFFFFFFFFFFull)) == 0) {

@@ -73,10 +73,10 @@ BYTE PaperCode(const PswPage *page)
 }
 
 // Custom size in dots: value in the unit, rounded half up, then up to a multiple of 64.
-unsigned long long CustomDots(WORD value, BYTE unit)
+ULONGLONG CustomDots(WORD value, BYTE unit)
 {
-    unsigned long long factor = unit == 0 ? 152400ull : unit == 1 ? 6000ull : 600ull;
-    unsigned long long dots = (value * factor + 127) / 254;
+    ULONGLONG factor = unit == 0 ? 152400ull : unit == 1 ? 6000ull : 600ull;
+    ULONGLONG dots = (value * factor + 127) / 254;
     return (dots + 63) / 64 * 64;
 }
 
@@ -244,8 +244,8 @@ BOOL psw_PageSize(const PswPage *page, BYTE *code, WORD *width, WORD *height)
     if (c == kCustomCode) {
         WORD w = page->orientation == 1 ? page->customHeight : page->customWidth;
         WORD h = page->orientation == 1 ? page->customWidth : page->customHeight;
-        unsigned long long dw = CustomDots(w, page->customUnit);
-        unsigned long long dh = CustomDots(h, page->customUnit);
+        ULONGLONG dw = CustomDots(w, page->customUnit);
+        ULONGLONG dh = CustomDots(h, page->customUnit);
         if (dw == 0 || dh == 0 || dw > 0xFFFF || dh > 0xFFFF) {
             return FALSE;
         }
