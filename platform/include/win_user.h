@@ -78,3 +78,34 @@ void WINAPI OutputDebugStringA(LPCSTR lpOutputString);
 #define MessageBox MessageBoxW
 #define MessageBoxEx MessageBoxExW
 #define OutputDebugString OutputDebugStringW
+
+// ---- Windows ----
+// No window is ever drawn here: windows are records in the system root that
+// tests and the command line make with plt_CreateTestWindow (plt/window.h), so
+// that every module's copy of this layer sees the same ones. A handle names
+// one window for good: handles are never used again once it is destroyed.
+
+#define GWLP_WNDPROC (-4)
+#define GWLP_HINSTANCE (-6)
+#define GWLP_HWNDPARENT (-8)
+#define GWLP_USERDATA (-21)
+#define GWLP_ID (-12)
+
+#ifndef ERROR_INVALID_WINDOW_HANDLE
+#define ERROR_INVALID_WINDOW_HANDLE 1400
+#endif
+#ifndef ERROR_INVALID_INDEX
+#define ERROR_INVALID_INDEX 1413
+#endif
+
+// TRUE when hWnd names a window that exists now.
+BOOL WINAPI IsWindow(HWND hWnd);
+// The parent (or owner) of a window; null for a top-level window, and null
+// with ERROR_INVALID_WINDOW_HANDLE for a handle that names no window.
+HWND WINAPI GetParent(HWND hWnd);
+// A window's field: GWLP_HINSTANCE (its module instance) and GWLP_HWNDPARENT;
+// 0 with ERROR_INVALID_WINDOW_HANDLE for no window, ERROR_INVALID_INDEX for
+// another index.
+LONG_PTR WINAPI GetWindowLongPtrW(HWND hWnd, int nIndex);
+
+#define GetWindowLongPtr GetWindowLongPtrW
