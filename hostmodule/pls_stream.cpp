@@ -354,8 +354,23 @@ static DWORD pls_DataBlock(HostContext *context, const BYTE *bytes, DWORD availa
     DWORD header = pls_BlockHeader(bytes[2]);
     if (available < header)
         return 0;
-    if (header > 3 && pls_BlockLength(bytes) > pls_LineLimit(context)) {
-        context->skipRemaining = pls_BlockLength(bytes);
+    if (header == 3)
+        return 3;
+    // A universal exit inside the length or the data cuts the block off: the
+    // job was broken off there, and the exit must begin what follows.
+    DWORD length = pls_BlockLength(bytes);
+    DWORD end = available - header < length ? available : header + length;
+    for (DWORD k = 3; k < end; ++k) {
+        const BYTE *esc = (const BYTE *)std::memchr(bytes + k, 0x1B, end - k);
+        if (!esc)
+            break;
+        k = (DWORD)(esc - bytes);
+        DWORD n = available - k < PLS_UEL_LENGTH ? available - k : PLS_UEL_LENGTH;
+        if (std::memcmp(esc, PLS_UEL, n) == 0)
+            return n == PLS_UEL_LENGTH ? k : 0;
+    }
+    if (length > pls_LineLimit(context)) {
+        context->skipRemaining = length;
         return header;
     }
     return pls_StoreDataBlock(context, bytes, available);
