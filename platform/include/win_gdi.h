@@ -62,3 +62,123 @@ typedef int(CALLBACK *FONTENUMPROCW)(const LOGFONTW *font, const TEXTMETRICW *me
 // compared without case). Answers the last callback's value, 1 when nothing was
 // enumerated, and 0 with ERROR_INVALID_PARAMETER for a null dc or callback.
 int WINAPI EnumFontFamiliesW(HDC dc, LPCWSTR family, FONTENUMPROCW callback, LPARAM data);
+
+// ---- Icons, bitmaps and palettes (gdi_objects.cpp) ----
+// Every object is a counted handle (see plt/gdi.h); icons loaded by LoadIconW
+// are shared, as on Windows, and need no DestroyIcon.
+
+#define BI_RGB 0L
+
+#ifndef ERROR_INVALID_CURSOR_HANDLE
+#define ERROR_INVALID_CURSOR_HANDLE 1402
+#endif
+#ifndef ERROR_INVALID_ICON_HANDLE
+#define ERROR_INVALID_ICON_HANDLE 1414
+#endif
+
+// The 40-byte header of a device-independent bitmap.
+typedef struct tagBITMAPINFOHEADER {
+    DWORD biSize;
+    LONG biWidth;
+    LONG biHeight;
+    WORD biPlanes;
+    WORD biBitCount;
+    DWORD biCompression;
+    DWORD biSizeImage;
+    LONG biXPelsPerMeter;
+    LONG biYPelsPerMeter;
+    DWORD biClrUsed;
+    DWORD biClrImportant;
+} BITMAPINFOHEADER, *PBITMAPINFOHEADER, *LPBITMAPINFOHEADER;
+static_assert(sizeof(BITMAPINFOHEADER) == 40);
+static_assert(offsetof(BITMAPINFOHEADER, biClrUsed) == 32);
+
+// The 12-byte header of the older bitmap form.
+typedef struct tagBITMAPCOREHEADER {
+    DWORD bcSize;
+    WORD bcWidth;
+    WORD bcHeight;
+    WORD bcPlanes;
+    WORD bcBitCount;
+} BITMAPCOREHEADER, *PBITMAPCOREHEADER;
+static_assert(sizeof(BITMAPCOREHEADER) == 12);
+
+typedef struct tagRGBQUAD {
+    BYTE rgbBlue, rgbGreen, rgbRed, rgbReserved;
+} RGBQUAD;
+static_assert(sizeof(RGBQUAD) == 4);
+
+// A bitmap header followed by its colour table.
+typedef struct tagBITMAPINFO {
+    BITMAPINFOHEADER bmiHeader;
+    RGBQUAD bmiColors[1];
+} BITMAPINFO, *PBITMAPINFO, *LPBITMAPINFO;
+static_assert(sizeof(BITMAPINFO) == 44);
+
+typedef struct tagPALETTEENTRY {
+    BYTE peRed, peGreen, peBlue, peFlags;
+} PALETTEENTRY, *PPALETTEENTRY;
+static_assert(sizeof(PALETTEENTRY) == 4);
+
+// A palette: version 0x300, the entry count, then the entries.
+typedef struct tagLOGPALETTE {
+    WORD palVersion;
+    WORD palNumEntries;
+    PALETTEENTRY palPalEntry[1];
+} LOGPALETTE, *PLOGPALETTE;
+static_assert(sizeof(LOGPALETTE) == 8);
+static_assert(offsetof(LOGPALETTE, palPalEntry) == 4);
+
+// What GetObjectW answers for a bitmap (32 bytes on 64-bit Windows).
+typedef struct tagBITMAP {
+    LONG bmType;
+    LONG bmWidth;
+    LONG bmHeight;
+    LONG bmWidthBytes;
+    WORD bmPlanes;
+    WORD bmBitsPixel;
+    LPVOID bmBits;
+} BITMAP, *PBITMAP;
+static_assert(sizeof(BITMAP) == 32);
+static_assert(offsetof(BITMAP, bmBits) == 24);
+
+// Shared system icons for LoadIconW with a null instance.
+#define IDI_APPLICATION MAKEINTRESOURCEW(32512)
+#define IDI_HAND MAKEINTRESOURCEW(32513)
+#define IDI_QUESTION MAKEINTRESOURCEW(32514)
+#define IDI_EXCLAMATION MAKEINTRESOURCEW(32515)
+#define IDI_ASTERISK MAKEINTRESOURCEW(32516)
+#define IDI_WARNING IDI_EXCLAMATION
+#define IDI_ERROR IDI_HAND
+#define IDI_INFORMATION IDI_ASTERISK
+
+// The icon of a module's RT_ICON resource by id (its data a DIB whose height
+// counts the image and the mask rows), or a system icon for a null instance.
+// Shared: the same handle for the same module and id. NULL with
+// ERROR_RESOURCE_NAME_NOT_FOUND, ERROR_RESOURCE_DATA_NOT_FOUND or
+// ERROR_INVALID_PARAMETER (damaged data).
+HICON WINAPI LoadIconW(HINSTANCE instance, LPCWSTR name);
+// A new icon of width x height pixels from an AND mask of 1 bit a pixel and
+// an XOR image of planes x bitsPixel bits a pixel, rows padded to 16 bits.
+// NULL with ERROR_INVALID_PARAMETER for a null mask or image, a size outside
+// 1..256, planes other than 1 or a depth other than 1, 4, 8, 16, 24 or 32.
+HICON WINAPI CreateIcon(HINSTANCE instance, int width, int height, BYTE planes, BYTE bitsPixel,
+                        const BYTE *andBits, const BYTE *xorBits);
+// Destroys an icon made by CreateIcon; TRUE for a shared icon without freeing it.
+// FALSE with ERROR_INVALID_ICON_HANDLE for anything else.
+BOOL WINAPI DestroyIcon(HICON icon);
+// A new bitmap of a module's RT_BITMAP resource (a DIB without file header),
+// freed with DeleteObject; NULL as LoadIconW.
+HBITMAP WINAPI LoadBitmapW(HINSTANCE instance, LPCWSTR name);
+// A new palette of the given entries (version 0x300, 1..1024 entries); NULL
+// with ERROR_INVALID_PARAMETER otherwise.
+HPALETTE WINAPI CreatePalette(const LOGPALETTE *palette);
+// Deletes a bitmap or palette; FALSE for a null or unknown handle.
+BOOL WINAPI DeleteObject(HGDIOBJ object);
+// For a bitmap a BITMAP (bmBits NULL), for a palette its WORD entry count.
+// Null buffer: the bytes needed. Answers bytes written, 0 for an unknown
+// handle or a buffer smaller than the record.
+int WINAPI GetObjectW(HANDLE object, int bytes, LPVOID buffer);
+// Up to count entries of a palette from index start; answers the entries
+// copied (with a null buffer: the palette's entry count), 0 for a bad handle.
+UINT WINAPI GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY *entries);

@@ -1,0 +1,323 @@
+// Icons, bitmaps and palettes: objects behind counted handles of their own
+// range, so that leak checks can count what a caller still holds.
+#include <windows.h>
+#include <win_gdi.h>
+#include <win_resource.h>
+
+#include "plt/gdi.h"
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct GdiObject {
+    int kind;
+    bool shared;
+    int width, height, planes, bitsPixel;
+    std::vector<BYTE> andBits, xorBits;   // icon mask and image; a bitmap's pixels in xorBits
+    std::vector<PALETTEENTRY> entries;
+};
+
+std::mutex g_lock;
+std::map<ULONG_PTR, GdiObject> g_objects;
+std::map<std::pair<ULONG_PTR, ULONG_PTR>, ULONG_PTR> g_sharedIcons;  // (module, id) -> handle
+ULONG_PTR g_next = 0x60000;
+
+// Registers an object and answers its new handle value.
+ULONG_PTR gob_Add(GdiObject object)
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_next += 4;
+    g_objects.emplace(g_next, std::move(object));
+    return g_next;
+}
+
+// Bytes of one row of bits pixels padded to a multiple of align bytes.
+size_t gob_RowBytes(int width, int bits, int align)
+{
+    size_t rowBits = (size_t)width * (size_t)bits;
+    size_t alignBits = (size_t)align * 8;
+    return (rowBits + alignBits - 1) / alignBits * align;
+}
+
+bool gob_ValidDepth(int bits)
+{
+    return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+}
+
+// The bytes of a module's resource of a type and integer id; false with the last error set.
+bool gob_FindResource(HINSTANCE instance, LPCWSTR name, LPCWSTR type, const BYTE **data, DWORD *size)
+{
+    if (!IS_INTRESOURCE(name)) {
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return false;
+    }
+    HRSRC found = FindResourceW(instance, name, type);
+    if (!found)
+        return false;
+    HGLOBAL loaded = LoadResource(instance, found);
+    *data = loaded ? (const BYTE *)LockResource(loaded) : nullptr;
+    *size = SizeofResource(instance, found);
+    if (!*data) {
+        SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+        return false;
+    }
+    return true;
+}
+
+// Reads a DIB header (40-byte form only) with its colour table and pixel rows
+// (height rows); false when the data is too short or damaged.
+bool gob_ParseDib(const BYTE *data, DWORD size, int heightRows, BITMAPINFOHEADER *header, const BYTE **pixels,
+                  size_t *colours)
+{
+    if (size < sizeof(BITMAPINFOHEADER))
+        return false;
+    memcpy(header, data, sizeof(*header));
+    if (header->biSize < sizeof(BITMAPINFOHEADER) || header->biSize > size || header->biWidth <= 0 ||
+        header->biWidth > 256 || header->biPlanes != 1 || !gob_ValidDepth(header->biBitCount) ||
+        header->biCompression != BI_RGB)
+        return false;
+    int rows = heightRows;
+    if (rows <= 0 || rows > 512)
+        return false;
+    size_t n = header->biClrUsed ? header->biClrUsed : (header->biBitCount <= 8 ? (1u << header->biBitCount) : 0);
+    if (n > 256)
+        return false;
+    size_t offset = header->biSize + n * sizeof(RGBQUAD);
+    size_t need = offset + gob_RowBytes(header->biWidth, header->biBitCount, 4) * (size_t)rows;
+    if (need > size)
+        return false;
+    *pixels = data + offset;
+    *colours = n;
+    return true;
+}
+
+} // namespace
+
+// Loads (once per module and id) the icon of an RT_ICON resource, or a system icon.
+HICON WINAPI LoadIconW(HINSTANCE instance, LPCWSTR name)
+{
+    ULONG_PTR id = (ULONG_PTR)name;
+    {
+        std::lock_guard<std::mutex> hold(g_lock);
+        auto known = g_sharedIcons.find({(ULONG_PTR)instance, id});
+        if (known != g_sharedIcons.end())
+            return (HICON)known->second;
+    }
+    GdiObject icon{PLT_GDI_ICON, true, 32, 32, 1, 1, {}, {}, {}};
+    if (!instance) {
+        if (!IS_INTRESOURCE(name) || id < 32512 || id > 32518) {
+            SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+            return nullptr;
+        }
+        icon.andBits.assign(gob_RowBytes(32, 1, 2) * 32, 0);
+        icon.xorBits.assign(gob_RowBytes(32, 1, 2) * 32, 0xFF);
+    } else {
+        const BYTE *data = nullptr;
+        DWORD size = 0;
+        if (!gob_FindResource(instance, name, RT_ICON, &data, &size))
+            return nullptr;
+        BITMAPINFOHEADER header;
+        const BYTE *pixels = nullptr;
+        size_t colours = 0;
+        LONG storedHeight = size >= 12 ? *(const LONG *)(data + 8) : 0;
+        if (storedHeight <= 0 || storedHeight % 2 ||
+            !gob_ParseDib(data, size, storedHeight / 2, &header, &pixels, &colours)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        int width = header.biWidth, height = storedHeight / 2, bits = header.biBitCount;
+        size_t dibRow = gob_RowBytes(width, bits, 4);
+        size_t maskRow = gob_RowBytes(width, 1, 4);
+        const BYTE *mask = pixels + dibRow * height;
+        if ((size_t)(mask - data) + maskRow * height > size) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        // Stored bottom-up with 32-bit rows; the icon keeps top-down rows of 16 bits.
+        icon.width = width;
+        icon.height = height;
+        icon.bitsPixel = bits;
+        size_t xorRow = gob_RowBytes(width, bits, 2), andRow = gob_RowBytes(width, 1, 2);
+        icon.xorBits.assign(xorRow * height, 0);
+        icon.andBits.assign(andRow * height, 0);
+        for (int r = 0; r < height; r++) {
+            memcpy(&icon.xorBits[r * xorRow], pixels + dibRow * (height - 1 - r), xorRow);
+            memcpy(&icon.andBits[r * andRow], mask + maskRow * (height - 1 - r), andRow);
+        }
+    }
+    ULONG_PTR handle = gob_Add(std::move(icon));
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_sharedIcons[{(ULONG_PTR)instance, id}] = handle;
+    return (HICON)handle;
+}
+
+// Makes an owned icon from copies of the mask and image bits.
+HICON WINAPI CreateIcon(HINSTANCE, int width, int height, BYTE planes, BYTE bitsPixel, const BYTE *andBits,
+                        const BYTE *xorBits)
+{
+    if (!andBits || !xorBits || width < 1 || width > 256 || height < 1 || height > 256 || planes != 1 ||
+        !gob_ValidDepth(bitsPixel)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    GdiObject icon{PLT_GDI_ICON, false, width, height, planes, bitsPixel, {}, {}, {}};
+    size_t andBytes = gob_RowBytes(width, 1, 2) * height;
+    size_t xorBytes = gob_RowBytes(width, bitsPixel, 2) * height;
+    icon.andBits.assign(andBits, andBits + andBytes);
+    icon.xorBits.assign(xorBits, xorBits + xorBytes);
+    return (HICON)gob_Add(std::move(icon));
+}
+
+// Frees an owned icon; a shared one stays.
+BOOL WINAPI DestroyIcon(HICON icon)
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    auto found = g_objects.find((ULONG_PTR)icon);
+    if (found == g_objects.end() || found->second.kind != PLT_GDI_ICON) {
+        SetLastError(ERROR_INVALID_ICON_HANDLE);
+        return FALSE;
+    }
+    if (!found->second.shared)
+        g_objects.erase(found);
+    return TRUE;
+}
+
+// Makes a bitmap of an RT_BITMAP resource.
+HBITMAP WINAPI LoadBitmapW(HINSTANCE instance, LPCWSTR name)
+{
+    const BYTE *data = nullptr;
+    DWORD size = 0;
+    if (!instance) {
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return nullptr;
+    }
+    if (!gob_FindResource(instance, name, RT_BITMAP, &data, &size))
+        return nullptr;
+    BITMAPINFOHEADER header;
+    const BYTE *pixels = nullptr;
+    size_t colours = 0;
+    LONG storedHeight = size >= 12 ? *(const LONG *)(data + 8) : 0;
+    LONG rows = storedHeight < 0 ? -storedHeight : storedHeight;
+    if (!gob_ParseDib(data, size, rows, &header, &pixels, &colours)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    GdiObject bitmap{PLT_GDI_BITMAP, false, header.biWidth, rows, 1, header.biBitCount, {}, {}, {}};
+    bitmap.xorBits.assign(pixels, pixels + gob_RowBytes(header.biWidth, header.biBitCount, 4) * rows);
+    return (HBITMAP)gob_Add(std::move(bitmap));
+}
+
+// Makes a palette from a copy of its entries.
+HPALETTE WINAPI CreatePalette(const LOGPALETTE *palette)
+{
+    if (!palette || palette->palVersion != 0x300 || palette->palNumEntries == 0 || palette->palNumEntries > 1024) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    GdiObject object{PLT_GDI_PALETTE, false, 0, 0, 0, 0, {}, {}, {}};
+    object.entries.assign(palette->palPalEntry, palette->palPalEntry + palette->palNumEntries);
+    return (HPALETTE)gob_Add(std::move(object));
+}
+
+// Frees a bitmap or a palette.
+BOOL WINAPI DeleteObject(HGDIOBJ object)
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    auto found = g_objects.find((ULONG_PTR)object);
+    if (found == g_objects.end() || found->second.kind == PLT_GDI_ICON) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    g_objects.erase(found);
+    return TRUE;
+}
+
+// Describes a bitmap or palette.
+int WINAPI GetObjectW(HANDLE object, int bytes, LPVOID buffer)
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    auto found = g_objects.find((ULONG_PTR)object);
+    if (found == g_objects.end() || found->second.kind == PLT_GDI_ICON) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    const GdiObject &o = found->second;
+    if (o.kind == PLT_GDI_PALETTE) {
+        if (!buffer)
+            return (int)sizeof(WORD);
+        if (bytes < (int)sizeof(WORD))
+            return 0;
+        WORD count = (WORD)o.entries.size();
+        memcpy(buffer, &count, sizeof(count));
+        return (int)sizeof(WORD);
+    }
+    if (!buffer)
+        return (int)sizeof(BITMAP);
+    if (bytes < (int)sizeof(BITMAP))
+        return 0;
+    BITMAP info{};
+    info.bmWidth = o.width;
+    info.bmHeight = o.height;
+    info.bmWidthBytes = (LONG)gob_RowBytes(o.width, o.bitsPixel, 2);
+    info.bmPlanes = (WORD)o.planes;
+    info.bmBitsPixel = (WORD)o.bitsPixel;
+    memcpy(buffer, &info, sizeof(info));
+    return (int)sizeof(BITMAP);
+}
+
+// Copies palette entries.
+UINT WINAPI GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY *entries)
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    auto found = g_objects.find((ULONG_PTR)palette);
+    if (found == g_objects.end() || found->second.kind != PLT_GDI_PALETTE)
+        return 0;
+    const auto &e = found->second.entries;
+    if (!entries)
+        return (UINT)e.size();
+    if (start >= e.size())
+        return 0;
+    UINT n = (UINT)std::min<size_t>(count, e.size() - start);
+    memcpy(entries, e.data() + start, n * sizeof(PALETTEENTRY));
+    return n;
+}
+
+// Counts the owned live objects of a kind.
+size_t plt_GdiObjectCount(int kind)
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    size_t n = 0;
+    for (const auto &entry : g_objects)
+        if (!entry.second.shared && (kind == 0 || entry.second.kind == kind))
+            n++;
+    return n;
+}
+
+// Kind of a live object.
+int plt_GdiObjectKind(HANDLE object)
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    auto found = g_objects.find((ULONG_PTR)object);
+    return found == g_objects.end() ? 0 : found->second.kind;
+}
+
+// Answers an icon's size and bits.
+bool plt_GetIconInfo(HICON icon, int *width, int *height, int *bitsPixel, const BYTE **andBits, const BYTE **xorBits)
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    auto found = g_objects.find((ULONG_PTR)icon);
+    if (found == g_objects.end() || found->second.kind != PLT_GDI_ICON)
+        return false;
+    const GdiObject &o = found->second;
+    if (width) *width = o.width;
+    if (height) *height = o.height;
+    if (bitsPixel) *bitsPixel = o.bitsPixel;
+    if (andBits) *andBits = o.andBits.data();
+    if (xorBits) *xorBits = o.xorBits.data();
+    return true;
+}
