@@ -100,10 +100,15 @@ template <typename T> T Export(HMODULE module, const char *name)
 
 } // namespace
 
+int RunHostParse(int argc, char **argv);
+
 int RunHost(int argc, char **argv)
 {
+    if (argc >= 1 && !std::strcmp(argv[0], "parse"))
+        return RunHostParse(argc - 1, argv + 1);
     if (argc != 1 || std::strcmp(argv[0], "pjl"))
-        return Fail("usage: brenna host pjl   (PJL lines on standard input)");
+        return Fail("usage: brenna host pjl   (PJL lines on standard input)\n"
+                    "       brenna host parse JOB.prn --out DIR");
     if (plt_RootDir().empty())
         return Fail("BRENNA_ROOT names no system root (make one with: brenna root init DIR)");
     std::string error;

@@ -20,7 +20,7 @@ const Command kCommands[] = {
     {"model", "model compile|dump|check ...        build, show and check model descriptions", RunModel},
     {"demo", "demo                                run the main job on the sample model", RunDemo},
     {"item", "item get|set FILE ITEM [VALUE]      read or change a setting in a block file", RunItem},
-    {"host", "host pjl                            talk PJL to the host module (lines on stdin)", RunHost},
+    {"host", "host pjl | parse JOB.prn --out DIR  talk PJL to the host module; pages of a job as PBM", RunHost},
 };
 
 } // namespace
