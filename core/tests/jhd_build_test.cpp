@@ -1,0 +1,251 @@
+// Job header builder: templates written by the model builder, settings through
+// the settings-access library and job attributes from the job-attribute library.
+#include <gtest/gtest.h>
+
+#include "ddd_fixture.h"
+#include "driver_install.h"
+#include "jhd.h"
+#include "plt/root.h"
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const char *kUel = "\x1b%-12345X";
+
+MbdHeaderLine Line(const char *text, WORD item = 0, const char *attribute = nullptr,
+                   std::vector<MbdCondition> tests = {})
+{
+    MbdHeaderLine l;
+    l.text = mbd_Text(text);
+    l.valueItem = item;
+    if (attribute)
+        l.attributeText = mbd_Text(attribute);
+    l.tests = std::move(tests);
+    return l;
+}
+
+class HeaderTest : public dddtest::ModelFixture {
+protected:
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        ASSERT_TRUE(brtest::InstallDriverFile("brennamod.dll", "brennamod.dll"));
+        ASSERT_TRUE(brtest::InstallDriverFile("brennavjcl.dll", "brennavjcl.dll"));
+        ASSERT_TRUE(itm_LoadSettingsLibrary((HMODULE)(ULONG_PTR)0x10));
+        doc_ = std::make_unique<DocumentSettings>();
+        dev_ = std::make_unique<DeviceSettings>();
+        std::memset(doc_.get(), 0, sizeof(DocumentSettings));
+        std::memset(dev_.get(), 0, sizeof(DeviceSettings));
+        plt_SetSetting("user", "alice");
+        request_ = HeaderRequest();
+        request_.documentSettings = doc_.get();
+        request_.deviceSettings = dev_.get();
+    }
+    void TearDown() override
+    {
+        Close();
+        while (itm_SettingsLibraryReferences())
+            itm_UnloadSettingsLibrary();
+        ModelFixture::TearDown();
+    }
+    // A model with the lines and the job-header flags.
+    MbdModel Model(const std::vector<MbdHeaderLine> &lines, DWORD flags)
+    {
+        MbdModel m = dddtest::BaseModel();
+        mbd_SetNumber(m.main, 2, 1024);
+        mbd_SetNumber(m.main, 26, flags);
+        mbd_SetString(m.main, 20, mbd_Text("brennavjcl.dll"));
+        for (const MbdHeaderLine &l : lines)
+            mbd_Add(m, DDD_T_HEADER_LINE, 0, l);
+        return m;
+    }
+    void Set(WORD item, WORD type, ULONGLONG value)
+    {
+        ASSERT_EQ(0, itm_SetTypedValue(doc_.get(), dev_.get(), item, type, value));
+    }
+    void SetText(WORD item, const std::u16string &text)
+    {
+        Set(item, ITEM_TYPE_STRING, (ULONGLONG)(ULONG_PTR)text.c_str());
+    }
+    // Builds into a buffer of the bound plus one; the result and the text.
+    INT Build(std::string *text, DWORD capacity = 0)
+    {
+        INT bound = jhd_GetHeaderSize(&main_, &linked_);
+        if (bound < 0)
+            return bound;
+        if (!capacity)
+            capacity = (DWORD)bound + 1;
+        std::vector<CHAR> out(capacity + 16, '#');
+        INT r = jhd_BuildHeader(&main_, &linked_, &request_, out.data(), capacity);
+        EXPECT_EQ('#', out[capacity]) << "written past the capacity";
+        if (r >= 0)
+            *text = std::string(out.data(), (size_t)r);
+        return r;
+    }
+    std::unique_ptr<DocumentSettings> doc_;
+    std::unique_ptr<DeviceSettings> dev_;
+    HeaderRequest request_;
+};
+
+TEST_F(HeaderTest, PlainTemplateWithRepeatsTestsAndValues)
+{
+    MbdCondition portrait{0, 1, 7, mbd_Short(1), 3};
+    MbdCondition landscape{0, 1, 7, mbd_Short(2), 3};
+    ASSERT_EQ(0, Open(Model({Line("@PJL SET COPIES=", 12), Line("@PJL SET COPIES=", 12),
+                             Line("@PJL SET PAPER=", 410),
+                             Line("@PJL SET ORIENTATION=", 0, "PORTRAIT", {portrait}),
+                             Line("@PJL SET ORIENTATION=", 0, "LANDSCAPE", {landscape}),
+                             Line("%JOBATTR", 0, ""), Line("@PJL SET USERNAME=", 8193),
+                             Line("@PJL SET QTY=", 8201), Line("@PJL SET COPIES=", 12),
+                             Line("@PJL ENTER LANGUAGE=", 0, "KRDL")},
+                            0)));
+    Set(12, ITEM_TYPE_SHORT, 3);
+    Set(410, ITEM_TYPE_WORD, 9);
+    Set(7, ITEM_TYPE_SHORT, 2);
+    std::string text;
+    INT r = Build(&text);
+    EXPECT_EQ(std::string(kUel) + "@PJL SET COPIES=3\n@PJL SET PAPER=A4\n@PJL SET ORIENTATION=LANDSCAPE\n"
+                                  "@PJL SET USERNAME=alice\n@PJL SET COPIES=3\n@PJL ENTER LANGUAGE=KRDL\n",
+              text);
+    EXPECT_EQ((INT)text.size(), r);
+    EXPECT_EQ(0u, request_.bktpOffset);
+}
+
+TEST_F(HeaderTest, CapacityIsNeverPassed)
+{
+    ASSERT_EQ(0, Open(Model({Line("@PJL SET COPIES=", 12), Line("@PJL ENTER LANGUAGE=", 0, "KRDL")}, 0)));
+    Set(12, ITEM_TYPE_SHORT, 12);
+    std::string whole;
+    INT n = Build(&whole);
+    ASSERT_GT(n, 0);
+    struct Case {
+        DWORD capacity;
+        INT result;
+    } cases[] = {{(DWORD)n + 1, n}, {(DWORD)n, JHD_E_FULL}, {(DWORD)n + 2, n}, {5, JHD_E_FULL}, {10, JHD_E_FULL}};
+    for (const Case &c : cases) {
+        std::string text;
+        EXPECT_EQ(c.result, Build(&text, c.capacity)) << c.capacity;
+        if (c.result > 0)
+            EXPECT_EQ(whole, text);
+    }
+    std::vector<CHAR> out(64);
+    EXPECT_EQ(JHD_E_COPY, jhd_BuildHeader(&main_, &linked_, &request_, nullptr, 64));
+}
+
+TEST_F(HeaderTest, SettingTextsCannotInjectCommands)
+{
+    ASSERT_EQ(0, Open(Model({Line("@PJL SET JOBNAME=", 1831), Line("@PJL SET DOC=", 0x9026),
+                             Line("@PJL SET QTY=", 8201), Line("@PJL SET USERNAME=", 8193),
+                             Line("@PJL SET ACCOUNT=", 329)},
+                            JHF_LONG_DOCUMENT_NAME)));
+    SetText(1831, u"ab\r\n@PJL X\x1b\"c");
+    request_.documentName = u"d\"oc";
+    request_.perCopyTextFlag = 1;
+    std::strcpy(request_.perCopyText, "5\n@PJL RESET");
+    plt_SetSetting("user", "bob\"\x1b");
+    SetText(329, u"acc\r");
+    std::string text;
+    ASSERT_GT(Build(&text), 0);
+    EXPECT_EQ(std::string(kUel) + "@PJL SET JOBNAME=ab@PJL Xc\n@PJL SET DOC=doc\n@PJL SET QTY=5@PJL RESET\n"
+                                  "@PJL SET USERNAME=UnknownUser\n@PJL SET ACCOUNT=acc\n",
+              text);
+    // The account is consumed by the first header.
+    ASSERT_GT(Build(&text), 0);
+    EXPECT_EQ(std::string::npos, text.find("ACCOUNT"));
+}
+
+TEST_F(HeaderTest, AttributeModeWithJobAttributes)
+{
+    DWORD flags = JHF_ATTRIBUTE_LINES | JHF_NUP | JHF_HOST_ADDRESS;
+    ASSERT_EQ(0, Open(Model({Line("@PJL SET JOBATTR=", 0, "\"@A=1\""), Line("@PJL SET JOBATTR=", 0, "@A=2"),
+                             Line("@PJL SET JOBATTR=", 12, "@CPY="), Line("%JOBATTR", 0, "")},
+                            flags)));
+    Set(12, ITEM_TYPE_SHORT, 2);
+    Set(295, ITEM_TYPE_BYTE, 4);
+    request_.jobAttributes = 1;
+    std::string text;
+    ASSERT_GT(Build(&text), 0);
+    EXPECT_EQ(std::string(kUel) + "@PJL SET JOBATTR=\"@A=1\"\n@PJL SET JOBATTR=\"@CPY=2\"\n"
+                                  "@PJL SET JOBATTR=\"@NUP=2\"\n@PJL SET JOBATTR=\"@HOSTADDR=192.0.2.10\"\n"
+                                  "@PJL SET JOBATTR=\"@JOBOWNER=1,0,0,USER@HOST\"\n",
+              text);
+    // Pages per sheet 3: no N-up attribute, its line end stays; a failing host address is left out.
+    Set(295, ITEM_TYPE_BYTE, 3);
+    plt_SetSetting("brennavjcl_fault", "DHGetVJCLStringOfHostAddress");
+    ASSERT_GT(Build(&text), 0);
+    EXPECT_NE(std::string::npos, text.find("\"@CPY=2\"\n\n@PJL SET JOBATTR=\"@JOBOWNER"));
+    EXPECT_EQ(std::string::npos, text.find("HOSTADDR"));
+    // A failing owner call ends the header.
+    plt_SetSetting("brennavjcl_fault", "DHGetVJCLStringOfJobOwnerStringFromUserHostName");
+    EXPECT_EQ(JHD_E_ATTRIBUTE_LIBRARY, Build(&text));
+}
+
+TEST_F(HeaderTest, BktpPlaceholderOffsetAndValue)
+{
+    ASSERT_EQ(0, Open(Model({Line("@PJL JOB", 0, ""), Line("%JOBATTR", 0, "")}, JHF_BKTP)));
+    Set(321, ITEM_TYPE_BYTE, 2);
+    Set(446, ITEM_TYPE_BYTE, 1);
+    Set(1328, ITEM_TYPE_FLAG, 1);
+    std::string text;
+    ASSERT_GT(Build(&text), 0);
+    EXPECT_EQ(std::string(kUel) + "@PJL JOB\n" + std::string(20, ' ') + "\n", text);
+    EXPECT_EQ(18u, request_.bktpOffset);
+    request_.bktpValue = 7;
+    ASSERT_GT(Build(&text), 0);
+    EXPECT_EQ(std::string(kUel) + "@PJL JOB\n@BKTP=7\n", text);
+    EXPECT_EQ(0u, request_.bktpOffset);
+}
+
+TEST_F(HeaderTest, DocumentNameLengthRules)
+{
+    struct Case {
+        DWORD flags;
+        const char16_t *name;
+        const char *line;  // null: dropped
+    } cases[] = {
+        {0, u"abcdefghijkl", "@PJL SET DOC=abcdefghijkl\n"},
+        {0, u"abcdefghijklm", nullptr},
+        {JHF_LONG_DOCUMENT_NAME, u"abcdefghijklm", "@PJL SET DOC=abcdefghijklm\n"},
+        {JHF_LONG_DOCUMENT_NAME, u"abcdefghijklmnopqrstuvwxyz", "@PJL SET DOC=abcdefghijklmnopqrstuvwx\n"},
+        {0, u"   ", nullptr},
+        {0, u"tab\there", nullptr},
+    };
+    for (const Case &c : cases) {
+        Close();
+        ASSERT_EQ(0, Open(Model({Line("@PJL SET DOC=", 0x9026)}, c.flags)));
+        request_.documentName = c.name;
+        std::string text;
+        ASSERT_GE(Build(&text), 0);
+        EXPECT_EQ(std::string(kUel) + (c.line ? c.line : ""), text) << brtest::U8(c.name);
+    }
+}
+
+TEST_F(HeaderTest, BadTemplatesAndBound)
+{
+    MbdCondition badOp{0, 9, 7, mbd_Short(1), 3};
+    MbdCondition wrongType{0, 1, 7, mbd_Word(1), 3};
+    struct Case {
+        MbdHeaderLine line;
+        INT result;
+    } cases[] = {
+        {Line("@PJL X", 0, nullptr), JHD_E_NO_ATTRIBUTE},
+        {Line("@PJL X", 0, "", {badOp}), JHD_E_OPERATOR},
+        {Line("@PJL X", 0, "", {wrongType}), JHD_E_TEST_TYPE},
+    };
+    for (const Case &c : cases) {
+        Close();
+        ASSERT_EQ(0, Open(Model({c.line}, 0)));
+        std::string text;
+        EXPECT_EQ(c.result, Build(&text));
+    }
+    Close();
+    MbdModel m = Model({Line("@PJL X", 0, "")}, 0);
+    mbd_SetNumber(m.main, 2, 0);
+    ASSERT_EQ(0, Open(m));
+    EXPECT_EQ(JHD_E_SIZE_BOUND, jhd_GetHeaderSize(&main_, &linked_));
+}
+
+} // namespace
