@@ -1,0 +1,321 @@
+// Constraint engine: id lists and their growth, result copies, severity ranks,
+// value comparison, numeric ranges, rules with subjects and grouped conditions,
+// list-8 rules, built-in items, filters, the mode-1 pre-check and applying rules.
+#include "cst.h"
+
+#include "cst_fixture.h"
+#include "plt/root.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using namespace csttest;
+
+const HANDLE kPrinter = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(1));
+
+std::vector<WORD> Ids(const WORD *list, WORD count)
+{
+    return std::vector<WORD>(list, list + count);
+}
+
+TEST(CstLists, GrowInStepsOfFiveAndCopyDeep)
+{
+    ConstraintResult *r = cst_NewResult();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->rules7, r->rules7Inline);
+    for (WORD id = 1; id <= 10; id++)
+        ASSERT_EQ(cst_AppendRuleId(0, r, id), 0u);
+    EXPECT_EQ(cst_AppendRuleId(0, r, 4), 0u);  // present: not repeated
+    EXPECT_EQ(r->ruleCount7, 10);
+    EXPECT_NE(r->rules7, r->rules7Inline);
+    // 13 entries: each id up to the capacity is writable without an overrun.
+    for (WORD id = 11; id <= 13; id++)
+        ASSERT_EQ(cst_AppendRuleId(0, r, id), 0u);
+    ASSERT_EQ(cst_AppendRuleId(0, r, 14), 0u);  // moves to 18
+    ConstraintResult *copy = cst_NewResult();
+    ASSERT_EQ(cst_CopyResult(copy, r), 0u);
+    EXPECT_EQ(Ids(copy->rules7, copy->ruleCount7), Ids(r->rules7, r->ruleCount7));
+    EXPECT_NE(copy->rules7, r->rules7);
+    ASSERT_EQ(cst_AppendRuleId(0, copy, 15), 0u);
+    EXPECT_EQ(cst_ResetResult(r), 0u);
+    EXPECT_EQ(r->ruleCount7, 0);
+    EXPECT_EQ(r->rules7, r->rules7Inline);
+    EXPECT_EQ(cst_AppendUniqueId(1, 5, nullptr, nullptr), 1u);
+    WORD *list = r->itemsInline;
+    EXPECT_EQ(cst_AppendIds(20, &list, &r->itemCount, nullptr, 0), 0u);
+    EXPECT_EQ(cst_FreeResult(r), 1);
+    EXPECT_EQ(cst_FreeResult(copy), 1);
+    EXPECT_EQ(cst_FreeResult(nullptr), 0);
+}
+
+TEST(CstSeverity, OnlyAStrictlyHigherRankReplaces)
+{
+    struct Case {
+        SHORT held, incoming, expected;
+    } cases[] = {
+        {3, 9, 3}, {10, 12, 12}, {12, 10, 12}, {5, 0, 5}, {0, 4, 4}, {4, 99, 4}, {99, 4, 4}, {1, 6, 6}, {7, 8, 7},
+    };
+    for (const Case &c : cases) {
+        SHORT held = c.held;
+        cst_MergeSeverity(&held, c.incoming);
+        EXPECT_EQ(held, c.expected) << c.held << " + " << c.incoming;
+    }
+}
+
+TEST(CstCompare, OperatorsTypesAndStrings)
+{
+    SHORT minus = -1, two = 2, three = 3;
+    WORD big = 0xFFFF, one = 1;
+    DWORD flag = 1;
+    BYTE b = 3;
+    struct Case {
+        WORD op, ruleType;
+        const void *rule;
+        WORD settingType;
+        const void *setting;
+        WORD expected;
+    } cases[] = {
+        {0, 2, &two, 2, &two, 9},     {1, 2, &two, 2, &three, 10}, {2, 2, &two, 2, &three, 9},
+        {3, 2, &three, 2, &two, 9},   {3, 2, &two, 2, &three, 10}, {4, 2, &two, 2, &two, 9},
+        {5, 2, &minus, 2, &two, 9},   {6, 2, &two, 2, &two, 9},    {3, 3, &big, 3, &one, 9},
+        {5, 3, &big, 3, &one, 10},    {9, 2, &two, 2, &two, 11},   {13, 2, &two, 2, &two, 11},
+        {0x103, 2, &three, 2, &two, 9}, {0, 2, &two, 3, &two, 7},  {0, 7, &flag, 7, &flag, 8},
+        {3, 1, &flag, 1, &flag, 11},  {0, 1, &flag, 1, &flag, 9},  {0, 8, &b, 8, &b, 9},
+        {0, 2, nullptr, 2, &two, 6},  {0, 2, &two, 2, nullptr, 6},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(cst_CompareValues(c.op, c.ruleType, c.rule, c.settingType, c.setting), c.expected)
+            << "op " << c.op << " type " << c.ruleType;
+    const WCHAR *a = TEXT("Tray"), *same = TEXT("Tray"), *other = TEXT("tray"), *none = nullptr;
+    EXPECT_EQ(cst_CompareValues(0, 6, &a, 6, &same), 9u);
+    EXPECT_EQ(cst_CompareValues(0, 6, &a, 6, &other), 10u);
+    EXPECT_EQ(cst_CompareValues(2, 6, &a, 6, &other), 9u);
+    EXPECT_EQ(cst_CompareValues(3, 6, &a, 6, &same), 11u);
+    EXPECT_EQ(cst_CompareValues(0, 6, &a, 6, &none), 6u);
+}
+
+class CstEngine : public EngineFixture {
+protected:
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        OpenModel(TestModel());
+        result_ = cst_NewResult();
+        ASSERT_NE(result_, nullptr);
+        Set(7, 1);
+        Set(8, A4);
+        Set(12, 1);
+        Set(11, 100);
+        Set(16, 1);
+        Set(17, 1);
+        Set(18, 0);
+    }
+    void TearDown() override
+    {
+        cst_FreeResult(result_);
+        EngineFixture::TearDown();
+    }
+    // Checks a SHORT value of an item in the given mode; the changed ids in changed_.
+    WORD Check(WORD item, SHORT value, WORD mode = 0, const WORD *filter = nullptr)
+    {
+        if (changed_)
+            GlobalFree(changed_);
+        changed_ = nullptr;
+        return cst_CheckChange(mode, kPrinter, session_, Doc(), Dev(), filter, item, ITEM_TYPE_SHORT, &value,
+                               result_, &changed_, 0);
+    }
+    std::vector<WORD> Changed()
+    {
+        std::vector<WORD> out;
+        for (WORD *p = changed_; p && *p; p++)
+            out.push_back(*p);
+        return out;
+    }
+    void FreeChanged()
+    {
+        if (changed_)
+            GlobalFree(changed_);
+        changed_ = nullptr;
+    }
+
+    ConstraintResult *result_ = nullptr;
+    WORD *changed_ = nullptr;
+};
+
+TEST_F(CstEngine, RuleFiresOnItsSubjectAndCondition)
+{
+    ASSERT_EQ(Check(7, 2), 0u);
+    EXPECT_EQ(result_->code, 0);  // landscape on A4
+    EXPECT_EQ(result_->ruleCount7, 0);
+    Set(8, LETTER);
+    ASSERT_EQ(Check(7, 2), 0u);
+    EXPECT_EQ(result_->code, 2);
+    EXPECT_EQ(Ids(result_->rules7, result_->ruleCount7), std::vector<WORD>{1});
+    EXPECT_EQ(Ids(result_->items, result_->itemCount), std::vector<WORD>{8});
+    EXPECT_EQ(Changed(), (std::vector<WORD>{8, 7}));
+    ASSERT_EQ(Check(7, 1), 0u);  // portrait carries no rules
+    EXPECT_EQ(result_->code, 0);
+    EXPECT_EQ(changed_, nullptr);
+    FreeChanged();
+}
+
+TEST_F(CstEngine, OrLinkedConditionsFormGroups)
+{
+    struct Case {
+        INT copies, scale, collate;
+        SHORT expected;
+    } cases[] = {
+        {5, 100, 1, 7},  // A holds, B passed over, C decides
+        {1, 50, 1, 7},   // B holds
+        {5, 50, 0, 0},   // C fails
+        {1, 100, 1, 0},  // A and B fail: C is not reached
+    };
+    for (const Case &c : cases) {
+        Set(12, c.copies);
+        Set(11, c.scale);
+        Set(18, c.collate);
+        ASSERT_EQ(Check(16, 2), 0u);
+        EXPECT_EQ(result_->code, c.expected) << c.copies << " " << c.scale << " " << c.collate;
+        FreeChanged();
+    }
+}
+
+TEST_F(CstEngine, ListEightRuleFiresOnlyWhenTheItemMoves)
+{
+    ASSERT_EQ(Check(17, 2), 0u);
+    EXPECT_EQ(result_->code, 4);
+    EXPECT_EQ(Ids(result_->rules8, result_->ruleCount8), std::vector<WORD>{1});
+    Set(17, 2);
+    ASSERT_EQ(Check(17, 2), 0u);
+    EXPECT_EQ(result_->code, 0);
+    FreeChanged();
+}
+
+TEST_F(CstEngine, ModeOneKeepsAConflictOfTheCurrentState)
+{
+    Set(8, LETTER);
+    Set(7, 2);
+    // The stored state is in conflict (code 2, not one of 1, 6, 7, 8): the proposal is checked.
+    ASSERT_EQ(Check(7, 2, 1), 0u);
+    EXPECT_EQ(result_->code, 2);
+    // A current code 7 makes any proposal answer 0 with the current lists.
+    Set(16, 2);
+    Set(12, 5);
+    Set(18, 1);
+    ASSERT_EQ(Check(16, 1, 1), 0u);
+    EXPECT_EQ(result_->code, 0);
+    EXPECT_EQ(Ids(result_->rules7, result_->ruleCount7), std::vector<WORD>{2});
+    EXPECT_EQ(changed_, nullptr);
+    FreeChanged();
+}
+
+TEST_F(CstEngine, FilterRestoresThePreviousResult)
+{
+    Set(8, LETTER);
+    ASSERT_EQ(Check(7, 2), 0u);
+    ASSERT_EQ(result_->code, 2);
+    FreeChanged();
+    const WORD unrelated[] = {400, 0};
+    ASSERT_EQ(Check(16, 2, 0, unrelated), 0u);
+    EXPECT_EQ(result_->code, 2);
+    EXPECT_EQ(Ids(result_->rules7, result_->ruleCount7), std::vector<WORD>{1});
+    // Item 8 of the previous result is in the filter: the check runs.
+    const WORD related[] = {8, 0};
+    ASSERT_EQ(Check(16, 2, 0, related), 0u);
+    EXPECT_EQ(result_->code, 0);
+    FreeChanged();
+}
+
+TEST_F(CstEngine, BuiltInItemsAndArguments)
+{
+    ASSERT_EQ(Check(1284, 0), 0u);
+    EXPECT_EQ(result_->code, 6);
+    ASSERT_EQ(Check(1333, 1), 0u);
+    EXPECT_EQ(result_->code, 0);
+    BYTE three = 3;
+    ASSERT_EQ(cst_CheckChange(0, kPrinter, session_, Doc(), Dev(), nullptr, 293, ITEM_TYPE_BYTE, &three, result_,
+                              nullptr, 0),
+              0u);
+    EXPECT_EQ(result_->code, 0);  // Windows 10 answers 1 to the version test
+    ASSERT_EQ(plt_SetSetting("os_major", "4"), true);
+    ASSERT_EQ(cst_CheckChange(0, kPrinter, session_, Doc(), Dev(), nullptr, 293, ITEM_TYPE_BYTE, &three, result_,
+                              nullptr, 0),
+              0u);
+    EXPECT_EQ(result_->code, 1);
+    SHORT two = 2;
+    WORD *changed = reinterpret_cast<WORD *>(1);
+    EXPECT_EQ(cst_CheckChange(0, nullptr, session_, Doc(), Dev(), nullptr, 7, 2, &two, result_, &changed, 0), 1u);
+    EXPECT_EQ(changed, nullptr);
+    EXPECT_EQ(cst_CheckChange(0, kPrinter, nullptr, Doc(), Dev(), nullptr, 7, 2, &two, result_, nullptr, 0), 1u);
+    EXPECT_EQ(cst_CheckChange(0, kPrinter, session_, Doc(), Dev(), nullptr, 7, 2, &two, nullptr, nullptr, 0), 1u);
+}
+
+TEST_F(CstEngine, ApplyingRulesWritesTheirActions)
+{
+    ConstraintContext context = {session_, Doc(), Dev()};
+    Set(8, LETTER);
+    WORD room[5];
+    WORD *changed = room;
+    WORD count = 0;
+    const WORD rules[] = {1};
+    EXPECT_EQ(cst_ApplyRuleList(1, &context, &changed, &count, 1, rules), 4u);
+    EXPECT_EQ(Get(8), A4);
+    EXPECT_EQ(Ids(changed, count), std::vector<WORD>{8});
+    const WORD missing[] = {42};
+    EXPECT_EQ(cst_ApplyRuleList(1, &context, &changed, &count, 1, missing), 1u);
+    EXPECT_EQ(cst_ApplyRuleList(1, &context, &changed, &count, 0, nullptr), 3u);
+    // Every value type writes with its own size; a float is refused.
+    INT density = 600;
+    EXPECT_EQ(cst_SetValue(&context, 306, ITEM_TYPE_INT, &density), 0u);
+    EXPECT_EQ(Get(306), 600);
+    float f = 1.0f;
+    EXPECT_EQ(cst_SetValue(&context, 306, ITEM_TYPE_FLOAT, &f), 1u);
+}
+
+TEST_F(CstEngine, NumericRanges)
+{
+    ConstraintContext context = {session_, Doc(), Dev()};
+    struct Case {
+        WORD item, type;
+        INT value;
+        WORD flags, expected;
+        INT minimum, maximum;
+    } cases[] = {
+        {306, 10, 600, 4, 9, 0, 0}, {306, 10, 7, 4, 9, 0, 0},     {306, 10, 601, 4, 11, 7, 600},
+        {385, 3, 241, 4, 11, 5, 24}, {309, 2, -900, 4, 9, 0, 0},  {310, 2, 901, 4, 11, -900, 900},
+        {500, 3, 1, 4, 1, 0, 0},    {306, 10, 600, 0, 9, 0, 0},   {306, 10, 6, 0, 11, 7, 600},
+    };
+    for (const Case &c : cases) {
+        RangeErrorInfo info = {};
+        info.flags = c.flags;
+        WORD kind = 0;
+        FeatureChange change = {c.item, c.type, &c.value};
+        EXPECT_EQ(cst_CheckNumericRange(&context, &change, result_, &kind, &info), c.expected) << c.item;
+        if (c.expected == 11) {
+            EXPECT_EQ(kind, 2);
+            EXPECT_EQ(info.minimum, c.minimum) << c.item;
+            EXPECT_EQ(info.maximum, c.maximum) << c.item;
+        }
+    }
+    FeatureChange none = {306, 10, nullptr};
+    RangeErrorInfo info = {};
+    WORD kind = 0;
+    EXPECT_EQ(cst_CheckNumericRange(&context, &none, result_, &kind, &info), 3u);
+    // The conflict classes of the user interface.
+    INT inside = 600;
+    FeatureChange change = {306, 10, &inside};
+    struct ClassCase {
+        WORD conflictClass, step, kind;
+    } classes[] = {{1, 3, 1}, {4, 11, 1}, {68, 11, 4}, {8, 9, 1}, {12, 11, 1}, {77, 1, 1}};
+    for (const ClassCase &c : classes) {
+        kind = 0;
+        EXPECT_EQ(cst_ClassifyConflict(kPrinter, &context, &change, result_, c.conflictClass, &kind, &info), c.step)
+            << c.conflictClass;
+        EXPECT_EQ(kind, c.kind) << c.conflictClass;
+    }
+}
+
+} // namespace
