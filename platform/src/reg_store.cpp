@@ -3,6 +3,7 @@
 // atomically after every change.
 #include "plt/registry.h"
 #include "plt/root.h"
+#include "plt/text.h"
 #include "reg_internal.h"
 
 #include <algorithm>
@@ -38,26 +39,6 @@ bool IsStringType(DWORD type)
     return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ || type == REG_LINK;
 }
 
-// Appends the UTF-8 form of one code point.
-void AppendUtf8(std::string &out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xc0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3f));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xe0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (cp & 0x3f));
-    } else {
-        out += static_cast<char>(0xf0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3f));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (cp & 0x3f));
-    }
-}
-
 // Escaped UTF-8 form of a UTF-16 text: backslash escapes for '\', '"', controls
 // and unpaired surrogates, so that every code unit comes back exactly.
 std::string Escape(const std::u16string &s, bool quote)
@@ -68,7 +49,7 @@ std::string Escape(const std::u16string &s, bool quote)
     for (size_t i = 0; i < s.size(); ++i) {
         char16_t c = s[i];
         if (c >= 0xd800 && c < 0xdc00 && i + 1 < s.size() && s[i + 1] >= 0xdc00 && s[i + 1] < 0xe000) {
-            AppendUtf8(out, 0x10000 + ((char32_t(c) - 0xd800) << 10) + (s[i + 1] - 0xdc00));
+            plt_AppendUtf8(out, 0x10000 + ((char32_t(c) - 0xd800) << 10) + (s[i + 1] - 0xdc00));
             ++i;
             continue;
         }
@@ -86,7 +67,7 @@ std::string Escape(const std::u16string &s, bool quote)
             std::snprintf(buf, sizeof buf, "\\u{%04x}", static_cast<unsigned>(c));
             out += buf;
         } else {
-            AppendUtf8(out, c);
+            plt_AppendUtf8(out, c);
         }
     }
     if (quote)
@@ -141,31 +122,12 @@ bool Unescape(const std::string &text, size_t &pos, std::u16string &out)
             continue;
         }
         // One UTF-8 sequence, checked strictly.
-        char32_t cp;
-        int extra;
-        if (b < 0x80) { cp = b; extra = 0; }
-        else if ((b & 0xe0) == 0xc0) { cp = b & 0x1f; extra = 1; }
-        else if ((b & 0xf0) == 0xe0) { cp = b & 0x0f; extra = 2; }
-        else if ((b & 0xf8) == 0xf0) { cp = b & 0x07; extra = 3; }
-        else return false;
-        if (pos + extra >= text.size())
+        char32_t cp = 0;
+        size_t n = plt_DecodeUtf8(text, pos, cp);
+        if (n == 0)
             return false;
-        for (int i = 1; i <= extra; ++i) {
-            unsigned char t = static_cast<unsigned char>(text[pos + i]);
-            if ((t & 0xc0) != 0x80)
-                return false;
-            cp = (cp << 6) | (t & 0x3f);
-        }
-        pos += 1 + extra;
-        if (cp > 0x10ffff || (cp >= 0xd800 && cp < 0xe000))
-            return false;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out += static_cast<char16_t>(0xd800 + (cp >> 10));
-            out += static_cast<char16_t>(0xdc00 + (cp & 0x3ff));
-        } else {
-            out += static_cast<char16_t>(cp);
-        }
+        pos += n;
+        plt_AppendUtf16(out, cp);
     }
     return false;
 }
