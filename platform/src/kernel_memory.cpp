@@ -100,20 +100,17 @@ bool ResizeLocked(KernelShared &s, KernelBlock *block, SIZE_T bytes, bool mayMov
 
 // The global or local block behind a handle (a movable block's handle or a
 // fixed block's address), or nullptr. Global and local blocks are one kind of
-// memory on Windows, so either family's calls accept both.
+// memory on Windows, so either family's calls accept both. A miss leaves
+// ERROR_INVALID_HANDLE, as every caller reports.
 KernelBlock *FindMemLocked(KernelShared &s, const void *mem)
 {
-    if (!mem)
-        return nullptr;
-    if (s.movable.count(mem))
+    if (mem && s.movable.count(mem))
         return static_cast<KernelBlock *>(const_cast<void *>(mem));
-    auto it = s.byAddress.find(mem);
-    if (it == s.byAddress.end())
-        return nullptr;
-    KernelBlock *block = it->second;
-    if (block->kind == PLT_MEM_HEAP || (block->flags & GMEM_MOVEABLE))
-        return nullptr;
-    return block;
+    auto it = mem ? s.byAddress.find(mem) : s.byAddress.end();
+    if (it != s.byAddress.end() && it->second->kind != PLT_MEM_HEAP && !(it->second->flags & GMEM_MOVEABLE))
+        return it->second;
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
 }
 
 // The handle callers hold for a block.
@@ -140,10 +137,8 @@ HGLOBAL MemReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags)
     KernelShared &s = kernel_Shared();
     std::lock_guard<std::mutex> lock(s.lock);
     KernelBlock *block = FindMemLocked(s, mem);
-    if (!block) {
-        SetLastError(ERROR_INVALID_HANDLE);
+    if (!block)
         return nullptr;
-    }
     if (flags & GMEM_MODIFY) {
         block->flags = (block->flags & ~GMEM_DISCARDABLE) | (flags & GMEM_DISCARDABLE);
         if ((flags & GMEM_MOVEABLE) && !(block->flags & GMEM_MOVEABLE)) {
@@ -166,10 +161,8 @@ SIZE_T MemSize(HGLOBAL mem)
     KernelShared &s = kernel_Shared();
     std::lock_guard<std::mutex> lock(s.lock);
     KernelBlock *block = FindMemLocked(s, mem);
-    if (!block) {
-        SetLastError(ERROR_INVALID_HANDLE);
+    if (!block)
         return 0;
-    }
     return block->size;
 }
 
@@ -181,10 +174,8 @@ HGLOBAL MemFree(HGLOBAL mem)
     KernelShared &s = kernel_Shared();
     std::lock_guard<std::mutex> lock(s.lock);
     KernelBlock *block = FindMemLocked(s, mem);
-    if (!block) {
-        SetLastError(ERROR_INVALID_HANDLE);
+    if (!block)
         return mem;
-    }
     FreeLocked(s, block);
     return nullptr;
 }
@@ -195,10 +186,8 @@ LPVOID MemLock(HGLOBAL mem)
     KernelShared &s = kernel_Shared();
     std::lock_guard<std::mutex> lock(s.lock);
     KernelBlock *block = FindMemLocked(s, mem);
-    if (!block) {
-        SetLastError(ERROR_INVALID_HANDLE);
+    if (!block)
         return nullptr;
-    }
     if (!(block->flags & GMEM_MOVEABLE))
         return block->data;
     // A movable block of no bytes has no memory to lock, as a discarded one.
@@ -215,10 +204,8 @@ BOOL MemUnlock(HGLOBAL mem)
     KernelShared &s = kernel_Shared();
     std::lock_guard<std::mutex> lock(s.lock);
     KernelBlock *block = FindMemLocked(s, mem);
-    if (!block) {
-        SetLastError(ERROR_INVALID_HANDLE);
+    if (!block)
         return FALSE;
-    }
     if (!(block->flags & GMEM_MOVEABLE))
         return TRUE;
     if (block->locks == 0) {
@@ -250,10 +237,8 @@ UINT MemFlags(HGLOBAL mem)
     KernelShared &s = kernel_Shared();
     std::lock_guard<std::mutex> lock(s.lock);
     KernelBlock *block = FindMemLocked(s, mem);
-    if (!block) {
-        SetLastError(ERROR_INVALID_HANDLE);
+    if (!block)
         return GMEM_INVALID_HANDLE;
-    }
     return (block->locks & GMEM_LOCKCOUNT) | (block->flags & (GMEM_DISCARDABLE | GMEM_SHARE));
 }
 
