@@ -405,8 +405,12 @@ LSTATUS WINAPI RegFlushKey(HKEY hKey)
     return RefOf(hKey, ref);  // every change is on disk already
 }
 
-LSTATUS WINAPI RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType,
-                                LPBYTE lpData, LPDWORD lpcbData)
+namespace {
+
+// RegQueryValueExW and RegQueryValueExA: the value's type and data, text in
+// the ANSI code page for the A form (a last odd byte is dropped).
+LSTATUS QueryValue(HKEY hKey, const std::u16string &name, bool ansi, LPDWORD lpReserved, LPDWORD lpType,
+                   LPBYTE lpData, LPDWORD lpcbData)
 {
     if (lpReserved || (lpData && !lpcbData))
         return ERROR_INVALID_PARAMETER;
@@ -415,32 +419,28 @@ LSTATUS WINAPI RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserv
     LSTATUS rc = ReadKey(hKey, KEY_QUERY_VALUE, key);
     if (rc != ERROR_SUCCESS)
         return rc;
-    RegValueRec *value = reg_FindValue(key, Str(lpValueName));
+    RegValueRec *value = reg_FindValue(key, name);
     if (!value)
         return ERROR_FILE_NOT_FOUND;
     if (lpType)
         *lpType = value->type;
+    if (ansi && IsStringType(value->type))
+        return GiveData(plt_WideToAcp(FromBytes(value->data)), lpData, lpcbData);
     return GiveData(value->data, lpData, lpcbData);
+}
+
+} // namespace
+
+LSTATUS WINAPI RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType,
+                                LPBYTE lpData, LPDWORD lpcbData)
+{
+    return QueryValue(hKey, Str(lpValueName), false, lpReserved, lpType, lpData, lpcbData);
 }
 
 LSTATUS WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType,
                                 LPBYTE lpData, LPDWORD lpcbData)
 {
-    if (lpReserved || (lpData && !lpcbData))
-        return ERROR_INVALID_PARAMETER;
-    std::lock_guard<std::recursive_mutex> lock(reg_Lock());
-    RegKeyRec *key = nullptr;
-    LSTATUS rc = ReadKey(hKey, KEY_QUERY_VALUE, key);
-    if (rc != ERROR_SUCCESS)
-        return rc;
-    RegValueRec *value = reg_FindValue(key, AnsiName(lpValueName));
-    if (!value)
-        return ERROR_FILE_NOT_FOUND;
-    if (lpType)
-        *lpType = value->type;
-    // Text comes back in the ANSI code page; a last odd byte is dropped.
-    std::string data = IsStringType(value->type) ? plt_WideToAcp(FromBytes(value->data)) : value->data;
-    return GiveData(data, lpData, lpcbData);
+    return QueryValue(hKey, AnsiName(lpValueName), true, lpReserved, lpType, lpData, lpcbData);
 }
 
 LSTATUS WINAPI RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD Reserved, DWORD dwType,
