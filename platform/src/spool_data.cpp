@@ -257,13 +257,8 @@ DWORD WINAPI EnumPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPBYTE pEnumV
                 std::memcpy(out + i * sizeof rec, &rec, sizeof rec);
         }
     };
-    Packer count(nullptr, 0, fixed);
-    fill(count, nullptr);
-    *pcbEnumValues = static_cast<DWORD>(count.Needed());
-    if (!pEnumValues || cbEnumValues < count.Needed())
-        return count.Needed() ? ERROR_MORE_DATA : ERROR_SUCCESS;
-    Packer write(pEnumValues, cbEnumValues, fixed);
-    fill(write, pEnumValues);
+    if (!PackInto(pEnumValues, cbEnumValues, fixed, pcbEnumValues, fill))
+        return *pcbEnumValues ? ERROR_MORE_DATA : ERROR_SUCCESS;
     *pnEnumValues = static_cast<DWORD>(key->values.size());
     return ERROR_SUCCESS;
 }

@@ -294,15 +294,12 @@ BOOL WINAPI EnumFormsW(HANDLE hPrinter, DWORD Level, LPBYTE pForm, DWORD cbBuf, 
         return Fail(ERROR_INVALID_USER_BUFFER);
     std::vector<Form> forms = AllForms();
     size_t fixed = forms.size() * sizeof(FORM_INFO_1W);
-    Packer count(nullptr, 0, fixed);
-    for (const auto &f : forms)
-        FillForm(count, f, nullptr);
-    *pcbNeeded = static_cast<DWORD>(count.Needed());
-    if (!pForm || cbBuf < count.Needed())
+    auto fill = [&](Packer &p, BYTE *out) {
+        for (size_t i = 0; i < forms.size(); ++i)
+            FillForm(p, forms[i], out ? out + i * sizeof(FORM_INFO_1W) : nullptr);
+    };
+    if (!PackInto(pForm, cbBuf, fixed, pcbNeeded, fill))
         return Fail(ERROR_INSUFFICIENT_BUFFER);
-    Packer write(pForm, cbBuf, fixed);
-    for (size_t i = 0; i < forms.size(); ++i)
-        FillForm(write, forms[i], pForm + i * sizeof(FORM_INFO_1W));
     *pcReturned = static_cast<DWORD>(forms.size());
     return TRUE;
 }
@@ -326,13 +323,9 @@ BOOL WINAPI GetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, LPBYTE pFor
     for (const auto &f : AllForms()) {
         if (!SameName(f.name, pFormName))
             continue;
-        Packer count(nullptr, 0, sizeof(FORM_INFO_1W));
-        FillForm(count, f, nullptr);
-        *pcbNeeded = static_cast<DWORD>(count.Needed());
-        if (!pForm || cbBuf < count.Needed())
+        auto fill = [&](Packer &p, BYTE *out) { FillForm(p, f, out); };
+        if (!PackInto(pForm, cbBuf, sizeof(FORM_INFO_1W), pcbNeeded, fill))
             return Fail(ERROR_INSUFFICIENT_BUFFER);
-        Packer write(pForm, cbBuf, sizeof(FORM_INFO_1W));
-        FillForm(write, f, pForm);
         return TRUE;
     }
     return Fail(ERROR_INVALID_FORM_NAME);

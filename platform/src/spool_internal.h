@@ -136,4 +136,20 @@ private:
     size_t up_, down_, need_;
 };
 
+// Runs the buffer protocol over fill(Packer &, BYTE *out): a counting pass,
+// *needed set to the full size, then the writing pass when buf holds it.
+// Answers false, having written nothing, when buf is null or too small.
+template <class Fill>
+bool PackInto(BYTE *buf, DWORD cbBuf, size_t fixed, DWORD *needed, const Fill &fill)
+{
+    Packer count(nullptr, 0, fixed);
+    fill(count, nullptr);
+    *needed = static_cast<DWORD>(count.Needed());
+    if (!buf || cbBuf < count.Needed())
+        return false;
+    Packer write(buf, cbBuf, fixed);
+    fill(write, buf);
+    return true;
+}
+
 } // namespace spl

@@ -279,15 +279,11 @@ BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbB
         SetLastError(pcbNeeded ? ERROR_INVALID_USER_BUFFER : ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    Packer count(nullptr, 0, fixed);
-    FillPrinter(count, pr, Level, nullptr);
-    *pcbNeeded = static_cast<DWORD>(count.Needed());
-    if (!pPrinter || cbBuf < count.Needed()) {
+    auto fill = [&](Packer &p, BYTE *out) { FillPrinter(p, pr, Level, out); };
+    if (!PackInto(pPrinter, cbBuf, fixed, pcbNeeded, fill)) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return FALSE;
     }
-    Packer write(pPrinter, cbBuf, fixed);
-    FillPrinter(write, pr, Level, pPrinter);
     return TRUE;
 }
 
@@ -596,15 +592,10 @@ BOOL WINAPI GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level,
             std::memcpy(out, &info, fixed);  // DRIVER_INFO_2W is the head of DRIVER_INFO_3W
         }
     };
-    Packer count(nullptr, 0, fixed);
-    fill(count, nullptr);
-    *pcbNeeded = static_cast<DWORD>(count.Needed());
-    if (!pDriverInfo || cbBuf < count.Needed()) {
+    if (!PackInto(pDriverInfo, cbBuf, fixed, pcbNeeded, fill)) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return FALSE;
     }
-    Packer write(pDriverInfo, cbBuf, fixed);
-    fill(write, pDriverInfo);
     return TRUE;
 }
 
