@@ -86,8 +86,8 @@ static void pls_MakeSheet(HostContext *context, DWORD first, DWORD second)
     PageSlot *b = context->pages[second];
     if (!a || !b)
         return;
-    context->pages[first] = b;
-    context->pages[second] = a;
+    __atomic_store_n(&context->pages[first], b, __ATOMIC_RELEASE);
+    __atomic_store_n(&context->pages[second], a, __ATOMIC_RELEASE);
     b->firstSide = 0x80;
     b->grouping = 1;
     b->side = 1;
@@ -115,7 +115,7 @@ static void pls_MakeQuad(HostContext *context, DWORD first)
     PageSlot *order[4] = {p[1], p[3], p[0], p[2]};
     for (DWORD i = 0; i < 4; ++i) {
         PageSlot *page = order[i];
-        context->pages[at[i]] = page;
+        __atomic_store_n(&context->pages[at[i]], page, __ATOMIC_RELEASE);
         page->side = (BYTE)(i + 1);
         page->grouping = 2;
         page->firstSide = i < 2 ? 0x80 : 0;
@@ -280,7 +280,7 @@ void pls_DuplexCopies(HostContext *context)
     if (job->copies >= 256) {
         // The second page waits outside the ring while the first one's copies
         // fill it.
-        context->pages[context->parserPage] = NULL;
+        __atomic_store_n(&context->pages[context->parserPage], (PageSlot *)NULL, __ATOMIC_RELEASE);
         context->parserPage = pls_Back(context, 1);
         PageSlot *a = pls_CopyPage(first);
         first->copies = 255;
@@ -596,7 +596,7 @@ void pls_AbortJob(HostContext *context)
     EnterCriticalSection(&context->ringLock);
     PageSlot *page = pls_At(context, context->parserPage);
     if (context->nesting >= 2 && page && !page->ready) {
-        context->pages[context->parserPage] = NULL;
+        __atomic_store_n(&context->pages[context->parserPage], (PageSlot *)NULL, __ATOMIC_RELEASE);
         pls_FreePage(page);
     }
     HostJobRecord *job = pjl_CurrentJob(context);
@@ -632,6 +632,5 @@ void pls_PagePrinted(HostContext *context)
 {
     pls_FreePageSlot(context, context->printedPage);
     context->printedPage = (context->printedPage + 1) % HST_PAGE_RING;
-    if (context->replayState)
-        pls_RunReplay(context);
+    pls_RunReplay(context);
 }
