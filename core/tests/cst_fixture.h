@@ -43,6 +43,7 @@ inline MbdFeature Feature(const std::string &name, std::vector<WORD> options, WO
     f.name = mbd_Text(name);
     f.optionIds = options;
     f.defaultOption = defaultOption;
+    f.controlKind = 2;
     return f;
 }
 
