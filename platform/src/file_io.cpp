@@ -214,21 +214,43 @@ HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
     return OpenFile(name.c_str(), desiredAccess, shareMode, creationDisposition, flagsAndAttributes, true);
 }
 
-BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED overlapped)
+namespace {
+
+// The open file behind a ReadFile or WriteFile handle, with the caller's count
+// cleared first; nullptr (last error set) for a bad handle, a missing count
+// without OVERLAPPED or a null buffer of some bytes.
+PltFile *IoFile(HANDLE file, LPCVOID buffer, DWORD bytes, LPDWORD done, LPOVERLAPPED overlapped)
 {
-    if (bytesRead)
-        *bytesRead = 0;
+    if (done)
+        *done = 0;
     PltFile *f = plt_FileOf(file);
     if (!f)
-        return FALSE;
-    if (!bytesRead && !overlapped) {
+        return nullptr;
+    if (!done && !overlapped) {
         SetLastError(ERROR_INVALID_USER_BUFFER);
-        return FALSE;
+        return nullptr;
     }
-    if (!buffer && bytesToRead) {
+    if (!buffer && bytes) {
         SetLastError(ERROR_NOACCESS);
-        return FALSE;
+        return nullptr;
     }
+    return f;
+}
+
+// The file offset an OVERLAPPED names, or -1 without one.
+off_t IoOffset(const OVERLAPPED *overlapped)
+{
+    return overlapped ? static_cast<off_t>((static_cast<uint64_t>(overlapped->OffsetHigh) << 32) | overlapped->Offset)
+                      : -1;
+}
+
+} // namespace
+
+BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED overlapped)
+{
+    PltFile *f = IoFile(file, buffer, bytesToRead, bytesRead, overlapped);
+    if (!f)
+        return FALSE;
     if (f->isDirectory) {
         SetLastError(ERROR_INVALID_FUNCTION);
         return FALSE;
@@ -242,9 +264,7 @@ BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD byte
         SetLastError(rule.error);
         return FALSE;
     }
-    off_t offset = overlapped ? static_cast<off_t>((static_cast<uint64_t>(overlapped->OffsetHigh) << 32) |
-                                                   overlapped->Offset)
-                              : -1;
+    off_t offset = IoOffset(overlapped);
     size_t done = 0;
     auto *out = static_cast<BYTE *>(buffer);
     while (done < bytesToRead) {
@@ -277,19 +297,9 @@ BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD byte
 
 BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten, LPOVERLAPPED overlapped)
 {
-    if (bytesWritten)
-        *bytesWritten = 0;
-    PltFile *f = plt_FileOf(file);
+    PltFile *f = IoFile(file, buffer, bytesToWrite, bytesWritten, overlapped);
     if (!f)
         return FALSE;
-    if (!bytesWritten && !overlapped) {
-        SetLastError(ERROR_INVALID_USER_BUFFER);
-        return FALSE;
-    }
-    if (!buffer && bytesToWrite) {
-        SetLastError(ERROR_NOACCESS);
-        return FALSE;
-    }
     if (f->isDirectory || !f->canWrite) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
@@ -305,9 +315,7 @@ BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD b
         if (rule.shortBytes < limit)
             limit = rule.shortBytes;
     }
-    off_t offset = overlapped ? static_cast<off_t>((static_cast<uint64_t>(overlapped->OffsetHigh) << 32) |
-                                                   overlapped->Offset)
-                              : -1;
+    off_t offset = IoOffset(overlapped);
     size_t done = 0;
     const auto *in = static_cast<const BYTE *>(buffer);
     while (done < limit) {
