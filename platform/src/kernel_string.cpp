@@ -228,89 +228,65 @@ LONG ParseDecimal(LPCWSTR text)
     return (LONG)value;
 }
 
+// lstrlen for either character size: the length up to the NUL, 0 for null.
+template <class C>
+int Length(const C *text)
+{
+    if (!text)
+        return 0;
+    int n = 0;
+    while (text[n])
+        ++n;
+    return n;
+}
+
+// lstrcpy for either character size: dest, or null when either is null.
+template <class C>
+C *Copy(C *dest, const C *src)
+{
+    if (!dest || !src)
+        return nullptr;
+    C *d = dest;
+    while ((*d++ = *src++) != 0) {
+    }
+    return dest;
+}
+
+// lstrcpyn for either character size: at most max - 1 characters and a NUL.
+template <class C>
+C *CopyN(C *dest, const C *src, int max)
+{
+    if (!dest || (!src && max > 0))
+        return nullptr;
+    if (max <= 0)
+        return dest;
+    int i = 0;
+    for (; i < max - 1 && src[i]; ++i)
+        dest[i] = src[i];
+    dest[i] = 0;
+    return dest;
+}
+
+// lstrcat for either character size: dest, or null when either is null.
+template <class C>
+C *Append(C *dest, const C *src)
+{
+    if (!dest || !src)
+        return nullptr;
+    Copy(dest + Length(dest), src);
+    return dest;
+}
+
 } // namespace
 
-int WINAPI lstrlenW(LPCWSTR text)
-{
-    if (!text)
-        return 0;
-    int n = 0;
-    while (text[n])
-        ++n;
-    return n;
-}
-
-int WINAPI lstrlenA(LPCSTR text)
-{
-    if (!text)
-        return 0;
-    int n = 0;
-    while (text[n])
-        ++n;
-    return n;
-}
-
-LPWSTR WINAPI lstrcpyW(LPWSTR dest, LPCWSTR src)
-{
-    if (!dest || !src)
-        return nullptr;
-    LPWSTR d = dest;
-    while ((*d++ = *src++) != 0) {
-    }
-    return dest;
-}
-
-LPSTR WINAPI lstrcpyA(LPSTR dest, LPCSTR src)
-{
-    if (!dest || !src)
-        return nullptr;
-    LPSTR d = dest;
-    while ((*d++ = *src++) != 0) {
-    }
-    return dest;
-}
-
-LPWSTR WINAPI lstrcpynW(LPWSTR dest, LPCWSTR src, int max)
-{
-    if (!dest || (!src && max > 0))
-        return nullptr;
-    if (max <= 0)
-        return dest;
-    int i = 0;
-    for (; i < max - 1 && src[i]; ++i)
-        dest[i] = src[i];
-    dest[i] = 0;
-    return dest;
-}
-
-LPSTR WINAPI lstrcpynA(LPSTR dest, LPCSTR src, int max)
-{
-    if (!dest || (!src && max > 0))
-        return nullptr;
-    if (max <= 0)
-        return dest;
-    int i = 0;
-    for (; i < max - 1 && src[i]; ++i)
-        dest[i] = src[i];
-    dest[i] = 0;
-    return dest;
-}
-
-LPWSTR WINAPI lstrcatW(LPWSTR dest, LPCWSTR src)
-{
-    if (!dest || !src)
-        return nullptr;
-    lstrcpyW(dest + lstrlenW(dest), src);
-    return dest;
-}
-
-LPSTR WINAPI lstrcatA(LPSTR dest, LPCSTR src)
-{
-    if (!dest || !src)
-        return nullptr;
-    lstrcpyA(dest + lstrlenA(dest), src);
-    return dest;
-}
+int WINAPI lstrlenW(LPCWSTR text) { return Length(text); }
+int WINAPI lstrlenA(LPCSTR text) { return Length(text); }
+LPWSTR WINAPI lstrcpyW(LPWSTR dest, LPCWSTR src) { return Copy(dest, src); }
+LPSTR WINAPI lstrcpyA(LPSTR dest, LPCSTR src) { return Copy(dest, src); }
+LPWSTR WINAPI lstrcpynW(LPWSTR dest, LPCWSTR src, int max) { return CopyN(dest, src, max); }
+LPSTR WINAPI lstrcpynA(LPSTR dest, LPCSTR src, int max) { return CopyN(dest, src, max); }
+LPWSTR WINAPI lstrcatW(LPWSTR dest, LPCWSTR src) { return Append(dest, src); }
+LPSTR WINAPI lstrcatA(LPSTR dest, LPCSTR src) { return Append(dest, src); }
 
 int WINAPI lstrcmpW(LPCWSTR first, LPCWSTR second) { return Compare(first, second, true); }
 int WINAPI lstrcmpiW(LPCWSTR first, LPCWSTR second) { return Compare(first, second, false); }
