@@ -122,6 +122,9 @@ struct HostContext {
     volatile LONG replayBusy;  // 1 while a replay of stored pages is pending
     BYTE *carry;               // unconsumed tail of the previous PYX_Write
     DWORD carryLength;
+    DWORD carryCapacity;       // bytes the carry-over buffer can hold (kept for the next call)
+    BYTE *merge;               // carried bytes followed by a call's data (kept while small)
+    DWORD mergeCapacity;
     DWORD skipRemaining;       // bytes of a refused data block still to pass over
     CHAR tokens[PJL_TOKEN_COUNT][PJL_TOKEN_SIZE];
     CHAR line[PJL_LINE_SIZE];
@@ -172,6 +175,9 @@ struct HostContext {
     HANDLE wakeEvent;          // auto-reset: something was posted for the worker, or it is to stop
     HANDLE answerEvent;        // auto-reset: the worker answered a command
     volatile LONG deviceClaims;    // device exchanges under way by the worker or a download (dev_ClaimDevice)
+    INT row;                   // the worker's current row of the step table
+    INT sessionClaim;          // 1 while the worker holds the device claim of its job session
+    DWORD waitRounds[4];       // rounds of the worker's bounded waits (DEV_WAIT_*)
 };
 
 // Committed, zero-filled memory of the host module; the caller owns it and

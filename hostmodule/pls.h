@@ -14,3 +14,5 @@ DWORD pls_ParseStream(HostContext *context, const BYTE *data, DWORD length);
 DWORD pls_StoreDataBlock(HostContext *context, const BYTE *bytes, DWORD available);
 // Frees the carry-over buffer; FALSE when its release failed.
 BOOL pls_FreeCarry(HostContext *context);
+// Frees the buffer that merges carried bytes with a call's data.
+void pls_FreeMerge(HostContext *context);

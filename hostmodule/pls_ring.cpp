@@ -430,6 +430,7 @@ void pls_FreeRing(HostContext *context)
 {
     pls_DeleteTempPages(context);
     pls_FreeAllPages(context);
+    pls_FreeMerge(context);
     if (context->tempFolder[0]) {
         RemoveDirectoryW(context->tempFolder);
         context->tempFolder[0] = 0;

@@ -18,19 +18,50 @@ BOOL pls_FreeCarry(HostContext *context)
     BOOL ok = hst_Free(context->carry);
     context->carry = NULL;
     context->carryLength = 0;
+    context->carryCapacity = 0;
     return ok;
 }
 
-// Keeps bytes as the new carry-over buffer; FALSE without memory.
+// Frees the buffer that merges carried bytes with a call's data.
+void pls_FreeMerge(HostContext *context)
+{
+    hst_Free(context->merge);
+    context->merge = NULL;
+    context->mergeCapacity = 0;
+}
+
+// Buffers of at most this size are kept between calls, so that a stream handed
+// in small pieces does not make and release one for every call.
+#define PLS_KEEP_BUFFER 65536u
+
+// Keeps bytes as the new carry-over; FALSE without memory.
 static BOOL pls_KeepCarry(HostContext *context, const BYTE *bytes, DWORD length)
 {
-    BYTE *keep = (BYTE *)hst_Alloc(length);
-    if (!keep)
-        return FALSE;
-    std::memcpy(keep, bytes, length);
-    context->carry = keep;
+    if (!context->carry || context->carryCapacity < length) {
+        DWORD capacity = length < PLS_KEEP_BUFFER ? PLS_KEEP_BUFFER : length;
+        BYTE *keep = (BYTE *)hst_Alloc(capacity);
+        if (!keep)
+            return FALSE;
+        pls_FreeCarry(context);
+        context->carry = keep;
+        context->carryCapacity = capacity;
+    }
+    std::memcpy(context->carry, bytes, length);
     context->carryLength = length;
     return TRUE;
+}
+
+// A buffer of at least size bytes for merging; NULL without memory.
+static BYTE *pls_MergeBuffer(HostContext *context, SIZE_T size)
+{
+    if (context->merge && context->mergeCapacity >= size)
+        return context->merge;
+    pls_FreeMerge(context);
+    SIZE_T capacity = size < PLS_KEEP_BUFFER ? PLS_KEEP_BUFFER : size;
+    context->merge = (BYTE *)hst_Alloc(capacity);
+    if (context->merge)
+        context->mergeCapacity = (DWORD)capacity;
+    return context->merge;
 }
 
 // One PJL line: runs its command when it is a PJL command of two or more
@@ -432,13 +463,13 @@ DWORD pls_ParseStream(HostContext *context, const BYTE *data, DWORD length)
     DWORD total = length;
     DWORD carried = 0;
     BYTE *merged = NULL;
-    if (context->carry) {
+    if (context->carryLength) {
         carried = context->carryLength;
         if (length > 0xFFFFFFFFu - carried) {
             __atomic_store_n(&context->writerBusy, 0, __ATOMIC_RELEASE);
             return 0;
         }
-        merged = (BYTE *)hst_Alloc((SIZE_T)carried + length);
+        merged = pls_MergeBuffer(context, (SIZE_T)carried + length);
         if (!merged) {
             // Nothing taken: the carried bytes stay and the caller hands its own in again.
             __atomic_store_n(&context->writerBusy, 0, __ATOMIC_RELEASE);
@@ -447,7 +478,9 @@ DWORD pls_ParseStream(HostContext *context, const BYTE *data, DWORD length)
         std::memcpy(merged, context->carry, carried);
         if (length)
             std::memcpy(merged + carried, data, length);
-        pls_FreeCarry(context);
+        context->carryLength = 0;
+        if (context->carryCapacity > PLS_KEEP_BUFFER)
+            pls_FreeCarry(context);
         bytes = merged;
         total = carried + length;
     }
@@ -483,7 +516,8 @@ DWORD pls_ParseStream(HostContext *context, const BYTE *data, DWORD length)
             consumed = pos - carried;
         }
     }
-    hst_Free(merged);
+    if (context->mergeCapacity > PLS_KEEP_BUFFER)
+        pls_FreeMerge(context);
     __atomic_store_n(&context->writerBusy, 0, __ATOMIC_RELEASE);
     return consumed;
 }
