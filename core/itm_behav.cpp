@@ -684,7 +684,9 @@ INT itm_FreeDefaultValue(const ItemBehaviour *entry, ValueSlot *value, WORD type
     return freed;
 }
 
-// Builds the default blocks group by group; the result is that of the last entry handled.
+// Builds the default blocks group by group. A failed entry leaves the rest of
+// its group and the later groups are still built, but the build answers 0: a
+// block with a group left out is not a sound default.
 INT itm_BuildDefaultSettings(ModelSession *session, DocumentSettings *document, DeviceSettings *device,
                              const WCHAR *deviceName)
 {
@@ -707,18 +709,17 @@ INT itm_BuildDefaultSettings(ModelSession *session, DocumentSettings *document, 
             WORD type = 0, status = 1;
             DWORD size = 0;
             if (!itm_GetDefaultForItem(session, device, deviceName, &entries[i], &value, &type, &size, &status)) {
-                if (status == 2) {
-                    result = 1;
+                if (status == 2)
                     continue;
-                }
                 result = 0;
                 break;
             }
             INT written = itm_SetItemValue(entries[i].item, document, device, static_cast<INT>(size), type, &value);
             INT freed = itm_FreeDefaultValue(&entries[i], &value, type);
-            result = written && freed;
-            if (!result)
+            if (!written || !freed) {
+                result = 0;
                 break;
+            }
         }
     }
     return result;

@@ -121,8 +121,9 @@ TEST_F(ItmDefaults, BlocksAndDeviceNameDecideWhatIsBuilt)
     // Only a device block: groups 0-3.
     ASSERT_EQ(itm_BuildDefaultSettings(session_, nullptr, Dev(), TEXT("x")), 1);
     EXPECT_EQ(Get(8204), 0x5040);
-    // Without a device name item 1 fails and the rest of group 4 stays zero.
-    ASSERT_EQ(itm_BuildDefaultSettings(session_, Doc(), nullptr, nullptr), 1);
+    // Without a device name item 1 fails and the rest of group 4 stays zero;
+    // the other groups are built but the build reports the failure.
+    ASSERT_EQ(itm_BuildDefaultSettings(session_, Doc(), nullptr, nullptr), 0);
     const BYTE *bytes = reinterpret_cast<const BYTE *>(Doc());
     for (DWORD i = 0; i < 220; i++)
         ASSERT_EQ(bytes[i], 0) << i;
