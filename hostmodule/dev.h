@@ -135,6 +135,53 @@ DWORD dev_EepromWrite(HostContext *context);
 DWORD dev_EepromRead(HostContext *context);
 DWORD dev_StatusCommand(HostContext *context);
 
+// The worker's step table: rows 0 to 71 drive a job, 72 to 75 carry out
+// posted commands.
+#define DEV_ROW_COUNT 76
+#define DEV_ROW_JOB_END 72
+// The worker's bounded waits and their limits in polls: a device in use at
+// the open packet (200 ms apart), warming up (500 ms), without room for a page
+// while nothing of the job waits in it (500 ms), and not ending the job (500 ms).
+#define DEV_WAIT_BUSY 0
+#define DEV_WAIT_WARMUP 1
+#define DEV_WAIT_ROOM 2
+#define DEV_WAIT_END 3
+#define DEV_BUSY_LIMIT 300u
+#define DEV_WARMUP_LIMIT 600u
+#define DEV_ROOM_LIMIT 20u
+#define DEV_END_LIMIT 240u
+
+// The job record at the worker job index, or NULL.
+HostJobRecord *dev_WorkerJob(HostContext *context);
+// The device's 16-bit printed-page counter widened beside the job's device
+// pages sent (it keeps counting across each wrap).
+DWORD dev_PrintedCounter(DWORD low16, DWORD devicePagesSent);
+// Runs one row of the step table; answers the row to go on with.
+INT dev_RunRow(HostContext *context, INT row);
+// Row 47: the row a device stop goes on with (48, 50, 61 or 1).
+INT dev_NextStateByStatus(HostContext *context);
+// Error recovery after a step result other than 0 and 1; answers row 0.
+INT dev_RecoverFromError(HostContext *context, DWORD result);
+// Frees all pages and job records; job indexes 0; session flag 0 (and its device claim given back).
+void dev_FreeAllJobs(HostContext *context);
+// Session flag 0 and the session's device claim given back.
+void dev_EndSession(HostContext *context);
+// The printed-page processing of an 'S' block: acknowledgements up to the
+// device's counter, USTATUS PAGE, slots released; 1 or HSTEP_REPLY_FAILED.
+DWORD dev_ReleasePrinted(HostContext *context);
+
+// USTATUS DEVICE code of a device state with the 0x81 block's jam location,
+// tray kind and paper code; 0 when the state has no message.
+INT dev_StateCode(BYTE state, BYTE jam, BYTE trayKind, BYTE paperCode);
+// TRUE when the state stops the job (101 and 103 only for a strict job).
+BOOL dev_StateStops(BYTE state, BOOL strict);
+// Status mapping of the current and previous 'S' blocks: USTATUS DEVICE
+// messages; 0 when the device stopped, 1 otherwise, HSTEP_REPLY_FAILED when a
+// message could not be queued.
+DWORD dev_ReportDeviceStatus(HostContext *context);
+// USTATUS DEVICE 42000 + the jam location when DEVICE is on; 1 or HSTEP_REPLY_FAILED.
+DWORD dev_ReportJam(HostContext *context);
+
 // The worker thread of a handle (argument: the context).
 DWORD WINAPI dev_WorkerThread(LPVOID parameter);
 

@@ -62,7 +62,7 @@ static void dev_StoreReply(HostContext *context, DWORD type, const BYTE *reply, 
     LeaveCriticalSection(&context->statusLock);
 }
 
-// The device's cancel sub-state sets the cancel flag. Answers 1.
+// The device's cancel sub-state sets the cancel flag; printed pages are released.
 DWORD dev_PrintedPages(HostContext *context)
 {
     EnterCriticalSection(&context->statusLock);
@@ -70,7 +70,7 @@ DWORD dev_PrintedPages(HostContext *context)
     LeaveCriticalSection(&context->statusLock);
     if (substate == DEV_S_SUBSTATE_CANCEL)
         __atomic_store_n(&context->cancel, 1, __ATOMIC_RELEASE);
-    return 1;
+    return dev_ReleasePrinted(context);
 }
 
 // Sends '@', waits, reads the reply and keeps it as the 'J' block when it is one.

@@ -40,14 +40,21 @@ BOOL dev_TakeCommand(HostContext *context)
     return TRUE;
 }
 
-// Runs until the run flag is cleared, carrying out posted commands; between
-// them it waits for the wake event, so an idle handle costs no time.
+// Drives the printer row by row through the step table until the run flag is
+// cleared; between steps it carries out a posted command (not while waiting
+// for the device information, row 4). A session still open at the end is closed.
 DWORD WINAPI dev_WorkerThread(LPVOID parameter)
 {
     HostContext *context = (HostContext *)parameter;
+    INT row = 0;
     while (__atomic_load_n(&context->run, __ATOMIC_ACQUIRE)) {
-        if (!dev_TakeCommand(context))
-            WaitForSingleObject(context->wakeEvent, INFINITE);
+        if (row != 4 && dev_TakeCommand(context))
+            continue;
+        row = dev_RunRow(context, row);
+    }
+    if (__atomic_load_n(&context->sessionOpen, __ATOMIC_ACQUIRE)) {
+        dev_CloseSession(context);
+        dev_EndSession(context);
     }
     return 0;
 }

@@ -455,9 +455,13 @@ static DWORD pls_ParseByteCode(HostContext *context, const BYTE *bytes, DWORD av
 // call consumed (all of them when an incomplete command is carried over).
 DWORD pls_ParseStream(HostContext *context, const BYTE *data, DWORD length)
 {
-    if (__atomic_load_n(&context->replayBusy, __ATOMIC_ACQUIRE))
+    // Busy first, then the look at replay-busy: the worker sets replay-busy
+    // before it looks at busy, so one of the two always sees the other.
+    __atomic_store_n(&context->writerBusy, 1, __ATOMIC_SEQ_CST);
+    if (__atomic_load_n(&context->replayBusy, __ATOMIC_SEQ_CST)) {
+        __atomic_store_n(&context->writerBusy, 0, __ATOMIC_RELEASE);
         return 0;
-    __atomic_store_n(&context->writerBusy, 1, __ATOMIC_RELEASE);
+    }
 
     const BYTE *bytes = data;
     DWORD total = length;
