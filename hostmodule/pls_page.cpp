@@ -12,11 +12,13 @@ static DWORD pls_Back(HostContext *context, DWORD k)
     return (context->parserPage + HST_PAGE_RING - k % HST_PAGE_RING) % HST_PAGE_RING;
 }
 
+// The slot at a ring index (NULL when empty).
 static PageSlot *pls_At(HostContext *context, DWORD index)
 {
     return context->pages[index];
 }
 
+// Marks a page complete, after all its fields: the worker may send it from now on.
 static void pls_Ready(PageSlot *page)
 {
     if (page)

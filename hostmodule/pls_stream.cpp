@@ -77,11 +77,13 @@ static DWORD pls_ParsePjl(HostContext *context, const BYTE *bytes, const BYTE *e
     return taken;
 }
 
+// Little-endian uint16 at p.
 static WORD pls_U16(const BYTE *p)
 {
     return (WORD)(p[0] | p[1] << 8);
 }
 
+// Little-endian uint32 at p.
 static DWORD pls_U32(const BYTE *p)
 {
     return (DWORD)p[0] | (DWORD)p[1] << 8 | (DWORD)p[2] << 16 | (DWORD)p[3] << 24;
@@ -191,12 +193,14 @@ static DWORD pls_SkipBlock(HostContext *context, const BYTE *bytes, DWORD availa
 // Effects of the one-byte commands and the attributes.
 typedef void (*PlsEffect)(HostContext *context, const BYTE *bytes);
 
+// 0x41: a job begins; its attributes follow.
 static void pls_BeginJob(HostContext *context, const BYTE *)
 {
     context->nesting = 1;
     context->currentOperator = 0x41;
 }
 
+// 0x42: the job ends (copies, pending duplex pages, collated passes).
 static void pls_EndJobCmd(HostContext *context, const BYTE *)
 {
     pls_EndJob(context);
@@ -204,6 +208,7 @@ static void pls_EndJobCmd(HostContext *context, const BYTE *)
     context->currentOperator = 0;
 }
 
+// 0x44: the page ends and goes to the ring logic.
 static void pls_EndPageCmd(HostContext *context, const BYTE *)
 {
     pls_EndPage(context);
@@ -224,22 +229,26 @@ static void pls_BeginData(HostContext *context, const BYTE *)
     }
 }
 
+// 0x52: data blocks follow.
 static void pls_DataBlocks(HostContext *context, const BYTE *)
 {
     context->currentOperator = 0x52;
 }
 
+// 0x53: the data section ends.
 static void pls_EndData(HostContext *context, const BYTE *)
 {
     context->nesting = 2;
     context->currentOperator = 0;
 }
 
+// 0x54: blank-line counts follow.
 static void pls_BlankLinesCmd(HostContext *context, const BYTE *)
 {
     context->currentOperator = 0x54;
 }
 
+// 0x81: the job's strict flag (values 0 and 1 only).
 static void pls_JobStrict(HostContext *context, const BYTE *bytes)
 {
     HostJobRecord *job = pjl_CurrentJob(context);
@@ -247,10 +256,12 @@ static void pls_JobStrict(HostContext *context, const BYTE *bytes)
         job->strict = bytes[2];
 }
 
+// 0x82 and 0x83: passed over.
 static void pls_Ignore(HostContext *, const BYTE *)
 {
 }
 
+// 0x91: orientation, 1 landscape.
 static void pls_Orientation(HostContext *context, const BYTE *bytes)
 {
     PageSlot *page = pls_CurrentPage(context);
@@ -258,6 +269,7 @@ static void pls_Orientation(HostContext *context, const BYTE *bytes)
         page->orientation = bytes[2];
 }
 
+// 0x92: paper source: 1 gives 0, 2 gives 1, 0, 3 and 4 automatic (255).
 static void pls_Source(HostContext *context, const BYTE *bytes)
 {
     static const INT kSources[5] = {255, 0, 1, 255, 255};
@@ -266,6 +278,7 @@ static void pls_Source(HostContext *context, const BYTE *bytes)
         page->source = (BYTE)kSources[bytes[2]];
 }
 
+// 0x93: value 0 or 1 for the page setup.
 static void pls_Attr93(HostContext *context, const BYTE *bytes)
 {
     PageSlot *page = pls_CurrentPage(context);
@@ -273,6 +286,7 @@ static void pls_Attr93(HostContext *context, const BYTE *bytes)
         page->attr93 = bytes[2];
 }
 
+// 0x94: the stream paper identifier.
 static void pls_PaperId(HostContext *context, const BYTE *bytes)
 {
     PageSlot *page = pls_CurrentPage(context);
@@ -283,6 +297,7 @@ static void pls_PaperId(HostContext *context, const BYTE *bytes)
         page->paperId = bytes[2];
 }
 
+// 0x95: custom width and height in the custom unit.
 static void pls_CustomSizeAttr(HostContext *context, const BYTE *bytes)
 {
     PageSlot *page = pls_CurrentPage(context);
@@ -292,6 +307,7 @@ static void pls_CustomSizeAttr(HostContext *context, const BYTE *bytes)
     page->customHeight = (SHORT)pls_U16(bytes + 4);
 }
 
+// 0x96: unit of the custom size.
 static void pls_CustomUnit(HostContext *context, const BYTE *bytes)
 {
     PageSlot *page = pls_CurrentPage(context);
@@ -299,6 +315,7 @@ static void pls_CustomUnit(HostContext *context, const BYTE *bytes)
         page->customUnit = bytes[2];
 }
 
+// 0x97: two values for the page setup.
 static void pls_Attr97(HostContext *context, const BYTE *bytes)
 {
     PageSlot *page = pls_CurrentPage(context);
@@ -308,6 +325,7 @@ static void pls_Attr97(HostContext *context, const BYTE *bytes)
     page->attr97b = (SHORT)pls_U16(bytes + 4);
 }
 
+// 0x9C: compression of the page's data blocks.
 static void pls_Compression(HostContext *context, const BYTE *bytes)
 {
     PageSlot *page = pls_CurrentPage(context);
@@ -316,6 +334,7 @@ static void pls_Compression(HostContext *context, const BYTE *bytes)
         page->compression = bytes[2];
 }
 
+// 0xB1: a count of blank lines.
 static void pls_BlankCount(HostContext *context, const BYTE *bytes)
 {
     pls_FillBlankLines(context, pls_U16(bytes + 2));
