@@ -1,0 +1,300 @@
+// DEVMODE migration: a stored DEVMODE of this or an older driver version is
+// copied, upgraded to the current layout or replaced by the model defaults;
+// and the body of DrvConvertDevMode. Every copy is bounded by the destination
+// and by the bytes the stored DEVMODE really has.
+#include "dmv.h"
+
+#include "dmv_policy.h"
+#include "itm_behav.h"
+#include "utl_text.h"
+
+#include <cstring>
+
+#define DMV_PUBLIC_SIZE 220u
+
+// Reads a little-endian u16 at a byte offset.
+static WORD dmv_Word(const BYTE *bytes, DWORD offset)
+{
+    return (WORD)(bytes[offset] | (bytes[offset + 1] << 8));
+}
+
+// Versions of a DEVMODE: its public fields and the private part's version header.
+INT dmv_ReadDevmodeVersions(const DEVMODEW *devmode, DWORD length, DevmodeVersions *out)
+{
+    if (!devmode || !out || length < DMV_PUBLIC_SIZE)
+        return 0;
+    ZeroMemory(out, sizeof(*out));
+    out->dmSize = devmode->dmSize;
+    out->dmSpecVersion = devmode->dmSpecVersion;
+    out->dmDriverExtra = devmode->dmDriverExtra;
+    if (out->dmDriverExtra < DMV_MIN_DRIVER_EXTRA || out->dmSize < DMV_PUBLIC_SIZE ||
+        (DWORD)out->dmSize + DMV_MIN_DRIVER_EXTRA > length)
+        return 0;
+    const BYTE *priv = (const BYTE *)devmode + out->dmSize;
+    out->layout = dmv_Word(priv, 0);
+    out->format = dmv_Word(priv, 2);
+    for (DWORD i = 0; i < 32; ++i)
+        out->modelName[i] = dmv_Word(priv, 4 + 2 * i);
+    out->modelName[32] = 0;
+    return 1;
+}
+
+// The model defaults with the printer's name as device name; 1 or 0.
+static INT dmv_BuildDefaults(ModelSession *session, DocumentSettings *document, const WCHAR *printerName)
+{
+    ZeroMemory(document, sizeof(*document));
+    return itm_BuildDefaultSettings(session, document, NULL, printerName ? printerName : TEXT("")) ? 1 : 0;
+}
+
+// A model default as a number; 1 or 0.
+static INT dmv_DefaultNumber(ModelSession *session, WORD item, DWORD *value)
+{
+    WORD type = 0;
+    DWORD size = 0;
+    ValueSlot slot;
+    slot.raw = 0;
+    if (itm_GetItemDefault(session, item, &type, &size, &slot) != 1)
+        return 0;
+    *value = type == ITEM_TYPE_BYTE ? (BYTE)slot.raw
+             : type == ITEM_TYPE_SHORT || type == ITEM_TYPE_WORD ? (WORD)slot.raw : (DWORD)slot.raw;
+    itm_FreeItemDefault(item, &slot, type);
+    return 1;
+}
+
+// Writes a number into an item of the document at the item's own type; 1 or 0.
+static INT dmv_SetNumber(DocumentSettings *document, DeviceSettings *device, WORD item, DWORD value)
+{
+    const ItemMapEntry *entry = itm_FindEntry(item, NULL);
+    if (!entry)
+        return 0;
+    ValueSlot slot;
+    slot.raw = value;
+    return itm_SetItemValue(item, document, device, -1, entry->type, &slot);
+}
+
+// Copies the public and private parts of a stored DEVMODE into out, each cut to
+// the current size and to the stored bytes; the bytes copied.
+static DWORD dmv_CopyDevmodeParts(const DEVMODEW *stored, DWORD storedLength, DocumentSettings *out)
+{
+    BYTE *o = (BYTE *)&out->devmode;
+    const BYTE *s = (const BYTE *)stored;
+    DWORD storedSize = stored->dmSize;
+    DWORD storedExtra = stored->dmDriverExtra;
+    DWORD pub = storedSize < DMV_PUBLIC_SIZE ? storedSize : DMV_PUBLIC_SIZE;
+    if (pub > storedLength)
+        pub = storedLength;
+    std::memcpy(o, s, pub);
+    out->devmode.dm.dmSize = DMV_PUBLIC_SIZE;
+    out->devmode.dm.dmDriverExtra = DRIVER_DEVMODE_EXTRA;
+    DWORD priv = storedExtra < DRIVER_DEVMODE_EXTRA ? storedExtra : DRIVER_DEVMODE_EXTRA;
+    if (storedSize >= storedLength)
+        priv = 0;
+    else if (priv > storedLength - storedSize)
+        priv = storedLength - storedSize;
+    std::memcpy(o + DMV_PUBLIC_SIZE, s + storedSize, priv);
+    dmv_SetNumber(out, NULL, 257, DMV_LAYOUT_WORD);
+    dmv_SetNumber(out, NULL, 258, DMV_FORMAT_WORD);
+    return pub + priv;
+}
+
+// The value of a FLAG item, 0 when it cannot be read.
+static DWORD dmv_Flag(DocumentSettings *document, WORD item)
+{
+    ULONGLONG v = dmv_GetValueOrMinusOne(document, NULL, item);
+    return v == 0xFFFFFFFFull ? 0 : (DWORD)v;
+}
+
+// The fixes after a copy of an older layout; 1 or 0.
+static INT dmv_FinishUpgrade(DocumentSettings *work, WORD storedLayout, const WCHAR *printerName,
+                             ModelSession *session)
+{
+    DWORD modelClass = 0;
+    if (dmv_DefaultNumber(session, 5137, &modelClass) && (modelClass & 0xFFF0) == 0x20 &&
+        !itm_ApplyItemDefault(session, work, 271, NULL))
+        return 0;
+    ULONGLONG v350 = dmv_GetValueOrMinusOne(work, NULL, 350);
+    if (v350 == 0xFFFFFFFFull)
+        return 0;
+    if ((WORD)v350 == 0 && !itm_ApplyItemDefault(session, work, 350, NULL))
+        return 0;
+    if (storedLayout >= 0x5005)
+        return 1;
+    DWORD v454 = (dmv_Flag(work, 1308) == 1 ? 1 : 0) + (dmv_Flag(work, 1311) == 1 ? 2 : 0);
+    DWORD v455 = (dmv_Flag(work, 1306) == 1 ? 1 : 0) + (dmv_Flag(work, 1309) == 1 ? 2 : 0);
+    if (!dmv_SetNumber(work, NULL, 454, v454) || !dmv_SetNumber(work, NULL, 455, v455))
+        return 0;
+    // The printer's installed options that the document now carries itself.
+    HANDLE printer = NULL;
+    if (!printerName || !OpenPrinterW((LPWSTR)printerName, &printer, NULL))
+        return 0;
+    DeviceSettings *device = (DeviceSettings *)GlobalAlloc(GPTR, sizeof(DeviceSettings));
+    INT ok = device && dmv_LoadDeviceSettings(printer, device, session);
+    ClosePrinter(printer);
+    static const WORD from[] = {5651, 5652, 5649, 5648, 5650};
+    static const WORD to[] = {456, 457, 1332, 1333, 1334};
+    for (DWORD i = 0; ok && i < 5; ++i) {
+        ULONGLONG v = dmv_GetValueOrMinusOne(NULL, device, from[i]);
+        ok = v != 0xFFFFFFFFull && dmv_SetNumber(work, NULL, to[i], (DWORD)v);
+    }
+    if (device)
+        GlobalFree(device);
+    return ok ? 1 : 0;
+}
+
+// 1 when two model names agree without regard to case (32 characters).
+static BOOL dmv_SameModelName(const WCHAR *a, const WCHAR *b)
+{
+    for (DWORD i = 0; i < 32; ++i) {
+        WCHAR x = a[i] >= 'a' && a[i] <= 'z' ? (WCHAR)(a[i] - 32) : a[i];
+        WCHAR y = b[i] >= 'a' && b[i] <= 'z' ? (WCHAR)(b[i] - 32) : b[i];
+        if (x != y)
+            return FALSE;
+        if (!x)
+            return TRUE;
+    }
+    return TRUE;
+}
+
+// Brings a stored DEVMODE to the current layout in out.
+INT dmv_MigrateDevmode(const DEVMODEW *stored, DWORD storedLength, DriverDevmode *out, const WCHAR *printerName,
+                       ModelSession *session)
+{
+    if (!out || !session)
+        return -1;
+    DocumentSettings *defaults = (DocumentSettings *)GlobalAlloc(GPTR, sizeof(DocumentSettings));
+    DocumentSettings *work = (DocumentSettings *)GlobalAlloc(GPTR, sizeof(DocumentSettings));
+    INT result = -1;
+    if (!defaults || !work || !dmv_BuildDefaults(session, defaults, printerName))
+        goto done;
+    {
+        DevmodeVersions was, now;
+        result = 2;
+        if (!dmv_ReadDevmodeVersions(stored, storedLength, &was) ||
+            !dmv_ReadDevmodeVersions(&defaults->devmode.dm, sizeof(DriverDevmode), &now))
+            goto done;
+        if (was.dmSize != now.dmSize || was.dmSpecVersion != now.dmSpecVersion ||
+            !dmv_SameModelName(was.modelName, now.modelName) || was.format > now.format)
+            goto done;
+        if (was.format == now.format) {
+            if (was.layout != now.layout)
+                goto done;
+            // A stored DEVMODE of the current layout; a short one keeps the defaults' tail.
+            std::memcpy(work, defaults, sizeof(DocumentSettings));
+            DWORD claimed = (DWORD)was.dmSize + was.dmDriverExtra;
+            DWORD copied = dmv_CopyDevmodeParts(stored, storedLength, work);
+            if (copied != claimed)
+                goto done;
+            std::memcpy(out, &work->devmode, sizeof(DriverDevmode));
+            result = 1;
+            goto finish;
+        }
+        // Older layouts are not kept field by field: they take the defaults.
+        if (was.layout < DMV_OLDEST_DEVMODE_LAYOUT)
+            goto done;
+        std::memcpy(work, defaults, sizeof(DocumentSettings));
+        DWORD claimed = (DWORD)was.dmSize + was.dmDriverExtra;
+        if (dmv_CopyDevmodeParts(stored, storedLength, work) != claimed ||
+            !dmv_FinishUpgrade(work, was.layout, printerName, session))
+            goto done;
+        std::memcpy(out, &work->devmode, sizeof(DriverDevmode));
+        result = 0;
+        goto finish;
+    }
+done:
+    if (result == 2)
+        std::memcpy(out, &defaults->devmode, sizeof(DriverDevmode));
+finish:
+    if (defaults)
+        GlobalFree(defaults);
+    if (work)
+        GlobalFree(work);
+    return result;
+}
+
+// The body of DrvConvertDevMode.
+INT dmv_ConvertDevmode(const WCHAR *printerName, ModelSession *session, const DEVMODEW *in, DEVMODEW *out,
+                       DWORD *outputSize, DWORD mode)
+{
+    if (!outputSize) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return -2;
+    }
+    if (!session)
+        return -2;
+    if (mode != DMV_CDM_CONVERT && mode != DMV_CDM_DRIVER_DEFAULT)
+        return -2;
+    if (*outputSize < DRIVER_DEVMODE_SIZE) {
+        *outputSize = DRIVER_DEVMODE_SIZE;
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return -1;
+    }
+    *outputSize = DRIVER_DEVMODE_SIZE;
+    if (mode == DMV_CDM_CONVERT) {
+        if (!in || !out)
+            return -2;
+        DWORD storedLength = (DWORD)in->dmSize + in->dmDriverExtra;
+        INT r = dmv_MigrateDevmode(in, storedLength, (DriverDevmode *)out, printerName, session);
+        return r == 0 ? 1 : r == 1 ? 2 : r == 2 ? 3 : -2;
+    }
+    if (!out)
+        return -2;
+    DocumentSettings *defaults = (DocumentSettings *)GlobalAlloc(GPTR, sizeof(DocumentSettings));
+    if (!defaults)
+        return -2;
+    INT ok = dmv_BuildDefaults(session, defaults, printerName);
+    HANDLE printer = NULL;
+    if (ok && (!printerName || !OpenPrinterW((LPWSTR)printerName, &printer, NULL)))
+        ok = 0;
+    if (printer)
+        ClosePrinter(printer);
+    std::memcpy(out, &defaults->devmode, DRIVER_DEVMODE_SIZE);
+    GlobalFree(defaults);
+    return ok ? 3 : -2;
+}
+
+// Checks the header items of a DEVMODE, read from a bounded copy.
+INT dmv_CheckDevmodeHeader(DEVMODEW *devmode)
+{
+    if (!devmode)
+        return 0;
+    DocumentSettings *copy = (DocumentSettings *)GlobalAlloc(GPTR, sizeof(DocumentSettings));
+    if (!copy)
+        return 0;
+    DWORD length = (DWORD)devmode->dmSize + devmode->dmDriverExtra;
+    if (length > DRIVER_DEVMODE_SIZE)
+        length = DRIVER_DEVMODE_SIZE;
+    if (length < sizeof(devmode->dmDeviceName))
+        length = sizeof(devmode->dmDeviceName);
+    std::memcpy(copy, devmode, length < DMV_PUBLIC_SIZE ? DMV_PUBLIC_SIZE : length);
+    static const WORD items[] = {2, 4, 5, 258};
+    INT ok = 1;
+    for (WORD item : items)
+        if (!itm_CheckItemValue(NULL, item, copy, NULL, 2))
+            ok = 0;
+    GlobalFree(copy);
+    return ok;
+}
+
+// The printer's PRINTER_INFO_2 with its DEVMODE converted into doc.
+PRINTER_INFO_2W *dmv_GetPrinterInfoWithSettings(HANDLE printer, ModelSession *session, DocumentSettings *doc,
+                                                DWORD *size, INT *converted)
+{
+    if (!doc || !size || !converted || *converted != 0)
+        return NULL;
+    PRINTER_INFO_2W *info = (PRINTER_INFO_2W *)utl_GetPrinterAlloc(printer, 2);
+    if (!info)
+        return NULL;
+    if (info->pDevMode) {
+        INT r = dmv_ConvertDevmode(info->pPrinterName, session, info->pDevMode, &doc->devmode.dm, size,
+                                   DMV_CDM_CONVERT);
+        if (r >= 1 && r <= 3)
+            *converted = 1;
+    }
+    if (*converted != 1) {
+        GlobalFree(info);
+        return NULL;
+    }
+    dmv_ApplyPolicy(session ? session->policy : NULL, doc, NULL, POLICY_MODE_ENFORCED);
+    info->pDevMode = &doc->devmode.dm;
+    return info;
+}
