@@ -3,7 +3,9 @@
 // refused data blocks and jobs cut off in their middle.
 #include "pls_testing.h"
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 using namespace plstest;
 
@@ -328,6 +330,66 @@ TEST_F(Parse, JobCutOffInItsMiddleLetsGoOfItsPages)
         EXPECT_EQ(context->replayBusy, 0) << c.name;
         context->parserJob = 0;
         Replies();
+    }
+}
+
+// The worker takes pages on a thread of its own while the parser fills the
+// ring, replays included: the pages come out as with one thread.
+TEST_F(Parse, WorkerOnItsOwnThreadSeesTheSamePages)
+{
+    Bitmap a(256, 256, 4), b(256, 256, 5);
+    PswPage pages[3] = {Page(a, 5), Page(b, 5), Page(a, 14)};
+    std::vector<BYTE> stream;
+    PswJob jobs[3] = {};
+    for (PswJob &job : jobs) {
+        job.copies = 1;
+        job.qty = 1;
+        job.pages = pages;
+        job.pageCount = 3;
+    }
+    jobs[0].qty = 3;
+    jobs[1].duplex = TRUE;
+    jobs[1].copies = 3;
+    jobs[2].copies = 400;
+    for (const PswJob &job : jobs) {
+        std::vector<BYTE> one = JobStream(job);
+        stream.insert(stream.end(), one.begin(), one.end());
+    }
+    // Single thread first: what must come out.
+    std::vector<Sent> want;
+    for (const PswJob &job : jobs) {
+        std::vector<Sent> one = RunStream(context, JobStream(job), 4096);
+        want.insert(want.end(), one.begin(), one.end());
+    }
+    ASSERT_EQ(want.size(), 9u + 7u + 6u);
+
+    std::atomic<bool> done{false};
+    std::vector<Sent> got;
+    std::thread worker([&] {
+        for (;;) {
+            bool finished = done.load();
+            Drain(context, got);
+            if (finished)
+                break;
+            std::this_thread::yield();
+        }
+    });
+    size_t pos = 0;
+    for (int spins = 0; pos < stream.size() && spins < 10000000; ++spins) {
+        DWORD n = stream.size() - pos < 3000 ? (DWORD)(stream.size() - pos) : 3000;
+        DWORD took = pls_ParseStream(context, stream.data() + pos, n);
+        pos += took;
+        if (!took)
+            std::this_thread::yield();
+    }
+    done = true;
+    worker.join();
+    EXPECT_EQ(pos, stream.size());
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].head.copies, want[i].head.copies) << i;
+        EXPECT_EQ(got[i].head.side, want[i].head.side) << i;
+        EXPECT_TRUE(got[i].bitmap == want[i].bitmap) << i;
     }
 }
 
