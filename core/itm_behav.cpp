@@ -14,6 +14,9 @@ namespace {
 
 // ---- callbacks ----
 
+// A default callback's answer for an item that has no default: the build goes on.
+const INT kNoDefault = 2;
+
 // A new zero-filled block of bytes (GlobalFree); null when memory is short.
 WCHAR *NewText(DWORD bytes)
 {
@@ -176,7 +179,7 @@ INT ColorCb(ModelSession *session, WORD op, WORD, void *request)
         ULONG_PTR value = 0;
         WORD type = 0, error = 0;
         if (!ddd_GetDefaultValue(session, 345, &value, &type, &error))
-            return 0;
+            return error == DDD_ERR_NOT_FOUND ? kNoDefault : 0;
         if (type == ITEM_TYPE_STRING) {
             ddd_FreeValue(value, type);
             return 0;
@@ -302,9 +305,9 @@ INT FontListCb(ModelSession *, WORD op, WORD, void *request)
 
 // The default stamp font belongs to the stamp store; until it answers, these
 // items have no default (the build goes on past them).
-INT StampFontCb(ModelSession *, WORD, WORD, void *)
+INT StampFontCb(ModelSession *, WORD op, WORD, void *)
 {
-    return 0;
+    return op == ITEM_OP_GET_DEFAULT ? kNoDefault : 0;
 }
 
 // Width or height of the model paper whose item-8 value is 9.
@@ -609,10 +612,12 @@ INT itm_GetDefaultForItem(ModelSession *session, DeviceSettings *device, const W
         } else if (entry->handler->callback) {
             ItemDefaultRequest request = {device, deviceName, type, value, size};
             result = entry->handler->callback(session, ITEM_OP_GET_DEFAULT, entry->item, &request);
-            if (result)
-                *status = 0;
-            else if (entry->handler == &kStampFont || entry->handler == &kStampFace)
+            if (result == kNoDefault) {
+                result = 0;
                 *status = 2;
+            } else if (result) {
+                *status = 0;
+            }
         }
     } else {
         ULONG_PTR number = 0;

@@ -11,6 +11,8 @@ int RunDemo(int argc, char **argv);
 int RunModel(int argc, char **argv);
 int RunItem(int argc, char **argv);
 int RunHost(int argc, char **argv);
+int RunSettings(int argc, char **argv);
+int RunCaps(int argc, char **argv);
 
 namespace {
 
@@ -21,6 +23,8 @@ const Command kCommands[] = {
     {"demo", "demo                                run the main job on the sample model", RunDemo},
     {"item", "item get|set FILE ITEM [VALUE]      read or change a setting in a block file", RunItem},
     {"host", "host pjl | parse JOB.prn --out DIR  talk PJL to the host module; pages of a job as PBM", RunHost},
+    {"settings", "settings defaults|check --printer NAME [ID=VALUE...]  default settings; check changes", RunSettings},
+    {"caps", "caps --printer NAME [DC_NAME]       what DrvDeviceCapabilities answers", RunCaps},
 };
 
 } // namespace

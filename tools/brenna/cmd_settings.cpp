@@ -1,0 +1,336 @@
+// brenna settings defaults --printer NAME: every document and device setting of
+// the printer's default settings, by item id with its name and value.
+// brenna settings check --printer NAME ID=VALUE...: runs proposed changes, in
+// turn, through the constraint engine on the printer's defaults and prints each
+// verdict with the rules that fired and the items involved; an accepted change
+// is written (with the actions of its rules) before the next is checked. Exit
+// status 0 when every change was accepted, 2 when one was refused.
+#include "commands.h"
+
+#include "cst.h"
+#include "ddd_session.h"
+#include "itm.h"
+#include "itm_behav.h"
+
+#include "plt/root.h"
+#include "plt/spooler.h"
+#include "plt/text.h"
+
+#include <windows.h>
+#include <winspool.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace brenna {
+
+namespace {
+
+const char kUsage[] =
+    "usage: brenna settings defaults --printer NAME | brenna settings check --printer NAME ID=VALUE...";
+
+const HMODULE kToolModule = reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x62726e01));
+
+// What a result code means to the person choosing the setting.
+struct CodeText {
+    SHORT code;
+    const char *text;
+};
+const CodeText kCodes[] = {
+    {0, "accepted"},
+    {1, "refused (shown as unavailable)"},
+    {2, "refused: conflicts with other settings"},
+    {3, "asks to confirm the conflict; OK accepts"},
+    {4, "accepted; the rules' changes are made"},
+    {5, "asks to confirm the binding or staple position; OK accepts"},
+    {6, "refused"},
+    {7, "refused: the rule's conditions are not met"},
+    {8, "asks OK or Cancel"},
+    {9, "accepted; the rules' changes are made and listed"},
+    {10, "refused: value out of range"},
+    {11, "refused: value out of range"},
+    {12, "refused: value out of range"},
+    {13, "refused: the scaled page is larger than the poster tiles"},
+    {14, "refused: too many poster tiles"},
+    {15, "refused"},
+};
+
+const char *CodeMeaning(SHORT code)
+{
+    for (const CodeText &c : kCodes) {
+        if (c.code == code)
+            return c.text;
+    }
+    return "unknown code";
+}
+
+bool Accepts(SHORT code)
+{
+    return code == 0 || code == 4 || code == 9;
+}
+
+std::string U8(const WCHAR *text)
+{
+    return text ? plt_ToUtf8(std::u16string(text)) : std::string();
+}
+
+// The value of an item as text, or "?" when it cannot be read.
+std::string ValueText(WORD item, DocumentSettings *document, DeviceSettings *device)
+{
+    WORD type = 0;
+    DWORD size = 0;
+    ValueSlot value;
+    value.raw = 0;
+    if (itm_GetValue(item, document, device, &type, &size, &value) != ITM_STATUS_OK)
+        return "?";
+    if (type == ITEM_TYPE_STRING)
+        return "\"" + U8(static_cast<const WCHAR *>(value.pointer)) + "\"";
+    if (type == ITEM_TYPE_LOGFONT)
+        return "(font)";
+    if (type == ITEM_TYPE_FLAG || type == ITEM_TYPE_DWORD) {
+        char text[16];
+        std::snprintf(text, sizeof(text), "0x%X", static_cast<unsigned>(value.raw & 0xFFFFFFFFu));
+        return text;
+    }
+    return std::to_string(itm_ReadIntValue(type, value.bytes));
+}
+
+// The model's name of an item's feature, or "-".
+std::string ItemName(ModelSession *session, WORD item)
+{
+    WORD kind = 0, error = 0;
+    DWORD count = 0;
+    const WCHAR *name = nullptr;
+    FeatureRecord *feature = nullptr;
+    std::string out = "-";
+    if (ddd_GetFeatureInfo(session, item, &kind, &count, &name, &feature, &error) && feature) {
+        if (name && name[0])
+            out = U8(name);
+        ddd_ReleaseRecord(feature);
+    }
+    return out;
+}
+
+std::string IdList(const WORD *ids, WORD count)
+{
+    if (!count)
+        return "-";
+    std::string out;
+    for (WORD i = 0; i < count; i++)
+        out += (i ? " " : "") + std::to_string(ids[i]);
+    return out;
+}
+
+// Everything a run holds: the printer, its session and its default blocks.
+struct Run {
+    HANDLE printer = nullptr;
+    ModelSession *session = nullptr;
+    std::unique_ptr<DocumentSettings> document;
+    std::unique_ptr<DeviceSettings> device;
+    bool library = false;
+
+    ~Run()
+    {
+        if (session)
+            ddd_CloseSession(session);
+        if (printer)
+            ClosePrinter(printer);
+        if (library) {
+            itm_UnloadSettingsLibrary();
+            itm_ReleaseModule();
+        }
+    }
+};
+
+// Opens the printer, its model and the settings library, and builds its defaults.
+bool Open(const std::string &printer, Run &run, std::string &error)
+{
+    if (plt_RootDir().empty()) {
+        error = "BRENNA_ROOT is not set (make a system root with 'brenna root init DIR')";
+        return false;
+    }
+    if (!plt_InitSpooler()) {
+        error = "cannot use the system root " + plt_RootDir();
+        return false;
+    }
+    std::string host = plt_DriverDirectoryHostPath() + "/brennamod.dll";
+    if (!std::filesystem::exists(host)) {
+        error = "the settings-access library " + host + " is not installed (see 'brenna printer add')";
+        return false;
+    }
+    std::u16string module = std::u16string(PLT_DRIVER_DIRECTORY) + u"\\brennaui.dll";
+    itm_InitModulePaths(kToolModule, module.c_str());
+    run.library = itm_LoadSettingsLibrary(kToolModule) != 0;
+    if (!run.library) {
+        itm_ReleaseModule();
+        error = "the settings-access library " + host + " does not load";
+        return false;
+    }
+    std::u16string name = plt_FromUtf8(printer);
+    if (!OpenPrinterW(name.data(), &run.printer, nullptr)) {
+        run.printer = nullptr;
+        error = "no printer '" + printer + "'";
+        return false;
+    }
+    run.session = ddd_OpenSession(run.printer);
+    if (!run.session) {
+        error = "the model description of '" + printer + "' cannot be opened";
+        return false;
+    }
+    run.document = std::make_unique<DocumentSettings>();
+    run.device = std::make_unique<DeviceSettings>();
+    // A device name is at most 31 characters; a longer printer name is cut there.
+    if (!itm_BuildDefaultSettings(run.session, run.document.get(), run.device.get(), name.c_str()))
+        std::fprintf(stderr, "brenna: some default settings could not be built; those left out read as zero\n");
+    return true;
+}
+
+// Prints the items of some groups with their names and values.
+void ShowGroups(Run &run, DWORD first, DWORD last)
+{
+    for (DWORD group = first; group <= last; group++) {
+        const ItemBehaviour *entries = nullptr;
+        WORD count = 0, kind = 0;
+        if (!itm_GetItemGroup(group, &entries, &count, &kind))
+            continue;
+        for (WORD i = 0; i < count; i++) {
+            WORD item = entries[i].item;
+            std::printf("%5u  %-28s %s\n", item, ItemName(run.session, item).c_str(),
+                        ValueText(item, run.document.get(), run.device.get()).c_str());
+        }
+    }
+}
+
+// Parses "ID=VALUE" into an item and a value of the item's type; text stays in storage.
+bool ParseChange(const char *arg, Run &run, WORD *item, WORD *type, ValueSlot *value, std::u16string &storage,
+                 std::string &error)
+{
+    const char *eq = std::strchr(arg, '=');
+    char *end = nullptr;
+    unsigned long id = std::strtoul(arg, &end, 0);
+    if (!eq || end != eq || id == 0 || id > 0xFFFF) {
+        error = std::string("not ID=VALUE: ") + arg;
+        return false;
+    }
+    *item = static_cast<WORD>(id);
+    DWORD size = 0;
+    ValueSlot current;
+    if (itm_GetValue(*item, run.document.get(), run.device.get(), type, &size, &current) != ITM_STATUS_OK) {
+        error = "no setting " + std::to_string(id);
+        return false;
+    }
+    value->raw = 0;
+    const char *text = eq + 1;
+    if (*type == ITEM_TYPE_STRING) {
+        storage = plt_FromUtf8(text);
+        value->pointer = storage.data();
+        return true;
+    }
+    if (*type == ITEM_TYPE_LOGFONT) {
+        error = "setting " + std::to_string(id) + " holds a font";
+        return false;
+    }
+    long long number = std::strtoll(text, &end, 0);
+    if (!*text || *end) {
+        error = std::string("not a number: ") + text;
+        return false;
+    }
+    std::memcpy(value->bytes, &number, 8);
+    return true;
+}
+
+int Defaults(Run &run)
+{
+    std::printf("document settings:\n");
+    ShowGroups(run, 4, 11);
+    std::printf("device settings:\n");
+    ShowGroups(run, 0, 3);
+    return 0;
+}
+
+int Check(Run &run, int argc, char **argv)
+{
+    ConstraintResult *result = cst_NewResult();
+    if (!result)
+        return Fail("out of memory");
+    ConstraintContext context = {run.session, run.document.get(), run.device.get()};
+    int status = 0;
+    for (int i = 0; i < argc; i++) {
+        WORD item = 0, type = 0;
+        ValueSlot value;
+        std::u16string storage;
+        std::string error;
+        if (!ParseChange(argv[i], run, &item, &type, &value, storage, error)) {
+            cst_FreeResult(result);
+            return Fail("settings check: " + error);
+        }
+        const void *proposed = type == ITEM_TYPE_STRING ? static_cast<const void *>(&value.pointer)
+                                                        : static_cast<const void *>(value.bytes);
+        WORD *changed = nullptr;
+        cst_ResetResult(result);
+        WORD answer = cst_CheckChange(0, run.printer, run.session, run.document.get(), run.device.get(), nullptr,
+                                      item, type, proposed, result, &changed, 0);
+        if (answer != CST_OK) {
+            cst_FreeResult(result);
+            return Fail("settings check: the check of " + std::string(argv[i]) + " failed (status " +
+                        std::to_string(answer) + ")");
+        }
+        std::printf("%s (%s): code %d, %s\n", argv[i], ItemName(run.session, item).c_str(), result->code,
+                    CodeMeaning(result->code));
+        std::printf("  rules of list 7: %s\n", IdList(result->rules7, result->ruleCount7).c_str());
+        std::printf("  rules of list 8: %s\n", IdList(result->rules8, result->ruleCount8).c_str());
+        std::printf("  items involved: %s\n", IdList(result->items, result->itemCount).c_str());
+        for (WORD *p = changed; p && *p; p++) {
+            if (*p != item)
+                std::printf("    %5u  %-28s %s\n", *p, ItemName(run.session, *p).c_str(),
+                            ValueText(*p, run.document.get(), run.device.get()).c_str());
+        }
+        if (changed)
+            GlobalFree(changed);
+        if (!Accepts(result->code)) {
+            status = 2;
+            continue;
+        }
+        DWORD size = itm_ValueSize(&value, type, -1);
+        if (itm_SetValue(item, run.document.get(), run.device.get(), type, size, &value) != ITM_STATUS_OK) {
+            cst_FreeResult(result);
+            return Fail("settings check: " + std::string(argv[i]) + " cannot be written");
+        }
+        WORD room[CST_CHANGED_INLINE];
+        WORD *applied = room;
+        WORD count = 0;
+        cst_ApplyRuleList(1, &context, &applied, &count, result->ruleCount7, result->rules7);
+        cst_ApplyRuleList(0, &context, &applied, &count, result->ruleCount8, result->rules8);
+        for (WORD n = 0; n < count; n++)
+            std::printf("  changed by the rules: %u = %s\n", applied[n],
+                        ValueText(applied[n], run.document.get(), run.device.get()).c_str());
+        if (applied != room)
+            GlobalFree(applied);
+    }
+    cst_FreeResult(result);
+    return status;
+}
+
+} // namespace
+
+// Runs "settings defaults|check"; answers the exit status.
+int RunSettings(int argc, char **argv)
+{
+    if (argc < 3 || std::strcmp(argv[1], "--printer"))
+        return Fail(kUsage);
+    bool check = !std::strcmp(argv[0], "check");
+    if ((!check && std::strcmp(argv[0], "defaults")) || (check ? argc < 4 : argc != 3))
+        return Fail(kUsage);
+    Run run;
+    std::string error;
+    if (!Open(argv[2], run, error))
+        return Fail("settings " + std::string(argv[0]) + ": " + error);
+    return check ? Check(run, argc - 3, argv + 3) : Defaults(run);
+}
+
+} // namespace brenna
