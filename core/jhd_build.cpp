@@ -6,6 +6,7 @@
 #include <winspool.h>
 
 #include "ddd_session.h"
+#include "dmv.h"
 #include "utl.h"
 #include "utl_text.h"
 
@@ -238,15 +239,6 @@ INT jhd_ValueDiffers(WORD item, HeaderRequest *request, WORD type, ULONGLONG ope
         return lstrcmpW(a, b) != 0;
     }
     return value != operand;
-}
-
-// An item read as a type, or all bits set when it cannot be read.
-static ULONGLONG jhd_ValueOrMinusOne(HeaderRequest *request, WORD item, WORD type)
-{
-    ULONGLONG value = 0;
-    if (jhd_ReadTypedValue(item, request, type, &value) < 0)
-        return type == ITEM_TYPE_SHORT || type == ITEM_TYPE_WORD ? 0xFFFFu : 0xFFFFFFFFu;
-    return value;
 }
 
 // A WORD or BYTE item read into value; 1 or a code.
@@ -623,9 +615,10 @@ static INT jhd_FormatCopies(const WCHAR *text, HeaderContext *context)
 {
     HeaderRequest *q = context->request;
     if ((context->flags & JHF_COPIES_RULE) == JHF_COPIES_RULE &&
-        jhd_ValueOrMinusOne(q, 4099, ITEM_TYPE_FLAG) == 0 && jhd_ValueOrMinusOne(q, 4123, ITEM_TYPE_FLAG) == 0 &&
-        (DWORD)jhd_ValueOrMinusOne(q, 8205, ITEM_TYPE_DWORD) >= 0x1010903u &&
-        jhd_ValueOrMinusOne(q, 18, ITEM_TYPE_SHORT) == 1) {
+        (DWORD)dmv_GetValueOrMinusOne(q->documentSettings, q->deviceSettings, 4099) == 0 &&
+        (DWORD)dmv_GetValueOrMinusOne(q->documentSettings, q->deviceSettings, 4123) == 0 &&
+        (DWORD)dmv_GetValueOrMinusOne(q->documentSettings, q->deviceSettings, 8205) >= 0x1010903u &&
+        (WORD)dmv_GetValueOrMinusOne(q->documentSettings, q->deviceSettings, 18) == 1) {
         INT head = jhd_AppendWideAsAnsi(context, text);
         if (head < 0)
             return head;

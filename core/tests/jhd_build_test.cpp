@@ -248,4 +248,103 @@ TEST_F(HeaderTest, BadTemplatesAndBound)
     EXPECT_EQ(JHD_E_SIZE_BOUND, jhd_GetHeaderSize(&main_, &linked_));
 }
 
+TEST_F(HeaderTest, ChainedTestsGroupsAndOperators)
+{
+    // Item 7 (SHORT) holds 2, item 410 (WORD) holds 9.
+    auto T = [](WORD item, BYTE op, MbdValue v, BYTE comb) { return MbdCondition{0, op, item, v, comb}; };
+    struct Case {
+        const char *what;
+        std::vector<MbdCondition> tests;
+        bool written;
+    } cases[] = {
+        {"A or B, end; A holds", {T(7, 1, mbd_Short(2), 2), T(7, 1, mbd_Short(5), 3)}, true},
+        {"A or B, end; B holds", {T(7, 1, mbd_Short(5), 2), T(7, 1, mbd_Short(2), 3)}, true},
+        {"A or B, end; neither", {T(7, 1, mbd_Short(5), 2), T(7, 1, mbd_Short(6), 3)}, false},
+        {"A or B end, C end; only C", {T(7, 1, mbd_Short(5), 2), T(7, 1, mbd_Short(6), 3), T(410, 1, mbd_Word(9), 3)},
+         true},
+        {"A and B, B fails, no end, then C", {T(7, 1, mbd_Short(2), 1), T(7, 1, mbd_Short(3), 1),
+                                              T(410, 1, mbd_Word(9), 1)}, true},
+        {"A and B, B fails, no end", {T(410, 1, mbd_Word(9), 1), T(7, 1, mbd_Short(3), 1)}, false},
+        {"operand greater than the WORD", {T(410, 3, mbd_Word(10), 3)}, true},
+        {"operand not greater", {T(410, 3, mbd_Word(9), 3)}, false},
+        {"less or equal", {T(410, 6, mbd_Word(9), 3)}, true},
+        {"operator 7 as equal", {T(410, 7, mbd_Word(9), 3)}, true},
+        {"signed SHORT", {T(7, 5, mbd_Short(-1), 3)}, true},
+    };
+    for (const Case &c : cases) {
+        Close();
+        ASSERT_EQ(0, Open(Model({Line("@PJL X", 0, "", c.tests)}, 0)));
+        Set(7, ITEM_TYPE_SHORT, 2);
+        Set(410, ITEM_TYPE_WORD, 9);
+        std::string text;
+        ASSERT_GE(Build(&text), 0) << c.what;
+        EXPECT_EQ(std::string(kUel) + (c.written ? "@PJL X\n" : ""), text) << c.what;
+    }
+}
+
+TEST_F(HeaderTest, FlaggedLinesOnlyWhileItem336IsSet)
+{
+    MbdHeaderLine flagged = Line("@PJL B", 0, "");
+    flagged.flags = 1;
+    ASSERT_EQ(0, Open(Model({Line("@PJL A", 0, ""), Line("@PJL A", 0, ""), flagged, Line("@PJL C", 0, "")}, 0)));
+    std::string text;
+    ASSERT_GT(Build(&text), 0);
+    EXPECT_EQ(std::string(kUel) + "@PJL A\n@PJL B\n@PJL C\n", text);
+    Set(336, ITEM_TYPE_BYTE, 1);
+    ASSERT_GT(Build(&text), 0);
+    EXPECT_EQ(std::string(kUel) + "@PJL B\n", text);
+}
+
+TEST_F(HeaderTest, SpecialValues)
+{
+    ASSERT_EQ(0, Open(Model({Line("@PJL SET COPIES=", 12), Line("@PJL SET TRAYS=", 1834),
+                             Line("@PJL SET STAPLE=", 1328), Line("@PJL SET PERCOPY=", 8201),
+                             Line("@PJL SET CODE=", 435), Line("@PJL SET EDGE=", 438)},
+                            JHF_COPIES_RULE)));
+    Set(12, ITEM_TYPE_SHORT, 4);
+    Set(18, ITEM_TYPE_SHORT, 1);
+    Set(8205, ITEM_TYPE_DWORD, 0x1010903);
+    Set(1834, ITEM_TYPE_WORD, 30);
+    Set(1835, ITEM_TYPE_WORD, 7);
+    Set(1836, ITEM_TYPE_WORD, 30);
+    Set(1837, ITEM_TYPE_WORD, 1);
+    Set(1838, ITEM_TYPE_WORD, 9999);
+    Set(1328, ITEM_TYPE_FLAG, 1);
+    SetText(435, u"0042");
+    Set(438, ITEM_TYPE_BYTE, 2);
+    std::string text;
+    ASSERT_GT(Build(&text), 0);
+    EXPECT_EQ(std::string(kUel) + "@PJL SET COPIES=1\n@PJL SET TRAYS=7:30\n@PJL SET STAPLE=ON\n"
+                                  "@PJL SET CODE=42\n@PJL SET EDGE=LEF\n",
+              text);
+    Set(18, ITEM_TYPE_SHORT, 0);
+    Set(1328, ITEM_TYPE_FLAG, 0);
+    ASSERT_GT(Build(&text), 0);
+    EXPECT_NE(std::string::npos, text.find("COPIES=4\n"));
+    EXPECT_NE(std::string::npos, text.find("STAPLE=OFF\n"));
+}
+
+TEST_F(HeaderTest, FaxRangesAreChecked)
+{
+    MbdModel m = Model({Line("%JOBATTR", 0, "")}, 0);
+    mbd_SetNumber(m.main, 23, 1);
+    mbd_SetNumber(m.main, 24, 2);
+    mbd_SetNumber(m.main, 25, 100);
+    ASSERT_EQ(0, Open(m));
+    Set(380, ITEM_TYPE_WORD, 3);
+    BYTE list[16] = {};
+    struct Case {
+        WORD first, last;
+    } cases[] = {{2, 1}, {0, 3}, {3, 3}};
+    for (const Case &c : cases) {
+        FaxEntryRange range{c.first, c.last, list};
+        request_.faxEntries = &range;
+        std::string text;
+        EXPECT_EQ(JHD_E_SPECIAL, Build(&text)) << c.first << "-" << c.last;
+    }
+    request_.faxEntries = nullptr;
+    std::string text;
+    EXPECT_EQ(9, Build(&text));
+}
+
 } // namespace
