@@ -3,6 +3,7 @@
 #pragma once
 
 #include "windows.h"
+#include "lock_internal.h"
 
 #include <functional>
 #include <memory>
@@ -46,15 +47,9 @@ std::recursive_mutex &reg_Lock();
 
 // Exclusive lock between every copy of the layer and every process using the
 // root: an flock on a file in <root>/registry.
-class RegRootLock {
+class RegRootLock : public PltFileLock {
 public:
     explicit RegRootLock(const char *name);
-    ~RegRootLock();
-    RegRootLock(const RegRootLock &) = delete;
-    RegRootLock &operator=(const RegRootLock &) = delete;
-
-private:
-    int fd_ = -1;
 };
 
 // Hive name of the current user ("HKU\<user>").

@@ -533,25 +533,8 @@ std::recursive_mutex &reg_Lock()
 
 // Takes the lock (waiting for it); without a root there is nothing to lock.
 RegRootLock::RegRootLock(const char *name)
+    : PltFileLock(plt_RootDir().empty() ? std::string() : plt_RootDir() + "/registry", name)
 {
-    std::string root = plt_RootDir();
-    if (root.empty())
-        return;
-    std::error_code ec;
-    std::filesystem::create_directories(root + "/registry", ec);
-    fd_ = ::open((root + "/registry/" + name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ >= 0)
-        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-        }
-}
-
-// Gives the lock back.
-RegRootLock::~RegRootLock()
-{
-    if (fd_ >= 0) {
-        ::flock(fd_, LOCK_UN);
-        ::close(fd_);
-    }
 }
 
 std::string reg_CurrentUserHive()

@@ -7,6 +7,7 @@
 #include "winspool.h"
 
 #include "plt/spooler.h"
+#include "lock_internal.h"
 
 #include <string>
 #include <utility>
@@ -21,15 +22,9 @@ std::string DriversDir();
 
 // Exclusive lock between every copy of this layer and every process on the
 // root (an flock on <root>/printers/.lock); held by each read-change-write.
-class RootLock {
+class RootLock : public PltFileLock {
 public:
     RootLock();
-    ~RootLock();
-    RootLock(const RootLock &) = delete;
-    RootLock &operator=(const RootLock &) = delete;
-
-private:
-    int fd_;
 };
 
 // Text helpers.

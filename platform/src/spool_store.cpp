@@ -71,25 +71,7 @@ std::string DriversDir()
 }
 
 // Takes the lock; without a root there is nothing to guard.
-RootLock::RootLock() : fd_(-1)
-{
-    std::string dir = PrintersDir();
-    if (dir.empty())
-        return;
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    fd_ = open((dir + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ >= 0)
-        while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-        }
-}
-
-// Gives the lock back.
-RootLock::~RootLock()
-{
-    if (fd_ >= 0)
-        close(fd_);
-}
+RootLock::RootLock() : PltFileLock(PrintersDir(), ".lock") {}
 
 // Upper-case form of the characters that names compare without: ASCII,
 // Latin-1, Greek, Cyrillic and the full-width Latin letters.

@@ -7,6 +7,7 @@
 #include "plt/root.h"
 #include "plt/text.h"
 #include "plt/user.h"
+#include "lock_internal.h"
 
 #include <cctype>
 #include <cerrno>
@@ -37,28 +38,9 @@ std::string UserFile(const char *name)
 }
 
 // Exclusive lock between every copy of the layer on <root>/user/.lock.
-class UserLock {
+class UserLock : public PltFileLock {
 public:
-    UserLock() : fd_(-1)
-    {
-        std::string dir = UserDir();
-        if (dir.empty())
-            return;
-        std::error_code ec;
-        fs::create_directories(dir, ec);
-        fd_ = open((dir + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd_ >= 0)
-            while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-            }
-    }
-    ~UserLock()
-    {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-
-private:
-    int fd_;
+    UserLock() : PltFileLock(UserDir(), ".lock") {}
 };
 
 const char kHex[] = "0123456789abcdef";

@@ -6,6 +6,7 @@
 
 #include "plt/root.h"
 #include "plt/window.h"
+#include "lock_internal.h"
 
 #include <cerrno>
 #include <cinttypes>
@@ -44,28 +45,9 @@ std::string WindowDir()
 }
 
 // Exclusive lock between every copy of the layer.
-class WindowLock {
+class WindowLock : public PltFileLock {
 public:
-    WindowLock() : fd_(-1)
-    {
-        std::string dir = WindowDir();
-        if (dir.empty())
-            return;
-        std::error_code ec;
-        fs::create_directories(dir, ec);
-        fd_ = open((dir + "/.windows.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd_ >= 0)
-            while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-            }
-    }
-    ~WindowLock()
-    {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-
-private:
-    int fd_;
+    WindowLock() : PltFileLock(WindowDir(), ".windows.lock") {}
 };
 
 // Reads the table; a missing or damaged file reads as no windows (a damaged
