@@ -375,6 +375,16 @@ int Finish(int count, bool overflow)
     return count;
 }
 
+// Index in kPages of a conversion call's page when its other arguments are
+// sound, or -1 with ERROR_INVALID_PARAMETER when they are not or it is unknown.
+int ConversionPage(UINT codePage, bool argumentsSound)
+{
+    int index = argumentsSound ? PageIndex(codePage) : -1;
+    if (index < 0)
+        SetLastError(ERROR_INVALID_PARAMETER);
+    return index;
+}
+
 } // namespace
 
 UINT WINAPI GetACP()
@@ -427,15 +437,10 @@ BOOL WINAPI IsDBCSLeadByte(BYTE testChar)
 int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int multiByteBytes,
                                LPWSTR wide, int wideChars)
 {
-    if (!multiByte || multiByteBytes == 0 || multiByteBytes < -1 || wideChars < 0 || (wideChars && !wide)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+    int index = ConversionPage(
+        codePage, multiByte && multiByteBytes != 0 && multiByteBytes >= -1 && wideChars >= 0 && (!wideChars || wide));
+    if (index < 0)
         return 0;
-    }
-    int index = PageIndex(codePage);
-    if (index < 0) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
     const PageInfo &page = kPages[index];
     DWORD known = MB_PRECOMPOSED | MB_COMPOSITE | MB_USEGLYPHCHARS | MB_ERR_INVALID_CHARS;
     if ((flags & ~known) || ((flags & MB_PRECOMPOSED) && (flags & MB_COMPOSITE)) ||
@@ -492,15 +497,10 @@ int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int
 int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideChars, LPSTR multiByte,
                                int multiByteBytes, LPCSTR defaultChar, LPBOOL usedDefaultChar)
 {
-    if (!wide || wideChars == 0 || wideChars < -1 || multiByteBytes < 0 || (multiByteBytes && !multiByte)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+    int index = ConversionPage(
+        codePage, wide && wideChars != 0 && wideChars >= -1 && multiByteBytes >= 0 && (!multiByteBytes || multiByte));
+    if (index < 0)
         return 0;
-    }
-    int index = PageIndex(codePage);
-    if (index < 0) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
     const PageInfo &page = kPages[index];
     int length = wideChars < 0 ? lstrlenW(wide) + 1 : wideChars;
     if (multiByteBytes && Overlap(wide, (size_t)length * sizeof(WCHAR), multiByte, multiByteBytes)) {
