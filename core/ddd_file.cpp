@@ -347,9 +347,13 @@ WORD ddd_SeekTypeTable(ModelFile *file, WORD type)
     return ddd_Seek(file, 0, (LONG)(DWORD)count);
 }
 
-// Reads the record count at the cursor and checks that all its entries lie in the file.
-static WORD ddd_ReadTableCount(ModelFile *file, WORD *count)
+// Seeks to a type's table and reads its record count, checking that all its
+// entries lie in the file; answers the seek's status or DDD_BAD.
+static WORD ddd_OpenTypeTable(ModelFile *file, WORD type, WORD *count)
 {
+    WORD status = ddd_SeekTypeTable(file, type);
+    if (status != DDD_OK)
+        return status;
     if (ddd_ReadWord(file, count) != DDD_OK)
         return DDD_BAD;
     if ((unsigned long long)*count * DDD_TABLE_ENTRY_BYTES > file->length - file->cursor)
@@ -359,12 +363,10 @@ static WORD ddd_ReadTableCount(ModelFile *file, WORD *count)
 
 WORD ddd_FindTableEntryByIndex(ModelFile *file, WORD type, WORD index)
 {
-    WORD status = ddd_SeekTypeTable(file, type);
+    WORD count = 0;
+    WORD status = ddd_OpenTypeTable(file, type, &count);
     if (status != DDD_OK)
         return status;
-    WORD count = 0;
-    if (ddd_ReadTableCount(file, &count) != DDD_OK)
-        return DDD_BAD;
     if (index == 0)
         return DDD_BAD;
     if (index > count)
@@ -374,12 +376,10 @@ WORD ddd_FindTableEntryByIndex(ModelFile *file, WORD type, WORD index)
 
 WORD ddd_FindTableEntryById(ModelFile *file, WORD type, WORD id)
 {
-    WORD status = ddd_SeekTypeTable(file, type);
+    WORD count = 0;
+    WORD status = ddd_OpenTypeTable(file, type, &count);
     if (status != DDD_OK)
         return status;
-    WORD count = 0;
-    if (ddd_ReadTableCount(file, &count) != DDD_OK)
-        return DDD_BAD;
     for (WORD k = 0; k < count; ++k) {
         DWORD entry = file->cursor;
         const BYTE *p = file->data + entry;
