@@ -54,6 +54,9 @@ WORD mdc_OpenHostModel(const std::string &path, MdcModelFiles &files, std::strin
 // Closes both files.
 void mdc_CloseHostModel(MdcModelFiles &files);
 
+// Names of header fields 1..39 (index = key), shared by the dump and the source.
+extern const char *const mdc_FieldNames[40];
+
 // Text of every header field and record of an open model; json selects the
 // JSON form (header fields by key, records by type and id).
 std::string mdc_DumpModel(MdcModelFiles &files, bool json);

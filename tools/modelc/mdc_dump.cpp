@@ -166,19 +166,6 @@ void TextMembers(const Jv &v, std::string &out, const std::string &pad)
 
 // ---- names ----
 
-const char *const kFieldNames[40] = {
-    "fieldBytes",          "printerImageId",     "headerTemplateSize", "words3",
-    "maxCopies",           "colourClass",        "jobStartValue",      "colourCapable",
-    "unused8",             "unused9",            "graphicsWord",       "unused11",
-    "standardEquipment",   "colourProfile",      "bytes14",            "unused15",
-    "printRate",           "modelString0",       "modelString1",       "modelString2",
-    "modelString3",        "modelString4",       "modelString5",       "jobControlKind",
-    "faxEntryFactorA",     "faxEntryFactorB",    "capabilities",       "faxCoverFonts",
-    "faxCoverFiles",       "documentFile",       "machineRegistryBase", "uiString31",
-    "uiString32",          "userRegistryBase",   "uiWords34",          "resourceModules",
-    "modelStrings6to13",   "deviceSelect",       "uiString38",         "capabilitiesHigh",
-};
-
 // Record types in the order of the type directory.
 const WORD kDirectoryOrder[DDD_DIRECTORY_TYPES] = {3, 4, 5, 6, 17, 7, 8, 9, 10, 11, 12,
                                                    13, 14, 15, 16, 18, 19, 20, 21, 22, 23};
@@ -648,6 +635,20 @@ std::string FindBeside(const std::string &mainPath, const std::string &name)
 
 } // namespace
 
+// Names of header fields 1..39 (index = key), as the dump prints and the source names them.
+const char *const mdc_FieldNames[40] = {
+    "fieldBytes",          "printerImageId",     "headerTemplateSize", "words3",
+    "maxCopies",           "colourClass",        "jobStartValue",      "colourCapable",
+    "unused8",             "unused9",            "graphicsWord",       "unused11",
+    "standardEquipment",   "colourProfile",      "bytes14",            "unused15",
+    "printRate",           "modelString0",       "modelString1",       "modelString2",
+    "modelString3",        "modelString4",       "modelString5",       "jobControlKind",
+    "faxEntryFactorA",     "faxEntryFactorB",    "capabilities",       "faxCoverFonts",
+    "faxCoverFiles",       "documentFile",       "machineRegistryBase", "uiString31",
+    "uiString32",          "userRegistryBase",   "uiWords34",          "resourceModules",
+    "modelStrings6to13",   "deviceSelect",       "uiString38",         "capabilitiesHigh",
+};
+
 WORD mdc_OpenHostModel(const std::string &path, MdcModelFiles &files, std::string &reason)
 {
     files = MdcModelFiles();
@@ -813,7 +814,7 @@ std::string mdc_DumpModel(MdcModelFiles &files, bool json)
             // Empty fields are left out of the text form; the JSON form has them all.
             bool empty = v.kind == Jv::NUL || (v.kind == Jv::INT && v.i == 0) || (v.kind == Jv::ARR && v.arr.empty());
             if (!empty)
-                out += "  field " + fields->obj[k].first + " " + kFieldNames[k + 1] + ": " + Inline(v) + "\n";
+                out += "  field " + fields->obj[k].first + " " + mdc_FieldNames[k + 1] + ": " + Inline(v) + "\n";
         }
     }
     for (const std::string &r : recordText)

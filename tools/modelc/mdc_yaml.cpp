@@ -56,19 +56,6 @@ const NameNumber kValueTypes[] = {
 // Combinators of chained conditions.
 const NameNumber kCombinators[] = {{"and", 0}, {"or", 2}, {"end", 3}};
 
-// Names of header fields 1..39 (index = key); the same names as the dump prints.
-const char *const kFieldNames[40] = {
-    "fieldBytes",          "printerImageId",     "headerTemplateSize", "words3",
-    "maxCopies",           "colourClass",        "jobStartValue",      "colourCapable",
-    "unused8",             "unused9",            "graphicsWord",       "unused11",
-    "standardEquipment",   "colourProfile",      "bytes14",            "unused15",
-    "printRate",           "modelString0",       "modelString1",       "modelString2",
-    "modelString3",        "modelString4",       "modelString5",       "jobControlKind",
-    "faxEntryFactorA",     "faxEntryFactorB",    "capabilities",       "faxCoverFonts",
-    "faxCoverFiles",       "documentFile",       "machineRegistryBase", "uiString31",
-    "uiString32",          "userRegistryBase",   "uiWords34",          "resourceModules",
-    "modelStrings6to13",   "deviceSelect",       "uiString38",         "capabilitiesHigh",
-};
 
 class Compiler {
 public:
@@ -1039,7 +1026,7 @@ void Compiler::HeaderFields(yaml_node_t *n, MbdFile &file)
         std::string name = k->type == YAML_SCALAR_NODE ? Text(k) : "";
         DWORD key = 0;
         for (DWORD i = 1; i < 40; ++i)
-            if (name == kFieldNames[i])
+            if (name == mdc_FieldNames[i])
                 key = i;
         if (!key && !name.empty() && std::isdigit((unsigned char)name[0]))
             key = (DWORD)Number(k, 1, 39, "header field key");
@@ -1048,7 +1035,7 @@ void Compiler::HeaderFields(yaml_node_t *n, MbdFile &file)
         if (!seen.insert(key).second)
             Fail(k, "header field " + std::to_string(key) + " given twice");
         const HeaderFieldRow *row = ddd_HeaderFieldRow(key);
-        const char *what = kFieldNames[key];
+        const char *what = mdc_FieldNames[key];
         if (row->size == 0) {
             if (row->count == 0)
                 mbd_SetStrings(file, key, Strings(v, what));
