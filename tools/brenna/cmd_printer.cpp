@@ -289,9 +289,14 @@ int RunList(int argc, char **)
 
 } // namespace
 
-// Dispatches "printer add" and "printer list".
+// printer data: the printer's printer data values and sections (cmd_printer_data.cpp).
+int RunPrinterData(int argc, char **argv);
+
+// Dispatches "printer add", "printer list" and "printer data".
 int RunPrinter(int argc, char **argv)
 {
+    if (argc >= 1 && !std::strcmp(argv[0], "data"))
+        return RunPrinterData(argc - 1, argv + 1);
     if (argc >= 1 && !std::strcmp(argv[0], "add"))
         return RunAdd(argc - 1, argv + 1);
     if (argc >= 1 && !std::strcmp(argv[0], "list"))
