@@ -446,7 +446,7 @@ INT itm_ListPapers(HANDLE printer, DocumentSettings *document, DeviceSettings *d
         const WCHAR *paperName = ddd_GetRecordName(paper);
         WORD form = forms ? cap_FormByName(forms, formCount, paperName) : 0;
         if (itm_IsCustomPaperCode(code)) {
-            // A custom paper found by its form's name; one no form carries keeps code and size 0.
+            // A custom paper takes code and size from the form of its model paper's name.
             SHORT slot = itm_CustomPaperIndex(code);
             WORD type = 0;
             DWORD size = 0;
@@ -460,6 +460,11 @@ INT itm_ListPapers(HANDLE printer, DocumentSettings *document, DeviceSettings *d
                 entry->code = form;
                 entry->width = forms[form - 1].Size.cx / 100;
                 entry->height = forms[form - 1].Size.cy / 100;
+            } else if (slot >= 0) {
+                // No form carries the paper's name: the custom size code and the slot's own size.
+                entry->code = DMPAPER_USER;
+                entry->width = (WORD)itm_GetTypedValue(document, device, (WORD)(5889 + slot), ITEM_TYPE_WORD);
+                entry->height = (WORD)itm_GetTypedValue(document, device, (WORD)(5909 + slot), ITEM_TYPE_WORD);
             }
             WCHAR format[256];
             WCHAR label[512];

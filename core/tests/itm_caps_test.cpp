@@ -38,7 +38,7 @@ MbdFeature Feature(const std::string &name, std::vector<WORD> options)
 }
 
 // Papers A4 and Letter, two resolutions, three sources of which two are trays.
-MbdModel CapsModel(bool withTrays = true)
+MbdModel CapsModel(bool withTrays = true, bool withCustom = false)
 {
     MbdModel m = BaseModel();
     mbd_SetNumber(m.main, 4, 250);
@@ -58,7 +58,14 @@ MbdModel CapsModel(bool withTrays = true)
     paper.name = mbd_Text("Letter");
     paper.sizeIds[0] = paper.sizeIds[1] = paper.sizeIds[2] = paper.sizeIds[3] = 2;
     mbd_Add(m, DDD_T_PAPER, 1, paper);
-    mbd_Add(m, DDD_T_DOCUMENT_FEATURE, 8, Feature("Paper size", {101, 102}));
+    if (withCustom) {
+        paper.name = mbd_Text("Custom paper 1");
+        mbd_Add(m, DDD_T_PAPER, 262, paper);
+        mbd_Add(m, DDD_T_DOCUMENT_FEATURE, 8, Feature("Paper size", {101, 102, 103}));
+        mbd_Add(m, DDD_T_DOCUMENT_OPTION, 103, Choice("Custom", mbd_Short(262), DDD_T_PAPER, 262));
+    } else {
+        mbd_Add(m, DDD_T_DOCUMENT_FEATURE, 8, Feature("Paper size", {101, 102}));
+    }
     mbd_Add(m, DDD_T_DOCUMENT_OPTION, 101, Choice("A4 paper", mbd_Short(9), DDD_T_PAPER, 9));
     mbd_Add(m, DDD_T_DOCUMENT_OPTION, 102, Choice("Letter paper", mbd_Short(1), DDD_T_PAPER, 1));
     mbd_Add(m, DDD_T_DOCUMENT_FEATURE, 14, Feature("Resolution", {111, 112}));
@@ -215,6 +222,27 @@ TEST_F(ItmCaps, ModelWithoutTrayItemListsNoBins)
     EXPECT_EQ(count, 0);
     EXPECT_EQ(list, nullptr);
     EXPECT_EQ(plt_LiveBlocks(PLT_MEM_GLOBAL), opened_);
+}
+
+TEST_F(ItmCaps, CustomPaperWithoutFormTakesItsSlot)
+{
+    ASSERT_NE(OpenCaps(CapsModel(true, true)), nullptr);
+    itm_SetTypedValue(doc_.get(), dev_.get(), 5889, ITEM_TYPE_WORD, 1000);
+    itm_SetTypedValue(doc_.get(), dev_.get(), 5909, ITEM_TYPE_WORD, 1500);
+    ValueSlot name{};
+    name.pointer = (void *)u"Mine";
+    ASSERT_EQ(itm_SetValue(5929, doc_.get(), dev_.get(), ITEM_TYPE_STRING, 10, &name), 0);
+    WORD papers[3];
+    ASSERT_EQ(Ask(DC_PAPERS, papers), 3);
+    EXPECT_EQ(papers[2], DMPAPER_USER);
+    POINT sizes[3];
+    ASSERT_EQ(Ask(DC_PAPERSIZE, sizes), 3);
+    EXPECT_EQ(sizes[2].x, 1000);
+    EXPECT_EQ(sizes[2].y, 1500);
+    std::vector<WCHAR> names(64 * 3, 0);
+    ASSERT_EQ(Ask(DC_PAPERNAMES, names.data()), 3);
+    EXPECT_EQ(std::u16string(names.data() + 128), W("Mine (100 x 150 mm)"));
+    EXPECT_EQ(Ask(DC_MINEXTENT, nullptr), MAKELONG(1000, 1500));
 }
 
 } // namespace

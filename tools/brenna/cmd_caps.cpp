@@ -1,0 +1,185 @@
+// brenna caps --printer NAME [DC_NAME]: what DrvDeviceCapabilities answers for
+// the printer, as applications will be offered it: every capability (or one)
+// with its answer and, for lists, the entries.
+#include "commands.h"
+
+#include "ddd_session.h"
+#include "itm.h"
+#include "itm_behav.h"
+#include "itm_caps.h"
+
+#include "plt/root.h"
+#include "plt/spooler.h"
+#include "plt/text.h"
+
+#include <windows.h>
+#include <winspool.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace brenna {
+
+namespace {
+
+const char kUsage[] = "usage: brenna caps --printer NAME [DC_NAME]";
+
+const HMODULE kToolModule = reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x62726e02));
+
+struct CapsRun {
+    HANDLE printer = nullptr;
+    ModelSession *session = nullptr;
+    std::unique_ptr<DocumentSettings> document;
+    std::unique_ptr<DeviceSettings> device;
+    bool library = false;
+    WORD flags = 0;
+
+    ~CapsRun()
+    {
+        if (session)
+            ddd_CloseSession(session);
+        if (printer)
+            ClosePrinter(printer);
+        if (library) {
+            itm_UnloadSettingsLibrary();
+            itm_ReleaseModule();
+        }
+    }
+};
+
+std::string Text(const WCHAR *text, size_t chars)
+{
+    std::u16string s;
+    for (size_t i = 0; i < chars && text[i]; ++i)
+        s.push_back(text[i]);
+    return plt_ToUtf8(s);
+}
+
+// Opens the printer, its model and settings as the entry point does.
+bool OpenCaps(const std::string &printer, CapsRun &run, std::string &error)
+{
+    if (plt_RootDir().empty()) {
+        error = "BRENNA_ROOT is not set (make a system root with 'brenna root init DIR')";
+        return false;
+    }
+    if (!plt_InitSpooler()) {
+        error = "cannot use the system root " + plt_RootDir();
+        return false;
+    }
+    std::string host = plt_DriverDirectoryHostPath() + "/brennamod.dll";
+    if (!std::filesystem::exists(host)) {
+        error = "the settings-access library " + host + " is not installed (see 'brenna printer add')";
+        return false;
+    }
+    std::u16string module = std::u16string(PLT_DRIVER_DIRECTORY) + u"\\brennaui.dll";
+    itm_InitModulePaths(kToolModule, module.c_str());
+    run.library = itm_LoadSettingsLibrary(kToolModule) != 0;
+    if (!run.library) {
+        itm_ReleaseModule();
+        error = "the settings-access library " + host + " does not load";
+        return false;
+    }
+    std::u16string name = plt_FromUtf8(printer);
+    if (!OpenPrinterW(name.data(), &run.printer, nullptr)) {
+        run.printer = nullptr;
+        error = "no printer '" + printer + "'";
+        return false;
+    }
+    run.session = ddd_OpenSession(run.printer);
+    if (!run.session) {
+        // The constant answers need no model.
+        std::fprintf(stderr, "brenna: the model description of '%s' cannot be opened\n", printer.c_str());
+        return true;
+    }
+    run.flags = ITM_CAPS_MODEL;
+    run.document = std::make_unique<DocumentSettings>();
+    run.device = std::make_unique<DeviceSettings>();
+    if (itm_BuildDefaultSettings(run.session, run.document.get(), run.device.get(), name.c_str()))
+        run.flags |= ITM_CAPS_DOCUMENT | ITM_CAPS_DEVICE;
+    else
+        std::fprintf(stderr, "brenna: the default settings could not be built; capabilities that need them answer -1\n");
+    return true;
+}
+
+// Prints one capability: its answer and the entries of a list.
+void ShowCapability(CapsRun &run, WORD index)
+{
+    auto ask = [&](void *output) {
+        return itm_DeviceCapabilities(run.printer, index, output, run.flags, run.document.get(), run.device.get(),
+                                      run.session);
+    };
+    LONG answer = ask(nullptr);
+    const char *name = itm_CapsName(index);
+    if (index == DC_MINEXTENT || index == DC_MAXEXTENT) {
+        if (answer == -1)
+            std::printf("%s = -1\n", name);
+        else
+            std::printf("%s = %ld (%u x %u, 0.1 mm)\n", name, (long)answer, LOWORD(answer), HIWORD(answer));
+        return;
+    }
+    std::printf("%s = %ld\n", name, (long)answer);
+    bool list = index == DC_PAPERS || index == DC_PAPERSIZE || index == DC_PAPERNAMES || index == DC_BINS ||
+                index == DC_BINNAMES || index == DC_ENUMRESOLUTIONS || index == DC_MEDIAREADY;
+    if (!list || answer <= 0)
+        return;
+    // Room for the largest entry (64 characters) and one entry more than announced.
+    std::vector<BYTE> buffer(((size_t)answer + 1) * 64 * sizeof(WCHAR), 0);
+    LONG filled = ask(buffer.data());
+    if (filled != answer) {
+        std::printf("  (second call answered %ld)\n", (long)filled);
+        return;
+    }
+    for (LONG i = 0; i < answer; ++i) {
+        switch (index) {
+        case DC_PAPERS:
+        case DC_BINS: std::printf("  %u\n", ((WORD *)buffer.data())[i]); break;
+        case DC_PAPERSIZE: {
+            const POINT *p = (const POINT *)buffer.data() + i;
+            std::printf("  %ld x %ld\n", (long)p->x, (long)p->y);
+            break;
+        }
+        case DC_ENUMRESOLUTIONS: {
+            const LONG *r = (const LONG *)buffer.data() + 2 * i;
+            std::printf("  %ld x %ld\n", (long)r[0], (long)r[1]);
+            break;
+        }
+        case DC_BINNAMES:
+            std::printf("  %s\n", Text((const WCHAR *)buffer.data() + (size_t)i * ITM_BIN_NAME_CHARS,
+                                        ITM_BIN_NAME_CHARS).c_str());
+            break;
+        default:
+            std::printf("  %s\n", Text((const WCHAR *)buffer.data() + (size_t)i * ITM_PAPER_NAME_CHARS,
+                                        ITM_PAPER_NAME_CHARS).c_str());
+            break;
+        }
+    }
+}
+
+} // namespace
+
+// Runs "caps --printer NAME [DC_NAME]"; answers the exit status.
+int RunCaps(int argc, char **argv)
+{
+    if (argc < 2 || argc > 3 || std::strcmp(argv[0], "--printer"))
+        return Fail(kUsage);
+    WORD only = 0;
+    if (argc == 3 && !(only = itm_CapsIndexByName(argv[2])))
+        return Fail("caps: unknown capability '" + std::string(argv[2]) + "'");
+    CapsRun run;
+    std::string error;
+    if (!OpenCaps(argv[1], run, error))
+        return Fail("caps: " + error);
+    if (only) {
+        ShowCapability(run, only);
+        return 0;
+    }
+    for (const CapsRow *row = itm_CapsTable; row->handler; ++row)
+        ShowCapability(run, row->index);
+    return 0;
+}
+
+} // namespace brenna
