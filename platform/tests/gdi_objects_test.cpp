@@ -3,6 +3,7 @@
 #include "windows.h"
 #include "plt/gdi.h"
 
+#include "res_file.h"
 #include "root_fixture.h"
 #include "utf16.h"
 
@@ -12,60 +13,26 @@
 
 namespace {
 
-typedef std::vector<BYTE> Bytes;
-
-void put16(Bytes &b, WORD v)
-{
-    b.push_back((BYTE)v);
-    b.push_back((BYTE)(v >> 8));
-}
-
-void put32(Bytes &b, DWORD v)
-{
-    for (int i = 0; i < 4; ++i)
-        b.push_back((BYTE)(v >> (8 * i)));
-}
-
-struct Res {
-    WORD type, name;
-    Bytes data;
-};
-
-Bytes ResourceFile(const std::vector<Res> &list)
-{
-    Bytes b = {'B', 'R', 'S', 'C'};
-    put16(b, 1);
-    put16(b, (WORD)list.size());
-    DWORD offset = 8 + 16 * (DWORD)list.size();
-    for (const Res &r : list) {
-        put16(b, r.type);
-        put16(b, r.name);
-        put16(b, 0);
-        put16(b, 0);
-        put32(b, offset);
-        put32(b, (DWORD)r.data.size());
-        offset += (DWORD)r.data.size();
-    }
-    for (const Res &r : list)
-        b.insert(b.end(), r.data.begin(), r.data.end());
-    return b;
-}
+using brtest::Bytes;
+using brtest::ResourceFile;
+using brtest::Put16;
+using brtest::Put32;
 
 // A DIB of width x rows at the given depth: header, colour table, rows of
 // byte value fill (row r, counted from the bottom, starts with r), then extra bytes.
 Bytes Dib(int width, int storedHeight, int rows, int bits, BYTE fill, const Bytes &extra = {})
 {
     Bytes b;
-    put32(b, 40);
-    put32(b, (DWORD)width);
-    put32(b, (DWORD)storedHeight);
-    put16(b, 1);
-    put16(b, (WORD)bits);
+    Put32(b, 40);
+    Put32(b, (DWORD)width);
+    Put32(b, (DWORD)storedHeight);
+    Put16(b, 1);
+    Put16(b, (WORD)bits);
     for (int i = 0; i < 6; ++i)
-        put32(b, 0);
+        Put32(b, 0);
     if (bits <= 8)
         for (int i = 0; i < (1 << bits); ++i)
-            put32(b, (DWORD)i * 0x010101u);
+            Put32(b, (DWORD)i * 0x010101u);
     size_t row = ((size_t)width * bits + 31) / 32 * 4;
     for (int r = 0; r < rows; ++r) {
         Bytes line(row, fill);
@@ -98,7 +65,7 @@ Bytes IconDib()
 
 TEST_F(GdiObjects, IconsFromResourcesAreSharedAndKeepTopDownRows)
 {
-    HMODULE module = Load(ResourceFile({{3, 1, IconDib()}, {3, 2, Dib(32, 64, 10, 4, 0)}, {2, 5, Dib(8, 4, 4, 8, 3)}}));
+    HMODULE module = Load(ResourceFile({{3, 1, 0, IconDib()}, {3, 2, 0, Dib(32, 64, 10, 4, 0)}, {2, 5, 0, Dib(8, 4, 4, 8, 3)}}));
     size_t before = plt_GdiObjectCount(0);
     HICON icon = LoadIconW(module, MAKEINTRESOURCEW(1));
     ASSERT_NE(icon, nullptr);
@@ -172,7 +139,7 @@ TEST_F(GdiObjects, CreateIconCopiesBitsAndCounts)
 
 TEST_F(GdiObjects, BitmapsAndPalettes)
 {
-    HMODULE module = Load(ResourceFile({{2, 5, Dib(8, 4, 4, 8, 3)}, {2, 6, Dib(8, 4, 3, 8, 3)}}));
+    HMODULE module = Load(ResourceFile({{2, 5, 0, Dib(8, 4, 4, 8, 3)}, {2, 6, 0, Dib(8, 4, 3, 8, 3)}}));
     size_t before = plt_GdiObjectCount(0);
     HBITMAP bitmap = LoadBitmapW(module, MAKEINTRESOURCEW(5));
     ASSERT_NE(bitmap, nullptr);

@@ -2,6 +2,7 @@
 // string tables with the Windows buffer rules, lookups and damaged files.
 #include "windows.h"
 
+#include "res_file.h"
 #include "root_fixture.h"
 #include "utf16.h"
 
@@ -11,45 +12,10 @@
 
 namespace {
 
-typedef std::vector<BYTE> Bytes;
-
-void put16(Bytes &b, WORD v)
-{
-    b.push_back((BYTE)v);
-    b.push_back((BYTE)(v >> 8));
-}
-
-void put32(Bytes &b, DWORD v)
-{
-    for (int i = 0; i < 4; ++i)
-        b.push_back((BYTE)(v >> (8 * i)));
-}
-
-struct Res {
-    WORD type, name, language;
-    Bytes data;
-};
-
-// A resource file: "BRSC", version 1, count, 16-byte entries, then the data.
-Bytes ResourceFile(const std::vector<Res> &list)
-{
-    Bytes b = {'B', 'R', 'S', 'C'};
-    put16(b, 1);
-    put16(b, (WORD)list.size());
-    DWORD offset = 8 + 16 * (DWORD)list.size();
-    for (const Res &r : list) {
-        put16(b, r.type);
-        put16(b, r.name);
-        put16(b, r.language);
-        put16(b, 0);
-        put32(b, offset);
-        put32(b, (DWORD)r.data.size());
-        offset += (DWORD)r.data.size();
-    }
-    for (const Res &r : list)
-        b.insert(b.end(), r.data.begin(), r.data.end());
-    return b;
-}
+using brtest::Bytes;
+using brtest::ResourceFile;
+using brtest::Put16;
+using brtest::Put32;
 
 // String block: sixteen counted strings; strings[i] is string (block - 1) * 16 + i.
 Bytes StringBlock(const std::vector<std::u16string> &strings)
@@ -57,9 +23,9 @@ Bytes StringBlock(const std::vector<std::u16string> &strings)
     Bytes b;
     for (size_t i = 0; i < 16; ++i) {
         std::u16string s = i < strings.size() ? strings[i] : u"";
-        put16(b, (WORD)s.size());
+        Put16(b, (WORD)s.size());
         for (char16_t c : s)
-            put16(b, (WORD)c);
+            Put16(b, (WORD)c);
     }
     return b;
 }

@@ -1,0 +1,26 @@
+// Resource files for tests: little-endian byte writers and the "BRSC" file
+// of a data module, built byte by byte so that tests check the reader.
+#pragma once
+
+#include <windows.h>
+
+#include <vector>
+
+namespace brtest {
+
+typedef std::vector<BYTE> Bytes;
+
+// Appends a little-endian WORD or DWORD.
+void Put16(Bytes &b, WORD v);
+void Put32(Bytes &b, DWORD v);
+
+// One resource of a file: type and name ids, language and its bytes.
+struct ResEntry {
+    WORD type, name, language;
+    Bytes data;
+};
+
+// A resource file: "BRSC", version 1, count, 16-byte entries, then the data.
+Bytes ResourceFile(const std::vector<ResEntry> &list);
+
+} // namespace brtest
