@@ -3,6 +3,8 @@
 // lengths refused, the registry copy, and the private sections in each place.
 #include "sto_fixture.h"
 
+#include "plt/registry.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -373,6 +375,34 @@ TEST_F(StoUser, DamagedSectionsAreRefused)
     store(0x5030, 3816, 3816, {});
     EXPECT_EQ(sto_LoadExtendedSection(printer_, session_, STORE_PRINTER_DATA, nullptr, &out), 0)
         << "no default settings builder here";
+}
+
+// A failed per-user write never reads back as a mix of the two values.
+TEST_F(StoUser, InterruptedUserSectionWriteIsNeverReadAsAMix)
+{
+    ExtendedSettings oldSettings = Extended(0x10), newSettings = Extended(0x20), out;
+    std::vector<BYTE> fax = FaxBlock(1);
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_EQ(sto_SaveExtendedSection(printer_, session_, STORE_USER, fax.data(), (WORD)fax.size(), &oldSettings,
+                                          3816),
+                  1);
+        plt_FailRegistryWrite(n, ERROR_DISK_FULL);
+        INT saved = sto_SaveExtendedSection(printer_, session_, STORE_USER, nullptr, 0, &newSettings, 3816);
+        plt_FailRegistryWrite(0, 0);
+        void *faxOut = nullptr;
+        INT loaded = sto_LoadExtendedSection(printer_, session_, STORE_USER, &faxOut, &out);
+        if (saved) {
+            ASSERT_EQ(loaded, 1);
+            EXPECT_EQ(memcmp(&out, &newSettings, sizeof(out)), 0);
+            EXPECT_EQ(faxOut, nullptr);
+        } else if (loaded) {
+            bool isOld = !memcmp(&out, &oldSettings, sizeof(out)) && faxOut;
+            bool isNew = !memcmp(&out, &newSettings, sizeof(out)) && !faxOut;
+            EXPECT_TRUE(isOld || isNew);
+        }
+        GlobalFree(faxOut);
+    }
 }
 
 TEST_F(StoUser, SectionFileReplacesAnExistingFileOnly)
