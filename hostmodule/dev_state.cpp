@@ -262,6 +262,16 @@ static PageSlot *dev_SlotToSend(HostContext *context)
 }
 
 static DWORD dev_NextPageReady(HostContext *context) { return dev_SlotToSend(context) ? 1 : 0; }
+static DWORD dev_RoomForNextPage(HostContext *context);
+
+// Row 19: the next page is ready and the device has room for it (the first
+// page of a job waits for room as every later one does).
+static DWORD dev_FirstPageReady(HostContext *context)
+{
+    if (!dev_SlotToSend(context))
+        return 0;
+    return dev_RoomForNextPage(context);
+}
 
 // The page setup 'Q' of the slot at the send index.
 static DWORD dev_SendPageSetup(HostContext *context)
@@ -431,7 +441,7 @@ static const StepRow kSteps[DEV_ROW_COUNT] = {
     /* 16 */ {dev_RequestS, 17, 17},
     /* 17 */ {dev_StateIsJ, 18, 19},
     /* 18 */ {dev_CheckCancel, 46, 15},
-    /* 19 */ {dev_NextPageReady, 25, 20},
+    /* 19 */ {dev_FirstPageReady, 25, 20},
     /* 20 */ {dev_RequestS, 21, 21},
     /* 21 */ {dev_Request81, 22, 22},
     /* 22 */ {dev_ReportDeviceStatus, 23, 47},
