@@ -1,5 +1,6 @@
 // The system root folder and its system settings file.
 #include "plt/root.h"
+#include "fields_internal.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -49,15 +50,10 @@ void RefreshLocked()
     g_settings.mtime = st.st_mtim;
     g_settings.size = st.st_size;
     std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        size_t eq = line.find('=');
-        if (eq == std::string::npos)
-            continue;
-        g_settings.values[line.substr(0, eq)] = line.substr(eq + 1);
-    }
+    std::string line, key, value;
+    while (std::getline(in, line))
+        if (plt_SplitKeyValue(line, key, value))
+            g_settings.values[key] = value;
 }
 
 const char *kDefaultSettings =

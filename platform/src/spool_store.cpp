@@ -1,6 +1,7 @@
 // The spooler's stores in the system root: printers, drivers, handles and
 // injected failures, as readable "key=value" files written atomically.
 #include "spool_internal.h"
+#include "fields_internal.h"
 
 #include "plt/root.h"
 #include "plt/spooler.h"
@@ -252,15 +253,10 @@ bool ReadFields(const std::string &path, Fields &fields)
     if (!plt_ReadFile(path, text))
         return false;
     std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        size_t eq = line.find('=');
-        if (eq == std::string::npos)
-            continue;
-        fields.emplace_back(line.substr(0, eq), UnescapeValue(line.substr(eq + 1)));
-    }
+    std::string line, key, value;
+    while (std::getline(in, line))
+        if (plt_SplitKeyValue(line, key, value))
+            fields.emplace_back(key, UnescapeValue(value));
     return true;
 }
 
