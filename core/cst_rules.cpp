@@ -144,8 +144,236 @@ WORD ListRuleItems(WORD selector, const ConstraintRuleRecord *rule, ConstraintRe
     return CST_OK;
 }
 
+// The paper and paper-source situation, each value from the change when it
+// names the item, else from the settings, with the conflict bits of what was read.
+struct PaperContext {
+    DWORD tray, item266, item389, paper, item1313, item410, item411, item333, item332;
+    WORD trayBits, paperBits;
+};
+
+// One item's value for the paper tests: the proposed one when the change names it.
+bool PaperValue(ConstraintContext *context, const FeatureChange *change, WORD item, DWORD *out)
+{
+    if (change && change->item == item && change->value) {
+        *out = static_cast<DWORD>(itm_GetIntFromValue(change->type, change->value));
+        if (change->type == ITEM_TYPE_DWORD || change->type == ITEM_TYPE_FLAG)
+            std::memcpy(out, change->value, 4);
+        return true;
+    }
+    WORD type = 0;
+    DWORD size = 0;
+    ValueSlot slot;
+    slot.raw = 0;
+    if (itm_GetValue(item, context->document, context->device, &type, &size, &slot) != ITM_STATUS_OK)
+        return false;
+    *out = static_cast<DWORD>(itm_GetIntFromValue(type, slot.bytes));
+    if (type == ITEM_TYPE_DWORD || type == ITEM_TYPE_FLAG)
+        std::memcpy(out, slot.bytes, 4);
+    return true;
+}
+
+bool GatherPaperContext(ConstraintContext *context, const FeatureChange *change, PaperContext *pc)
+{
+    std::memset(pc, 0, sizeof(*pc));
+    if (!PaperValue(context, change, 265, &pc->tray))
+        return false;
+    pc->trayBits = CST_BIT_TRAY;
+    if (pc->tray == 258 && !ddd_HasCapability(context->session->mainFile, 0x10)) {
+        if (!PaperValue(context, change, 13, &pc->tray))
+            return false;
+        pc->trayBits |= CST_BIT_DM_SOURCE;
+    }
+    if (!PaperValue(context, change, 266, &pc->item266) || !PaperValue(context, change, 389, &pc->item389) ||
+        !PaperValue(context, change, 262, &pc->paper))
+        return false;
+    pc->paperBits = CST_BIT_OUTPUT_PAPER;
+    if (pc->paper == 267) {
+        if (!PaperValue(context, change, 8, &pc->paper))
+            return false;
+        pc->paperBits |= CST_BIT_PAPER;
+    }
+    return PaperValue(context, change, 1313, &pc->item1313) && PaperValue(context, change, 410, &pc->item410) &&
+           PaperValue(context, change, 411, &pc->item411) && PaperValue(context, change, 333, &pc->item333) &&
+           PaperValue(context, change, 332, &pc->item332);
+}
+
+// All conflict bits the context may give, before the masks of a test.
+WORD ContextBits(const PaperContext *pc)
+{
+    return pc->trayBits | pc->paperBits | CST_BIT_266 | CST_BIT_389 | CST_BIT_410 | CST_BIT_411 | CST_BIT_333;
+}
+
+// A paper's size in 0.1 mm: a user paper's width and height items, else its record's first pair.
+bool PaperSize(ConstraintContext *context, DWORD paper, WORD *width, WORD *height)
+{
+    SHORT slot = itm_IsCustomPaperCode(static_cast<WORD>(paper)) ? itm_CustomPaperIndex(static_cast<WORD>(paper)) : -1;
+    if (slot >= 0) {
+        DWORD w = 0, h = 0;
+        if (!PaperValue(context, nullptr, static_cast<WORD>(5889 + slot), &w) ||
+            !PaperValue(context, nullptr, static_cast<WORD>(5909 + slot), &h))
+            return false;
+        *width = static_cast<WORD>(w);
+        *height = static_cast<WORD>(h);
+        return true;
+    }
+    ModelSession *s = context->session;
+    void *record = nullptr;
+    if (ddd_FetchRecord(DDD_FULL, s->mainFile, s->linkedFile, DDD_T_PAPER, static_cast<WORD>(paper), 0, &record) !=
+            DDD_OK ||
+        !record)
+        return false;
+    const PaperRecord *p = static_cast<const PaperRecord *>(record);
+    *width = p->size.cx;
+    *height = p->size.cy;
+    ddd_ReleaseRecord(record);
+    return true;
+}
+
+// The custom size range of a source: false when it cannot be read; *accepts
+// false when its papers do not list the user paper code 262.
+bool SourceRange(ConstraintContext *context, WORD type, DWORD id, bool *accepts, SizePair *low, SizePair *high)
+{
+    ModelSession *s = context->session;
+    void *record = nullptr;
+    if (ddd_FetchRecord(DDD_FULL, s->mainFile, s->linkedFile, type, static_cast<WORD>(id), 0, &record) != DDD_OK ||
+        !record)
+        return false;
+    const SourceRecord *source = static_cast<const SourceRecord *>(record);
+    *accepts = false;
+    for (WORD i = 0; i < source->paperIds.count; i++)
+        *accepts = *accepts || source->paperIds.items[i].value == 262;
+    *low = source->minCustomSize;
+    *high = source->maxCustomSize;
+    ddd_ReleaseRecord(record);
+    return true;
+}
+
+bool Inside(WORD w, WORD h, const SizePair &low, const SizePair &high)
+{
+    return w >= low.cx && w <= high.cx && h >= low.cy && h <= high.cy;
+}
+
+// The paper against the tray for operators 7, 8, 10, 11, 12: 1 conflict (bits set), 0 none, 2 error.
+WORD CheckSourceFit(ConstraintContext *context, BYTE op, WORD *bits)
+{
+    PaperContext pc;
+    if (!GatherPaperContext(context, nullptr, &pc))
+        return 2;
+    if (!itm_IsCustomPaperCode(static_cast<WORD>(pc.paper)))
+        return 0;
+    WORD w = 0, h = 0;
+    if (!PaperSize(context, pc.paper, &w, &h))
+        return 2;
+    bool accepts = false;
+    SizePair low = {0, 0}, high = {0, 0};
+    DWORD source = op == 8 ? pc.item389 : pc.tray;
+    if (!SourceRange(context, DDD_T_SOURCE_A, source, &accepts, &low, &high))
+        return 2;
+    bool fits;
+    if (!accepts)
+        fits = false;
+    else if (op == 11)
+        fits = Inside(h, w, low, high);
+    else if (op == 12)
+        fits = Inside(w, h, low, high) || Inside(h, w, low, high);
+    else
+        fits = Inside(w, h, low, high);
+    if (fits)
+        return 0;
+    *bits |= ContextBits(&pc) & (op == 8 ? 0x0013u : 0x000Fu);
+    return 1;
+}
+
+// The class check of a fired rule: 1 conflict, 0 none (bits cleared), 2 error.
+WORD CheckClassFit(ConstraintContext *context, const FeatureChange *change, WORD ruleClass, WORD *bits)
+{
+    PaperContext pc;
+    if (!GatherPaperContext(context, change, &pc))
+        return 2;
+    struct ClassRow {
+        WORD ruleClass;
+        BYTE paperFrom;  // 0 the paper, 1 item 410, 2 item 411
+        WORD sourceType;
+        BYTE sourceFrom;  // 0 tray, 1 item 389, 2 item 266, 3 item 333, 4 the literal id
+        WORD literal;
+        WORD mask;
+        BYTE when;  // 0 always, 1 item 1313 set, 2 item 332 set
+    };
+    static const ClassRow kRows[] = {
+        {0x0400, 0, DDD_T_SOURCE_A, 0, 0, 0x000F, 0}, {0x0800, 0, DDD_T_SOURCE_A, 1, 0, 0x0013, 1},
+        {0x0C00, 0, DDD_T_SOURCE_B, 2, 0, 0x0023, 0}, {0x1400, 1, DDD_T_SOURCE_A, 4, 4, 0x0040, 0},
+        {0x1800, 2, DDD_T_SOURCE_A, 4, 264, 0x0080, 0}, {0x1C00, 2, DDD_T_SOURCE_B, 2, 0, 0x00A0, 0},
+        {0x2000, 1, DDD_T_SOURCE_B, 2, 0, 0x0060, 0}, {0x2400, 0, DDD_T_SOURCE_A, 3, 0, 0x0803, 2},
+    };
+    const ClassRow *row = nullptr;
+    for (const ClassRow &r : kRows) {
+        if (r.ruleClass == ruleClass)
+            row = &r;
+    }
+    if (!row || (row->when == 1 && pc.item1313 == 0) || (row->when == 2 && pc.item332 == 0)) {
+        *bits = 0;
+        return 0;
+    }
+    DWORD paper = row->paperFrom == 0 ? pc.paper : row->paperFrom == 1 ? pc.item410 : pc.item411;
+    DWORD source = row->sourceFrom == 0   ? pc.tray
+                   : row->sourceFrom == 1 ? pc.item389
+                   : row->sourceFrom == 2 ? pc.item266
+                   : row->sourceFrom == 3 ? pc.item333
+                                          : row->literal;
+    WORD w = 0, h = 0;
+    bool accepts = false;
+    SizePair low = {0, 0}, high = {0, 0};
+    if (!PaperSize(context, paper, &w, &h) || !SourceRange(context, row->sourceType, source, &accepts, &low, &high))
+        return 2;
+    if (accepts && Inside(w, h, low, high)) {
+        *bits = 0;
+        return 0;
+    }
+    WORD add = ContextBits(&pc) & row->mask;
+    if (row->sourceFrom == 4) {
+        static const WORD kBinItems[3] = {407, 408, 409};
+        static const WORD kBinBits[3] = {CST_BIT_407, CST_BIT_408, CST_BIT_409};
+        for (int i = 0; i < 3; i++) {
+            DWORD v = 0;
+            if (!PaperValue(context, change, kBinItems[i], &v))
+                return 2;
+            if (v == row->literal)
+                add |= kBinBits[i];
+        }
+    }
+    *bits |= add;
+    return 1;
+}
+
+// Class 0x1000: a user paper outside the custom range of its paper record: 1, else 0, 2 error.
+WORD CheckUserPaperRange(ConstraintContext *context, const FeatureChange *change)
+{
+    PaperContext pc;
+    if (!GatherPaperContext(context, change, &pc))
+        return 2;
+    if (!itm_IsCustomPaperCode(static_cast<WORD>(pc.paper)))
+        return 0;
+    WORD w = 0, h = 0;
+    if (!PaperSize(context, pc.paper, &w, &h))
+        return 2;
+    ModelSession *s = context->session;
+    void *record = nullptr;
+    if (ddd_FetchRecord(DDD_FULL, s->mainFile, s->linkedFile, DDD_T_PAPER, static_cast<WORD>(pc.paper), 0,
+                        &record) != DDD_OK ||
+        !record)
+        return 0;  // no record: no limit
+    const PaperRecord *p = static_cast<const PaperRecord *>(record);
+    bool outside = false;
+    if (p->size.cx && p->size.cy && (w < p->size.cx || h < p->size.cy))
+        outside = true;
+    if (p->maxSize.cx && p->maxSize.cy && (w > p->maxSize.cx || h > p->maxSize.cy))
+        outside = true;
+    ddd_ReleaseRecord(record);
+    return outside ? 1 : 0;
+}
+
 // One condition on the stored settings: 1 holds, 0 not, 2 cannot be evaluated.
-WORD EvaluateCondition(ConstraintContext *context, BYTE op, WORD item, TypedValue *value)
+WORD EvaluateCondition(ConstraintContext *context, BYTE op, WORD item, TypedValue *value, WORD *bits)
 {
     if (op == 9) {
         // User paper outside a size range: the size record test is not made here,
@@ -182,7 +410,10 @@ WORD EvaluateCondition(ConstraintContext *context, BYTE op, WORD item, TypedValu
             allDiffer = false;
         }
     }
-    return (op == 2 ? allDiffer : any) ? 1 : 0;
+    bool holds = op == 2 ? allDiffer : any;
+    if (holds && (op == 7 || op == 8 || (op >= 10 && op <= 12)))
+        return CheckSourceFit(context, op, bits);
+    return holds ? 1 : 0;
 }
 
 // Checks the current value of an item in mode 0; true when it answers code 1.
@@ -213,7 +444,9 @@ WORD EvaluateConditions(WORD mode, WORD selector, HANDLE printer, ConstraintCont
     if (SkippedInMode(mode, rule->flags))
         return 0;
     if (selector != 0) {
-        WORD holds = EvaluateCondition(context, rule->subject.op, rule->subject.itemId, &rule->subject.value);
+        WORD subjectBits = 0;
+        WORD holds =
+            EvaluateCondition(context, rule->subject.op, rule->subject.itemId, &rule->subject.value, &subjectBits);
         if (holds == 2)
             return 2;
         if (involved && cst_AppendUniqueId(rule->subject.itemId, CST_CHANGED_INLINE, involved, involvedCount))
@@ -228,7 +461,7 @@ WORD EvaluateConditions(WORD mode, WORD selector, HANDLE printer, ConstraintCont
     WORD i = 0;
     while (i < n) {
         ChainedCondition *c = &rule->conditions.items[i];
-        WORD holds = EvaluateCondition(context, c->op, c->itemId, &c->value);
+        WORD holds = EvaluateCondition(context, c->op, c->itemId, &c->value, &groupBits);
         if (holds == 2) {
             FreeList(&group);
             return 2;
@@ -422,6 +655,13 @@ WORD cst_EvaluateRules(WORD mode, WORD collect, WORD selector, HANDLE printer, C
             }
             WORD d = EvaluateRule(mode, collect, selector, printer, context, change, result, rule, &one, involved,
                                   involvedCount, &bits);
+            WORD ruleClass = rule->flags & CST_RULE_CLASS_MASK;
+            if ((d == 1 || d == 3) && ruleClass) {
+                if (ruleClass == 0x1000)
+                    d = CheckUserPaperRange(context, change);
+                else
+                    d = CheckClassFit(context, change, ruleClass, &bits);
+            }
             fired = d == 1 || d == 3;
         }
         if (fired) {

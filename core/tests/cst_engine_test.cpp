@@ -318,4 +318,63 @@ TEST_F(CstEngine, NumericRanges)
     }
 }
 
+// A tray whose rule has the class of the paper against the tray's custom range.
+MbdModel ClassModel(bool acceptsUserPaper)
+{
+    MbdModel m = TestModel();
+    MbdSource tray;
+    tray.name = mbd_Text("Tray 1");
+    MbdSize range;
+    range.first[0] = range.first[1] = 900;
+    range.second[0] = range.second[1] = 1500;
+    mbd_Add(m, DDD_T_SIZE, 3, range);
+    tray.sizeRecordId = 3;
+    tray.paperIds = acceptsUserPaper ? std::vector<WORD>{9, 262} : std::vector<WORD>{9};
+    tray.paperModes = acceptsUserPaper ? std::vector<WORD>{0, 0} : std::vector<WORD>{0};
+    mbd_Add(m, DDD_T_SOURCE_A, 1, tray);
+    MbdFeature trayFeature = Feature("Tray", {2651});
+    mbd_Add(m, DDD_T_DOCUMENT_FEATURE, 265, trayFeature);
+    MbdOption first = Option("Tray 1", mbd_Word(1));
+    first.ruleList7 = {3};
+    mbd_Add(m, DDD_T_DOCUMENT_OPTION, 2651, first);
+    MbdRule rule;
+    rule.subject = MbdCondition{0, 1, 265, mbd_Word(1), 0};
+    rule.flags = 0x0400 | 2;
+    mbd_Add(m, DDD_T_RULE7, 3, rule);
+    return m;
+}
+
+class CstClass : public EngineFixture {};
+
+TEST_F(CstClass, UserPaperAgainstTheTraysRange)
+{
+    struct Case {
+        bool accepts;
+        INT width, height;
+        SHORT code;
+        WORD bits;
+    } cases[] = {
+        {true, 1000, 1000, 0, 0},     // inside the tray's range
+        {true, 1600, 1000, 2, 0x000B},  // too wide
+        {false, 1000, 1000, 2, 0x000B}, // the tray takes no user paper
+    };
+    for (const Case &c : cases) {
+        OpenModel(ClassModel(c.accepts));
+        Set(262, 267);
+        Set(8, 262);
+        Set(5889, c.width);
+        Set(5909, c.height);
+        ConstraintResult *result = cst_NewResult();
+        WORD tray = 1;
+        ASSERT_EQ(cst_CheckChange(0, kPrinter, session_, Doc(), Dev(), nullptr, 265, ITEM_TYPE_WORD, &tray, result,
+                                  nullptr, 0),
+                  0u);
+        EXPECT_EQ(result->code, c.code) << c.accepts << " " << c.width;
+        EXPECT_EQ(result->conflictBits, c.bits) << c.accepts << " " << c.width;
+        cst_FreeResult(result);
+        ddd_CloseSession(session_);
+        session_ = nullptr;
+    }
+}
+
 } // namespace
