@@ -33,7 +33,7 @@ protected:
     {
         ModelFixture::SetUp();
         ASSERT_TRUE(brtest::InstallDriverFile("brennamod.dll", "brennamod.dll"));
-        ASSERT_TRUE(brtest::InstallDriverFile("brennavjcl.dll", "brennavjcl.dll"));
+        ASSERT_TRUE(brtest::InstallDriverFile("brjobatr.dll", "brjobatr.dll"));
         ASSERT_TRUE(itm_LoadSettingsLibrary((HMODULE)(ULONG_PTR)0x10));
         doc_ = std::make_unique<DocumentSettings>();
         dev_ = std::make_unique<DeviceSettings>();
@@ -57,7 +57,7 @@ protected:
         MbdModel m = dddtest::BaseModel();
         mbd_SetNumber(m.main, 2, 1024);
         mbd_SetNumber(m.main, 26, flags);
-        mbd_SetString(m.main, 20, mbd_Text("brennavjcl.dll"));
+        mbd_SetString(m.main, 20, mbd_Text("brjobatr.dll"));
         for (const MbdHeaderLine &l : lines)
             mbd_Add(m, DDD_T_HEADER_LINE, 0, l);
         return m;
@@ -174,12 +174,12 @@ TEST_F(HeaderTest, AttributeModeWithJobAttributes)
               text);
     // Pages per sheet 3: no N-up attribute, its line end stays; a failing host address is left out.
     Set(295, ITEM_TYPE_BYTE, 3);
-    plt_SetSetting("brennavjcl_fault", "DHGetVJCLStringOfHostAddress");
+    plt_SetSetting("brjobatr_fault", "DHGetVJCLStringOfHostAddress");
     ASSERT_GT(Build(&text), 0);
     EXPECT_NE(std::string::npos, text.find("\"@CPY=2\"\n\n@PJL SET JOBATTR=\"@JOBOWNER"));
     EXPECT_EQ(std::string::npos, text.find("HOSTADDR"));
     // A failing owner call ends the header.
-    plt_SetSetting("brennavjcl_fault", "DHGetVJCLStringOfJobOwnerStringFromUserHostName");
+    plt_SetSetting("brjobatr_fault", "DHGetVJCLStringOfJobOwnerStringFromUserHostName");
     EXPECT_EQ(JHD_E_ATTRIBUTE_LIBRARY, Build(&text));
 }
 

@@ -13,6 +13,7 @@ int RunItem(int argc, char **argv);
 int RunHost(int argc, char **argv);
 int RunSettings(int argc, char **argv);
 int RunCaps(int argc, char **argv);
+int RunJobHeader(int argc, char **argv);
 
 namespace {
 
@@ -25,6 +26,7 @@ const Command kCommands[] = {
     {"host", "host pjl | parse JOB.prn --out DIR  talk PJL to the host module; pages of a job as PBM", RunHost},
     {"settings", "settings defaults|check --printer NAME [ID=VALUE...]  default settings; check changes", RunSettings},
     {"caps", "caps --printer NAME [DC_NAME]       what DrvDeviceCapabilities answers", RunCaps},
+    {"jobheader", "jobheader --printer NAME [ID=VALUE...]  the job header sent for the printer's settings", RunJobHeader},
 };
 
 } // namespace

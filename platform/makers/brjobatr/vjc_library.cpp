@@ -2,7 +2,7 @@
 // zero-terminated ANSI attribute string made from its arguments into the
 // caller's buffer and answers non-zero, or 0 when the string does not fit.
 //
-// Test switch: the system setting "brennavjcl_fault" naming a function (for
+// Test switch: the system setting "brjobatr_fault" naming a function (for
 // example "DHGetVJCLStringOfNup") makes that function answer 0.
 #include <windows.h>
 
@@ -17,7 +17,7 @@ namespace {
 // 1 when the test switch names the function.
 bool vjc_Faulted(const char *name)
 {
-    return plt_GetSetting("brennavjcl_fault") == name;
+    return plt_GetSetting("brjobatr_fault") == name;
 }
 
 // Copies text with its NUL into buffer of *size bytes; 0 when it does not fit.

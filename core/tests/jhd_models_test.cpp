@@ -1,0 +1,119 @@
+// Job headers of the sample models at their default settings (A4, two copies):
+// the plain header, the attribute-mode header with its job-attribute lines,
+// the fax model's header, and the attribute lines that follow the settings.
+#include "jhd.h"
+
+#include "cst_fixture.h"
+#include "itm_behav.h"
+#include "plt/root.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+using namespace csttest;
+
+class SampleHeader : public EngineFixture {
+protected:
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        ASSERT_TRUE(brtest::InstallDriverFile("brjobatr.dll", "brjobatr.dll"));
+        plt_SetSetting("user", "alice");
+    }
+    // Copies a sample's files into the driver directory, opens it and builds its defaults.
+    void OpenSample(const std::string &stem)
+    {
+        namespace fs = std::filesystem;
+        std::string dir = RootPath(DriverDirHost);
+        for (const fs::directory_entry &e : fs::directory_iterator(BRENNA_MODELS_DIR)) {
+            std::string name = e.path().filename().string();
+            if (name.rfind(stem, 0) == 0)
+                fs::copy_file(e.path(), dir + name, fs::copy_options::overwrite_existing);
+        }
+        session_ = ddd_OpenSessionForPath(brtest::W(std::string(DriverDirW) + stem + ".ddd").c_str());
+        ASSERT_NE(session_, nullptr);
+        ASSERT_EQ(1, itm_BuildDefaultSettings(session_, Doc(), Dev(), TEXT("Office")));
+        Set(410, 9);
+        Set(12, 2);
+    }
+    // The header at the current settings; the result code on failure.
+    std::string Header(INT *result = nullptr)
+    {
+        HeaderRequest request = {};
+        request.documentSettings = Doc();
+        request.deviceSettings = Dev();
+        request.jobAttributes = 1;
+        request.documentName = u"Report";
+        INT bound = jhd_GetHeaderSize(session_->mainFile, session_->linkedFile);
+        EXPECT_GT(bound, 0);
+        std::vector<CHAR> out((size_t)(bound > 0 ? bound : 0) + 1);
+        INT n = jhd_BuildHeader(session_->mainFile, session_->linkedFile, &request, out.data(), (DWORD)out.size());
+        if (result)
+            *result = n;
+        return n < 0 ? std::string() : std::string(out.data(), (size_t)n);
+    }
+};
+
+TEST_F(SampleHeader, PlainHeaderOfTheMonochromeModel)
+{
+    OpenSample("brk2040");
+    EXPECT_EQ("\x1b%-12345X@PJL SET RESOLUTION=600\n@PJL SET COPIES=2\n@PJL SET PAPER=A4\n"
+              "@PJL SET ORIENTATION=PORTRAIT\n@PJL SET DUPLEX=OFF\n@NUP=0\n@JOBOWNER=1,0,0,USER@HOST\n"
+              "@PJL SET USERNAME=alice\n@PJL ENTER LANGUAGE=KRDL\n",
+              Header());
+    // Four pages per sheet and landscape.
+    Set(295, 4);
+    Set(7, 2);
+    std::string text = Header();
+    EXPECT_NE(std::string::npos, text.find("\n@NUP=2\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("ORIENTATION=LANDSCAPE\n")) << text;
+}
+
+TEST_F(SampleHeader, AttributeHeaderOfTheColourModel)
+{
+    OpenSample("brc5150");
+    EXPECT_EQ("\x1b%-12345X@PJL SET RESOLUTION=600\n@PJL SET COPIES=2\n@PJL SET RENDERMODE=COLOR\n"
+              "@PJL SET DUPLEX=ON\n@PJL SET JOBATTR=\"@PAPER=A4\"\n\n"
+              "@PJL SET JOBATTR=\"@HOSTADDR=192.0.2.10\"\n@PJL SET JOBATTR=\"@JOBOWNER=5,0,0,USER@HOST\"\n"
+              "@PJL SET JOBATTR=\"@HOSTNAME=32,BRENNAHOST\"\n@PJL SET JOBATTR=\"@JOAU=alice\"\n"
+              "@PJL ENTER LANGUAGE=PCLXL\n",
+              Header());
+    // Grayscale, simplex, A3, a staple position.
+    Set(345, 1);
+    Set(16, 1);
+    Set(410, 8);
+    Set(326, 3);
+    std::string text = Header();
+    EXPECT_NE(std::string::npos, text.find("RENDERMODE=GRAYSCALE\n@PJL SET DUPLEX=OFF\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("\"@PAPER=A3\"\n@PJL SET JOBATTR=\"@STPL=3\"\n")) << text;
+}
+
+TEST_F(SampleHeader, HeaderOfTheFaxModelWithOwnerFromInput)
+{
+    OpenSample("brf300");
+    EXPECT_EQ("\x1b%-12345X@PJL SET RESOLUTION=200\n@PJL SET FAXMODE=SEND\n@JOBOWNER=3,0,11,USER@HOST\n"
+              "@PJL SET USERNAME=alice\n@PJL ENTER LANGUAGE=KRDL\n",
+              Header());
+    // Owner mode 1 takes the owner name the user typed in (item 5121).
+    Set(5127, 1);
+    std::u16string owner = u"Bo\"b";
+    ValueSlot slot;
+    slot.pointer = (void *)owner.c_str();
+    ASSERT_EQ(1, itm_SetItemValue(5121, Doc(), Dev(), -1, ITEM_TYPE_STRING, &slot));
+    EXPECT_NE(std::string::npos, Header().find("\n@JOBOWNER=3,0,11,Bob\n"));
+    // Owner mode 2 writes no owner line.
+    Set(5127, 2);
+    EXPECT_EQ(std::string::npos, Header().find("JOBOWNER"));
+    // No job-attribute library: no header.
+    ASSERT_TRUE(DeleteFileW(brtest::W(std::string(DriverDirW) + "brjobatr.dll").c_str()));
+    Set(5127, 0);
+    INT result = 0;
+    Header(&result);
+    EXPECT_EQ(JHD_E_ATTRIBUTE_LIBRARY, result);
+}
+
+} // namespace

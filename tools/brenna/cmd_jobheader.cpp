@@ -1,0 +1,193 @@
+// brenna jobheader --printer NAME [--document NAME] [ID=VALUE...]: the job header
+// the driver would send for the printer's current settings (its DEVMODE and
+// device settings, with the given items changed), control characters shown as
+// <ESC>, <CR>, <LF> or <0xNN>, so a person can see exactly what goes to the printer.
+#include "commands.h"
+
+#include "ddd_session.h"
+#include "dmv.h"
+#include "itm.h"
+#include "itm_behav.h"
+#include "jhd.h"
+#include "plt/root.h"
+#include "plt/spooler.h"
+#include "plt/text.h"
+
+#include <windows.h>
+#include <winspool.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace brenna {
+
+namespace {
+
+const char kJobHeaderUsage[] = "usage: brenna jobheader --printer NAME [--document NAME] [ID=VALUE...]";
+const HMODULE kHeaderToolModule = reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x62726e0a));
+
+// What a run holds; released in reverse order.
+struct HeaderRun {
+    HANDLE printer = nullptr;
+    ModelSession *session = nullptr;
+    bool library = false;
+    ~HeaderRun()
+    {
+        if (session)
+            ddd_CloseSession(session);
+        if (printer)
+            ClosePrinter(printer);
+        if (library) {
+            itm_UnloadSettingsLibrary();
+            itm_ReleaseModule();
+        }
+    }
+};
+
+// The header text with its control characters made visible, one line of output per LF.
+std::string Visible(const std::string &bytes)
+{
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (c == 0x1b)
+            out += "<ESC>";
+        else if (c == '\r')
+            out += "<CR>";
+        else if (c == '\n')
+            out += "<LF>\n";
+        else if (c < 0x20 || c == 0x7f) {
+            char hex[8];
+            std::snprintf(hex, sizeof(hex), "<0x%02X>", c);
+            out += hex;
+        } else
+            out += (char)c;
+    }
+    if (!out.empty() && out.back() != '\n')
+        out += "\n";
+    return out;
+}
+
+// Sets one item from "ID=VALUE": a text for text items, else a number.
+bool SetItem(const std::string &arg, DocumentSettings *doc, DeviceSettings *dev, std::string &error)
+{
+    size_t eq = arg.find('=');
+    char *end = nullptr;
+    std::string idText = eq == std::string::npos ? std::string() : arg.substr(0, eq);
+    long id = idText.empty() ? -1 : std::strtol(idText.c_str(), &end, 10);
+    if (id <= 0 || id > 0xFFFF || !end || *end) {
+        error = "'" + arg + "' is not ID=VALUE";
+        return false;
+    }
+    const ItemMapEntry *entry = itm_FindEntry((WORD)id, nullptr);
+    if (!entry) {
+        error = "item " + std::to_string(id) + " has no storage";
+        return false;
+    }
+    std::string value = arg.substr(eq + 1);
+    std::u16string text = plt_FromUtf8(value);
+    ValueSlot slot;
+    slot.raw = 0;
+    if (entry->type == ITEM_TYPE_STRING) {
+        slot.pointer = (void *)text.c_str();
+    } else {
+        long long n = std::strtoll(value.c_str(), &end, 0);
+        if (value.empty() || *end) {
+            error = "'" + value + "' is not a number for item " + std::to_string(id);
+            return false;
+        }
+        slot.raw = (ULONGLONG)n;
+    }
+    if (!itm_SetItemValue((WORD)id, doc, dev, -1, entry->type, &slot)) {
+        error = "item " + std::to_string(id) + " does not take '" + value + "'";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// jobheader --printer NAME [--document NAME] [ID=VALUE...]
+int RunJobHeader(int argc, char **argv)
+{
+    std::string printer, document = "Document";
+    std::vector<std::string> changes;
+    for (int i = 0; i < argc; i++) {
+        if (!std::strcmp(argv[i], "--printer") && i + 1 < argc)
+            printer = argv[++i];
+        else if (!std::strcmp(argv[i], "--document") && i + 1 < argc)
+            document = argv[++i];
+        else if (std::strchr(argv[i], '='))
+            changes.push_back(argv[i]);
+        else
+            return Fail(kJobHeaderUsage);
+    }
+    if (printer.empty())
+        return Fail(kJobHeaderUsage);
+    if (plt_RootDir().empty())
+        return Fail("BRENNA_ROOT is not set (make a system root with 'brenna root init DIR')");
+    if (!plt_InitSpooler())
+        return Fail("cannot use the system root " + plt_RootDir());
+    std::string host = plt_DriverDirectoryHostPath() + "/brennamod.dll";
+    if (!std::filesystem::exists(host))
+        return Fail("the settings-access library " + host + " is not installed (see 'brenna printer add')");
+    HeaderRun run;
+    std::u16string module = std::u16string(PLT_DRIVER_DIRECTORY) + u"\\brennaui.dll";
+    itm_InitModulePaths(kHeaderToolModule, module.c_str());
+    run.library = itm_LoadSettingsLibrary(kHeaderToolModule) != 0;
+    if (!run.library) {
+        itm_ReleaseModule();
+        return Fail("the settings-access library " + host + " does not load");
+    }
+    std::u16string name = plt_FromUtf8(printer);
+    if (!OpenPrinterW(name.data(), &run.printer, nullptr)) {
+        run.printer = nullptr;
+        return Fail("no printer '" + printer + "'");
+    }
+    run.session = ddd_OpenSession(run.printer);
+    if (!run.session)
+        return Fail("the model description of '" + printer + "' cannot be opened");
+    auto doc = std::make_unique<DocumentSettings>();
+    auto dev = std::make_unique<DeviceSettings>();
+    std::memset(doc.get(), 0, sizeof(DocumentSettings));
+    std::memset(dev.get(), 0, sizeof(DeviceSettings));
+    if (!dmv_LoadDeviceSettings(run.printer, dev.get(), run.session))
+        return Fail("the device settings of '" + printer + "' cannot be built");
+    DWORD size = DRIVER_DEVMODE_SIZE;
+    INT converted = 0;
+    PRINTER_INFO_2W *info = dmv_GetPrinterInfoWithSettings(run.printer, run.session, doc.get(), &size, &converted);
+    if (info)
+        GlobalFree(info);
+    if (!converted && !itm_BuildDefaultSettings(run.session, doc.get(), nullptr, name.c_str()))
+        std::fprintf(stderr, "brenna: some default settings could not be built; those left out read as zero\n");
+    for (const std::string &change : changes) {
+        std::string error;
+        if (!SetItem(change, doc.get(), dev.get(), error))
+            return Fail("jobheader: " + error);
+    }
+    INT bound = jhd_GetHeaderSize(run.session->mainFile, run.session->linkedFile);
+    if (bound < 0)
+        return Fail("jobheader: the model gives no header size (" + std::to_string(bound) + ")");
+    std::u16string documentName = plt_FromUtf8(document);
+    HeaderRequest request = {};
+    request.documentSettings = doc.get();
+    request.deviceSettings = dev.get();
+    request.documentName = documentName.c_str();
+    request.jobAttributes = 1;
+    request.printer = run.printer;
+    request.paperId = (SHORT)(WORD)dmv_GetValueOrMinusOne(doc.get(), dev.get(), 410);
+    std::vector<CHAR> out((size_t)bound + 1);
+    INT n = jhd_BuildHeader(run.session->mainFile, run.session->linkedFile, &request, out.data(), (DWORD)out.size());
+    if (n < 0)
+        return Fail("jobheader: the header cannot be built (code " + std::to_string(n) + ")");
+    std::fputs(Visible(std::string(out.data(), (size_t)n)).c_str(), stdout);
+    if (request.bktpOffset)
+        std::printf("(@BKTP placeholder at byte %u)\n", (unsigned)request.bktpOffset);
+    return 0;
+}
+
+} // namespace brenna
