@@ -101,14 +101,18 @@ template <typename T> T Export(HMODULE module, const char *name)
 } // namespace
 
 int RunHostParse(int argc, char **argv);
+int RunHostRun(int argc, char **argv);
 
 int RunHost(int argc, char **argv)
 {
     if (argc >= 1 && !std::strcmp(argv[0], "parse"))
         return RunHostParse(argc - 1, argv + 1);
+    if (argc >= 1 && !std::strcmp(argv[0], "run"))
+        return RunHostRun(argc - 1, argv + 1);
     if (argc != 1 || std::strcmp(argv[0], "pjl"))
         return Fail("usage: brenna host pjl   (PJL lines on standard input)\n"
-                    "       brenna host parse JOB.prn --out DIR");
+                    "       brenna host parse JOB.prn --out DIR\n"
+                    "       brenna host run JOB.prn --out DIR [--fault SCRIPT]");
     if (plt_RootDir().empty())
         return Fail("BRENNA_ROOT names no system root (make one with: brenna root init DIR)");
     std::string error;

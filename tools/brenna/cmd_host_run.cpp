@@ -1,0 +1,192 @@
+// brenna host run JOB.prn --out DIR [--fault SCRIPT]: opens the host module
+// on the simulated printer in virtual time, feeds it the job stream and writes
+// every page the printer printed as PBM (with its copy, side and tray), the
+// USTATUS messages and the packet log, so a job can be watched going through
+// the host module without a printer.
+#include "commands.h"
+
+#include "windows.h"
+
+#include "plt/clock.h"
+#include "plt/root.h"
+
+#include "dev.h"
+#include "hst.h"
+#include "pls_ring.h"
+#include "pyx.h"
+#include "sim.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace brenna {
+
+namespace {
+
+// Bytes handed in with one PYX_Write call, as a port-side component would.
+const DWORD kChunk = 65536;
+// Polls of 100 ms of virtual time before the run gives up on an unfinished job.
+const int kIdlePolls = 36000;
+// Every unsolicited status on, ahead of the job's own PJL.
+const char kUstatusOn[] = "\x1b%-12345X@PJL USTATUS DEVICE=ON\r\n@PJL USTATUS JOB=ON\r\n@PJL USTATUS PAGE=ON\r\n";
+
+// Reads a whole file; FALSE when it cannot be read.
+bool ReadAll(const char *path, std::string &out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+// Writes text to a file; FALSE when it cannot be written.
+bool WriteAll(const fs::path &path, const std::string &text)
+{
+    std::ofstream file(path, std::ios::binary);
+    file.write(text.data(), (std::streamsize)text.size());
+    return (bool)file;
+}
+
+// Hands bytes to the module, again while it takes nothing, gathering replies.
+bool Feed(HANDLE handle, const BYTE *data, size_t length, std::string &replies)
+{
+    size_t pos = 0;
+    int stalls = 0;
+    while (pos < length && stalls < kIdlePolls) {
+        DWORD n = length - pos < kChunk ? (DWORD)(length - pos) : kChunk;
+        DWORD took = 0;
+        if (!PYX_Write(handle, data + pos, n, &took))
+            return false;
+        pos += took;
+        BYTE buffer[4096];
+        DWORD got = 0;
+        while (PYX_Read(handle, buffer, sizeof(buffer), &got) && got)
+            replies.append((const char *)buffer, got);
+        if (took)
+            stalls = 0;
+        else
+            ++stalls, Sleep(100);
+    }
+    return pos == length;
+}
+
+// TRUE while the worker still has a job or a page of one.
+bool Busy(HostContext *context)
+{
+    return context->sessionOpen || dev_WorkerJob(context) || pls_CountFreeSlots(context) != HST_PAGE_RING;
+}
+
+} // namespace
+
+int RunHostRun(int argc, char **argv)
+{
+    const char *usage = "usage: brenna host run JOB.prn --out DIR [--fault SCRIPT]";
+    if (argc != 3 && argc != 5)
+        return Fail(usage);
+    if (std::strcmp(argv[1], "--out") || (argc == 5 && std::strcmp(argv[3], "--fault")))
+        return Fail(usage);
+    if (plt_RootDir().empty())
+        return Fail("BRENNA_ROOT names no system root (make one with: brenna root init DIR)");
+    std::string stream, script;
+    if (!ReadAll(argv[0], stream))
+        return Fail(std::string("cannot read ") + argv[0]);
+    if (argc == 5 && !ReadAll(argv[4], script))
+        return Fail(std::string("cannot read ") + argv[4]);
+    fs::path out = argv[2];
+    std::error_code ec;
+    fs::create_directories(out, ec);
+    if (ec)
+        return Fail("cannot make " + out.string() + ": " + ec.message());
+
+    plt_UseVirtualClock(0);
+    SimPrinter *printer = sim_New();
+    if (!printer)
+        return Fail("cannot make the simulated printer");
+    std::string error;
+    if (!script.empty() && !sim_AddFaultsFromText(printer, script, &error)) {
+        sim_Free(printer);
+        return Fail(std::string("fault script: ") + error);
+    }
+    HANDLE handle = NULL;
+    if (!PYX_Open(printer, sim_Write, sim_Read, &handle)) {
+        sim_Free(printer);
+        return Fail("PYX_Open failed");
+    }
+    HostContext *context = (HostContext *)handle;
+    std::string replies;
+    int status = 0;
+    if (!Feed(handle, (const BYTE *)kUstatusOn, sizeof(kUstatusOn) - 1, replies) ||
+        !Feed(handle, (const BYTE *)stream.data(), stream.size(), replies)) {
+        std::cerr << "the module stopped taking the job stream\n";
+        status = 1;
+    }
+    // The worker prints what it has; a job the stream leaves open never ends.
+    int polls = 0;
+    for (; polls < kIdlePolls && Busy(context) && !(context->nesting && !context->sessionOpen); ++polls) {
+        Sleep(100);
+        BYTE buffer[4096];
+        DWORD got = 0;
+        while (PYX_Read(handle, buffer, sizeof(buffer), &got) && got)
+            replies.append((const char *)buffer, got);
+    }
+    if (Busy(context)) {
+        std::cerr << "the job did not end (the stream may end inside a job)\n";
+        status = 1;
+    }
+    if (!PYX_Close(handle))
+        status = Fail("PYX_Close failed");
+
+    // The pages the printer printed, in order.
+    std::vector<SimPage> printed;
+    {
+        std::lock_guard<std::mutex> hold(printer->lock);
+        printed = printer->printed;
+    }
+    std::string index;
+    BOOL sideTwo = FALSE;
+    for (size_t i = 0; i < printed.size(); ++i) {
+        const SimPage &page = printed[i];
+        // Sides of a duplex sheet: the first carries the first-side mark, the one after it is its back.
+        const char *side = page.duplexFirst & 0x80 ? "front" : sideTwo ? "back" : "simplex";
+        sideTwo = (page.duplexFirst & 0x80) != 0;
+        char name[64];
+        std::snprintf(name, sizeof(name), "page%04u.pbm", (unsigned)(i + 1));
+        std::string pbm;
+        bool written = sim_PagePbm(page, &pbm) && WriteAll(out / name, pbm);
+        if (!written) {
+            std::cerr << "page " << i + 1 << " could not be decoded or written\n";
+            status = 1;
+        }
+        char line[200];
+        std::snprintf(line, sizeof(line), "page %u: job %u, page %u, copy %u of %u, side %s, tray %u, %u x %u dots%s%s\n",
+                      (unsigned)(i + 1), (unsigned)page.job, (unsigned)page.index + 1, (unsigned)page.copy,
+                      (unsigned)page.copies, side, (unsigned)page.source, (unsigned)page.width,
+                      (unsigned)page.height, written ? " -> " : "", written ? name : "");
+        index += line;
+    }
+    std::fputs(index.c_str(), stdout);
+    std::vector<std::string> violations = sim_Violations(printer);
+    for (const std::string &v : violations)
+        std::printf("printer: %s\n", v.c_str());
+    if (!WriteAll(out / "pages.txt", index) || !WriteAll(out / "ustatus.txt", replies) ||
+        !WriteAll(out / "packets.txt", sim_PacketLog(printer))) {
+        std::cerr << "cannot write the logs in " << out.string() << "\n";
+        status = 1;
+    }
+    std::printf("%u page(s) printed, %u packet(s), %u printer violation(s); written to %s\n",
+                (unsigned)printed.size(), (unsigned)printer->packets.size(), (unsigned)violations.size(),
+                out.string().c_str());
+    sim_Free(printer);
+    return violations.empty() ? status : 1;
+}
+
+} // namespace brenna
