@@ -72,6 +72,19 @@ int res_EntryOfHandle(HMODULE module, HRSRC resource, const BYTE **data, size_t 
     return (int)((p - first) / RES_ENTRY_BYTES);
 }
 
+// The entry named by a resource handle and its module's bytes; false, with
+// ERROR_RESOURCE_DATA_NOT_FOUND, for a handle of no entry or a damaged one.
+bool res_EntryOfResource(HMODULE module, HRSRC resource, const BYTE **data, ResEntry *e)
+{
+    size_t size = 0;
+    int i = res_EntryOfHandle(module, resource, data, &size);
+    if (i < 0 || !res_Entry(*data, size, (WORD)i, e)) {
+        SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 HRSRC WINAPI FindResourceExW(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language)
@@ -120,13 +133,9 @@ HRSRC WINAPI FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type)
 HGLOBAL WINAPI LoadResource(HMODULE module, HRSRC resource)
 {
     const BYTE *data = nullptr;
-    size_t size = 0;
-    int i = res_EntryOfHandle(module, resource, &data, &size);
     ResEntry e;
-    if (i < 0 || !res_Entry(data, size, (WORD)i, &e)) {
-        SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+    if (!res_EntryOfResource(module, resource, &data, &e))
         return NULL;
-    }
     return (HGLOBAL)(data + e.offset);
 }
 
@@ -138,13 +147,9 @@ LPVOID WINAPI LockResource(HGLOBAL resourceData)
 DWORD WINAPI SizeofResource(HMODULE module, HRSRC resource)
 {
     const BYTE *data = nullptr;
-    size_t size = 0;
-    int i = res_EntryOfHandle(module, resource, &data, &size);
     ResEntry e;
-    if (i < 0 || !res_Entry(data, size, (WORD)i, &e)) {
-        SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+    if (!res_EntryOfResource(module, resource, &data, &e))
         return 0;
-    }
     return e.size;
 }
 
