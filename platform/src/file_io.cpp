@@ -344,28 +344,33 @@ BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD b
     return TRUE;
 }
 
+namespace {
+
+// The open file behind a handle when it was opened for writing; nullptr (last
+// error set, ERROR_ACCESS_DENIED for a read-only one) otherwise.
+PltFile *WritableFile(HANDLE file)
+{
+    PltFile *f = plt_FileOf(file);
+    if (f && !f->canWrite) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    return f;
+}
+
+} // namespace
+
 BOOL WINAPI FlushFileBuffers(HANDLE file)
 {
     // Every write goes straight to the host file; nothing is held back here.
-    PltFile *f = plt_FileOf(file);
-    if (!f)
-        return FALSE;
-    if (!f->canWrite) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    return TRUE;
+    return WritableFile(file) ? TRUE : FALSE;
 }
 
 BOOL WINAPI SetEndOfFile(HANDLE file)
 {
-    PltFile *f = plt_FileOf(file);
+    PltFile *f = WritableFile(file);
     if (!f)
         return FALSE;
-    if (!f->canWrite) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
     off_t position = lseek(f->fd, 0, SEEK_CUR);
     if (position < 0 || ftruncate(f->fd, position) != 0) {
         SetLastError(plt_ErrorFromErrno(errno));
