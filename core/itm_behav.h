@@ -125,6 +125,11 @@ INT itm_ResolvePaper(ModelSession *session, DocumentSettings *document, DeviceSe
                      const PaperInfo *requested, PaperInfo *result, DWORD fields);
 INT itm_CopyPaperFromPrinterDefault(ModelSession *session, DocumentSettings *document, DeviceSettings *device,
                                     HANDLE printer);
+// Makes dmPaperSize and dmFormName agree, then merges the paper in place.
+INT itm_ResolveFormPaper(ModelSession *session, HANDLE printer, DocumentSettings *document, DeviceSettings *device);
+// The width, height and name items of a custom paper code's slot; 0 for another value.
+INT itm_GetCustomPaperItems(const ValueSlot *paper, WORD type, WORD *widthItem, WORD *heightItem, WORD *nameItem,
+                            WCHAR **nameBuffer);
 INT itm_SyncDevmodeColor(DocumentSettings *document, DeviceSettings *device);
 INT itm_SyncIcmMethod(DocumentSettings *document, DeviceSettings *device);
 INT itm_SyncTrueTypeOption(DocumentSettings *document, DeviceSettings *device, WORD direction);

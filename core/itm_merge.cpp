@@ -682,3 +682,74 @@ INT itm_UpdateImageAdjustMask(DocumentSettings *document, DeviceSettings *device
     slot.raw = mask;
     return itm_SetItemValue(273, document, device, 4, ITEM_TYPE_DWORD, &slot) == 1 ? 1 : 0;
 }
+
+// The three items of a custom paper's slot and its user-defined name (into the
+// caller's buffer of 15 characters); 0 when the value is no custom paper code.
+INT itm_GetCustomPaperItems(const ValueSlot *paper, WORD type, WORD *widthItem, WORD *heightItem, WORD *nameItem,
+                            WCHAR **nameBuffer)
+{
+    if (!paper)
+        return 0;
+    INT code = itm_GetIntFromValue(type, paper->bytes);
+    if (code < 0 || code > 0xFFFF || !itm_IsCustomPaperCode(static_cast<WORD>(code)))
+        return 0;
+    SHORT slot = itm_CustomPaperIndex(static_cast<WORD>(code));
+    if (slot < 0)
+        return 0;
+    if (widthItem)
+        *widthItem = static_cast<WORD>(5889 + slot);
+    if (heightItem)
+        *heightItem = static_cast<WORD>(5909 + slot);
+    if (nameItem)
+        *nameItem = static_cast<WORD>(5929 + slot);
+    if (nameBuffer && *nameBuffer)
+        utl_MakeUserDefinedName(static_cast<WORD>(slot), *nameBuffer, 15);
+    return 1;
+}
+
+// Makes dmPaperSize and dmFormName agree, then merges the paper in place.
+INT itm_ResolveFormPaper(ModelSession *session, HANDLE printer, DocumentSettings *document, DeviceSettings *device)
+{
+    if (!document || !device)
+        return 0;
+    WORD type = 0;
+    DWORD size = 0;
+    ValueSlot paper;
+    paper.raw = 0;
+    if (itm_GetValue(8, document, nullptr, &type, &size, &paper) != ITM_STATUS_OK)
+        return 0;
+    WORD nameItem = 0;
+    WCHAR *name = nullptr;
+    bool owned = false;
+    if (itm_GetCustomPaperItems(&paper, type, nullptr, nullptr, &nameItem, nullptr)) {
+        ValueSlot stored;
+        stored.raw = 0;
+        if (itm_GetValue(nameItem, nullptr, device, &type, &size, &stored) != ITM_STATUS_OK)
+            return 0;
+        name = static_cast<WCHAR *>(stored.pointer);
+    } else {
+        INT id = itm_GetIntFromValue(ITEM_TYPE_SHORT, paper.bytes);
+        DWORD count = 0;
+        std::unique_ptr<BYTE[]> block = ListForms(printer, &count);
+        const FORM_INFO_1W *forms = reinterpret_cast<const FORM_INFO_1W *>(block.get());
+        if (block && id >= 1 && static_cast<DWORD>(id) <= count && (forms[id - 1].Flags & FORM_BUILTIN))
+            return itm_MergePaper(session, nullptr, document, device, printer, 0x2);
+        PaperInfo wanted = {static_cast<WORD>(id), 0, 0, nullptr};
+        PaperInfo found = {0, 0, 0, nullptr};
+        WORD error = 0;
+        if (!ddd_FindPaper(session, 8, DDD_PAPER_BY_ID, &wanted, &found, &error) || !found.name) {
+            ddd_FreePaperInfo(&found);
+            return 0;
+        }
+        name = found.name;
+        owned = true;
+    }
+    ValueSlot text;
+    text.pointer = name;
+    INT written = name ? itm_SetItemValue(19, document, nullptr, lstrlenW(name) * 2 + 2, ITEM_TYPE_STRING, &text) : 0;
+    if (owned)
+        GlobalFree(name);
+    if (written != 1)
+        return 0;
+    return itm_MergePaper(session, nullptr, document, device, printer, 0x10000);
+}

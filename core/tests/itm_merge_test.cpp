@@ -219,6 +219,31 @@ TEST_F(ItmMerge, MergedPaperSetsItsFields)
     EXPECT_EQ(std::u16string(Doc()->devmode.dm.dmFormName), u"Letter");
 }
 
+TEST_F(ItmMerge, FormNameFollowsThePaperSize)
+{
+    Set(8, A4);
+    ValueSlot wrong;
+    wrong.pointer = const_cast<WCHAR *>(TEXT("Letter"));
+    ASSERT_EQ(itm_SetItemValue(19, Doc(), nullptr, 14, ITEM_TYPE_STRING, &wrong), 1);
+    ASSERT_EQ(itm_ResolveFormPaper(session_, printer_, Doc(), Dev()), 1);
+    EXPECT_EQ(Get(8), A4);
+    EXPECT_EQ(std::u16string(Doc()->devmode.dm.dmFormName), u"A4");
+    EXPECT_EQ(Get(10), 2100);
+    // A custom paper code names its slot's items.
+    ValueSlot code;
+    code.raw = 263;
+    WORD w = 0, h = 0, n = 0;
+    WCHAR room[15] = {};
+    WCHAR *buffer = room;
+    ASSERT_EQ(itm_GetCustomPaperItems(&code, ITEM_TYPE_SHORT, &w, &h, &n, &buffer), 1);
+    EXPECT_EQ(w, 5890);
+    EXPECT_EQ(h, 5910);
+    EXPECT_EQ(n, 5930);
+    EXPECT_NE(room[0], 0);
+    code.raw = 9;
+    EXPECT_EQ(itm_GetCustomPaperItems(&code, ITEM_TYPE_SHORT, &w, &h, &n, nullptr), 0);
+}
+
 TEST_F(ItmMerge, FieldUpkeep)
 {
     Set(345, 1);
