@@ -425,6 +425,7 @@ INT pls_ReplayCollated(HostContext *context)
             if (job && job->duplex && context->replayIndex)
                 pls_FlushGroup(context, job);
             pls_DeleteTempPages(context);
+            __atomic_store_n(&context->replayBusy, 0, __ATOMIC_RELEASE);
             return 1;
         }
         page->ready = 0;

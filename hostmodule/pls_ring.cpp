@@ -408,6 +408,8 @@ static void pls_DeleteTempFiles(HostContext *context)
 }
 
 // Ends the replay in progress: its held pages freed, its files deleted.
+// Replay-busy is left as it is: a worker that holds the parser out with it
+// must not have PYX_Write let in by this.
 void pls_DeleteTempPages(HostContext *context)
 {
     EnterCriticalSection(&context->ringLock);
@@ -421,7 +423,6 @@ void pls_DeleteTempPages(HostContext *context)
     context->replayState = 0;
     context->tempFailed = 0;
     pls_DeleteTempFiles(context);
-    __atomic_store_n(&context->replayBusy, 0, __ATOMIC_RELEASE);
     LeaveCriticalSection(&context->ringLock);
 }
 
@@ -437,13 +438,14 @@ void pls_FreeRing(HostContext *context)
     }
 }
 
-// Parser state back to its start; the carry-over is freed.
+// Parser state back to its start; the carry-over is freed. Replay-busy is
+// cleared last: it lets PYX_Write in again, which must find the state reset.
 void pls_ResetParser(HostContext *context)
 {
     context->streamMode = HST_MODE_PJL;
     context->currentOperator = 0;
     context->nesting = 0;
     context->skipRemaining = 0;
-    __atomic_store_n(&context->replayBusy, 0, __ATOMIC_RELEASE);
     pls_FreeCarry(context);
+    __atomic_store_n(&context->replayBusy, 0, __ATOMIC_SEQ_CST);
 }

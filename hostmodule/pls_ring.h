@@ -150,7 +150,7 @@ INT pls_WritePageTempFile(HostContext *context, const PageSlot *page, DWORD numb
 // size are checked against each other. Deletes the file when asked.
 INT pls_ReadPageTempFile(HostContext *context, PageSlot *page, DWORD number, BOOL remove);
 // Ends the replay in progress: frees its held pages and deletes the temporary
-// page files; replay state 0, replay-busy off.
+// page files; replay state 0. Replay-busy is left to the caller.
 void pls_DeleteTempPages(HostContext *context);
 // Everything of the ring at handle close: replay, pages, temporary folder.
 void pls_FreeRing(HostContext *context);
