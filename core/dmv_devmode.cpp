@@ -245,6 +245,13 @@ INT dmv_ConvertDevmode(const WCHAR *printerName, ModelSession *session, const DE
     HANDLE printer = NULL;
     if (ok && (!printerName || !OpenPrinterW((LPWSTR)printerName, &printer, NULL)))
         ok = 0;
+    // Paper and form name made to agree with the printer's forms and custom papers.
+    DeviceSettings *device = ok ? (DeviceSettings *)GlobalAlloc(GPTR, sizeof(DeviceSettings)) : NULL;
+    if (ok && (!device || !dmv_LoadDeviceSettings(printer, device, session) ||
+               !itm_ResolveFormPaper(session, printer, defaults, device)))
+        ok = 0;
+    if (device)
+        GlobalFree(device);
     if (printer)
         ClosePrinter(printer);
     std::memcpy(out, &defaults->devmode, DRIVER_DEVMODE_SIZE);

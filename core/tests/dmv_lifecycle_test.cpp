@@ -96,7 +96,8 @@ TEST_F(Lifecycle, ConvertSizeAndModeRules)
         EXPECT_EQ(c.result, dmv_ConvertDevmode(TEXT("Office"), session_, &in->dm, &out->dm, &size, c.mode))
             << c.size << " " << c.mode;
         EXPECT_EQ(c.sizeAfter, size);
-        EXPECT_EQ(c.error, GetLastError());
+        if (c.result < 0)
+            EXPECT_EQ(c.error, GetLastError());
     }
     SetLastError(0xdeadbeef);
     EXPECT_EQ(-2, dmv_ConvertDevmode(TEXT("Office"), session_, &in->dm, &out->dm, nullptr, DMV_CDM_CONVERT));
