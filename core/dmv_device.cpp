@@ -282,7 +282,8 @@ INT dmv_MakeUserSettings(HANDLE printer, ModelSession *session, DeviceSettings *
     return 1;
 }
 
-// Writes a per-user record's fields of the blocks the mode names into the device settings.
+// Writes a per-user record's fields of the blocks the mode names into the
+// device settings; works on a copy, so a write that fails leaves them as they were.
 INT dmv_ApplyUserSettings(HANDLE printer, ModelSession *session, DeviceSettings *device,
                           const UserSettingInfo *record, WORD mode)
 {
@@ -290,7 +291,12 @@ INT dmv_ApplyUserSettings(HANDLE printer, ModelSession *session, DeviceSettings 
     (void)session;
     if (!device || !record || mode > 3)
         return 0;
+    DeviceSettings *work = (DeviceSettings *)GlobalAlloc(GPTR, sizeof(DeviceSettings));
+    if (!work)
+        return 0;
+    std::memcpy(work, device, sizeof(DeviceSettings));
     const BYTE *bytes = (const BYTE *)record;
+    INT ok = 1;
     for (const UserFieldRow &row : dmv_UserFields) {
         BOOL account = row.offset >= DMV_ACCOUNT_FIELDS;
         if ((mode == 1 && !account) || (mode >= 2 && account))
@@ -309,10 +315,15 @@ INT dmv_ApplyUserSettings(HANDLE printer, ModelSession *session, DeviceSettings 
         } else {
             std::memcpy(slot.bytes, bytes + row.offset, row.bytes);
         }
-        if (itm_SetValue(row.item, NULL, device, row.type, size, &slot) != ITM_STATUS_OK)
-            return 0;
+        if (itm_SetValue(row.item, NULL, work, row.type, size, &slot) != ITM_STATUS_OK) {
+            ok = 0;
+            break;
+        }
     }
-    return 1;
+    if (ok)
+        std::memcpy(device, work, sizeof(DeviceSettings));
+    GlobalFree(work);
+    return ok;
 }
 
 // The per-user record laid over freshly loaded settings, as the layout word says.

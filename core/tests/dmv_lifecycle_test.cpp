@@ -89,6 +89,8 @@ TEST_F(Lifecycle, ConvertSizeAndModeRules)
         {1547, DMV_CDM_DRIVER_DEFAULT, -1, 1548, ERROR_INSUFFICIENT_BUFFER},
         {1548, DMV_CDM_DRIVER_DEFAULT, 3, 1548, 0xdeadbeef},
         {1548, 2, -2, 1548, 0xdeadbeef},
+        {1548, 3, -2, 1548, 0xdeadbeef},
+        {1548, 0, -2, 1548, 0xdeadbeef},
     };
     for (const Case &c : cases) {
         DWORD size = c.size;
@@ -174,7 +176,12 @@ TEST_F(Lifecycle, DeviceSettingsByVersion)
         {"newer format", 0x2200, DMV_LAYOUT_WORD, DEVICE_SETTINGS_SIZE, 2},
         {"older format", 0x2100, 0x5010, DEVICE_SETTINGS_SIZE, 0},
         {"older format, oversized", 0x2100, 0x5010, 5000, 2},
-        {"old layout", 0x2100, 0x4006, DEVICE_SETTINGS_SIZE, 0},
+        {"layout 0x4006", 0x2100, 0x4006, DEVICE_SETTINGS_SIZE, 0},
+        {"layout 0x4005", 0x2100, 0x4005, DEVICE_SETTINGS_SIZE, 0},
+        {"layout 0x4002", 0x2100, 0x4002, DEVICE_SETTINGS_SIZE, 0},
+        {"layout 0x3000", 0x2100, 0x3000, DEVICE_SETTINGS_SIZE, 0},
+        {"layout 0x0100", 0x2100, 0x0100, DEVICE_SETTINGS_SIZE, 0},
+        {"layout 0x0100, short", 0x2100, 0x0100, 900, 2},
     };
     for (const Case &c : cases) {
         DeviceSettings stored = own;
