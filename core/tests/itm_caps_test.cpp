@@ -3,6 +3,8 @@
 // readiness flags each handler needs.
 #include "itm_caps.h"
 
+#include "itm_behav.h"
+
 #include "ddd_fixture.h"
 #include "driver_install.h"
 #include "plt/spooler.h"
@@ -173,10 +175,17 @@ TEST_F(ItmCaps, ModelAnswers)
         {DC_PRINTRATEUNIT, 0, 1}, {DC_PAPERS, 7, 2},        {DC_PAPERS, 1, -1},      {DC_ENUMRESOLUTIONS, 1, 2},
         {DC_MEDIAREADY, 1, 2},   {DC_DUPLEX, 6, 0},         {DC_STAPLE, 5, 0},       {DC_STAPLE, 4, -1},
         {DC_MINEXTENT, 7, MAKELONG(2100, 2794)},             {DC_MAXEXTENT, 7, MAKELONG(2159, 2970)},
-        {DC_BINS, 7, 3},         {DC_BINNAMES, 7, 3},
+        {DC_BINS, 7, 3},         {DC_BINNAMES, 7, 3},       {DC_SIZE, 7, 0},
+        {DC_COLLATE, 0, 1},
     };
     for (const Case &c : cases)
         EXPECT_EQ(Ask(c.index, nullptr, c.flags), c.answer) << c.index << " flags " << c.flags;
+
+    DWORD mask = 0;
+    ASSERT_EQ(itm_GetDmFieldsMask(session_, &mask, 2), 1);
+    EXPECT_EQ(Ask(DC_FIELDS, nullptr, ITM_CAPS_MODEL), (LONG)mask) << "the capabilities mask of the model";
+    itm_SetTypedValue(doc_.get(), dev_.get(), 6, ITEM_TYPE_DWORD, 0x1234);
+    EXPECT_EQ(Ask(DC_FIELDS, nullptr), 0x1234) << "the document's own fields";
 
     // Each list: the count alone, then exactly that many entries filled, the next one untouched.
     WORD papers[3] = {0xEEEE, 0xEEEE, 0xEEEE};
