@@ -14,6 +14,7 @@ int RunHost(int argc, char **argv);
 int RunSettings(int argc, char **argv);
 int RunCaps(int argc, char **argv);
 int RunJobHeader(int argc, char **argv);
+int RunFavourites(int argc, char **argv);
 
 namespace {
 
@@ -27,6 +28,7 @@ const Command kCommands[] = {
     {"settings", "settings defaults|check --printer NAME [ID=VALUE...]  default settings; check changes", RunSettings},
     {"caps", "caps --printer NAME [DC_NAME]       what DrvDeviceCapabilities answers", RunCaps},
     {"jobheader", "jobheader --printer NAME [ID=VALUE...]  the job header sent for the printer's settings", RunJobHeader},
+    {"favourites", "favourites list|show --printer NAME [--user USER] [N]  a user's stored favourites", RunFavourites},
 };
 
 } // namespace
