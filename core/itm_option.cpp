@@ -4,6 +4,7 @@
 // their sizes, and icons made from the model's images.
 #include "itm_option.h"
 
+#include "sto_stamp.h"
 #include "utl.h"
 
 #include <cstring>
@@ -152,8 +153,27 @@ OptionList *itm_BuildOptionList(HANDLE printer, ModelSession *session, WORD item
     return list;
 }
 
+// Hands the stored stamp names to the stamp list's callback (left empty when they cannot be read).
+static void opt_StampNames(HANDLE printer, ModelSession *session, OptionAux *aux)
+{
+    DWORD size = 0;
+    WORD count = 0;
+    sto_ListStampNames(printer, nullptr, &count, &size, session);
+    if (!size)
+        return;
+    WCHAR *names = (WCHAR *)GlobalAlloc(GPTR, size);
+    if (!names)
+        return;
+    if (sto_ListStampNames(printer, names, &count, &size, session) != STAMP_OK) {
+        GlobalFree(names);
+        return;
+    }
+    aux->count = count;
+    aux->names = names;
+}
+
 // Allocates and describes the list of an item that has a behaviour entry.
-OptionList *itm_NewOptionList(HANDLE, ModelSession *session, WORD item, HMODULE texts, WORD hint,
+OptionList *itm_NewOptionList(HANDLE printer, ModelSession *session, WORD item, HMODULE texts, WORD hint,
                               DocumentSettings *, DeviceSettings *, const ItemBehaviour **entry, OptionAux *aux)
 {
     if (entry)
@@ -161,6 +181,8 @@ OptionList *itm_NewOptionList(HANDLE, ModelSession *session, WORD item, HMODULE 
     const ItemBehaviour *behaviour = itm_FindItemBehaviour(item);
     if (!behaviour)
         return nullptr;
+    if (item == 298 && aux && !aux->names)
+        opt_StampNames(printer, session, aux);
     OptionList *list = (OptionList *)GlobalAlloc(GPTR, sizeof(OptionList));
     if (!list)
         return nullptr;

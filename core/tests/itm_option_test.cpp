@@ -194,6 +194,24 @@ TEST_F(ItmOption, EveryControlKindBuiltAndFreedWithNothingLeft)
     EXPECT_EQ(plt_GdiObjectCount(0), objects);
 }
 
+TEST_F(ItmOption, StampListReceivesTheStoredNames)
+{
+    OptionAux aux = {0, nullptr};
+    const ItemBehaviour *entry = nullptr;
+    OptionList *list = itm_NewOptionList(nullptr, session_, 298, texts_, 0, doc_.get(), dev_.get(), &entry, &aux);
+    ASSERT_NE(aux.names, nullptr);
+    EXPECT_GT(aux.count, 0);
+    // The names follow one another, each with its NUL, and end with a NUL.
+    const WCHAR *p = aux.names;
+    for (WORD i = 0; i < aux.count; ++i) {
+        EXPECT_GT(lstrlenW(p), 0) << i;
+        p += lstrlenW(p) + 1;
+    }
+    EXPECT_EQ(*p, 0);
+    itm_FreeOptionList(list);
+    GlobalFree(aux.names);
+}
+
 TEST_F(ItmOption, IconImagesTopDownWithTheirMask)
 {
     MbdBytes image = IconImage(4, 32);
