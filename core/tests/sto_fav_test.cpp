@@ -119,4 +119,59 @@ TEST_F(StoFavTest, MarginsKeepOnlyPapersThatDifferFromTheDefaults)
     EXPECT_EQ(sto_ReadFavoriteMarginCount(printer_, session_, 1), 0u);
 }
 
+class StoFavPresetTest : public StoFavTest {
+protected:
+    // The small model with a preset list of five options; each preset turns
+    // the page to landscape.
+    MbdModel Model() override
+    {
+        MbdModel m = csttest::TestModel();
+        mbd_Add(m, DDD_T_DOCUMENT_FEATURE, FAVORITE_PRESET_ITEM,
+                csttest::Feature("Presets", {9001, 9002, 9003, 9004, 9005}));
+        const char *texts[] = {"Eco\rSaves toner", "Plain", "A\rB\rC", "Fourth\r", "Last"};
+        for (WORD i = 0; i < 5; ++i) {
+            mbd_Add(m, DDD_T_DOCUMENT_OPTION, (WORD)(9001 + i), csttest::Option(texts[i], mbd_Word((WORD)(i + 1))));
+            MbdPreset preset;
+            preset.name = mbd_Text(texts[i]);
+            preset.values = {{7, mbd_Short(2)}};
+            mbd_Add(m, DDD_T_PRESET, (WORD)(i + 1), preset);
+        }
+        return m;
+    }
+};
+
+TEST_F(StoFavPresetTest, FivePresetsImportFourFavourites)
+{
+    WORD list[8];
+    memset(list, 0xEE, sizeof(list));
+    BYTE changed = 1;
+    ASSERT_TRUE(sto_ImportPresetFavorites(printer_, session_, TEXT("Brenna P1"), list, &changed, 6));
+    const WORD expected[] = {1, 2, 3, 4, 0};
+    EXPECT_EQ(memcmp(list, expected, sizeof(expected)), 0);
+    EXPECT_EQ(list[5], 0xEEEE);
+    EXPECT_EQ(changed, 0);
+    WORD order[6] = {};
+    ASSERT_TRUE(sto_ReadFavoriteOrder(printer_, session_, order, 6));
+    EXPECT_EQ(memcmp(order, expected, sizeof(expected)), 0);
+    struct Case {
+        WORD n;
+        const char *name, *comment;
+    };
+    const Case cases[] = {{1, "Eco", "Saves toner"}, {2, "Plain", ""}, {3, "A\rB", "C"}, {4, "Fourth", ""}};
+    for (const Case &c : cases) {
+        WCHAR name[FAVORITE_NAME_CHARS], comment[FAVORITE_COMMENT_CHARS];
+        DWORD flag = 7;
+        ASSERT_TRUE(sto_ReadFavorite(printer_, session_, nullptr, nullptr, c.n, nullptr, name, comment, &flag, 30));
+        EXPECT_EQ(std::u16string(name), W(c.name)) << c.n;
+        EXPECT_EQ(std::u16string(comment), W(c.comment)) << c.n;
+        EXPECT_EQ(flag, 0u);
+    }
+    WCHAR name[FAVORITE_NAME_CHARS];
+    EXPECT_FALSE(sto_ReadFavorite(printer_, session_, nullptr, nullptr, 5, nullptr, name, nullptr, nullptr, 30));
+    auto mine = Defaults();
+    auto read = Defaults();
+    ASSERT_TRUE(sto_ReadFavorite(printer_, session_, mine.get(), nullptr, 1, read.get(), nullptr, nullptr, nullptr, 30));
+    EXPECT_EQ(itm_GetTypedValue(read.get(), nullptr, 7, ITEM_TYPE_SHORT), 2u);  // the preset's landscape
+}
+
 } // namespace
