@@ -372,14 +372,91 @@ WORD CheckUserPaperRange(ConstraintContext *context, const FeatureChange *change
     return outside ? 1 : 0;
 }
 
-// One condition on the stored settings: 1 holds, 0 not, 2 cannot be evaluated.
-WORD EvaluateCondition(ConstraintContext *context, BYTE op, WORD item, TypedValue *value, WORD *bits)
+// The output paper (item 262, or item 8 when 262 is 267) against a size
+// record's smallest and largest size: 1 a user paper outside it (bit 0x0002),
+// 0 inside or not a user paper, 2 a failed read.
+WORD CheckSizeRecordFit(ConstraintContext *context, WORD sizeRecordId, WORD *bits)
 {
-    if (op == 9) {
-        // User paper outside a size range: the size record test is not made here,
-        // so the condition does not hold.
+    DWORD paper = 0;
+    if (!PaperValue(context, nullptr, 262, &paper))
+        return 2;
+    if (paper == 267 && !PaperValue(context, nullptr, 8, &paper))
+        return 2;
+    if (!itm_IsCustomPaperCode(static_cast<WORD>(paper)))
         return 0;
+    WORD w = 0, h = 0;
+    if (!PaperSize(context, paper, &w, &h))
+        return 2;
+    ModelSession *s = context->session;
+    void *record = nullptr;
+    if (ddd_FetchRecord(DDD_FULL, s->mainFile, s->linkedFile, DDD_T_SIZE, sizeRecordId, 0, &record) != DDD_OK ||
+        !record)
+        return 2;
+    const SizeRecord *size = static_cast<const SizeRecord *>(record);
+    bool inside = Inside(w, h, size->first, size->second);
+    ddd_ReleaseRecord(record);
+    if (inside)
+        return 0;
+    *bits |= CST_BIT_OUTPUT_PAPER;
+    return 1;
+}
+
+// The size record id of a feature or option record; 0 for any other kind.
+WORD RecordSizeId(WORD type, const void *record)
+{
+    if (type == DDD_T_DEVICE_FEATURE || type == DDD_T_DOCUMENT_FEATURE)
+        return static_cast<const FeatureRecord *>(record)->sizeRecordId;
+    if (type == DDD_T_DEVICE_OPTION || type == DDD_T_DOCUMENT_OPTION)
+        return static_cast<const OptionRecord *>(record)->sizeRecordId;
+    return 0;
+}
+
+// Operator 9, a user paper outside the size range of the record the condition
+// selects (the rule-carrying record when it is the one meant): 1, 0 or 2.
+WORD CheckSizeCondition(ConstraintContext *context, const FeatureChange *change, const void *carrier, WORD item,
+                        TypedValue *value, WORD *bits)
+{
+    ModelSession *s = context->session;
+    if (value->type == 128 && value->value && ddd_ExpandValueArray(s->mainFile, value) != DDD_OK)
+        return 2;
+    if (change && carrier && change->item == item) {
+        WORD kind = static_cast<const ModelRecord *>(carrier)->type;
+        bool feature = kind == DDD_T_DEVICE_FEATURE || kind == DDD_T_DOCUMENT_FEATURE;
+        bool option = kind == DDD_T_DEVICE_OPTION || kind == DDD_T_DOCUMENT_OPTION;
+        bool meant = false;
+        if (feature && !value->value)
+            meant = true;
+        else if (option && value->value) {
+            WORD type = 0;
+            ValueSlot proposed, rule;
+            meant = ChangeOperand(context, change, &type, &proposed) && RuleOperand(value, 0, &rule) &&
+                    cst_CompareValues(0, value->type, &rule, type, &proposed) == CST_TRUE;
+        }
+        if (meant) {
+            WORD id = RecordSizeId(kind, carrier);
+            return id ? CheckSizeRecordFit(context, id, bits) : 0;
+        }
     }
+    WORD type = 0;
+    void *record = nullptr;
+    if (ddd_FindOption(DDD_FULL, s->mainFile, s->linkedFile, item, value->value, &type, &record) != DDD_OK ||
+        !record)
+        return 0;
+    WORD id = RecordSizeId(type, record);
+    if (type == 1)
+        GlobalFree(record);
+    else
+        ddd_ReleaseRecord(record);
+    return id ? CheckSizeRecordFit(context, id, bits) : 0;
+}
+
+// One condition on the stored settings: 1 holds, 0 not, 2 cannot be evaluated.
+// The change and the rule-carrying record serve operator 9 only.
+WORD EvaluateCondition(ConstraintContext *context, const FeatureChange *change, const void *carrier, BYTE op,
+                       WORD item, TypedValue *value, WORD *bits)
+{
+    if (op == 9)
+        return CheckSizeCondition(context, change, carrier, item, value, bits);
     WORD type = 0;
     DWORD size = 0;
     ValueSlot current;
@@ -439,14 +516,15 @@ WORD HasRefusedItem(HANDLE printer, ConstraintContext *context, const WORD *item
 
 // Conditions of a rule: 1 fired, 0 not, 2 cannot be evaluated.
 WORD EvaluateConditions(WORD mode, WORD selector, HANDLE printer, ConstraintContext *context,
-                        ConstraintRuleRecord *rule, WORD **involved, WORD *involvedCount, WORD *bits)
+                        const FeatureChange *change, const void *carrier, ConstraintRuleRecord *rule, WORD **involved, WORD *involvedCount, WORD *bits)
 {
     if (SkippedInMode(mode, rule->flags))
         return 0;
     if (selector != 0) {
         WORD subjectBits = 0;
         WORD holds =
-            EvaluateCondition(context, rule->subject.op, rule->subject.itemId, &rule->subject.value, &subjectBits);
+            EvaluateCondition(context, change, carrier, rule->subject.op, rule->subject.itemId,
+                              &rule->subject.value, &subjectBits);
         if (holds == 2)
             return 2;
         if (involved && cst_AppendUniqueId(rule->subject.itemId, CST_CHANGED_INLINE, involved, involvedCount))
@@ -461,7 +539,7 @@ WORD EvaluateConditions(WORD mode, WORD selector, HANDLE printer, ConstraintCont
     WORD i = 0;
     while (i < n) {
         ChainedCondition *c = &rule->conditions.items[i];
-        WORD holds = EvaluateCondition(context, c->op, c->itemId, &c->value, &groupBits);
+        WORD holds = EvaluateCondition(context, change, carrier, c->op, c->itemId, &c->value, &groupBits);
         if (holds == 2) {
             FreeList(&group);
             return 2;
@@ -529,8 +607,8 @@ WORD EvaluateConditions(WORD mode, WORD selector, HANDLE printer, ConstraintCont
 
 // One rule against a change: 0 not fired, 1 or 3 fired, 2 not this rule or an error.
 WORD EvaluateRule(WORD mode, WORD collect, WORD selector, HANDLE printer, ConstraintContext *context,
-                  const FeatureChange *change, ConstraintResult *result, ConstraintRuleRecord *rule,
-                  const ItemCondition *subject, WORD **involved, WORD *involvedCount, WORD *bits)
+                  const FeatureChange *change, const void *carrier, ConstraintResult *result,
+                  ConstraintRuleRecord *rule, const ItemCondition *subject, WORD **involved, WORD *involvedCount, WORD *bits)
 {
     if (SkippedInMode(mode, rule->flags))
         return 0;
@@ -554,7 +632,8 @@ WORD EvaluateRule(WORD mode, WORD collect, WORD selector, HANDLE printer, Constr
         if (answer != CST_TRUE)
             return 2;
     }
-    return EvaluateConditions(mode, selector, printer, context, rule, involved, involvedCount, bits);
+    return EvaluateConditions(mode, selector, printer, context, change, carrier, rule, involved, involvedCount,
+                              bits);
 }
 
 // The rule lists of a feature or option record.
@@ -653,8 +732,8 @@ WORD cst_EvaluateRules(WORD mode, WORD collect, WORD selector, HANDLE printer, C
                 one.value.value = static_cast<BYTE *>(one.value.value) + static_cast<DWORD>(i) * length;
                 one.value.valueCount = 1;
             }
-            WORD d = EvaluateRule(mode, collect, selector, printer, context, change, result, rule, &one, involved,
-                                  involvedCount, &bits);
+            WORD d = EvaluateRule(mode, collect, selector, printer, context, change, record, result, rule, &one,
+                                  involved, involvedCount, &bits);
             WORD ruleClass = rule->flags & CST_RULE_CLASS_MASK;
             if ((d == 1 || d == 3) && ruleClass) {
                 if (ruleClass == 0x1000)

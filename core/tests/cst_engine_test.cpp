@@ -377,4 +377,70 @@ TEST_F(CstClass, UserPaperAgainstTheTraysRange)
     }
 }
 
+// Collate on carries rule 3: a user paper outside a size record (operator 9),
+// the record being the collate option itself or the landscape option.
+MbdModel SizeModel(WORD carrierSize, WORD landscapeSize, bool onLandscape)
+{
+    MbdModel m = TestModel();
+    MbdSize range;
+    range.first[0] = range.first[1] = 900;
+    range.second[0] = range.second[1] = 1500;
+    mbd_Add(m, DDD_T_SIZE, 3, range);
+    // Drop the plain collate-on and landscape options; they come back with size records.
+    for (size_t i = m.records.size(); i-- > 0;)
+        if (m.records[i].type == DDD_T_DOCUMENT_OPTION && (m.records[i].id == 1802 || m.records[i].id == 702))
+            m.records.erase(m.records.begin() + static_cast<std::ptrdiff_t>(i));
+    MbdOption on = Option("On", mbd_Short(1));
+    on.sizeRecordId = carrierSize;
+    on.ruleList7 = {3};
+    mbd_Add(m, DDD_T_DOCUMENT_OPTION, 1802, on);
+    MbdOption landscape = Option("Landscape", mbd_Short(2));
+    landscape.ruleList7 = {1};
+    landscape.sizeRecordId = landscapeSize;
+    mbd_Add(m, DDD_T_DOCUMENT_OPTION, 702, landscape);
+    MbdRule rule;
+    rule.subject = MbdCondition{0, 1, 18, mbd_Short(1), 0};
+    rule.flags = 2;
+    rule.conditions = {onLandscape ? MbdCondition{0, 9, 7, mbd_Short(2), 3} : MbdCondition{0, 9, 18, mbd_Short(1), 3}};
+    mbd_Add(m, DDD_T_RULE7, 3, rule);
+    return m;
+}
+
+TEST_F(CstClass, UserPaperOutsideTheSizeRecord)
+{
+    struct Case {
+        WORD carrierSize, landscapeSize;
+        bool onLandscape;
+        INT paper, width, height;
+        SHORT code;
+        WORD bits;
+    } cases[] = {
+        {3, 0, false, 262, 1000, 1000, 0, 0},       // inside the collate option's range
+        {3, 0, false, 262, 1600, 1000, 2, 0x0002},  // too wide
+        {3, 0, false, 262, 1000, 800, 2, 0x0002},   // too short
+        {3, 0, false, A4, 1600, 1600, 0, 0},        // not a user paper
+        {0, 3, false, 262, 1600, 1000, 0, 0},       // the option names no size record
+        {0, 3, true, 262, 1600, 1000, 2, 0x0002},   // the landscape option's range
+        {0, 3, true, 262, 1500, 900, 0, 0},         // on its edges
+        {3, 0, true, 262, 1600, 1000, 0, 0},        // landscape names no size record
+    };
+    for (const Case &c : cases) {
+        OpenModel(SizeModel(c.carrierSize, c.landscapeSize, c.onLandscape));
+        Set(262, 267);
+        Set(8, c.paper);
+        Set(5889, c.width);
+        Set(5909, c.height);
+        ConstraintResult *result = cst_NewResult();
+        SHORT on = 1;
+        ASSERT_EQ(cst_CheckChange(0, kPrinter, session_, Doc(), Dev(), nullptr, 18, ITEM_TYPE_SHORT, &on, result,
+                                  nullptr, 0),
+                  0u);
+        EXPECT_EQ(result->code, c.code) << c.carrierSize << " " << c.onLandscape << " " << c.width;
+        EXPECT_EQ(result->conflictBits, c.bits) << c.carrierSize << " " << c.onLandscape << " " << c.width;
+        cst_FreeResult(result);
+        ddd_CloseSession(session_);
+        session_ = nullptr;
+    }
+}
+
 } // namespace
