@@ -53,13 +53,22 @@ static void pls_StoreForReplay(HostContext *context, const PageSlot *page, DWORD
     }
 }
 
-// Starts a replay in state with count.
+// A replay has produced its pages: replay-busy off, unless the worker holds
+// the parser out (PLS_PARSER_HELD), which only the worker lets go.
+static void pls_ReplayDone(HostContext *context)
+{
+    LONG busy = 1;
+    __atomic_compare_exchange_n(&context->replayBusy, &busy, 0, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+}
+
+// Starts a replay in state with count (replay-busy on, a worker's hold kept).
 static void pls_StartReplay(HostContext *context, INT state, DWORD count)
 {
     context->replayState = state;
     context->replayCount = count;
     context->replayIndex = 0;
-    __atomic_store_n(&context->replayBusy, 1, __ATOMIC_RELEASE);
+    LONG idle = 0;
+    __atomic_compare_exchange_n(&context->replayBusy, &idle, 1, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
 }
 
 // The page takes copies: up to 255 in its slot, the rest by a copy replay.
@@ -372,7 +381,7 @@ INT pls_ReplayCopies(HostContext *context)
     }
     context->replayState = 0;
     context->replayCount = 0;
-    __atomic_store_n(&context->replayBusy, 0, __ATOMIC_RELEASE);
+    pls_ReplayDone(context);
     return 1;
 }
 
@@ -402,7 +411,7 @@ INT pls_ReplayPair(HostContext *context)
     context->replayState = 0;
     context->replayCount = 0;
     context->replayIndex = 0;
-    __atomic_store_n(&context->replayBusy, 0, __ATOMIC_RELEASE);
+    pls_ReplayDone(context);
     return 1;
 }
 
@@ -425,7 +434,7 @@ INT pls_ReplayCollated(HostContext *context)
             if (job && job->duplex && context->replayIndex)
                 pls_FlushGroup(context, job);
             pls_DeleteTempPages(context);
-            __atomic_store_n(&context->replayBusy, 0, __ATOMIC_RELEASE);
+            pls_ReplayDone(context);
             return 1;
         }
         page->ready = 0;
@@ -444,7 +453,7 @@ INT pls_ReplayCollated(HostContext *context)
     }
     context->replayState = 0;
     context->replayIndex = 0;
-    __atomic_store_n(&context->replayBusy, 0, __ATOMIC_RELEASE);
+    pls_ReplayDone(context);
     return 1;
 }
 

@@ -55,6 +55,11 @@ static_assert(offsetof(PageSlot, rasterBytes) == 48);
 static_assert(offsetof(PageSlot, bytesPerLine) == 52);
 static_assert(offsetof(PageSlot, lines) == 54);
 
+// Replay-busy values: 1 while a replay is pending (cleared when it is done),
+// PLS_PARSER_HELD while the worker holds PYX_Write out for a clean-up (a
+// replay that ends meanwhile leaves it; pls_ResetParser clears it).
+#define PLS_PARSER_HELD 2
+
 // Paper codes.
 #define PLS_PAPER_DEFAULT 5        // taken when a page's paper cannot be had
 #define PLS_PAPER_CUSTOM 49
