@@ -29,7 +29,8 @@ static BYTE dev_SByte(HostContext *context, DWORD at)
 // The job record at the worker job index, or NULL.
 HostJobRecord *dev_WorkerJob(HostContext *context)
 {
-    return __atomic_load_n(&context->jobs[context->workerJob % HST_JOB_RING], __ATOMIC_ACQUIRE);
+    const DWORD index = __atomic_load_n(&context->workerJob, __ATOMIC_ACQUIRE) % HST_JOB_RING;
+    return __atomic_load_n(&context->jobs[index], __ATOMIC_ACQUIRE);
 }
 
 // The device's printed-page counter widened to 32 bits beside the pages sent:
@@ -106,8 +107,8 @@ void dev_FreeAllJobs(HostContext *context)
         HostJobRecord *job = __atomic_exchange_n(&context->jobs[i], (HostJobRecord *)NULL, __ATOMIC_ACQ_REL);
         pjl_FreeJobRecord(job);
     }
-    context->parserJob = 0;
-    context->workerJob = 0;
+    __atomic_store_n(&context->parserJob, 0, __ATOMIC_RELEASE);
+    __atomic_store_n(&context->workerJob, 0, __ATOMIC_RELEASE);
     context->duplexSidesPrinted = 0;
     dev_EndSession(context);
 }
@@ -377,7 +378,7 @@ static DWORD dev_EndJob(HostContext *context)
     job = __atomic_exchange_n(&context->jobs[context->workerJob % HST_JOB_RING], (HostJobRecord *)NULL,
                               __ATOMIC_ACQ_REL);
     pjl_FreeJobRecord(job);
-    context->workerJob = (context->workerJob + 1) % HST_JOB_RING;
+    __atomic_store_n(&context->workerJob, (context->workerJob + 1) % HST_JOB_RING, __ATOMIC_RELEASE);
     context->duplexSidesPrinted = 0;
     return 1;
 }
@@ -610,7 +611,7 @@ DWORD dev_ReleasePrinted(HostContext *context)
         if (context->ustatus.page && !pjl_SendPageStatus(context, (INT)job->pagesPrinted))
             result = HSTEP_REPLY_FAILED;
     }
-    if (released && context->replayState)
-        pls_RunReplay(context);
+    if (released)
+        pls_RunReplay(context);  // looks at the replay state under the ring lock
     return result;
 }

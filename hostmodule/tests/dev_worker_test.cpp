@@ -97,7 +97,7 @@ protected:
     // Waits until the worker has let go of every job and page.
     void WaitIdle()
     {
-        for (int i = 0; i < 2000 && (hc->sessionOpen || dev_WorkerJob(hc) || pls_CountFreeSlots(hc) != HST_PAGE_RING); ++i)
+        for (int i = 0; i < 2000 && (__atomic_load_n(&hc->sessionOpen, __ATOMIC_ACQUIRE) || dev_WorkerJob(hc) || pls_CountFreeSlots(hc) != HST_PAGE_RING); ++i)
             Sleep(50);
     }
     std::vector<SimPage> Printed()
@@ -205,8 +205,8 @@ TEST_F(Worker, JobsPrintInOrderWithTheirUstatusSequence)
     }
     EXPECT_EQ(ViolationText(), "");
     EXPECT_EQ(pls_CountFreeSlots(hc), HST_PAGE_RING);
-    EXPECT_EQ(hc->sessionOpen, 0);
-    EXPECT_EQ(hc->deviceClaims, 0);
+    EXPECT_EQ(__atomic_load_n(&hc->sessionOpen, __ATOMIC_ACQUIRE), 0);
+    EXPECT_EQ(__atomic_load_n(&hc->deviceClaims, __ATOMIC_ACQUIRE), 0);
 }
 
 // A jam after the first page: USTATUS DEVICE 42005, the job packet again
@@ -336,21 +336,22 @@ TEST_F(Worker, CancelFromEachSource)
             printer->faults.clear();
             printer->faultBase.clear();
         }
-        // The device holds the job (no room) so that it is still running when cancelled.
-        sim_AddFault(printer, SimFault{SIM_FAULT_NO_MEMORY, 0, 1000000, 0, 0});
         if (c.source == 1)
             sim_AddFault(printer, SimFault{SIM_FAULT_CANCEL, 0, 2, 0, 0});
         TestJob t(c.name, 3, 1, 1, FALSE);
+        // The printer's channel is held while the job is handed in, so that the
+        // export's cancel comes before the worker sends anything.
+        printer->lock.lock();
         Feed(JobStream(t.job));
         ++jobNumber;
         if (c.source == 0)
             EXPECT_TRUE(PYX_JobCancel(handle));
+        printer->lock.unlock();
         ASSERT_TRUE(WaitJobEnds(1)) << c.name;
         {
             std::lock_guard<std::mutex> hold(printer->lock);
             printer->faults.clear();
             printer->faultBase.clear();
-            printer->memoryLeft = 0;
             printer->cancelLeft = 0;
             printer->state = SIM_STATE_READY;
         }
@@ -358,7 +359,9 @@ TEST_F(Worker, CancelFromEachSource)
         EXPECT_NE(std::find(job.begin(), job.end(), "JOB CANCELED"), job.end()) << c.name << replies;
         std::vector<std::string> device = Only("DEVICE");
         EXPECT_NE(std::find(device.begin(), device.end(), "DEVICE 10007"), device.end()) << c.name;
-        EXPECT_EQ(hc->sessionOpen, 0) << c.name;
+        WaitIdle();
+        EXPECT_EQ(__atomic_load_n(&hc->sessionOpen, __ATOMIC_ACQUIRE), 0) << c.name;
+        EXPECT_LT(Printed().size(), 3u * jobNumber) << c.name << ": the cancelled job did not print whole";
         // The next job prints whole.
         replies.clear();
         size_t before = Printed().size();
@@ -409,10 +412,10 @@ TEST_F(Worker, StatusMappingOfStateAndCondition)
         hc->x81Block[DEV_X81_JAM] = 5;
         LeaveCriticalSection(&hc->statusLock);
         hc->ustatus.device = c.ustatusDevice;
-        hc->cancel = 0;
+        __atomic_store_n(&hc->cancel, 0, __ATOMIC_RELEASE);
         EXPECT_EQ(dev_ReportDeviceStatus(hc), c.result) << (int)c.state;
-        EXPECT_EQ(hc->cancel, c.cancel) << (int)c.state;
-        hc->cancel = 0;
+        EXPECT_EQ(__atomic_load_n(&hc->cancel, __ATOMIC_ACQUIRE), c.cancel) << (int)c.state;
+        __atomic_store_n(&hc->cancel, 0, __ATOMIC_RELEASE);
         TakeReplies();
         std::vector<std::string> got = Messages();
         EXPECT_EQ(got.empty() ? std::string() : got[0], c.want) << (int)c.state;
@@ -455,8 +458,8 @@ TEST_F(Worker, PageThatNeverFitsEndsTheJob)
     EXPECT_TRUE(Printed().empty());
     std::vector<std::string> job = Only("JOB");
     EXPECT_EQ(job, (std::vector<std::string>{"JOB START", "JOB CANCELED", "JOB END"}));
-    EXPECT_EQ(hc->sessionOpen, 0);
-    EXPECT_EQ(hc->deviceClaims, 0);
+    EXPECT_EQ(__atomic_load_n(&hc->sessionOpen, __ATOMIC_ACQUIRE), 0);
+    EXPECT_EQ(__atomic_load_n(&hc->deviceClaims, __ATOMIC_ACQUIRE), 0);
 }
 
 // A device exchange that fails in the middle of a job: 30027, the job
