@@ -157,6 +157,36 @@ WORD cst_CheckNumericRange(ConstraintContext *context, const FeatureChange *chan
 WORD cst_ClassifyConflict(HANDLE printer, ConstraintContext *context, const FeatureChange *change,
                           ConstraintResult *result, WORD conflictClass, WORD *messageKind, RangeErrorInfo *info);
 
+// ---- papers, poster fit and stamp layout (cst_paper.cpp) ----
+
+// Room of a stamp-layout line and of each text it is made from (128 and a NUL).
+#define CST_STAMP_TEXT_CHARS 129
+#define CST_STAMP_LINE_CHARS (2 * CST_STAMP_TEXT_CHARS + 8)
+
+// What clearing the stamp in use shows and writes: two message lines and the
+// STRING entries that empty items 297 and 299 (each value a slot holding the text).
+struct StampClearBlock {
+    WCHAR *line1;
+    WCHAR *line2;
+    WORD count;
+    ValueEntry *entries;
+};
+
+// 1 and a paper's size in 0.1 mm (a user paper from its width and height items,
+// else its record's first size pair); 0 when not found.
+INT cst_GetPaperSize(ConstraintContext *context, WORD paper, SizePair *size);
+// 1 and a paper's printable area in 0.1 mm; 0 when not found.
+INT cst_GetPrintableArea(ConstraintContext *context, WORD paper, SizePair *area);
+// Poster fit: 0 fits or no poster layout, 13 page larger than the tiles, 14 a
+// row and column would stay empty (involved: a new zero-ended list), 1 error.
+WORD cst_CheckPosterPaper(ConstraintContext *context, const FeatureChange *change, WORD **involved);
+// The stamp clear of item 296 or 321 (value 1): 0 (block filled when a stamp
+// name is set), 1 read failure or another item, 2 out of memory.
+WORD cst_CheckStampLayout(HANDLE printer, ConstraintContext *context, const FeatureChange *change,
+                          StampClearBlock *block);
+// Frees what a stamp-clear block holds and empties it.
+void cst_FreeStampClear(StampClearBlock *block);
+
 // ---- rules (cst_rules.cpp) ----
 
 // 9 when the item's current value equals the value, 10 when it differs, 1 unreadable.

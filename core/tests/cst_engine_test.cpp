@@ -443,4 +443,193 @@ TEST_F(CstClass, UserPaperOutsideTheSizeRecord)
     }
 }
 
+// The test model with a user paper record (262): sizes 900..1500, printable
+// 800..1400, margins 50/60 left and top, 40/30 right and bottom.
+MbdModel PaperModel()
+{
+    MbdModel m = TestModel();
+    MbdSize range, printable, margins;
+    range.first[0] = range.first[1] = 900;
+    range.second[0] = range.second[1] = 1500;
+    printable.first[0] = printable.first[1] = 800;
+    printable.second[0] = printable.second[1] = 1400;
+    margins.first[0] = 50;
+    margins.first[1] = 60;
+    margins.second[0] = 40;
+    margins.second[1] = 30;
+    mbd_Add(m, DDD_T_SIZE, 4, range);
+    mbd_Add(m, DDD_T_SIZE, 5, printable);
+    mbd_Add(m, DDD_T_SIZE, 6, margins);
+    MbdPaper user;
+    user.name = mbd_Text("User");
+    user.sizeIds[0] = 4;
+    user.sizeIds[1] = 5;
+    user.sizeIds[2] = 6;
+    user.sizeIds[3] = 4;
+    mbd_Add(m, DDD_T_PAPER, 262, user);
+    return m;
+}
+
+class CstPaper : public EngineFixture {
+protected:
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        OpenModel(PaperModel());
+        context_ = {session_, Doc(), Dev()};
+    }
+    ConstraintContext context_ = {};
+};
+
+TEST_F(CstPaper, SizesAndPrintableAreas)
+{
+    struct Case {
+        WORD paper;
+        INT width, height;  // the user paper's items
+        INT found;
+        WORD w, h, printableW, printableH;
+    } cases[] = {
+        {A4, 0, 0, 1, 2100, 2970, 2100, 2970},
+        {LETTER, 0, 0, 1, 2159, 2794, 2159, 2794},
+        {262, 1000, 1200, 1, 1000, 1200, 910, 1110},  // less the margins
+        {262, 2000, 1000, 1, 2000, 1000, 1400, 910},  // kept to the largest printable width
+        {262, 850, 700, 1, 850, 700, 800, 800},       // kept to the smallest printable size
+        {77, 0, 0, 0, 0, 0, 0, 0},                    // no such paper
+    };
+    for (const Case &c : cases) {
+        Set(5889, c.width);
+        Set(5909, c.height);
+        SizePair size = {0xFFFF, 0xFFFF}, area = {0xFFFF, 0xFFFF};
+        EXPECT_EQ(cst_GetPaperSize(&context_, c.paper, &size), c.found) << c.paper;
+        EXPECT_EQ(cst_GetPrintableArea(&context_, c.paper, &area), c.found) << c.paper;
+        if (!c.found)
+            continue;
+        EXPECT_EQ(size.cx, c.w) << c.paper << " " << c.width;
+        EXPECT_EQ(size.cy, c.h) << c.paper << " " << c.width;
+        EXPECT_EQ(area.cx, c.printableW) << c.paper << " " << c.width;
+        EXPECT_EQ(area.cy, c.printableH) << c.paper << " " << c.width;
+    }
+    SizePair size;
+    ConstraintContext partial = {session_, Doc(), nullptr};
+    EXPECT_EQ(cst_GetPaperSize(&partial, A4, &size), 0);
+    EXPECT_EQ(cst_GetPaperSize(&context_, A4, nullptr), 0);
+    EXPECT_EQ(cst_GetPrintableArea(nullptr, A4, &size), 0);
+}
+
+TEST_F(CstPaper, PosterTilesAgainstTheScaledPage)
+{
+    struct Case {
+        INT layout, poster, output, scale, tiles;
+        WORD changeItem;
+        INT proposed;
+        WORD code;
+        std::vector<WORD> involved;
+    } cases[] = {
+        {1, 1, 267, 200, 0x0202, 263, -1, 0, {}},                       // the page fills the tiles exactly
+        {1, 1, 267, 201, 0x0202, 263, -1, 13, {8, 262, 296, 1281}},     // one per cent too large
+        {1, 1, 267, 100, 0x0202, 263, -1, 14, {8, 262, 296, 1281}},     // a row and a column stay empty
+        {1, 1, 267, 101, 0x0202, 263, -1, 0, {}},
+        {1, 1, 267, 200, 0x0202, 296, 0x0303, 14, {8, 262, 1281, 263}},  // the proposed grid counts
+        {1, 1, 267, 200, 0x0303, 296, 0x0101, 13, {8, 262, 1281, 263}},
+        {1, 1, LETTER, 200, 0x0202, 263, -1, 13, {8, 262, 296, 1281}},  // Letter is shorter than A4
+        {0, 1, 267, 500, 0x0101, 263, -1, 0, {}},                       // no poster layout
+        {1, 0, 267, 500, 0x0101, 263, -1, 0, {}},                       // item 1281 off
+        {0, 1, 267, 500, 0x0101, 321, 1, 13, {8, 262, 296, 1281, 263}}, // the proposed layout counts
+    };
+    for (const Case &c : cases) {
+        Set(8, A4);
+        Set(321, c.layout);
+        Set(1281, c.poster);
+        Set(262, c.output);
+        Set(263, c.scale);
+        Set(296, c.tiles);
+        WORD type = 0;
+        DWORD size = 0;
+        ValueSlot slot;
+        slot.raw = 0;
+        ASSERT_EQ(itm_GetValue(c.changeItem, Doc(), Dev(), &type, &size, &slot), 0u);
+        if (c.proposed >= 0) {
+            slot.raw = 0;
+            std::memcpy(slot.bytes, &c.proposed, 4);
+        }
+        FeatureChange change = {c.changeItem, type, c.proposed >= 0 ? &slot : nullptr};
+        WORD *involved = reinterpret_cast<WORD *>(1);
+        EXPECT_EQ(cst_CheckPosterPaper(&context_, &change, &involved), c.code) << c.scale << " " << c.tiles;
+        std::vector<WORD> got;
+        for (WORD *p = involved; p && *p; p++)
+            got.push_back(*p);
+        EXPECT_EQ(got, c.involved) << c.scale << " " << c.tiles;
+        if (involved)
+            GlobalFree(involved);
+    }
+    FeatureChange change = {263, ITEM_TYPE_SHORT, nullptr};
+    EXPECT_EQ(cst_CheckPosterPaper(nullptr, &change, nullptr), 1u);
+    EXPECT_EQ(cst_CheckPosterPaper(&context_, nullptr, nullptr), 1u);
+}
+
+TEST_F(CstPaper, StampLayoutClearsTheStampInUse)
+{
+    std::u16string name = brtest::W("Confidential");
+    const WCHAR *text = name.c_str();
+    ASSERT_EQ(cst_SetValue(&context_, 297, ITEM_TYPE_STRING, &text), 0u);
+    struct Case {
+        WORD item;
+        INT proposed;
+        WORD status;
+        bool filled;
+    } cases[] = {
+        {296, 0x0202, 0, true},
+        {321, 1, 0, true},
+        {321, 0, 0, false},  // not the poster layout
+        {263, 100, 1, false},
+    };
+    for (const Case &c : cases) {
+        WORD type = 0;
+        DWORD size = 0;
+        ValueSlot slot;
+        slot.raw = 0;
+        ASSERT_EQ(itm_GetValue(c.item, Doc(), Dev(), &type, &size, &slot), 0u);
+        slot.raw = 0;
+        std::memcpy(slot.bytes, &c.proposed, 4);
+        FeatureChange change = {c.item, type, &slot};
+        StampClearBlock block;
+        std::memset(&block, 0xAB, sizeof(block));
+        EXPECT_EQ(cst_CheckStampLayout(kPrinter, &context_, &change, &block), c.status) << c.item;
+        EXPECT_EQ(block.line1 != nullptr, c.filled) << c.item;
+        EXPECT_EQ(block.count, c.filled ? 2 : 0) << c.item;
+        if (c.filled) {
+            // The lines name the stamp; without a resource module the labels are empty.
+            EXPECT_EQ(brtest::U8(block.line1), "\n\t : Confidential");
+            EXPECT_EQ(brtest::U8(block.line2), "\n\t : ");
+            EXPECT_EQ(block.entries[0].item, 297);
+            EXPECT_EQ(block.entries[1].item, 299);
+        }
+        cst_FreeStampClear(&block);
+    }
+    // The entries, once applied, empty the stamp name and text.
+    FeatureChange layout = {296, ITEM_TYPE_WORD, nullptr};
+    StampClearBlock block;
+    ASSERT_EQ(cst_CheckStampLayout(kPrinter, &context_, &layout, &block), 0u);
+    WORD *changed = nullptr;
+    WORD changedCount = 0;
+    WORD room[CST_CHANGED_INLINE];
+    changed = room;
+    EXPECT_EQ(cst_ApplyValueList(&context_, &changed, &changedCount, block.count, block.entries), 4u);
+    EXPECT_EQ(changedCount, 2);
+    if (changed != room)
+        GlobalFree(changed);
+    cst_FreeStampClear(&block);
+    WORD type = 0;
+    DWORD size = 0;
+    ValueSlot slot;
+    slot.raw = 0;
+    ASSERT_EQ(itm_GetValue(297, Doc(), Dev(), &type, &size, &slot), 0u);
+    ASSERT_NE(slot.pointer, nullptr);
+    EXPECT_EQ(static_cast<const WCHAR *>(slot.pointer)[0], 0);
+    // Without a stamp name nothing is cleared.
+    ASSERT_EQ(cst_CheckStampLayout(kPrinter, &context_, &layout, &block), 0u);
+    EXPECT_EQ(block.line1, nullptr);
+    EXPECT_EQ(block.count, 0);
+}
+
 } // namespace
