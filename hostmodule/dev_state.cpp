@@ -244,6 +244,22 @@ static DWORD dev_CheckCancel(HostContext *context)
     if (!__atomic_load_n(&context->cancel, __ATOMIC_ACQUIRE))
         return 0;
     pjl_SendDeviceStatus(context, 10007, NULL, TRUE);
+    HostJobRecord *job = dev_WorkerJob(context);
+    if (job && __atomic_load_n(&job->ended, __ATOMIC_ACQUIRE)) {
+        // The parser is past this job (it may be filling the next one): only
+        // this job's slots are dropped, the next job's stay for it.
+        const BYTE own = (BYTE)(context->workerJob % HST_JOB_RING);
+        EnterCriticalSection(&context->ringLock);
+        DWORD at = context->printedPage;
+        for (DWORD i = 0; i < HST_PAGE_RING && context->pages[at] && context->pages[at]->job == own; ++i) {
+            pls_FreePageSlot(context, at);
+            at = (at + 1) % HST_PAGE_RING;
+        }
+        context->printedPage = context->sendPage = at;
+        LeaveCriticalSection(&context->ringLock);
+        context->duplexSidesPrinted = 0;
+        return 1;
+    }
     dev_HoldParser(context);
     pls_DeleteTempPages(context);
     __atomic_store_n(&context->replayBusy, 1, __ATOMIC_SEQ_CST);
@@ -371,10 +387,14 @@ static DWORD dev_EndJob(HostContext *context)
     HostJobRecord *job = dev_WorkerJob(context);
     if (job && context->ustatus.job && !pjl_SendJobEnd(context, job->name, (INT)job->pagesPrinted))
         return HSTEP_REPLY_FAILED;
-    if (__atomic_load_n(&context->cancel, __ATOMIC_ACQUIRE)) {
+    const BOOL cancelled = __atomic_load_n(&context->cancel, __ATOMIC_ACQUIRE) != 0;
+    if (cancelled && !(job && __atomic_load_n(&job->ended, __ATOMIC_ACQUIRE))) {
         dev_DropAllJobs(context);
         return 1;
     }
+    // A cancelled job the parser was already past goes as any other: the next job stays.
+    if (cancelled)
+        __atomic_store_n(&context->cancel, 0, __ATOMIC_RELEASE);
     job = __atomic_exchange_n(&context->jobs[context->workerJob % HST_JOB_RING], (HostJobRecord *)NULL,
                               __ATOMIC_ACQ_REL);
     pjl_FreeJobRecord(job);
@@ -573,9 +593,10 @@ DWORD dev_ReleasePrinted(HostContext *context)
         EnterCriticalSection(&context->ringLock);
         const DWORD at = context->printedPage;
         PageSlot *slot = context->pages[at];
-        if (!slot) {
+        if (!slot || slot->job != context->workerJob % HST_JOB_RING) {
+            // Only this job's slots are released (after a cancel the next job's follow).
             LeaveCriticalSection(&context->ringLock);
-            hml_WriteLog(HML_LOG_PATH, "  Worker: printed page without a slot.\n");
+            hml_WriteLog(HML_LOG_PATH, "  Worker: printed page without a slot of the job.\n");
             break;
         }
         ++job->devicePagesAcked;

@@ -101,7 +101,11 @@ INT pjl_CmdJob(HostContext *context)
         n = PJL_JOB_NAME_MAX;
     std::memcpy(record->name, name, n);
     record->name[n] = 0;
-    __atomic_store_n(&context->cancel, 0, __ATOMIC_RELEASE);
+    // A new job clears a cancel left from before it, but not one meant for a
+    // job the worker is still printing.
+    const DWORD printing = __atomic_load_n(&context->workerJob, __ATOMIC_ACQUIRE) % HST_JOB_RING;
+    if (!__atomic_load_n(&context->jobs[printing], __ATOMIC_ACQUIRE))
+        __atomic_store_n(&context->cancel, 0, __ATOMIC_RELEASE);
     __atomic_store_n(&context->jobs[context->parserJob], record, __ATOMIC_RELEASE);
     return 1;
 }

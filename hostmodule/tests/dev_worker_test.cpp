@@ -445,6 +445,31 @@ TEST_F(Worker, TwoJobsBackToBackKeepTheirPagesApart)
     EXPECT_NE(replies.find("NAME=\"second\"\r\nPAGES=4"), std::string::npos) << replies;
 }
 
+// A cancel of the job being printed, made after the next job was handed in,
+// is not lost to the next job's JOB line and ends only the first job: the
+// second prints whole.
+TEST_F(Worker, CancelOfTheFirstOfTwoJobsKeepsTheSecond)
+{
+    FeedText(kUstatusAll);
+    TestJob a("first", 3, 1, 1, FALSE, 1);
+    TestJob b("second", 2, 1, 1, FALSE, 40);
+    printer->lock.lock();
+    Feed(JobStream(a.job));
+    EXPECT_TRUE(PYX_JobCancel(handle));
+    Feed(JobStream(b.job));
+    printer->lock.unlock();
+    ASSERT_TRUE(WaitJobEnds(2));
+    WaitIdle();
+    std::vector<SimPage> printed = Printed();
+    ASSERT_GE(printed.size(), 2u);
+    std::vector<SimPage> last(printed.end() - 2, printed.end());
+    ExpectPrinted("second", b.job, last, 2);
+    EXPECT_LT(printed.size(), 5u) << "the first job printed whole";
+    EXPECT_EQ(Only("JOB"), (std::vector<std::string>{"JOB START", "JOB CANCELED", "JOB END", "JOB START", "JOB END"}));
+    EXPECT_NE(replies.find("NAME=\"second\"\r\nPAGES=2"), std::string::npos) << replies;
+    EXPECT_EQ(ViolationText(), "");
+}
+
 // A page larger than the device's free memory ends the job (it would never
 // go), with the job reported cancelled and the next job printed.
 TEST_F(Worker, PageThatNeverFitsEndsTheJob)
