@@ -157,6 +157,9 @@ WORD cst_CheckNumericRange(ConstraintContext *context, const FeatureChange *chan
 WORD cst_ClassifyConflict(HANDLE printer, ConstraintContext *context, const FeatureChange *change,
                           ConstraintResult *result, WORD conflictClass, WORD *messageKind, RangeErrorInfo *info);
 
+// Room for another user stamp (class 16): 9 item 272, 3 or 11 (kind 3) item 0x9001, 1.
+WORD cst_CheckStampCount(HANDLE printer, ConstraintContext *context, const FeatureChange *change, WORD *messageKind);
+
 // ---- papers, poster fit and stamp layout (cst_paper.cpp) ----
 
 // Room of a stamp-layout line and of each text it is made from (128 and a NUL).

@@ -2,6 +2,8 @@
 // inline room into heap blocks, value comparison, writes and the range checks.
 #include "cst.h"
 
+#include "sto_stamp.h"
+
 #include <cstring>
 
 namespace {
@@ -444,7 +446,6 @@ WORD cst_CheckNumericRange(ConstraintContext *context, const FeatureChange *chan
 WORD cst_ClassifyConflict(HANDLE printer, ConstraintContext *context, const FeatureChange *change,
                           ConstraintResult *result, WORD conflictClass, WORD *messageKind, RangeErrorInfo *info)
 {
-    (void)printer;
     if (!messageKind)
         return CST_FAILED;
     *messageKind = 1;
@@ -466,8 +467,28 @@ WORD cst_ClassifyConflict(HANDLE printer, ConstraintContext *context, const Feat
         }
         return step;
     }
+    case 16:
+        return cst_CheckStampCount(printer, context, change, messageKind);
     default:
-        // Class 16 counts the stamp store's user stamps, which this engine does not reach.
         return CST_FAILED;
     }
+}
+
+// Room for another user stamp: item 272 9; item 0x9001 3 below the most stamps,
+// else 11 with the stamp-count message; 1 a failed count or another item.
+WORD cst_CheckStampCount(HANDLE printer, ConstraintContext *context, const FeatureChange *change, WORD *messageKind)
+{
+    if (!context || !change || !messageKind)
+        return CST_FAILED;
+    if (change->item == 272)
+        return CST_STEP_ACCEPT;
+    if (change->item != 0x9001)
+        return CST_FAILED;
+    WORD count = 0;
+    if (sto_CountStamps(printer, &count, context->session) != STAMP_OK)
+        return CST_FAILED;
+    if (count < CST_MAX_STAMPS)
+        return CST_STEP_NOTHING;
+    *messageKind = 3;
+    return CST_STEP_ASK;
 }

@@ -3,6 +3,7 @@
 // writing of fired rules' actions.
 #include "cst.h"
 
+#include "sto_stamp.h"
 #include "utl.h"
 
 #include <cstring>
@@ -848,8 +849,8 @@ bool StampNameSet(ConstraintContext *context, bool *set)
 }
 
 // The built-in checks: 0 built-in (code in the result), 6 not built-in, else a failure.
-WORD CheckSpecialItem(ConstraintContext *context, const FeatureChange *change, ConstraintResult *result,
-                      IdList *changed)
+WORD CheckSpecialItem(HANDLE printer, ConstraintContext *context, const FeatureChange *change,
+                      ConstraintResult *result, IdList *changed)
 {
     WORD item = change->item;
     switch (item) {
@@ -898,9 +899,45 @@ WORD CheckSpecialItem(ConstraintContext *context, const FeatureChange *change, C
         return cst_AppendIds(CST_ITEM_INLINE, &result->items, &result->itemCount, ids, 2) ? CST_NOMEM : CST_OK;
     }
     case 0x9001:
-    case 0x9003:
-        // These count the user stamps of the stamp store.
-        return CST_FAILED;
+    case 0x9003: {
+        bool set = false;
+        if (!StampNameSet(context, &set))
+            return CST_FAILED;
+        INT layout = static_cast<INT>(itm_GetTypedValue(context->document, context->device, 321, ITEM_TYPE_BYTE));
+        result->code = 0;
+        if (item == 0x9001) {
+            WORD count = 0;
+            if (sto_CountStamps(printer, &count, context->session) != STAMP_OK)
+                return CST_FAILED;
+            if (!change->value && layout == 1) {
+                result->code = 1;
+                if (Append(changed, 296))
+                    return CST_NOMEM;
+            } else if (count >= CST_MAX_STAMPS) {
+                result->code = 8;
+                if (Append(changed, 297))
+                    return CST_NOMEM;
+            }
+        } else if (!change->value) {
+            bool existing = false;
+            if (set && layout != 1) {
+                WORD type = 0;
+                DWORD size = 0;
+                ValueSlot slot;
+                slot.raw = 0;
+                if (itm_GetValue(297, context->document, context->device, &type, &size, &slot) != ITM_STATUS_OK)
+                    return CST_FAILED;
+                existing = sto_StampExists(printer, static_cast<LPCWSTR>(slot.pointer), context->session) == STAMP_OK;
+            }
+            if (!existing) {
+                result->code = 1;
+                if (Append(changed, 296) || Append(changed, 297))
+                    return CST_NOMEM;
+            }
+        }
+        WORD ids[2] = {296, 297};
+        return cst_AppendIds(CST_ITEM_INLINE, &result->items, &result->itemCount, ids, 2) ? CST_NOMEM : CST_OK;
+    }
     case 1333:
     case 5138:
         result->code = 0;
@@ -997,7 +1034,7 @@ WORD cst_CheckChange(WORD mode, HANDLE printer, ModelSession *session, DocumentS
         return CST_NOMEM;
     }
     cst_ResetResult(result);
-    WORD status = printer ? CheckSpecialItem(&context, &change, result, &list) : CST_FAILED;
+    WORD status = printer ? CheckSpecialItem(printer, &context, &change, result, &list) : CST_FAILED;
     bool builtIn = status == CST_OK;
     if (status == 6 || status == CST_OK) {
         status = EvaluateItemRules(mode, printer, &context, &change, filter, previous, result, scope, &list);
