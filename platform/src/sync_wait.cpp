@@ -58,6 +58,8 @@ struct SyncObject {
     DWORD exitCode = STILL_ACTIVE;
     DWORD suspendCount = 0;
     bool ended = false;
+    pthread_t thread{};
+    bool started = false;
 };
 
 struct Dispatcher {
@@ -97,6 +99,16 @@ void ReleaseLocked(Dispatcher &d, SyncObject *o)
     d.objects.erase(o->id);
     if (!o->name.empty())
         d.names.erase(o->name);
+    // A thread's system thread goes with its record: joined when another thread
+    // drops the last reference (the routine has returned by then, so the wait
+    // is short and needs no lock), detached when the thread drops it itself.
+    // So once a closed thread handle is gone, no half-ended thread outlives it.
+    if (o->kind == PLT_HANDLE_THREAD && o->started) {
+        if (pthread_equal(o->thread, pthread_self()))
+            pthread_detach(o->thread);
+        else
+            pthread_join(o->thread, nullptr);
+    }
     delete o;
 }
 
@@ -444,7 +456,6 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T stackSize, LPTHREAD_STA
     }
     pthread_attr_t attr;
     pthread_attr_init(&attr);
-    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
     // A larger stack than the default is honoured; a smaller one is not, as
     // the sanitizers need room.
     size_t defaultSize = 0;
@@ -464,6 +475,8 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T stackSize, LPTHREAD_STA
         return nullptr;
     }
     std::unique_lock<std::mutex> lock(d.lock);
+    o->thread = thread;
+    o->started = true;
     // The id is the system's thread id, which the new thread reports at once.
     while (o->threadId == 0)
         d.changed.wait(lock);
