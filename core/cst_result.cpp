@@ -3,6 +3,7 @@
 #include "cst.h"
 
 #include "sto_stamp.h"
+#include "utl.h"
 
 #include <cstring>
 
@@ -360,6 +361,24 @@ bool ReadLimit(ConstraintContext *context, const FeatureRecord *feature, WORD n,
     return ok;
 }
 
+// A range limit in the form the user interface shows it: the length items
+// 268, 269, 311 and 324 are stored in tenths of their shown unit.
+INT DisplayLimit(WORD item, INT value)
+{
+    if (item == 268 || item == 269 || item == 311 || item == 324)
+        return static_cast<SHORT>(value) / 10;
+    return value;
+}
+
+// A range limit from 0.1 mm to 0.01 inch; the offsets 268, 269 and 324 stay within -19..19.
+INT InchLimit(WORD item, INT value)
+{
+    INT inch = utl_MmTenthsToInchHundredths(value);
+    if (item == 268 || item == 269 || item == 324)
+        inch = inch < -19 ? -19 : inch > 19 ? 19 : inch;
+    return inch;
+}
+
 // Fills the info of a refusal and answers 11 with message kind 2.
 WORD RefuseRange(WORD *messageKind, RangeErrorInfo *info, INT minimum, INT maximum, WORD divisor, DWORD whole,
                  WORD type)
@@ -394,6 +413,7 @@ WORD cst_CheckNumericRange(ConstraintContext *context, const FeatureChange *chan
             if (v >= row.minimum && v <= row.maximum)
                 return CST_STEP_ACCEPT;
             info->text[0] = 0;
+            utl_LoadResourceString(301, info->text, static_cast<INT>(sizeof(info->text) / sizeof(WCHAR)));
             return RefuseRange(messageKind, info, row.minimum / row.divisor, row.maximum / row.divisor, 1, 1,
                                change->type);
         }
@@ -402,6 +422,7 @@ WORD cst_CheckNumericRange(ConstraintContext *context, const FeatureChange *chan
             if (v >= -kAngleLimit && v <= kAngleLimit)
                 return CST_STEP_ACCEPT;
             info->text[0] = 0;
+            utl_LoadResourceString(300, info->text, static_cast<INT>(sizeof(info->text) / sizeof(WCHAR)));
             return RefuseRange(messageKind, info, -kAngleLimit, kAngleLimit, 10, 1, change->type);
         }
         return CST_FAILED;
@@ -433,10 +454,13 @@ WORD cst_CheckNumericRange(ConstraintContext *context, const FeatureChange *chan
             divisor = static_cast<WORD>(divisor * 10);
         whole = 0;
     }
-    // The inch conversion of the limits belongs to the user interface's units.
+    if (info->flags & CST_RANGE_UNIT_CONVERT) {
+        low = DisplayLimit(change->item, low);
+        high = DisplayLimit(change->item, high);
+    }
     if ((info->flags & CST_RANGE_TENTH_MM_TO_INCH) && info->unitMode == 1) {
-        low = (low * 100 + (low >= 0 ? 127 : -127)) / 254;
-        high = (high * 100 + (high >= 0 ? 127 : -127)) / 254;
+        low = InchLimit(change->item, low);
+        high = InchLimit(change->item, high);
     }
     info->text[0] = 0;
     return RefuseRange(messageKind, info, low, high, divisor, whole, ITEM_TYPE_LONG);

@@ -632,4 +632,48 @@ TEST_F(CstPaper, StampLayoutClearsTheStampInUse)
     EXPECT_EQ(block.count, 0);
 }
 
+TEST_F(CstClass, RangeMessageTextsAndShownUnits)
+{
+    WCHAR path[MAX_PATH + 1];
+    ASSERT_EQ(itm_CopyResourceModulePath(path, MAX_PATH + 1), 1);
+    std::string file = brtest::U8(path);
+    ASSERT_TRUE(brtest::InstallDriverFile("brennares.zrs", file.substr(file.rfind('\\') + 1)));
+    MbdModel m = TestModel();
+    mbd_Add(m, DDD_T_DOCUMENT_FEATURE, 268, Feature("Offset", {2681, 2682}));
+    mbd_Add(m, DDD_T_DOCUMENT_OPTION, 2681, Option("Low", mbd_Short(-50)));
+    mbd_Add(m, DDD_T_DOCUMENT_OPTION, 2682, Option("High", mbd_Short(50)));
+    OpenModel(m);
+    ConstraintContext context = {session_, Doc(), Dev()};
+    struct Case {
+        WORD item, type;
+        INT value;
+        WORD flags;
+        DWORD unitMode;
+        INT decimals, minimum, maximum;
+        const char *text;
+    } cases[] = {
+        {306, 10, 601, 0x4, 0, 0, 7, 600, "Enter a value from %1s to %2s."},    // string 301
+        {310, 2, 901, 0x4, 0, 0, -900, 900, "Enter a value from %1s to %2s."},  // string 300
+        {306, 10, 601, 0x1, 0, 0, 7, 600, ""},    // not a length item: shown as stored
+        {268, 2, 60, 0x1, 0, 0, -5, 5, ""},       // stored in tenths of the shown unit
+        {268, 2, 60, 0x0, 0, 0, -50, 50, ""},
+        {306, 10, 601, 0x2, 1, 0, 3, 236, ""},    // 0.1 mm shown as 0.01 inch
+        {306, 10, 601, 0x2, 0, 0, 7, 600, ""},    // metric units: unchanged
+        {268, 2, 60, 0x2, 1, 0, -19, 19, ""},     // offsets held to -19..19
+    };
+    for (const Case &c : cases) {
+        RangeErrorInfo info = {};
+        info.flags = c.flags;
+        info.unitMode = c.unitMode;
+        info.decimals = c.decimals;
+        info.text[0] = 'x';
+        WORD kind = 0;
+        FeatureChange change = {c.item, c.type, &c.value};
+        ASSERT_EQ(cst_CheckNumericRange(&context, &change, nullptr, &kind, &info), 11u) << c.item << " " << c.flags;
+        EXPECT_EQ(info.minimum, c.minimum) << c.item << " " << c.flags;
+        EXPECT_EQ(info.maximum, c.maximum) << c.item << " " << c.flags;
+        EXPECT_EQ(brtest::U8(info.text), c.text) << c.item << " " << c.flags;
+    }
+}
+
 } // namespace
