@@ -165,6 +165,11 @@ TEST_F(Flash, RefusedWhileAJobIsUnderWay)
         std::function<void(bool)> set;  // true: the job is under way
     };
     HostJobRecord job = {};
+    // The worker is stopped first, so that the job states set by hand here are
+    // not taken up by it as a real job.
+    __atomic_store_n(&context->run, 0, __ATOMIC_RELEASE);
+    SetEvent(context->wakeEvent);
+    WaitForSingleObject(context->worker, INFINITE);
     const Case cases[] = {
         {"session open", [&](bool on) { context->sessionOpen = on; }},
         {"worker exchange under way", [&](bool on) { context->deviceClaims = on; }},
