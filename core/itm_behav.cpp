@@ -5,6 +5,7 @@
 
 #include "cst.h"
 #include "dmv_policy.h"
+#include "sto_stamp.h"
 #include "utl.h"
 
 #include <cstring>
@@ -303,11 +304,26 @@ INT FontListCb(ModelSession *, WORD op, WORD, void *request)
     return op == ITEM_OP_GET_DEFAULT ? EmptyText(request, 64) : 0;
 }
 
-// The default stamp font belongs to the stamp store; until it answers, these
-// items have no default (the build goes on past them).
-INT StampFontCb(ModelSession *, WORD op, WORD, void *)
+// The stamp store's default stamp font: item 357 a new copy of the LOGFONT,
+// item 358 its face name as a 64-byte text.
+INT StampFontCb(ModelSession *, WORD op, WORD item, void *request)
 {
-    return op == ITEM_OP_GET_DEFAULT ? kNoDefault : 0;
+    if (op != ITEM_OP_GET_DEFAULT)
+        return 0;
+    LOGFONTW font;
+    std::memset(&font, 0, sizeof(font));
+    sto_GetDefaultStampFont(&font);
+    ItemDefaultRequest *r = static_cast<ItemDefaultRequest *>(request);
+    if (item == 358)
+        return PutText(r, NewTextCopy(font.lfFaceName, LF_FACESIZE, 64), 64);
+    LOGFONTW *copy = static_cast<LOGFONTW *>(GlobalAlloc(GMEM_ZEROINIT, sizeof(LOGFONTW)));
+    if (!copy)
+        return 0;
+    *copy = font;
+    r->value->pointer = copy;
+    *r->type = ITEM_TYPE_LOGFONT;
+    *r->size = sizeof(LOGFONTW);
+    return 1;
 }
 
 // Width or height of the model paper whose item-8 value is 9.

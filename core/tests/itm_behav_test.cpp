@@ -5,6 +5,7 @@
 
 #include "cst.h"
 #include "cst_fixture.h"
+#include "sto_stamp.h"
 #include "plt/root.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +149,20 @@ TEST_F(ItmDefaults, OneItemsDefault)
     EXPECT_EQ(std::u16string(static_cast<WCHAR *>(value.pointer)), u"A4");
     EXPECT_EQ(size, 6u);
     EXPECT_EQ(itm_FreeItemDefault(19, &value, type), 1);
+    // The stamp font items take the stamp store's default font and its face name.
+    LOGFONTW font;
+    sto_GetDefaultStampFont(&font);
+    EXPECT_EQ(itm_GetItemDefault(session_, 357, &type, &size, &value), 1);
+    EXPECT_EQ(type, ITEM_TYPE_LOGFONT);
+    EXPECT_EQ(size, sizeof(LOGFONTW));
+    ASSERT_NE(value.pointer, nullptr);
+    EXPECT_EQ(std::memcmp(value.pointer, &font, sizeof(font)), 0);
+    EXPECT_EQ(itm_FreeItemDefault(357, &value, type), 1);
+    EXPECT_EQ(itm_GetItemDefault(session_, 358, &type, &size, &value), 1);
+    EXPECT_EQ(type, ITEM_TYPE_STRING);
+    EXPECT_EQ(size, 64u);
+    EXPECT_EQ(std::u16string(static_cast<WCHAR *>(value.pointer)), std::u16string(font.lfFaceName));
+    EXPECT_EQ(itm_FreeItemDefault(358, &value, type), 1);
     EXPECT_EQ(itm_GetItemDefault(session_, 400, &type, &size, &value), 2);  // the model has none
     EXPECT_EQ(itm_GetItemDefault(session_, 20, &type, &size, &value), -1);  // no behaviour
     EXPECT_EQ(itm_FreeItemDefault(20, &value, type), 0);
