@@ -5,6 +5,7 @@
 
 #include "cst.h"
 #include "dmv_policy.h"
+#include "itm_option.h"
 #include "sto_stamp.h"
 #include "utl.h"
 
@@ -810,19 +811,6 @@ RejectedDefault *FreeRejected(RejectedDefaultList *list)
     return FindRejected(list, 0);
 }
 
-// Control kind of an item's choice list: the model feature's, or 0 without one.
-bool ControlKindOf(ModelSession *session, WORD item, WORD *kind)
-{
-    FeatureRecord *feature = nullptr;
-    DWORD count = 0;
-    WORD error = 0;
-    *kind = 0;
-    if (!ddd_GetFeatureInfo(session, item, kind, &count, nullptr, &feature, &error) || !feature)
-        return false;
-    ddd_ReleaseRecord(feature);
-    return true;
-}
-
 } // namespace
 
 // One constraint pass over the current values of every item with a choice list.
@@ -832,7 +820,6 @@ INT itm_BuildDefaultsWithReport(HMODULE module, HANDLE printer, ModelSession *se
                                 DeviceSettings *device, WORD **items, HWND owner, RejectedDefaultList *rejected,
                                 WORD *last)
 {
-    (void)module;
     (void)owner;
     if (!session || !document || !device || !items || !rejected || !last)
         return -1;
@@ -851,9 +838,15 @@ INT itm_BuildDefaultsWithReport(HMODULE module, HANDLE printer, ModelSession *se
         }
         for (WORD i = 0; i < count; i++) {
             WORD item = entries[i].item;
-            WORD control = 0;
-            if (!ControlKindOf(session, item, &control))
+            OptionList *list =
+                itm_NewOptionList(printer, session, item, module, 0, document, device, nullptr, nullptr);
+            if (!list)
                 continue;
+            WORD control = itm_GetOptionListKind(list);
+            if (!itm_FreeOptionList(list)) {
+                answer = -1;
+                break;
+            }
             WORD type = 0;
             DWORD size = 0;
             ValueSlot value;
