@@ -94,10 +94,7 @@ typedef struct TmbInfoSectionHeader {
 static_assert(sizeof(TmbInfoSectionHeader) == 20);
 static_assert(offsetof(TmbInfoSectionHeader, dataSize) == 16);
 
-// Builds the default DocumentSettings of an open model for a device name; set
-// by the code that owns the default settings.
-typedef INT (*StoDefaultSettingsBuilder)(ModelSession *model, LPCWSTR deviceName, DocumentSettings *out);
-void sto_SetDefaultSettingsBuilder(StoDefaultSettingsBuilder builder);
+// The extended part of the printer model's default settings; 1, or 0.
 INT sto_BuildDefaultExtendedBlock(HANDLE printer, ExtendedSettings *out);
 INT sto_ParseExtendedSection(const BYTE **cursor, DWORD *remaining, ExtendedSettings *out, HANDLE printer);
 INT sto_ParseTmbInfoSection(const BYTE **cursor, DWORD *remaining, void **data, DWORD *size);

@@ -5,6 +5,7 @@
 #include "sto.h"
 
 #include "ddd_session.h"
+#include "itm_behav.h"
 
 #include <cstring>
 
@@ -12,27 +13,22 @@ static const WCHAR kExtendedName[8] = TEXT("KDEV001");
 static const WCHAR kTmbInfoName[8] = TEXT("TMBINFO");
 static const WCHAR kFaxName[8] = TEXT("HFAX001");
 
-static StoDefaultSettingsBuilder g_defaultBuilder = NULL;
-
-void sto_SetDefaultSettingsBuilder(StoDefaultSettingsBuilder builder)
-{
-    g_defaultBuilder = builder;
-}
-
 // Opens the printer's model, builds default settings for "DummyName" and
 // copies their extended part.
 INT sto_BuildDefaultExtendedBlock(HANDLE printer, ExtendedSettings *out)
 {
-    if (!printer || !out || !g_defaultBuilder)
+    if (!printer || !out)
         return 0;
     ModelSession *session = ddd_OpenSession(printer);
     if (!session)
         return 0;
     DocumentSettings *settings = (DocumentSettings *)GlobalAlloc(GPTR, sizeof(DocumentSettings));
-    INT ok = settings && g_defaultBuilder(session, TEXT("DummyName"), settings);
+    DeviceSettings *device = (DeviceSettings *)GlobalAlloc(GPTR, sizeof(DeviceSettings));
+    INT ok = settings && device && itm_BuildDefaultSettings(session, settings, device, TEXT("DummyName"));
     if (ok)
         CopyMemory(out, (BYTE *)settings + DRIVER_DEVMODE_SIZE, EXTENDED_SETTINGS_SIZE);
     GlobalFree(settings);
+    GlobalFree(device);
     ddd_CloseSession(session);
     return ok ? 1 : 0;
 }

@@ -3,6 +3,10 @@
 // lengths refused, the registry copy, and the private sections in each place.
 #include "sto_fixture.h"
 
+#include "cst_fixture.h"
+#include "driver_install.h"
+#include "itm_fixture.h"
+
 #include "plt/registry.h"
 
 #include <gtest/gtest.h>
@@ -371,10 +375,54 @@ TEST_F(StoUser, DamagedSectionsAreRefused)
     wrong = 3839;
     ASSERT_EQ(sto_SetUserValue(printer_, session_, &wrong, 4, REG_DWORD, nullptr, TEXT("K_DevSize")), 1);
     EXPECT_EQ(sto_LoadExtendedSection(printer_, session_, STORE_USER, nullptr, &out), 0);
-    // An older section needs the model's defaults, which a per-job file never gets.
+    // An older section needs the model's defaults, which cannot be built without
+    // the settings-access library.
     store(0x5030, 3816, 3816, {});
     EXPECT_EQ(sto_LoadExtendedSection(printer_, session_, STORE_PRINTER_DATA, nullptr, &out), 0)
-        << "no default settings builder here";
+        << "no default settings here";
+}
+
+// An older KDEV001 section is laid over the extended part of the model's defaults.
+TEST_F(StoUser, OlderSectionIsLaidOverTheModelsDefaults)
+{
+    // A model whose defaults build.
+    ddd_CloseSession(session_);
+    MbdModel m = csttest::TestModel();
+    mbd_SetString(m.main, 33, mbd_Text(UserBase));
+    Write(m);
+    session_ = ddd_OpenSession(printer_);
+    ASSERT_NE(session_, nullptr);
+    ASSERT_TRUE(brtest::InstallDriverFile("brennamod.dll", "brennamod.dll"));
+    itm_InitModulePaths(itmtest::FakeModule(), itmtest::ModulePath().c_str());
+    ASSERT_TRUE(itm_LoadSettingsLibrary(itmtest::FakeModule()));
+    ExtendedSettings defaults;
+    memset(&defaults, 0, sizeof(defaults));
+    ASSERT_EQ(sto_BuildDefaultExtendedBlock(printer_, &defaults), 1);
+    EXPECT_EQ(sto_BuildDefaultExtendedBlock(nullptr, &defaults), 0);
+    EXPECT_EQ(sto_BuildDefaultExtendedBlock(printer_, nullptr), 0);
+    struct Case {
+        DWORD version, dataSize;
+    } cases[] = {{0x5030, 100}, {0x5030, 3816}, {0x4000, 1}};
+    for (const Case &c : cases) {
+        std::vector<BYTE> value(24 + c.dataSize, 0xA7);
+        memcpy(value.data(), TEXT("KDEV001"), 16);
+        memcpy(value.data() + 16, &c.version, 4);
+        memcpy(value.data() + 20, &c.dataSize, 4);
+        ASSERT_EQ(sto_WriteChunkedPrinterData(printer_, value.data(), (DWORD)value.size(), TEXT("K_Dev"),
+                                              TEXT("K_DevSize")),
+                  1);
+        ExtendedSettings out;
+        memset(&out, 0, sizeof(out));
+        ASSERT_EQ(sto_LoadExtendedSection(printer_, session_, STORE_PRINTER_DATA, nullptr, &out), 1) << c.dataSize;
+        // The version becomes the current one; the old bytes stand, the defaults fill the rest.
+        EXPECT_EQ(out.bytes[0], 0x40);
+        EXPECT_EQ(out.bytes[1], 0x50);
+        for (DWORD i = 2; i < EXTENDED_SETTINGS_SIZE; i++)
+            ASSERT_EQ(out.bytes[i], i < c.dataSize ? 0xA7 : defaults.bytes[i]) << c.dataSize << " " << i;
+    }
+    while (itm_SettingsLibraryReferences())
+        itm_UnloadSettingsLibrary();
+    itm_ReleaseModule();
 }
 
 // A failed per-user write never reads back as a mix of the two values.
