@@ -1,0 +1,131 @@
+// brenna settings defaults and settings check, run as the built binary on a
+// fresh system root with the sample model brk2040 installed as printer "Office".
+#include "root_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+struct Result {
+    int status;
+    std::string out;  // standard output and standard error together
+};
+
+// Runs the command with words as its arguments (each quoted for the shell).
+Result Brenna(const std::vector<std::string> &words)
+{
+    std::string cmd = "'" BRENNA_EXE "'";
+    for (const auto &w : words)
+        cmd += " '" + w + "'";
+    cmd += " 2>&1";
+    Result r{-1, ""};
+    FILE *p = popen(cmd.c_str(), "r");
+    if (!p)
+        return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        r.out.append(buf, n);
+    int raw = pclose(p);
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return r;
+}
+
+bool Has(const std::string &text, const std::string &part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+class SettingsCliTest : public brtest::RootFixture {
+protected:
+    void SetUp() override
+    {
+        RootFixture::SetUp();
+        Result add = Brenna({"printer", "add", "--name", "Office", "--model", BRENNA_MODELS_DIR "/brk2040.ddd"});
+        ASSERT_EQ(add.status, 0) << add.out;
+    }
+};
+
+TEST_F(SettingsCliTest, DefaultsListEveryDocumentAndDeviceSetting)
+{
+    Result r = Brenna({"settings", "defaults", "--printer", "Office"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.rfind("document settings:\n", 0), 0u) << r.out;
+    size_t device = r.out.find("\ndevice settings:\n");
+    ASSERT_NE(device, std::string::npos) << r.out;
+    EXPECT_FALSE(Has(r.out, "brenna:")) << r.out;  // every default was built
+    const char *lines[] = {
+        "    1  -                            \"Office\"\n",
+        "    7  Orientation                  1\n",
+        "    8  Paper size                   1\n",
+        "   13  Paper source                 7\n",
+        "   16  Two-sided printing           1\n",
+        "   19  -                            \"Letter\"\n",
+        "  357  -                            (font)\n",
+    };
+    for (const char *line : lines) {
+        size_t at = r.out.find(line);
+        EXPECT_NE(at, std::string::npos) << line << r.out;
+        EXPECT_LT(at, device) << line;  // all of these are document settings
+    }
+}
+
+TEST_F(SettingsCliTest, CheckPrintsTheVerdictWithRulesAndItems)
+{
+    struct Case {
+        std::vector<std::string> changes;
+        int status;
+        std::vector<std::string> parts;
+    } cases[] = {
+        // No duplex unit: two-sided printing is shown as unavailable.
+        {{"16=2"},
+         2,
+         {"16=2 (Two-sided printing): code 1, refused (shown as unavailable)\n  rules of list 7: 3\n"
+          "  rules of list 8: -\n  items involved: 4103 8\n     4103  Duplex unit                  0x0\n"}},
+        // With the unit it is accepted.
+        {{"4103=1", "16=2"}, 0, {"16=2 (Two-sided printing): code 0, accepted\n"}},
+        // An envelope drops two-sided printing by its rule, and refuses it afterwards.
+        {{"4103=1", "8=20", "16=2"},
+         2,
+         {"8=20 (Paper size): code 4, accepted; the rules' changes are made\n  rules of list 7: -\n"
+          "  rules of list 8: 1\n  items involved: 8\n  changed by the rules: 16 = 1\n",
+          "16=2 (Two-sided printing): code 2, refused: conflicts with other settings\n  rules of list 7: 4\n"}},
+        {{"7=2"}, 0, {"7=2 (Orientation): code 0, accepted\n"}},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> words = {"settings", "check", "--printer", "Office"};
+        words.insert(words.end(), c.changes.begin(), c.changes.end());
+        Result r = Brenna(words);
+        EXPECT_EQ(r.status, c.status) << c.changes[0] << "\n" << r.out;
+        for (const std::string &part : c.parts)
+            EXPECT_TRUE(Has(r.out, part)) << part << "\n---\n" << r.out;
+    }
+}
+
+TEST_F(SettingsCliTest, BadArgumentsGiveOneErrorLine)
+{
+    struct Case {
+        std::vector<std::string> words;
+        std::string error;
+    } cases[] = {
+        {{"settings", "check", "--printer", "Office", "16=x"}, "brenna: settings check: not a number: x\n"},
+        {{"settings", "check", "--printer", "Office", "16"}, "brenna: settings check: not ID=VALUE: 16\n"},
+        {{"settings", "check", "--printer", "Nobody", "16=2"}, "brenna: settings check: no printer 'Nobody'\n"},
+        {{"settings", "defaults", "--printer", "Nobody"}, "brenna: settings defaults: no printer 'Nobody'\n"},
+    };
+    for (const Case &c : cases) {
+        Result r = Brenna(c.words);
+        EXPECT_NE(r.status, 0) << r.out;
+        EXPECT_EQ(r.out, c.error);
+    }
+    Result usage = Brenna({"settings", "check", "--printer", "Office"});
+    EXPECT_NE(usage.status, 0);
+    EXPECT_TRUE(Has(usage.out, "usage: brenna settings defaults --printer NAME")) << usage.out;
+}
+
+} // namespace
