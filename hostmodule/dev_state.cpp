@@ -88,7 +88,7 @@ void dev_EndSession(HostContext *context)
 // it was given and returns; a log line when that takes long).
 static void dev_HoldParser(HostContext *context)
 {
-    __atomic_store_n(&context->replayBusy, 1, __ATOMIC_SEQ_CST);
+    __atomic_store_n(&context->replayBusy, PLS_PARSER_HELD, __ATOMIC_SEQ_CST);
     DWORD tries = 0;
     while (__atomic_load_n(&context->writerBusy, __ATOMIC_SEQ_CST)) {
         if (++tries == 50)
@@ -119,7 +119,7 @@ static void dev_DropAllJobs(HostContext *context)
 {
     dev_HoldParser(context);
     pls_DeleteTempPages(context);
-    __atomic_store_n(&context->replayBusy, 1, __ATOMIC_SEQ_CST);
+    __atomic_store_n(&context->replayBusy, PLS_PARSER_HELD, __ATOMIC_SEQ_CST);
     dev_FreeAllJobs(context);
     __atomic_store_n(&context->cancel, 0, __ATOMIC_RELEASE);
     pls_ResetParser(context);
@@ -262,7 +262,7 @@ static DWORD dev_CheckCancel(HostContext *context)
     }
     dev_HoldParser(context);
     pls_DeleteTempPages(context);
-    __atomic_store_n(&context->replayBusy, 1, __ATOMIC_SEQ_CST);
+    __atomic_store_n(&context->replayBusy, PLS_PARSER_HELD, __ATOMIC_SEQ_CST);
     EnterCriticalSection(&context->ringLock);
     pls_FreeAllPages(context);
     LeaveCriticalSection(&context->ringLock);
@@ -537,7 +537,7 @@ INT dev_RecoverFromError(HostContext *context, DWORD result)
     }
     dev_HoldParser(context);
     pls_DeleteTempPages(context);
-    __atomic_store_n(&context->replayBusy, 1, __ATOMIC_SEQ_CST);
+    __atomic_store_n(&context->replayBusy, PLS_PARSER_HELD, __ATOMIC_SEQ_CST);
     Sleep(100);
     HostJobRecord *job = dev_WorkerJob(context);
     if (job) {

@@ -24,6 +24,14 @@ protected:
     }
     // Sends lines; every byte must be taken.
     void Lines(const std::string &text) { EXPECT_EQ(Send(handle, text), text.size()) << text; }
+    // Stops the worker, for tests that look at and free job records by hand:
+    // a running worker would take the records up as real jobs meanwhile.
+    void StopWorker()
+    {
+        __atomic_store_n(&context->run, 0, __ATOMIC_RELEASE);
+        SetEvent(context->wakeEvent);
+        WaitForSingleObject(context->worker, INFINITE);
+    }
 
     HANDLE handle = nullptr;
     HostContext *context = nullptr;
@@ -107,6 +115,7 @@ TEST_F(PjlCommands, EnterSwitchesToThePageLanguage)
 
 TEST_F(PjlCommands, JobTakesARecord)
 {
+    StopWorker();
     struct Case {
         const char *line;
         bool taken;
@@ -164,6 +173,7 @@ TEST_F(PjlCommands, JobRecordTakesTheEnvironmentAndLaterSets)
 
 TEST_F(PjlCommands, EojEndsTheOpenJob)
 {
+    StopWorker();
     struct Case {
         const char *line;
         bool ends;
@@ -193,6 +203,7 @@ TEST_F(PjlCommands, EojEndsTheOpenJob)
 
 TEST_F(PjlCommands, RingHoldsFiveJobs)
 {
+    StopWorker();
     for (int i = 0; i < 5; ++i)
         Lines("@PJL JOB NAME = \"j" + std::to_string(i) + "\" MODE = PRINTER\r\n@PJL EOJ\r\n");
     EXPECT_EQ(context->parserJob, 0u) << "the index wraps after 4";
