@@ -33,6 +33,7 @@ bool ItemValue(ConstraintContext *context, const FeatureChange *change, WORD ite
     return true;
 }
 
+// True when the context holds a session and both settings blocks.
 bool ContextComplete(const ConstraintContext *context)
 {
     return context && context->session && context->document && context->device;
@@ -48,6 +49,7 @@ const PaperRecord *FetchPaper(ConstraintContext *context, WORD paper)
     return static_cast<const PaperRecord *>(record);
 }
 
+// The value held between low and high (high first, so a wrong range gives low).
 WORD Clamp(INT v, WORD low, WORD high)
 {
     if (v > high)
