@@ -3,6 +3,7 @@
 // DeviceSettings block, told apart by size) by its item id, through the
 // settings-access library installed in the driver directory.
 #include "commands.h"
+#include "item_number.h"
 
 #include "windows.h"
 #include "winspool.h"
@@ -30,45 +31,6 @@ const char kUsage[] = "usage: brenna item get FILE ITEM | brenna item set FILE I
 
 // A module handle for the paths of the command (no module of the driver is loaded).
 const HMODULE kToolModule = reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x62726e00));
-
-struct TypeName {
-    WORD type;
-    const char *name;
-    long long low, high;  // range of a number
-};
-const TypeName kTypes[] = {
-    {ITEM_TYPE_FLAG, "FLAG", 0, 1},
-    {ITEM_TYPE_SHORT, "SHORT", -32768, 32767},
-    {ITEM_TYPE_WORD, "WORD", 0, 65535},
-    {ITEM_TYPE_LONG, "LONG", -2147483648LL, 2147483647LL},
-    {ITEM_TYPE_DWORD, "DWORD", 0, 4294967295LL},
-    {ITEM_TYPE_STRING, "STRING", 0, 0},
-    {ITEM_TYPE_FLOAT, "FLOAT", 0, 0},
-    {ITEM_TYPE_BYTE, "BYTE", 0, 255},
-    {ITEM_TYPE_LOGFONT, "LOGFONT", 0, 0},
-    {ITEM_TYPE_INT, "INT", -2147483648LL, 2147483647LL},
-};
-
-// Name and range of an item type.
-const TypeName &TypeOf(WORD type)
-{
-    for (const TypeName &t : kTypes)
-        if (t.type == type)
-            return t;
-    return kTypes[0];
-}
-
-// A whole number: decimal, or hexadecimal after "0x"; false when it is not one.
-bool ParseNumber(const char *text, long long &value)
-{
-    if (!text || !*text)
-        return false;
-    errno = 0;
-    char *end = nullptr;
-    bool hex = (text[0] == '0' && (text[1] == 'x' || text[1] == 'X'));
-    value = hex ? (long long)std::strtoull(text + 2, &end, 16) : std::strtoll(text, &end, 10);
-    return errno == 0 && end && !*end && (!hex || text[2]);
-}
 
 // The block a file of this size holds, its block kinds and a name for messages.
 struct FileKind {
@@ -149,7 +111,7 @@ int RunItem(int argc, char **argv)
     const std::string path = argv[1];
 
     long long id = 0;
-    if (!ParseNumber(argv[2], id) || id <= 0 || id > 0xFFFF)
+    if (!ParseWholeNumber(argv[2], id) || id <= 0 || id > 0xFFFF)
         return Fail(std::string("item: '") + argv[2] + "' is not an item id (1 to 65535, decimal or 0x hex)");
     WORD item = (WORD)id;
     WORD kind = 0;
@@ -179,7 +141,7 @@ int RunItem(int argc, char **argv)
     std::memcpy(target, bytes.data(), bytes.size());
     auto *document = reinterpret_cast<DocumentSettings *>(doc.data());
     auto *device = reinterpret_cast<DeviceSettings *>(dev.data());
-    const TypeName &type = TypeOf(entry->type);
+    const ItemTypeName &type = ItemTypeOf(entry->type);
 
     std::string error;
     if (!TakeLibrary(error))
@@ -221,7 +183,7 @@ int RunItem(int argc, char **argv)
         size = itm_ValueSize(&v, entry->type, -1);
     } else {
         long long number = 0;
-        if (!ParseNumber(text, number) || number < type.low || number > type.high) {
+        if (!ParseItemNumber(text, entry->type, number)) {
             DropLibrary();
             return Fail(std::string("item: '") + text + "' is not a " + type.name + " value for item " +
                         std::to_string(item) + " (" + std::to_string(type.low) + " to " +

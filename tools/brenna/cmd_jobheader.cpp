@@ -3,6 +3,7 @@
 // device settings, with the given items changed), control characters shown as
 // <ESC>, <CR>, <LF> or <0xNN>, so a person can see exactly what goes to the printer.
 #include "commands.h"
+#include "item_number.h"
 
 #include "ddd_session.h"
 #include "dmv.h"
@@ -95,9 +96,15 @@ bool SetItem(const std::string &arg, DocumentSettings *doc, DeviceSettings *dev,
     if (entry->type == ITEM_TYPE_STRING) {
         slot.pointer = (void *)text.c_str();
     } else {
-        long long n = std::strtoll(value.c_str(), &end, 0);
-        if (value.empty() || *end) {
+        long long n = 0;
+        if (!ParseWholeNumber(value.c_str(), n)) {
             error = "'" + value + "' is not a number for item " + std::to_string(id);
+            return false;
+        }
+        if (!ParseItemNumber(value.c_str(), entry->type, n)) {
+            const ItemTypeName &t = ItemTypeOf(entry->type);
+            error = "'" + value + "' is not a " + t.name + " value for item " + std::to_string(id) + " (" +
+                    std::to_string(t.low) + " to " + std::to_string(t.high) + ")";
             return false;
         }
         slot.raw = (ULONGLONG)n;

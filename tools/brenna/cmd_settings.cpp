@@ -6,6 +6,7 @@
 // is written (with the actions of its rules) before the next is checked. Exit
 // status 0 when every change was accepted, 2 when one was refused.
 #include "commands.h"
+#include "item_number.h"
 
 #include "cst.h"
 #include "ddd_session.h"
@@ -235,9 +236,15 @@ bool ParseChange(const char *arg, Run &run, WORD *item, WORD *type, ValueSlot *v
         error = "setting " + std::to_string(id) + " holds a font";
         return false;
     }
-    long long number = std::strtoll(text, &end, 0);
-    if (!*text || *end) {
+    long long number = 0;
+    if (!ParseWholeNumber(text, number)) {
         error = std::string("not a number: ") + text;
+        return false;
+    }
+    if (!ParseItemNumber(text, *type, number)) {
+        const ItemTypeName &t = ItemTypeOf(*type);
+        error = std::string("not a ") + t.name + " value: " + text + " (" + std::to_string(t.low) + " to " +
+                std::to_string(t.high) + ")";
         return false;
     }
     std::memcpy(value->bytes, &number, 8);

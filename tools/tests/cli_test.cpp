@@ -133,6 +133,10 @@ TEST_F(BrennaCliTest, ItemGetAndSetChangeOneSettingOfABlockFile)
     std::string before = Read(devmode);
     ExpectError({"item", "set", devmode, "7", "70000"}, "item: '70000' is not a SHORT value for item 7 (-32768 to 32767)\n");
     ExpectError({"item", "set", devmode, "7", "x"}, "item: 'x' is not a SHORT value for item 7");
+    // Hexadecimal takes digits only: a sign or a 64-bit wrap must not become -1.
+    ExpectError({"item", "set", devmode, "7", "0x-1"}, "item: '0x-1' is not a SHORT value for item 7");
+    ExpectError({"item", "set", devmode, "7", "0xFFFFFFFFFFFFFFFF"},
+                "item: '0xFFFFFFFFFFFFFFFF' is not a SHORT value for item 7");
     EXPECT_EQ(Read(devmode), before);
 
     std::string small = Block("small.bin", 1547);
@@ -309,6 +313,9 @@ TEST_F(BrennaCliTest, JobHeaderShowsTheHeaderWithControlCharactersVisible)
     ExpectError({"jobheader", "--printer", "Office", "12345=1"}, "jobheader: item 12345 has no storage\n");
     ExpectError({"jobheader", "--printer", "Office", "7=abc"}, "jobheader: 'abc' is not a number for item 7\n");
     ExpectError({"jobheader", "--printer", "Office", "7="}, "jobheader: '' is not a number for item 7\n");
+    // A number outside the item's type is refused, not cut to 16 bits.
+    ExpectError({"jobheader", "--printer", "Office", "7=65538"},
+                "jobheader: '65538' is not a SHORT value for item 7 (-32768 to 32767)\n");
     ExpectError({"jobheader", "--printer", "Office", "410=12345"}, "jobheader: the header cannot be built (code ");
     ExpectError({"jobheader"}, usage);
     ExpectError({"jobheader", "--printer", "Office", "extra"}, usage);
