@@ -2,6 +2,7 @@
 // the printer, as applications will be offered it: every capability (or one)
 // with its answer and, for lists, the entries.
 #include "commands.h"
+#include "tool_settings.h"
 
 #include "ddd_session.h"
 #include "itm.h"
@@ -28,7 +29,6 @@ namespace {
 
 const char kUsage[] = "usage: brenna caps --printer NAME [DC_NAME]";
 
-const HMODULE kToolModule = reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x62726e02));
 
 struct CapsRun {
     HANDLE printer = nullptr;
@@ -45,8 +45,7 @@ struct CapsRun {
         if (printer)
             ClosePrinter(printer);
         if (library) {
-            itm_UnloadSettingsLibrary();
-            itm_ReleaseModule();
+            DropSettingsLibrary();
         }
     }
 };
@@ -62,27 +61,9 @@ std::string Text(const WCHAR *text, size_t chars)
 // Opens the printer, its model and settings as the entry point does.
 bool OpenCaps(const std::string &printer, CapsRun &run, std::string &error)
 {
-    if (plt_RootDir().empty()) {
-        error = "BRENNA_ROOT is not set (make a system root with 'brenna root init DIR')";
+    run.library = TakeSettingsLibrary(error);
+    if (!run.library)
         return false;
-    }
-    if (!plt_InitSpooler()) {
-        error = "cannot use the system root " + plt_RootDir();
-        return false;
-    }
-    std::string host = plt_DriverDirectoryHostPath() + "/brennamod.dll";
-    if (!std::filesystem::exists(host)) {
-        error = "the settings-access library " + host + " is not installed (see 'brenna printer add')";
-        return false;
-    }
-    std::u16string module = std::u16string(PLT_DRIVER_DIRECTORY) + u"\\brennaui.dll";
-    itm_InitModulePaths(kToolModule, module.c_str());
-    run.library = itm_LoadSettingsLibrary(kToolModule) != 0;
-    if (!run.library) {
-        itm_ReleaseModule();
-        error = "the settings-access library " + host + " does not load";
-        return false;
-    }
     std::u16string name = plt_FromUtf8(printer);
     if (!OpenPrinterW(name.data(), &run.printer, nullptr)) {
         run.printer = nullptr;

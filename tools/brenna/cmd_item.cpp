@@ -3,6 +3,7 @@
 // DeviceSettings block, told apart by size) by its item id, through the
 // settings-access library installed in the driver directory.
 #include "commands.h"
+#include "tool_settings.h"
 #include "item_number.h"
 
 #include "windows.h"
@@ -29,8 +30,6 @@ namespace {
 
 const char kUsage[] = "usage: brenna item get FILE ITEM | brenna item set FILE ITEM VALUE";
 
-// A module handle for the paths of the command (no module of the driver is loaded).
-const HMODULE kToolModule = reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x62726e00));
 
 // The block a file of this size holds, its block kinds and a name for messages.
 struct FileKind {
@@ -70,33 +69,6 @@ std::string FormatValue(WORD type, const ValueSlot &v)
     }
 }
 
-// Loads the settings-access library of the root's driver directory.
-bool TakeLibrary(std::string &error)
-{
-    if (plt_RootDir().empty()) {
-        error = "BRENNA_ROOT is not set";
-        return false;
-    }
-    std::string host = plt_DriverDirectoryHostPath() + "/brennamod.dll";
-    if (!std::filesystem::exists(host)) {
-        error = "the settings-access library " + host + " is not installed (see 'brenna printer add')";
-        return false;
-    }
-    std::u16string module = std::u16string(PLT_DRIVER_DIRECTORY) + u"\\brennaui.dll";
-    itm_InitModulePaths(kToolModule, module.c_str());
-    if (!itm_LoadSettingsLibrary(kToolModule)) {
-        error = "the settings-access library " + host + " does not load";
-        return false;
-    }
-    return true;
-}
-
-// Releases the library and the module paths taken by TakeLibrary.
-void DropLibrary()
-{
-    itm_UnloadSettingsLibrary();
-    itm_ReleaseModule();
-}
 
 } // namespace
 
@@ -144,7 +116,7 @@ int RunItem(int argc, char **argv)
     const ItemTypeName &type = ItemTypeOf(entry->type);
 
     std::string error;
-    if (!TakeLibrary(error))
+    if (!TakeSettingsLibrary(error))
         return Fail("item: " + error);
 
     int rc = 0;
@@ -159,7 +131,7 @@ int RunItem(int argc, char **argv)
                       ")");
         else
             std::printf("%s\n", FormatValue(got, v).c_str());
-        DropLibrary();
+        DropSettingsLibrary();
         return rc;
     }
 
@@ -169,13 +141,13 @@ int RunItem(int argc, char **argv)
     DWORD size = 0;
     std::u16string wide;
     if (entry->type == ITEM_TYPE_LOGFONT) {
-        DropLibrary();
+        DropSettingsLibrary();
         return Fail("item: item " + std::to_string(item) + " is a LOGFONT; set the items of its fields instead");
     } else if (entry->type == ITEM_TYPE_STRING) {
         wide = plt_FromUtf8(text);
         DWORD most = itm_EntryFieldSize(entry) / 2 - 1;
         if (wide.size() > most || wide.find(u'\0') != std::u16string::npos) {
-            DropLibrary();
+            DropSettingsLibrary();
             return Fail("item: the text is too long for item " + std::to_string(item) + " (at most " +
                         std::to_string(most) + " UTF-16 characters)");
         }
@@ -184,7 +156,7 @@ int RunItem(int argc, char **argv)
     } else {
         long long number = 0;
         if (!ParseItemNumber(text, entry->type, number)) {
-            DropLibrary();
+            DropSettingsLibrary();
             return Fail(std::string("item: '") + text + "' is not a " + type.name + " value for item " +
                         std::to_string(item) + " (" + std::to_string(type.low) + " to " +
                         std::to_string(type.high) + ")");
@@ -193,7 +165,7 @@ int RunItem(int argc, char **argv)
         size = itm_ValueSize(&v, entry->type, -1);
     }
     WORD status = itm_SetValue(item, document, device, entry->type, size, &v);
-    DropLibrary();
+    DropSettingsLibrary();
     if (status)
         return Fail("item: item " + std::to_string(item) + " was not written (status " + std::to_string(status) + ")");
     std::string out(reinterpret_cast<const char *>(target), bytes.size());

@@ -3,6 +3,7 @@
 // device settings, with the given items changed), control characters shown as
 // <ESC>, <CR>, <LF> or <0xNN>, so a person can see exactly what goes to the printer.
 #include "commands.h"
+#include "tool_settings.h"
 #include "item_number.h"
 
 #include "ddd_session.h"
@@ -30,7 +31,6 @@ namespace brenna {
 namespace {
 
 const char kJobHeaderUsage[] = "usage: brenna jobheader --printer NAME [--document NAME] [ID=VALUE...]";
-const HMODULE kHeaderToolModule = reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x62726e0a));
 
 // What a run holds; released in reverse order.
 struct HeaderRun {
@@ -44,8 +44,7 @@ struct HeaderRun {
         if (printer)
             ClosePrinter(printer);
         if (library) {
-            itm_UnloadSettingsLibrary();
-            itm_ReleaseModule();
+            DropSettingsLibrary();
         }
     }
 };
@@ -135,21 +134,11 @@ int RunJobHeader(int argc, char **argv)
     }
     if (printer.empty())
         return Fail(kJobHeaderUsage);
-    if (plt_RootDir().empty())
-        return Fail("BRENNA_ROOT is not set (make a system root with 'brenna root init DIR')");
-    if (!plt_InitSpooler())
-        return Fail("cannot use the system root " + plt_RootDir());
-    std::string host = plt_DriverDirectoryHostPath() + "/brennamod.dll";
-    if (!std::filesystem::exists(host))
-        return Fail("the settings-access library " + host + " is not installed (see 'brenna printer add')");
     HeaderRun run;
-    std::u16string module = std::u16string(PLT_DRIVER_DIRECTORY) + u"\\brennaui.dll";
-    itm_InitModulePaths(kHeaderToolModule, module.c_str());
-    run.library = itm_LoadSettingsLibrary(kHeaderToolModule) != 0;
-    if (!run.library) {
-        itm_ReleaseModule();
-        return Fail("the settings-access library " + host + " does not load");
-    }
+    std::string error;
+    run.library = TakeSettingsLibrary(error);
+    if (!run.library)
+        return Fail(error);
     std::u16string name = plt_FromUtf8(printer);
     if (!OpenPrinterW(name.data(), &run.printer, nullptr)) {
         run.printer = nullptr;

@@ -6,6 +6,7 @@
 // is written (with the actions of its rules) before the next is checked. Exit
 // status 0 when every change was accepted, 2 when one was refused.
 #include "commands.h"
+#include "tool_settings.h"
 #include "item_number.h"
 
 #include "cst.h"
@@ -35,7 +36,6 @@ namespace {
 const char kUsage[] =
     "usage: brenna settings defaults --printer NAME | brenna settings check --printer NAME ID=VALUE...";
 
-const HMODULE kToolModule = reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x62726e01));
 
 // What a result code means to the person choosing the setting.
 struct CodeText {
@@ -142,8 +142,7 @@ struct Run {
         if (printer)
             ClosePrinter(printer);
         if (library) {
-            itm_UnloadSettingsLibrary();
-            itm_ReleaseModule();
+            DropSettingsLibrary();
         }
     }
 };
@@ -151,27 +150,9 @@ struct Run {
 // Opens the printer, its model and the settings library, and builds its defaults.
 bool Open(const std::string &printer, Run &run, std::string &error)
 {
-    if (plt_RootDir().empty()) {
-        error = "BRENNA_ROOT is not set (make a system root with 'brenna root init DIR')";
+    run.library = TakeSettingsLibrary(error);
+    if (!run.library)
         return false;
-    }
-    if (!plt_InitSpooler()) {
-        error = "cannot use the system root " + plt_RootDir();
-        return false;
-    }
-    std::string host = plt_DriverDirectoryHostPath() + "/brennamod.dll";
-    if (!std::filesystem::exists(host)) {
-        error = "the settings-access library " + host + " is not installed (see 'brenna printer add')";
-        return false;
-    }
-    std::u16string module = std::u16string(PLT_DRIVER_DIRECTORY) + u"\\brennaui.dll";
-    itm_InitModulePaths(kToolModule, module.c_str());
-    run.library = itm_LoadSettingsLibrary(kToolModule) != 0;
-    if (!run.library) {
-        itm_ReleaseModule();
-        error = "the settings-access library " + host + " does not load";
-        return false;
-    }
     std::u16string name = plt_FromUtf8(printer);
     if (!OpenPrinterW(name.data(), &run.printer, nullptr)) {
         run.printer = nullptr;
