@@ -1,5 +1,6 @@
 // brenna settings defaults and settings check, run as the built binary on a
 // fresh system root with the sample model brk2040 installed as printer "Office".
+#include "brenna_run.h"
 #include "root_fixture.h"
 
 #include <gtest/gtest.h>
@@ -11,29 +12,12 @@
 
 namespace {
 
-struct Result {
-    int status;
-    std::string out;  // standard output and standard error together
-};
+using Result = brtest::BrennaResult;
 
-// Runs the command with words as its arguments (each quoted for the shell).
+// Runs the command with words as its arguments.
 Result Brenna(const std::vector<std::string> &words)
 {
-    std::string cmd = "'" BRENNA_EXE "'";
-    for (const auto &w : words)
-        cmd += " '" + w + "'";
-    cmd += " 2>&1";
-    Result r{-1, ""};
-    FILE *p = popen(cmd.c_str(), "r");
-    if (!p)
-        return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        r.out.append(buf, n);
-    int raw = pclose(p);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return r;
+    return brtest::RunBrenna(words);
 }
 
 bool Has(const std::string &text, const std::string &part)
