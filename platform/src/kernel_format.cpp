@@ -11,7 +11,7 @@ namespace {
 const size_t kMaxOutput = 1024;
 
 // One parsed directive.
-struct Spec {
+struct Directive {
     bool left = false;
     bool alternate = false;
     bool zero = false;
@@ -82,35 +82,35 @@ std::string Convert(const char *text, size_t count, char *) { return std::string
 
 // Writes a field: the body padded to the width.
 template <typename C>
-void PutField(Output<C> &out, const Spec &spec, const std::basic_string<C> &body)
+void PutField(Output<C> &out, const Directive &dir, const std::basic_string<C> &body)
 {
-    size_t pad = spec.width > 0 && (size_t)spec.width > body.size() ? spec.width - body.size() : 0;
-    if (!spec.left)
-        out.Pad(pad, spec.zero ? (C)'0' : (C)' ');
+    size_t pad = dir.width > 0 && (size_t)dir.width > body.size() ? dir.width - body.size() : 0;
+    if (!dir.left)
+        out.Pad(pad, dir.zero ? (C)'0' : (C)' ');
     for (C c : body)
         out.Put(c);
-    if (spec.left)
+    if (dir.left)
         out.Pad(pad, (C)' ');
 }
 
 // Writes a text argument (wide or narrow) with precision as the most characters taken.
 template <typename C, typename T>
-void PutText(Output<C> &out, const Spec &spec, const T *text)
+void PutText(Output<C> &out, const Directive &dir, const T *text)
 {
     static const char kNull[] = "(null)";
     std::basic_string<C> body;
     if (!text) {
-        size_t n = BoundedLength(kNull, spec.precision);
+        size_t n = BoundedLength(kNull, dir.precision);
         body.assign(kNull, kNull + n);
     } else {
-        body = Convert(text, BoundedLength(text, spec.precision), (C *)nullptr);
+        body = Convert(text, BoundedLength(text, dir.precision), (C *)nullptr);
     }
-    PutField(out, spec, body);
+    PutField(out, dir, body);
 }
 
 // Writes an integer: sign, hex prefix, zeros up to the precision, digits.
 template <typename C>
-void PutNumber(Output<C> &out, const Spec &spec, unsigned long long magnitude, bool negative, int base,
+void PutNumber(Output<C> &out, const Directive &dir, unsigned long long magnitude, bool negative, int base,
                bool upper)
 {
     const char *digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
@@ -123,26 +123,26 @@ void PutNumber(Output<C> &out, const Spec &spec, unsigned long long magnitude, b
     std::basic_string<C> prefix;
     if (negative)
         prefix.push_back('-');
-    if (spec.alternate && base == 16) {
+    if (dir.alternate && base == 16) {
         prefix.push_back('0');
         prefix.push_back(upper ? 'X' : 'x');
     }
     std::basic_string<C> body;
-    for (int i = n; i < spec.precision; ++i)
+    for (int i = n; i < dir.precision; ++i)
         body.push_back('0');
     while (n > 0)
         body.push_back(buf[--n]);
     size_t used = prefix.size() + body.size();
-    size_t pad = spec.width > 0 && (size_t)spec.width > used ? spec.width - used : 0;
-    if (!spec.left && !spec.zero)
+    size_t pad = dir.width > 0 && (size_t)dir.width > used ? dir.width - used : 0;
+    if (!dir.left && !dir.zero)
         out.Pad(pad, ' ');
     for (C c : prefix)
         out.Put(c);
-    if (!spec.left && spec.zero)
+    if (!dir.left && dir.zero)
         out.Pad(pad, '0');
     for (C c : body)
         out.Put(c);
-    if (spec.left)
+    if (dir.left)
         out.Pad(pad, ' ');
 }
 
@@ -156,38 +156,38 @@ void Format(Output<C> &out, const C *f, va_list args, bool wideForm)
             continue;
         }
         ++f;
-        Spec spec;
+        Directive dir;
         for (;; ++f) {
             if (*f == '-')
-                spec.left = true;
+                dir.left = true;
             else if (*f == '#')
-                spec.alternate = true;
+                dir.alternate = true;
             else if (*f == '0')
-                spec.zero = true;
+                dir.zero = true;
             else
                 break;
         }
         for (; *f >= '0' && *f <= '9'; ++f)
-            spec.width = spec.width < 100000 ? spec.width * 10 + (*f - '0') : spec.width;
+            dir.width = dir.width < 100000 ? dir.width * 10 + (*f - '0') : dir.width;
         if (*f == '.') {
-            spec.precision = 0;
+            dir.precision = 0;
             for (++f; *f >= '0' && *f <= '9'; ++f)
-                spec.precision = spec.precision < 100000 ? spec.precision * 10 + (*f - '0') : spec.precision;
+                dir.precision = dir.precision < 100000 ? dir.precision * 10 + (*f - '0') : dir.precision;
         }
         // Sizes: h narrow or 16 bits, l and w wide or 32 bits, I64 (and I, the
         // size of a pointer) 64 bits, I32 32 bits.
         if (*f == 'h' || *f == 'l') {
-            spec.size = (char)*f++;
+            dir.size = (char)*f++;
         } else if (*f == 'w') {
-            spec.size = 'l';
+            dir.size = 'l';
             ++f;
         } else if (f[0] == 'I' && f[1] == '6' && f[2] == '4') {
-            spec.size = '6';
+            dir.size = '6';
             f += 3;
         } else if (f[0] == 'I' && f[1] == '3' && f[2] == '2') {
             f += 3;
         } else if (f[0] == 'I') {
-            spec.size = '6';
+            dir.size = '6';
             ++f;
         }
         C type = *f;
@@ -197,57 +197,57 @@ void Format(Output<C> &out, const C *f, va_list args, bool wideForm)
         switch (type) {
         case 'c':
         case 'C': {
-            bool wide = spec.size == 'h' ? false : spec.size == 'l' ? true : wideForm == (type == 'c');
+            bool wide = dir.size == 'h' ? false : dir.size == 'l' ? true : wideForm == (type == 'c');
             int value = va_arg(args, int);
             if ((wide ? (WCHAR)value : (char)value) == 0) // a NUL character prints nothing
                 break;
             if (wide) {
                 WCHAR ch = (WCHAR)value;
-                PutField(out, spec, Convert(&ch, 1, (C *)nullptr));
+                PutField(out, dir, Convert(&ch, 1, (C *)nullptr));
             } else {
                 char ch = (char)value;
-                PutField(out, spec, Convert(&ch, 1, (C *)nullptr));
+                PutField(out, dir, Convert(&ch, 1, (C *)nullptr));
             }
             break;
         }
         case 's':
         case 'S': {
-            bool wide = spec.size == 'h' ? false : spec.size == 'l' ? true : wideForm == (type == 's');
+            bool wide = dir.size == 'h' ? false : dir.size == 'l' ? true : wideForm == (type == 's');
             const void *text = va_arg(args, const void *);
             if (wide)
-                PutText(out, spec, static_cast<const WCHAR *>(text));
+                PutText(out, dir, static_cast<const WCHAR *>(text));
             else
-                PutText(out, spec, static_cast<const char *>(text));
+                PutText(out, dir, static_cast<const char *>(text));
             break;
         }
         case 'd':
         case 'i': {
             long long value;
-            if (spec.size == '6')
+            if (dir.size == '6')
                 value = va_arg(args, long long);
-            else if (spec.size == 'h')
+            else if (dir.size == 'h')
                 value = (short)va_arg(args, int);
             else
                 value = va_arg(args, int);
             unsigned long long magnitude = value < 0 ? 0ull - (unsigned long long)value : (unsigned long long)value;
-            PutNumber(out, spec, magnitude, value < 0, 10, false);
+            PutNumber(out, dir, magnitude, value < 0, 10, false);
             break;
         }
         case 'u':
         case 'x':
         case 'X': {
             unsigned long long value;
-            if (spec.size == '6')
+            if (dir.size == '6')
                 value = va_arg(args, unsigned long long);
-            else if (spec.size == 'h')
+            else if (dir.size == 'h')
                 value = (unsigned short)va_arg(args, unsigned int);
             else
                 value = va_arg(args, unsigned int);
-            PutNumber(out, spec, value, false, type == 'u' ? 10 : 16, type == 'X');
+            PutNumber(out, dir, value, false, type == 'u' ? 10 : 16, type == 'X');
             break;
         }
         case 'p': {
-            Spec pointer = spec;
+            Directive pointer = dir;
             pointer.precision = 16;
             PutNumber(out, pointer, (unsigned long long)(uintptr_t)va_arg(args, void *), false, 16, true);
             break;
