@@ -20,11 +20,11 @@ namespace {
 
 const Command kCommands[] = {
     {"root", "root init DIR                       make a new system root", RunRoot},
-    {"printer", "printer add|list ...                install and list printers", RunPrinter},
-    {"model", "model compile|dump|check ...        build, show and check model descriptions", RunModel},
+    {"printer", "printer add|list|data ...           install and list printers; show a printer's printer data", RunPrinter},
+    {"model", "model compile|dump|check|session ... build, show and check model descriptions", RunModel},
     {"demo", "demo                                run the main job on the sample model", RunDemo},
     {"item", "item get|set FILE ITEM [VALUE]      read or change a setting in a block file", RunItem},
-    {"host", "host pjl | parse JOB.prn --out DIR  talk PJL to the host module; pages of a job as PBM", RunHost},
+    {"host", "host pjl | parse|run JOB.prn --out DIR  talk PJL to the host module; a job's pages as PBM", RunHost},
     {"settings", "settings defaults|check --printer NAME [ID=VALUE...]  default settings; check changes", RunSettings},
     {"caps", "caps --printer NAME [DC_NAME]       what DrvDeviceCapabilities answers", RunCaps},
     {"jobheader", "jobheader --printer NAME [ID=VALUE...]  the job header sent for the printer's settings", RunJobHeader},
