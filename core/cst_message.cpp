@@ -919,6 +919,35 @@ WORD cst_ShowConflictMessage(HWND owner, ConstraintContext *context, const Featu
     return CST_NEXT_REJECT;
 }
 
+// Tells the user when the scaled page does not fit the poster tiles: 9 when
+// it fits or after the box, 3 when the box cannot be shown, 1 on error.
+WORD cst_ConfirmPosterPaper(HWND owner, ConstraintContext *context, const FeatureChange *change)
+{
+    WORD *involved = nullptr;
+    WORD code = cst_CheckPosterPaper(context, change, &involved);
+    if (code == CST_OK)
+        return CST_NEXT_ACCEPT;
+    if ((code != 13 && code != 14) || !involved) {
+        if (involved)
+            GlobalFree(involved);
+        return CST_NEXT_FAILED;
+    }
+    INT units[2] = {0, 0};
+    if (!cst_GetUnitOptions(owner, units)) {
+        GlobalFree(involved);
+        return CST_NEXT_FAILED;
+    }
+    HMODULE module = utl_GetResourceModule();
+    WCHAR *text = nullptr;
+    // Code 13 lists the settings the page is too large for, code 14 those that leave tiles empty.
+    cst_BuildConflictMessage(&text, code == 13 ? 1 : 0, module, context, change, nullptr, nullptr, involved, units);
+    GlobalFree(involved);
+    int answer = text ? msg_Show(owner, module, text, MB_ICONINFORMATION) : 0;
+    if (text)
+        GlobalFree(text);
+    return answer ? CST_NEXT_ACCEPT : CST_NEXT_REJECT;
+}
+
 // Shows the notice of the fired list-7 rules of code 9.
 WORD cst_ShowNoticeList(HWND owner, ConstraintContext *context, const ConstraintResult *result)
 {

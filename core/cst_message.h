@@ -128,6 +128,8 @@ INT cst_BuildValueChangeMessage(WCHAR **text, HMODULE module, ConstraintContext 
 // Message steps of the property sheets.
 WORD cst_ShowConflictMessage(HWND owner, ConstraintContext *context, const FeatureChange *change,
                              const WCHAR *extra1, const WCHAR *extra2, const ConstraintResult *result);
+// The poster-fit information box: 9 fits or shown, 3 not shown, 1 error.
+WORD cst_ConfirmPosterPaper(HWND owner, ConstraintContext *context, const FeatureChange *change);
 WORD cst_ShowNoticeList(HWND owner, ConstraintContext *context, const ConstraintResult *result);
 WORD cst_ShowChangedSettings(HWND owner, ModelSession *session, DocumentSettings *document, DeviceSettings *device,
                              const WORD *items, WORD count);

@@ -155,8 +155,91 @@ INT ScaleCb(ModelSession *, WORD op, WORD, void *request)
     return 0;
 }
 
+// ---- choices made at run time ----
+
+// The text of the choice handed out last; valid until the next choice is asked for.
+WCHAR g_choiceText[ITM_OPTION_TEXT_CHARS];
+
+// Describes a list of a control kind and count.
+INT DescribeChoices(void *request, WORD kind, INT count)
+{
+    OptionList *list = static_cast<OptionDescribeRequest *>(request)->list;
+    if (!list || count <= 0)
+        return 0;
+    list->kind = kind;
+    list->count = count;
+    return 1;
+}
+
+// Hands out a text choice whose value is the text itself.
+INT TextChoice(OptionEnumRequest *request, const WCHAR *text, const WCHAR *value)
+{
+    *request->text = text;
+    *request->value = const_cast<WCHAR *>(value);
+    *request->type = ITEM_TYPE_STRING;
+    return 1;
+}
+
+// The copies range: minimum 1, the model's maximum copies, step 1.
+INT CopiesChoice(ModelSession *session, OptionEnumRequest *request)
+{
+    if (request->index < 0 || request->index > 2)
+        return 0;
+    WORD most = ddd_GetMaxCopies(session);
+    SHORT value = request->index == 1 ? static_cast<SHORT>(most > 0x7FFF ? 0x7FFF : most) : 1;
+    std::memcpy(*request->value, &value, sizeof(value));
+    *request->text = nullptr;
+    *request->type = ITEM_TYPE_SHORT;
+    return 1;
+}
+
+// The stamp list: choice 0 is "no stamp" (string 426, empty value), then each stored stamp.
+INT StampChoice(OptionEnumRequest *request)
+{
+    static const WCHAR kEmpty[1] = {0};
+    INT index = request->index;
+    if (index == 0) {
+        g_choiceText[0] = 0;
+        if (request->texts)
+            LoadStringW(request->texts, 426, g_choiceText, ITM_OPTION_TEXT_CHARS);
+        return TextChoice(request, g_choiceText, kEmpty);
+    }
+    const OptionAux *aux = request->aux;
+    if (index < 0 || !aux || !aux->names || index > aux->count)
+        return 0;
+    const WCHAR *name = aux->names;
+    for (INT i = 1; i < index && *name; ++i)
+        name += lstrlenW(name) + 1;
+    if (!*name)
+        return 0;
+    return TextChoice(request, name, name);
+}
+
+// A font list: the caller's i-th face name as text and value.
+INT FontChoice(OptionEnumRequest *request)
+{
+    if (request->index < 0 || !request->fontNames || !request->fontNames[request->index])
+        return 0;
+    const WCHAR *name = request->fontNames[request->index];
+    return TextChoice(request, name, name);
+}
+
+// The choice ops of a font list: as many choices as the caller's count.
+INT FontListChoices(WORD op, void *request)
+{
+    if (op == ITEM_OP_DESCRIBE)
+        return DescribeChoices(request, ITM_CONTROL_LIST, static_cast<OptionDescribeRequest *>(request)->hint);
+    if (op == ITEM_OP_ENUM_OPTION)
+        return FontChoice(static_cast<OptionEnumRequest *>(request));
+    return 0;
+}
+
 INT CopiesCb(ModelSession *session, WORD op, WORD, void *request)
 {
+    if (op == ITEM_OP_DESCRIBE)
+        return DescribeChoices(request, ITM_CONTROL_RANGE, 3);
+    if (op == ITEM_OP_ENUM_OPTION)
+        return CopiesChoice(session, static_cast<OptionEnumRequest *>(request));
     if (op == ITEM_OP_GET_DEFAULT)
         return PutNumber(static_cast<ItemDefaultRequest *>(request), ITEM_TYPE_SHORT, 2, 1);
     if (op == ITEM_OP_CHECK) {
@@ -297,18 +380,28 @@ INT EmptyText(void *request, DWORD bytes)
 
 INT StampListCb(ModelSession *, WORD op, WORD, void *request)
 {
+    if (op == ITEM_OP_DESCRIBE) {
+        const OptionAux *aux = static_cast<OptionDescribeRequest *>(request)->aux;
+        return DescribeChoices(request, ITM_CONTROL_LIST, (aux && aux->names ? aux->count : 0) + 1);
+    }
+    if (op == ITEM_OP_ENUM_OPTION)
+        return StampChoice(static_cast<OptionEnumRequest *>(request));
     return op == ITEM_OP_GET_DEFAULT ? EmptyText(request, 66) : 0;
 }
 
 INT FontListCb(ModelSession *, WORD op, WORD, void *request)
 {
+    if (op == ITEM_OP_DESCRIBE || op == ITEM_OP_ENUM_OPTION)
+        return FontListChoices(op, request);
     return op == ITEM_OP_GET_DEFAULT ? EmptyText(request, 64) : 0;
 }
 
 // The stamp store's default stamp font: item 357 a new copy of the LOGFONT,
-// item 358 its face name as a 64-byte text.
+// item 358 its face name as a 64-byte text; the choices of 358 are the caller's font names.
 INT StampFontCb(ModelSession *, WORD op, WORD item, void *request)
 {
+    if (item == 358 && (op == ITEM_OP_DESCRIBE || op == ITEM_OP_ENUM_OPTION))
+        return FontListChoices(op, request);
     if (op != ITEM_OP_GET_DEFAULT)
         return 0;
     LOGFONTW font;

@@ -4,6 +4,10 @@
 #include "cst.h"
 
 #include "cst_fixture.h"
+#include "cst_message.h"
+#include "plt/memory.h"
+#include "plt/user.h"
+#include "utl.h"
 #include "plt/root.h"
 
 #include <gtest/gtest.h>
@@ -565,6 +569,108 @@ TEST_F(CstPaper, PosterTilesAgainstTheScaledPage)
     FeatureChange change = {263, ITEM_TYPE_SHORT, nullptr};
     EXPECT_EQ(cst_CheckPosterPaper(nullptr, &change, nullptr), 1u);
     EXPECT_EQ(cst_CheckPosterPaper(&context_, nullptr, nullptr), 1u);
+}
+
+// Poster settings named in the model so that the information box can list them.
+class CstPosterBox : public CstPaper {
+protected:
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        MbdModel m = PaperModel();
+        mbd_Add(m, DDD_T_DOCUMENT_FEATURE, 262, Feature("Output paper", {2621}));
+        mbd_Add(m, DDD_T_DOCUMENT_OPTION, 2621, Option("Same as paper", mbd_Word(267)));
+        mbd_Add(m, DDD_T_DOCUMENT_FEATURE, 296, Feature("Tiles", {2961, 2962}));
+        mbd_Add(m, DDD_T_DOCUMENT_OPTION, 2961, Option("2 x 2", mbd_Word(0x0202)));
+        mbd_Add(m, DDD_T_DOCUMENT_OPTION, 2962, Option("3 x 3", mbd_Word(0x0303)));
+        mbd_Add(m, DDD_T_DOCUMENT_FEATURE, 1281, Feature("Poster", {12811}));
+        mbd_Add(m, DDD_T_DOCUMENT_OPTION, 12811, Option("On", mbd_Flag(true)));
+        mbd_Add(m, DDD_T_DOCUMENT_FEATURE, 263, Feature("Scale", {}));
+        OpenModel(m);
+        context_ = {session_, Doc(), Dev()};
+        WCHAR path[MAX_PATH + 1];
+        ASSERT_EQ(itm_CopyResourceModulePath(path, MAX_PATH + 1), 1);
+        std::string name = brtest::U8(path);
+        MbdBytes strings = mbd_BuildResourceFile({{265, u"Caption"},
+                                                  {706, u"|%1s:%2s"},
+                                                  {715, u"T %1s=%2s:%3s"},
+                                                  {716, u"E %1s=%2s:%3s"},
+                                                  {5146, u"1033"}});
+        ASSERT_TRUE(brtest::WriteDriverFile(name.substr(name.rfind('\\') + 1),
+                                            std::string(strings.begin(), strings.end())));
+        cst_SetUnitOptionsSource(Units);
+        haveUnits_ = true;
+        plt_ClearMessageBoxLog();
+        plt_ClearMessageBoxAnswers();
+        Set(8, A4);
+        Set(262, 267);
+        Set(321, 1);
+        Set(1281, 1);
+        Set(296, 0x0202);
+    }
+    void TearDown() override
+    {
+        cst_SetUnitOptionsSource(nullptr);
+        CstPaper::TearDown();
+    }
+    static INT Units(HWND, INT options[2])
+    {
+        options[0] = options[1] = 0;
+        return haveUnits_;
+    }
+    static inline bool haveUnits_ = true;
+};
+
+TEST_F(CstPosterBox, MisfitToldInAnOkOnlyBox)
+{
+    HWND owner = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x4321));
+    ASSERT_NE(utl_GetResourceModule(), nullptr);
+    // The first check lets the session load the paper records it keeps.
+    FeatureChange stored = {296, ITEM_TYPE_WORD, nullptr};
+    Set(263, 200);
+    ASSERT_EQ(cst_CheckPosterPaper(&context_, &stored, nullptr), 0);
+    struct Case {
+        INT scale;
+        WORD tiles;  // proposed
+        WORD step;
+        const char16_t *text;  // null: no box
+    } cases[] = {
+        {200, 0x0202, 9, nullptr},  // fits exactly
+        {201, 0x0202, 9, u"T Tiles=2 x 2:|Paper size:A4|Output paper:Same as paper|Poster:On|Scale:201"},
+        {200, 0x0303, 9, u"E Tiles=3 x 3:|Paper size:A4|Output paper:Same as paper|Poster:On|Scale:200"},
+    };
+    for (const Case &c : cases) {
+        Set(263, c.scale);
+        plt_ClearMessageBoxLog();
+        ValueSlot slot;
+        slot.raw = c.tiles;
+        FeatureChange change = {296, ITEM_TYPE_WORD, &slot};
+        size_t blocks = plt_LiveBlocks(PLT_MEM_GLOBAL);
+        EXPECT_EQ(cst_ConfirmPosterPaper(owner, &context_, &change), c.step) << c.scale;
+        EXPECT_EQ(plt_LiveBlocks(PLT_MEM_GLOBAL), blocks) << "the involved list and the text are freed";
+        std::vector<PltMessageBox> boxes = plt_MessageBoxLog();
+        ASSERT_EQ(boxes.size(), c.text ? 1u : 0u) << c.scale;
+        if (!c.text)
+            continue;
+        EXPECT_EQ(boxes[0].text, c.text);
+        EXPECT_EQ(boxes[0].caption, u"Caption");
+        EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_ICONINFORMATION)) << "OK only";
+        EXPECT_EQ(boxes[0].owner, 0x4321u);
+    }
+    plt_ClearMessageBoxLog();
+    Set(263, 100);
+    // Without a proposed value the box cannot name it: not shown, rejected.
+    FeatureChange unnamed = {296, ITEM_TYPE_WORD, nullptr};
+    EXPECT_EQ(cst_ConfirmPosterPaper(owner, &context_, &unnamed), 3);
+    // Without the sheet's unit options, or without a context, the step fails.
+    ValueSlot slot;
+    slot.raw = 0x0303;
+    FeatureChange change = {296, ITEM_TYPE_WORD, &slot};
+    haveUnits_ = false;
+    EXPECT_EQ(cst_ConfirmPosterPaper(owner, &context_, &change), 1);
+    haveUnits_ = true;
+    EXPECT_EQ(cst_ConfirmPosterPaper(owner, nullptr, &change), 1);
+    EXPECT_TRUE(plt_MessageBoxLog().empty());
 }
 
 TEST_F(CstPaper, StampLayoutClearsTheStampInUse)

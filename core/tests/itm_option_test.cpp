@@ -66,6 +66,7 @@ MbdBytes IconImage(int bits, int rows, size_t cut = 0)
 MbdModel OptionModel()
 {
     MbdModel m = BaseModel();
+    mbd_SetNumber(m.main, 4, 250);  // most copies
     MbdIcon icon;
     icon.picture = IconImage(4, 32);
     mbd_Add(m, DDD_T_ICON, 1, icon);
@@ -210,6 +211,84 @@ TEST_F(ItmOption, StampListReceivesTheStoredNames)
     EXPECT_EQ(*p, 0);
     itm_FreeOptionList(list);
     GlobalFree(aux.names);
+}
+
+TEST_F(ItmOption, ChoicesMadeAtRunTime)
+{
+    itm_FreeOptionList(Build(8));
+    size_t blocks = plt_LiveBlocks(PLT_MEM_GLOBAL);
+
+    // Copies: a range from 1 to the model's maximum in steps of 1.
+    OptionList *list = Build(12);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(itm_GetOptionListKind(list), ITM_CONTROL_RANGE);
+    ASSERT_EQ(itm_GetOptionListCount(list), 3);
+    EXPECT_EQ(list->valueType, ITEM_TYPE_SHORT);
+    const SHORT range[3] = {1, 250, 1};
+    for (INT i = 0; i < 3; ++i) {
+        EXPECT_EQ((SHORT)itm_GetOptionAt(list, i)->value.raw, range[i]) << i;
+        EXPECT_EQ(itm_GetOptionText(list, i), nullptr) << i;
+    }
+    EXPECT_EQ(itm_FreeOptionList(list), 1);
+
+    // The stamp list: "no stamp" first with an empty value, then each stored stamp by name.
+    std::vector<std::u16string> stored;
+    {
+        OptionAux aux = {0, nullptr};
+        const ItemBehaviour *entry = nullptr;
+        OptionList *described =
+            itm_NewOptionList(nullptr, session_, 298, texts_, 0, doc_.get(), dev_.get(), &entry, &aux);
+        ASSERT_NE(described, nullptr);
+        EXPECT_EQ(itm_GetOptionListCount(described), aux.count + 1);
+        for (const WCHAR *p = aux.names; p && *p; p += lstrlenW(p) + 1)
+            stored.push_back(p);
+        itm_FreeOptionList(described);
+        GlobalFree(aux.names);
+    }
+    ASSERT_GE(stored.size(), 2u);
+    EXPECT_EQ(stored[0], u"Confidential");
+    list = Build(298);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(itm_GetOptionListKind(list), ITM_CONTROL_LIST);
+    ASSERT_EQ(itm_GetOptionListCount(list), (INT)stored.size() + 1);
+    EXPECT_EQ(list->valueType, ITEM_TYPE_STRING);
+    EXPECT_EQ(std::u16string(itm_GetOptionText(list, 0)), u"None");
+    EXPECT_EQ(std::u16string((const WCHAR *)itm_GetOptionAt(list, 0)->value.pointer), u"");
+    for (size_t i = 0; i < stored.size(); ++i) {
+        EXPECT_EQ(std::u16string(itm_GetOptionText(list, (INT)i + 1)), stored[i]);
+        const WCHAR *value = (const WCHAR *)itm_GetOptionAt(list, (INT)i + 1)->value.pointer;
+        EXPECT_EQ(std::u16string(value), stored[i]);
+        EXPECT_NE(value, itm_GetOptionText(list, (INT)i + 1)) << "value and text are copies of their own";
+    }
+    EXPECT_EQ(itm_FreeOptionList(list), 1);
+
+    // The font lists take the caller's count and names; a count of 0 or a missing name gives no list.
+    WCHAR arial[] = u"Arial", courier[] = u"Courier New";
+    WCHAR *fonts[] = {arial, courier, nullptr};
+    struct Case {
+        WORD item, hint;
+        INT count;  // -1: no list
+    } cases[] = {{305, 2, 2}, {358, 2, 2}, {305, 1, 1}, {305, 0, -1}, {358, 0, -1}, {305, 3, -1}, {357, 2, -1}};
+    for (const Case &c : cases) {
+        list = itm_BuildOptionList(nullptr, session_, c.item, texts_, c.hint, fonts, doc_.get(), dev_.get(), kMetric);
+        if (c.count < 0) {
+            EXPECT_EQ(list, nullptr) << c.item << " " << c.hint;
+            continue;
+        }
+        ASSERT_NE(list, nullptr) << c.item << " " << c.hint;
+        ASSERT_EQ(itm_GetOptionListCount(list), c.count);
+        for (INT i = 0; i < c.count; ++i) {
+            EXPECT_EQ(std::u16string(itm_GetOptionText(list, i)), fonts[i]);
+            EXPECT_EQ(std::u16string((const WCHAR *)itm_GetOptionAt(list, i)->value.pointer), fonts[i]);
+        }
+        EXPECT_EQ(itm_FreeOptionList(list), 1);
+    }
+    EXPECT_EQ(itm_BuildOptionList(nullptr, session_, 305, texts_, 2, nullptr, doc_.get(), dev_.get(), kMetric),
+              nullptr);
+    // Items whose behaviour makes no choices have no list.
+    EXPECT_EQ(Build(1), nullptr);
+    EXPECT_EQ(Build(19), nullptr);
+    EXPECT_EQ(plt_LiveBlocks(PLT_MEM_GLOBAL), blocks);
 }
 
 TEST_F(ItmOption, IconImagesTopDownWithTheirMask)

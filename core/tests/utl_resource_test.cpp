@@ -74,6 +74,26 @@ TEST_F(UtlResource, TextsOfTheModule)
     EXPECT_EQ(std::u16string(shortBuffer), u"Pri");
 }
 
+TEST_F(UtlResource, EveryConstraintMessageTakesItsArguments)
+{
+    Install();
+    // Each message the constraint steps show, with the number of numbered arguments it is filled with.
+    struct Case { UINT id; int arguments; };
+    const Case cases[] = {{700, 3}, {701, 3}, {705, 4}, {707, 2}, {708, 2}, {709, 4}, {710, 2},
+                          {711, 1}, {712, 1}, {713, 1}, {714, 1}, {715, 3}, {716, 3}, {724, 2},
+                          {725, 3}, {4733, 2}, {703, 2}, {704, 4}, {706, 2}, {9247, 2}};
+    for (const Case &c : cases) {
+        std::string text = brtest::U8(String(c.id));
+        ASSERT_FALSE(text.empty()) << c.id;
+        for (int k = 1; k <= c.arguments + 1; ++k) {
+            bool used = text.find("%" + std::to_string(k)) != std::string::npos;
+            EXPECT_EQ(used, k <= c.arguments) << c.id << " argument " << k << ": " << text;
+        }
+    }
+    for (UINT id : {265u, 302u, 305u, 306u, 426u})
+        EXPECT_FALSE(String(id).empty()) << id;
+}
+
 TEST_F(UtlResource, FreedWithTheLastReference)
 {
     Install();

@@ -28,17 +28,27 @@ string 704 " (%1d - %2d x %3d - %4d mm)"
 string 9247 "%1s x %2s in"
 # One line of a settings list: name and value.
 string 706 "\n\t%1s : %2s"
-# Constraint messages (%1s setting, %2s value, %3s the lines of settings).
+# Range of a numeric setting (%1s setting, %2s minimum, %3s maximum).
+string 700 "%1s must be from %2s to %3s."
+# Constraint messages (%1s setting, %2s value, then the lines of settings:
+# conflicts, and for questions the changes that follow).
+string 701 "%1s cannot be set to %2s because of these settings:%3s"
+string 705 "Setting %1s to %2s conflicts with these settings:%3s\n\nThese settings will be changed:%4s\n\nDo you want to continue?"
+string 724 "%1s cannot be changed because of these settings:%2s"
+string 725 "Changing %1s conflicts with these settings:%2s\n\nThese settings will be changed:%3s\n\nDo you want to continue?"
+string 712 "These settings will be changed:%1s\n\nDo you want to continue?"
 string 707 "%1s is set to %2s."
-string 708 "Setting %1s to %2s changes other settings as well. Do you want to continue?"
-string 709 "%1s cannot be set to %2s while%3s\nDo you want to change it?"
+string 708 "%1s cannot be set to %2s."
+string 709 "%1s cannot be set to %2s with the position %3s. These settings will be changed:%4s\n\nDo you want to continue?"
 string 710 "%1s conflicts with these settings:%2s"
 string 711 "These settings were changed:%1s"
 string 713 "These settings conflict:%1s"
 string 714 "These settings conflict:%1s\n\nDo you want to change them?"
-string 715 "%1s cannot be set to %2s because of these settings:%3s"
-string 716 "Setting %1s to %2s changes these settings:%3s\n\nDo you want to continue?"
-string 4733 "%1s was set to %2s."
+# Item lists with a value; the poster boxes show them with OK only (the page
+# is larger than the tiles, or a whole row and column of tiles stay empty).
+string 715 "With %1s set to %2s the page does not fit the poster tiles. Check these settings:%3s"
+string 716 "With %1s set to %2s a whole row and column of poster tiles stay empty. Check these settings:%3s"
+string 4733 "%1s cannot be set to %2s with the settings in use."
 # Title part of the printing-preferences window.
 string 751 "Printing Preferences"
 # Fax cover sheet texts.
