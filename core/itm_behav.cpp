@@ -183,7 +183,7 @@ INT TextChoice(OptionEnumRequest *request, const WCHAR *text, const WCHAR *value
 // The copies range: minimum 1, the model's maximum copies, step 1.
 INT CopiesChoice(ModelSession *session, OptionEnumRequest *request)
 {
-    if (request->index < 0 || request->index > 2)
+    if (request->index < 0 || request->index > 2 || !*request->value)
         return 0;
     WORD most = ddd_GetMaxCopies(session);
     SHORT value = request->index == 1 ? static_cast<SHORT>(most > 0x7FFF ? 0x7FFF : most) : 1;
