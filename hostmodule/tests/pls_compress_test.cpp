@@ -1,10 +1,13 @@
-// Raster line encoder: golden lines, the output bound, and a round trip through
-// the decoder of the tools over random and structured lines.
+// Raster line encoder: golden lines, the output bound, a round trip through the
+// decoder of the tools, and a byte-for-byte comparison with a plain encoder over
+// random and structured lines of every width up to 700 bytes.
 #include "pls_compress.h"
 #include "rst.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -44,6 +47,263 @@ void ExpectRoundTrip(const Bytes &line, const Bytes &encoded)
     ASSERT_EQ(used, encoded.size());
     back.resize(line.size());
     EXPECT_EQ(back, line);
+}
+
+// The encoding written out as plainly as its rules read, with no shortcut: the
+// module's encoder must give the same bytes for every line.
+Bytes PlainEncode(const Bytes &line)
+{
+    const size_t n = line.size();
+    // Table: values that occur at least twice, the most frequent first, a tie
+    // to the smaller value, at most 16.
+    size_t counts[256] = {};
+    for (BYTE b : line) {
+        counts[b]++;
+    }
+    for (size_t &c : counts) {
+        if (c < 2) {
+            c = 0;
+        }
+    }
+    Bytes table;
+    int index[256];
+    for (int &i : index) {
+        i = -1;
+    }
+    while (table.size() < 16) {
+        int best = 0;
+        for (int v = 1; v < 256; v++) {
+            if (counts[v] > counts[best]) {
+                best = v;
+            }
+        }
+        if (counts[best] == 0) {
+            break;
+        }
+        index[best] = (int)table.size();
+        table.push_back((BYTE)best);
+        counts[best] = 0;
+    }
+    auto inTable = [&](size_t p) { return index[line[p]] >= 0; };
+    auto runAt = [&](size_t p) { return n - p >= 3 && line[p] == line[p + 1] && line[p] == line[p + 2]; };
+    auto nibblesAt = [&](size_t p) {
+        return n - p >= 4 && inTable(p) && inTable(p + 1) && inTable(p + 2) && inTable(p + 3);
+    };
+
+    Bytes codes;
+    bool needsTable = false;
+    size_t pos = 0;
+    while (n - pos >= 3) {
+        if (runAt(pos)) {
+            const BYTE b = line[pos];
+            size_t run = 1;
+            while (pos + run < n && line[pos + run] == b) {
+                run++;
+            }
+            if (run % 64 == 1 || run % 64 == 2) {
+                run -= run % 64;
+            }
+            pos += run;
+            while (run >= 4096) {
+                codes.insert(codes.end(), {0xE0, b, 0xE0, b});
+                run -= 4096;
+            }
+            if (run >= 64) {
+                codes.insert(codes.end(), {(BYTE)(0xC0 + run / 64), b});
+            }
+            if (run % 64 != 0) {
+                codes.insert(codes.end(), {(BYTE)(0x80 + run % 64), b});
+            }
+        } else if (nibblesAt(pos)) {
+            const size_t codeAt = codes.size();
+            codes.push_back(0);
+            size_t covered = 0;
+            do {
+                codes.push_back((BYTE)(index[line[pos]] << 4 | index[line[pos + 1]]));
+                pos += 2;
+                covered += 2;
+            } while (covered < 4 ||
+                     (covered < 128 && n - pos >= 3 && !runAt(pos) && inTable(pos) && inTable(pos + 1)));
+            codes[codeAt] = (BYTE)(0x3F + covered / 2);
+            needsTable = true;
+        } else {
+            size_t count = 3;
+            while (count < 64 && pos + count < n && !runAt(pos + count) && !nibblesAt(pos + count)) {
+                count++;
+            }
+            codes.push_back((BYTE)(count - 1));
+            codes.insert(codes.end(), line.begin() + pos, line.begin() + pos + count);
+            pos += count;
+        }
+    }
+    if (pos < n) {
+        codes.push_back((BYTE)(n - pos - 1));
+        codes.insert(codes.end(), line.begin() + pos, line.end());
+    }
+
+    Bytes out;
+    if (table.size() + codes.size() <= n) {
+        out.push_back((BYTE)(0x80 + (needsTable ? table.size() : 0)));
+        if (needsTable) {
+            out.insert(out.end(), table.begin(), table.end());
+        }
+        out.insert(out.end(), codes.begin(), codes.end());
+    } else {
+        out.push_back(0x00);
+        out.insert(out.end(), line.begin(), line.end());
+    }
+    return out;
+}
+
+// Encodes into an output of exactly length + 1 bytes from a line of exactly
+// its length, both on the heap, so that the sanitizer sees any byte read or
+// written past them.
+Bytes EncodeExact(const Bytes &line)
+{
+    Bytes input(line);
+    std::unique_ptr<BYTE[]> out(new BYTE[line.size() + 1]);
+    DWORD n = pls_CompressLine(input.empty() ? NULL : input.data(), out.get(), (DWORD)line.size());
+    return Bytes(out.get(), out.get() + n);
+}
+
+// State of a line being made: a random source and what the kinds of line keep
+// from byte to byte (reset at the start of each line).
+struct LineMaker {
+    std::mt19937 rng;
+    DWORD left = 0, kind = 0, size = 1;
+    BYTE value = 0, palette[20] = {};
+};
+
+typedef BYTE (*FillByte)(LineMaker &m, DWORD at);
+
+// Starts a piece of 1 to 200 bytes (or of a length next to a code limit) of
+// one of five kinds: a run, a palette, noise, alternation with zero, sparse marks.
+void NextPiece(LineMaker &m)
+{
+    static const DWORD lengths[] = {1, 2, 3, 4, 5, 8, 63, 64, 65, 66, 67, 127, 128, 129, 130};
+    m.left = m.rng() % 2 ? lengths[m.rng() % 15] : 1 + m.rng() % 200;
+    m.kind = m.rng() % 5;
+    m.value = (BYTE)m.rng();
+    m.size = 1 + m.rng() % 20;
+    for (BYTE &p : m.palette) {
+        p = (BYTE)(m.rng() % 4 ? m.rng() : m.rng() % 4);
+    }
+}
+
+TEST(PlsCompress, SameBytesAsThePlainEncoder)
+{
+    // Every kind of line at every width from 0 to 700; the kinds that draw
+    // random bytes from several seeds.
+    struct Kind {
+        const char *name;
+        DWORD seeds;
+        FillByte fill;
+    } kinds[] = {
+        {"random bytes", 3, [](LineMaker &m, DWORD) { return (BYTE)m.rng(); }},
+        {"all zero", 1, [](LineMaker &, DWORD) { return (BYTE)0x00; }},
+        {"all 0xFF", 1, [](LineMaker &, DWORD) { return (BYTE)0xFF; }},
+        {"alternating 0x0F 0xF0", 1, [](LineMaker &, DWORD at) { return (BYTE)(at % 2 ? 0xF0 : 0x0F); }},
+        {"alternating 0x00 0xAA", 1, [](LineMaker &, DWORD at) { return (BYTE)(at % 2 ? 0xAA : 0x00); }},
+        {"two values at random (text on white)", 3,
+         [](LineMaker &m, DWORD) { return (BYTE)(m.rng() % 3 ? 0x00 : 0xF0); }},
+        {"three values at random", 2, [](LineMaker &m, DWORD) { return (BYTE)(0x55 * (m.rng() % 3)); }},
+        {"4 to 24 values: ties and more candidates than the table holds", 3,
+         [](LineMaker &m, DWORD at) {
+             if (at == 0) {
+                 m.size = 4 + m.rng() % 21;
+             }
+             return (BYTE)(7 * (m.rng() % m.size));
+         }},
+        {"short runs of three to five", 3,
+         [](LineMaker &m, DWORD) {
+             if (m.left == 0) {
+                 m.value = (BYTE)(m.value + 1 + m.rng() % 3);
+                 m.left = 3 + m.rng() % 3;
+             }
+             m.left--;
+             return m.value;
+         }},
+        {"repeated pattern of period 2 to 9", 2,
+         [](LineMaker &m, DWORD at) {
+             if (at == 0) {
+                 m.size = 2 + m.rng() % 8;
+                 for (BYTE &b : m.palette) {
+                     b = (BYTE)m.rng();
+                 }
+             }
+             return m.palette[at % m.size];
+         }},
+        {"blank stretch, then marks of two values", 2,
+         [](LineMaker &m, DWORD at) {
+             if (at == 0) {
+                 m.size = 200 + m.rng() % 400;
+             }
+             return (BYTE)(at < m.size || m.rng() % 2 ? 0x00 : 0xC0);
+         }},
+        {"pieces of runs, palettes, noise and alternation", 4,
+         [](LineMaker &m, DWORD) {
+             if (m.left == 0) {
+                 NextPiece(m);
+             }
+             m.left--;
+             switch (m.kind) {
+             case 0:
+                 return m.value;
+             case 1:
+                 return m.palette[m.rng() % m.size];
+             case 2:
+                 return (BYTE)m.rng();
+             case 3:
+                 return (BYTE)(m.left % 2 ? m.value : 0x00);
+             default:
+                 return (BYTE)(m.rng() % 8 ? 0x00 : m.palette[0]);
+             }
+         }},
+    };
+    for (const Kind &kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        for (DWORD seed = 1; seed <= kind.seeds; seed++) {
+            LineMaker maker;
+            maker.rng.seed(seed);
+            for (DWORD width = 0; width <= 700; width++) {
+                maker.left = 0;
+                Bytes line(width);
+                for (DWORD at = 0; at < width; at++) {
+                    line[at] = kind.fill(maker, at);
+                }
+                ASSERT_EQ(EncodeExact(line), PlainEncode(line)) << "width " << width << " seed " << seed;
+            }
+        }
+    }
+}
+
+TEST(PlsCompress, LongLinesSameBytesAsThePlainEncoder)
+{
+    // Runs past 4096, lines past 65535 bytes (32-bit counts), blank lines with
+    // one mark, and long mixed lines.
+    std::mt19937 rng(2024);
+    struct Case {
+        const char *name;
+        DWORD width;
+        std::function<BYTE(DWORD)> fill;
+    } cases[] = {
+        {"blank 8191 with a mark at the end", 8191, [](DWORD at) { return (BYTE)(at == 8190 ? 0x80 : 0); }},
+        {"run of 4097 then noise", 5000, [&rng](DWORD at) { return (BYTE)(at < 4097 ? 0x11 : rng()); }},
+        {"runs of 4094 to 4098 alternating values", 40960,
+         [](DWORD at) { return (BYTE)((at / 4094 + at / 4098) % 2 ? 0xFF : 0x00); }},
+        {"70000 bytes of two values", 70000, [&rng](DWORD) { return (BYTE)(rng() % 4 ? 0x00 : 0x3C); }},
+        {"70000 bytes of runs and palettes", 70000,
+         [&rng](DWORD at) { return (BYTE)((at / 700) % 2 ? 0 : rng() % 6 * 0x11); }},
+        {"66000 bytes of noise", 66000, [&rng](DWORD) { return (BYTE)rng(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes line(c.width);
+        for (DWORD at = 0; at < c.width; at++) {
+            line[at] = c.fill(at);
+        }
+        EXPECT_EQ(EncodeExact(line), PlainEncode(line));
+    }
 }
 
 TEST(PlsCompress, GoldenLines)
