@@ -332,9 +332,11 @@ static DWORD dev_JobComplete(HostContext *context)
         return 0;
     EnterCriticalSection(&context->ringLock);
     PageSlot *next = context->pages[context->sendPage];
-    // Everything parsed is sent and no replay is left, or the next slot to send is the next job's.
-    const BOOL allSent = (context->parserPage == context->sendPage && !context->replayState) ||
-                         (next && next->job != context->workerJob % HST_JOB_RING);
+    // Nothing is left at the send index and no replay is pending, or the next
+    // slot to send is the next job's. The parser index equal to the send index
+    // does not tell: the parser may have filled the ring all the way round to
+    // a page of this job that is still to go.
+    const BOOL allSent = (!next && !context->replayState) || (next && next->job != context->workerJob % HST_JOB_RING);
     LeaveCriticalSection(&context->ringLock);
     return allSent && context->pagesSent == dev_CounterOf(context, job) ? 1 : 0;
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -32,11 +33,28 @@ protected:
         simtest::SimFixture::TearDown();
     }
 
+    // Real time a wait of the test gives the worker at most. The waits move the
+    // virtual clock as they poll, so a bound in polls would run out while a
+    // loaded machine has not yet given the worker its turn.
+    static constexpr std::chrono::seconds kPatience{60};
+    // Polls until done() holds (each poll a virtual pause of ms); FALSE when
+    // it still does not after kPatience of real time.
+    template <class Done> static bool WaitUntil(Done done, DWORD ms)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            Sleep(ms);
+        }
+        return true;
+    }
     // Hands the bytes in, again and again while the ring is full.
     void Feed(const std::vector<BYTE> &bytes)
     {
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
         size_t pos = 0;
-        for (int rounds = 0; pos < bytes.size() && rounds < 200000; ++rounds) {
+        while (pos < bytes.size() && std::chrono::steady_clock::now() < deadline) {
             DWORD took = 0;
             ASSERT_TRUE(PYX_Write(handle, bytes.data() + pos, (DWORD)(bytes.size() - pos), &took));
             pos += took;
@@ -54,19 +72,19 @@ protected:
         while (PYX_Read(handle, buffer, sizeof(buffer), &got) && got)
             replies.append((const char *)buffer, got);
     }
-    // Waits (on the virtual clock) until count JOB END messages have come; FALSE when they do not.
+    // Waits until count JOB END messages have come; FALSE when they do not.
     bool WaitJobEnds(int count)
     {
-        for (int rounds = 0; rounds < 20000; ++rounds) {
-            TakeReplies();
-            int ends = 0;
-            for (size_t at = replies.find("JOB\r\nEND"); at != std::string::npos; at = replies.find("JOB\r\nEND", at + 1))
-                ++ends;
-            if (ends >= count)
-                return true;
-            Sleep(20);
-        }
-        return false;
+        return WaitUntil(
+            [&] {
+                TakeReplies();
+                int ends = 0;
+                for (size_t at = replies.find("JOB\r\nEND"); at != std::string::npos;
+                     at = replies.find("JOB\r\nEND", at + 1))
+                    ++ends;
+                return ends >= count;
+            },
+            20);
     }
     // The messages in order, each as its kind and value ("DEVICE 10001", "PAGE 2", "JOB START").
     std::vector<std::string> Messages()
@@ -95,10 +113,14 @@ protected:
         return out;
     }
     // Waits until the worker has let go of every job and page.
-    void WaitIdle()
+    bool WaitIdle()
     {
-        for (int i = 0; i < 2000 && (__atomic_load_n(&hc->sessionOpen, __ATOMIC_ACQUIRE) || dev_WorkerJob(hc) || pls_CountFreeSlots(hc) != HST_PAGE_RING); ++i)
-            Sleep(50);
+        return WaitUntil(
+            [&] {
+                return !__atomic_load_n(&hc->sessionOpen, __ATOMIC_ACQUIRE) && !dev_WorkerJob(hc) &&
+                       pls_CountFreeSlots(hc) == HST_PAGE_RING;
+            },
+            50);
     }
     std::vector<SimPage> Printed()
     {
@@ -161,6 +183,16 @@ struct TestJob {
         job.duplex = duplex;
         job.pages = pages.data();
         job.pageCount = pageCount;
+    }
+    // The pages take a custom size of duplex class 1 (80 x 130 mm, in 0.1 mm),
+    // so that a duplex job pairs them into sheets.
+    void SheetSize()
+    {
+        for (PswPage &p : pages) {
+            p.customWidth = 800;
+            p.customHeight = 1300;
+            p.customUnit = 2;
+        }
     }
 };
 
@@ -512,13 +544,18 @@ TEST_F(Worker, FailedExchangeRecoversForTheNextJob)
     EXPECT_EQ(Only("JOB"), (std::vector<std::string>{"JOB START", "JOB END"}));
 }
 
-// Write, Read, status requests and cancels from four threads at once stay
-// clean; afterwards the handle prints a job whole.
-// Disabled: on a loaded machine the job after the stress now and then prints a
-// page of another job or loses its JOB START (an open fault of the worker's
-// cancel and job separation under races); run it with --gtest_also_run_disabled_tests.
-TEST_F(Worker, DISABLED_ConcurrentWriteReadStatusAndCancel)
+// Write, Read, status requests and cancels from four threads at once, over
+// jobs with copies, collated passes, copy replays and duplex sheets, stay
+// clean; once the worker has let go of them, the next job prints exactly its
+// own pages in order, under its own job packet, with one JOB START.
+TEST_F(Worker, ConcurrentWriteReadStatusAndCancel)
 {
+    struct Kind {
+        DWORD pages, copies, qty;
+        BOOL duplex;
+    };
+    const Kind kinds[] = {{3, 2, 1, FALSE}, {2, 1, 2, FALSE}, {4, 1, 1, TRUE}, {1, 260, 1, FALSE}, {3, 1, 1, FALSE},
+                          {2, 2, 1, TRUE}};
     FeedText(kUstatusAll);
     std::atomic<bool> stop{false};
     std::thread reader([&] {
@@ -534,37 +571,39 @@ TEST_F(Worker, DISABLED_ConcurrentWriteReadStatusAndCancel)
             PYX_GetPrinterStatus(handle, 0, block, sizeof(block), &got), Sleep(7);
     });
     std::thread canceller([&] {
-        for (int i = 0; i < 5 && !stop; ++i)
-            Sleep(97), PYX_JobCancel(handle);
+        for (int i = 0; i < 8 && !stop; ++i)
+            Sleep(61), PYX_JobCancel(handle);
     });
-    for (int j = 0; j < 4; ++j) {
-        TestJob t("stress", 3, 2, 1, FALSE, (unsigned)j);
-        std::vector<BYTE> s = JobStream(t.job);
-        size_t pos = 0;
-        for (int rounds = 0; pos < s.size() && rounds < 2000; ++rounds) {
-            DWORD took = 0;
-            PYX_Write(handle, s.data() + pos, (DWORD)(s.size() - pos), &took);
-            pos += took;
-            if (!took)
-                Sleep(5);
-        }
+    for (unsigned j = 0; j < 2 * ARRAYSIZE(kinds); ++j) {
+        const Kind &k = kinds[j % ARRAYSIZE(kinds)];
+        TestJob t("stress", k.pages, k.copies, k.qty, k.duplex, j);
+        if (k.duplex)
+            t.SheetSize();
+        Feed(JobStream(t.job));
     }
     canceller.join();
     status.join();
     stop = true;
     reader.join();
-    // Let the worker settle, then a last job prints whole.
-    WaitIdle();
+    ASSERT_TRUE(WaitIdle()) << "the worker kept a job of the stress";
     TakeReplies();
     replies.clear();
-    size_t before = Printed().size();
-    TestJob last("last", 2, 1, 1, FALSE, 9);
+    const size_t before = Printed().size();
+    TestJob last("last", 3, 1, 1, FALSE, 90);
     Feed(JobStream(last.job));
     ASSERT_TRUE(WaitJobEnds(1));
+    ASSERT_TRUE(WaitIdle());
     std::vector<SimPage> printed = Printed();
     printed.erase(printed.begin(), printed.begin() + (long)before);
-    ExpectPrinted("last", last.job, printed, 0);
-    EXPECT_EQ(Only("JOB"), (std::vector<std::string>{"JOB START", "JOB END"}));
+    DWORD jobPackets = 0;
+    {
+        std::lock_guard<std::mutex> hold(printer->lock);
+        jobPackets = printer->jobs;
+    }
+    ExpectPrinted("last", last.job, printed, jobPackets);
+    EXPECT_EQ(Only("JOB"), (std::vector<std::string>{"JOB START", "JOB END"})) << replies;
+    EXPECT_NE(replies.find("START\r\nNAME=\"last\""), std::string::npos) << replies;
+    EXPECT_NE(replies.find("NAME=\"last\"\r\nPAGES=3"), std::string::npos) << replies;
     EXPECT_EQ(ViolationText(), "");
 }
 

@@ -4,7 +4,7 @@
 // answers one reply block per read, keeps a device model (state, conditions,
 // counters, free memory, trays, a 64 KiB EEPROM, a firmware image), keeps the
 // pages it prints (decoded into bitmaps when a raster decoder is set) and can
-// be scripted with faults.
+// be scripted with faults. An 'S' packet drops the pages it holds unprinted.
 #pragma once
 
 #include <windows.h>

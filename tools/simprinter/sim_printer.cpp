@@ -390,6 +390,11 @@ static void sim_Packet(SimPrinter *p, const BYTE *packet, DWORD total)
     }
     case 'A': p->sessionOpen = FALSE; break;
     case 'S':
+        // The host's reset of the job: the pages the device holds are dropped
+        // (after a cancel, a cleared jam or a recovery the host sends again
+        // what is still to print), and a cleared jam makes the device ready.
+        p->memory.clear();
+        p->freeMemory = SIM_MEMORY;
         if (p->jammed && p->state == SIM_STATE_JAM_CLEARED) {
             p->jammed = FALSE;
             p->state = SIM_STATE_READY;
