@@ -610,24 +610,19 @@ DWORD dev_ReleasePrinted(HostContext *context)
                 pls_FreePageSlot(context, at);
                 context->printedPage = (at + 1) % HST_PAGE_RING;
             }
-        } else if (++context->duplexSidesPrinted >= 2) {
-            const DWORD a1 = (at + 1) % HST_PAGE_RING, a2 = (at + 2) % HST_PAGE_RING, a3 = (at + 3) % HST_PAGE_RING;
-            PageSlot *next = context->pages[a1];
-            if (next && next->grouping == 2 && next->side == 2) {
-                pls_FreePageSlot(context, a2);
-                context->pages[a2] = next;
-                context->pages[a1] = NULL;
-                pls_FreePageSlot(context, at);
-                PageSlot *third = context->pages[a3];
-                next->grouping = 1, next->side = 1, next->notLast = 1;
-                if (third)
-                    third->grouping = 1, third->side = 2, third->notLast = 0;
-            } else {
-                pls_FreePageSlot(context, at);
-                pls_FreePageSlot(context, a1);
+        } else {
+            // A duplex sheet goes once both its sides are printed. The four
+            // sides of a short-edge group (pages 2, 4, 1, 3) make two sheets
+            // that pass the printer interleaved: neither is whole before the
+            // fourth side, so the group goes as one; a jam before that sends
+            // the whole group again.
+            const DWORD sides = slot->grouping == 2 ? 4 : 2;
+            if (++context->duplexSidesPrinted >= sides) {
+                for (DWORD k = 0; k < sides; ++k)
+                    pls_FreePageSlot(context, (at + k) % HST_PAGE_RING);
+                context->printedPage = (at + sides) % HST_PAGE_RING;
+                context->duplexSidesPrinted = 0;
             }
-            context->printedPage = a2;
-            context->duplexSidesPrinted = 0;
         }
         LeaveCriticalSection(&context->ringLock);
         released = TRUE;

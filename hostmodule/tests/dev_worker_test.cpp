@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -406,6 +407,85 @@ TEST_F(Worker, CancelFromEachSource)
         ExpectPrinted(c.name, next.job, printed, jobNumber);
         EXPECT_EQ(Only("JOB").back(), "JOB END") << c.name;
     }
+}
+
+// A duplex job of four pages on short-edge paper (A5 landscape, duplex class
+// 2) goes out in the order 2, 4, 1, 3, the first two sides marked 0x80 and
+// the last two from source 64. The group's two sheets pass the printer
+// interleaved, so its slots are held until all four sides have printed and
+// then go together; a jam before that prints the whole group again.
+TEST_F(Worker, FourPageDuplexGroupGoesInSheetOrderAndAsOne)
+{
+    struct Case {
+        const char *name;
+        SimFault fault;                // struck after the first pages printed
+        std::vector<int> order;        // pages printed, 1-based
+        const char *pages;             // PAGES of JOB END
+    };
+    const Case cases[] = {
+        {"held after three sides", {SIM_FAULT_COVER_OPEN, 3, 1000000, 0, 0}, {2, 4, 1, 3}, "PAGES=4"},
+        {"jam after two sides", {SIM_FAULT_JAM, 2, 3, 5, 0}, {2, 4, 2, 4, 1, 3}, "PAGES=6"},
+    };
+    FeedText(kUstatusAll);
+    for (const Case &c : cases) {
+        replies.clear();
+        size_t before = 0;
+        {
+            std::lock_guard<std::mutex> hold(printer->lock);
+            printer->faults.clear();
+            printer->faultBase.clear();
+            before = printer->printed.size();
+        }
+        SimFault f = c.fault;
+        f.at += (DWORD)before;
+        sim_AddFault(printer, f);
+        std::vector<Bitmap> bitmaps;
+        std::vector<PswPage> pages;
+        for (unsigned i = 0; i < 4; ++i)
+            bitmaps.emplace_back(320, 400, 20 + i);
+        for (const Bitmap &bm : bitmaps)
+            pages.push_back(Page(bm, 15, PSW_COMPRESSION_RAW, 1));
+        PswJob job = {};
+        job.name = "group";
+        job.copies = 1;
+        job.qty = 1;
+        job.duplex = TRUE;
+        job.pages = pages.data();
+        job.pageCount = 4;
+        Feed(JobStream(job));
+        if (c.fault.kind == SIM_FAULT_COVER_OPEN) {
+            // Three sides printed, the fourth held back by the open cover:
+            // no sheet of the group is whole, so all four slots stay.
+            ASSERT_TRUE(WaitUntil([&] { return Printed().size() == before + 3; }, 20)) << c.name;
+            EXPECT_EQ(pls_CountFreeSlots(hc), HST_PAGE_RING - 4) << c.name;
+            std::lock_guard<std::mutex> hold(printer->lock);
+            printer->coverLeft = 0;
+        }
+        ASSERT_TRUE(WaitJobEnds(1)) << c.name;
+        ASSERT_TRUE(WaitIdle()) << c.name;
+        std::vector<SimPage> printed = Printed();
+        printed.erase(printed.begin(), printed.begin() + (long)before);
+        ASSERT_EQ(printed.size(), c.order.size()) << c.name;
+        for (size_t i = 0; i < printed.size(); ++i) {
+            const SimPage &p = printed[i];
+            const int side = (int)(i + 4 - c.order.size());  // 0-3 in the group's last pass
+            const Bitmap &bm = bitmaps[(size_t)c.order[i] - 1];
+            EXPECT_EQ(p.width, 4992u) << c.name << " side " << i;
+            EXPECT_EQ(p.height, 3520u) << c.name << " side " << i;
+            ASSERT_TRUE(p.decoded) << c.name << " side " << i;
+            std::vector<BYTE> want((size_t)(p.width / 8) * p.height, 0);
+            for (DWORD r = 0; r < bm.height; ++r)
+                std::memcpy(&want[(size_t)r * (p.width / 8)], &bm.bits[(size_t)r * bm.stride], bm.stride);
+            EXPECT_TRUE(want == p.bitmap) << c.name << " side " << i << " is not page " << c.order[i];
+            if (side >= 0) {
+                EXPECT_EQ(p.duplexFirst, side < 2 ? 0x80 : 0) << c.name << " side " << i;
+                EXPECT_EQ(p.source, side < 2 ? 1 : 64) << c.name << " side " << i;
+            }
+        }
+        EXPECT_NE(replies.find(c.pages), std::string::npos) << c.name << replies;
+        EXPECT_EQ(pls_CountFreeSlots(hc), HST_PAGE_RING) << c.name;
+    }
+    EXPECT_EQ(ViolationText(), "");
 }
 
 // State 107 while DEVICE is on reports 30017 and sets the cancel flag; a
