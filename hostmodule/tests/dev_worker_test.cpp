@@ -351,15 +351,17 @@ TEST(StatusCodes, PrintedCounterWidensAcrossWraps)
 }
 
 // A cancel from each source (the export, the device's cancel sub-state, state
-// 107) drops the job's pages, reports 10007 and JOB CANCELED, and ends the
-// job with 'U' and 'A'; the next job prints whole.
+// 107 once the first page has printed) drops the job's pages, reports 10007
+// and JOB CANCELED, and ends the job with 'U' and 'A'; the next job prints whole.
 TEST_F(Worker, CancelFromEachSource)
 {
     struct Case {
         const char *name;
-        int source;  // 0 export, 1 sub-state 33, 2 state 107
+        int source;        // 0 export, 1 sub-state 33, 2 state 107
+        const char *code;  // a further USTATUS DEVICE message of the source
+        size_t printed;    // pages of the job printed before the cancel took
     };
-    const Case cases[] = {{"export", 0}, {"sub-state", 1}};
+    const Case cases[] = {{"export", 0, nullptr, 1}, {"sub-state", 1, nullptr, 1}, {"state 107", 2, "DEVICE 30017", 1}};
     FeedText(kUstatusAll);
     DWORD jobNumber = 0;
     for (const Case &c : cases) {
@@ -371,7 +373,16 @@ TEST_F(Worker, CancelFromEachSource)
         }
         if (c.source == 1)
             sim_AddFault(printer, SimFault{SIM_FAULT_CANCEL, 0, 2, 0, 0});
+        if (c.source == 2) {
+            DWORD printedSoFar = 0;
+            {
+                std::lock_guard<std::mutex> hold(printer->lock);
+                printedSoFar = printer->printedCounter;
+            }
+            sim_AddFault(printer, SimFault{SIM_FAULT_STATE, printedSoFar + 1, 3, 107, 0});
+        }
         TestJob t(c.name, 3, 1, 1, FALSE);
+        const size_t start = Printed().size();
         // The printer's channel is held while the job is handed in, so that the
         // export's cancel comes before the worker sends anything.
         printer->lock.lock();
@@ -386,15 +397,18 @@ TEST_F(Worker, CancelFromEachSource)
             printer->faults.clear();
             printer->faultBase.clear();
             printer->cancelLeft = 0;
+            printer->stateLeft = 0;
             printer->state = SIM_STATE_READY;
         }
         std::vector<std::string> job = Only("JOB");
         EXPECT_NE(std::find(job.begin(), job.end(), "JOB CANCELED"), job.end()) << c.name << replies;
         std::vector<std::string> device = Only("DEVICE");
         EXPECT_NE(std::find(device.begin(), device.end(), "DEVICE 10007"), device.end()) << c.name;
+        if (c.code)
+            EXPECT_NE(std::find(device.begin(), device.end(), c.code), device.end()) << c.name << replies;
         WaitIdle();
         EXPECT_EQ(__atomic_load_n(&hc->sessionOpen, __ATOMIC_ACQUIRE), 0) << c.name;
-        EXPECT_LT(Printed().size(), 3u * jobNumber) << c.name << ": the cancelled job did not print whole";
+        EXPECT_EQ(Printed().size() - start, c.printed) << c.name;
         // The next job prints whole.
         replies.clear();
         size_t before = Printed().size();

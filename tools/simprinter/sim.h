@@ -49,6 +49,7 @@ enum SimFaultKind {
     SIM_FAULT_CONDITION,      // condition byte 13 = param for count replies
     SIM_FAULT_CANCEL,         // sub-state 33 (cancel requested) for count replies
     SIM_FAULT_FLASH_REJECT,   // the next firmware download is refused
+    SIM_FAULT_STATE,          // device state param for count replies; nothing prints meanwhile
 };
 
 // One scripted fault. Channel faults: the calls after the next at calls, count
@@ -133,7 +134,8 @@ struct SimPrinter {
     // Scripted faults and what is left of the device faults struck.
     std::vector<SimFault> faults;
     std::vector<DWORD> faultBase;      // calls counted when each fault was added
-    DWORD warmupLeft, jamLeft, trayLeft, coverLeft, memoryLeft, busyLeft, conditionLeft, cancelLeft;
+    DWORD warmupLeft, jamLeft, trayLeft, coverLeft, memoryLeft, busyLeft, conditionLeft, cancelLeft, stateLeft;
+    BYTE stateCode;                    // the state a state fault reports
     BOOL jammed, flashReject;
 };
 
@@ -147,7 +149,7 @@ void sim_SetRasterDecoder(SimPrinter *printer, SimRasterDecoder decoder);
 void sim_AddFault(SimPrinter *printer, const SimFault &fault);
 // Adds faults from text, one a line: a kind name ("jam", "tray-empty",
 // "cover-open", "no-memory", "busy", "warmup", "condition", "cancel",
-// "flash-reject", "write-fail", "write-short", "write-corrupt", "read-fail",
+// "state", "flash-reject", "write-fail", "write-short", "write-corrupt", "read-fail",
 // "read-empty", "read-short", "wrong-reply") and key=value words at, count,
 // param, param2; '#' starts a comment. FALSE with error set on a bad line.
 BOOL sim_AddFaultsFromText(SimPrinter *printer, const std::string &text, std::string *error);

@@ -77,7 +77,8 @@ SimPrinter *sim_New()
     p->setupValid = FALSE;
     p->decoder = sim_DecodeLines;
     p->warmupLeft = p->jamLeft = p->trayLeft = p->coverLeft = 0;
-    p->memoryLeft = p->busyLeft = p->conditionLeft = p->cancelLeft = 0;
+    p->memoryLeft = p->busyLeft = p->conditionLeft = p->cancelLeft = p->stateLeft = 0;
+    p->stateCode = 0;
     p->jammed = p->flashReject = FALSE;
     return p;
 }
@@ -159,6 +160,10 @@ static void sim_StrikeFaults(SimPrinter *p)
             p->conditionB = (BYTE)f.param;
             break;
         case SIM_FAULT_CANCEL: p->cancelLeft = f.count; break;
+        case SIM_FAULT_STATE:
+            p->stateLeft = f.count;
+            p->stateCode = (BYTE)f.param;
+            break;
         case SIM_FAULT_FLASH_REJECT: p->flashReject = TRUE; break;
         }
     }
@@ -180,6 +185,7 @@ static void sim_Tick(SimPrinter *p)
     sim_StrikeFaults(p);
     const BOOL cover = sim_Lasts(&p->coverLeft);
     const BOOL tray = sim_Lasts(&p->trayLeft);
+    const BOOL other = sim_Lasts(&p->stateLeft);
     if (sim_Lasts(&p->warmupLeft))
         p->state = SIM_STATE_WARMUP;
     else if (p->jammed)
@@ -188,6 +194,8 @@ static void sim_Tick(SimPrinter *p)
         p->state = SIM_STATE_COVER_OPEN;
     else if (tray)
         p->state = SIM_STATE_TRAY_EMPTY;
+    else if (other)
+        p->state = p->stateCode;
     else
         p->state = SIM_STATE_READY;
     if (!sim_Lasts(&p->conditionLeft))
@@ -628,6 +636,7 @@ static const SimFaultName kFaultNames[] = {
     {"cover-open", SIM_FAULT_COVER_OPEN}, {"no-memory", SIM_FAULT_NO_MEMORY},
     {"busy", SIM_FAULT_BUSY}, {"condition", SIM_FAULT_CONDITION},
     {"cancel", SIM_FAULT_CANCEL}, {"flash-reject", SIM_FAULT_FLASH_REJECT},
+    {"state", SIM_FAULT_STATE},
 };
 
 // Adds the faults of a script, one a line.
