@@ -38,7 +38,7 @@ inline DWORD RunLength(const BYTE *line, DWORD pos, DWORD length)
 {
     const BYTE b = line[pos];
     const ULONGLONG pattern = kOnes * b;
-    DWORD end = pos + 1;
+    DWORD end = pos;
     while (length - end >= 8) {
         ULONGLONG diff = Load8(line + end) ^ pattern;
         if (diff != 0) {
@@ -51,6 +51,24 @@ inline DWORD RunLength(const BYTE *line, DWORD pos, DWORD length)
         end++;
     }
     return end - pos;
+}
+
+// The same as RunLength; runs shorter than 16 bytes (most runs inside text)
+// are measured from two loads without a branch.
+inline DWORD RunLengthAt(const BYTE *line, DWORD pos, DWORD length)
+{
+    if (length - pos < 16) {
+        return RunLength(line, pos, length);
+    }
+    const ULONGLONG pattern = kOnes * line[pos];
+    // countr_zero of 0 is 64: eight equal bytes.
+    DWORD n = (DWORD)std::countr_zero(Load8(line + pos) ^ pattern) / 8;
+    DWORD next = (DWORD)std::countr_zero(Load8(line + pos + 8) ^ pattern) / 8;
+    n += n == 8 ? next : 0;
+    if (n == 16) {
+        n = 15 + RunLength(line, pos + 15, length);
+    }
+    return n;
 }
 
 // Counts the bytes of the line equal to 0 and to hot into *zeros and *hots. The
@@ -77,32 +95,10 @@ void CountTwoValues(const BYTE *line, DWORD length, BYTE hot, DWORD *zeros, DWOR
     *hots = hotCount;
 }
 
-// Counts each byte value of the line into counts[256]. Zero bytes and bytes of
-// one other value (the first nonzero byte of the line) are counted first with
-// wide compares; a line of those two values (text on white) is done then.
-// Otherwise the other bytes are counted one by one, except that an eight-byte
-// word of one value adds to a pending run. Count is WORD for lines of at most
-// 65535 bytes (less memory to clear), else DWORD.
-template <typename Count> void CountBytes(const BYTE *line, DWORD length, Count *counts)
+// Adds to counts[256] the bytes of the line other than 0 and hot, one by one,
+// except that an eight-byte word of one value adds to a pending run.
+template <typename Count> void CountOtherBytes(const BYTE *line, DWORD length, BYTE hot, Count *counts)
 {
-    memset(counts, 0, 256 * sizeof(Count));
-    DWORD first = 0;
-    while (length - first >= 8 && Load8(line + first) == 0) {
-        first += 8;
-    }
-    while (first < length && line[first] == 0) {
-        first++;
-    }
-    // Never 0, so that the two counts never take the same byte.
-    const BYTE hot = first < length ? line[first] : 0xFF;
-    DWORD zeroCount;
-    DWORD hotCount;
-    CountTwoValues(line, length, hot, &zeroCount, &hotCount);
-    counts[0] = (Count)zeroCount;
-    counts[hot] = (Count)hotCount;
-    if (zeroCount + hotCount == length) {
-        return;
-    }
     const ULONGLONG hotPattern = kOnes * hot;
     BYTE runValue = 0;
     DWORD runCount = 0;
@@ -123,6 +119,13 @@ template <typename Count> void CountBytes(const BYTE *line, DWORD length, Count 
             runCount += 8;
             continue;
         }
+        if (rest == kHighBits) {
+            // Eight bytes of other values (noise): counted without a loop.
+            for (DWORD j = 0; j < 64; j += 8) {
+                counts[(BYTE)(w >> j)]++;
+            }
+            continue;
+        }
         do {
             DWORD bit = (DWORD)std::countr_zero(rest);
             counts[(BYTE)(w >> (bit - 7))]++;
@@ -137,11 +140,9 @@ template <typename Count> void CountBytes(const BYTE *line, DWORD length, Count 
 }
 
 // Picks the table from the counts: up to 16 values that occur at least twice,
-// largest count first, a tie to the smaller value; fills index[256] (kNoIndex
-// for values not in it) and answers the table size.
-template <typename Count> DWORD PickTable(const Count *counts, BYTE *index, BYTE *table)
+// largest count first, a tie to the smaller value; answers the table size.
+template <typename Count> DWORD PickTable(const Count *counts, BYTE *table)
 {
-    memset(index, kNoIndex, 256);
     DWORD topCount[PLS_TABLE_MAX];
     DWORD size = 0;
     for (DWORD base = 0; base < 256; base += 4) {
@@ -164,23 +165,64 @@ template <typename Count> DWORD PickTable(const Count *counts, BYTE *index, BYTE
             table[at] = (BYTE)v;
         }
     }
+    return size;
+}
+
+// Counts every byte value of a line that holds more than zero and the hot
+// value and picks its table; answers the table size. Count is WORD for lines
+// of at most 65535 bytes (less memory to clear), else DWORD.
+template <typename Count> DWORD PickFromAllCounts(const BYTE *line, DWORD length, BYTE hot, DWORD zeros, DWORD hots,
+                                                  BYTE *table)
+{
+    Count counts[256];
+    memset(counts, 0, sizeof(counts));
+    counts[0] = (Count)zeros;
+    counts[hot] = (Count)hots;
+    CountOtherBytes<Count>(line, length, hot, counts);
+    return PickTable<Count>(counts, table);
+}
+
+// Builds the table of the line: up to 16 values that occur at least twice, the
+// most frequent first, a tie to the smaller value. Fills index[256] (kNoIndex
+// for values not in it) and answers the table size. Zero and the first nonzero
+// byte (the hot value) are counted first; a line of those two values alone
+// (text on white) is done then.
+DWORD BuildTable(const BYTE *line, DWORD length, BYTE *index, BYTE *table)
+{
+    memset(index, kNoIndex, 256);
+    DWORD first = 0;
+    while (length - first >= 8 && Load8(line + first) == 0) {
+        first += 8;
+    }
+    while (first < length && line[first] == 0) {
+        first++;
+    }
+    // Never 0, so that the two counts never take the same byte.
+    const BYTE hot = first < length ? line[first] : 0xFF;
+    DWORD zeros;
+    DWORD hots;
+    CountTwoValues(line, length, hot, &zeros, &hots);
+    DWORD size = 0;
+    if (zeros + hots == length) {
+        // Zero is the smaller value, so it goes first on a tie.
+        if (hots > zeros) {
+            table[size++] = hot;
+        }
+        if (zeros >= 2) {
+            table[size++] = 0;
+        }
+        if (hots >= 2 && hots <= zeros) {
+            table[size++] = hot;
+        }
+    } else if (length <= 0xFFFF) {
+        size = PickFromAllCounts<WORD>(line, length, hot, zeros, hots, table);
+    } else {
+        size = PickFromAllCounts<DWORD>(line, length, hot, zeros, hots, table);
+    }
     for (DWORD i = 0; i < size; i++) {
         index[table[i]] = (BYTE)i;
     }
     return size;
-}
-
-// Builds the table of the line; answers its size.
-DWORD BuildTable(const BYTE *line, DWORD length, BYTE *index, BYTE *table)
-{
-    if (length <= 0xFFFF) {
-        WORD counts[256];
-        CountBytes<WORD>(line, length, counts);
-        return PickTable<WORD>(counts, index, table);
-    }
-    DWORD counts[256];
-    CountBytes<DWORD>(line, length, counts);
-    return PickTable<DWORD>(counts, index, table);
 }
 
 // Output cursor over the room left for the codes; full once a code would pass it.
@@ -263,10 +305,9 @@ inline void PutRun(CodeSink *sink, BYTE b, DWORD n)
     }
 }
 
-// Emits the run that starts at pos (three equal bytes); answers the bytes it covers.
-inline DWORD TakeRun(CodeSink *sink, const BYTE *line, DWORD pos, DWORD length)
+// Emits the run of n copies (n at least 3) that starts at pos; answers the bytes it covers.
+inline DWORD TakeRun(CodeSink *sink, const BYTE *line, DWORD pos, DWORD n)
 {
-    DWORD n = RunLength(line, pos, length);
     // A remainder of 1 or 2 would need a short run of its own that saves
     // nothing; those bytes are scanned again.
     if (n % 64 == 1 || n % 64 == 2) {
@@ -276,43 +317,72 @@ inline DWORD TakeRun(CodeSink *sink, const BYTE *line, DWORD pos, DWORD length)
     return n;
 }
 
-// Emits the nibble string that starts at pos (four table bytes); answers the
-// bytes it covers. A pair joins while fewer than 128 bytes are covered, at
-// least three bytes remain, no run starts at it and both its bytes are in the table.
+// Writes at at[0..3] the pair bytes of the eight bytes at p and answers a bit j
+// for each pair j that cannot join a nibble string: a byte outside the table,
+// or a run starting at it (read from runs, the form ZeroBytes gives).
+inline DWORD PutFourPairs(BYTE *at, const BYTE *p, const BYTE *index, ULONGLONG runs)
+{
+    DWORD stops = 0;
+    for (DWORD j = 0; j < 4; j++) {
+        BYTE hi = index[p[2 * j]];
+        BYTE lo = index[p[2 * j + 1]];
+        at[j] = (BYTE)(hi << 4 | lo);
+        stops |= (DWORD)(((hi | lo) >= PLS_TABLE_MAX) | ((runs >> (16 * j + 7)) & 1)) << j;
+    }
+    return stops;
+}
+
+// The run starts among the eight positions from p, in the form ZeroBytes gives
+// (needs ten bytes at p).
+inline ULONGLONG RunStarts(const BYTE *p)
+{
+    ULONGLONG w = Load8(p);
+    return ZeroBytes(w ^ Load8(p + 1)) & ZeroBytes(w ^ Load8(p + 2));
+}
+
+// Emits the nibble string that starts at pos when the four bytes there are in
+// the table; answers the bytes it covers, 0 when they are not (or the sink is
+// full). A pair joins while fewer than 128 bytes are covered, at least three
+// bytes remain, no run starts at it and both its bytes are in the table.
 DWORD TakeNibbles(CodeSink *sink, const BYTE *line, DWORD pos, DWORD length, const BYTE *index)
 {
-    DWORD codeAt = sink->used;
-    if (sink->room - sink->used < 3) {
-        sink->full = true;
-        return 0;
-    }
-    sink->at[codeAt + 1] = (BYTE)(index[line[pos]] << 4 | index[line[pos + 1]]);
-    sink->at[codeAt + 2] = (BYTE)(index[line[pos + 2]] << 4 | index[line[pos + 3]]);
-    sink->used += 3;
-    DWORD start = pos;
-    pos += 4;
-    // Four pairs at a time while the next ten bytes exist, 8 more bytes stay
-    // within 128 and the sink has room for four: the four pair bytes are
-    // written, and only those before the first pair that ends the string are kept.
-    while (length - pos >= 10 && pos - start <= 120 && sink->room - sink->used >= 4) {
-        ULONGLONG w = Load8(line + pos);
-        ULONGLONG runs = ZeroBytes(w ^ Load8(line + pos + 1)) & ZeroBytes(w ^ Load8(line + pos + 2));
-        BYTE *at = sink->at + sink->used;
-        DWORD stops = 0;
-        for (DWORD j = 0; j < 4; j++) {
-            BYTE hi = index[line[pos + 2 * j]];
-            BYTE lo = index[line[pos + 2 * j + 1]];
-            at[j] = (BYTE)(hi << 4 | lo);
-            // A pair ends the string when a byte is outside the table or a run starts at it.
-            stops |= (DWORD)(((hi | lo) >= PLS_TABLE_MAX) | ((runs >> (16 * j + 7)) & 1)) << j;
+    const DWORD start = pos;
+    const DWORD codeAt = sink->used;
+    if (length - pos >= 10 && sink->room - sink->used >= 5) {
+        // Four pairs written at once: the first two must be in the table, the
+        // others are kept up to the first that ends the string.
+        BYTE *at = sink->at + codeAt + 1;
+        DWORD stops = PutFourPairs(at, line + pos, index, RunStarts(line + pos) & ~0xFFFFFFFFull);
+        if ((stops & 3) != 0) {
+            return 0;
         }
         DWORD pairs = (DWORD)std::countr_zero(stops | 16u);
-        sink->used += pairs;
+        sink->used += 1 + pairs;
         pos += 2 * pairs;
+        // Four more pairs at a time while the next ten bytes exist, 8 more bytes
+        // stay within 128 and the sink has room for four.
+        while (pairs == 4 && length - pos >= 10 && pos - start <= 120 && sink->room - sink->used >= 4) {
+            stops = PutFourPairs(sink->at + sink->used, line + pos, index, RunStarts(line + pos));
+            pairs = (DWORD)std::countr_zero(stops | 16u);
+            sink->used += pairs;
+            pos += 2 * pairs;
+        }
         if (pairs < 4) {
             sink->at[codeAt] = (BYTE)(PLS_CODE_NIBBLE_BASE + (sink->used - codeAt - 1));
             return pos - start;
         }
+    } else {
+        if (!NibblesAt(line, pos, length, index)) {
+            return 0;
+        }
+        if (sink->room - sink->used < 3) {
+            sink->full = true;
+            return 0;
+        }
+        sink->at[codeAt + 1] = (BYTE)(index[line[pos]] << 4 | index[line[pos + 1]]);
+        sink->at[codeAt + 2] = (BYTE)(index[line[pos + 2]] << 4 | index[line[pos + 3]]);
+        sink->used += 3;
+        pos += 4;
     }
     while (pos - start < 128 && length - pos >= 3 && !RunAt(line, pos, length) && index[line[pos]] != kNoIndex &&
            index[line[pos + 1]] != kNoIndex) {
@@ -325,12 +395,39 @@ DWORD TakeNibbles(CodeSink *sink, const BYTE *line, DWORD pos, DWORD length, con
     return pos - start;
 }
 
+// Bit j set for each byte j of x whose high bit is set (the form ZeroBytes gives).
+inline DWORD HighBitsToMask(ULONGLONG x)
+{
+    // The multiplier moves the high bit of byte j to bit 56 + j, with no carries.
+    return (DWORD)((((x >> 7) & kOnes) * 0x0102040810204080ull) >> 56);
+}
+
 // Emits the literal that starts at pos (at least three bytes remain); answers
 // the bytes it covers: at least three and at most 64, ending before a position
 // where a run or a nibble string could start.
 DWORD TakeLiteral(CodeSink *sink, const BYTE *line, DWORD pos, DWORD length, const BYTE *index)
 {
     DWORD count = 3;
+    // Eight positions at a time while sixteen bytes remain: a stop where three
+    // equal bytes or four table bytes begin.
+    while (count < 64 && length - (pos + count) >= 16) {
+        const BYTE *at = line + pos + count;
+        ULONGLONG w = Load8(at);
+        DWORD stops = HighBitsToMask(ZeroBytes(w ^ Load8(at + 1)) & ZeroBytes(w ^ Load8(at + 2)));
+        DWORD inTable = 0;
+        for (DWORD j = 0; j < 11; j++) {
+            inTable |= (DWORD)(index[at[j]] < PLS_TABLE_MAX) << j;
+        }
+        stops |= inTable & inTable >> 1 & inTable >> 2 & inTable >> 3 & 0xFF;
+        if (stops != 0) {
+            count += (DWORD)std::countr_zero(stops);
+            break;
+        }
+        count += 8;
+    }
+    if (count > 64) {
+        count = 64;
+    }
     while (count < 64 && pos + count < length && !RunAt(line, pos + count, length) &&
            !NibblesAt(line, pos + count, length, index)) {
         count++;
@@ -361,8 +458,9 @@ DWORD pls_CompressLine(const BYTE *line, BYTE *output, DWORD length)
 
     // Runs need no table: a line of runs (a blank line, a flat grey) is coded
     // before anything is counted.
-    while (RunAt(line, pos, length) && !sink.full) {
-        pos += TakeRun(&sink, line, pos, length);
+    DWORD run = 0;
+    while (length - pos >= 3 && !sink.full && (run = RunLength(line, pos, length)) >= 3) {
+        pos += TakeRun(&sink, line, pos, run);
     }
     if (length - pos >= 3 && !sink.full) {
         k = BuildTable(line, length, index, table);
@@ -370,12 +468,16 @@ DWORD pls_CompressLine(const BYTE *line, BYTE *output, DWORD length)
         sink.room = length - k;
         sink.full = sink.used > sink.room;
         while (length - pos >= 3 && !sink.full) {
-            if (RunAt(line, pos, length)) {
-                pos += TakeRun(&sink, line, pos, length);
-            } else if (NibblesAt(line, pos, length, index)) {
-                pos += TakeNibbles(&sink, line, pos, length, index);
+            run = RunLengthAt(line, pos, length);
+            if (run >= 3) {
+                pos += TakeRun(&sink, line, pos, run);
+                continue;
+            }
+            DWORD nibbles = TakeNibbles(&sink, line, pos, length, index);
+            if (nibbles != 0) {
+                pos += nibbles;
                 needsTable = true;
-            } else {
+            } else if (!sink.full) {
                 pos += TakeLiteral(&sink, line, pos, length, index);
             }
         }
