@@ -17,6 +17,10 @@ const BYTE kNoIndex = 0xFF;
 const ULONGLONG kOnes = 0x0101010101010101ull;
 const ULONGLONG kHighBits = 0x8080808080808080ull;
 
+// Words are read and written in the machine's order, and the first byte of a
+// line must be the low byte of its word (Windows targets are all little-endian).
+static_assert(std::endian::native == std::endian::little, "the word operations need a little-endian machine");
+
 // Eight bytes from p as one little-endian word (no alignment needed).
 inline ULONGLONG Load8(const BYTE *p)
 {
@@ -72,14 +76,14 @@ inline DWORD RunLengthAt(const BYTE *line, DWORD pos, DWORD length)
 }
 
 // Counts the bytes of the line equal to 0 and to hot into *zeros and *hots. The
-// counts go through byte lanes of at most 255 bytes, a loop that compilers turn
-// into wide compares.
+// counts go through byte counters of 240 bytes at most (a multiple of 16), a
+// loop that compilers turn into wide compares.
 void CountTwoValues(const BYTE *line, DWORD length, BYTE hot, DWORD *zeros, DWORD *hots)
 {
     DWORD zeroCount = 0;
     DWORD hotCount = 0;
     for (DWORD i = 0; i < length;) {
-        DWORD n = length - i < 255 ? length - i : 255;
+        DWORD n = length - i < 240 ? length - i : 240;
         const BYTE *p = line + i;
         BYTE zeroLane = 0;
         BYTE hotLane = 0;
@@ -186,9 +190,11 @@ template <typename Count> DWORD PickFromAllCounts(const BYTE *line, DWORD length
 // most frequent first, a tie to the smaller value. Fills index[256] (kNoIndex
 // for values not in it) and answers the table size. Zero and the first nonzero
 // byte (the hot value) are counted first; a line of those two values alone
-// (text on white) is done then.
-DWORD BuildTable(const BYTE *line, DWORD length, BYTE *index, BYTE *table)
+// (text on white) is done then; *dense tells that every byte of such a line is
+// in its table of two.
+DWORD BuildTable(const BYTE *line, DWORD length, BYTE *index, BYTE *table, bool *dense)
 {
+    *dense = false;
     memset(index, kNoIndex, 256);
     DWORD first = 0;
     while (length - first >= 8 && Load8(line + first) == 0) {
@@ -214,6 +220,7 @@ DWORD BuildTable(const BYTE *line, DWORD length, BYTE *index, BYTE *table)
         if (hots >= 2 && hots <= zeros) {
             table[size++] = hot;
         }
+        *dense = size == 2;
     } else if (length <= 0xFFFF) {
         size = PickFromAllCounts<WORD>(line, length, hot, zeros, hots, table);
     } else {
@@ -340,6 +347,22 @@ inline ULONGLONG RunStarts(const BYTE *p)
     return ZeroBytes(w ^ Load8(p + 1)) & ZeroBytes(w ^ Load8(p + 2));
 }
 
+// Ends the nibble string that began at start and has reached pos, a pair at a
+// time, and writes its code byte at codeAt; answers the bytes it covers.
+DWORD EndNibbles(CodeSink *sink, const BYTE *line, DWORD start, DWORD pos, DWORD length, const BYTE *index,
+                 DWORD codeAt)
+{
+    while (pos - start < 128 && length - pos >= 3 && !RunAt(line, pos, length) && index[line[pos]] != kNoIndex &&
+           index[line[pos + 1]] != kNoIndex) {
+        if (!Put(sink, (BYTE)(index[line[pos]] << 4 | index[line[pos + 1]]))) {
+            return pos - start;
+        }
+        pos += 2;
+    }
+    sink->at[codeAt] = (BYTE)(PLS_CODE_NIBBLE_BASE + (sink->used - codeAt - 1));
+    return pos - start;
+}
+
 // Emits the nibble string that starts at pos when the four bytes there are in
 // the table; answers the bytes it covers, 0 when they are not (or the sink is
 // full). A pair joins while fewer than 128 bytes are covered, at least three
@@ -384,15 +407,54 @@ DWORD TakeNibbles(CodeSink *sink, const BYTE *line, DWORD pos, DWORD length, con
         sink->used += 3;
         pos += 4;
     }
-    while (pos - start < 128 && length - pos >= 3 && !RunAt(line, pos, length) && index[line[pos]] != kNoIndex &&
-           index[line[pos + 1]] != kNoIndex) {
-        if (!Put(sink, (BYTE)(index[line[pos]] << 4 | index[line[pos + 1]]))) {
-            return pos - start;
-        }
-        pos += 2;
+    return EndNibbles(sink, line, start, pos, length, index, codeAt);
+}
+
+// Writes at at[0..3] the pair bytes of the eight bytes at p, on a line whose
+// bytes all lie in a table of two values; second holds eight copies of the
+// value of index 1.
+inline void PutFourDensePairs(BYTE *at, const BYTE *p, ULONGLONG second)
+{
+    // Each byte becomes its index (0 or 1); pairs are joined in 16-bit lanes,
+    // then the four lanes are packed into four bytes, pair 0 first.
+    ULONGLONG indexes = ZeroBytes(Load8(p) ^ second) >> 7;
+    ULONGLONG lanes = ((indexes & 0x00FF00FF00FF00FFull) << 4) | ((indexes >> 8) & 0x00FF00FF00FF00FFull);
+    lanes = (lanes | lanes >> 8) & 0x0000FFFF0000FFFFull;
+    DWORD pairs = (DWORD)(lanes | lanes >> 16);
+    // Stored little-endian, as every load here reads: pair 0 first.
+    memcpy(at, &pairs, 4);
+}
+
+// Run-start bits of the four pairs at p (bit 16 j + 7 for pair j).
+const ULONGLONG kPairRunBits = 0x0080008000800080ull;
+
+// TakeNibbles for a line whose bytes all lie in a table of two values: a
+// nibble string ends only at a run, at 128 bytes or near the end of the line,
+// and its pairs are made eight bytes at a time without the table.
+DWORD TakeDenseNibbles(CodeSink *sink, const BYTE *line, DWORD pos, DWORD length, const BYTE *index,
+                       ULONGLONG second)
+{
+    if (length - pos < 10 || sink->room - sink->used < 5) {
+        return TakeNibbles(sink, line, pos, length, index);
     }
-    sink->at[codeAt] = (BYTE)(PLS_CODE_NIBBLE_BASE + (sink->used - codeAt - 1));
-    return pos - start;
+    const DWORD start = pos;
+    const DWORD codeAt = sink->used;
+    PutFourDensePairs(sink->at + codeAt + 1, line + pos, second);
+    // countr_zero of 0 is 64: four pairs.
+    DWORD pairs = (DWORD)std::countr_zero(RunStarts(line + pos) & kPairRunBits & ~0xFFFFFFFFull) / 16;
+    sink->used += 1 + pairs;
+    pos += 2 * pairs;
+    while (pairs == 4 && length - pos >= 10 && pos - start <= 120 && sink->room - sink->used >= 4) {
+        PutFourDensePairs(sink->at + sink->used, line + pos, second);
+        pairs = (DWORD)std::countr_zero(RunStarts(line + pos) & kPairRunBits) / 16;
+        sink->used += pairs;
+        pos += 2 * pairs;
+    }
+    if (pairs < 4) {
+        sink->at[codeAt] = (BYTE)(PLS_CODE_NIBBLE_BASE + (sink->used - codeAt - 1));
+        return pos - start;
+    }
+    return EndNibbles(sink, line, start, pos, length, index, codeAt);
 }
 
 // Bit j set for each byte j of x whose high bit is set (the form ZeroBytes gives).
@@ -463,7 +525,9 @@ DWORD pls_CompressLine(const BYTE *line, BYTE *output, DWORD length)
         pos += TakeRun(&sink, line, pos, run);
     }
     if (length - pos >= 3 && !sink.full) {
-        k = BuildTable(line, length, index, table);
+        bool dense;
+        k = BuildTable(line, length, index, table, &dense);
+        const ULONGLONG second = dense ? kOnes * table[1] : 0;
         counted = true;
         sink.room = length - k;
         sink.full = sink.used > sink.room;
@@ -473,7 +537,8 @@ DWORD pls_CompressLine(const BYTE *line, BYTE *output, DWORD length)
                 pos += TakeRun(&sink, line, pos, run);
                 continue;
             }
-            DWORD nibbles = TakeNibbles(&sink, line, pos, length, index);
+            DWORD nibbles = dense ? TakeDenseNibbles(&sink, line, pos, length, index, second)
+                                  : TakeNibbles(&sink, line, pos, length, index);
             if (nibbles != 0) {
                 pos += nibbles;
                 needsTable = true;
@@ -488,7 +553,8 @@ DWORD pls_CompressLine(const BYTE *line, BYTE *output, DWORD length)
     if (!counted && !sink.full && sink.used + PLS_TABLE_MAX > length) {
         // Only a table that would take the codes past length bytes matters to
         // a line that does not use it.
-        k = BuildTable(line, length, index, table);
+        bool dense;
+        k = BuildTable(line, length, index, table, &dense);
         sink.full = sink.used > length - k;
     }
 
