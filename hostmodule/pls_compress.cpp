@@ -36,13 +36,19 @@ inline ULONGLONG ZeroBytes(ULONGLONG x)
     return ~(((x & ~kHighBits) + ~kHighBits) | x) & kHighBits;
 }
 
-// Number of bytes equal to line[pos] from pos on (at least 1); compares eight
-// bytes at a time, since blank stretches make up most of a page.
+// Number of bytes equal to line[pos] from pos on (at least 1); compares whole
+// words, since blank stretches make up most of a page.
 inline DWORD RunLength(const BYTE *line, DWORD pos, DWORD length)
 {
     const BYTE b = line[pos];
     const ULONGLONG pattern = kOnes * b;
     DWORD end = pos;
+    // Blank stretches are passed 32 bytes at a time.
+    while (length - end >= 32 &&
+           ((Load8(line + end) ^ pattern) | (Load8(line + end + 8) ^ pattern) | (Load8(line + end + 16) ^ pattern) |
+            (Load8(line + end + 24) ^ pattern)) == 0) {
+        end += 32;
+    }
     while (length - end >= 8) {
         ULONGLONG diff = Load8(line + end) ^ pattern;
         if (diff != 0) {
@@ -315,6 +321,13 @@ inline void PutRun(CodeSink *sink, BYTE b, DWORD n)
 // Emits the run of n copies (n at least 3) that starts at pos; answers the bytes it covers.
 inline DWORD TakeRun(CodeSink *sink, const BYTE *line, DWORD pos, DWORD n)
 {
+    if (n < 64 && sink->room - sink->used >= 2) {
+        // The runs inside text and pictures: one short run.
+        sink->at[sink->used] = (BYTE)(PLS_CODE_SHORT_RUN + n);
+        sink->at[sink->used + 1] = line[pos];
+        sink->used += 2;
+        return n;
+    }
     // A remainder of 1 or 2 would need a short run of its own that saves
     // nothing; those bytes are scanned again.
     if (n % 64 == 1 || n % 64 == 2) {
