@@ -97,6 +97,16 @@ static void dev_HoldParser(HostContext *context)
     }
 }
 
+// Ends a hold that dropped nothing of the parser's: replay-busy again as the
+// replay state says. The last call held out may have started a replay, or
+// finished one, while the hold kept the flag.
+static void dev_LetParserIn(HostContext *context)
+{
+    EnterCriticalSection(&context->ringLock);
+    __atomic_store_n(&context->replayBusy, context->replayState ? 1 : 0, __ATOMIC_SEQ_CST);
+    LeaveCriticalSection(&context->ringLock);
+}
+
 // Frees all pages and job records; job indexes 0, session closed.
 void dev_FreeAllJobs(HostContext *context)
 {
@@ -244,6 +254,9 @@ static DWORD dev_CheckCancel(HostContext *context)
     if (!__atomic_load_n(&context->cancel, __ATOMIC_ACQUIRE))
         return 0;
     pjl_SendDeviceStatus(context, 10007, NULL, TRUE);
+    // The parser is held before the job's end is looked at, so that it cannot
+    // pass the job's EOJ into the next job between the look and the drop.
+    dev_HoldParser(context);
     HostJobRecord *job = dev_WorkerJob(context);
     if (job && __atomic_load_n(&job->ended, __ATOMIC_ACQUIRE)) {
         // The parser is past this job (it may be filling the next one): only
@@ -258,9 +271,10 @@ static DWORD dev_CheckCancel(HostContext *context)
         context->printedPage = context->sendPage = at;
         LeaveCriticalSection(&context->ringLock);
         context->duplexSidesPrinted = 0;
+        dev_LetParserIn(context);
+        pls_RunReplay(context);  // a replay of the next job may go into the room
         return 1;
     }
-    dev_HoldParser(context);
     pls_DeleteTempPages(context);
     __atomic_store_n(&context->replayBusy, PLS_PARSER_HELD, __ATOMIC_SEQ_CST);
     EnterCriticalSection(&context->ringLock);
@@ -389,14 +403,17 @@ static DWORD dev_EndJob(HostContext *context)
     HostJobRecord *job = dev_WorkerJob(context);
     if (job && context->ustatus.job && !pjl_SendJobEnd(context, job->name, (INT)job->pagesPrinted))
         return HSTEP_REPLY_FAILED;
-    const BOOL cancelled = __atomic_load_n(&context->cancel, __ATOMIC_ACQUIRE) != 0;
-    if (cancelled && !(job && __atomic_load_n(&job->ended, __ATOMIC_ACQUIRE))) {
-        dev_DropAllJobs(context);
-        return 1;
-    }
-    // A cancelled job the parser was already past goes as any other: the next job stays.
-    if (cancelled)
+    if (__atomic_load_n(&context->cancel, __ATOMIC_ACQUIRE)) {
+        // Held before the look at the job's end, as in the cancel clean-up.
+        dev_HoldParser(context);
+        if (!(job && __atomic_load_n(&job->ended, __ATOMIC_ACQUIRE))) {
+            dev_DropAllJobs(context);
+            return 1;
+        }
+        // A cancelled job the parser was already past goes as any other: the next job stays.
         __atomic_store_n(&context->cancel, 0, __ATOMIC_RELEASE);
+        dev_LetParserIn(context);
+    }
     job = __atomic_exchange_n(&context->jobs[context->workerJob % HST_JOB_RING], (HostJobRecord *)NULL,
                               __ATOMIC_ACQ_REL);
     pjl_FreeJobRecord(job);
