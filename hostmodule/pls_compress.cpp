@@ -94,8 +94,8 @@ void CountTwoValues(const BYTE *line, DWORD length, BYTE hot, DWORD *zeros, DWOR
         BYTE zeroLane = 0;
         BYTE hotLane = 0;
         for (DWORD j = 0; j < n; j++) {
-            zeroLane += p[j] == 0;
-            hotLane += p[j] == hot;
+            zeroLane = (BYTE)(zeroLane + (p[j] == 0));
+            hotLane = (BYTE)(hotLane + (p[j] == hot));
         }
         zeroCount += zeroLane;
         hotCount += hotLane;
