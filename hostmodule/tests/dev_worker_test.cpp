@@ -470,7 +470,13 @@ TEST_F(Worker, FourPageDuplexGroupGoesInSheetOrderAndAsOne)
         if (c.fault.kind == SIM_FAULT_COVER_OPEN) {
             // Three sides printed, the fourth held back by the open cover:
             // no sheet of the group is whole, so all four slots stay.
-            ASSERT_TRUE(WaitUntil([&] { return Printed().size() == before + 3; }, 20)) << c.name;
+            ASSERT_TRUE(WaitUntil(
+                [&] {
+                    std::lock_guard<std::mutex> hold(printer->lock);
+                    return printer->printed.size() == before + 3 && printer->coverLeft > 0;
+                },
+                20))
+                << c.name;
             EXPECT_EQ(pls_CountFreeSlots(hc), HST_PAGE_RING - 4) << c.name;
             std::lock_guard<std::mutex> hold(printer->lock);
             printer->coverLeft = 0;
