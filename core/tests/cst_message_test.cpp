@@ -198,8 +198,9 @@ TEST_F(CstMessage, NumbersByTypeAndDivisor)
         INT v = c.value;
         INT ok = cst_FormatScaledNumber(text, 32, c.type, &v, c.divisor, c.whole);
         EXPECT_EQ(ok, c.text ? 1 : 0) << c.value;
-        if (ok && c.text)
+        if (ok && c.text) {
             EXPECT_EQ(std::u16string(text), c.text) << c.value;
+        }
     }
     WCHAR small[5];
     INT v = -105;

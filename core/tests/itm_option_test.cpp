@@ -167,8 +167,9 @@ TEST_F(ItmOption, EveryControlKindBuiltAndFreedWithNothingLeft)
         EXPECT_EQ(itm_GetOptionAt(list, c.count), nullptr);
         EXPECT_EQ(itm_GetOptionAt(list, -1), nullptr);
         EXPECT_NE(itm_GetOptionAt(list, c.count - 1), nullptr);
-        if (c.item == 263)
+        if (c.item == 263) {
             EXPECT_EQ((SHORT)itm_GetOptionAt(list, 1)->value.raw, 999);
+        }
         if (c.item == 14) {
             EXPECT_EQ(std::u16string((const WCHAR *)itm_GetOptionAt(list, 1)->value.pointer), u"zz");
             EXPECT_EQ(itm_GetOptionAt(list, 2)->value.pointer, nullptr) << "the third choice of kind 6 has no value";
@@ -357,8 +358,9 @@ TEST_F(ItmOption, PaperSizeTextsAndPresetColours)
     for (const Colour &c : colours) {
         COLORREF out = 0xDEAD;
         EXPECT_EQ(itm_GetPresetColor(c.key, &out, c.index), c.answer) << c.key << " " << c.index;
-        if (c.answer)
+        if (c.answer) {
             EXPECT_EQ(out, c.colour);
+        }
     }
     EXPECT_EQ(itm_GetOptionListCount(nullptr), -1);
     EXPECT_EQ(itm_GetOptionListKind(nullptr), 0);

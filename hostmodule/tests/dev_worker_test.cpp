@@ -29,8 +29,9 @@ protected:
     }
     void TearDown() override
     {
-        if (handle)
+        if (handle) {
             EXPECT_TRUE(PYX_Close(handle));
+        }
         simtest::SimFixture::TearDown();
     }
 
@@ -143,8 +144,9 @@ protected:
         for (size_t i = 0; i < flat.size(); ++i) {
             const PswPrinted &w = flat[i];
             const SimPage &p = printed[i];
-            if (jobNumber)
+            if (jobNumber) {
                 EXPECT_EQ(p.job, jobNumber) << name << " page " << i;
+            }
             EXPECT_EQ(p.width, w.width) << name << " page " << i;
             EXPECT_EQ(p.height, w.height) << name << " page " << i;
             EXPECT_EQ(p.source, w.source) << name << " page " << i;
@@ -388,8 +390,9 @@ TEST_F(Worker, CancelFromEachSource)
         printer->lock.lock();
         Feed(JobStream(t.job));
         ++jobNumber;
-        if (c.source == 0)
+        if (c.source == 0) {
             EXPECT_TRUE(PYX_JobCancel(handle));
+        }
         printer->lock.unlock();
         ASSERT_TRUE(WaitJobEnds(1)) << c.name;
         {
@@ -404,8 +407,9 @@ TEST_F(Worker, CancelFromEachSource)
         EXPECT_NE(std::find(job.begin(), job.end(), "JOB CANCELED"), job.end()) << c.name << replies;
         std::vector<std::string> device = Only("DEVICE");
         EXPECT_NE(std::find(device.begin(), device.end(), "DEVICE 10007"), device.end()) << c.name;
-        if (c.code)
+        if (c.code) {
             EXPECT_NE(std::find(device.begin(), device.end(), c.code), device.end()) << c.name << replies;
+        }
         WaitIdle();
         EXPECT_EQ(__atomic_load_n(&hc->sessionOpen, __ATOMIC_ACQUIRE), 0) << c.name;
         EXPECT_EQ(Printed().size() - start, c.printed) << c.name;
