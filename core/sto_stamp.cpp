@@ -123,6 +123,20 @@ bool PutStamp(HKEY key, const StampRecord *record)
            ERROR_SUCCESS;
 }
 
+// Opens the "Stamps" key and searches it for name (anyType as SearchStamps):
+// STAMP_OK with the open key, which the caller closes, and the search's
+// status; else the open failure, a missing key as STAMP_NO_KEY.
+INT OpenAndSearch(HANDLE printer, ModelSession *model, LPCWSTR name, bool anyType, HKEY *key, StampSearch *search,
+                  LSTATUS *status)
+{
+    *key = NULL;
+    INT rc = sto_OpenStampKey(key, printer, model);
+    if (rc != STAMP_OK)
+        return rc == STAMP_BAD ? STAMP_NO_KEY : rc;
+    *status = SearchStamps(*key, name, anyType, search);
+    return STAMP_OK;
+}
+
 } // namespace
 
 const BuiltinStampRow STO_BUILTIN_STAMPS[STAMP_BUILTIN_COUNT + 1] = {
@@ -421,11 +435,11 @@ INT sto_StampExists(HANDLE printer, LPCWSTR name, ModelSession *model)
     if (sto_IsBuiltinStampName(name))
         return STAMP_BUILTIN_NAME;
     HKEY key = NULL;
-    INT rc = sto_OpenStampKey(&key, printer, model);
-    if (rc != STAMP_OK)
-        return rc == STAMP_BAD ? STAMP_NO_KEY : rc;
     StampSearch search;
-    LSTATUS status = SearchStamps(key, name, false, &search);
+    LSTATUS status = ERROR_SUCCESS;
+    INT rc = OpenAndSearch(printer, model, name, false, &key, &search, &status);
+    if (rc != STAMP_OK)
+        return rc;
     RegCloseKey(key);
     if (status != ERROR_SUCCESS)
         return STAMP_ENUM_ERROR;
@@ -440,11 +454,11 @@ INT sto_DeleteStamp(HANDLE printer, LPCWSTR name, ModelSession *model)
     if (sto_IsBuiltinStampName(name))
         return STAMP_BUILTIN_NAME;
     HKEY key = NULL;
-    INT rc = sto_OpenStampKey(&key, printer, model);
-    if (rc != STAMP_OK)
-        return rc == STAMP_BAD ? STAMP_NO_KEY : rc;
     StampSearch search;
-    LSTATUS status = SearchStamps(key, name, false, &search);
+    LSTATUS status = ERROR_SUCCESS;
+    INT rc = OpenAndSearch(printer, model, name, false, &key, &search, &status);
+    if (rc != STAMP_OK)
+        return rc;
     INT answer = STAMP_BAD;
     if (status != ERROR_SUCCESS)
         answer = STAMP_DELETE_FAILED;
@@ -460,11 +474,11 @@ INT sto_CanAddStamp(HANDLE printer, LPCWSTR name, ModelSession *model)
     if (name && sto_IsBuiltinStampName(name))
         return STAMP_NAME_TAKEN;
     HKEY key = NULL;
-    INT rc = sto_OpenStampKey(&key, printer, model);
-    if (rc != STAMP_OK)
-        return rc == STAMP_BAD ? STAMP_NO_KEY : rc;
     StampSearch search;
-    LSTATUS status = SearchStamps(key, name, true, &search);
+    LSTATUS status = ERROR_SUCCESS;
+    INT rc = OpenAndSearch(printer, model, name, true, &key, &search, &status);
+    if (rc != STAMP_OK)
+        return rc;
     RegCloseKey(key);
     if (status != ERROR_SUCCESS)
         return STAMP_ENUM_ERROR;
@@ -479,11 +493,11 @@ INT sto_WriteStamp(HANDLE printer, const StampRecord *stamp, ModelSession *model
     if (!stamp || !RecordNameIsText(stamp) || !NameFits(stamp->name))
         return STAMP_BAD;
     HKEY key = NULL;
-    INT rc = sto_OpenStampKey(&key, printer, model);
-    if (rc != STAMP_OK)
-        return rc == STAMP_BAD ? STAMP_NO_KEY : rc;
     StampSearch search;
-    LSTATUS status = SearchStamps(key, stamp->name, true, &search);
+    LSTATUS status = ERROR_SUCCESS;
+    INT rc = OpenAndSearch(printer, model, stamp->name, true, &key, &search, &status);
+    if (rc != STAMP_OK)
+        return rc;
     INT answer = STAMP_OK;
     if (status != ERROR_SUCCESS)
         answer = STAMP_ENUM_ERROR;
@@ -503,11 +517,11 @@ INT sto_CompareStamp(HANDLE printer, const StampRecord *stamp, ModelSession *mod
     if (!stamp || !RecordNameIsText(stamp))
         return STAMP_BAD;
     HKEY key = NULL;
-    INT rc = sto_OpenStampKey(&key, printer, model);
-    if (rc != STAMP_OK)
-        return rc == STAMP_BAD ? STAMP_NO_KEY : rc;
     StampSearch search;
-    LSTATUS status = SearchStamps(key, stamp->name, false, &search);
+    LSTATUS status = ERROR_SUCCESS;
+    INT rc = OpenAndSearch(printer, model, stamp->name, false, &key, &search, &status);
+    if (rc != STAMP_OK)
+        return rc;
     RegCloseKey(key);
     if (status != ERROR_SUCCESS)
         return STAMP_ENUM_ERROR;
