@@ -52,23 +52,35 @@ function(brenna_add_module name)
   set_tests_properties(${name}.exports PROPERTIES LABELS "unit;exports")
 endfunction()
 
-# brenna_add_fuzzer(NAME SOURCES... CORPUS DIR [LIBS ...])
+# brenna_add_fuzzer(NAME SOURCES... CORPUS DIR [LIBS ...] [DEPENDS ...])
 # The source defines LLVMFuzzerTestOneInput. With BRENNA_FUZZ (clang) a libFuzzer
 # program NAME is built; in every build NAME_replay runs each file of the seed
 # corpus through the target as an ordinary test, so a crash once found stays fixed.
+# DEPENDS names targets the program needs at run time (driver files it installs).
+# Beside the corpus folder DIR lies DIR.floor: the least coverage (edges) that a
+# CI run of the target must reach, so that a target cannot go blind unnoticed.
 function(brenna_add_fuzzer name)
-  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS;DEPENDS" ${ARGN})
   add_executable(${name}_replay ${F_SOURCES} ${BRENNA_FUZZ_REPLAY_MAIN})
   target_link_libraries(${name}_replay PRIVATE ${F_LIBS})
+  if(F_DEPENDS)
+    add_dependencies(${name}_replay ${F_DEPENDS})
+  endif()
   add_test(NAME ${name}.corpus COMMAND ${name}_replay ${F_CORPUS})
   set_tests_properties(${name}.corpus PROPERTIES LABELS "unit;fuzz-corpus")
+  if(NOT EXISTS ${F_CORPUS}.floor)
+    message(FATAL_ERROR "fuzz target ${name}: coverage floor ${F_CORPUS}.floor is missing")
+  endif()
   if(BRENNA_FUZZ)
     add_executable(${name} ${F_SOURCES})
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(${name} PRIVATE ${F_LIBS})
-    # CI runs each listed target briefly from its corpus (see .ci/run).
-    file(APPEND ${CMAKE_BINARY_DIR}/fuzz_targets.txt "${name} ${F_CORPUS}\n")
+    if(F_DEPENDS)
+      add_dependencies(${name} ${F_DEPENDS})
+    endif()
+    # CI runs each listed target briefly from its corpus and checks its floor (see .ci/run).
+    file(APPEND ${CMAKE_BINARY_DIR}/fuzz_targets.txt "${name} ${F_CORPUS} ${F_CORPUS}.floor\n")
     if(NOT TARGET fuzzers)
       add_custom_target(fuzzers)
     endif()
