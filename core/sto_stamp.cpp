@@ -51,6 +51,15 @@ bool RecordNameIsText(const StampRecord *record)
     return false;
 }
 
+// A stored record's texts are used as texts: a text that fills its whole
+// field (a damaged or foreign value) is cut at the field's end, so that no
+// reader of the record runs past it.
+void CutRecordTexts(StampRecord *record)
+{
+    record->text[STAMP_TEXT_CHARS - 1] = 0;
+    record->font.lfFaceName[LF_FACESIZE - 1] = 0;
+}
+
 // 1 when name is a stamp name that a record can hold.
 bool NameFits(LPCWSTR name)
 {
@@ -111,6 +120,7 @@ LSTATUS SearchStamps(HKEY key, LPCWSTR name, bool anyType, StampSearch *search)
         if (lstrcmpW(record.name, name) == 0) {
             search->found = true;
             lstrcpynW(search->valueName, valueName, STAMP_ENUM_NAME_CHARS + 1);
+            CutRecordTexts(&record);
             search->record = record;
         }
     }

@@ -141,6 +141,26 @@ TEST_F(StoStampTest, ValueWhoseDataDoesNotCarryTheNameIsNotThatStamp)
     EXPECT_EQ(count, STAMP_BUILTIN_COUNT + 2);  // the REG_SZ value is not counted
 }
 
+TEST_F(StoStampTest, StoredTextsThatFillTheirFieldsAreCutAtTheirEnds)
+{
+    // A damaged value: the text and the font's face name carry no NUL in their fields.
+    StampRecord r = Named("Full");
+    for (WCHAR &c : r.text)
+        c = 'T';
+    for (WCHAR &c : r.font.lfFaceName)
+        c = 'F';
+    HKEY key;
+    ASSERT_EQ(sto_OpenStampKey(&key, printer_, session_), STAMP_OK);
+    ASSERT_EQ(RegSetValueExW(key, TEXT("Full"), 0, REG_BINARY, (const BYTE *)&r, sizeof(r)), ERROR_SUCCESS);
+    RegCloseKey(key);
+    StampRecord out;
+    ASSERT_EQ(sto_GetStamp(printer_, TEXT("Full"), &out, FALSE, session_), STAMP_OK);
+    EXPECT_EQ(out.text[STAMP_TEXT_CHARS - 1], 0);
+    EXPECT_EQ(W(std::string(STAMP_TEXT_CHARS - 1, 'T')), out.text);
+    EXPECT_EQ(W(std::string(LF_FACESIZE - 1, 'F')), out.font.lfFaceName);
+    EXPECT_EQ(out.color, r.color) << "the rest of the record is as stored";
+}
+
 TEST_F(StoStampTest, ListNamesSizeProtocol)
 {
     DWORD needed = 0;
