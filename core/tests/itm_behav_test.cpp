@@ -45,8 +45,7 @@ std::string Dump(const char *block, const BYTE *bytes, DWORD size)
 
 std::string Golden(const std::string &name)
 {
-    std::string dir = __FILE__;
-    dir = dir.substr(0, dir.find_last_of('/'));
+    std::string dir = BRENNA_CORE_TESTS_DIR;
     std::ifstream in(dir + "/golden/" + name);
     EXPECT_TRUE(in.good()) << name;
     std::stringstream s;
