@@ -109,13 +109,13 @@ protected:
         OpenModel(TestModel());
         result_ = cst_NewResult();
         ASSERT_NE(result_, nullptr);
-        Set(7, 1);
-        Set(8, A4);
-        Set(12, 1);
-        Set(11, 100);
-        Set(16, 1);
-        Set(17, 1);
-        Set(18, 0);
+        Set(ITEM_DM_ORIENTATION, 1);
+        Set(ITEM_DM_PAPER_SIZE, A4);
+        Set(ITEM_DM_COPIES, 1);
+        Set(ITEM_DM_SCALE, 100);
+        Set(ITEM_DM_DUPLEX, 1);
+        Set(ITEM_DM_TT_OPTION, 1);
+        Set(ITEM_DM_COLLATE, 0);
     }
     void TearDown() override
     {
@@ -151,16 +151,16 @@ protected:
 
 TEST_F(CstEngine, RuleFiresOnItsSubjectAndCondition)
 {
-    ASSERT_EQ(Check(7, 2), 0u);
+    ASSERT_EQ(Check(ITEM_DM_ORIENTATION, 2), 0u);
     EXPECT_EQ(result_->code, 0);  // landscape on A4
     EXPECT_EQ(result_->ruleCount7, 0);
-    Set(8, LETTER);
-    ASSERT_EQ(Check(7, 2), 0u);
+    Set(ITEM_DM_PAPER_SIZE, LETTER);
+    ASSERT_EQ(Check(ITEM_DM_ORIENTATION, 2), 0u);
     EXPECT_EQ(result_->code, 2);
     EXPECT_EQ(Ids(result_->rules7, result_->ruleCount7), std::vector<WORD>{1});
     EXPECT_EQ(Ids(result_->items, result_->itemCount), std::vector<WORD>{8});
     EXPECT_EQ(Changed(), (std::vector<WORD>{8, 7}));
-    ASSERT_EQ(Check(7, 1), 0u);  // portrait carries no rules
+    ASSERT_EQ(Check(ITEM_DM_ORIENTATION, 1), 0u);  // portrait carries no rules
     EXPECT_EQ(result_->code, 0);
     EXPECT_EQ(changed_, nullptr);
     FreeChanged();
@@ -178,10 +178,10 @@ TEST_F(CstEngine, OrLinkedConditionsFormGroups)
         {1, 100, 1, 0},  // A and B fail: C is not reached
     };
     for (const Case &c : cases) {
-        Set(12, c.copies);
-        Set(11, c.scale);
-        Set(18, c.collate);
-        ASSERT_EQ(Check(16, 2), 0u);
+        Set(ITEM_DM_COPIES, c.copies);
+        Set(ITEM_DM_SCALE, c.scale);
+        Set(ITEM_DM_COLLATE, c.collate);
+        ASSERT_EQ(Check(ITEM_DM_DUPLEX, 2), 0u);
         EXPECT_EQ(result_->code, c.expected) << c.copies << " " << c.scale << " " << c.collate;
         FreeChanged();
     }
@@ -189,27 +189,27 @@ TEST_F(CstEngine, OrLinkedConditionsFormGroups)
 
 TEST_F(CstEngine, ListEightRuleFiresOnlyWhenTheItemMoves)
 {
-    ASSERT_EQ(Check(17, 2), 0u);
+    ASSERT_EQ(Check(ITEM_DM_TT_OPTION, 2), 0u);
     EXPECT_EQ(result_->code, 4);
     EXPECT_EQ(Ids(result_->rules8, result_->ruleCount8), std::vector<WORD>{1});
-    Set(17, 2);
-    ASSERT_EQ(Check(17, 2), 0u);
+    Set(ITEM_DM_TT_OPTION, 2);
+    ASSERT_EQ(Check(ITEM_DM_TT_OPTION, 2), 0u);
     EXPECT_EQ(result_->code, 0);
     FreeChanged();
 }
 
 TEST_F(CstEngine, ModeOneKeepsAConflictOfTheCurrentState)
 {
-    Set(8, LETTER);
-    Set(7, 2);
+    Set(ITEM_DM_PAPER_SIZE, LETTER);
+    Set(ITEM_DM_ORIENTATION, 2);
     // The stored state is in conflict (code 2, not one of 1, 6, 7, 8): the proposal is checked.
-    ASSERT_EQ(Check(7, 2, 1), 0u);
+    ASSERT_EQ(Check(ITEM_DM_ORIENTATION, 2, 1), 0u);
     EXPECT_EQ(result_->code, 2);
     // A current code 7 makes any proposal answer 0 with the current lists.
-    Set(16, 2);
-    Set(12, 5);
-    Set(18, 1);
-    ASSERT_EQ(Check(16, 1, 1), 0u);
+    Set(ITEM_DM_DUPLEX, 2);
+    Set(ITEM_DM_COPIES, 5);
+    Set(ITEM_DM_COLLATE, 1);
+    ASSERT_EQ(Check(ITEM_DM_DUPLEX, 1, 1), 0u);
     EXPECT_EQ(result_->code, 0);
     EXPECT_EQ(Ids(result_->rules7, result_->ruleCount7), std::vector<WORD>{2});
     EXPECT_EQ(changed_, nullptr);
@@ -218,65 +218,71 @@ TEST_F(CstEngine, ModeOneKeepsAConflictOfTheCurrentState)
 
 TEST_F(CstEngine, FilterRestoresThePreviousResult)
 {
-    Set(8, LETTER);
-    ASSERT_EQ(Check(7, 2), 0u);
+    Set(ITEM_DM_PAPER_SIZE, LETTER);
+    ASSERT_EQ(Check(ITEM_DM_ORIENTATION, 2), 0u);
     ASSERT_EQ(result_->code, 2);
     FreeChanged();
     const WORD unrelated[] = {400, 0};
-    ASSERT_EQ(Check(16, 2, 0, unrelated), 0u);
+    ASSERT_EQ(Check(ITEM_DM_DUPLEX, 2, 0, unrelated), 0u);
     EXPECT_EQ(result_->code, 2);
     EXPECT_EQ(Ids(result_->rules7, result_->ruleCount7), std::vector<WORD>{1});
     // Item 8 of the previous result is in the filter: the check runs.
     const WORD related[] = {8, 0};
-    ASSERT_EQ(Check(16, 2, 0, related), 0u);
+    ASSERT_EQ(Check(ITEM_DM_DUPLEX, 2, 0, related), 0u);
     EXPECT_EQ(result_->code, 0);
     FreeChanged();
 }
 
 TEST_F(CstEngine, BuiltInItemsAndArguments)
 {
-    ASSERT_EQ(Check(1284, 0), 0u);
+    ASSERT_EQ(Check(ITEM_CHECKED_APART, 0), 0u);
     EXPECT_EQ(result_->code, 6);
-    ASSERT_EQ(Check(1333, 1), 0u);
+    ASSERT_EQ(Check(ITEM_FAX_MODE, 1), 0u);
     EXPECT_EQ(result_->code, 0);
     BYTE three = 3;
-    ASSERT_EQ(cst_CheckChange(0, kPrinter, session_, Doc(), Dev(), nullptr, 293, ITEM_TYPE_BYTE, &three, result_,
-                              nullptr, 0),
+    ASSERT_EQ(cst_CheckChange(0, kPrinter, session_, Doc(), Dev(), nullptr, ITEM_COLOR_MATCHING, ITEM_TYPE_BYTE, &three,
+                              result_, nullptr, 0),
               0u);
     EXPECT_EQ(result_->code, 0);  // Windows 10 answers 1 to the version test
     ASSERT_EQ(plt_SetSetting("os_major", "4"), true);
-    ASSERT_EQ(cst_CheckChange(0, kPrinter, session_, Doc(), Dev(), nullptr, 293, ITEM_TYPE_BYTE, &three, result_,
-                              nullptr, 0),
+    ASSERT_EQ(cst_CheckChange(0, kPrinter, session_, Doc(), Dev(), nullptr, ITEM_COLOR_MATCHING, ITEM_TYPE_BYTE, &three,
+                              result_, nullptr, 0),
               0u);
     EXPECT_EQ(result_->code, 1);
     SHORT two = 2;
     WORD *changed = reinterpret_cast<WORD *>(1);
-    EXPECT_EQ(cst_CheckChange(0, nullptr, session_, Doc(), Dev(), nullptr, 7, 2, &two, result_, &changed, 0), 1u);
+    EXPECT_EQ(cst_CheckChange(0, nullptr, session_, Doc(), Dev(), nullptr, ITEM_DM_ORIENTATION, 2, &two, result_,
+                              &changed, 0),
+              1u);
     EXPECT_EQ(changed, nullptr);
-    EXPECT_EQ(cst_CheckChange(0, kPrinter, nullptr, Doc(), Dev(), nullptr, 7, 2, &two, result_, nullptr, 0), 1u);
-    EXPECT_EQ(cst_CheckChange(0, kPrinter, session_, Doc(), Dev(), nullptr, 7, 2, &two, nullptr, nullptr, 0), 1u);
+    EXPECT_EQ(
+        cst_CheckChange(0, kPrinter, nullptr, Doc(), Dev(), nullptr, ITEM_DM_ORIENTATION, 2, &two, result_, nullptr, 0),
+        1u);
+    EXPECT_EQ(cst_CheckChange(0, kPrinter, session_, Doc(), Dev(), nullptr, ITEM_DM_ORIENTATION, 2, &two, nullptr,
+                              nullptr, 0),
+              1u);
 }
 
 TEST_F(CstEngine, ApplyingRulesWritesTheirActions)
 {
     ConstraintContext context = {session_, Doc(), Dev()};
-    Set(8, LETTER);
+    Set(ITEM_DM_PAPER_SIZE, LETTER);
     WORD room[5];
     WORD *changed = room;
     WORD count = 0;
     const WORD rules[] = {1};
     EXPECT_EQ(cst_ApplyRuleList(1, &context, &changed, &count, 1, rules), 4u);
-    EXPECT_EQ(Get(8), A4);
+    EXPECT_EQ(Get(ITEM_DM_PAPER_SIZE), A4);
     EXPECT_EQ(Ids(changed, count), std::vector<WORD>{8});
     const WORD missing[] = {42};
     EXPECT_EQ(cst_ApplyRuleList(1, &context, &changed, &count, 1, missing), 1u);
     EXPECT_EQ(cst_ApplyRuleList(1, &context, &changed, &count, 0, nullptr), 3u);
     // Every value type writes with its own size; a float is refused.
     INT density = 600;
-    EXPECT_EQ(cst_SetValue(&context, 306, ITEM_TYPE_INT, &density), 0u);
-    EXPECT_EQ(Get(306), 600);
+    EXPECT_EQ(cst_SetValue(&context, ITEM_STAMP_FONT_HEIGHT, ITEM_TYPE_INT, &density), 0u);
+    EXPECT_EQ(Get(ITEM_STAMP_FONT_HEIGHT), 600);
     float f = 1.0f;
-    EXPECT_EQ(cst_SetValue(&context, 306, ITEM_TYPE_FLOAT, &f), 1u);
+    EXPECT_EQ(cst_SetValue(&context, ITEM_STAMP_FONT_HEIGHT, ITEM_TYPE_FLOAT, &f), 1u);
 }
 
 TEST_F(CstEngine, NumericRanges)
@@ -304,13 +310,13 @@ TEST_F(CstEngine, NumericRanges)
             EXPECT_EQ(info.maximum, c.maximum) << c.item;
         }
     }
-    FeatureChange none = {306, 10, nullptr};
+    FeatureChange none = {ITEM_STAMP_FONT_HEIGHT, 10, nullptr};
     RangeErrorInfo info = {};
     WORD kind = 0;
     EXPECT_EQ(cst_CheckNumericRange(&context, &none, result_, &kind, &info), 3u);
     // The conflict classes of the user interface.
     INT inside = 600;
-    FeatureChange change = {306, 10, &inside};
+    FeatureChange change = {ITEM_STAMP_FONT_HEIGHT, 10, &inside};
     struct ClassCase {
         WORD conflictClass, step, kind;
     } classes[] = {{1, 3, 1}, {4, 11, 1}, {68, 11, 4}, {8, 9, 1}, {12, 11, 1}, {77, 1, 1}};
@@ -364,14 +370,14 @@ TEST_F(CstClass, UserPaperAgainstTheTraysRange)
     };
     for (const Case &c : cases) {
         OpenModel(ClassModel(c.accepts));
-        Set(262, 267);
-        Set(8, 262);
-        Set(5889, c.width);
-        Set(5909, c.height);
+        Set(ITEM_OUTPUT_PAPER, PAPER_CODE_SAME_AS_PAPER);
+        Set(ITEM_DM_PAPER_SIZE, PAPER_CODE_USER_FIRST);
+        Set(ITEM_USER_PAPER_WIDTH, c.width);
+        Set(ITEM_USER_PAPER_HEIGHT, c.height);
         ConstraintResult *result = cst_NewResult();
         WORD tray = 1;
-        ASSERT_EQ(cst_CheckChange(0, kPrinter, session_, Doc(), Dev(), nullptr, 265, ITEM_TYPE_WORD, &tray, result,
-                                  nullptr, 0),
+        ASSERT_EQ(cst_CheckChange(0, kPrinter, session_, Doc(), Dev(), nullptr, ITEM_PAPER_TRAY, ITEM_TYPE_WORD, &tray,
+                                  result, nullptr, 0),
                   0u);
         EXPECT_EQ(result->code, c.code) << c.accepts << " " << c.width;
         EXPECT_EQ(result->conflictBits, c.bits) << c.accepts << " " << c.width;
@@ -430,14 +436,14 @@ TEST_F(CstClass, UserPaperOutsideTheSizeRecord)
     };
     for (const Case &c : cases) {
         OpenModel(SizeModel(c.carrierSize, c.landscapeSize, c.onLandscape));
-        Set(262, 267);
-        Set(8, c.paper);
-        Set(5889, c.width);
-        Set(5909, c.height);
+        Set(ITEM_OUTPUT_PAPER, PAPER_CODE_SAME_AS_PAPER);
+        Set(ITEM_DM_PAPER_SIZE, c.paper);
+        Set(ITEM_USER_PAPER_WIDTH, c.width);
+        Set(ITEM_USER_PAPER_HEIGHT, c.height);
         ConstraintResult *result = cst_NewResult();
         SHORT on = 1;
-        ASSERT_EQ(cst_CheckChange(0, kPrinter, session_, Doc(), Dev(), nullptr, 18, ITEM_TYPE_SHORT, &on, result,
-                                  nullptr, 0),
+        ASSERT_EQ(cst_CheckChange(0, kPrinter, session_, Doc(), Dev(), nullptr, ITEM_DM_COLLATE, ITEM_TYPE_SHORT, &on,
+                                  result, nullptr, 0),
                   0u);
         EXPECT_EQ(result->code, c.code) << c.carrierSize << " " << c.onLandscape << " " << c.width;
         EXPECT_EQ(result->conflictBits, c.bits) << c.carrierSize << " " << c.onLandscape << " " << c.width;
@@ -501,8 +507,8 @@ TEST_F(CstPaper, SizesAndPrintableAreas)
         {77, 0, 0, 0, 0, 0, 0, 0},                    // no such paper
     };
     for (const Case &c : cases) {
-        Set(5889, c.width);
-        Set(5909, c.height);
+        Set(ITEM_USER_PAPER_WIDTH, c.width);
+        Set(ITEM_USER_PAPER_HEIGHT, c.height);
         SizePair size = {0xFFFF, 0xFFFF}, area = {0xFFFF, 0xFFFF};
         EXPECT_EQ(cst_GetPaperSize(&context_, c.paper, &size), c.found) << c.paper;
         EXPECT_EQ(cst_GetPrintableArea(&context_, c.paper, &area), c.found) << c.paper;
@@ -541,12 +547,12 @@ TEST_F(CstPaper, PosterTilesAgainstTheScaledPage)
         {0, 1, 267, 500, 0x0101, 321, 1, 13, {8, 262, 296, 1281, 263}}, // the proposed layout counts
     };
     for (const Case &c : cases) {
-        Set(8, A4);
-        Set(321, c.layout);
-        Set(1281, c.poster);
-        Set(262, c.output);
-        Set(263, c.scale);
-        Set(296, c.tiles);
+        Set(ITEM_DM_PAPER_SIZE, A4);
+        Set(ITEM_LAYOUT_KIND, c.layout);
+        Set(ITEM_SCALING_ON, c.poster);
+        Set(ITEM_OUTPUT_PAPER, c.output);
+        Set(ITEM_SCALING, c.scale);
+        Set(ITEM_POSTER_TILES, c.tiles);
         WORD type = 0;
         DWORD size = 0;
         ValueSlot slot;
@@ -566,7 +572,7 @@ TEST_F(CstPaper, PosterTilesAgainstTheScaledPage)
         if (involved)
             GlobalFree(involved);
     }
-    FeatureChange change = {263, ITEM_TYPE_SHORT, nullptr};
+    FeatureChange change = {ITEM_SCALING, ITEM_TYPE_SHORT, nullptr};
     EXPECT_EQ(cst_CheckPosterPaper(nullptr, &change, nullptr), 1u);
     EXPECT_EQ(cst_CheckPosterPaper(&context_, nullptr, nullptr), 1u);
 }
@@ -602,11 +608,11 @@ protected:
         haveUnits_ = true;
         plt_ClearMessageBoxLog();
         plt_ClearMessageBoxAnswers();
-        Set(8, A4);
-        Set(262, 267);
-        Set(321, 1);
-        Set(1281, 1);
-        Set(296, 0x0202);
+        Set(ITEM_DM_PAPER_SIZE, A4);
+        Set(ITEM_OUTPUT_PAPER, PAPER_CODE_SAME_AS_PAPER);
+        Set(ITEM_LAYOUT_KIND, 1);
+        Set(ITEM_SCALING_ON, 1);
+        Set(ITEM_POSTER_TILES, 0x0202);
     }
     void TearDown() override
     {
@@ -626,8 +632,8 @@ TEST_F(CstPosterBox, MisfitToldInAnOkOnlyBox)
     HWND owner = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x4321));
     ASSERT_NE(utl_GetResourceModule(), nullptr);
     // The first check lets the session load the paper records it keeps.
-    FeatureChange stored = {296, ITEM_TYPE_WORD, nullptr};
-    Set(263, 200);
+    FeatureChange stored = {ITEM_POSTER_TILES, ITEM_TYPE_WORD, nullptr};
+    Set(ITEM_SCALING, 200);
     ASSERT_EQ(cst_CheckPosterPaper(&context_, &stored, nullptr), 0);
     struct Case {
         INT scale;
@@ -640,11 +646,11 @@ TEST_F(CstPosterBox, MisfitToldInAnOkOnlyBox)
         {200, 0x0303, 9, u"E Tiles=3 x 3:|Paper size:A4|Output paper:Same as paper|Poster:On|Scale:200"},
     };
     for (const Case &c : cases) {
-        Set(263, c.scale);
+        Set(ITEM_SCALING, c.scale);
         plt_ClearMessageBoxLog();
         ValueSlot slot;
         slot.raw = c.tiles;
-        FeatureChange change = {296, ITEM_TYPE_WORD, &slot};
+        FeatureChange change = {ITEM_POSTER_TILES, ITEM_TYPE_WORD, &slot};
         size_t blocks = plt_LiveBlocks(PLT_MEM_GLOBAL);
         EXPECT_EQ(cst_ConfirmPosterPaper(owner, &context_, &change), c.step) << c.scale;
         EXPECT_EQ(plt_LiveBlocks(PLT_MEM_GLOBAL), blocks) << "the involved list and the text are freed";
@@ -658,14 +664,14 @@ TEST_F(CstPosterBox, MisfitToldInAnOkOnlyBox)
         EXPECT_EQ(boxes[0].owner, 0x4321u);
     }
     plt_ClearMessageBoxLog();
-    Set(263, 100);
+    Set(ITEM_SCALING, 100);
     // Without a proposed value the box cannot name it: not shown, rejected.
-    FeatureChange unnamed = {296, ITEM_TYPE_WORD, nullptr};
+    FeatureChange unnamed = {ITEM_POSTER_TILES, ITEM_TYPE_WORD, nullptr};
     EXPECT_EQ(cst_ConfirmPosterPaper(owner, &context_, &unnamed), 3);
     // Without the sheet's unit options, or without a context, the step fails.
     ValueSlot slot;
     slot.raw = 0x0303;
-    FeatureChange change = {296, ITEM_TYPE_WORD, &slot};
+    FeatureChange change = {ITEM_POSTER_TILES, ITEM_TYPE_WORD, &slot};
     haveUnits_ = false;
     EXPECT_EQ(cst_ConfirmPosterPaper(owner, &context_, &change), 1);
     haveUnits_ = true;
@@ -677,7 +683,7 @@ TEST_F(CstPaper, StampLayoutClearsTheStampInUse)
 {
     std::u16string name = brtest::W("Confidential");
     const WCHAR *text = name.c_str();
-    ASSERT_EQ(cst_SetValue(&context_, 297, ITEM_TYPE_STRING, &text), 0u);
+    ASSERT_EQ(cst_SetValue(&context_, ITEM_STAMP_NAME, ITEM_TYPE_STRING, &text), 0u);
     struct Case {
         WORD item;
         INT proposed;
@@ -707,13 +713,13 @@ TEST_F(CstPaper, StampLayoutClearsTheStampInUse)
             // The lines name the stamp; without a resource module the labels are empty.
             EXPECT_EQ(brtest::U8(block.line1), "\n\t : Confidential");
             EXPECT_EQ(brtest::U8(block.line2), "\n\t : ");
-            EXPECT_EQ(block.entries[0].item, 297);
-            EXPECT_EQ(block.entries[1].item, 299);
+            EXPECT_EQ(block.entries[0].item, ITEM_STAMP_NAME);
+            EXPECT_EQ(block.entries[1].item, ITEM_STAMP_TEXT);
         }
         cst_FreeStampClear(&block);
     }
     // The entries, once applied, empty the stamp name and text.
-    FeatureChange layout = {296, ITEM_TYPE_WORD, nullptr};
+    FeatureChange layout = {ITEM_POSTER_TILES, ITEM_TYPE_WORD, nullptr};
     StampClearBlock block;
     ASSERT_EQ(cst_CheckStampLayout(kPrinter, &context_, &layout, &block), 0u);
     WORD *changed = nullptr;
@@ -729,7 +735,7 @@ TEST_F(CstPaper, StampLayoutClearsTheStampInUse)
     DWORD size = 0;
     ValueSlot slot;
     slot.raw = 0;
-    ASSERT_EQ(itm_GetValue(297, Doc(), Dev(), &type, &size, &slot), 0u);
+    ASSERT_EQ(itm_GetValue(ITEM_STAMP_NAME, Doc(), Dev(), &type, &size, &slot), 0u);
     ASSERT_NE(slot.pointer, nullptr);
     EXPECT_EQ(static_cast<const WCHAR *>(slot.pointer)[0], 0);
     // Without a stamp name nothing is cleared.

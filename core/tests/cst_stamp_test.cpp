@@ -39,7 +39,7 @@ protected:
     {
         std::u16string text = brtest::W(name);
         const WCHAR *p = text.c_str();
-        ASSERT_EQ(cst_SetValue(&context_, 297, ITEM_TYPE_STRING, &p), 0u);
+        ASSERT_EQ(cst_SetValue(&context_, ITEM_STAMP_NAME, ITEM_TYPE_STRING, &p), 0u);
     }
     // Stores user stamps until the store holds n (the built-ins are seeded first).
     void FillStamps(WORD n)
@@ -89,7 +89,7 @@ TEST_F(CstStamp, StampButtonsFollowLayoutNameAndStore)
     };
     for (const Case &c : cases) {
         FillStamps(c.stamps);
-        itm_SetTypedValue(&doc_, &dev_, 321, ITEM_TYPE_BYTE, c.layout);
+        itm_SetTypedValue(&doc_, &dev_, ITEM_LAYOUT_KIND, ITEM_TYPE_BYTE, c.layout);
         SetStampName(c.name);
         WORD value = 1;
         WORD *changed = nullptr;
@@ -102,7 +102,7 @@ TEST_F(CstStamp, StampButtonsFollowLayoutNameAndStore)
         for (WORD *p = changed; p && *p; p++)
             got.push_back(*p);
         EXPECT_EQ(got, c.changed) << c.item << " " << c.name << " " << int(c.layout);
-        EXPECT_TRUE(Involves(296) && Involves(297)) << c.item;
+        EXPECT_TRUE(Involves(ITEM_POSTER_TILES) && Involves(ITEM_STAMP_NAME)) << c.item;
         if (changed)
             GlobalFree(changed);
     }
