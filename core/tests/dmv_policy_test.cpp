@@ -158,8 +158,8 @@ TEST_F(PolicyFile, ModeZeroAlsoAppliesDefaults)
 {
     ASSERT_NE(Load("[default]\nduplex.default=on\nstaple.enforced=2\n"), nullptr);
     EXPECT_EQ(dmv_ApplyPolicy(policy_, Doc(), Dev(), POLICY_MODE_ALL), 1);
-    EXPECT_EQ(Read(16), 2);
-    EXPECT_EQ(Read(320), 2);
+    EXPECT_EQ(Read(ITEM_DM_DUPLEX), 2);
+    EXPECT_EQ(Read(ITEM_STAPLE), 2);
     EXPECT_EQ(dmv_ApplyPolicy(policy_, Doc(), Dev(), 2), 1);  // another mode applies nothing
     EXPECT_EQ(dmv_ApplyPolicy(nullptr, Doc(), Dev(), POLICY_MODE_ENFORCED), 0);
 }
@@ -169,7 +169,7 @@ TEST_F(PolicyFile, MissingBlockIsNotWritten)
     ASSERT_NE(Load("[default]\nduplex.enforced=on\nstaple.enforced=1\n"), nullptr);
     EXPECT_EQ(dmv_ApplyPolicy(policy_, nullptr, Dev(), POLICY_MODE_ENFORCED), 1);
     EXPECT_EQ(dmv_ApplyPolicy(policy_, nullptr, nullptr, POLICY_MODE_ENFORCED), 1);
-    EXPECT_EQ(Read(16), 0);
+    EXPECT_EQ(Read(ITEM_DM_DUPLEX), 0);
 }
 
 TEST_F(PolicyFile, LookupsTakePresetsFirst)
@@ -198,10 +198,10 @@ TEST_F(PolicyFile, LookupsTakePresetsFirst)
     ValueSlot slot;
     slot.raw = 0x77;
     WORD type = ITEM_TYPE_STRING;
-    EXPECT_EQ(dmv_GetPolicyDefault(270, policy_, &slot, &type), 0);
+    EXPECT_EQ(dmv_GetPolicyDefault(ITEM_COLOR_MODE, policy_, &slot, &type), 0);
     EXPECT_EQ(slot.raw, 0x77u);
     WORD flags = 9;
-    EXPECT_EQ(dmv_GetPolicyForItem(270, nullptr, &flags), 0);
+    EXPECT_EQ(dmv_GetPolicyForItem(ITEM_COLOR_MODE, nullptr, &flags), 0);
     EXPECT_EQ(flags, 0);
 }
 
@@ -234,9 +234,9 @@ TEST_F(PolicyFile, UnreadableFileLocksThePolicyFeatures)
     ValueSlot slot;
     slot.raw = 5;
     WORD type = ITEM_TYPE_SHORT;
-    EXPECT_EQ(dmv_GetPolicyDefault(16, p, &slot, &type), 0);
+    EXPECT_EQ(dmv_GetPolicyDefault(ITEM_DM_DUPLEX, p, &slot, &type), 0);
     EXPECT_EQ(dmv_ApplyPolicy(p, Doc(), Dev(), POLICY_MODE_ENFORCED), 1);
-    EXPECT_EQ(Read(16), 0);
+    EXPECT_EQ(Read(ITEM_DM_DUPLEX), 0);
     EXPECT_EQ(dmv_FreePolicy(p), 1);  // the shared record is not freed
     EXPECT_NE(p->locked, 0u);
 }
