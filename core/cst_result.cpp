@@ -365,7 +365,8 @@ bool ReadLimit(ConstraintContext *context, const FeatureRecord *feature, WORD n,
 // 268, 269, 311 and 324 are stored in tenths of their shown unit.
 INT DisplayLimit(WORD item, INT value)
 {
-    if (item == ITEM_BINDING_MARGIN || item == ITEM_MARGIN_B || item == ITEM_STAMP_ANGLE_LAST || item == ITEM_MARGIN_C)
+    if (item == ITEM_BINDING_MARGIN || item == ITEM_MARGIN_B || item == ITEM_STAMP_ESCAPEMENT_2 ||
+        item == ITEM_MARGIN_C)
         return static_cast<SHORT>(value) / 10;
     return value;
 }

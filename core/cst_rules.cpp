@@ -395,7 +395,7 @@ WORD CheckSizeRecordFit(ConstraintContext *context, WORD sizeRecordId, WORD *bit
     DWORD paper = 0;
     if (!PaperValue(context, nullptr, ITEM_OUTPUT_PAPER, &paper))
         return 2;
-    if (paper == 267 && !PaperValue(context, nullptr, ITEM_DM_PAPER_SIZE, &paper))
+    if (paper == PAPER_CODE_SAME_AS_PAPER && !PaperValue(context, nullptr, ITEM_DM_PAPER_SIZE, &paper))
         return 2;
     if (!itm_IsCustomPaperCode(static_cast<WORD>(paper)))
         return 0;

@@ -89,6 +89,9 @@
 #define ITEM_STAMP_FONT 304u          // LOGFONTW; the items up to 319 view its fields
 #define ITEM_STAMP_FACE_NAME 305u     // lfFaceName, 64-byte text
 #define ITEM_STAMP_FONT_HEIGHT 306u   // lfHeight
+#define ITEM_STAMP_ESCAPEMENT 309u    // lfEscapement
+#define ITEM_STAMP_ORIENTATION 310u   // lfOrientation
+#define ITEM_STAMP_ESCAPEMENT_2 311u  // lfEscapement once more
 #define ITEM_STAMP_ANGLE_FIRST 309u   // 309-311: the angles, in tenths of a degree
 #define ITEM_STAMP_ANGLE_LAST 311u
 #define ITEM_STAMP_LAST 320u       // the stamp items end here (with 1286-1288)

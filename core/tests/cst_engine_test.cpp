@@ -294,9 +294,15 @@ TEST_F(CstEngine, NumericRanges)
         WORD flags, expected;
         INT minimum, maximum;
     } cases[] = {
-        {306, 10, 600, 4, 9, 0, 0}, {306, 10, 7, 4, 9, 0, 0},     {306, 10, 601, 4, 11, 7, 600},
-        {385, 3, 241, 4, 11, 5, 24}, {309, 2, -900, 4, 9, 0, 0},  {310, 2, 901, 4, 11, -900, 900},
-        {500, 3, 1, 4, 1, 0, 0},    {306, 10, 600, 0, 9, 0, 0},   {306, 10, 6, 0, 11, 7, 600},
+        {ITEM_STAMP_FONT_HEIGHT, 10, 600, 4, 9, 0, 0},
+        {ITEM_STAMP_FONT_HEIGHT, 10, 7, 4, 9, 0, 0},
+        {ITEM_STAMP_FONT_HEIGHT, 10, 601, 4, 11, 7, 600},
+        {ITEM_NUMERIC_CHOICE, 3, 241, 4, 11, 5, 24},
+        {ITEM_STAMP_ESCAPEMENT, 2, -900, 4, 9, 0, 0},
+        {ITEM_STAMP_ORIENTATION, 2, 901, 4, 11, -900, 900},
+        {500, 3, 1, 4, 1, 0, 0},
+        {ITEM_STAMP_FONT_HEIGHT, 10, 600, 0, 9, 0, 0},
+        {ITEM_STAMP_FONT_HEIGHT, 10, 6, 0, 11, 7, 600},
     };
     for (const Case &c : cases) {
         RangeErrorInfo info = {};
@@ -535,16 +541,65 @@ TEST_F(CstPaper, PosterTilesAgainstTheScaledPage)
         WORD code;
         std::vector<WORD> involved;
     } cases[] = {
-        {1, 1, 267, 200, 0x0202, 263, -1, 0, {}},                       // the page fills the tiles exactly
-        {1, 1, 267, 201, 0x0202, 263, -1, 13, {8, 262, 296, 1281}},     // one per cent too large
-        {1, 1, 267, 100, 0x0202, 263, -1, 14, {8, 262, 296, 1281}},     // a row and a column stay empty
-        {1, 1, 267, 101, 0x0202, 263, -1, 0, {}},
-        {1, 1, 267, 200, 0x0202, 296, 0x0303, 14, {8, 262, 1281, 263}},  // the proposed grid counts
-        {1, 1, 267, 200, 0x0303, 296, 0x0101, 13, {8, 262, 1281, 263}},
-        {1, 1, LETTER, 200, 0x0202, 263, -1, 13, {8, 262, 296, 1281}},  // Letter is shorter than A4
-        {0, 1, 267, 500, 0x0101, 263, -1, 0, {}},                       // no poster layout
-        {1, 0, 267, 500, 0x0101, 263, -1, 0, {}},                       // item 1281 off
-        {0, 1, 267, 500, 0x0101, 321, 1, 13, {8, 262, 296, 1281, 263}}, // the proposed layout counts
+        {1, 1, PAPER_CODE_SAME_AS_PAPER, 200, 0x0202, ITEM_SCALING, -1, 0, {}},  // the page fills the tiles exactly
+        {1,
+         1,
+         PAPER_CODE_SAME_AS_PAPER,
+         201,
+         0x0202,
+         ITEM_SCALING,
+         -1,
+         13,
+         {ITEM_DM_PAPER_SIZE, ITEM_OUTPUT_PAPER, ITEM_POSTER_TILES, ITEM_SCALING_ON}},  // one per cent too large
+        {1,
+         1,
+         PAPER_CODE_SAME_AS_PAPER,
+         100,
+         0x0202,
+         ITEM_SCALING,
+         -1,
+         14,
+         {ITEM_DM_PAPER_SIZE, ITEM_OUTPUT_PAPER, ITEM_POSTER_TILES, ITEM_SCALING_ON}},  // a row and a column stay empty
+        {1, 1, PAPER_CODE_SAME_AS_PAPER, 101, 0x0202, ITEM_SCALING, -1, 0, {}},
+        {1,
+         1,
+         PAPER_CODE_SAME_AS_PAPER,
+         200,
+         0x0202,
+         ITEM_POSTER_TILES,
+         0x0303,
+         14,
+         {ITEM_DM_PAPER_SIZE, ITEM_OUTPUT_PAPER, ITEM_SCALING_ON, ITEM_SCALING}},  // the proposed grid counts
+        {1,
+         1,
+         PAPER_CODE_SAME_AS_PAPER,
+         200,
+         0x0303,
+         ITEM_POSTER_TILES,
+         0x0101,
+         13,
+         {ITEM_DM_PAPER_SIZE, ITEM_OUTPUT_PAPER, ITEM_SCALING_ON, ITEM_SCALING}},
+        {1,
+         1,
+         LETTER,
+         200,
+         0x0202,
+         ITEM_SCALING,
+         -1,
+         13,
+         {ITEM_DM_PAPER_SIZE, ITEM_OUTPUT_PAPER, ITEM_POSTER_TILES, ITEM_SCALING_ON}},  // Letter is shorter than A4
+        {0, 1, PAPER_CODE_SAME_AS_PAPER, 500, 0x0101, ITEM_SCALING, -1, 0, {}},         // no poster layout
+        {1, 0, PAPER_CODE_SAME_AS_PAPER, 500, 0x0101, ITEM_SCALING, -1, 0, {}},         // scaling off
+        {0,
+         1,
+         PAPER_CODE_SAME_AS_PAPER,
+         500,
+         0x0101,
+         ITEM_LAYOUT_KIND,
+         1,
+         13,
+         {ITEM_DM_PAPER_SIZE, ITEM_OUTPUT_PAPER, ITEM_POSTER_TILES, ITEM_SCALING_ON,
+          ITEM_SCALING}},  // the proposed layout counts
     };
     for (const Case &c : cases) {
         Set(ITEM_DM_PAPER_SIZE, A4);
@@ -690,10 +745,10 @@ TEST_F(CstPaper, StampLayoutClearsTheStampInUse)
         WORD status;
         bool filled;
     } cases[] = {
-        {296, 0x0202, 0, true},
-        {321, 1, 0, true},
-        {321, 0, 0, false},  // not the poster layout
-        {263, 100, 1, false},
+        {ITEM_POSTER_TILES, 0x0202, 0, true},
+        {ITEM_LAYOUT_KIND, 1, 0, true},
+        {ITEM_LAYOUT_KIND, 0, 0, false},  // not the poster layout
+        {ITEM_SCALING, 100, 1, false},
     };
     for (const Case &c : cases) {
         WORD type = 0;
@@ -764,14 +819,14 @@ TEST_F(CstClass, RangeMessageTextsAndShownUnits)
         INT decimals, minimum, maximum;
         const char *text;
     } cases[] = {
-        {306, 10, 601, 0x4, 0, 0, 7, 600, "Enter a value from %1s to %2s."},    // string 301
-        {310, 2, 901, 0x4, 0, 0, -900, 900, "Enter a value from %1s to %2s."},  // string 300
-        {306, 10, 601, 0x1, 0, 0, 7, 600, ""},    // not a length item: shown as stored
-        {268, 2, 60, 0x1, 0, 0, -5, 5, ""},       // stored in tenths of the shown unit
-        {268, 2, 60, 0x0, 0, 0, -50, 50, ""},
-        {306, 10, 601, 0x2, 1, 0, 3, 236, ""},    // 0.1 mm shown as 0.01 inch
-        {306, 10, 601, 0x2, 0, 0, 7, 600, ""},    // metric units: unchanged
-        {268, 2, 60, 0x2, 1, 0, -19, 19, ""},     // offsets held to -19..19
+        {ITEM_STAMP_FONT_HEIGHT, 10, 601, 0x4, 0, 0, 7, 600, "Enter a value from %1s to %2s."},    // string 301
+        {ITEM_STAMP_ORIENTATION, 2, 901, 0x4, 0, 0, -900, 900, "Enter a value from %1s to %2s."},  // string 300
+        {ITEM_STAMP_FONT_HEIGHT, 10, 601, 0x1, 0, 0, 7, 600, ""},  // not a length item: shown as stored
+        {ITEM_BINDING_MARGIN, 2, 60, 0x1, 0, 0, -5, 5, ""},        // stored in tenths of the shown unit
+        {ITEM_BINDING_MARGIN, 2, 60, 0x0, 0, 0, -50, 50, ""},
+        {ITEM_STAMP_FONT_HEIGHT, 10, 601, 0x2, 1, 0, 3, 236, ""},  // 0.1 mm shown as 0.01 inch
+        {ITEM_STAMP_FONT_HEIGHT, 10, 601, 0x2, 0, 0, 7, 600, ""},  // metric units: unchanged
+        {ITEM_BINDING_MARGIN, 2, 60, 0x2, 1, 0, -19, 19, ""},      // offsets held to -19..19
     };
     for (const Case &c : cases) {
         RangeErrorInfo info = {};

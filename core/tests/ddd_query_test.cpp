@@ -201,7 +201,7 @@ TEST_F(DddQuery, FindOptionGivesRecordsAndTheModelName)
     EXPECT_EQ(ddd_FindOption(DDD_BRIEF, M(), L(), 999, nullptr, &type, &record), DDD_END) << "no such feature";
 
     // Items 1 and 259 answer the model name, which frees as a plain block.
-    ASSERT_EQ(ddd_FindOption(DDD_BRIEF, M(), L(), ITEM_MODEL_NAME, nullptr, &type, &record), DDD_OK);
+    ASSERT_EQ(ddd_FindOption(DDD_BRIEF, M(), L(), 259, nullptr, &type, &record), DDD_OK);
     EXPECT_EQ(type, DDD_T_HEADER);
     EXPECT_EQ(std::u16string((WCHAR *)record), W("Brenna Test 1"));
     EXPECT_EQ(ddd_FreeRecord(&record, -1), DDD_OK);
@@ -294,7 +294,7 @@ TEST_F(DddQuery, OptionValuesCarryNameValueTypeAndIcon)
     OpenSession(QueryModel());
     OptionValue *value = nullptr;
     WORD error = 0xEEEE;
-    ASSERT_EQ(ddd_GetOptionValue(session_, ITEM_DM_PAPER_SIZE, 1, &value, &error), 1);
+    ASSERT_EQ(ddd_GetOptionValue(session_, 8, 1, &value, &error), 1);
     EXPECT_EQ(error, DDD_ERR_NONE);
     void *bytes = nullptr;
     WCHAR *name = nullptr;
@@ -311,7 +311,7 @@ TEST_F(DddQuery, OptionValuesCarryNameValueTypeAndIcon)
     EXPECT_EQ(value, nullptr);
 
     // Position 0: the item's own record; a paper record gives its id as a word.
-    ASSERT_EQ(ddd_GetOptionValue(session_, ITEM_DM_PAPER_SIZE, 0, &value, &error), 1);
+    ASSERT_EQ(ddd_GetOptionValue(session_, 8, 0, &value, &error), 1);
     EXPECT_EQ(std::u16string(value->name), W("Paper size"));
     EXPECT_EQ(value->value, nullptr);
     EXPECT_EQ(value->valueType, 0);
@@ -324,12 +324,12 @@ TEST_F(DddQuery, OptionValuesCarryNameValueTypeAndIcon)
     EXPECT_EQ(value->icon, nullptr);
     ddd_FreeOptionValue(&value);
 
-    ASSERT_EQ(ddd_GetOptionValue(session_, ITEM_STAMP_COLOR_CHOICE, 1, &value, &error), 1);
+    ASSERT_EQ(ddd_GetOptionValue(session_, 300, 1, &value, &error), 1);
     EXPECT_EQ(value->valueType, DDD_V_STRING);
     EXPECT_EQ(std::u16string((WCHAR *)value->value), W("A4"));
     ddd_FreeOptionValue(&value);
 
-    EXPECT_EQ(ddd_GetOptionValue(session_, ITEM_DM_PAPER_SIZE, 4, &value, &error), 0);
+    EXPECT_EQ(ddd_GetOptionValue(session_, 8, 4, &value, &error), 0);
     EXPECT_EQ(error, DDD_ERR_NOT_FOUND);
     EXPECT_EQ(value, nullptr);
     EXPECT_EQ(ddd_FreeOptionValue(nullptr), 0);
@@ -338,13 +338,13 @@ TEST_F(DddQuery, OptionValuesCarryNameValueTypeAndIcon)
 
     WCHAR *copy = nullptr;
     void *valueCopy = nullptr;
-    ASSERT_EQ(ddd_GetOptionValueByIndex(M(), L(), ITEM_STAMP_COLOR, 1, &copy, &valueCopy, &type), DDD_OK);
+    ASSERT_EQ(ddd_GetOptionValueByIndex(M(), L(), 301, 1, &copy, &valueCopy, &type), DDD_OK);
     EXPECT_EQ(std::u16string(copy), W("Half"));
     EXPECT_EQ(type, 7);
     EXPECT_EQ(*(float *)valueCopy, 0.5f);
     GlobalFree(copy);
     GlobalFree(valueCopy);
-    EXPECT_EQ(ddd_GetOptionValueByIndex(M(), L(), ITEM_STAMP_COLOR_CHOICE, 0, &copy, &valueCopy, &type), DDD_BAD);
+    EXPECT_EQ(ddd_GetOptionValueByIndex(M(), L(), 300, 0, &copy, &valueCopy, &type), DDD_BAD);
 }
 
 TEST_F(DddQuery, FeatureInfoAndNames)
@@ -354,26 +354,26 @@ TEST_F(DddQuery, FeatureInfoAndNames)
     DWORD count = 0;
     const WCHAR *name = nullptr;
     FeatureRecord *feature = nullptr;
-    ASSERT_EQ(ddd_GetFeatureInfo(session_, ITEM_DM_PAPER_SIZE, &kind, &count, &name, &feature, &error), 1);
+    ASSERT_EQ(ddd_GetFeatureInfo(session_, 8, &kind, &count, &name, &feature, &error), 1);
     EXPECT_EQ(kind, 0);
     EXPECT_EQ(count, 3u);
     EXPECT_EQ(std::u16string(name), W("Paper size"));
     ddd_ReleaseRecord(feature);
     EXPECT_EQ(ddd_GetFeatureInfo(session_, 999, nullptr, nullptr, nullptr, &feature, &error), 0);
     EXPECT_EQ(error, DDD_ERR_NOT_FOUND);
-    EXPECT_EQ(ddd_GetFeatureInfo(session_, ITEM_DM_DEVICE_NAME, nullptr, nullptr, nullptr, &feature, &error), 0);
+    EXPECT_EQ(ddd_GetFeatureInfo(session_, 1, nullptr, nullptr, nullptr, &feature, &error), 0);
     EXPECT_EQ(error, DDD_ERR_FAILED) << "the model name is no feature";
 
     WORD letter = LETTER;
     WCHAR *text = nullptr;
-    ASSERT_EQ(ddd_GetOptionName(M(), L(), ITEM_DM_PAPER_SIZE, &letter, &text), DDD_OK);
+    ASSERT_EQ(ddd_GetOptionName(M(), L(), 8, &letter, &text), DDD_OK);
     EXPECT_EQ(std::u16string(text), W("Letter"));
     GlobalFree(text);
-    ASSERT_EQ(ddd_GetOptionName(M(), L(), ITEM_DM_DEVICE_NAME, nullptr, &text), DDD_OK);
+    ASSERT_EQ(ddd_GetOptionName(M(), L(), 1, nullptr, &text), DDD_OK);
     EXPECT_EQ(std::u16string(text), W("Brenna Test 1"));
     GlobalFree(text);
     WORD missing = 77;
-    EXPECT_EQ(ddd_GetOptionName(M(), L(), ITEM_DM_PAPER_SIZE, &missing, &text), DDD_BAD);
+    EXPECT_EQ(ddd_GetOptionName(M(), L(), 8, &missing, &text), DDD_BAD);
     EXPECT_EQ(text, nullptr);
 
     struct Case {
@@ -409,7 +409,7 @@ TEST_F(DddQuery, DefaultsReadStraightFromTheFile)
     ASSERT_EQ(ddd_GetDefaultValue(session_, 310, &value, &type, &error), 1);
     EXPECT_EQ(value, 7u) << "a byte default answers in 32 bits";
     EXPECT_EQ(type, 8);
-    ASSERT_EQ(ddd_GetDefaultValue(session_, ITEM_STAMP_COLOR_CHOICE, &value, &type, &error), 1);
+    ASSERT_EQ(ddd_GetDefaultValue(session_, 300, &value, &type, &error), 1);
     EXPECT_EQ(type, DDD_V_STRING);
     EXPECT_EQ(std::u16string((WCHAR *)value), W("A4"));
     EXPECT_EQ(ddd_FreeValue(value, type), 1);
@@ -439,8 +439,8 @@ TEST_F(DddQuery, DefaultsReadStraightFromTheFile)
         EXPECT_EQ(error, f.error) << f.item;
     }
     void *block = nullptr;
-    EXPECT_EQ(ddd_GetDefaultValueBlock(session_, ITEM_STAPLE, &block, &error), 0);
-    ASSERT_EQ(ddd_GetDefaultValueBlock(session_, ITEM_DM_PAPER_SIZE, &block, &error), 1);
+    EXPECT_EQ(ddd_GetDefaultValueBlock(session_, 320, &block, &error), 0);
+    ASSERT_EQ(ddd_GetDefaultValueBlock(session_, 8, &block, &error), 1);
     EXPECT_EQ(*(WORD *)block, A4);
     GlobalFree(block);
 }
@@ -489,25 +489,25 @@ TEST_F(DddQuery, PaperOfAValueAndOfTheDefault)
 {
     OpenSession(QueryModel());
     WORD a4 = A4, source = 5, w = 0, h = 0, mw = 0, mh = 0, error = 0;
-    ASSERT_EQ(ddd_GetPaperSizeForValue(session_, ITEM_DM_PAPER_SIZE, &a4, &w, &h, &mw, &mh, &error), 1);
+    ASSERT_EQ(ddd_GetPaperSizeForValue(session_, 8, &a4, &w, &h, &mw, &mh, &error), 1);
     EXPECT_EQ(w, 2100);
     EXPECT_EQ(h, 2970);
     EXPECT_EQ(mw, 2100);
-    EXPECT_EQ(ddd_GetPaperSizeForValue(session_, ITEM_DM_PAPER_SIZE, &source, &w, &h, nullptr, nullptr, &error), 0);
+    EXPECT_EQ(ddd_GetPaperSizeForValue(session_, 8, &source, &w, &h, nullptr, nullptr, &error), 0);
     EXPECT_EQ(error, DDD_ERR_FAILED) << "the option links to a source";
     WORD type = 0;
-    void *record = ddd_GetPaperRecordForValue(session_, ITEM_DM_PAPER_SIZE, &source, &type, &error);
+    void *record = ddd_GetPaperRecordForValue(session_, 8, &source, &type, &error);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(type, DDD_T_SOURCE_A);
     ddd_ReleaseRecord(record);
 
-    ASSERT_EQ(ddd_GetDefaultPaperSize(session_, ITEM_MARGIN_PAPER, &w, &h, &error), 1);
+    ASSERT_EQ(ddd_GetDefaultPaperSize(session_, 1824, &w, &h, &error), 1);
     EXPECT_EQ(w, 2100) << "default option 2 of item 1824 is A4";
-    WCHAR *name = ddd_GetDefaultPaperName(session_, ITEM_DM_PAPER_SIZE, &error);
+    WCHAR *name = ddd_GetDefaultPaperName(session_, 8, &error);
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(std::u16string(name), W("A4"));
     GlobalFree(name);
-    EXPECT_EQ(ddd_GetDefaultPaperName(session_, ITEM_STAPLE, &error), nullptr);
+    EXPECT_EQ(ddd_GetDefaultPaperName(session_, 320, &error), nullptr);
     EXPECT_EQ(error, DDD_ERR_FAILED);
 }
 
@@ -538,7 +538,7 @@ TEST_F(DddQuery, FindPaperByIdSizeAndName)
     for (const Case &c : cases) {
         PaperInfo found = {0, 0, 0, nullptr};
         WORD error = 0xEEEE;
-        EXPECT_EQ(ddd_FindPaper(session_, ITEM_DM_PAPER_SIZE, c.mode, &c.wanted, &found, &error), c.answer) << c.what;
+        EXPECT_EQ(ddd_FindPaper(session_, 8, c.mode, &c.wanted, &found, &error), c.answer) << c.what;
         EXPECT_EQ(error, c.error) << c.what;
         EXPECT_EQ(found.paperId, c.paperId) << c.what;
         if (c.answer) {
@@ -565,16 +565,16 @@ TEST_F(DddQuery, OptionsOfALinkedFeatureComeThroughTheLinkedDirectory)
     OpenSession(m);
     WORD type = 0;
     void *record = nullptr;
-    ASSERT_EQ(ddd_GetOptionByIndex(DDD_BRIEF, M(), L(), ITEM_STAMP_COLOR_CHOICE, 1, &type, &record), DDD_OK);
+    ASSERT_EQ(ddd_GetOptionByIndex(DDD_BRIEF, M(), L(), 300, 1, &type, &record), DDD_OK);
     EXPECT_EQ(NameOf(record), W("Twelve"));
     ddd_ReleaseRecord(record);
     WORD eleven = 11;
-    ASSERT_EQ(ddd_FindOption(DDD_BRIEF, M(), L(), ITEM_STAMP_COLOR_CHOICE, &eleven, &type, &record), DDD_OK);
+    ASSERT_EQ(ddd_FindOption(DDD_BRIEF, M(), L(), 300, &eleven, &type, &record), DDD_OK);
     EXPECT_EQ(NameOf(record), W("Eleven"));
     ddd_ReleaseRecord(record);
     ULONG_PTR value = 0;
     WORD error = 0;
-    ASSERT_EQ(ddd_GetDefaultValue(session_, ITEM_STAMP_COLOR_CHOICE, &value, &type, &error), 1) << error;
+    ASSERT_EQ(ddd_GetDefaultValue(session_, 300, &value, &type, &error), 1) << error;
     EXPECT_EQ(value, 11u) << "default option 2 is option 11";
 }
 
@@ -597,18 +597,18 @@ TEST_F(DddQuery, RunningOutOfMemoryLeavesNothingBehind)
             OptionValue *option = nullptr;
             WORD error = 0, type = 0, w = 0, h = 0;
             int done = 0;
-            if (ddd_GetOptionValue(session, ITEM_DM_PAPER_SIZE, 1, &option, &error) && ++done)
+            if (ddd_GetOptionValue(session, 8, 1, &option, &error) && ++done)
                 ddd_FreeOptionValue(&option);
             else
                 EXPECT_EQ(option, nullptr);
             ULONG_PTR value = 0;
-            if (ddd_GetDefaultValue(session, ITEM_STAMP_COLOR_CHOICE, &value, &type, &error) && ++done)
+            if (ddd_GetDefaultValue(session, 300, &value, &type, &error) && ++done)
                 ddd_FreeValue(value, type);
             PaperInfo wanted = {LETTER, 0, 0, nullptr}, found = {0, 0, 0, nullptr};
-            done += ddd_FindPaper(session, ITEM_DM_PAPER_SIZE, DDD_PAPER_BY_ID, &wanted, &found, &error);
+            done += ddd_FindPaper(session, 8, DDD_PAPER_BY_ID, &wanted, &found, &error);
             ddd_FreePaperInfo(&found);
-            done += ddd_GetDefaultPaperSize(session, ITEM_DM_PAPER_SIZE, &w, &h, &error);
-            WCHAR *name = ddd_GetDefaultPaperName(session, ITEM_DM_PAPER_SIZE, &error);
+            done += ddd_GetDefaultPaperSize(session, 8, &w, &h, &error);
+            WCHAR *name = ddd_GetDefaultPaperName(session, 8, &error);
             if (name && ++done)
                 GlobalFree(name);
             ddd_CloseSession(session);

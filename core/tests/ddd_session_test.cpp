@@ -339,7 +339,7 @@ TEST_F(DddSession, StandardEquipmentOfInstalledOptionItems)
     }
     Close();
     ASSERT_EQ(Open(BaseModel()), DDD_OK);
-    EXPECT_EQ(ddd_IsExtraEquipment(&main_, &linked_, ITEM_OPTION_FIRST), 1) << "field 12 unreadable";
+    EXPECT_EQ(ddd_IsExtraEquipment(&main_, &linked_, 4097), 1) << "field 12 unreadable";
 }
 
 TEST_F(DddSession, PrinterPictureAndRecordCounts)

@@ -55,7 +55,10 @@ TEST_F(Lifecycle, ColourModeRulesOfReads)
         INT colour;
         WORD item;
         ULONGLONG value;
-    } cases[] = {{1, 392, 0}, {1, 454, 3}, {0, 392, 7}, {0, 454, 0}};
+    } cases[] = {{1, ITEM_COLOR_WORD_FIRST, 0},
+                 {1, ITEM_BLACK_PRINT, 3},
+                 {0, ITEM_COLOR_WORD_FIRST, 7},
+                 {0, ITEM_BLACK_PRINT, 0}};
     for (const Case &c : cases) {
         Set(ITEM_COLOR_MODE, c.colour);
         EXPECT_EQ(c.value, dmv_GetValueOrMinusOne(Doc(), Dev(), c.item)) << c.colour << " " << c.item;

@@ -156,21 +156,22 @@ TEST_F(ItemFixture, RefusedWritesLeaveBothBlocksUntouched)
         ULONGLONG number;
     };
     const Case kCases[] = {
-        {"text longer than its field", 329, true, true, ITEM_TYPE_STRING, 50, over49.c_str(), 0},
-        {"size larger than the field", 329, true, true, ITEM_TYPE_STRING, 58, fits24.c_str(), 0},
-        {"text without a NUL inside its size", 259, true, true, ITEM_TYPE_STRING, 8, unterminated.c_str(), 0},
-        {"text size below one character", 259, true, true, ITEM_TYPE_STRING, 1, fits24.c_str(), 0},
-        {"null text pointer", 259, true, true, ITEM_TYPE_STRING, 2, nullptr, 0},
-        {"WORD written to a BYTE item", 270, true, true, ITEM_TYPE_WORD, 2, nullptr, 1},
-        {"LONG written to a DWORD item", 273, true, true, ITEM_TYPE_LONG, 4, nullptr, 1},
-        {"STRING written to a WORD item", 262, true, true, ITEM_TYPE_STRING, 2, u"", 0},
-        {"WORD of four bytes", 262, true, true, ITEM_TYPE_WORD, 4, nullptr, 0x12345678},
-        {"BYTE of two bytes", 270, true, true, ITEM_TYPE_BYTE, 2, nullptr, 0x1234},
-        {"FLAG of one byte", 1314, true, true, ITEM_TYPE_FLAG, 1, nullptr, 1},
-        {"LOGFONT of 60 bytes", 304, true, true, ITEM_TYPE_LOGFONT, 60, &font, 0},
-        {"LOGFONT of 93 bytes", 304, true, true, ITEM_TYPE_LOGFONT, 93, &font, 0},
-        {"device item without the device block", 5121, true, false, ITEM_TYPE_STRING, 4, u"a", 0},
-        {"document item without the document block", 262, false, true, ITEM_TYPE_WORD, 2, nullptr, 3},
+        {"text longer than its field", ITEM_ACCOUNT_STRING, true, true, ITEM_TYPE_STRING, 50, over49.c_str(), 0},
+        {"size larger than the field", ITEM_ACCOUNT_STRING, true, true, ITEM_TYPE_STRING, 58, fits24.c_str(), 0},
+        {"text without a NUL inside its size", ITEM_MODEL_NAME, true, true, ITEM_TYPE_STRING, 8, unterminated.c_str(),
+         0},
+        {"text size below one character", ITEM_MODEL_NAME, true, true, ITEM_TYPE_STRING, 1, fits24.c_str(), 0},
+        {"null text pointer", ITEM_MODEL_NAME, true, true, ITEM_TYPE_STRING, 2, nullptr, 0},
+        {"WORD written to a BYTE item", ITEM_COLOR_MODE, true, true, ITEM_TYPE_WORD, 2, nullptr, 1},
+        {"LONG written to a DWORD item", ITEM_IMAGE_ADJUST_MASK, true, true, ITEM_TYPE_LONG, 4, nullptr, 1},
+        {"STRING written to a WORD item", ITEM_OUTPUT_PAPER, true, true, ITEM_TYPE_STRING, 2, u"", 0},
+        {"WORD of four bytes", ITEM_OUTPUT_PAPER, true, true, ITEM_TYPE_WORD, 4, nullptr, 0x12345678},
+        {"BYTE of two bytes", ITEM_COLOR_MODE, true, true, ITEM_TYPE_BYTE, 2, nullptr, 0x1234},
+        {"FLAG of one byte", ITEM_IMAGE_ADJUST_DETAILED, true, true, ITEM_TYPE_FLAG, 1, nullptr, 1},
+        {"LOGFONT of 60 bytes", ITEM_STAMP_FONT, true, true, ITEM_TYPE_LOGFONT, 60, &font, 0},
+        {"LOGFONT of 93 bytes", ITEM_STAMP_FONT, true, true, ITEM_TYPE_LOGFONT, 93, &font, 0},
+        {"device item without the device block", ITEM_USER_NAME, true, false, ITEM_TYPE_STRING, 4, u"a", 0},
+        {"document item without the document block", ITEM_OUTPUT_PAPER, false, true, ITEM_TYPE_WORD, 2, nullptr, 3},
         {"extended item without the document block", 1794, false, true, ITEM_TYPE_WORD, 2, nullptr, 3},
         {"item without storage", 289, true, true, ITEM_TYPE_BYTE, 1, nullptr, 1},
         {"item zero", 0, true, true, ITEM_TYPE_BYTE, 1, nullptr, 1},
@@ -267,8 +268,12 @@ TEST_F(ItemFixture, TextAndFontReadsPointIntoTheirOwnBlock)
         bool device;
         size_t offset;  // from the start of the document or the device block
     };
-    const Case kCases[] = {{1829, false, 1548 + 2072}, {1795, false, 1548 + 4}, {259, false, 224},
-                           {304, false, 588},          {5121, true, 18},        {5948, true, 3772}};
+    const Case kCases[] = {{ITEM_JOB_COPY_FOLDER, false, 1548 + 2072},
+                           {1795, false, 1548 + 4},
+                           {ITEM_MODEL_NAME, false, 224},
+                           {ITEM_STAMP_FONT, false, 588},
+                           {ITEM_USER_NAME, true, 18},
+                           {5948, true, 3772}};
     for (const Case &c : kCases) {
         WORD type = 0;
         DWORD size = 0;
@@ -313,10 +318,18 @@ TEST_F(ItemFixture, TypedGetterAnswersZeroForSizesThatDoNotFit)
         ULONGLONG expected;
     };
     const Case kCases[] = {
-        {270, ITEM_TYPE_BYTE, 0x81},        {270, ITEM_TYPE_WORD, 0},     {270, ITEM_TYPE_DWORD, 0},
-        {274, ITEM_TYPE_SHORT, 0xFFFB},     {274, ITEM_TYPE_BYTE, 0},     {1825, ITEM_TYPE_LONG, 0xFFFFFFF0u},
-        {1825, ITEM_TYPE_INT, 0},           {304, ITEM_TYPE_LOGFONT, 0},  {289, ITEM_TYPE_BYTE, 0},
-        {262, ITEM_TYPE_FLOAT, 0},          {262, 0, 0},                  {262, 11, 0},
+        {ITEM_COLOR_MODE, ITEM_TYPE_BYTE, 0x81},
+        {ITEM_COLOR_MODE, ITEM_TYPE_WORD, 0},
+        {ITEM_COLOR_MODE, ITEM_TYPE_DWORD, 0},
+        {ITEM_BRIGHTNESS, ITEM_TYPE_SHORT, 0xFFFB},
+        {ITEM_BRIGHTNESS, ITEM_TYPE_BYTE, 0},
+        {ITEM_MARGIN_FIRST, ITEM_TYPE_LONG, 0xFFFFFFF0u},
+        {ITEM_MARGIN_FIRST, ITEM_TYPE_INT, 0},
+        {ITEM_STAMP_FONT, ITEM_TYPE_LOGFONT, 0},
+        {289, ITEM_TYPE_BYTE, 0},
+        {ITEM_OUTPUT_PAPER, ITEM_TYPE_FLOAT, 0},
+        {ITEM_OUTPUT_PAPER, 0, 0},
+        {ITEM_OUTPUT_PAPER, 11, 0},
     };
     for (const Case &c : kCases)
         EXPECT_EQ(itm_GetTypedValue(Doc(), Dev(), c.item, c.type), c.expected) << c.item << " as " << c.type;
@@ -369,15 +382,15 @@ TEST_F(ItemFixture, SameSettingsComparesWhatTheUserCanChange)
         INT same;
     };
     const Case kCases[] = {
-        {"dmTTOption differs", 17, ITEM_TYPE_SHORT, 3, false, 1},
-        {"stamp font height differs, no stamp names", 306, ITEM_TYPE_INT, 40, false, 1},
-        {"stamp flag differs, no stamp names", 1286, ITEM_TYPE_FLAG, 1, false, 1},
-        {"file path differs", 374, ITEM_TYPE_STRING, (ULONGLONG)(uintptr_t)u"C:\\x.tmp", false, 1},
-        {"layout word differs", 1793, ITEM_TYPE_WORD, 0x5040, false, 1},
-        {"dmColor differs", 15, ITEM_TYPE_SHORT, 2, false, 0},
-        {"dmCopies differs", 12, ITEM_TYPE_SHORT, 5, false, 0},
-        {"extended word differs", 1834, ITEM_TYPE_WORD, 1, false, 0},
-        {"stamp font height differs with a stamp name", 306, ITEM_TYPE_INT, 40, true, 0},
+        {"dmTTOption differs", ITEM_DM_TT_OPTION, ITEM_TYPE_SHORT, 3, false, 1},
+        {"stamp font height differs, no stamp names", ITEM_STAMP_FONT_HEIGHT, ITEM_TYPE_INT, 40, false, 1},
+        {"stamp flag differs, no stamp names", ITEM_STAMP_FIRST_PAGE_ONLY, ITEM_TYPE_FLAG, 1, false, 1},
+        {"file path differs", ITEM_JOB_SETTINGS_PATH, ITEM_TYPE_STRING, (ULONGLONG)(uintptr_t)u"C:\\x.tmp", false, 1},
+        {"layout word differs", ITEM_EXTENDED_LAYOUT_WORD, ITEM_TYPE_WORD, 0x5040, false, 1},
+        {"dmColor differs", ITEM_DM_COLOR, ITEM_TYPE_SHORT, 2, false, 0},
+        {"dmCopies differs", ITEM_DM_COPIES, ITEM_TYPE_SHORT, 5, false, 0},
+        {"extended word differs", ITEM_INSERT_PAGE_FIRST, ITEM_TYPE_WORD, 1, false, 0},
+        {"stamp font height differs with a stamp name", ITEM_STAMP_FONT_HEIGHT, ITEM_TYPE_INT, 40, true, 0},
         {"a flag of the first word differs", 1282, ITEM_TYPE_FLAG, 1, false, 0},
     };
     for (const Case &c : kCases) {

@@ -154,8 +154,11 @@ TEST_F(ItmOption, EveryControlKindBuiltAndFreedWithNothingLeft)
         const char16_t *label;
         const char16_t *firstText;
     } cases[] = {
-        {8, 2, 3, u"Paper size", u"A4"}, {263, 4, 3, u"Copies", u""},         {13, 3, 1, u"Source", u"Auto"},
-        {14, 6, 3, u"Names", u"first"},  {4103, 1, 2, u"Duplex unit", u"Installed"},
+        {ITEM_DM_PAPER_SIZE, 2, 3, u"Paper size", u"A4"},
+        {ITEM_SCALING, 4, 3, u"Copies", u""},
+        {ITEM_DM_DEFAULT_SOURCE, 3, 1, u"Source", u"Auto"},
+        {ITEM_DM_RESOLUTION_PAIR, 6, 3, u"Names", u"first"},
+        {ITEM_DUPLEX_UNIT_INSTALLED, 1, 2, u"Duplex unit", u"Installed"},
     };
     for (const Case &c : cases) {
         OptionList *list = Build(c.item);
@@ -270,7 +273,9 @@ TEST_F(ItmOption, ChoicesMadeAtRunTime)
     struct Case {
         WORD item, hint;
         INT count;  // -1: no list
-    } cases[] = {{305, 2, 2}, {358, 2, 2}, {305, 1, 1}, {305, 0, -1}, {358, 0, -1}, {305, 3, -1}, {357, 2, -1}};
+    } cases[] = {{ITEM_STAMP_FACE_NAME, 2, 2},  {ITEM_ANNOTATION_FACE_NAME, 2, 2},  {ITEM_STAMP_FACE_NAME, 1, 1},
+                 {ITEM_STAMP_FACE_NAME, 0, -1}, {ITEM_ANNOTATION_FACE_NAME, 0, -1}, {ITEM_STAMP_FACE_NAME, 3, -1},
+                 {ITEM_ANNOTATION_FONT, 2, -1}};
     for (const Case &c : cases) {
         list = itm_BuildOptionList(nullptr, session_, c.item, texts_, c.hint, fonts, doc_.get(), dev_.get(), kMetric);
         if (c.count < 0) {
