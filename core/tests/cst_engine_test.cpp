@@ -222,7 +222,7 @@ TEST_F(CstEngine, FilterRestoresThePreviousResult)
     ASSERT_EQ(Check(ITEM_DM_ORIENTATION, 2), 0u);
     ASSERT_EQ(result_->code, 2);
     FreeChanged();
-    const WORD unrelated[] = {400, 0};
+    const WORD unrelated[] = {ITEM_COLOR_WORD_LAST, 0};
     ASSERT_EQ(Check(ITEM_DM_DUPLEX, 2, 0, unrelated), 0u);
     EXPECT_EQ(result_->code, 2);
     EXPECT_EQ(Ids(result_->rules7, result_->ruleCount7), std::vector<WORD>{1});
@@ -345,7 +345,7 @@ MbdModel ClassModel(bool acceptsUserPaper)
     range.second[0] = range.second[1] = 1500;
     mbd_Add(m, DDD_T_SIZE, 3, range);
     tray.sizeRecordId = 3;
-    tray.paperIds = acceptsUserPaper ? std::vector<WORD>{9, 262} : std::vector<WORD>{9};
+    tray.paperIds = acceptsUserPaper ? std::vector<WORD>{9, PAPER_CODE_USER_FIRST} : std::vector<WORD>{9};
     tray.paperModes = acceptsUserPaper ? std::vector<WORD>{0, 0} : std::vector<WORD>{0};
     mbd_Add(m, DDD_T_SOURCE_A, 1, tray);
     MbdFeature trayFeature = Feature("Tray", {2651});
@@ -431,14 +431,14 @@ TEST_F(CstClass, UserPaperOutsideTheSizeRecord)
         SHORT code;
         WORD bits;
     } cases[] = {
-        {3, 0, false, 262, 1000, 1000, 0, 0},       // inside the collate option's range
-        {3, 0, false, 262, 1600, 1000, 2, 0x0002},  // too wide
-        {3, 0, false, 262, 1000, 800, 2, 0x0002},   // too short
-        {3, 0, false, A4, 1600, 1600, 0, 0},        // not a user paper
-        {0, 3, false, 262, 1600, 1000, 0, 0},       // the option names no size record
-        {0, 3, true, 262, 1600, 1000, 2, 0x0002},   // the landscape option's range
-        {0, 3, true, 262, 1500, 900, 0, 0},         // on its edges
-        {3, 0, true, 262, 1600, 1000, 0, 0},        // landscape names no size record
+        {3, 0, false, PAPER_CODE_USER_FIRST, 1000, 1000, 0, 0},       // inside the collate option's range
+        {3, 0, false, PAPER_CODE_USER_FIRST, 1600, 1000, 2, 0x0002},  // too wide
+        {3, 0, false, PAPER_CODE_USER_FIRST, 1000, 800, 2, 0x0002},   // too short
+        {3, 0, false, A4, 1600, 1600, 0, 0},                          // not a user paper
+        {0, 3, false, PAPER_CODE_USER_FIRST, 1600, 1000, 0, 0},       // the option names no size record
+        {0, 3, true, PAPER_CODE_USER_FIRST, 1600, 1000, 2, 0x0002},   // the landscape option's range
+        {0, 3, true, PAPER_CODE_USER_FIRST, 1500, 900, 0, 0},         // on its edges
+        {3, 0, true, PAPER_CODE_USER_FIRST, 1600, 1000, 0, 0},        // landscape names no size record
     };
     for (const Case &c : cases) {
         OpenModel(SizeModel(c.carrierSize, c.landscapeSize, c.onLandscape));
@@ -507,10 +507,10 @@ TEST_F(CstPaper, SizesAndPrintableAreas)
     } cases[] = {
         {A4, 0, 0, 1, 2100, 2970, 2100, 2970},
         {LETTER, 0, 0, 1, 2159, 2794, 2159, 2794},
-        {262, 1000, 1200, 1, 1000, 1200, 910, 1110},  // less the margins
-        {262, 2000, 1000, 1, 2000, 1000, 1400, 910},  // kept to the largest printable width
-        {262, 850, 700, 1, 850, 700, 800, 800},       // kept to the smallest printable size
-        {77, 0, 0, 0, 0, 0, 0, 0},                    // no such paper
+        {PAPER_CODE_USER_FIRST, 1000, 1200, 1, 1000, 1200, 910, 1110},  // less the margins
+        {PAPER_CODE_USER_FIRST, 2000, 1000, 1, 2000, 1000, 1400, 910},  // kept to the largest printable width
+        {PAPER_CODE_USER_FIRST, 850, 700, 1, 850, 700, 800, 800},       // kept to the smallest printable size
+        {77, 0, 0, 0, 0, 0, 0, 0},                                      // no such paper
     };
     for (const Case &c : cases) {
         Set(ITEM_USER_PAPER_WIDTH, c.width);

@@ -249,7 +249,13 @@ TEST_F(CstMessage, ItemLinesLeaveOutPrivateItemsAndRepeats)
 {
     WORD listed[CST_LISTED_MAX + 1] = {0};
     WCHAR text[512] = {0};
-    const WORD items[] = {346, 12, 443, 14, 12, 13, 0};
+    const WORD items[] = {ITEM_AT_600_DPI,
+                          ITEM_DM_COPIES,
+                          ITEM_PRINT_MODE,
+                          ITEM_DM_RESOLUTION_PAIR,
+                          ITEM_DM_COPIES,
+                          ITEM_DM_DEFAULT_SOURCE,
+                          0};
     ASSERT_EQ(cst_ListItemLines(Module(), &context_, items, 0, listed, g_units, text, 512), 1);
     EXPECT_EQ(std::u16string(text), u"|Copies:3|Source:Lower");
     EXPECT_EQ(cst_IsListed(listed, ITEM_DM_RESOLUTION_PAIR), 1) << "a hidden name gives no line but counts as listed";
@@ -372,7 +378,7 @@ TEST_F(CstMessage, NoticeChangedSettingsAndRange)
             EXPECT_EQ(boxes[0].type, (UINT)(MB_OKCANCEL | MB_ICONINFORMATION));
         }
     }
-    const WORD privateOnly[] = {346};
+    const WORD privateOnly[] = {ITEM_AT_600_DPI};
     EXPECT_EQ(cst_ShowChangedSettings(owner, context_.session, doc_.get(), dev_.get(), privateOnly, 1), 0);
 
     plt_ClearMessageBoxLog();

@@ -528,7 +528,7 @@ protected:
 
 TEST_F(LibraryWithBadPlaces, PlacesPastTheBlockAreRefused)
 {
-    for (WORD item : {259, 304, 1829, 5121, 357}) {
+    for (WORD item : {ITEM_MODEL_NAME, ITEM_STAMP_FONT, ITEM_JOB_COPY_FOLDER, ITEM_USER_NAME, ITEM_ANNOTATION_FONT}) {
         WORD type = 0;
         DWORD size = 0;
         ValueSlot v;

@@ -162,7 +162,7 @@ TEST_F(ItmDefaults, OneItemsDefault)
     EXPECT_EQ(size, 64u);
     EXPECT_EQ(std::u16string(static_cast<WCHAR *>(value.pointer)), std::u16string(font.lfFaceName));
     EXPECT_EQ(itm_FreeItemDefault(ITEM_ANNOTATION_FACE_NAME, &value, type), 1);
-    EXPECT_EQ(itm_GetItemDefault(session_, 400, &type, &size, &value), 2);  // the model has none
+    EXPECT_EQ(itm_GetItemDefault(session_, ITEM_COLOR_WORD_LAST, &type, &size, &value), 2);    // the model has none
     EXPECT_EQ(itm_GetItemDefault(session_, ITEM_DM_PRINT_QUALITY, &type, &size, &value), -1);  // no behaviour
     EXPECT_EQ(itm_FreeItemDefault(ITEM_DM_PRINT_QUALITY, &value, type), 0);
     Set(ITEM_DM_ORIENTATION, 2);

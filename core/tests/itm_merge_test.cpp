@@ -232,14 +232,14 @@ TEST_F(ItmMerge, FormNameFollowsThePaperSize)
     EXPECT_EQ(Get(ITEM_DM_PAPER_WIDTH), 2100);
     // A custom paper code names its slot's items.
     ValueSlot code;
-    code.raw = 263;
+    code.raw = PAPER_CODE_USER_FIRST + 1;
     WORD w = 0, h = 0, n = 0;
     WCHAR room[15] = {};
     WCHAR *buffer = room;
     ASSERT_EQ(itm_GetCustomPaperItems(&code, ITEM_TYPE_SHORT, &w, &h, &n, &buffer), 1);
-    EXPECT_EQ(w, 5890);
-    EXPECT_EQ(h, 5910);
-    EXPECT_EQ(n, 5930);
+    EXPECT_EQ(w, ITEM_USER_PAPER_WIDTH + 1);
+    EXPECT_EQ(h, ITEM_USER_PAPER_HEIGHT + 1);
+    EXPECT_EQ(n, ITEM_USER_PAPER_NAME + 1);
     EXPECT_NE(room[0], 0);
     code.raw = 9;
     EXPECT_EQ(itm_GetCustomPaperItems(&code, ITEM_TYPE_SHORT, &w, &h, &n, nullptr), 0);
@@ -264,16 +264,16 @@ TEST_F(ItmMerge, FieldUpkeep)
     ASSERT_EQ(itm_SyncScaleField(Doc()), 1);
     EXPECT_EQ(static_cast<DWORD>(Get(ITEM_DM_FIELDS)) & 0x10u, 0u);
     Set(ITEM_IMAGE_ADJUST_DETAILED, 1);
-    Set(280, 5);
+    Set(ITEM_SATURATION + 2, 5);
     ASSERT_EQ(itm_UpdateImageAdjustMask(Doc(), Dev()), 1);
     EXPECT_EQ(Get(ITEM_IMAGE_ADJUST_MASK), 2);
     Set(ITEM_SOURCE_FOLLOWS_TRAY, 1);
     Set(ITEM_DM_DEFAULT_SOURCE, 7);
-    ASSERT_EQ(itm_CopyLinkedSource(Doc(), Dev(), 15, 13, 265), 1);
+    ASSERT_EQ(itm_CopyLinkedSource(Doc(), Dev(), SOURCE_CODE_FORM_SOURCE, ITEM_DM_DEFAULT_SOURCE, ITEM_PAPER_TRAY), 1);
     EXPECT_EQ(Get(ITEM_PAPER_TRAY), 7);
-    Set(ITEM_DM_DEFAULT_SOURCE, 15);
+    Set(ITEM_DM_DEFAULT_SOURCE, SOURCE_CODE_FORM_SOURCE);
     Set(ITEM_PAPER_TRAY, 4);
-    ASSERT_EQ(itm_CopyLinkedSource(Doc(), Dev(), 15, 13, 265), 1);
+    ASSERT_EQ(itm_CopyLinkedSource(Doc(), Dev(), SOURCE_CODE_FORM_SOURCE, ITEM_DM_DEFAULT_SOURCE, ITEM_PAPER_TRAY), 1);
     EXPECT_EQ(Get(ITEM_PAPER_TRAY), 4);
 }
 

@@ -170,7 +170,7 @@ TEST_F(ItmOption, EveryControlKindBuiltAndFreedWithNothingLeft)
         EXPECT_EQ(itm_GetOptionAt(list, c.count), nullptr);
         EXPECT_EQ(itm_GetOptionAt(list, -1), nullptr);
         EXPECT_NE(itm_GetOptionAt(list, c.count - 1), nullptr);
-        if (c.item == 263) {
+        if (c.item == ITEM_SCALING) {
             EXPECT_EQ((SHORT)itm_GetOptionAt(list, 1)->value.raw, 999);
         }
         if (c.item == 14) {

@@ -94,12 +94,12 @@ TEST_F(HeaderTest, PlainTemplateWithRepeatsTestsAndValues)
 {
     MbdCondition portrait{0, 1, 7, mbd_Short(1), 3};
     MbdCondition landscape{0, 1, 7, mbd_Short(2), 3};
-    ASSERT_EQ(0, Open(Model({Line("@PJL SET COPIES=", 12), Line("@PJL SET COPIES=", 12),
-                             Line("@PJL SET PAPER=", 410),
+    ASSERT_EQ(0, Open(Model({Line("@PJL SET COPIES=", ITEM_DM_COPIES), Line("@PJL SET COPIES=", ITEM_DM_COPIES),
+                             Line("@PJL SET PAPER=", ITEM_INSERT_PAPER_SIZE),
                              Line("@PJL SET ORIENTATION=", 0, "PORTRAIT", {portrait}),
-                             Line("@PJL SET ORIENTATION=", 0, "LANDSCAPE", {landscape}),
-                             Line("%JOBATTR", 0, ""), Line("@PJL SET USERNAME=", 8193),
-                             Line("@PJL SET QTY=", 8201), Line("@PJL SET COPIES=", 12),
+                             Line("@PJL SET ORIENTATION=", 0, "LANDSCAPE", {landscape}), Line("%JOBATTR", 0, ""),
+                             Line("@PJL SET USERNAME=", ITEM_HEADER_USER_NAME),
+                             Line("@PJL SET QTY=", ITEM_PER_COPY_HEADER_TEXT), Line("@PJL SET COPIES=", ITEM_DM_COPIES),
                              Line("@PJL ENTER LANGUAGE=", 0, "KRDL")},
                             0)));
     Set(ITEM_DM_COPIES, ITEM_TYPE_SHORT, 3);
@@ -116,7 +116,7 @@ TEST_F(HeaderTest, PlainTemplateWithRepeatsTestsAndValues)
 
 TEST_F(HeaderTest, CapacityIsNeverPassed)
 {
-    ASSERT_EQ(0, Open(Model({Line("@PJL SET COPIES=", 12), Line("@PJL ENTER LANGUAGE=", 0, "KRDL")}, 0)));
+    ASSERT_EQ(0, Open(Model({Line("@PJL SET COPIES=", ITEM_DM_COPIES), Line("@PJL ENTER LANGUAGE=", 0, "KRDL")}, 0)));
     Set(ITEM_DM_COPIES, ITEM_TYPE_SHORT, 12);
     std::string whole;
     INT n = Build(&whole);
@@ -137,9 +137,10 @@ TEST_F(HeaderTest, CapacityIsNeverPassed)
 
 TEST_F(HeaderTest, SettingTextsCannotInjectCommands)
 {
-    ASSERT_EQ(0, Open(Model({Line("@PJL SET JOBNAME=", 1831), Line("@PJL SET DOC=", 0x9026),
-                             Line("@PJL SET QTY=", 8201), Line("@PJL SET USERNAME=", 8193),
-                             Line("@PJL SET ACCOUNT=", 329)},
+    ASSERT_EQ(0, Open(Model({Line("@PJL SET JOBNAME=", ITEM_JOB_NAME), Line("@PJL SET DOC=", ITEM_HEADER_DOCUMENT_NAME),
+                             Line("@PJL SET QTY=", ITEM_PER_COPY_HEADER_TEXT),
+                             Line("@PJL SET USERNAME=", ITEM_HEADER_USER_NAME),
+                             Line("@PJL SET ACCOUNT=", ITEM_ACCOUNT_STRING)},
                             JHF_LONG_DOCUMENT_NAME)));
     SetText(ITEM_JOB_NAME, u"ab\r\n@PJL X\x1b\"c");
     request_.documentName = u"d\"oc";
@@ -161,7 +162,7 @@ TEST_F(HeaderTest, AttributeModeWithJobAttributes)
 {
     DWORD flags = JHF_ATTRIBUTE_LINES | JHF_NUP | JHF_HOST_ADDRESS;
     ASSERT_EQ(0, Open(Model({Line("@PJL SET JOBATTR=", 0, "\"@A=1\""), Line("@PJL SET JOBATTR=", 0, "@A=2"),
-                             Line("@PJL SET JOBATTR=", 12, "@CPY="), Line("%JOBATTR", 0, "")},
+                             Line("@PJL SET JOBATTR=", ITEM_DM_COPIES, "@CPY="), Line("%JOBATTR", 0, "")},
                             flags)));
     Set(ITEM_DM_COPIES, ITEM_TYPE_SHORT, 2);
     Set(ITEM_PAGES_PER_SHEET, ITEM_TYPE_BYTE, 4);
@@ -215,7 +216,7 @@ TEST_F(HeaderTest, DocumentNameLengthRules)
     };
     for (const Case &c : cases) {
         Close();
-        ASSERT_EQ(0, Open(Model({Line("@PJL SET DOC=", 0x9026)}, c.flags)));
+        ASSERT_EQ(0, Open(Model({Line("@PJL SET DOC=", ITEM_HEADER_DOCUMENT_NAME)}, c.flags)));
         request_.documentName = c.name;
         std::string text;
         ASSERT_GE(Build(&text), 0);
@@ -297,18 +298,19 @@ TEST_F(HeaderTest, FlaggedLinesOnlyWhileItem336IsSet)
 
 TEST_F(HeaderTest, SpecialValues)
 {
-    ASSERT_EQ(0, Open(Model({Line("@PJL SET COPIES=", 12), Line("@PJL SET TRAYS=", 1834),
-                             Line("@PJL SET STAPLE=", 1328), Line("@PJL SET PERCOPY=", 8201),
-                             Line("@PJL SET CODE=", 435), Line("@PJL SET EDGE=", 438)},
+    ASSERT_EQ(0, Open(Model({Line("@PJL SET COPIES=", ITEM_DM_COPIES), Line("@PJL SET TRAYS=", ITEM_INSERT_PAGE_FIRST),
+                             Line("@PJL SET STAPLE=", ITEM_BKTP_LINE_ON),
+                             Line("@PJL SET PERCOPY=", ITEM_PER_COPY_HEADER_TEXT),
+                             Line("@PJL SET CODE=", ITEM_BOX_NUMBER), Line("@PJL SET EDGE=", ITEM_FEED_EDGE)},
                             JHF_COPIES_RULE)));
     Set(ITEM_DM_COPIES, ITEM_TYPE_SHORT, 4);
     Set(ITEM_DM_COLLATE, ITEM_TYPE_SHORT, 1);
     Set(ITEM_STREAM_VERSION, ITEM_TYPE_DWORD, 0x1010903);
     Set(ITEM_INSERT_PAGE_FIRST, ITEM_TYPE_WORD, 30);
-    Set(1835, ITEM_TYPE_WORD, 7);
-    Set(1836, ITEM_TYPE_WORD, 30);
-    Set(1837, ITEM_TYPE_WORD, 1);
-    Set(1838, ITEM_TYPE_WORD, 9999);
+    Set(ITEM_INSERT_PAGE_FIRST + 1, ITEM_TYPE_WORD, 7);
+    Set(ITEM_INSERT_PAGE_FIRST + 2, ITEM_TYPE_WORD, 30);
+    Set(ITEM_INSERT_PAGE_FIRST + 3, ITEM_TYPE_WORD, 1);
+    Set(ITEM_INSERT_PAGE_FIRST + 4, ITEM_TYPE_WORD, 9999);
     Set(ITEM_BKTP_LINE_ON, ITEM_TYPE_FLAG, 1);
     SetText(ITEM_BOX_NUMBER, u"0042");
     Set(ITEM_FEED_EDGE, ITEM_TYPE_BYTE, 2);
