@@ -18,11 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size > 2 * sizeof(DocumentSettings))
         return 0;
     fuzzprinter::Printer &p = fuzzprinter::Get();
-    const BYTE pick = (BYTE)fuzzprinter::Take(data, size, 1);
+    const BYTE pick = static_cast<BYTE>(fuzzprinter::Take(data, size, 1));
     DWORD given = fuzzprinter::Take(data, size, 2);
     // The merge reads no more than it was given: exactly those bytes are allocated.
     if (given > size)
-        given = (DWORD)size;
+        given = static_cast<DWORD>(size);
     std::vector<BYTE> incoming(data, data + given);
     auto target = std::make_unique<DocumentSettings>();
     auto device = std::make_unique<DeviceSettings>();
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::memcpy(device.get(), &p.device, sizeof(DeviceSettings));
     // Documents are checked as settings, capability queries as capabilities.
     static const WORD kOps[] = {ITEM_OP_CHECK, ITEM_OP_CHECK_CAPS};
-    itm_MergeDevmode(p.session, target.get(), given ? incoming.data() : NULL, given, device.get(), p.printer,
+    itm_MergeDevmode(p.session, target.get(), given ? incoming.data() : nullptr, given, device.get(), p.printer,
                      kOps[pick & 1]);
 
     // The conversion takes the sizes the DEVMODE states; the buffer holds them.
@@ -38,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const size_t header = offsetof(DEVMODEW, dmDriverExtra) + sizeof(WORD);
     if (in.size() < header)
         in.resize(header, 0);
-    const DEVMODEW *dm = (const DEVMODEW *)in.data();
-    const size_t stated = (size_t)dm->dmSize + dm->dmDriverExtra;
+    const DEVMODEW *dm = reinterpret_cast<const DEVMODEW *>(in.data());
+    const size_t stated = static_cast<size_t>(dm->dmSize) + dm->dmDriverExtra;
     if (in.size() < stated)
         in.resize(stated, 0);
     static const DWORD kOutSizes[] = {DRIVER_DEVMODE_SIZE, DRIVER_DEVMODE_SIZE - 1, 0, DRIVER_DEVMODE_SIZE + 64};
@@ -48,15 +48,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (DWORD mode : kModes) {
         std::vector<BYTE> out(outSize + 1, 0xA5);
         DWORD room = outSize;
-        INT r = dmv_ConvertDevmode((LPCWSTR)fuzzprinter::kPrinterName, p.session, (const DEVMODEW *)in.data(),
-                                   (DEVMODEW *)out.data(), &room, mode);
+        INT r = dmv_ConvertDevmode(fuzzprinter::kPrinterName, p.session, reinterpret_cast<const DEVMODEW *>(in.data()),
+                                   reinterpret_cast<DEVMODEW *>(out.data()), &room, mode);
         if (out[outSize] != 0xA5)
             std::abort();  // written past the output size
         if (r >= 1 && r <= 3) {
             if (outSize < DRIVER_DEVMODE_SIZE || room != DRIVER_DEVMODE_SIZE)
                 std::abort();
-            const DEVMODEW *converted = (const DEVMODEW *)out.data();
-            if ((DWORD)converted->dmSize + converted->dmDriverExtra != DRIVER_DEVMODE_SIZE)
+            const DEVMODEW *converted = reinterpret_cast<const DEVMODEW *>(out.data());
+            if (static_cast<DWORD>(converted->dmSize) + converted->dmDriverExtra != DRIVER_DEVMODE_SIZE)
                 std::abort();
         }
     }
@@ -79,27 +79,20 @@ extern "C" int BrennaFuzzWriteSeeds(const char *dir)
         {"own", 0, DRIVER_DEVMODE_SIZE, nullptr},
         {"own_caps_short_output", 1 | 4, DRIVER_DEVMODE_SIZE, nullptr},
         {"own_given_short", 0, 300, nullptr},
-        {"own_landscape_letter_copies",
-         8,
-         DRIVER_DEVMODE_SIZE,
+        {"own_landscape_letter_copies", 8, DRIVER_DEVMODE_SIZE,
          [](DocumentSettings *d) {
              d->devmode.dm.dmFields |= DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES;
              d->devmode.dm.dmOrientation = 2;
              d->devmode.dm.dmPaperSize = 1;
              d->devmode.dm.dmCopies = 7;
          }},
-        {"public_only",
-         0,
-         sizeof(DEVMODEW),
-         [](DocumentSettings *d) { d->devmode.dm.dmDriverExtra = 0; }},
-        {"foreign_old",
-         1,
-         156 + 32,
+        {"public_only", 0, sizeof(DEVMODEW), [](DocumentSettings *d) { d->devmode.dm.dmDriverExtra = 0; }},
+        {"foreign_old", 1, 156 + 32,
          [](DocumentSettings *d) {
              d->devmode.dm.dmSize = 156;
              d->devmode.dm.dmDriverExtra = 32;
              d->devmode.dm.dmSpecVersion = 0x0320;
-             std::memset((BYTE *)d + 156, 0x5A, 32);
+             std::memset(reinterpret_cast<BYTE *>(d) + 156, 0x5A, 32);
          }},
     };
     for (const Seed &seed : kSeeds) {

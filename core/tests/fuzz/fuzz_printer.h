@@ -37,10 +37,14 @@ inline const char16_t kPrinterName[] = u"Fuzz P1";
 inline const char *kMachineBase = "Software\\Brenna\\Machine\\";
 inline const char *kUserBase = "Software\\Brenna\\Users\\";
 
+// A module handle the system does not know, so that the module paths take the
+// driver directory from the path given, as for the tests.
+inline const HMODULE kModule = reinterpret_cast<HMODULE>(static_cast<ULONG_PTR>(0x10));
+
 struct Printer {
     std::string root;
-    HANDLE printer = NULL;
-    ModelSession *session = NULL;
+    HANDLE printer = nullptr;
+    ModelSession *session = nullptr;
     DocumentSettings defaults;
     DeviceSettings device;
 };
@@ -56,7 +60,7 @@ inline MbdModel FuzzModel()
 
 inline Printer *&Current()
 {
-    static Printer *printer = NULL;
+    static Printer *printer = nullptr;
     return printer;
 }
 
@@ -72,7 +76,7 @@ inline void RemovePrinter()
     std::error_code ec;
     std::filesystem::remove_all(p->root, ec);
     delete p;
-    Current() = NULL;
+    Current() = nullptr;
 }
 
 inline void RestoreStore(Printer &p);
@@ -86,33 +90,33 @@ inline Printer &Get()
     Current() = p;
     p->root = brtest::MakeFreshRoot();
     std::u16string module = std::u16string(brtest::kDriverDirectory) + u"brennaui.dll";
-    itm_InitModulePaths((HMODULE)(ULONG_PTR)0x10, (LPCWSTR)module.c_str());
+    itm_InitModulePaths(kModule, module.c_str());
     std::string error;
     if (!brtest::InstallDriverFile("brennamod.dll") || !brtest::InstallDriverFile("brjobatr.dll") ||
-        !itm_LoadSettingsLibrary((HMODULE)(ULONG_PTR)0x10) ||
-        !mbd_WriteFiles(FuzzModel(), brtest::DriverDirectoryHostPath() + "/model.ddd", &error) ||
-        !plt_InitSpooler() || !plt_AddTestPrinter(kPrinterName, u"Brenna Fuzz", u"model.ddd"))
+        !itm_LoadSettingsLibrary(kModule) ||
+        !mbd_WriteFiles(FuzzModel(), brtest::DriverDirectoryHostPath() + "/model.ddd", &error) || !plt_InitSpooler() ||
+        !plt_AddTestPrinter(kPrinterName, u"Brenna Fuzz", u"model.ddd"))
         std::abort();
     // The resource module, under the name the module paths give it, for the built-in stamp texts.
     WCHAR resources[MAX_PATH + 1];
     if (itm_CopyResourceModulePath(resources, MAX_PATH + 1) != 1)
         std::abort();
-    std::u16string resourcePath = (const char16_t *)resources;
+    std::u16string resourcePath = resources;
     std::string resourceName;
     for (char16_t c : resourcePath.substr(resourcePath.rfind(u'\\') + 1))
-        resourceName.push_back((char)c);
+        resourceName.push_back(static_cast<char>(c));
     if (!brtest::InstallDriverFile("brennares.zrs", resourceName))
         std::abort();
     std::u16string name = kPrinterName;
-    PRINTER_DEFAULTSW access = {NULL, NULL, PRINTER_ALL_ACCESS};
-    if (!OpenPrinterW((LPWSTR)name.data(), &p->printer, &access))
+    PRINTER_DEFAULTSW access = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!OpenPrinterW(name.data(), &p->printer, &access))
         std::abort();
     p->session = ddd_OpenSession(p->printer);
     if (!p->session)
         std::abort();
     std::memset(&p->defaults, 0, sizeof(p->defaults));
     std::memset(&p->device, 0, sizeof(p->device));
-    if (itm_BuildDefaultSettings(p->session, &p->defaults, &p->device, (LPCWSTR)kPrinterName) != 1)
+    if (itm_BuildDefaultSettings(p->session, &p->defaults, &p->device, kPrinterName) != 1)
         std::abort();
     std::atexit(RemovePrinter);
     RestoreStore(*p);  // the first call takes the snapshot
@@ -143,10 +147,10 @@ inline DWORD Take(const uint8_t *&data, size_t &size, unsigned n)
 // under the printer's per-user key (in a sub-key when it names one).
 
 struct StoreName {
-    bool user;              // per-user key, else printer data
-    const char16_t *subKey; // per-user sub-key or null ("%u" is the number)
-    const char16_t *name;   // value name ("%u" is the number)
-    const char16_t *sizeName; // name of number 0 for a numbered row, or null
+    bool user;                 // per-user key, else printer data
+    const char16_t *subKey;    // per-user sub-key or null ("%u" is the number)
+    const char16_t *name;      // value name ("%u" is the number)
+    const char16_t *sizeName;  // name of number 0 for a numbered row, or null
 };
 
 inline std::u16string Numbered(const char16_t *pattern, DWORD number)
@@ -155,11 +159,11 @@ inline std::u16string Numbered(const char16_t *pattern, DWORD number)
     for (const char16_t *c = pattern; *c; ++c) {
         if (c[0] == u'%' && c[1] == u'u') {
             for (char ch : std::to_string(number))
-                out.push_back((char16_t)ch);
+                out.push_back(static_cast<char16_t>(ch));
             ++c;
         } else if (c[0] == u'%' && c[1] == u'2') {  // "%2u": two digits
             char digits[16];
-            std::snprintf(digits, sizeof(digits), "%02u", (unsigned)number);
+            std::snprintf(digits, sizeof(digits), "%02u", static_cast<unsigned>(number));
             for (const char *d = digits; *d; ++d)
                 out.push_back((char16_t)*d);
             c += 2;
@@ -176,20 +180,20 @@ inline void StoreValues(Printer &p, const StoreName *rows, unsigned count, const
 {
     static const DWORD kTypes[4] = {REG_BINARY, REG_DWORD, REG_SZ, REG_MULTI_SZ};
     for (int values = 0; values < 24 && size >= 4; ++values) {
-        const BYTE pick = (BYTE)Take(data, size, 1);
+        const BYTE pick = static_cast<BYTE>(Take(data, size, 1));
         const DWORD type = kTypes[Take(data, size, 1) & 3];
         DWORD length = Take(data, size, 2);
         if (length > size)
-            length = (DWORD)size;
+            length = static_cast<DWORD>(size);
         const StoreName &row = rows[pick % count];
         const DWORD number = pick / count;
         std::u16string name = row.sizeName && number == 0 ? std::u16string(row.sizeName) : Numbered(row.name, number);
         if (row.user) {
             std::u16string subKey = row.subKey ? Numbered(row.subKey, number) : u"";
-            sto_SetUserValue(p.printer, p.session, length ? data : NULL, length, type,
-                             row.subKey ? (LPCWSTR)subKey.c_str() : NULL, (LPCWSTR)name.c_str());
+            sto_SetUserValue(p.printer, p.session, length ? data : nullptr, length, type,
+                             row.subKey ? subKey.c_str() : nullptr, name.c_str());
         } else {
-            SetPrinterDataW(p.printer, (LPWSTR)name.data(), type, (LPBYTE)data, length);
+            SetPrinterDataW(p.printer, name.data(), type, const_cast<LPBYTE>(data), length);
         }
         data += length;
         size -= length;
@@ -225,11 +229,11 @@ inline void RestoreStore(Printer &p)
         // The state a printer in use has: its identity, the built-in stamps
         // and the margin key, so that no input spends its time making them.
         BYTE id[STO_PRNID_BYTES];
-        HKEY key = NULL;
+        HKEY key = nullptr;
         if (!sto_GetPrnIdForWrite(p.printer, id) || sto_OpenStampKey(&key, p.printer, p.session) != STAMP_OK)
             std::abort();
         RegCloseKey(key);
-        if (sto_OpenUserMarginKey(p.printer, p.session, NULL, &key, NULL) == MARGIN_OK)
+        if (sto_OpenUserMarginKey(p.printer, p.session, nullptr, &key, nullptr) == MARGIN_OK)
             RegCloseKey(key);
         snapshot = StoreFiles(p);
         return;
@@ -251,9 +255,9 @@ inline void PutValue(std::vector<BYTE> &out, BYTE pick, BYTE typeIndex, const vo
 {
     out.push_back(pick);
     out.push_back(typeIndex);
-    out.push_back((BYTE)length);
-    out.push_back((BYTE)(length >> 8));
-    out.insert(out.end(), (const BYTE *)bytes, (const BYTE *)bytes + length);
+    out.push_back(static_cast<BYTE>(length));
+    out.push_back(static_cast<BYTE>(length >> 8));
+    out.insert(out.end(), static_cast<const BYTE *>(bytes), static_cast<const BYTE *>(bytes) + length);
 }
 
 // Appends a block as chunked printer data: its size value (row, number 0, a DWORD)
@@ -264,7 +268,7 @@ inline void PutChunked(std::vector<BYTE> &out, BYTE row, unsigned rowCount, cons
     PutValue(out, row, 1, &sizeValue, 4);
     for (DWORD at = 0, number = 1; at < length; at += STO_CHUNK_BYTES, ++number) {
         DWORD n = length - at < STO_CHUNK_BYTES ? length - at : STO_CHUNK_BYTES;
-        PutValue(out, (BYTE)(row + number * rowCount), 0, (const BYTE *)bytes + at, n);
+        PutValue(out, static_cast<BYTE>(row + number * rowCount), 0, static_cast<const BYTE *>(bytes) + at, n);
     }
 }
 
@@ -280,30 +284,29 @@ inline void PutStoredRows(Printer &p, const StoreName *rows, unsigned count, uns
         for (unsigned number = 0; number < 16 && (numbered || number == 0); ++number) {
             std::u16string name = r.sizeName && number == 0 ? std::u16string(r.sizeName) : Numbered(r.name, number);
             std::vector<BYTE> value(1 << 14);
-            DWORD type = 0, read = (DWORD)value.size();
+            DWORD type = 0, read = static_cast<DWORD>(value.size());
             if (r.user) {
                 std::u16string subKey = r.subKey ? Numbered(r.subKey, number) : u"";
                 WCHAR path[STO_USER_PATH_CHARS];
                 BYTE id[STO_PRNID_BYTES];
                 LPWSTR base = sto_GetUserBasePath(p.session);
-                HKEY key = NULL;
+                HKEY key = nullptr;
                 bool ok = base && sto_ReadPrnId(p.printer, id) &&
-                          sto_BuildUserKeyPath(base, id, (LPCWSTR)subKey.c_str(), path, STO_USER_PATH_CHARS) &&
+                          sto_BuildUserKeyPath(base, id, subKey.c_str(), path, STO_USER_PATH_CHARS) &&
                           RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) == ERROR_SUCCESS;
                 if (base)
                     GlobalFree(base);
                 if (!ok)
                     continue;
-                ok = RegQueryValueExW(key, (LPCWSTR)name.c_str(), NULL, &type, value.data(), &read) == ERROR_SUCCESS;
+                ok = RegQueryValueExW(key, name.c_str(), nullptr, &type, value.data(), &read) == ERROR_SUCCESS;
                 RegCloseKey(key);
                 if (!ok)
                     continue;
-            } else if (GetPrinterDataW(p.printer, (LPWSTR)name.data(), &type, value.data(), read, &read) !=
-                       ERROR_SUCCESS) {
+            } else if (GetPrinterDataW(p.printer, name.data(), &type, value.data(), read, &read) != ERROR_SUCCESS) {
                 continue;
             }
             const BYTE typeIndex = type == REG_DWORD ? 1 : type == REG_SZ ? 2 : type == REG_MULTI_SZ ? 3 : 0;
-            PutValue(out, (BYTE)(row + count * number), typeIndex, value.data(), read);
+            PutValue(out, static_cast<BYTE>(row + count * number), typeIndex, value.data(), read);
         }
     }
 }
@@ -312,12 +315,12 @@ inline void PutStoredRows(Printer &p, const StoreName *rows, unsigned count, uns
 inline void Put(std::vector<BYTE> &out, DWORD value, unsigned n)
 {
     for (unsigned i = 0; i < n; ++i)
-        out.push_back((BYTE)(value >> (8 * i)));
+        out.push_back(static_cast<BYTE>(value >> (8 * i)));
 }
 
 inline void PutBytes(std::vector<BYTE> &out, const void *bytes, size_t n)
 {
-    out.insert(out.end(), (const BYTE *)bytes, (const BYTE *)bytes + n);
+    out.insert(out.end(), static_cast<const BYTE *>(bytes), static_cast<const BYTE *>(bytes) + n);
 }
 
 // Writes one seed file; false when it cannot be written.
@@ -331,4 +334,4 @@ inline bool WriteSeed(const char *dir, const char *name, const std::vector<BYTE>
     return std::fclose(f) == 0 && ok;
 }
 
-} // namespace fuzzprinter
+}  // namespace fuzzprinter

@@ -11,6 +11,7 @@
 
 #include "../ddd_fixture.h"
 #include "ddd.h"
+#include "itm_ids.h"
 #include "jhd.h"
 #include "plt/root.h"
 
@@ -26,34 +27,41 @@ namespace {
 using fuzzprinter::Take;
 
 // Template texts carry no control characters, so that any in the header came from a setting.
-const char *const kTexts[8] = {"@PJL SET COPIES=", "@PJL SET JOBNAME=", "%JOBATTR",          "@PJL JOB",
+const char *const kTexts[8] = {"@PJL SET COPIES=",  "@PJL SET JOBNAME=",    "%JOBATTR",      "@PJL JOB",
                                "@PJL SET JOBATTR=", "@PJL ENTER LANGUAGE=", "@PJL SET DOC=", "@PJL COMMENT"};
-const char *const kAttributes[8] = {NULL, "", "KRDL", "\"@A=1\"", "@CPY=", "NAME", "ON", "@JOAU="};
+const char *const kAttributes[8] = {nullptr, "", "KRDL", "\"@A=1\"", "@CPY=", "NAME", "ON", "@JOAU="};
 // Value items of the templates (0: none); the texts are set on the string items.
-const WORD kItems[16] = {0, 12, 410, 1831, 0x9026, 8201, 8193, 329, 1834, 1328, 435, 438, 7, 336, 321, 18};
-const WORD kTextItems[3] = {1831, 329, 435};
-const DWORD kFlags[8] = {JHF_LONG_DOCUMENT_NAME, JHF_NUP, JHF_HOST_ADDRESS, JHF_SOURCE_FROM_DEVMODE,
-                         JHF_ATTRIBUTE_LINES, JHF_HOST_NAME, JHF_OWNER_FROM_INPUT, JHF_BKTP};
+const WORD kItems[16] = {0,
+                         ITEM_DM_COPIES,
+                         ITEM_INSERT_PAPER_SIZE,
+                         ITEM_JOB_NAME,
+                         ITEM_HEADER_DOCUMENT_NAME,
+                         ITEM_PER_COPY_HEADER_TEXT,
+                         ITEM_HEADER_USER_NAME,
+                         ITEM_ACCOUNT_STRING,
+                         ITEM_INSERT_PAGE_FIRST,
+                         ITEM_BKTP_LINE_ON,
+                         ITEM_BOX_NUMBER,
+                         ITEM_FEED_EDGE,
+                         ITEM_DM_ORIENTATION,
+                         ITEM_HEADER_MODE,
+                         ITEM_LAYOUT_KIND,
+                         ITEM_DM_COLLATE};
+const WORD kTextItems[3] = {ITEM_JOB_NAME, ITEM_ACCOUNT_STRING, ITEM_BOX_NUMBER};
+const DWORD kFlags[8] = {JHF_LONG_DOCUMENT_NAME, JHF_NUP,       JHF_HOST_ADDRESS,     JHF_SOURCE_FROM_DEVMODE,
+                         JHF_ATTRIBUTE_LINES,    JHF_HOST_NAME, JHF_OWNER_FROM_INPUT, JHF_BKTP};
 
 MbdValue TestValue(BYTE type, DWORD value)
 {
     switch (type & 7) {
-    case 0:
-        return mbd_Short((SHORT)value);
-    case 1:
-        return mbd_Word((WORD)value);
-    case 2:
-        return mbd_Int((INT)(SHORT)value);
-    case 3:
-        return mbd_ByteValue((BYTE)value);
-    case 4:
-        return mbd_Flag(value & 1);
-    case 5:
-        return mbd_StringValue(mbd_Text(std::string(1, (char)('A' + value % 26))));
-    case 6:
-        return mbd_DWord(value);
-    default:
-        return mbd_NoValue(2);
+    case 0: return mbd_Short(static_cast<SHORT>(value));
+    case 1: return mbd_Word(static_cast<WORD>(value));
+    case 2: return mbd_Int(static_cast<INT>(static_cast<SHORT>(value)));
+    case 3: return mbd_ByteValue(static_cast<BYTE>(value));
+    case 4: return mbd_Flag(value & 1);
+    case 5: return mbd_StringValue(mbd_Text(std::string(1, static_cast<char>('A' + value % 26))));
+    case 6: return mbd_DWord(value);
+    default: return mbd_NoValue(2);
     }
 }
 
@@ -78,7 +86,7 @@ std::u16string NextWide(const uint8_t *&data, size_t &size)
 {
     std::u16string text;
     while (size >= 2) {
-        const char16_t c = (char16_t)Take(data, size, 2);
+        const char16_t c = static_cast<char16_t>(Take(data, size, 2));
         if (!c)
             break;
         text.push_back(c);
@@ -105,15 +113,15 @@ void CheckHeader(const char *header, INT length)
     }
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size > 4096)
         return 0;
     fuzzprinter::Printer &p = fuzzprinter::Get();
-    const BYTE flagBits = (BYTE)Take(data, size, 1);
-    const BYTE capacityPick = (BYTE)Take(data, size, 1);
+    const BYTE flagBits = static_cast<BYTE>(Take(data, size, 1));
+    const BYTE capacityPick = static_cast<BYTE>(Take(data, size, 1));
     const unsigned lineCount = Take(data, size, 1) % 12;
     DWORD flags = 0;
     for (int i = 0; i < 8; ++i)
@@ -125,21 +133,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     mbd_SetNumber(m.main, 26, flags);
     mbd_SetString(m.main, 20, mbd_Text("brjobatr.dll"));
     for (unsigned i = 0; i < lineCount; ++i) {
-        const BYTE texts = (BYTE)Take(data, size, 1);
+        const BYTE texts = static_cast<BYTE>(Take(data, size, 1));
         MbdHeaderLine line;
         line.text = mbd_Text(kTexts[texts & 7]);
         if (const char *attribute = kAttributes[(texts >> 3) & 7])
             line.attributeText = mbd_Text(attribute);
         line.flags = (texts >> 6) & 1;
-        const BYTE item = (BYTE)Take(data, size, 1);
+        const BYTE item = static_cast<BYTE>(Take(data, size, 1));
         line.valueItem = kItems[item & 15];
         const unsigned tests = (item >> 4) & 3;
         for (unsigned t = 0; t < tests; ++t) {
-            const BYTE op = (BYTE)Take(data, size, 1);
-            const BYTE which = (BYTE)Take(data, size, 1);
+            const BYTE op = static_cast<BYTE>(Take(data, size, 1));
+            const BYTE which = static_cast<BYTE>(Take(data, size, 1));
             const DWORD value = Take(data, size, 2);
-            line.tests.push_back(MbdCondition{0, (BYTE)(op & 7), kItems[which & 15], TestValue(which >> 4, value),
-                                              (BYTE)((op >> 3) & 3)});
+            line.tests.push_back(MbdCondition{0, static_cast<BYTE>(op & 7), kItems[which & 15],
+                                              TestValue(which >> 4, value), static_cast<BYTE>((op >> 3) & 3)});
         }
         mbd_Add(m, DDD_T_HEADER_LINE, 0, line);
     }
@@ -149,11 +157,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ModelFile mainFile = {};
     ModelFile linkedFile = {};
     // The builder's files always open.
-    if (ddd_OpenModelImage(mainBytes.data(), (DWORD)mainBytes.size(), &mainFile, NULL) != DDD_OK)
+    if (ddd_OpenModelImage(mainBytes.data(), static_cast<DWORD>(mainBytes.size()), &mainFile, nullptr) != DDD_OK)
         std::abort();
     mainFile.role = DDD_ROLE_MAIN;
     mainFile.stringPool->resourceStringsEnabled = 0;
-    if (ddd_OpenModelImage(linkedBytes.data(), (DWORD)linkedBytes.size(), &linkedFile, &mainFile) != DDD_OK)
+    if (ddd_OpenModelImage(linkedBytes.data(), static_cast<DWORD>(linkedBytes.size()), &linkedFile, &mainFile) !=
+        DDD_OK)
         std::abort();
     linkedFile.role = DDD_ROLE_LINKED;
 
@@ -165,30 +174,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::u16string texts[3];
     for (int i = 0; i < 3; ++i) {
         texts[i] = NextWide(data, size);
-        itm_SetTypedValue(doc.get(), dev.get(), kTextItems[i], ITEM_TYPE_STRING, (ULONGLONG)(ULONG_PTR)texts[i].c_str());
+        itm_SetTypedValue(doc.get(), dev.get(), kTextItems[i], ITEM_TYPE_STRING,
+                          reinterpret_cast<ULONG_PTR>(texts[i].c_str()));
     }
     std::u16string documentName = NextWide(data, size);
     HeaderRequest request = {};
     request.documentSettings = doc.get();
     request.deviceSettings = dev.get();
-    request.documentName = (LPCWSTR)documentName.c_str();
+    request.documentName = documentName.c_str();
     std::string perCopy = NextText(data, size).substr(0, JHD_PER_COPY_TEXT - 1);
     std::memcpy(request.perCopyText, perCopy.c_str(), perCopy.size() + 1);
     request.perCopyTextFlag = !perCopy.empty();
-    request.bktpValue = (WORD)(capacityPick & 0x0F);
+    request.bktpValue = static_cast<WORD>(capacityPick & 0x0F);
     plt_SetSetting("user", NextText(data, size));
 
     INT bound = jhd_GetHeaderSize(&mainFile, &linkedFile);
     if (bound >= 0) {
         // The whole bound, and a capacity that may be too small.
-        const DWORD capacities[2] = {(DWORD)bound + 1, (DWORD)capacityPick % ((DWORD)bound + 2)};
+        const DWORD capacities[2] = {static_cast<DWORD>(bound) + 1,
+                                     static_cast<DWORD>(capacityPick) % (static_cast<DWORD>(bound) + 2)};
         for (DWORD capacity : capacities) {
             std::vector<CHAR> out(capacity + 1, '#');
-            INT r = jhd_BuildHeader(&mainFile, &linkedFile, &request, capacity ? out.data() : NULL, capacity);
+            INT r = jhd_BuildHeader(&mainFile, &linkedFile, &request, capacity ? out.data() : nullptr, capacity);
             if (out[capacity] != '#')
                 std::abort();  // written past the capacity
             if (r >= 0) {
-                if ((DWORD)r >= capacity || out[r] != 0)
+                if (static_cast<DWORD>(r) >= capacity || out[r] != 0)
                     std::abort();
                 CheckHeader(out.data(), r);
             }
@@ -223,23 +234,35 @@ extern "C" int BrennaFuzzWriteSeeds(const char *dir)
         const char *texts[6];
     };
     const Seed kSeeds[] = {
-        {"plain_tests_values", 0, 0xFF,
-         {{0 | 0 << 3, 1, {}}, {0, 1, {}}, {6 | 1 << 3, 2, {}}, {5 | 2 << 3, 0 | 1 << 4, {1, 12, 1, 0}},
-          {2 | 1 << 3, 0, {}}, {1, 6, {}}},
+        {"plain_tests_values",
+         0,
+         0xFF,
+         {{0 | 0 << 3, 1, {}},
+          {0, 1, {}},
+          {6 | 1 << 3, 2, {}},
+          {5 | 2 << 3, 0 | 1 << 4, {1, 12, 1, 0}},
+          {2 | 1 << 3, 0, {}},
+          {1, 6, {}}},
          {"", "", "", "", "", "alice"}},
-        {"injection", 1, 0xFF,
+        {"injection",
+         1,
+         0xFF,
          {{1, 3, {}}, {6, 4, {}}, {0, 5, {}}, {3 | 1 << 3, 6, {}}, {7 | 1 << 3, 7, {}}},
          {"ab\r\n@PJL X\x1b\"c", "acc\r", "0042", "d\"oc", "5\n@PJL RESET", "bob\"\x1b"}},
-        {"attribute_mode_bktp", 0x10 | 0x80, 0xFF,
+        {"attribute_mode_bktp",
+         0x10 | 0x80,
+         0xFF,
          {{3 | 1 << 3, 0, {}}, {4 | 3 << 3, 0, {}}, {4 | 4 << 3, 1, {}}, {2 | 1 << 3, 0, {}}},
          {"", "", "", "doc", "", "carol"}},
-        {"chained_short_capacity", 0x2 | 0x4 | 0x20, 20,
+        {"chained_short_capacity",
+         0x2 | 0x4 | 0x20,
+         20,
          {{7 | 1 << 3, 0 | 3 << 4, {1 | 2 << 3, 12, 2, 0, 1 | 3 << 3, 2 | 1 << 4, 9, 0, 3 | 3 << 3, 12, 9, 0}},
           {7 | 1 << 3 | 1 << 6, 13, {}}},
          {"x", "", "", "a very long document name that the rules may cut", "", "dave"}},
     };
     for (const Seed &seed : kSeeds) {
-        std::vector<BYTE> bytes = {seed.flags, seed.capacity, (BYTE)seed.lines.size()};
+        std::vector<BYTE> bytes = {seed.flags, seed.capacity, static_cast<BYTE>(seed.lines.size())};
         for (const Line &line : seed.lines) {
             Put(bytes, line.texts, 1);
             Put(bytes, line.item, 1);

@@ -38,13 +38,13 @@ void CheckRead(const std::vector<WCHAR> &buffer, DWORD room, DWORD n)
 
 void ReadProfile(DWORD room)
 {
-    LPCWSTR file = (LPCWSTR)kPath;
+    LPCWSTR file = kPath;
     std::vector<WCHAR> names;
     DWORD n = GetPrivateProfileSectionNamesW(names.data(), ReadInto(names, room), file);
     CheckRead(names, room, n);
     // Each section (of a full read), its keys and each key's value and number.
     std::vector<WCHAR> all(1 << 15, 0);
-    n = GetPrivateProfileSectionNamesW(all.data(), (DWORD)all.size(), file);
+    n = GetPrivateProfileSectionNamesW(all.data(), static_cast<DWORD>(all.size()), file);
     if (n >= all.size())
         std::abort();
     int sections = 0;
@@ -52,32 +52,33 @@ void ReadProfile(DWORD room)
         std::vector<WCHAR> body;
         CheckRead(body, room, GetPrivateProfileSectionW(s, body.data(), ReadInto(body, room), file));
         std::vector<WCHAR> keys(1 << 14, 0);
-        DWORD k = GetPrivateProfileStringW(s, NULL, TEXT(""), keys.data(), (DWORD)keys.size(), file);
+        DWORD k = GetPrivateProfileStringW(s, nullptr, TEXT(""), keys.data(), static_cast<DWORD>(keys.size()), file);
         if (k >= keys.size())
             std::abort();
         int count = 0;
         for (const WCHAR *key = keys.data(); *key && count < 16; key += lstrlenW(key) + 1, ++count) {
             std::vector<WCHAR> value;
-            CheckRead(value, room, GetPrivateProfileStringW(s, key, TEXT("none"), value.data(), ReadInto(value, room), file));
+            CheckRead(value, room,
+                      GetPrivateProfileStringW(s, key, TEXT("none"), value.data(), ReadInto(value, room), file));
             GetPrivateProfileIntW(s, key, -7, file);
         }
     }
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size > 1 << 16)
         return 0;
     fuzzprinter::Printer &p = fuzzprinter::Get();
-    const BYTE pick = (BYTE)fuzzprinter::Take(data, size, 1);
-    if (!brtest::WriteDriverFile("model.cfg", std::string((const char *)data, size)))
+    const BYTE pick = static_cast<BYTE>(fuzzprinter::Take(data, size, 1));
+    if (!brtest::WriteDriverFile("model.cfg", std::string(reinterpret_cast<const char *>(data), size)))
         std::abort();
     ReadProfile(kRooms[(pick >> 2) & 3]);
 
     WORD outcome = 0;
-    AdminPolicy *policy = dmv_LoadPolicyChecked((LPCWSTR)kModels[pick & 3], (LPCWSTR)kPath, &outcome);
+    AdminPolicy *policy = dmv_LoadPolicyChecked(kModels[pick & 3], kPath, &outcome);
     if (!policy || outcome == POLICY_LOAD_NONE)
         std::abort();  // the file is there: it is read or the policy is locked
     for (const PolicyFeatureKey *f = dmv_PolicyFeatureKeys; f->key[0]; ++f) {
@@ -87,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         WORD type = 0;
         dmv_GetPolicyDefault(f->item, policy, &slot, &type);
     }
-    for (WORD mode : {(WORD)POLICY_MODE_ALL, (WORD)POLICY_MODE_ENFORCED}) {
+    for (WORD mode : {static_cast<WORD>(POLICY_MODE_ALL), static_cast<WORD>(POLICY_MODE_ENFORCED)}) {
         auto doc = std::make_unique<DocumentSettings>();
         auto dev = std::make_unique<DeviceSettings>();
         std::memcpy(doc.get(), &p.defaults, sizeof(DocumentSettings));
@@ -126,7 +127,7 @@ extern "C" int BrennaFuzzWriteSeeds(const char *dir)
     // UTF-16 with its byte-order mark.
     std::vector<BYTE> wide = {0, 0xFF, 0xFE};
     for (char c : std::string("[default]\r\nduplex.enforced=on\r\nColorMode.default=gray\r\n")) {
-        wide.push_back((BYTE)c);
+        wide.push_back(static_cast<BYTE>(c));
         wide.push_back(0);
     }
     return fuzzprinter::WriteSeed(dir, "utf16", wide);

@@ -20,22 +20,22 @@ using fuzzprinter::StoreName;
 
 // Sixteen rows, so that a name byte carries chunk numbers 0 to 15.
 const StoreName kRows[16] = {
-    {false, NULL, u"K_Dev%u", u"K_DevSize"},
-    {false, NULL, u"TMBInfo%u", u"TMBInfoSize"},
-    {true, NULL, u"K_Dev", NULL},
-    {true, NULL, u"K_DevSize", NULL},
-    {true, NULL, u"TMBInfo", NULL},
-    {true, NULL, u"TMBInfoSize", NULL},
-    {true, NULL, u"UserSettingInfo", NULL},
-    {false, NULL, u"UserSettingInfo%u", u"UserSettingInfoSize"},
-    {false, NULL, u"FaxSendList%u", u"FaxSendListSize"},
-    {false, NULL, u"FontSubTable%u", u"FontSubTableSize"},
-    {false, NULL, u"SysTTFontList%u", u"SysTTFontListSize"},
-    {false, NULL, u"PrinterData%u", u"PrinterDataSize"},
-    {false, NULL, u"PaperMarginArray%u", u"PaperMarginArraySize"},
-    {false, NULL, u"K_Dev%u", u"K_DevSize"},
-    {false, NULL, u"FaxSendList%u", u"FaxSendListSize"},
-    {false, NULL, u"UserSettingInfo%u", u"UserSettingInfoSize"},
+    {false, nullptr, u"K_Dev%u", u"K_DevSize"},
+    {false, nullptr, u"TMBInfo%u", u"TMBInfoSize"},
+    {true, nullptr, u"K_Dev", nullptr},
+    {true, nullptr, u"K_DevSize", nullptr},
+    {true, nullptr, u"TMBInfo", nullptr},
+    {true, nullptr, u"TMBInfoSize", nullptr},
+    {true, nullptr, u"UserSettingInfo", nullptr},
+    {false, nullptr, u"UserSettingInfo%u", u"UserSettingInfoSize"},
+    {false, nullptr, u"FaxSendList%u", u"FaxSendListSize"},
+    {false, nullptr, u"FontSubTable%u", u"FontSubTableSize"},
+    {false, nullptr, u"SysTTFontList%u", u"SysTTFontListSize"},
+    {false, nullptr, u"PrinterData%u", u"PrinterDataSize"},
+    {false, nullptr, u"PaperMarginArray%u", u"PaperMarginArraySize"},
+    {false, nullptr, u"K_Dev%u", u"K_DevSize"},
+    {false, nullptr, u"FaxSendList%u", u"FaxSendListSize"},
+    {false, nullptr, u"UserSettingInfo%u", u"UserSettingInfoSize"},
 };
 
 enum Reader { READ_PRINTER_DATA, READ_USER, READ_FILE, READ_USER_SETTINGS, READ_CHUNKS, READER_COUNT };
@@ -55,7 +55,7 @@ void UseFaxList(const void *block)
         INT length = 0;
         for (SHORT mode = 0; mode < 2; ++mode)
             if (sto_MakeFaxJobAttribute(mode, &entry, &prefixes, sizeof(line), mode, FALSE, line, &length) &&
-                (length < 0 || (DWORD)length >= sizeof(line)))
+                (length < 0 || static_cast<DWORD>(length) >= sizeof(line)))
                 std::abort();
     }
 }
@@ -63,7 +63,7 @@ void UseFaxList(const void *block)
 void LoadSections(fuzzprinter::Printer &p, LPCWSTR path, WORD store)
 {
     auto out = std::make_unique<ExtendedSettings>();
-    void *fax = NULL, *tmb = NULL;
+    void *fax = nullptr, *tmb = nullptr;
     DWORD tmbSize = 0;
     if (sto_LoadSettingsSections(p.printer, p.session, path, store, &fax, out.get(), &tmb, &tmbSize)) {
         if (tmb && tmbSize == 0)
@@ -77,19 +77,19 @@ void LoadSections(fuzzprinter::Printer &p, LPCWSTR path, WORD store)
 void ReadChunks(fuzzprinter::Printer &p, BYTE room)
 {
     for (int kind = 0; kind < CHUNK_KIND_COUNT; ++kind) {
-        void *made = NULL;
+        void *made = nullptr;
         DWORD size = 0;
-        if (sto_ReadChunkedData(p.printer, &size, (ChunkedDataKind)kind, 0, &made, FALSE)) {
+        if (sto_ReadChunkedData(p.printer, &size, static_cast<ChunkedDataKind>(kind), 0, &made, FALSE)) {
             if (size > STO_MAX_CHUNKED_BYTES)
                 std::abort();
             GlobalFree(made);
         }
         // The caller's buffer at a chosen size, one guard byte behind it.
-        std::vector<BYTE> buffer((size_t)room * 8 + 1, 0xA5);
+        std::vector<BYTE> buffer(static_cast<size_t>(room) * 8 + 1, 0xA5);
         void *holder = buffer.data();
-        size = (DWORD)room * 8;
-        if (sto_ReadChunkedData(p.printer, &size, (ChunkedDataKind)kind, 0, &holder, TRUE) &&
-            (size > (DWORD)room * 8 || holder != buffer.data()))
+        size = static_cast<DWORD>(room) * 8;
+        if (sto_ReadChunkedData(p.printer, &size, static_cast<ChunkedDataKind>(kind), 0, &holder, TRUE) &&
+            (size > static_cast<DWORD>(room) * 8 || holder != buffer.data()))
             std::abort();
         if (buffer.back() != 0xA5)
             std::abort();
@@ -97,20 +97,20 @@ void ReadChunks(fuzzprinter::Printer &p, BYTE room)
     if (LPWSTR table = sto_ReadStoredFontSubstTable(p.printer))
         GlobalFree(table);
     WORD count = 0;
-    if (void *list = sto_GetFaxList(p.printer, 0, 0, NULL, &count)) {
+    if (void *list = sto_GetFaxList(p.printer, 0, 0, nullptr, &count)) {
         UseFaxList(list);
         GlobalFree(list);
     }
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size > 1 << 16)
         return 0;
     fuzzprinter::Printer &p = fuzzprinter::Get();
-    const BYTE pick = (BYTE)fuzzprinter::Take(data, size, 1);
+    const BYTE pick = static_cast<BYTE>(fuzzprinter::Take(data, size, 1));
     const int reader = pick % READER_COUNT;
     if (reader == READ_FILE) {
         // The per-job file holds the input as it is.
@@ -123,20 +123,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     fuzzprinter::StoreValues(p, kRows, 16, data, size);
     switch (reader) {
-    case READ_PRINTER_DATA:
-        LoadSections(p, NULL, STORE_PRINTER_DATA);
-        break;
-    case READ_USER:
-        LoadSections(p, NULL, STORE_USER);
-        break;
+    case READ_PRINTER_DATA: LoadSections(p, nullptr, STORE_PRINTER_DATA); break;
+    case READ_USER: LoadSections(p, nullptr, STORE_USER); break;
     case READ_USER_SETTINGS: {
         UserSettingInfo record;
-        sto_LoadUserSettings(p.printer, p.session, &record, (WORD)((pick / READER_COUNT) & 3));
+        sto_LoadUserSettings(p.printer, p.session, &record, static_cast<WORD>((pick / READER_COUNT) & 3));
         break;
     }
-    case READ_CHUNKS:
-        ReadChunks(p, (BYTE)(pick / READER_COUNT * 5));
-        break;
+    case READ_CHUNKS: ReadChunks(p, static_cast<BYTE>(pick / READER_COUNT * 5)); break;
     }
     fuzzprinter::RestoreStore(p);
     return 0;
@@ -152,10 +146,10 @@ extern "C" int BrennaFuzzWriteSeeds(const char *dir)
         return 0;
     // A fax list of two recipients.
     std::vector<BYTE> fax(FAX_LIST_HEADER_SIZE + 2 * FAX_DESTINATION_SIZE, 0);
-    FaxListHeader *header = (FaxListHeader *)fax.data();
+    FaxListHeader *header = reinterpret_cast<FaxListHeader *>(fax.data());
     std::memcpy(header->name, u"HFAX001", 16);
     header->count = 2;
-    FaxDestination *first = (FaxDestination *)(fax.data() + FAX_LIST_HEADER_SIZE);
+    FaxDestination *first = reinterpret_cast<FaxDestination *>(fax.data() + FAX_LIST_HEADER_SIZE);
     first->kind = 1;
     std::memcpy(first->destination, u"0123456", 16);
     first->prefixChoice = 2;
@@ -177,8 +171,8 @@ extern "C" int BrennaFuzzWriteSeeds(const char *dir)
     const Made kStored[] = {{"sections_printer_data", READ_PRINTER_DATA, STORE_PRINTER_DATA},
                             {"sections_user", READ_USER, STORE_USER}};
     for (const Made &m : kStored) {
-        if (!sto_SaveSettingsSections(p.printer, p.session, NULL, m.store, fax.data(), (WORD)fax.size(), ext.get(),
-                                      tmb, sizeof(tmb)))
+        if (!sto_SaveSettingsSections(p.printer, p.session, nullptr, m.store, fax.data(), static_cast<WORD>(fax.size()),
+                                      ext.get(), tmb, sizeof(tmb)))
             return 0;
         // The values as stored, read back into a store script.
         std::vector<BYTE> bytes(1, m.pick);
@@ -191,8 +185,8 @@ extern "C" int BrennaFuzzWriteSeeds(const char *dir)
     std::string host = p.root + "/drives/c/seed.dat";
     if (FILE *made = std::fopen(host.c_str(), "wb"))
         std::fclose(made);
-    if (!sto_WriteSectionFile(TEXT("C:\\seed.dat"), fax.data(), (WORD)fax.size(), ext.get(), EXTENDED_SETTINGS_SIZE,
-                              tmb, sizeof(tmb)))
+    if (!sto_WriteSectionFile(TEXT("C:\\seed.dat"), fax.data(), static_cast<WORD>(fax.size()), ext.get(),
+                              EXTENDED_SETTINGS_SIZE, tmb, sizeof(tmb)))
         return 0;
     std::vector<BYTE> file(1, READ_FILE);
     {
@@ -201,7 +195,7 @@ extern "C" int BrennaFuzzWriteSeeds(const char *dir)
             return 0;
         int c;
         while ((c = std::fgetc(f)) != EOF)
-            file.push_back((BYTE)c);
+            file.push_back(static_cast<BYTE>(c));
         std::fclose(f);
     }
     if (!WriteSeed(dir, "section_file", file))
@@ -213,7 +207,7 @@ extern "C" int BrennaFuzzWriteSeeds(const char *dir)
     PutChunked(chunked, 7, 16, &user, sizeof(user));
     // Chunked data of the fax list and the font table, read by every kind.
     std::vector<BYTE> chunks(1, READ_CHUNKS + READER_COUNT * 40);
-    PutChunked(chunks, 8, 16, fax.data(), (DWORD)fax.size());
+    PutChunked(chunks, 8, 16, fax.data(), static_cast<DWORD>(fax.size()));
     static const char16_t kPairs[] = u"Arial\0Helvetica\0Times\0Times Roman\0";
     PutChunked(chunks, 9, 16, kPairs, sizeof(kPairs));
     return WriteSeed(dir, "user_settings", record) && WriteSeed(dir, "user_settings_chunked", chunked) &&

@@ -21,22 +21,22 @@ using fuzzprinter::StoreName;
 // Sixteen rows, so that a name byte carries numbers 0 to 15 (favourite
 // numbers, paper ids, stamp names and chunk numbers).
 const StoreName kRows[16] = {
-    {true, u"Favorite", u"UserIndex", NULL},
-    {true, u"Favorite\\UserSel%2u", u"DEVMODE", NULL},
-    {true, u"Favorite\\UserSel%2u", u"Name", NULL},
-    {true, u"Favorite\\UserSel%2u", u"Comment", NULL},
-    {true, u"Favorite\\UserSel%2u", u"Flag", NULL},
-    {true, u"Favorite\\UserSel%2u\\PaperMargin", u"Num", NULL},
-    {true, u"Favorite\\UserSel01\\PaperMargin", u"%u", NULL},
-    {true, u"Stamps", u"Stamp %u", NULL},
-    {true, u"Stamps", u"Stamp Version", NULL},
-    {true, u"Stamps\\Others", u"Stamp Version", NULL},
-    {true, u"Paper Margin", u"%u", NULL},
-    {false, NULL, u"PaperMarginArray%u", u"PaperMarginArraySize"},
-    {true, u"Stamps", u"%u", NULL},
-    {true, u"Favorite\\UserSel%2u", u"DEVMODE", NULL},
-    {true, u"Stamps", u"Stamp %u", NULL},
-    {true, u"Paper Margin", u"%u", NULL},
+    {true, u"Favorite", u"UserIndex", nullptr},
+    {true, u"Favorite\\UserSel%2u", u"DEVMODE", nullptr},
+    {true, u"Favorite\\UserSel%2u", u"Name", nullptr},
+    {true, u"Favorite\\UserSel%2u", u"Comment", nullptr},
+    {true, u"Favorite\\UserSel%2u", u"Flag", nullptr},
+    {true, u"Favorite\\UserSel%2u\\PaperMargin", u"Num", nullptr},
+    {true, u"Favorite\\UserSel01\\PaperMargin", u"%u", nullptr},
+    {true, u"Stamps", u"Stamp %u", nullptr},
+    {true, u"Stamps", u"Stamp Version", nullptr},
+    {true, u"Stamps\\Others", u"Stamp Version", nullptr},
+    {true, u"Paper Margin", u"%u", nullptr},
+    {false, nullptr, u"PaperMarginArray%u", u"PaperMarginArraySize"},
+    {true, u"Stamps", u"%u", nullptr},
+    {true, u"Favorite\\UserSel%2u", u"DEVMODE", nullptr},
+    {true, u"Stamps", u"Stamp %u", nullptr},
+    {true, u"Paper Margin", u"%u", nullptr},
 };
 
 const LPCWSTR kMachinePrefix = TEXT("Software\\Brenna\\Machine\\");
@@ -57,7 +57,7 @@ void ReadFavorites(fuzzprinter::Printer &p, DWORD capacity, SHORT kind)
             std::abort();
         if (name[FAVORITE_NAME_CHARS] != 0xBEEF || comment[FAVORITE_COMMENT_CHARS] != 0xBEEF)
             std::abort();  // written past the caller's buffers
-        HKEY key = NULL;
+        HKEY key = nullptr;
         if (sto_OpenFavoriteMarginKey(p.printer, p.session, &key, n) && key) {
             WCHAR value[257];
             value[256] = 0xBEEF;
@@ -80,11 +80,11 @@ void ReadStamps(fuzzprinter::Printer &p, DWORD room)
     std::vector<BYTE> small(room + 2, 0xA5);
     DWORD size = room;
     WORD listed = 0;
-    sto_ListStampNames(p.printer, (LPWSTR)small.data(), &listed, &size, p.session);
+    sto_ListStampNames(p.printer, reinterpret_cast<LPWSTR>(small.data()), &listed, &size, p.session);
     if (small[room] != 0xA5 || small[room + 1] != 0xA5)
         std::abort();
     std::vector<WCHAR> names(MAX_STAMPS * (STAMP_NAME_CHARS + 8) + 1, 0);
-    size = (DWORD)(names.size() * sizeof(WCHAR));
+    size = static_cast<DWORD>(names.size() * sizeof(WCHAR));
     if (sto_ListStampNames(p.printer, names.data(), &listed, &size, p.session) != STAMP_OK)
         return;
     int seen = 0;
@@ -119,18 +119,18 @@ void ReadMargins(fuzzprinter::Printer &p, SHORT kind)
         sto_FreePaperMarginTable(table);
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size > 1 << 16)
         return 0;
     fuzzprinter::Printer &p = fuzzprinter::Get();
-    const BYTE pick = (BYTE)fuzzprinter::Take(data, size, 1);
+    const BYTE pick = static_cast<BYTE>(fuzzprinter::Take(data, size, 1));
     fuzzprinter::StoreValues(p, kRows, 16, data, size);
-    const SHORT kind = (SHORT)(pick & 3);
+    const SHORT kind = static_cast<SHORT>(pick & 3);
     ReadFavorites(p, (pick >> 2) & 1 ? 2 : 32, kind);
-    ReadStamps(p, (DWORD)(pick >> 3) * 8);
+    ReadStamps(p, static_cast<DWORD>(pick >> 3) * 8);
     ReadMargins(p, kind);
     fuzzprinter::RestoreStore(p);
     return 0;
@@ -161,10 +161,10 @@ extern "C" int BrennaFuzzWriteSeeds(const char *dir)
         sto_PutPaperMarginEntry(p.printer, &table, 9, &wide) != MARGIN_OK ||
         sto_SavePaperMarginTable(p.printer, &table) != MARGIN_OK)
         return 0;
-    HKEY key = NULL;
+    HKEY key = nullptr;
     if (sto_OpenFavoriteMarginKey(p.printer, p.session, &key, 1) && key) {
         UserPaperMargin stored = {9, wide};
-        RegSetValueExW(key, TEXT("9"), 0, REG_BINARY, (const BYTE *)&stored, sizeof(stored));
+        RegSetValueExW(key, TEXT("9"), 0, REG_BINARY, reinterpret_cast<const BYTE *>(&stored), sizeof(stored));
         RegCloseKey(key);
     }
     if (table.entries)

@@ -22,9 +22,7 @@ const DWORD kTypes[8] = {DEV_STATUS_S, DEV_STATUS_J, 2, 3, 4, 5, DEV_STATUS_X81,
 void Request(HostContext *context, unsigned what, unsigned type, BYTE address, BYTE count)
 {
     switch (what & 3) {
-    case 0:
-        dev_RequestStatus(context, kTypes[type & 7]);
-        break;
+    case 0: dev_RequestStatus(context, kTypes[type & 7]); break;
     case 1: {
         // The caller's buffer of count bytes, a guard behind it.
         std::vector<BYTE> buffer(count + 1, 0xA5);
@@ -34,7 +32,7 @@ void Request(HostContext *context, unsigned what, unsigned type, BYTE address, B
         dev_EepromRead(context);
         if (buffer[count] != 0xA5)
             std::abort();  // read past the caller's count
-        context->cmdBuffer = NULL;
+        context->cmdBuffer = nullptr;
         break;
     }
     case 2: {
@@ -43,16 +41,14 @@ void Request(HostContext *context, unsigned what, unsigned type, BYTE address, B
         context->cmdValue = address;
         context->cmdCount = count;
         dev_EepromWrite(context);
-        context->cmdBuffer = NULL;
+        context->cmdBuffer = nullptr;
         break;
     }
-    default:
-        dev_EepromCommand(context);
-        break;
+    default: dev_EepromCommand(context); break;
     }
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -93,13 +89,15 @@ extern "C" int BrennaFuzzWriteSeeds(const char *dir)
     };
     const Seed kSeeds[] = {
         {"status_s", 0, 0, 0, {open, Reply('S', HST_SBLOCK_SIZE, {{DEV_S_STATE, 2}, {DEV_S_PRINTED, 1}})}},
-        {"status_s_cancel", 0, 0, 0,
-         {open, Reply('S', HST_SBLOCK_SIZE, {{DEV_S_SUBSTATE, DEV_S_SUBSTATE_CANCEL}})}},
+        {"status_s_cancel", 0, 0, 0, {open, Reply('S', HST_SBLOCK_SIZE, {{DEV_S_SUBSTATE, DEV_S_SUBSTATE_CANCEL}})}},
         {"status_j", 1 << 2, 0, 0, {open}},
         {"status_type2", 2 << 2, 0, 0, {open, Reply(2, HST_TYPE2_SIZE, {{DEV_T2_LARGEST_FREE, 0x40}})}},
         {"status_x81", 6 << 2, 0, 0, {open, Reply(0x81, HST_X81_SIZE, {{DEV_X81_JAM, 1}, {DEV_X81_PAPER, 9}})}},
         {"status_short", 0, 0, 0, {open, Reply('S', 9)}},
-        {"eeprom_read_40", 1, 0x10, 40,
+        {"eeprom_read_40",
+         1,
+         0x10,
+         40,
          {open, Reply('E', DEV_EEPROM_REPLY_HEAD + 32, {{6, 0x11}}), Reply('E', DEV_EEPROM_REPLY_HEAD + 8)}},
         {"eeprom_read_short_reply", 1, 0, 8, {open, Reply('E', DEV_EEPROM_REPLY_HEAD + 3)}},
         {"eeprom_write_command", 2 | 3 << 2, 1, 4, {open, open}},

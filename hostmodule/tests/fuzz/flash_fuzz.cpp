@@ -22,14 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     scripted::UseRoot();
     const BYTE pick = data[0];
-    DWORD length = (DWORD)data[1] | (DWORD)data[2] << 8;
+    DWORD length = static_cast<DWORD>(data[1]) | static_cast<DWORD>(data[2]) << 8;
     if (length > size - 3)
-        length = (DWORD)(size - 3);
+        length = static_cast<DWORD>(size - 3);
     std::vector<BYTE> image(data + 3, data + 3 + length);
     if ((pick & 2) && length >= DEV_FLASH_HEAD) {
         std::memcpy(image.data(), DEV_FLASH_MAGIC, 4);
         for (int i = 0; i < 4; ++i)
-            image[DEV_FLASH_LENGTH_AT + i] = (BYTE)(length >> (8 * i));
+            image[DEV_FLASH_LENGTH_AT + i] = static_cast<BYTE>(length >> (8 * i));
     }
     scripted::Device device;
     device.data = data + 3 + length;
@@ -37,13 +37,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     HostContext *context = hst_NewContext(&device, scripted::Write, scripted::Read);
     if (!context)
         std::abort();
-    HANDLE handle = (HANDLE)context;
+    HANDLE handle = static_cast<HANDLE>(context);
     const BOOL started = PYX_StartFlash(handle, pick & 1);
     if (!started)
         std::abort();  // nothing is under way on a new handle
     for (int i = 0; i < ((pick & 4) ? 2 : 1); ++i) {
         const size_t before = device.written.size();
-        const BOOL written = PYX_WriteFlash(handle, image.empty() ? NULL : image.data(), length, 0);
+        const BOOL written = PYX_WriteFlash(handle, image.empty() ? nullptr : image.data(), length, 0);
         // A download that succeeded sent the image whole after its header packet.
         if (written && (device.written.size() < before + length ||
                         std::search(device.written.begin() + before, device.written.end(), image.begin(),
@@ -83,9 +83,9 @@ extern "C" int BrennaFuzzWriteSeeds(const char *dir)
         {"short_image", 2, 100, {open, status, verdict}},
     };
     for (const Seed &seed : kSeeds) {
-        std::vector<BYTE> bytes = {seed.pick, (BYTE)seed.length, (BYTE)(seed.length >> 8)};
+        std::vector<BYTE> bytes = {seed.pick, static_cast<BYTE>(seed.length), static_cast<BYTE>(seed.length >> 8)};
         for (DWORD i = 0; i < seed.length; ++i)
-            bytes.push_back((BYTE)(i * 13 + 5));
+            bytes.push_back(static_cast<BYTE>(i * 13 + 5));
         for (const std::vector<BYTE> &reply : seed.replies)
             PutReply(bytes, reply);
         if (!scripted::WriteSeed(dir, seed.name, bytes))

@@ -40,27 +40,27 @@ inline DWORD Take(Device *d, unsigned n)
 
 inline BOOL WINAPI Write(LPVOID user, LPCVOID data, DWORD length, LPDWORD written)
 {
-    Device *d = (Device *)user;
+    Device *d = static_cast<Device *>(user);
     // Kept only up to a bound: a firmware image need not be held whole.
     if (d->written.size() < (1u << 16))
-        d->written.insert(d->written.end(), (const BYTE *)data, (const BYTE *)data + length);
+        d->written.insert(d->written.end(), static_cast<const BYTE *>(data), static_cast<const BYTE *>(data) + length);
     *written = length;
     return TRUE;
 }
 
 inline BOOL WINAPI Read(LPVOID user, LPVOID buffer, DWORD length, LPDWORD got)
 {
-    Device *d = (Device *)user;
+    Device *d = static_cast<Device *>(user);
     *got = 0;
     ++d->reads;
     BYTE control = 0;
     if (d->pending.empty()) {
         if (!d->size)
             return TRUE;
-        control = (BYTE)Take(d, 1);
+        control = static_cast<BYTE>(Take(d, 1));
         DWORD n = Take(d, 2) % 1024;
         if (n > d->size)
-            n = (DWORD)d->size;
+            n = static_cast<DWORD>(d->size);
         d->pending.assign(d->data, d->data + n);
         d->data += n;
         d->size -= n;
@@ -69,7 +69,7 @@ inline BOOL WINAPI Read(LPVOID user, LPVOID buffer, DWORD length, LPDWORD got)
             return FALSE;
         }
     }
-    DWORD n = d->pending.size() < length ? (DWORD)d->pending.size() : length;
+    DWORD n = d->pending.size() < length ? static_cast<DWORD>(d->pending.size()) : length;
     if (n)
         std::memcpy(buffer, d->pending.data(), n);
     d->pending.erase(d->pending.begin(), d->pending.begin() + n);
@@ -95,8 +95,8 @@ inline void UseRoot()
 inline void PutReply(std::vector<BYTE> &out, const std::vector<BYTE> &reply, BYTE control = 0)
 {
     out.push_back(control);
-    out.push_back((BYTE)reply.size());
-    out.push_back((BYTE)(reply.size() >> 8));
+    out.push_back(static_cast<BYTE>(reply.size()));
+    out.push_back(static_cast<BYTE>(reply.size() >> 8));
     out.insert(out.end(), reply.begin(), reply.end());
 }
 
@@ -120,4 +120,4 @@ inline bool WriteSeed(const char *dir, const char *name, const std::vector<BYTE>
     return std::fclose(f) == 0 && ok;
 }
 
-} // namespace scripted
+}  // namespace scripted
