@@ -32,6 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static const WORD kOps[] = {ITEM_OP_CHECK, ITEM_OP_CHECK_CAPS};
     itm_MergeDevmode(p.session, target.get(), given ? incoming.data() : nullptr, given, device.get(), p.printer,
                      kOps[pick & 1]);
+    // Whatever came in, the merged DEVMODE still states the printer's own sizes and version.
+    const DEVMODEW &merged = target->devmode.dm;
+    const DEVMODEW &own = p.defaults.devmode.dm;
+    if (merged.dmSize != own.dmSize || merged.dmDriverExtra != own.dmDriverExtra ||
+        merged.dmSpecVersion != own.dmSpecVersion || merged.dmDriverVersion != own.dmDriverVersion)
+        std::abort();
 
     // The conversion takes the sizes the DEVMODE states; the buffer holds them.
     std::vector<BYTE> in(data, data + size);
