@@ -6,7 +6,8 @@
 //
 // Input: flags byte, capacity byte, line count, then per line: text, attribute,
 // value item, test count and per test operator, item, value type, value (2 bytes)
-// and combinator; then up to six texts separated by NUL bytes.
+// and combinator (a line of the model's own text or attribute takes them from the
+// input, NUL-ended); then up to six texts separated by NUL bytes.
 #include "fuzz_printer.h"
 
 #include "../ddd_fixture.h"
@@ -65,6 +66,10 @@ MbdValue TestValue(BYTE type, DWORD value)
     }
 }
 
+// The next text of the input, up to a NUL byte, with only its printable
+// characters (at most 40): a template text the model itself could carry.
+std::string NextPrintable(const uint8_t *&data, size_t &size);
+
 // The next text of the input, up to a NUL byte.
 std::string NextText(const uint8_t *&data, size_t &size)
 {
@@ -79,6 +84,15 @@ std::string NextText(const uint8_t *&data, size_t &size)
         --size;
     }
     return text;
+}
+
+std::string NextPrintable(const uint8_t *&data, size_t &size)
+{
+    std::string printable;
+    for (char c : NextText(data, size))
+        if (c >= 0x20 && c < 0x7F && printable.size() < 40)
+            printable.push_back(c);
+    return printable;
 }
 
 // The next UTF-16 text of the input, up to a NUL character.
@@ -135,8 +149,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (unsigned i = 0; i < lineCount; ++i) {
         const BYTE texts = static_cast<BYTE>(Take(data, size, 1));
         MbdHeaderLine line;
-        line.text = mbd_Text(kTexts[texts & 7]);
-        if (const char *attribute = kAttributes[(texts >> 3) & 7])
+        // Text 7 and attribute 7 are the model's own: printable characters of the input.
+        line.text = mbd_Text((texts & 7) == 7 ? "@" + NextPrintable(data, size) : kTexts[texts & 7]);
+        if (((texts >> 3) & 7) == 7)
+            line.attributeText = mbd_Text(NextPrintable(data, size));
+        else if (const char *attribute = kAttributes[(texts >> 3) & 7])
             line.attributeText = mbd_Text(attribute);
         line.flags = (texts >> 6) & 1;
         const BYTE item = static_cast<BYTE>(Take(data, size, 1));
@@ -225,7 +242,9 @@ extern "C" int BrennaFuzzWriteSeeds(const char *dir)
     };
     struct Line {
         BYTE texts, item;
-        std::vector<BYTE> tests;  // four bytes a test
+        std::vector<BYTE> tests;             // four bytes a test
+        const char *own = "PJL COMMENT";     // the model's own text (text 7) after its "@"
+        const char *ownAttribute = "@OWN=";  // the model's own attribute (attribute 7)
     };
     struct Seed {
         const char *name;
@@ -258,13 +277,18 @@ extern "C" int BrennaFuzzWriteSeeds(const char *dir)
          0x2 | 0x4 | 0x20,
          20,
          {{7 | 1 << 3, 0 | 3 << 4, {1 | 2 << 3, 12, 2, 0, 1 | 3 << 3, 2 | 1 << 4, 9, 0, 3 | 3 << 3, 12, 9, 0}},
-          {7 | 1 << 3 | 1 << 6, 13, {}}},
+          {7 | 1 << 3 | 1 << 6, 13, {}},
+          {7 | 7 << 3, 0, {}, "PJL SET OWN=\"A B\"", "@X=1"}},
          {"x", "", "", "a very long document name that the rules may cut", "", "dave"}},
     };
     for (const Seed &seed : kSeeds) {
         std::vector<BYTE> bytes = {seed.flags, seed.capacity, static_cast<BYTE>(seed.lines.size())};
         for (const Line &line : seed.lines) {
             Put(bytes, line.texts, 1);
+            if ((line.texts & 7) == 7)
+                PutBytes(bytes, line.own, std::strlen(line.own) + 1);
+            if (((line.texts >> 3) & 7) == 7)
+                PutBytes(bytes, line.ownAttribute, std::strlen(line.ownAttribute) + 1);
             Put(bytes, line.item, 1);
             PutBytes(bytes, line.tests.data(), line.tests.size());
         }
