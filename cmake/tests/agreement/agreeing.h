@@ -1,0 +1,7 @@
+// Declarations as Windows has them: the check passes.
+#define MAX_PATH 260
+#define GMEM_MOVEABLE 0x0002u
+typedef int16_t SHORT, *PSHORT;
+typedef intptr_t (*FARPROC)();
+HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes);
+static_assert(sizeof(SYSTEMTIME) == 16);
