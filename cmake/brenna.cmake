@@ -67,6 +67,14 @@ function(brenna_module_library name)
     # The C and C++ runtimes and the thread library are linked in, so that the
     # DLL needs nothing beyond Windows' own DLLs.
     target_link_options(${name} PRIVATE -static-libgcc -static-libstdc++ -static)
+    # The link map tells whether the module's entry or the C runtime's default
+    # became DllMain (a module without its entry still links).
+    set(entry_check "")
+    if(M_ENTRY)
+      set(linkmap ${CMAKE_CURRENT_BINARY_DIR}/${name}.linkmap)
+      target_link_options(${name} PRIVATE -Wl,-Map=${linkmap})
+      set(entry_check -DLINKMAP=${linkmap})
+    endif()
   else()
     # The entry is exported too, by the name the stand-in's loader looks for.
     if(M_ENTRY)
@@ -82,10 +90,11 @@ function(brenna_module_library name)
     string(APPEND body "  local: *;\n};\n")
     file(CONFIGURE OUTPUT ${script} CONTENT "${body}")
     target_link_options(${name} PRIVATE -Wl,--version-script=${script})
+    set(entry_check "")
   endif()
   add_test(NAME ${name}.exports
            COMMAND ${CMAKE_COMMAND} -DLIB=$<TARGET_FILE:${name}> -DLIST=${M_EXPORTS}
-                   "-DENTRY=${M_ENTRY}" ${BRENNA_EXPORT_CHECK_ARGS} -P ${CMAKE_SOURCE_DIR}/cmake/check_exports.cmake)
+                   "-DENTRY=${M_ENTRY}" ${entry_check} ${BRENNA_EXPORT_CHECK_ARGS} -P ${CMAKE_SOURCE_DIR}/cmake/check_exports.cmake)
   set_tests_properties(${name}.exports PROPERTIES LABELS "unit;exports")
 endfunction()
 

@@ -4,8 +4,8 @@
 #   NM       nm of the module's target
 #   OBJDUMP  set for a Windows DLL: its export table is read with "objdump -p", and
 #            the DLL must import from Windows' own DLLs only
-#   ENTRY    the module's entry function when it has one besides DllMain: it must be
-#            the function that DllMain names
+#   ENTRY    the module's entry function: DllMain must be that function
+#   LINKMAP  the Windows DLL's link map: DllMain must not be the C runtime's default
 cmake_minimum_required(VERSION 3.25)
 if(NOT NM)
   set(NM nm)
@@ -99,5 +99,12 @@ if(ENTRY)
   endif()
   if(entry STREQUAL "" OR NOT main STREQUAL entry)
     message(FATAL_ERROR "${LIB}: the entry ${ENTRY} is not its DllMain (DllMain at '${main}', ${ENTRY} at '${entry}')")
+  endif()
+  # A library member linked in for DllMain: the runtime's default, not the module's.
+  if(LINKMAP)
+    file(READ ${LINKMAP} map)
+    if(map MATCHES "\\.a\\([^)\n]*\\)[ \t]*\n[^\n]*\\(DllMain\\)")
+      message(FATAL_ERROR "${LIB}: its DllMain is the C runtime's default; the module's ${ENTRY} is not linked")
+    endif()
   endif()
 endif()
