@@ -52,8 +52,9 @@ function(brenna_module_library name)
   add_library(${name} SHARED ${M_SOURCES} ${M_UNPARSED_ARGUMENTS})
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".dll" LINK_DEPENDS ${M_EXPORTS})
   target_link_libraries(${name} PRIVATE ${M_LIBS})
+  set(entry_check "")
   if(M_ENTRY AND NOT M_ENTRY STREQUAL "DllMain")
-    # After the objects: given before them, mingw's ld takes its runtime's stand-in DllMain.
+    # After the objects: given before them, mingw's ld links its runtime's default DllMain.
     target_link_libraries(${name} PRIVATE -Wl,--defsym=DllMain=${M_ENTRY})
   endif()
   if(BRENNA_WINDOWS)
@@ -69,7 +70,6 @@ function(brenna_module_library name)
     target_link_options(${name} PRIVATE -static-libgcc -static-libstdc++ -static)
     # The link map tells whether the module's entry or the C runtime's default
     # became DllMain (a module without its entry still links).
-    set(entry_check "")
     if(M_ENTRY)
       set(linkmap ${CMAKE_CURRENT_BINARY_DIR}/${name}.linkmap)
       target_link_options(${name} PRIVATE -Wl,-Map=${linkmap})
@@ -90,7 +90,6 @@ function(brenna_module_library name)
     string(APPEND body "  local: *;\n};\n")
     file(CONFIGURE OUTPUT ${script} CONTENT "${body}")
     target_link_options(${name} PRIVATE -Wl,--version-script=${script})
-    set(entry_check "")
   endif()
   add_test(NAME ${name}.exports
            COMMAND ${CMAKE_COMMAND} -DLIB=$<TARGET_FILE:${name}> -DLIST=${M_EXPORTS}
