@@ -4,7 +4,8 @@
 #   NM       nm of the module's target
 #   OBJDUMP  set for a Windows DLL: its export table is read with "objdump -p", and
 #            the DLL must import from Windows' own DLLs only
-#   ENTRY    the module's entry function: DllMain must be that function
+#   ENTRY    the module's entry function: DllMain must be that function, and a Windows
+#            DLL must start in the C runtime's DllMainCRTStartup, which calls DllMain
 #   LINKMAP  the Windows DLL's link map: DllMain must not be the C runtime's default
 cmake_minimum_required(VERSION 3.25)
 if(NOT NM)
@@ -16,6 +17,14 @@ if(OBJDUMP)
   execute_process(COMMAND ${OBJDUMP} -p ${LIB} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "objdump failed on ${LIB}")
+  endif()
+  # Where the DLL starts: its image base and the address of its entry.
+  set(pe_start "")
+  if(out MATCHES "\nAddressOfEntryPoint[ \t]+([0-9a-fA-F]+)\n" )
+    set(rva "${CMAKE_MATCH_1}")
+    if(out MATCHES "\nImageBase[ \t]+([0-9a-fA-F]+)\n")
+      math(EXPR pe_start "0x${CMAKE_MATCH_1} + 0x${rva}" OUTPUT_FORMAT HEXADECIMAL)
+    endif()
   endif()
   string(REPLACE "\n" ";" lines "${out}")
   # The export address table holds every export, the name table the named ones:
@@ -99,6 +108,16 @@ if(ENTRY)
   endif()
   if(entry STREQUAL "" OR NOT main STREQUAL entry)
     message(FATAL_ERROR "${LIB}: the entry ${ENTRY} is not its DllMain (DllMain at '${main}', ${ENTRY} at '${entry}')")
+  endif()
+  # The DLL starts in the C runtime, which sets itself up and then calls DllMain.
+  if(OBJDUMP)
+    set(start "")
+    if(out MATCHES "(^|\n)([0-9a-fA-F]+) [A-Za-z] DllMainCRTStartup\n")
+      math(EXPR start "0x${CMAKE_MATCH_2}" OUTPUT_FORMAT HEXADECIMAL)
+    endif()
+    if(start STREQUAL "" OR NOT start STREQUAL pe_start)
+      message(FATAL_ERROR "${LIB}: it does not start in the C runtime's DllMainCRTStartup (starts at '${pe_start}', DllMainCRTStartup at '${start}')")
+    endif()
   endif()
   # A library member linked in for DllMain: the runtime's default, not the module's.
   if(LINKMAP)
