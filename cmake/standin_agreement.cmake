@@ -8,8 +8,40 @@
 # - every function-pointer type is the same type;
 # - every plain typedef has the same size and signedness (the integer types agree in
 #   size, not in name: DWORD is unsigned long there, uint32_t here);
+# - every record's fields are Windows' fields of those names, of agreeing types, in
+#   the same order with nothing between them or after the last;
 # - every record size and field offset the stand-in asserts holds.
 # A name in BRENNA_STANDIN_ONLY is the stand-in's own (not one of Windows') and is skipped.
+# brenna_standin_fields(STATEMENT FIELDS OK): appends the fields of one field
+# statement ("TYPE a, *b, c[N]") to FIELDS as "TYPE DIMS|name"; clears OK when the
+# statement is not one it can read.
+function(brenna_standin_fields statement fields_var ok_var)
+  set(fields ${${fields_var}})
+  if(statement MATCHES "[():]|(^| )(struct|union|enum) ")
+    set(${ok_var} OFF PARENT_SCOPE)
+    return()
+  endif()
+  string(REPLACE "," ";" parts "${statement}")
+  list(POP_FRONT parts head)
+  string(STRIP "${head}" head)
+  if(NOT head MATCHES "^(.*[A-Za-z0-9_])( +[*]*| *[*]+)([A-Za-z_][A-Za-z0-9_]*(\\[[^]]*\\])*)$")
+    set(${ok_var} OFF PARENT_SCOPE)
+    return()
+  endif()
+  set(type "${CMAKE_MATCH_1}")
+  string(STRIP "${CMAKE_MATCH_2}" stars)
+  list(PREPEND parts "${stars}${CMAKE_MATCH_3}")
+  foreach(p IN LISTS parts)
+    string(STRIP "${p}" p)
+    if(NOT p MATCHES "^([*]*) *([A-Za-z_][A-Za-z0-9_]*)((\\[[^]]*\\])*)$")
+      set(${ok_var} OFF PARENT_SCOPE)
+      return()
+    endif()
+    list(APPEND fields "${type} ${CMAKE_MATCH_1}${CMAKE_MATCH_3}|${CMAKE_MATCH_2}")
+  endforeach()
+  set(${fields_var} ${fields} PARENT_SCOPE)
+endfunction()
+
 function(brenna_standin_agreement out)
   set(body "// Generated from the stand-in's headers: checks that they agree with Windows'.\n")
   string(APPEND body "#include <windows.h>\n#include <winspool.h>\n#include <lmcons.h>\n#include <winddi.h>\n#include <cstddef>\n#include <cstdint>\n")
@@ -24,8 +56,13 @@ function(brenna_standin_agreement out)
          "    else if constexpr (std::is_arithmetic_v<A> || std::is_arithmetic_v<B>)\n"
          "        return std::is_arithmetic_v<A> == std::is_arithmetic_v<B> && sizeof(A) == sizeof(B) &&\n"
          "               std::is_signed_v<A> == std::is_signed_v<B> && std::is_floating_point_v<A> == std::is_floating_point_v<B>;\n"
-         "    else\n        return sizeof(A) == sizeof(B);\n}\n}  // namespace brenna_standin_agreement\n"
-         "using brenna_standin_agreement::Agree;\n")
+         "    else\n        return sizeof(A) == sizeof(B);\n}\n"
+         "// Where a field of the given alignment goes after one ending at offset + size.\n"
+         "constexpr std::size_t After(std::size_t offset, std::size_t size, std::size_t align, std::size_t recordAlign)\n{\n"
+         "    std::size_t a = align < recordAlign ? align : recordAlign;\n"
+         "    return (offset + size + a - 1) / a * a;\n}\n"
+         "}  // namespace brenna_standin_agreement\n"
+         "using brenna_standin_agreement::After;\nusing brenna_standin_agreement::Agree;\n")
   foreach(header IN LISTS ARGN)
     get_filename_component(hname ${header} NAME)
     file(READ ${header} text)
@@ -57,10 +94,63 @@ function(brenna_standin_agreement out)
     string(REGEX REPLACE "[\n\t ]+" " " code "${code}")
     string(REPLACE "{" ";{;" code "${code}")
     string(REPLACE "}" ";};" code "${code}")
+    set(record "")
     foreach(s IN LISTS code)
       string(STRIP "${s}" s)
       string(REPLACE "<LSQ>" "[" s "${s}")
       string(REPLACE "<RSQ>" "]" s "${s}")
+      # Records (typedef struct TAG { fields } NAME, *PNAME): each field is Windows'
+      # field of that name, of an agreeing type, placed where the one before it ends,
+      # and the record ends where its last field does. A record with nested records,
+      # bit-fields or function pointers is left to its asserted sizes.
+      if(record STREQUAL "open")
+        if(s STREQUAL "{")
+          set(record fields)
+          set(depth 1)
+          set(fields "")
+          set(record_ok ON)
+          continue()
+        endif()
+        set(record "")
+      elseif(record STREQUAL "fields")
+        if(s STREQUAL "{")
+          math(EXPR depth "${depth} + 1")
+          set(record_ok OFF)
+        elseif(s STREQUAL "}")
+          math(EXPR depth "${depth} - 1")
+          if(depth EQUAL 0)
+            set(record name)
+          endif()
+        elseif(depth EQUAL 1 AND NOT s STREQUAL "")
+          brenna_standin_fields("${s}" fields record_ok)
+        endif()
+        continue()
+      elseif(record STREQUAL "name")
+        set(record "")
+        string(REGEX REPLACE ",.*$" "" rname "${s}")
+        string(STRIP "${rname}" rname)
+        if(record_ok AND fields AND rname MATCHES "^[A-Za-z_][A-Za-z0-9_]*$" AND NOT rname IN_LIST BRENNA_STANDIN_ONLY)
+          set(previous "")
+          foreach(f IN LISTS fields)
+            string(REPLACE "|" ";" f "${f}")
+            list(GET f 0 ftype)
+            list(GET f 1 fname)
+            string(APPEND body "static_assert(Agree<decltype(${rname}::${fname}), ${ftype}>(), \"${rname}::${fname}\");\n")
+            if(previous STREQUAL "")
+              string(APPEND body "static_assert(offsetof(${rname}, ${fname}) == 0, \"${rname}::${fname}\");\n")
+            else()
+              string(APPEND body "static_assert(offsetof(${rname}, ${fname}) == After(offsetof(${rname}, ${previous}), sizeof(${rname}::${previous}), alignof(decltype(${rname}::${fname})), alignof(${rname})), \"${rname}::${fname}\");\n")
+            endif()
+            set(previous "${fname}")
+          endforeach()
+          string(APPEND body "static_assert(sizeof(${rname}) == After(offsetof(${rname}, ${previous}), sizeof(${rname}::${previous}), alignof(${rname}), alignof(${rname})), \"${rname}\");\n")
+        endif()
+        continue()
+      endif()
+      if(s MATCHES "^typedef struct [A-Za-z_][A-Za-z0-9_]*$")
+        set(record open)
+        continue()
+      endif()
       if(s MATCHES "^static_assert\\((.*)\\)$")
         string(APPEND body "static_assert(${CMAKE_MATCH_1}, \"${hname}\");\n")
       elseif(s MATCHES "^typedef (.+)\\( *(WINAPI|CALLBACK|APIENTRY|WINAPIV)? *\\* *([A-Za-z_][A-Za-z0-9_]*) *\\) *\\((.*)\\)$")
