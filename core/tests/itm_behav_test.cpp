@@ -45,8 +45,8 @@ std::string Dump(const char *block, const BYTE *bytes, DWORD size)
 
 std::string Golden(const std::string &name)
 {
-    std::string dir = __FILE__;
-    dir = dir.substr(0, dir.find_last_of('/'));
+    // The source folder, not __FILE__: a compiler cache may make that path relative.
+    std::string dir = BRENNA_SOURCE_DIR "/core/tests";
     std::ifstream in(dir + "/golden/" + name);
     EXPECT_TRUE(in.good()) << name;
     std::stringstream s;
