@@ -49,9 +49,8 @@ TEST_F(DddDamage, TruncatedAtEveryLength)
     for (size_t length = 0; length < bytes.size(); ++length) {
         MbdBytes cut(bytes.begin(), bytes.begin() + length);
         bool opened = OpenImage(cut);
-        if (length < DDD_OFS_FIELDS) {
+        if (length < DDD_OFS_FIELDS)
             EXPECT_FALSE(opened) << length << ": a cut fixed header is refused";
-        }
         if (opened) {
             dddwalk::WalkResult r = dddwalk::Walk(&main_, &linked_);
             EXPECT_FALSE(r.unknownStatus) << length;
@@ -136,7 +135,7 @@ TEST_F(DddDamage, TableCountsAndOffsetsBeyondTheFile)
 // core_ddd_damage_test --gtest_also_run_disabled_tests --gtest_filter='*WriteFuzzSeeds'
 TEST_F(DddDamage, DISABLED_WriteFuzzSeeds)
 {
-    std::string dir = BRENNA_SOURCE_DIR "/core/tests/fuzz/ddd/";
+    std::string dir = BRENNA_CORE_TESTS_DIR "/fuzz/ddd/";
     struct Seed {
         const char *name;
         MbdModel model;

@@ -14,8 +14,7 @@ namespace {
 // Bytes of a golden hex file beside this test.
 MbdBytes Golden(const std::string &name)
 {
-    // The source folder, not __FILE__: a compiler cache may make that path relative.
-    std::string dir = BRENNA_SOURCE_DIR "/core/tests";
+    std::string dir = BRENNA_CORE_TESTS_DIR;
     std::ifstream in(dir + "/golden/" + name);
     EXPECT_TRUE(in.good()) << name;
     MbdBytes bytes;
