@@ -2,7 +2,8 @@
 // the printer's default settings, by item id with its name and value.
 // brenna settings check --printer NAME ID=VALUE...: runs proposed changes, in
 // turn, through the constraint engine on the printer's defaults and prints each
-// verdict with the rules that fired (and their texts) and the items involved; an accepted change
+// verdict with the rules that fired (and their texts), the items involved and
+// the message the property sheet would show; an accepted change
 // is written (with the actions of its rules) before the next is checked. Exit
 // status 0 when every change was accepted, 2 when one was refused.
 #include "commands.h"
@@ -10,9 +11,11 @@
 #include "item_number.h"
 
 #include "cst.h"
+#include "cst_message.h"
 #include "ddd_session.h"
 #include "itm.h"
 #include "itm_behav.h"
+#include "utl.h"
 
 #include "plt/root.h"
 #include "plt/spooler.h"
@@ -152,6 +155,48 @@ std::string IdList(const WORD *ids, WORD count)
     return out;
 }
 
+// The message the property sheet shows for a result code, built from the
+// resource module's texts as the sheet builds it; "" when the code shows none
+// or the text cannot be built.
+std::string MessageText(ConstraintContext *context, const FeatureChange *change, const ConstraintResult *result)
+{
+    HMODULE module = utl_GetResourceModule();
+    const INT units[2] = {0, 0};
+    WCHAR *text = nullptr;
+    switch (result->code) {
+    case 2: cst_BuildRuleConflictMessage(&text, module, context, change, result, 0, nullptr, nullptr, units); break;
+    case 3:
+    case 8: cst_BuildRuleConflictMessage(&text, module, context, change, result, 1, nullptr, nullptr, units); break;
+    case 5: cst_BuildPositionMessage(&text, module, context, change, result, units); break;
+    case 7: cst_BuildConditionMessage(&text, module, context, change, result, units); break;
+    case 10:
+    case 11:
+    case 12:
+    case 13: cst_BuildValueChangeMessage(&text, module, context, change, result->code, units); break;
+    default: break;
+    }
+    std::string out = U8(text);
+    if (text)
+        GlobalFree(text);
+    return out;
+}
+
+// Prints a message one line each, indented under the verdict.
+void PrintMessage(const std::string &message)
+{
+    size_t start = 0;
+    while (start < message.size()) {
+        size_t end = message.find('\n', start);
+        if (end == std::string::npos)
+            end = message.size();
+        std::string line = message.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::printf("    | %s\n", line.c_str());
+        start = end + 1;
+    }
+}
+
 // Everything a run holds: the printer, its session and its default blocks.
 struct Run {
     HANDLE printer = nullptr;
@@ -268,6 +313,12 @@ int Check(Run &run, int argc, char **argv)
             GlobalFree(changed);
         PrintRuleTexts(run.session, DDD_T_RULE7, result->rules7, result->ruleCount7);
         PrintRuleTexts(run.session, DDD_T_RULE8, result->rules8, result->ruleCount8);
+        FeatureChange feature = {item, type, proposed};
+        std::string message = MessageText(&context, &feature, result);
+        if (!message.empty()) {
+            std::printf("  message:\n");
+            PrintMessage(message);
+        }
         if (!Accepts(result->code)) {
             status = 2;
             continue;

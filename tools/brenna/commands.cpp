@@ -115,8 +115,9 @@ const char kSettingsHelp[] =
     "defaults  every document and device setting of the printer's defaults: item id, name,\n"
     "          value and, for a setting with choices, the choice's name\n"
     "check     checks each change in turn against the model's constraints on the defaults,\n"
-    "          printing the verdict, the rules that fired with their texts and the items\n"
-    "          involved; an accepted change is made before the next is checked. VALUE must\n"
+    "          printing the verdict, the rules that fired with their texts, the items\n"
+    "          involved and the message the property sheet shows; an accepted change is\n"
+    "          made before the next is checked. VALUE must\n"
     "          fit the item's type and, for a setting with choices, be one of them.\n"
     "exit status: 0 done (check: every change accepted), 1 failed, 2 a change was refused\n";
 

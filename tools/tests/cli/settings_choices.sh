@@ -2,8 +2,9 @@
 # A value outside an item's list of choices is refused with one wording by
 # every command that takes ID=VALUE (settings check, jobheader, caps), as is a
 # value that does not fit the item's type; settings defaults and check print
-# the choice's name beside a value and the text of the rules that refused a
-# change; the usage gives the exit statuses.
+# the choice's name beside a value, the text of the rules that refused a
+# change and the message the property sheet shows for it; the usage gives the
+# exit statuses.
 # Usage: settings_choices.sh BUILD_DIR BRENNA MODELS_DIR SOURCE_DIR
 source "$(dirname "$0")/common.bash"
 fresh_root
@@ -37,5 +38,8 @@ run "$brenna" settings check --printer P 4103=1 8=20 16=2
 has out.txt "  changed by the rules: 16 = 1 (Off)"
 has out.txt "        8  Paper size                   20 (Envelope #10)"
 has out.txt "  rule 4 of list 7: \"Envelopes are printed on one side\""
+# The message the property sheet shows for the refusal, from the resource module.
+has out.txt "    | Two-sided printing cannot be set to Long edge because of these settings:"
+has out.txt "Paper size : Envelope #10"
 succeeds "$brenna" settings --help
 has out.txt "exit status: 0 done (check: every change accepted), 1 failed, 2 a change was refused"
