@@ -306,8 +306,12 @@ int RunModelSession(int argc, char **argv)
         // A file inside the system root opens where it is; any other is copied
         // with the files the driver reads beside it into the root's temp folder.
         std::u16string path = plt_WindowsPathOf(file);
-        if (path.empty() && !CopyIntoRoot(file, path, copyFolder, error))
+        if (path.empty() && !CopyIntoRoot(file, path, copyFolder, error)) {
+            std::error_code ec;
+            if (!copyFolder.empty())
+                fs::remove_all(copyFolder, ec);
             return Fail("model session: " + error);
+        }
         std::printf("data file: %s\n", file.c_str());
         session = ddd_OpenSessionForPath(path.c_str());
     }

@@ -123,7 +123,13 @@ std::vector<BYTE> DriverInfoOf(HANDLE printer)
     return buf;
 }
 
-std::string FileName(const WCHAR *path);
+// The file name part of a Windows path.
+std::string FileName(const WCHAR *path)
+{
+    std::u16string p = path ? path : TEXT("");
+    size_t cut = p.rfind(u'\\');
+    return plt_ToUtf8(cut == std::u16string::npos ? p : p.substr(cut + 1));
+}
 
 // The printers whose driver has the driver-directory file name as its data file or a dependent file.
 std::vector<std::string> PrintersUsing(const std::string &file)
@@ -147,7 +153,7 @@ std::vector<std::string> PrintersUsing(const std::string &file)
     return users;
 }
 
-// "'A'" or "'A', 'B'": printer names for a message.
+// "printer 'A'" or "printers 'A', 'B'": printer names for a message.
 std::string NameList(const std::vector<std::string> &names)
 {
     std::string out = names.size() == 1 ? "printer " : "printers ";
@@ -321,14 +327,6 @@ std::string AttributeText(DWORD attributes)
         if (attributes & a.bit)
             words += (words.empty() ? "" : ",") + std::string(a.name);
     return std::string(hex) + (words.empty() ? "" : " (" + words + ")");
-}
-
-// The file name part of a Windows path.
-std::string FileName(const WCHAR *path)
-{
-    std::u16string p = path ? path : TEXT("");
-    size_t cut = p.rfind(u'\\');
-    return plt_ToUtf8(cut == std::u16string::npos ? p : p.substr(cut + 1));
 }
 
 // File name of a printer's data file, "?" when it cannot be read.
