@@ -142,7 +142,7 @@ const char kFavouritesHelp[] =
 
 const Command kCommands[] = {
     {"root", "root init DIR                       make a new system root", kRootHelp, RunRoot},
-    {"printer", "printer add|list|show|remove|data ...  install, list, show and remove printers",
+    {"printer", "printer add|list|show|remove|data ...  install, show and remove printers; their printer data",
      kPrinterHelp, RunPrinter},
     {"model", "model compile|dump|check|session ... build, show and check model descriptions", kModelHelp,
      RunModel},
@@ -152,7 +152,8 @@ const Command kCommands[] = {
      kHostHelp, RunHost},
     {"settings", "settings defaults|check --printer NAME [ID=VALUE...]  default settings; check changes",
      kSettingsHelp, RunSettings},
-    {"caps", "caps --printer NAME [DC_NAME]       what DrvDeviceCapabilities answers", kCapsHelp, RunCaps},
+    {"caps", "caps --printer NAME [DC_NAME] [ID=VALUE...]  what DrvDeviceCapabilities answers", kCapsHelp,
+     RunCaps},
     {"jobheader", "jobheader --printer NAME [ID=VALUE...]  the job header sent for the printer's settings",
      kJobHeaderHelp, RunJobHeader},
     {"favourites", "favourites list|show --printer NAME [--user USER] [N]  a user's stored favourites",
