@@ -90,6 +90,8 @@ struct KrlSession {
     DWORD sheetWidth = 0;
     DWORD sheetHeight = 0;
     DWORD sheetStride = 0;
+    bool pclOpen = false;           // a PCL XL session is open
+    bool pclHighFirst = false;      // its byte order
 };
 
 // ---- drawing (krl_render.cpp) ----
@@ -117,3 +119,13 @@ bool krl_FlushStream(KrlSession *s);
 bool krl_WriteSheet(KrlSession *s);
 // Writes the sheet as PBM and PNG files into the sheet folder.
 void krl_SaveSheet(KrlSession *s);
+
+// ---- PCL XL (krl_pclxl.cpp) ----
+
+// Opens the PCL XL session after the job header; the byte order comes from the
+// binding character of the header's last line ('(' high byte first, else low).
+bool krl_PclBeginSession(KrlSession *s, const BYTE *header, size_t length);
+// Writes the sheet (or, on a colour page, the page's 24-bit pixels) as one page.
+bool krl_PclWritePage(KrlSession *s);
+// Closes the PCL XL session.
+bool krl_PclEndSession(KrlSession *s);

@@ -134,8 +134,11 @@ bool WriteKrdlSheet(KrlSession *s)
 bool krl_WriteSheet(KrlSession *s)
 {
     bool ok = true;
-    if (s->language == KRL_KRDL)
+    if (s->language == KRL_KRDL) {
         ok = WriteKrdlSheet(s);
+    } else if (s->language == KRL_PCLXL) {
+        ok = (s->pclOpen || krl_PclBeginSession(s, nullptr, 0)) && krl_PclWritePage(s);
+    }
     if (!s->sheetFolder.empty())
         krl_SaveSheet(s);
     return ok;

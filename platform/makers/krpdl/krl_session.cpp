@@ -213,6 +213,10 @@ INT RunOwn(KrlSession *s, const KrlCall &c, std::string &why)
             return -1;
         }
         bool header = c.entry == PDL_INDEX_SendJobHeader;
+        if (!header && s->language == KRL_PCLXL && !krl_PclEndSession(s)) {
+            why = "WritePrinter failed";
+            return -1;
+        }
         if (!header && s->language == KRL_KRDL && s->headerSent) {
             psw_EndJob(&s->stream);
             if (!krl_FlushStream(s)) {
@@ -221,6 +225,11 @@ INT RunOwn(KrlSession *s, const KrlCall &c, std::string &why)
             }
         }
         if (!krl_Write(s, b.data() + sizeof(JobBlockHead), b.size() - sizeof(JobBlockHead))) {
+            why = "WritePrinter failed";
+            return -1;
+        }
+        if (header && s->language == KRL_PCLXL && !s->pclOpen &&
+            !krl_PclBeginSession(s, b.data() + sizeof(JobBlockHead), b.size() - sizeof(JobBlockHead))) {
             why = "WritePrinter failed";
             return -1;
         }
@@ -235,6 +244,10 @@ INT RunOwn(KrlSession *s, const KrlCall &c, std::string &why)
         return 0;
     }
     case PDL_INDEX_EndJob:
+        if (s->language == KRL_PCLXL && !krl_PclEndSession(s)) {
+            why = "WritePrinter failed";
+            return -1;
+        }
         if (s->language == KRL_KRDL && s->headerSent) {
             // A job that ends without its trailer still closes its byte code.
             psw_EndJob(&s->stream);

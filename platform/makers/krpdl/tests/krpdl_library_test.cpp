@@ -17,6 +17,8 @@
 
 #include <fstream>
 #include <sstream>
+#include <filesystem>
+#include <map>
 #include <thread>
 
 namespace {
@@ -540,6 +542,153 @@ TEST_F(KrpdlTest, TwoSessionsOnTwoThreadsKeepApart)
         EXPECT_EQ(rc, 0);
     for (INT rc : b)
         EXPECT_EQ(rc, 0);
+}
+
+} // namespace
+
+namespace {
+
+// A small reader of the PCL XL the stand-in writes: the pages' images, decoded.
+struct PclPage {
+    int width = 0, height = 0, depth = -1, space = 0;
+    std::vector<BYTE> rows; // padded rows as decoded
+};
+
+bool ReadPcl(const std::string &job, std::vector<PclPage> &pages, std::string &why)
+{
+    size_t at = job.find("HP-PCL XL");
+    if (at == std::string::npos || at == 0) {
+        why = "no stream header";
+        return false;
+    }
+    bool high = job[at - 2] == '(';
+    size_t p = job.find('\n', at);
+    if (p == std::string::npos)
+        return false;
+    ++p;
+    auto u8 = [&]() -> DWORD { return p < job.size() ? (BYTE)job[p++] : 0; };
+    auto u16 = [&]() -> DWORD {
+        DWORD a = u8(), b = u8();
+        return high ? (a << 8 | b) : (b << 8 | a);
+    };
+    auto u32 = [&]() -> DWORD {
+        DWORD a = u16(), b = u16();
+        return high ? (a << 16 | b) : (b << 16 | a);
+    };
+    std::vector<DWORD> values;
+    std::map<int, std::vector<DWORD>> attrs;
+    PclPage page;
+    while (p < job.size()) {
+        BYTE tag = (BYTE)job[p++];
+        switch (tag) {
+        case 0xC0: values = {u8()}; break;
+        case 0xC1: values = {u16()}; break;
+        case 0xC2: values = {u32()}; break;
+        case 0xD1:
+        case 0xD3: { DWORD x = u16(); values = {x, u16()}; break; }
+        case 0xD5: { DWORD x = u32(); values = {x, u32()}; break; }
+        case 0xF8: attrs[u8()] = values; break;
+        case 0xFA: {
+            DWORD n = u32();
+            if (p + n > job.size()) {
+                why = "embedded data runs past the end";
+                return false;
+            }
+            std::string coded = job.substr(p, n);
+            p += n;
+            for (size_t i = 0; i < coded.size();) {
+                int c = (signed char)coded[i++];
+                if (c >= 0) {
+                    page.rows.insert(page.rows.end(), coded.begin() + i, coded.begin() + i + c + 1);
+                    i += c + 1;
+                } else if (c != -128) {
+                    page.rows.insert(page.rows.end(), 1 - c, (BYTE)coded[i++]);
+                }
+            }
+            break;
+        }
+        case 0x43: page = PclPage(); attrs.clear(); break;
+        case 0x6A: page.space = attrs[0x03].empty() ? 0 : (int)attrs[0x03][0]; break;
+        case 0xB0:
+            page.width = (int)attrs[0x6C][0];
+            page.height = (int)attrs[0x6B][0];
+            page.depth = (int)attrs[0x62][0];
+            break;
+        case 0x44: pages.push_back(page); break;
+        case 0x42: return true;
+        default:
+            if (tag < 0x41 || tag > 0xB7) {
+                why = "unknown tag " + std::to_string(tag) + " at " + std::to_string(p - 1);
+                return false;
+            }
+        }
+        if (tag >= 0x41 && tag <= 0xB7 && tag != 0x43)
+            attrs.clear();
+    }
+    why = "no EndSession";
+    return false;
+}
+
+TEST_F(KrpdlRenderTest, PclXlPagesReadBackAsTheRenderedSheets)
+{
+    for (const char *binding : {")", "("}) {
+        handle_ = nullptr;
+        std::vector<std::string> calls = {
+            InitLine("PCLXL"), "KR_StartJob 2",
+            std::string("KR_SendJobHeader \"\\x1b%-12345X@PJL ENTER LANGUAGE=PCLXL\\r\\n") + binding +
+                " HP-PCL XL;2;0\\n\"",
+            StartPageLine(70, 40), "KR_SetAxis 1 0 0 1 0 0", "KR_SetSolidColor 3 3 <ff>", "KR_SetDrawMode 2",
+            "KR_DrawRectangle 3 4 50 20 1", "KR_SetSolidColor 3 3 <80>", "KR_DrawCircleArc 50 25 12 0 360",
+            "KR_ShowPage", "KR_EndPage null", StartPageLine(33, 17), "KR_EndPage null",
+            "KR_SendJobTrailer \"\\x1b%-12345X\"", "KR_EndJob", "KR_Finalize"};
+        for (INT rc : Play(calls))
+            ASSERT_EQ(rc, 0) << Log();
+        std::vector<PclPage> pages;
+        std::string why;
+        std::string job = JobBytes();
+        ASSERT_TRUE(ReadPcl(job, pages, why)) << why;
+        ASSERT_EQ(pages.size(), 2u);
+        for (size_t i = 0; i < pages.size(); ++i) {
+            char name[48];
+            std::snprintf(name, sizeof(name), "C:\\sheets\\sheet%04zu.pbm", i + 1);
+            Sheet sheet;
+            ASSERT_TRUE(ReadPbm(HostPath(name), sheet));
+            const PclPage &pg = pages[i];
+            EXPECT_EQ(pg.width, sheet.width);
+            EXPECT_EQ(pg.height, sheet.height);
+            EXPECT_EQ(pg.depth, 0);
+            size_t padded = ((size_t)(pg.width + 7) / 8 + 3) & ~(size_t)3;
+            ASSERT_EQ(pg.rows.size(), padded * pg.height);
+            int differ = 0;
+            for (int y = 0; y < pg.height; ++y)
+                for (int x = 0; x < pg.width; ++x)
+                    differ += sheet.Black(x, y) != !((pg.rows[y * padded + x / 8] >> (7 - x % 8)) & 1);
+            EXPECT_EQ(differ, 0) << "page " << i + 1;
+            EXPECT_GT(sheet.CountBlack(0, 0, sheet.width, sheet.height), i == 0 ? 700 : -1);
+        }
+        // The stream follows the header as it came and the render block says PCL XL.
+        EXPECT_EQ(job.find("\x1b%-12345X@PJL ENTER LANGUAGE=PCLXL\r\n"), 0u);
+        // The next byte order on a job and sheets of its own.
+        EndDocPrinter(printer_);
+        std::u16string doc = W("calls2"), raw = TEXT("RAW");
+        DOC_INFO_1W info{doc.data(), nullptr, raw.data()};
+        job_ = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&info));
+        std::error_code ec;
+        std::filesystem::remove_all(HostPath("C:\\sheets"), ec);
+    }
+}
+
+TEST_F(KrpdlTest, TheRecordStreamIsTheCallLog)
+{
+    ASSERT_EQ(Play1(InitLine("TEST")), 0);
+    for (INT rc : Play({"KR_StartJob 2", "KR_SendJobHeader \"HEAD\"", StartPageLine(8, 8), "KR_SetAxis 1 0 0 1 0 0",
+                        "KR_ShowPage", "KR_EndPage null", "KR_SendJobTrailer \"TAIL\"", "KR_EndJob"}))
+        ASSERT_EQ(rc, 0);
+    std::string job = JobBytes();
+    EXPECT_EQ(job.rfind("HEAD" + StartPageLine(8, 8).substr(0, 14), 0), 0u) << job;
+    EXPECT_NE(job.find("KR_SetAxis 1 0 0 1 0 0\nKR_ShowPage\nKR_EndPage null\n"), std::string::npos) << job;
+    EXPECT_EQ(job.substr(job.size() - 4), "TAIL");
+    EXPECT_EQ(Play1("KR_Finalize"), 0);
 }
 
 } // namespace
