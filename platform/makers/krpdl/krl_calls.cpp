@@ -727,9 +727,21 @@ bool krl_ParseLine(const std::string &line, KrlCall &call, std::string &error)
         error = name + " takes " + std::to_string(std::strlen(sig)) + " arguments; more follow";
         return false;
     }
-    // Pointed-to data must have the length the other arguments give it.
+    // Pointed-to data must have the length the other arguments give it; a
+    // glyph record the length its own head gives.
     for (size_t i = 0; sig[i]; ++i) {
         char kind = sig[i];
+        if (kind == 'Y' && !call.args[i].null) {
+            const std::vector<BYTE> &g = call.args[i].bytes;
+            DWORD length = 0;
+            if (g.size() >= sizeof(GlyphRecordHead))
+                std::memcpy(&length, g.data() + 4, 4);
+            if (g.size() < sizeof(GlyphRecordHead) || length != g.size()) {
+                error = "argument " + std::to_string(i + 1) + " of " + name + " holds " + std::to_string(g.size()) +
+                        " bytes where its head gives " + std::to_string(length);
+                return false;
+            }
+        }
         if (std::strchr("fwdJY", kind) || call.args[i].null)
             continue;
         size_t want = 0;

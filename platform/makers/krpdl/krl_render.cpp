@@ -330,10 +330,15 @@ void EllipseArc(cairo_t *cr, double cx, double cy, double rx, double ry, double 
 {
     if (rx == 0 || ry == 0)
         return;
-    while (end <= start)
-        end += 360;
-    if (end - start > 360)
-        end = start + 360;
+    double sweep = end - start;
+    if (sweep < 360) {
+        sweep = std::fmod(sweep, 360.0);
+        if (sweep <= 0)
+            sweep += 360;
+    } else {
+        sweep = 360;
+    }
+    end = start + sweep;
     cairo_save(cr);
     cairo_translate(cr, cx, cy);
     cairo_scale(cr, rx, -ry);
@@ -890,9 +895,11 @@ INT krl_Draw(KrlSession *s, const KrlCall &c, std::string &why)
 {
     KrlPage &p = s->page;
     const char *sig = krl_Signature(c.entry);
+    // Numbers beyond any page (or not numbers) are refused before cairo sees them.
+    const double kReach = 1e7;
     for (size_t i = 0; sig[i]; ++i)
-        if (sig[i] == 'f' && !std::isfinite(c.args[i].number)) {
-            why = "argument " + std::to_string(i + 1) + " is not a finite number";
+        if (sig[i] == 'f' && !(std::fabs(c.args[i].number) <= kReach)) {
+            why = "argument " + std::to_string(i + 1) + " is not a number within reach of the page";
             return -1;
         }
     for (size_t i = 0; sig[i]; ++i)
@@ -900,8 +907,8 @@ INT krl_Draw(KrlSession *s, const KrlCall &c, std::string &why)
             for (size_t k = 0; k + 4 <= c.args[i].bytes.size(); k += 4) {
                 float f;
                 std::memcpy(&f, c.args[i].bytes.data() + k, 4);
-                if (!std::isfinite(f)) {
-                    why = "argument " + std::to_string(i + 1) + " holds a number that is not finite";
+                if (!(std::fabs(f) <= kReach)) {
+                    why = "argument " + std::to_string(i + 1) + " holds a number not within reach of the page";
                     return -1;
                 }
             }

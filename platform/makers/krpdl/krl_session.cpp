@@ -25,6 +25,8 @@
 namespace {
 
 std::mutex g_lock; // registry, log and fault counters
+// The largest page side in 600-dpi dots (3048 x 9000 tenths of a millimetre).
+const int kLargestPage = 21260;
 std::map<PDLHANDLE, KrlSession *> g_sessions;
 std::set<PDLHANDLE> g_finalised;
 DWORD g_nextId = 1;
@@ -266,8 +268,14 @@ INT RunOwn(KrlSession *s, const KrlCall &c, std::string &why)
         }
         std::memcpy(&s->pageMode, c.args[0].bytes.data(), sizeof(PdlPageMode));
         std::memcpy(&s->pageSetup, c.args[2].bytes.data(), sizeof(PdlPageSetup));
-        if (s->pageMode.widthDots <= 0 && s->pageMode.width <= 0) {
+        const PdlPageMode &m = s->pageMode;
+        if ((m.widthDots <= 0 && !(m.width > 0)) || (m.heightDots <= 0 && !(m.height > 0))) {
             why = "the page mode gives the sheet no size";
+            return -1;
+        }
+        if (m.widthDots > kLargestPage || m.heightDots > kLargestPage || !(m.width <= kLargestPage) ||
+            !(m.height <= kLargestPage)) {
+            why = "the sheet is larger than the largest page (" + std::to_string(kLargestPage) + " dots)";
             return -1;
         }
         if (!krl_BeginPage(s)) {
@@ -356,8 +364,10 @@ PDLHANDLE krl_Initialize(const KrlCall &call, PdlRenderBlock *render)
         s->language = KRL_PCLXL;
         if (render)
             render->pageLanguage = PDL_LANGUAGE_PCLXL;
-        s->renderX = s->device.resolutionX ? s->device.resolutionX : 600;
-        s->renderY = s->device.resolutionY ? s->device.resolutionY : 600;
+        // At the device's resolution, within what a page buffer can hold.
+        auto clamp = [](WORD r) { return r == 0 ? (WORD)600 : r < 75 ? (WORD)75 : r > 1200 ? (WORD)1200 : r; };
+        s->renderX = clamp(s->device.resolutionX);
+        s->renderY = clamp(s->device.resolutionY);
     } else {
         s->language = KRL_RECORDS;
     }
