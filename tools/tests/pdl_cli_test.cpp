@@ -135,3 +135,35 @@ TEST_F(PdlCliTest, ABadLineOrARefusedCallFailsWithItsLineNumberAndLeavesNoJob)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PdlCliTest, PrinterAddInstallsTheLibraryUnderTheNameItsModelGives)
+{
+    for (const char *model : {"brc5150", "brf300"}) {
+        Result add = brtest::RunBrenna({"printer", "add", "--name", std::string("P-") + model, "--model",
+                                        std::string(BRENNA_MODELS_DIR "/") + model + ".ddd"});
+        ASSERT_EQ(add.status, 0) << add.out;
+    }
+    std::string dir = RootPath("drives/c/Windows/System32/spool/drivers/x64/3/");
+    EXPECT_TRUE(fs::is_regular_file(dir + "krpdl.dll"));
+    EXPECT_TRUE(fs::is_regular_file(dir + "pxlpdl.dll"));
+    // The staged folder is not copied as it stands.
+    EXPECT_FALSE(fs::exists(dir + "pdl"));
+    // The colour model's library writes PCL XL: a page played on it comes out after the stream header.
+    std::string calls = std::string(kInit) + "KR_StartJob 2\n"
+                        "KR_SendJobHeader \"\\x1b%-12345X@PJL ENTER LANGUAGE=PCLXL\\r\\n) HP-PCL XL;2;0\\n\"\n" +
+                        Page(2, 600, 800, 0) + kTrailer;
+    size_t at = calls.find("name=\"KRDL\"");
+    calls.replace(at, 11, "name=\"PCLXL\"");
+    std::string job = RootPath("c.prn");
+    Result run = brtest::RunBrenna({"pdl", "run", Write("c.calls", calls), "--printer", "P-brc5150", "-o", job});
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("through pxlpdl.dll"), std::string::npos) << run.out;
+    std::ifstream in(job, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    EXPECT_NE(bytes.str().find(") HP-PCL XL;2;0\n"), std::string::npos);
+}
+
+} // namespace
