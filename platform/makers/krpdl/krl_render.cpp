@@ -6,7 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
+
+#include <jpeglib.h>
 
 namespace {
 
@@ -551,6 +555,59 @@ bool DecodePng(const BYTE *data, size_t length, WORD width, WORD height, std::ve
     return ok;
 }
 
+// libjpeg's errors end the decoding through a jump back to the caller.
+struct JpegError {
+    jpeg_error_mgr manager;
+    jmp_buf back;
+};
+void JpegFail(j_common_ptr info)
+{
+    longjmp(reinterpret_cast<JpegError *>(info->err)->back, 1);
+}
+void JpegQuiet(j_common_ptr, int) {}
+
+// Decodes JPEG data of the given size into RGB; false when it is not one.
+// No object with a destructor lives in this function across the jump.
+bool DecodeJpegInto(const BYTE *data, size_t length, WORD width, WORD height, BYTE *rgb)
+{
+    jpeg_decompress_struct info;
+    JpegError error;
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = JpegFail;
+    error.manager.emit_message = JpegQuiet;
+    if (setjmp(error.back)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, (unsigned long)length);
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    if (info.output_width != width || info.output_height != height || info.output_components != 3) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = rgb + (size_t)info.output_scanline * width * 3;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+bool DecodeJpeg(const BYTE *data, size_t length, WORD width, WORD height, std::vector<BYTE> &rgb, std::string &why)
+{
+    rgb.assign((size_t)width * height * 3, 255);
+    if (width == 0 || height == 0 || !DecodeJpegInto(data, length, width, height, rgb.data())) {
+        why = "the image's JPEG data does not decode to its size";
+        rgb.clear();
+        return false;
+    }
+    return true;
+}
+
 // Draws an image or image mask placed by its matrix: each dot of the page
 // whose centre maps into the picture takes the picture's dot there.
 template <typename Source>
@@ -631,8 +688,8 @@ INT DrawImageCall(KrlSession *s, const KrlCall &c, std::string &why)
             if (!DecodePng(src.data, bytes, src.width, src.height, src.decoded, why))
                 return -1;
         } else if (compression == IMAGE_COMPRESSION_JPEG) {
-            why = "JPEG image data is not decoded here";
-            return -1;
+            if (!DecodeJpeg(src.data, bytes, src.width, src.height, src.decoded, why))
+                return -1;
         } else if (compression != IMAGE_COMPRESSION_NONE) {
             why = "the image's compression kind " + std::to_string(compression) + " is unknown";
             return -1;

@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+#include <jpeglib.h>
+
 #include <fstream>
 #include <sstream>
 #include <filesystem>
@@ -689,6 +692,105 @@ TEST_F(KrpdlTest, TheRecordStreamIsTheCallLog)
     EXPECT_EQ(job.rfind("HEAD" + StartPageLine(8, 8).substr(0, 14), 0), 0u) << job;
     EXPECT_NE(job.find("KR_SetAxis 1 0 0 1 0 0\nKR_ShowPage\nKR_EndPage null\n"), std::string::npos) << job;
     EXPECT_EQ(job.substr(job.size() - 4), "TAIL");
+    EXPECT_EQ(Play1("KR_Finalize"), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A 16 x 8 picture, left half black and right half white, as PNG and JPEG.
+std::vector<BYTE> PngOfHalves()
+{
+    cairo_surface_t *img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 16, 8);
+    cairo_t *cr = cairo_create(img);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_rectangle(cr, 0, 0, 8, 8);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    std::vector<BYTE> out;
+    cairo_surface_write_to_png_stream(
+        img,
+        [](void *closure, const unsigned char *data, unsigned int length) {
+            auto *v = static_cast<std::vector<BYTE> *>(closure);
+            v->insert(v->end(), data, data + length);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &out);
+    cairo_surface_destroy(img);
+    return out;
+}
+
+std::vector<BYTE> JpegOfHalves()
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr err;
+    info.err = jpeg_std_error(&err);
+    jpeg_create_compress(&info);
+    unsigned char *buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = 16;
+    info.image_height = 8;
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 100, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    BYTE row[48];
+    for (int x = 0; x < 16; ++x)
+        row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = x < 8 ? 0 : 255;
+    while (info.next_scanline < 8) {
+        JSAMPROW r = row;
+        jpeg_write_scanlines(&info, &r, 1);
+    }
+    jpeg_finish_compress(&info);
+    std::vector<BYTE> out(buffer, buffer + size);
+    jpeg_destroy_compress(&info);
+    free(buffer);
+    return out;
+}
+
+std::string Hex(const std::vector<BYTE> &bytes)
+{
+    std::string out;
+    char h[3];
+    for (BYTE b : bytes) {
+        std::snprintf(h, sizeof(h), "%02x", b);
+        out += h;
+    }
+    return out;
+}
+
+TEST_F(KrpdlRenderTest, ApplicationImagesDecodeFromPngAndJpeg)
+{
+    struct Case {
+        const char *name;
+        int compression, kind;
+        std::vector<BYTE> data;
+        int slack; // dots a lossy coding may change
+    } cases[] = {{"PNG", 8, 4, PngOfHalves(), 0}, {"JPEG", 4, 5, JpegOfHalves(), 2}};
+    for (const Case &c : cases) {
+        std::string call = "KR_DrawImage 20 30 1 0 0 1 0 0 16 8 0 0 0 1 " + std::to_string(c.kind) + " 0 0 0 0 null " +
+                           std::to_string(c.compression) + " 8 1 " + std::to_string(c.data.size()) + " null <" +
+                           Hex(c.data) + "> 0";
+        Sheet s = Draw({call});
+        EXPECT_GE(s.CountBlack(20, 30, 28, 38), 64 - c.slack) << c.name;
+        EXPECT_LE(s.CountBlack(28, 30, 36, 38), c.slack) << c.name;
+        EXPECT_LE(s.CountBlack(0, 0, 100, 100), 64 + c.slack) << c.name;
+    }
+    std::vector<BYTE> broken = PngOfHalves();
+    broken.resize(broken.size() / 2);
+    handle_ = nullptr;
+    ASSERT_EQ(Play1(InitLine("TEST")), 0);
+    ASSERT_EQ(Play1("KR_StartJob 2"), 0);
+    ASSERT_EQ(Play1(StartPageLine(40, 40)), 0);
+    EXPECT_EQ(Play1("KR_DrawImage 0 0 1 0 0 1 0 0 16 8 0 0 0 1 4 0 0 0 0 null 8 8 1 " + std::to_string(broken.size()) +
+                    " null <" + Hex(broken) + "> 0"),
+              -1);
+    EXPECT_NE(Log().find("does not decode to its size"), std::string::npos);
     EXPECT_EQ(Play1("KR_Finalize"), 0);
 }
 
