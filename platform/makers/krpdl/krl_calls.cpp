@@ -73,7 +73,7 @@ const char *const kSignatures[PDL_ENTRY_COUNT] = {
 };
 
 // The largest pointed-to data a call may carry.
-const size_t kMaxData = 64u << 20;
+const size_t kMaxData = 256u << 20; // a 600-dpi page-size 24-bit image fits
 
 // Where a pointer's length comes from: the argument that holds a count or a
 // length (or a colour kind) and what one unit of it is.

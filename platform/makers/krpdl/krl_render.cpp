@@ -643,14 +643,17 @@ void DrawPlaced(KrlSession *s, double x, double y, const float *mm, WORD width, 
     cairo_matrix_t back = dev;
     if (cairo_matrix_invert(&back) != CAIRO_STATUS_SUCCESS)
         return;
+    // Page dot to picture dot as one matrix: back to page units, to the
+    // picture's origin, into the picture.
+    cairo_matrix_t shift, toOrigin, all;
+    cairo_matrix_init_translate(&shift, -x, -y);
+    cairo_matrix_multiply(&toOrigin, &back, &shift);
+    cairo_matrix_multiply(&all, &toOrigin, &toImage);
     KrlOp op = CurrentOp(p);
     for (int py = y0; py < y1; ++py)
         for (int px = x0; px < x1; ++px) {
-            double u = px + 0.5, v = py + 0.5;
-            cairo_matrix_transform_point(&back, &u, &v);
-            u -= x;
-            v -= y;
-            cairo_matrix_transform_point(&toImage, &u, &v);
+            double cx = px + 0.5, cy = py + 0.5;
+            double u = all.xx * cx + all.xy * cy + all.x0, v = all.yx * cx + all.yy * cy + all.y0;
             if (!(u >= 0 && v >= 0 && u < width && v < height) || !ClipAt(p, px, py))
                 continue;
             BYTE rgb[3];
