@@ -521,31 +521,54 @@ TEST_F(KrpdlRenderTest, SourceRopsCombineWithThePage)
 
 TEST_F(KrpdlTest, TwoSessionsOnTwoThreadsKeepApart)
 {
-    auto run = [&](int w, int side, std::vector<INT> *out) {
+    // A second document on a job of its own.
+    HANDLE other = nullptr;
+    ASSERT_TRUE(OpenPrinterW(printerName_.data(), &other, nullptr));
+    std::u16string doc = W("other"), raw = TEXT("RAW");
+    DOC_INFO_1W info{doc.data(), nullptr, raw.data()};
+    DWORD otherJob = StartDocPrinterW(other, 1, reinterpret_cast<LPBYTE>(&info));
+    ASSERT_NE(otherJob, 0u);
+    auto run = [&](HANDLE printer, int side, std::vector<INT> *out) {
         PDLHANDLE h = nullptr;
-        std::vector<std::string> calls = {InitLine("TEST"), "KR_StartJob 2", StartPageLine(w, w),
-                                          "KR_SetAxis 1 0 0 1 0 0", "KR_SetSolidColor 3 3 <ff>", "KR_SetDrawMode 2"};
-        for (int i = 0; i < 20; ++i)
-            calls.push_back("KR_DrawRectangle 0 0 " + std::to_string(side) + " " + std::to_string(side) + " 1");
-        calls.insert(calls.end(), {"KR_ShowPage", "KR_EndPage null", "KR_EndJob", "KR_Finalize"});
+        std::string rect = "KR_DrawRectangle 0 0 " + std::to_string(side) + " " + std::to_string(side) + " 1";
+        std::vector<std::string> calls = {InitLine("TEST"), "KR_StartJob 2", "KR_SendJobHeader \"H\"",
+                                          StartPageLine(64, 64), "KR_SetAxis 1 0 0 1 0 0", "KR_SetDrawMode 2"};
+        for (int i = 0; i < 50; ++i)
+            calls.push_back(rect);
+        calls.insert(calls.end(), {"KR_ShowPage", "KR_EndPage null", "KR_SendJobTrailer \"T\"", "KR_EndJob",
+                                   "KR_Finalize"});
         for (const std::string &line : calls) {
             KrlCall call;
             std::string error;
-            if (!krl_ParseLine(line, call, error)) {
-                out->push_back(-2);
-                continue;
-            }
-            out->push_back(krl_PlayCall(table_, &h, printer_, call));
+            out->push_back(krl_ParseLine(line, call, error) ? krl_PlayCall(table_, &h, printer, call) : -2);
         }
     };
     std::vector<INT> a, b;
-    std::thread ta(run, 64, 10, &a), tb(run, 128, 50, &b);
+    std::thread ta(run, printer_, 10, &a), tb(run, other, 50, &b);
     ta.join();
     tb.join();
     for (INT rc : a)
         EXPECT_EQ(rc, 0);
     for (INT rc : b)
         EXPECT_EQ(rc, 0);
+    EndDocPrinter(other);
+    ClosePrinter(other);
+    // Each job holds its own session's records only, whole lines in order.
+    PltSpoolJob record;
+    std::string mine = JobBytes(), theirs;
+    ASSERT_TRUE(plt_ReadSpoolJob(otherJob, record, &theirs));
+    for (const std::string *job : {&mine, &theirs}) {
+        bool first = job == &mine;
+        std::string own = first ? "KR_DrawRectangle 0 0 10 10 1\n" : "KR_DrawRectangle 0 0 50 50 1\n";
+        std::string foreign = first ? "KR_DrawRectangle 0 0 50 50 1" : "KR_DrawRectangle 0 0 10 10 1";
+        EXPECT_EQ(job->find(foreign), std::string::npos);
+        size_t count = 0;
+        for (size_t at = job->find(own); at != std::string::npos; at = job->find(own, at + 1))
+            ++count;
+        EXPECT_EQ(count, 50u);
+        EXPECT_EQ(job->front(), 'H');
+        EXPECT_EQ(job->back(), 'T');
+    }
 }
 
 } // namespace
@@ -680,6 +703,38 @@ TEST_F(KrpdlRenderTest, PclXlPagesReadBackAsTheRenderedSheets)
         std::error_code ec;
         std::filesystem::remove_all(HostPath("C:\\sheets"), ec);
     }
+}
+
+TEST_F(KrpdlTest, APclXlColourPageKeepsItsTwentyFourBits)
+{
+    std::string page = StartPageLine(20, 10);
+    page.replace(page.find("colour=1"), 8, "colour=2");
+    std::vector<std::string> calls = {InitLine("PCLXL"), "KR_StartJob 2",
+                                      "KR_SendJobHeader \"\x1b%-12345X@PJL ENTER LANGUAGE=PCLXL\\r\\n) HP-PCL XL;2;0\\n\"",
+                                      page, "KR_SetAxis 1 0 0 1 0 0", "KR_SetSolidColor 2 4 <ff0000>",
+                                      "KR_SetDrawMode 2", "KR_DrawRectangle 2 3 6 5 1", "KR_ShowPage",
+                                      "KR_EndPage null", "KR_SendJobTrailer \"\"", "KR_EndJob", "KR_Finalize"};
+    for (INT rc : Play(calls))
+        ASSERT_EQ(rc, 0) << Log();
+    std::vector<PclPage> pages;
+    std::string why;
+    ASSERT_TRUE(ReadPcl(JobBytes(), pages, why)) << why;
+    ASSERT_EQ(pages.size(), 1u);
+    const PclPage &pg = pages[0];
+    EXPECT_EQ(pg.depth, 2);
+    EXPECT_EQ(pg.space, 2);
+    ASSERT_EQ(pg.width, 20);
+    size_t padded = (20 * 3 + 3) & ~3u;
+    ASSERT_EQ(pg.rows.size(), padded * 10);
+    int red = 0, white = 0;
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x) {
+            const BYTE *d = &pg.rows[y * padded + x * 3];
+            red += d[0] == 255 && d[1] == 0 && d[2] == 0;
+            white += d[0] == 255 && d[1] == 255 && d[2] == 255;
+        }
+    EXPECT_EQ(red, 4 * 2);
+    EXPECT_EQ(white, 200 - 8);
 }
 
 TEST_F(KrpdlTest, TheRecordStreamIsTheCallLog)
