@@ -16,10 +16,10 @@
 // set pageLanguage to PDL_LANGUAGE_PCLXL, which makes the driver add the PCL XL
 // stream header line to the job header.
 typedef struct PdlRenderBlock {
-    DWORD size;        // 236
-    DWORD head[21];    // offsets 4 to 87
-    DWORD pageLanguage; // offset 88: 8 as the driver writes it, 7 for PCL XL
-    DWORD tail[36];    // offsets 92 to 235
+    DWORD size;          // 236
+    DWORD head[21];      // offsets 4 to 87
+    DWORD pageLanguage;  // offset 88: 8 as the driver writes it, 7 for PCL XL
+    DWORD tail[36];      // offsets 92 to 235
 } PdlRenderBlock;
 #define PDL_RENDER_BLOCK_SIZE 236u
 #define PDL_LANGUAGE_DEFAULT 8u
@@ -49,16 +49,16 @@ static_assert(offsetof(PdlSpoolBlock, w544) == 544, "PdlSpoolBlock tail");
 // Colour block: image adjustment per object class (images, graphics, text)
 // and the colour-balance levels. Only the first 128 bytes are ever written.
 typedef struct PdlColourBlock {
-    DWORD zero;              // 0: stays 0 (the one block without its size)
-    DWORD classOptions[3];   // 4: bit 0 on, bit 1 extra option, bit 12 always
-    DWORD whiteGamma[6];     // 16: per class white point (K) and gamma x 10
-    BYTE reserved40[12];     // 40
-    WORD w52;                // 52: 1
-    WORD outputKind;         // 54: 3 colour, 4 monochrome
-    DWORD w56[3];            // 56: 256 each or 0
-    BYTE w68[12];            // 68: groups of four bytes, 77 or 0
-    CHAR balance[3][16];     // 80: three copies of the colour-balance levels
-    BYTE unused[14264];      // 128 to 14,391
+    DWORD zero;             // 0: stays 0 (the one block without its size)
+    DWORD classOptions[3];  // 4: bit 0 on, bit 1 extra option, bit 12 always
+    DWORD whiteGamma[6];    // 16: per class white point (K) and gamma x 10
+    BYTE reserved40[12];    // 40
+    WORD w52;               // 52: 1
+    WORD outputKind;        // 54: 3 colour, 4 monochrome
+    DWORD w56[3];           // 56: 256 each or 0
+    BYTE w68[12];           // 68: groups of four bytes, 77 or 0
+    CHAR balance[3][16];    // 80: three copies of the colour-balance levels
+    BYTE unused[14264];     // 128 to 14,391
 } PdlColourBlock;
 #define PDL_COLOUR_BLOCK_SIZE 14392u
 static_assert(sizeof(PdlColourBlock) == 14392, "PdlColourBlock layout");
@@ -67,7 +67,7 @@ static_assert(offsetof(PdlColourBlock, balance) == 80, "PdlColourBlock balance")
 
 // Device block: resolutions, the largest page, a temporary file name, duplex.
 typedef struct PdlDeviceBlock {
-    DWORD size;          // 296
+    DWORD size;  // 296
     BYTE reserved4[12];
     WORD dotsX;          // 16: 600, the resolution of the page blocks' dots
     WORD dotsY;          // 18: 600
@@ -89,7 +89,7 @@ static_assert(offsetof(PdlDeviceBlock, duplex) == 292, "PdlDeviceBlock duplex");
 
 // Debug block: the path of the library's debug file.
 typedef struct PdlDebugBlock {
-    DWORD size;      // 268
+    DWORD size;  // 268
     CHAR path[260];
     DWORD zero;
 } PdlDebugBlock;
@@ -98,7 +98,7 @@ static_assert(sizeof(PdlDebugBlock) == 268, "PdlDebugBlock layout");
 
 // Name block: the page language the library is to write ("KRDL", "PCLXL").
 typedef struct PdlNameBlock {
-    DWORD size;      // 264
+    DWORD size;  // 264
     CHAR name[260];
 } PdlNameBlock;
 #define PDL_NAME_BLOCK_SIZE 264u
@@ -108,21 +108,21 @@ static_assert(sizeof(PdlNameBlock) == 264, "PdlNameBlock layout");
 
 // Page setup: paper, tray, printable area, side. Dots are 600 dpi.
 typedef struct PdlPageSetup {
-    DWORD size;          // 48
-    WORD sourceFlag;     // 4
-    WORD paperCode;      // 6: the paper's library code; 255 custom
-    FLOAT offsetX;       // 8: printable area's offset, dots
-    FLOAT offsetY;       // 12
-    INT customWidth;     // 16: custom size, tenths of a millimetre
-    INT customHeight;    // 20
-    WORD customKind;     // 24: 2 for a custom size, else 0
-    WORD trayCode;       // 26: the tray's library code
-    WORD w28;            // 28
-    WORD blank;          // 30: 1 for a blank page the device makes alone
-    WORD w32;            // 32
-    WORD side;           // 34: 0 one-sided, 1 front, 2 back
-    FLOAT printableWidth;  // 36: dots
-    FLOAT printableHeight; // 40
+    DWORD size;             // 48
+    WORD sourceFlag;        // 4
+    WORD paperCode;         // 6: the paper's library code; 255 custom
+    FLOAT offsetX;          // 8: printable area's offset, dots
+    FLOAT offsetY;          // 12
+    INT customWidth;        // 16: custom size, tenths of a millimetre
+    INT customHeight;       // 20
+    WORD customKind;        // 24: 2 for a custom size, else 0
+    WORD trayCode;          // 26: the tray's library code
+    WORD w28;               // 28
+    WORD blank;             // 30: 1 for a blank page the device makes alone
+    WORD w32;               // 32
+    WORD side;              // 34: 0 one-sided, 1 front, 2 back
+    FLOAT printableWidth;   // 36: dots
+    FLOAT printableHeight;  // 40
     DWORD w44;
 } PdlPageSetup;
 #define PDL_PAGE_SETUP_SIZE 48u
@@ -135,13 +135,13 @@ static_assert(offsetof(PdlPageSetup, printableWidth) == 36, "PdlPageSetup printa
 
 // Page mode: colour mode and the sheet's size in 600-dpi dots.
 typedef struct PdlPageMode {
-    DWORD size;          // 20
-    WORD colourMode;     // 4: 1 monochrome, 2 colour
-    SHORT widthDots;     // 6: rounded
-    SHORT heightDots;    // 8
-    WORD one;            // 10: 1
-    FLOAT width;         // 12: exact
-    FLOAT height;        // 16
+    DWORD size;        // 20
+    WORD colourMode;   // 4: 1 monochrome, 2 colour
+    SHORT widthDots;   // 6: rounded
+    SHORT heightDots;  // 8
+    WORD one;          // 10: 1
+    FLOAT width;       // 12: exact
+    FLOAT height;      // 16
 } PdlPageMode;
 #define PDL_PAGE_MODE_SIZE 20u
 #define PDL_PAGE_MONOCHROME 1u
@@ -161,61 +161,61 @@ static_assert(sizeof(PdlPoint) == 8, "PdlPoint layout");
 #pragma pack(push, 1)
 // Image command record. The six matrix floats map device to image space.
 typedef struct ImageHeader {
-    FLOAT x;                 // 0: destination left, device pixels
-    FLOAT y;                 // 4: destination top
-    FLOAT m[6];              // 8: m0 .. m5
-    WORD width;              // 32: pixels
-    WORD height;             // 34
-    BYTE maskKind;           // 36: 1 none, 2 a mask follows
-    BYTE maskOption;         // 37: 0
-    INT maskBytes;           // 38: ((width + 7) / 8) x height with a mask
-    BYTE sourceKind;         // 42: 1 none, 2 source data follows
-    BYTE colourKind;         // 43: 3 grey, 4 RGB, 10 indexed grey, 11 indexed RGB; 5 JPEG data
-    BYTE paletteBits;        // 44: 8 for indexed images
-    SHORT paletteEntries;    // 45
-    WORD paletteBytes;       // 47: 3 per entry (kind 11) or 1 (kind 10)
-    const BYTE *palette;     // 49: blue, green, red per entry, or grey
-    BYTE compression;        // 57: 1 raw rows, 4 JPEG, 8 PNG
-    BYTE bitsPerComponent;   // 58: 1, 4 or 8
-    BYTE attributesInline;   // 59: 1
-    DWORD imageBytes;        // 60
+    FLOAT x;                // 0: destination left, device pixels
+    FLOAT y;                // 4: destination top
+    FLOAT m[6];             // 8: m0 .. m5
+    WORD width;             // 32: pixels
+    WORD height;            // 34
+    BYTE maskKind;          // 36: 1 none, 2 a mask follows
+    BYTE maskOption;        // 37: 0
+    INT maskBytes;          // 38: ((width + 7) / 8) x height with a mask
+    BYTE sourceKind;        // 42: 1 none, 2 source data follows
+    BYTE colourKind;        // 43: 3 grey, 4 RGB, 10 indexed grey, 11 indexed RGB; 5 JPEG data
+    BYTE paletteBits;       // 44: 8 for indexed images
+    SHORT paletteEntries;   // 45
+    WORD paletteBytes;      // 47: 3 per entry (kind 11) or 1 (kind 10)
+    const BYTE *palette;    // 49: blue, green, red per entry, or grey
+    BYTE compression;       // 57: 1 raw rows, 4 JPEG, 8 PNG
+    BYTE bitsPerComponent;  // 58: 1, 4 or 8
+    BYTE attributesInline;  // 59: 1
+    DWORD imageBytes;       // 60
 } ImageHeader;
 
 // Image-mask command record.
 typedef struct ImageMaskHeader {
-    FLOAT x;                 // 0
-    FLOAT y;                 // 4
-    WORD width;              // 8
-    WORD height;             // 10
-    BYTE paintWhereZero;     // 12: 1 paints where a bit is 0, 0 where it is 1
-    FLOAT m[6];              // 13
-    INT maskBytes;           // 37: ((width + 7) / 8) x height
+    FLOAT x;              // 0
+    FLOAT y;              // 4
+    WORD width;           // 8
+    WORD height;          // 10
+    BYTE paintWhereZero;  // 12: 1 paints where a bit is 0, 0 where it is 1
+    FLOAT m[6];           // 13
+    INT maskBytes;        // 37: ((width + 7) / 8) x height
 } ImageMaskHeader;
 
 // Glyph record head; the body follows at offset 8.
 typedef struct GlyphRecordHead {
-    BYTE kind;               // 0: 1 outline, 2 bitmap
-    BYTE boldStrength;       // 1: outline: 0 not bold
-    BYTE zero;               // 2
-    BYTE italic;             // 3: outline: 1 for simulated italic
-    DWORD length;            // 4: total length in bytes
+    BYTE kind;          // 0: 1 outline, 2 bitmap
+    BYTE boldStrength;  // 1: outline: 0 not bold
+    BYTE zero;          // 2
+    BYTE italic;        // 3: outline: 1 for simulated italic
+    DWORD length;       // 4: total length in bytes
 } GlyphRecordHead;
 
 // Outline body: points (x, y floats) then 4-bit segment codes, high nibble first.
 typedef struct GlyphOutlineBody {
-    FLOAT emHeight;          // 8: points
-    WORD points;             // 12
-    WORD codes;              // 14
+    FLOAT emHeight;  // 8: points
+    WORD points;     // 12
+    WORD codes;      // 14
 } GlyphOutlineBody;
 
 // Bitmap body: rows of rowBytes follow.
 typedef struct GlyphBitmapBody {
-    FLOAT originX;           // 8
-    FLOAT originY;           // 12
-    WORD height;             // 16
-    WORD width;              // 18
-    BYTE rowBytes;           // 20
-    BYTE one;                // 21
+    FLOAT originX;  // 8
+    FLOAT originY;  // 12
+    WORD height;    // 16
+    WORD width;     // 18
+    BYTE rowBytes;  // 20
+    BYTE one;       // 21
 } GlyphBitmapBody;
 #pragma pack(pop)
 
@@ -252,7 +252,7 @@ static_assert(sizeof(GlyphRecordHead) + sizeof(GlyphBitmapBody) == 22, "GlyphRec
 
 // Head of a job header or trailer block; the payload follows, no NUL after it.
 typedef struct JobBlockHead {
-    INT totalSize;       // including these 8 bytes
+    INT totalSize;  // including these 8 bytes
     INT payloadLength;
 } JobBlockHead;
 static_assert(sizeof(JobBlockHead) == 8, "JobBlock head");
@@ -274,75 +274,80 @@ static_assert(sizeof(JobBlockHead) == 8, "JobBlock head");
 typedef void *PDLHANDLE;
 
 // X(result, name, parameters): the 59 entry points in table order.
-#define PDL_ENTRY_POINTS(X)                                                                                        \
-    X(INT, SetAxis, (PDLHANDLE h, FLOAT m11, FLOAT m12, FLOAT m21, FLOAT m22, FLOAT dx, FLOAT dy))                   \
-    X(INT, InitClip, (PDLHANDLE h))                                                                                   \
-    X(INT, SetRectangleClip, (PDLHANDLE h, WORD mode, const PdlPoint *first, const PdlPoint *second))               \
-    X(INT, ClipPath, (PDLHANDLE h, WORD mode))                                                                        \
-    X(INT, SetLineWidth, (PDLHANDLE h, FLOAT width))                                                                  \
-    X(INT, SetLineCap, (PDLHANDLE h, WORD cap))                                                                       \
-    X(INT, SetLineJoin, (PDLHANDLE h, WORD join))                                                                     \
-    X(INT, SetMiterLimit, (PDLHANDLE h, FLOAT limit))                                                                 \
-    X(INT, SetLineType, (PDLHANDLE h, WORD type, FLOAT offset, WORD count, const FLOAT *dashes))                     \
-    X(INT, AdjustStroke, (PDLHANDLE h, DWORD value))                                                                  \
-    X(INT, SetFillMode, (PDLHANDLE h, WORD mode))                                                                     \
-    X(INT, SetDrawMode, (PDLHANDLE h, WORD mode))                                                                     \
-    X(INT, SetRopMode, (PDLHANDLE h, WORD kind, DWORD rop))                                                           \
-    X(INT, SetSolidColor, (PDLHANDLE h, WORD target, WORD kind, const BYTE *colour))                                 \
-    X(INT, SetHatchPattern, (PDLHANDLE h, const PdlPoint *origin, WORD target, WORD foreKind, WORD backKind,          \
-                        WORD style, const BYTE *fore, const BYTE *back, WORD background, WORD styleLow))         \
-    X(INT, SetMaskPattern, (PDLHANDLE h, const PdlPoint *origin, WORD target, WORD foreKind, WORD one,                \
-                       const BYTE *fore, WORD width, WORD height, const BYTE *bits, WORD backKind,              \
-                       const BYTE *back, WORD background))                                                      \
-    X(INT, SetRasterPattern, (PDLHANDLE h, const PdlPoint *origin, WORD target, WORD colourKind, WORD bits,          \
-                         WORD width, WORD height, WORD rowBytes, DWORD length, const BYTE *data))               \
-    X(INT, SetGraphicsMode, (PDLHANDLE h, WORD first, WORD second))                                                  \
-    X(INT, InitPath, (PDLHANDLE h))                                                                                   \
-    X(INT, ClosePath, (PDLHANDLE h))                                                                                  \
-    X(INT, DrawPath, (PDLHANDLE h))                                                                                   \
-    X(INT, AddLinePath, (PDLHANDLE h, WORD count, const FLOAT *points))                                              \
-    X(INT, AddRectanglePath, (PDLHANDLE h, FLOAT x, FLOAT y))                                                         \
-    X(INT, DrawLine, (PDLHANDLE h, WORD count, const FLOAT *points))                                                 \
-    X(INT, DrawScanline, (PDLHANDLE h))                                                                               \
-    X(INT, DrawRectangle, (PDLHANDLE h, FLOAT left, FLOAT top, FLOAT right, FLOAT bottom, WORD one))                  \
-    X(INT, DrawImageMask, (PDLHANDLE h, FLOAT x, FLOAT y, FLOAT m0, FLOAT m1, FLOAT m2, FLOAT m3, FLOAT m4, FLOAT m5, \
-                      WORD width, WORD height, WORD paintWhereZero, DWORD length, const BYTE *data))           \
-    X(INT, DrawImage, (PDLHANDLE h, FLOAT x, FLOAT y, FLOAT m0, FLOAT m1, FLOAT m2, FLOAT m3, FLOAT m4, FLOAT m5,     \
-                  WORD width, WORD height, WORD hasMask, WORD maskOption, DWORD maskBytes, WORD hasSource,     \
-                  WORD colourKind, WORD paletteBits, WORD paletteEntries, WORD paletteBytes,                   \
-                  DWORD paletteLength, const BYTE *palette, WORD compression, WORD bitsPerComponent,           \
-                  WORD attributesInline, DWORD imageBytes, const BYTE *mask, const BYTE *data, DWORD zero))    \
-    X(INT, DrawFont, (PDLHANDLE h))                                                                                   \
-    X(INT, StartJob, (PDLHANDLE h, WORD mode))                                                                        \
-    X(INT, EndJob, (PDLHANDLE h))                                                                                     \
-    X(INT, StartPage, (PDLHANDLE h, const PdlPageMode *mode, const PdlSpoolBlock *spool, const PdlPageSetup *setup)) \
-    X(INT, EndPage, (PDLHANDLE h, const PdlPageSetup *setup))                                                        \
-    X(INT, ShowPage, (PDLHANDLE h))                                                                                   \
-    X(INT, SetPatternResolution, (PDLHANDLE h, WORD resolution))                                                     \
-    X(INT, SetColorParameter, (PDLHANDLE h, const PdlColourBlock *colour))                                           \
-    X(INT, MovePoint, (PDLHANDLE h, FLOAT x, FLOAT y))                                                                \
-    X(PDLHANDLE, Initialize, (PdlDeviceBlock * device, PdlSpoolBlock *spool, PdlRenderBlock *render,                       \
-                   PdlColourBlock *colour, PdlDebugBlock *debug, PdlNameBlock *name))                           \
-    X(INT, Finalize, (PDLHANDLE h))                                                                                   \
-    X(INT, GetMemSize, (PDLHANDLE h))                                                                                 \
-    X(INT, AddEllipseArcPath, (PDLHANDLE h, FLOAT cx, FLOAT cy, FLOAT rx, FLOAT ry, FLOAT start, FLOAT end))         \
-    X(INT, AddEllipseChordPath, (PDLHANDLE h, FLOAT cx, FLOAT cy, FLOAT rx, FLOAT ry, FLOAT start, FLOAT end))       \
-    X(INT, AddEllipsePiePath, (PDLHANDLE h, FLOAT cx, FLOAT cy, FLOAT rx, FLOAT ry, FLOAT start, FLOAT end))         \
-    X(INT, AddBezierPath, (PDLHANDLE h, WORD count, const FLOAT *points))                                            \
+#define PDL_ENTRY_POINTS(X)                                                                                            \
+    X(INT, SetAxis, (PDLHANDLE h, FLOAT m11, FLOAT m12, FLOAT m21, FLOAT m22, FLOAT dx, FLOAT dy))                     \
+    X(INT, InitClip, (PDLHANDLE h))                                                                                    \
+    X(INT, SetRectangleClip, (PDLHANDLE h, WORD mode, const PdlPoint *first, const PdlPoint *second))                  \
+    X(INT, ClipPath, (PDLHANDLE h, WORD mode))                                                                         \
+    X(INT, SetLineWidth, (PDLHANDLE h, FLOAT width))                                                                   \
+    X(INT, SetLineCap, (PDLHANDLE h, WORD cap))                                                                        \
+    X(INT, SetLineJoin, (PDLHANDLE h, WORD join))                                                                      \
+    X(INT, SetMiterLimit, (PDLHANDLE h, FLOAT limit))                                                                  \
+    X(INT, SetLineType, (PDLHANDLE h, WORD type, FLOAT offset, WORD count, const FLOAT *dashes))                       \
+    X(INT, AdjustStroke, (PDLHANDLE h, DWORD value))                                                                   \
+    X(INT, SetFillMode, (PDLHANDLE h, WORD mode))                                                                      \
+    X(INT, SetDrawMode, (PDLHANDLE h, WORD mode))                                                                      \
+    X(INT, SetRopMode, (PDLHANDLE h, WORD kind, DWORD rop))                                                            \
+    X(INT, SetSolidColor, (PDLHANDLE h, WORD target, WORD kind, const BYTE *colour))                                   \
+    X(INT, SetHatchPattern,                                                                                            \
+      (PDLHANDLE h, const PdlPoint *origin, WORD target, WORD foreKind, WORD backKind, WORD style, const BYTE *fore,   \
+       const BYTE *back, WORD background, WORD styleLow))                                                              \
+    X(INT, SetMaskPattern,                                                                                             \
+      (PDLHANDLE h, const PdlPoint *origin, WORD target, WORD foreKind, WORD one, const BYTE *fore, WORD width,        \
+       WORD height, const BYTE *bits, WORD backKind, const BYTE *back, WORD background))                               \
+    X(INT, SetRasterPattern,                                                                                           \
+      (PDLHANDLE h, const PdlPoint *origin, WORD target, WORD colourKind, WORD bits, WORD width, WORD height,          \
+       WORD rowBytes, DWORD length, const BYTE *data))                                                                 \
+    X(INT, SetGraphicsMode, (PDLHANDLE h, WORD first, WORD second))                                                    \
+    X(INT, InitPath, (PDLHANDLE h))                                                                                    \
+    X(INT, ClosePath, (PDLHANDLE h))                                                                                   \
+    X(INT, DrawPath, (PDLHANDLE h))                                                                                    \
+    X(INT, AddLinePath, (PDLHANDLE h, WORD count, const FLOAT *points))                                                \
+    X(INT, AddRectanglePath, (PDLHANDLE h, FLOAT x, FLOAT y))                                                          \
+    X(INT, DrawLine, (PDLHANDLE h, WORD count, const FLOAT *points))                                                   \
+    X(INT, DrawScanline, (PDLHANDLE h))                                                                                \
+    X(INT, DrawRectangle, (PDLHANDLE h, FLOAT left, FLOAT top, FLOAT right, FLOAT bottom, WORD one))                   \
+    X(INT, DrawImageMask,                                                                                              \
+      (PDLHANDLE h, FLOAT x, FLOAT y, FLOAT m0, FLOAT m1, FLOAT m2, FLOAT m3, FLOAT m4, FLOAT m5, WORD width,          \
+       WORD height, WORD paintWhereZero, DWORD length, const BYTE *data))                                              \
+    X(INT, DrawImage,                                                                                                  \
+      (PDLHANDLE h, FLOAT x, FLOAT y, FLOAT m0, FLOAT m1, FLOAT m2, FLOAT m3, FLOAT m4, FLOAT m5, WORD width,          \
+       WORD height, WORD hasMask, WORD maskOption, DWORD maskBytes, WORD hasSource, WORD colourKind, WORD paletteBits, \
+       WORD paletteEntries, WORD paletteBytes, DWORD paletteLength, const BYTE *palette, WORD compression,             \
+       WORD bitsPerComponent, WORD attributesInline, DWORD imageBytes, const BYTE *mask, const BYTE *data,             \
+       DWORD zero))                                                                                                    \
+    X(INT, DrawFont, (PDLHANDLE h))                                                                                    \
+    X(INT, StartJob, (PDLHANDLE h, WORD mode))                                                                         \
+    X(INT, EndJob, (PDLHANDLE h))                                                                                      \
+    X(INT, StartPage, (PDLHANDLE h, const PdlPageMode *mode, const PdlSpoolBlock *spool, const PdlPageSetup *setup))   \
+    X(INT, EndPage, (PDLHANDLE h, const PdlPageSetup *setup))                                                          \
+    X(INT, ShowPage, (PDLHANDLE h))                                                                                    \
+    X(INT, SetPatternResolution, (PDLHANDLE h, WORD resolution))                                                       \
+    X(INT, SetColorParameter, (PDLHANDLE h, const PdlColourBlock *colour))                                             \
+    X(INT, MovePoint, (PDLHANDLE h, FLOAT x, FLOAT y))                                                                 \
+    X(PDLHANDLE, Initialize,                                                                                           \
+      (PdlDeviceBlock * device, PdlSpoolBlock * spool, PdlRenderBlock * render, PdlColourBlock * colour,               \
+       PdlDebugBlock * debug, PdlNameBlock * name))                                                                    \
+    X(INT, Finalize, (PDLHANDLE h))                                                                                    \
+    X(INT, GetMemSize, (PDLHANDLE h))                                                                                  \
+    X(INT, AddEllipseArcPath, (PDLHANDLE h, FLOAT cx, FLOAT cy, FLOAT rx, FLOAT ry, FLOAT start, FLOAT end))           \
+    X(INT, AddEllipseChordPath, (PDLHANDLE h, FLOAT cx, FLOAT cy, FLOAT rx, FLOAT ry, FLOAT start, FLOAT end))         \
+    X(INT, AddEllipsePiePath, (PDLHANDLE h, FLOAT cx, FLOAT cy, FLOAT rx, FLOAT ry, FLOAT start, FLOAT end))           \
+    X(INT, AddBezierPath, (PDLHANDLE h, WORD count, const FLOAT *points))                                              \
     X(INT, AddRoundRectanglePath, (PDLHANDLE h, FLOAT left, FLOAT top, FLOAT right, FLOAT bottom, FLOAT rx, FLOAT ry)) \
-    X(INT, DrawCircleArc, (PDLHANDLE h, FLOAT cx, FLOAT cy, FLOAT r, FLOAT start, FLOAT end))                        \
-    X(INT, DrawEllipseArc, (PDLHANDLE h, FLOAT cx, FLOAT cy, FLOAT rx, FLOAT ry, FLOAT start, FLOAT end))            \
-    X(INT, DrawEllipseChord, (PDLHANDLE h, FLOAT cx, FLOAT cy, FLOAT rx, FLOAT ry, FLOAT start, FLOAT end))          \
-    X(INT, DrawCirclePie, (PDLHANDLE h, FLOAT cx, FLOAT cy, FLOAT r, FLOAT start, FLOAT end))                        \
-    X(INT, DrawEllipsePie, (PDLHANDLE h, FLOAT cx, FLOAT cy, FLOAT rx, FLOAT ry, FLOAT start, FLOAT end))            \
-    X(INT, DrawBezier, (PDLHANDLE h, WORD count, FLOAT x, FLOAT y, const FLOAT *points))                             \
-    X(INT, DrawRoundRectangle, (PDLHANDLE h, FLOAT left, FLOAT top, FLOAT right, FLOAT bottom, FLOAT rx, FLOAT ry))  \
-    X(INT, SetLogFont, (PDLHANDLE h))                                                                                 \
-    X(INT, DrawCodeFont, (PDLHANDLE h))                                                                               \
-    X(INT, DrawDataFont, (PDLHANDLE h, FLOAT x, FLOAT y, DWORD glyphId, const BYTE *glyph))                          \
-    X(INT, SendJobHeader, (PDLHANDLE h, const JobBlockHead *block))                                                  \
-    X(INT, SendJobTrailer, (PDLHANDLE h, const JobBlockHead *block))                                                 \
-    X(INT, ErrorFinalize, (PDLHANDLE h))                                                                              \
+    X(INT, DrawCircleArc, (PDLHANDLE h, FLOAT cx, FLOAT cy, FLOAT r, FLOAT start, FLOAT end))                          \
+    X(INT, DrawEllipseArc, (PDLHANDLE h, FLOAT cx, FLOAT cy, FLOAT rx, FLOAT ry, FLOAT start, FLOAT end))              \
+    X(INT, DrawEllipseChord, (PDLHANDLE h, FLOAT cx, FLOAT cy, FLOAT rx, FLOAT ry, FLOAT start, FLOAT end))            \
+    X(INT, DrawCirclePie, (PDLHANDLE h, FLOAT cx, FLOAT cy, FLOAT r, FLOAT start, FLOAT end))                          \
+    X(INT, DrawEllipsePie, (PDLHANDLE h, FLOAT cx, FLOAT cy, FLOAT rx, FLOAT ry, FLOAT start, FLOAT end))              \
+    X(INT, DrawBezier, (PDLHANDLE h, WORD count, FLOAT x, FLOAT y, const FLOAT *points))                               \
+    X(INT, DrawRoundRectangle, (PDLHANDLE h, FLOAT left, FLOAT top, FLOAT right, FLOAT bottom, FLOAT rx, FLOAT ry))    \
+    X(INT, SetLogFont, (PDLHANDLE h))                                                                                  \
+    X(INT, DrawCodeFont, (PDLHANDLE h))                                                                                \
+    X(INT, DrawDataFont, (PDLHANDLE h, FLOAT x, FLOAT y, DWORD glyphId, const BYTE *glyph))                            \
+    X(INT, SendJobHeader, (PDLHANDLE h, const JobBlockHead *block))                                                    \
+    X(INT, SendJobTrailer, (PDLHANDLE h, const JobBlockHead *block))                                                   \
+    X(INT, ErrorFinalize, (PDLHANDLE h))                                                                               \
     X(INT, SetRasterSmoothingMode, (PDLHANDLE h, WORD mode, WORD parameter))
 
 // Pointer types PFN_KR_<name>. KR_Initialize answers the session handle (null
@@ -369,5 +374,5 @@ inline const char *pdl_EntryName(DWORD i)
 #define PDL_DECLARE_NAME(result, name, params) "KR_" #name,
     static const char *const names[PDL_ENTRY_COUNT] = {PDL_ENTRY_POINTS(PDL_DECLARE_NAME)};
 #undef PDL_DECLARE_NAME
-    return i < PDL_ENTRY_COUNT ? names[i] : NULL;
+    return i < PDL_ENTRY_COUNT ? names[i] : nullptr;
 }

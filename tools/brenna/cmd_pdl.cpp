@@ -157,8 +157,8 @@ int RunPdlRun(int argc, char **argv)
     std::u16string path = std::u16string(PLT_DRIVER_DIRECTORY) + TEXT("\\") + plt_FromUtf8(library);
     run.table.module = LoadLibraryW(path.c_str());
     if (!run.table.module)
-        return Fail("cannot load " + library + " from the driver directory (error " +
-                    std::to_string(GetLastError()) + ")");
+        return Fail("cannot load " + library + " from the driver directory (error " + std::to_string(GetLastError()) +
+                    ")");
     for (DWORD i = 0; i < PDL_ENTRY_COUNT; ++i) {
         run.table.entries[i] = GetProcAddress(run.table.module, pdl_EntryName(i));
         if (!run.table.entries[i])
@@ -202,8 +202,8 @@ int RunPdlRun(int argc, char **argv)
                         std::to_string(rc) + " (the library's log says why)");
     }
     if (run.handle) {
-        INT rc = reinterpret_cast<PFN_KR_Finalize>(
-            reinterpret_cast<void *>(run.table.entries[PDL_INDEX_Finalize]))(run.handle);
+        INT rc = reinterpret_cast<PFN_KR_Finalize>(reinterpret_cast<void *>(run.table.entries[PDL_INDEX_Finalize]))(
+            run.handle);
         run.handle = nullptr;
         if (rc != 0)
             return Fail(run.calls + ": KR_Finalize at the end answered " + std::to_string(rc));
@@ -236,15 +236,15 @@ int RunPdlRun(int argc, char **argv)
         }
         fs::remove_all(host, ec);
     }
-    std::printf("%d call line(s) played through %s: %zu byte(s) written to %s", number, library.c_str(),
-                bytes.size(), run.output.c_str());
+    std::printf("%d call line(s) played through %s: %zu byte(s) written to %s", number, library.c_str(), bytes.size(),
+                run.output.c_str());
     if (!run.sheets.empty())
         std::printf(", %d sheet(s) in %s", sheets, run.sheets.c_str());
     std::printf("\n");
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 int RunPdl(int argc, char **argv)
 {
@@ -262,4 +262,4 @@ int RunPdl(int argc, char **argv)
     return Fail(std::string("pdl: unknown or missing subcommand\n") + kUsage);
 }
 
-} // namespace brenna
+}  // namespace brenna

@@ -57,7 +57,8 @@ protected:
     void SetUp() override
     {
         RootFixture::SetUp();
-        Result add = brtest::RunBrenna({"printer", "add", "--name", "Office", "--model", BRENNA_MODELS_DIR "/brk2040.ddd"});
+        Result add =
+            brtest::RunBrenna({"printer", "add", "--name", "Office", "--model", BRENNA_MODELS_DIR "/brk2040.ddd"});
         ASSERT_EQ(add.status, 0) << add.out;
     }
     std::string Write(const std::string &name, const std::string &text)
@@ -73,8 +74,10 @@ TEST_F(PdlCliTest, PagesComeBackFromTheHostModuleOnTheirPapersAsRendered)
     // A4, Letter, A5 and an envelope (DL, a code the host module lacks).
     struct Paper {
         int code, w, h;
-        const char *hostPaper; // the internal paper the host module gives the page
-    } papers[] = {{2, 4961, 7016, "paper 5,"}, {0, 5100, 6600, "paper 28,"}, {15, 3496, 4961, "paper 9,"},
+        const char *hostPaper;  // the internal paper the host module gives the page
+    } papers[] = {{2, 4961, 7016, "paper 5,"},
+                  {0, 5100, 6600, "paper 28,"},
+                  {15, 3496, 4961, "paper 9,"},
                   {20, 2598, 5197, "paper 49,"}};
     std::string calls = std::string(kInit) + kHeader;
     int n = 0;
@@ -134,7 +137,7 @@ TEST_F(PdlCliTest, ABadLineOrARefusedCallFailsWithItsLineNumberAndLeavesNoJob)
     EXPECT_NE(missing.status, 0);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -151,7 +154,8 @@ TEST_F(PdlCliTest, PrinterAddInstallsTheLibraryUnderTheNameItsModelGives)
     // The staged folder is not copied as it stands.
     EXPECT_FALSE(fs::exists(dir + "pdl"));
     // The colour model's library writes PCL XL: a page played on it comes out after the stream header.
-    std::string calls = std::string(kInit) + "KR_StartJob 2\n"
+    std::string calls = std::string(kInit) +
+                        "KR_StartJob 2\n"
                         "KR_SendJobHeader \"\\x1b%-12345X@PJL ENTER LANGUAGE=PCLXL\\r\\n) HP-PCL XL;2;0\\n\"\n" +
                         Page(2, 600, 800, 0) + kTrailer;
     size_t at = calls.find("name=\"KRDL\"");
@@ -166,4 +170,4 @@ TEST_F(PdlCliTest, PrinterAddInstallsTheLibraryUnderTheNameItsModelGives)
     EXPECT_NE(bytes.str().find(") HP-PCL XL;2;0\n"), std::string::npos);
 }
 
-} // namespace
+}  // namespace

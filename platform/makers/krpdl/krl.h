@@ -21,44 +21,44 @@ enum KrlBrushKind : BYTE { KRL_BRUSH_SOLID = 0, KRL_BRUSH_HATCH, KRL_BRUSH_MASK,
 // A brush: a solid colour or a pattern of colours, in light values (255 white).
 struct KrlBrush {
     KrlBrushKind kind = KRL_BRUSH_SOLID;
-    BYTE fore[3] = {0, 0, 0};   // solid colour / hatch lines / mask ones
+    BYTE fore[3] = {0, 0, 0};  // solid colour / hatch lines / mask ones
     BYTE back[3] = {255, 255, 255};
-    bool opaqueBack = true;     // the back colour is painted (else left alone)
-    BYTE hatchStyle = 0;        // 0 to 5
+    bool opaqueBack = true;  // the back colour is painted (else left alone)
+    BYTE hatchStyle = 0;     // 0 to 5
     INT originX = 0;
     INT originY = 0;
-    WORD width = 0;             // mask and raster patterns
+    WORD width = 0;  // mask and raster patterns
     WORD height = 0;
-    std::vector<BYTE> cells;    // pattern cells: 1 byte a cell (mask) or 3 (raster, RGB)
+    std::vector<BYTE> cells;  // pattern cells: 1 byte a cell (mask) or 3 (raster, RGB)
 };
 
 // The page being drawn and the graphics state.
 struct KrlPage {
     bool open = false;
-    bool colour = false;          // three channels (PCL XL colour pages)
-    INT width = 0;                // dots at the render resolution
+    bool colour = false;  // three channels (PCL XL colour pages)
+    INT width = 0;        // dots at the render resolution
     INT height = 0;
-    double scaleX = 1;            // device dots to render dots
+    double scaleX = 1;  // device dots to render dots
     double scaleY = 1;
-    std::vector<BYTE> pixels;     // light values: 1 or 3 bytes a pixel, 255 white
+    std::vector<BYTE> pixels;  // light values: 1 or 3 bytes a pixel, 255 white
     // Graphics state.
     double axis[6] = {0, 0, 0, 0, 0, 0};
     FLOAT lineWidth = 0;
     WORD lineCap = 0;
     WORD lineJoin = 0;
     FLOAT miterLimit = 10;
-    std::vector<double> dashes;   // empty: solid
+    std::vector<double> dashes;  // empty: solid
     double dashOffset = 0;
-    WORD fillMode = 0;            // 1 alternate (0 too), 2 winding
-    WORD drawMode = 0;            // 1 stroke, 2 fill, 3 both (0 stroke)
+    WORD fillMode = 0;  // 1 alternate (0 too), 2 winding
+    WORD drawMode = 0;  // 1 stroke, 2 fill, 3 both (0 stroke)
     WORD ropKind = 1;
-    DWORD rop = 13;               // copy
+    DWORD rop = 13;  // copy
     WORD patternResolution = 0;
     KrlBrush pen;
     KrlBrush fill;
     // Clip: a rectangle in render dots and, after a path clip, a mask of the page.
     INT clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
-    std::vector<BYTE> clipMask;   // empty: none
+    std::vector<BYTE> clipMask;  // empty: none
     // The current path, in render dots, on a scratch context.
     cairo_surface_t *scratch = nullptr;
     cairo_t *path = nullptr;
@@ -73,25 +73,25 @@ struct KrlSession {
     HANDLE printer = nullptr;
     PdlRenderBlock *render = nullptr;
     PdlDeviceBlock device{};
-    WORD renderX = 600;             // render resolution
+    WORD renderX = 600;  // render resolution
     WORD renderY = 600;
     bool inJob = false;
-    bool headerSent = false;        // the job header is out and the byte-code job open
+    bool headerSent = false;  // the job header is out and the byte-code job open
     bool inPage = false;
     bool showed = false;
     PdlPageMode pageMode{};
     PdlPageSetup pageSetup{};
     KrlPage page;
     PswStream stream{};
-    DWORD sheets = 0;               // sheets written
+    DWORD sheets = 0;  // sheets written
     bool rendering = true;
-    std::string sheetFolder;        // host folder for the rendered sheets, or ""
-    std::vector<BYTE> sheet;        // the last sheet: one bit a pixel, 1 black
+    std::string sheetFolder;  // host folder for the rendered sheets, or ""
+    std::vector<BYTE> sheet;  // the last sheet: one bit a pixel, 1 black
     DWORD sheetWidth = 0;
     DWORD sheetHeight = 0;
     DWORD sheetStride = 0;
-    bool pclOpen = false;           // a PCL XL session is open
-    bool pclHighFirst = false;      // its byte order
+    bool pclOpen = false;       // a PCL XL session is open
+    bool pclHighFirst = false;  // its byte order
 };
 
 // ---- drawing (krl_render.cpp) ----

@@ -11,94 +11,84 @@ namespace {
 
 // Argument kinds of the entry points in table order (see krl_Signature).
 const char *const kSignatures[PDL_ENTRY_COUNT] = {
-    "ffffff",      // SetAxis
-    "",            // InitClip
-    "wpp",         // SetRectangleClip
-    "w",           // ClipPath
-    "f",           // SetLineWidth
-    "w",           // SetLineCap
-    "w",           // SetLineJoin
-    "f",           // SetMiterLimit
-    "wfwa",        // SetLineType
-    "d",           // AdjustStroke
-    "w",           // SetFillMode
-    "w",           // SetDrawMode
-    "wd",          // SetRopMode
-    "wwc",         // SetSolidColor
-    "pwwwwccww",   // SetHatchPattern
-    "pwwwcwwbwcw", // SetMaskPattern
-    "pwwwwwwdb",   // SetRasterPattern
-    "ww",          // SetGraphicsMode
-    "",            // InitPath
-    "",            // ClosePath
-    "",            // DrawPath
-    "wa",          // AddLinePath
-    "ff",          // AddRectanglePath
-    "wa",          // DrawLine
-    "",            // DrawScanline
-    "ffffw",       // DrawRectangle
-    "ffffffffwwwdb",               // DrawImageMask
-    "ffffffffwwwwdwwwwwdbwwwdbbd", // DrawImage
-    "",            // DrawFont
-    "w",           // StartJob
-    "",            // EndJob
-    "MSU",         // StartPage
-    "U",           // EndPage
-    "",            // ShowPage
-    "w",           // SetPatternResolution
-    "C",           // SetColorParameter
-    "ff",          // MovePoint
-    "DSRCGN",      // Initialize
-    "",            // Finalize
-    "",            // GetMemSize
-    "ffffff",      // AddEllipseArcPath
-    "ffffff",      // AddEllipseChordPath
-    "ffffff",      // AddEllipsePiePath
-    "wa",          // AddBezierPath
-    "ffffff",      // AddRoundRectanglePath
-    "fffff",       // DrawCircleArc
-    "ffffff",      // DrawEllipseArc
-    "ffffff",      // DrawEllipseChord
-    "fffff",       // DrawCirclePie
-    "ffffff",      // DrawEllipsePie
-    "wffa",        // DrawBezier
-    "ffffff",      // DrawRoundRectangle
-    "",            // SetLogFont
-    "",            // DrawCodeFont
-    "ffdY",        // DrawDataFont
-    "J",           // SendJobHeader
-    "J",           // SendJobTrailer
-    "",            // ErrorFinalize
-    "ww",          // SetRasterSmoothingMode
+    "ffffff",                       // SetAxis
+    "",                             // InitClip
+    "wpp",                          // SetRectangleClip
+    "w",                            // ClipPath
+    "f",                            // SetLineWidth
+    "w",                            // SetLineCap
+    "w",                            // SetLineJoin
+    "f",                            // SetMiterLimit
+    "wfwa",                         // SetLineType
+    "d",                            // AdjustStroke
+    "w",                            // SetFillMode
+    "w",                            // SetDrawMode
+    "wd",                           // SetRopMode
+    "wwc",                          // SetSolidColor
+    "pwwwwccww",                    // SetHatchPattern
+    "pwwwcwwbwcw",                  // SetMaskPattern
+    "pwwwwwwdb",                    // SetRasterPattern
+    "ww",                           // SetGraphicsMode
+    "",                             // InitPath
+    "",                             // ClosePath
+    "",                             // DrawPath
+    "wa",                           // AddLinePath
+    "ff",                           // AddRectanglePath
+    "wa",                           // DrawLine
+    "",                             // DrawScanline
+    "ffffw",                        // DrawRectangle
+    "ffffffffwwwdb",                // DrawImageMask
+    "ffffffffwwwwdwwwwwdbwwwdbbd",  // DrawImage
+    "",                             // DrawFont
+    "w",                            // StartJob
+    "",                             // EndJob
+    "MSU",                          // StartPage
+    "U",                            // EndPage
+    "",                             // ShowPage
+    "w",                            // SetPatternResolution
+    "C",                            // SetColorParameter
+    "ff",                           // MovePoint
+    "DSRCGN",                       // Initialize
+    "",                             // Finalize
+    "",                             // GetMemSize
+    "ffffff",                       // AddEllipseArcPath
+    "ffffff",                       // AddEllipseChordPath
+    "ffffff",                       // AddEllipsePiePath
+    "wa",                           // AddBezierPath
+    "ffffff",                       // AddRoundRectanglePath
+    "fffff",                        // DrawCircleArc
+    "ffffff",                       // DrawEllipseArc
+    "ffffff",                       // DrawEllipseChord
+    "fffff",                        // DrawCirclePie
+    "ffffff",                       // DrawEllipsePie
+    "wffa",                         // DrawBezier
+    "ffffff",                       // DrawRoundRectangle
+    "",                             // SetLogFont
+    "",                             // DrawCodeFont
+    "ffdY",                         // DrawDataFont
+    "J",                            // SendJobHeader
+    "J",                            // SendJobTrailer
+    "",                             // ErrorFinalize
+    "ww",                           // SetRasterSmoothingMode
 };
 
 // The largest pointed-to data a call may carry.
-const size_t kMaxData = 256u << 20; // a 600-dpi page-size 24-bit image fits
+const size_t kMaxData = 256u << 20;  // a 600-dpi page-size 24-bit image fits
 
 // Where a pointer's length comes from: the argument that holds a count or a
 // length (or a colour kind) and what one unit of it is.
 struct LengthRule {
     DWORD entry;
-    BYTE arg;      // the pointer argument
-    BYTE from;     // the argument that gives the length
-    BYTE unit;     // bytes per unit; 0: colour kind; 255: mask rows (from = width, next = height)
+    BYTE arg;   // the pointer argument
+    BYTE from;  // the argument that gives the length
+    BYTE unit;  // bytes per unit; 0: colour kind; 255: mask rows (from = width, next = height)
 };
 const LengthRule kLengthRules[] = {
-    {PDL_INDEX_SetLineType, 3, 2, 4},
-    {PDL_INDEX_SetSolidColor, 2, 1, 0},
-    {PDL_INDEX_SetHatchPattern, 5, 2, 0},
-    {PDL_INDEX_SetHatchPattern, 6, 3, 0},
-    {PDL_INDEX_SetMaskPattern, 4, 2, 0},
-    {PDL_INDEX_SetMaskPattern, 7, 5, 255},
-    {PDL_INDEX_SetMaskPattern, 9, 8, 0},
-    {PDL_INDEX_SetRasterPattern, 8, 7, 1},
-    {PDL_INDEX_AddLinePath, 1, 0, 8},
-    {PDL_INDEX_DrawLine, 1, 0, 8},
-    {PDL_INDEX_DrawImageMask, 12, 11, 1},
-    {PDL_INDEX_DrawImage, 19, 18, 1},
-    {PDL_INDEX_DrawImage, 24, 12, 1},
-    {PDL_INDEX_DrawImage, 25, 23, 1},
-    {PDL_INDEX_AddBezierPath, 1, 0, 24},
+    {PDL_INDEX_SetLineType, 3, 2, 4},     {PDL_INDEX_SetSolidColor, 2, 1, 0},    {PDL_INDEX_SetHatchPattern, 5, 2, 0},
+    {PDL_INDEX_SetHatchPattern, 6, 3, 0}, {PDL_INDEX_SetMaskPattern, 4, 2, 0},   {PDL_INDEX_SetMaskPattern, 7, 5, 255},
+    {PDL_INDEX_SetMaskPattern, 9, 8, 0},  {PDL_INDEX_SetRasterPattern, 8, 7, 1}, {PDL_INDEX_AddLinePath, 1, 0, 8},
+    {PDL_INDEX_DrawLine, 1, 0, 8},        {PDL_INDEX_DrawImageMask, 12, 11, 1},  {PDL_INDEX_DrawImage, 19, 18, 1},
+    {PDL_INDEX_DrawImage, 24, 12, 1},     {PDL_INDEX_DrawImage, 25, 23, 1},      {PDL_INDEX_AddBezierPath, 1, 0, 24},
     {PDL_INDEX_DrawBezier, 3, 0, 24},
 };
 
@@ -108,7 +98,7 @@ struct Field {
     const char *name;
     WORD offset;
     FieldType type;
-    WORD count; // elements (text: field bytes)
+    WORD count;  // elements (text: field bytes)
 };
 struct BlockLayout {
     char kind;
@@ -119,26 +109,29 @@ struct BlockLayout {
 
 const Field kRenderFields[] = {
     {"size", 0, F_U32, 1}, {"head", 4, F_U32, 21}, {"language", 88, F_U32, 1}, {"tail", 92, F_U32, 36}};
-const Field kSpoolFields[] = {{"size", 0, F_U32, 1},   {"reserved", 4, F_U32, 1}, {"printer", 8, F_HANDLE, 1},
-                              {"path", 16, F_TEXT, 520}, {"w536", 536, F_U16, 1}, {"w538", 538, F_U16, 1},
-                              {"d540", 540, F_U32, 1},  {"w544", 544, F_U16, 1}};
-const Field kColourFields[] = {{"zero", 0, F_U32, 1},      {"options", 4, F_U32, 3}, {"whitegamma", 16, F_U32, 6},
-                               {"w52", 52, F_U16, 1},      {"output", 54, F_U16, 1}, {"w56", 56, F_U32, 3},
-                               {"w68", 68, F_U8, 12},      {"balance", 80, F_I8, 48}};
-const Field kDeviceFields[] = {{"size", 0, F_U32, 1},   {"dots", 16, F_U16, 2},      {"resolution", 20, F_U16, 2},
-                               {"w24", 24, F_U16, 2},   {"w28", 28, F_U16, 1},       {"largest", 30, F_U16, 1},
+const Field kSpoolFields[] = {{"size", 0, F_U32, 1},     {"reserved", 4, F_U32, 1}, {"printer", 8, F_HANDLE, 1},
+                              {"path", 16, F_TEXT, 520}, {"w536", 536, F_U16, 1},   {"w538", 538, F_U16, 1},
+                              {"d540", 540, F_U32, 1},   {"w544", 544, F_U16, 1}};
+const Field kColourFields[] = {{"zero", 0, F_U32, 1}, {"options", 4, F_U32, 3}, {"whitegamma", 16, F_U32, 6},
+                               {"w52", 52, F_U16, 1}, {"output", 54, F_U16, 1}, {"w56", 56, F_U32, 3},
+                               {"w68", 68, F_U8, 12}, {"balance", 80, F_I8, 48}};
+const Field kDeviceFields[] = {{"size", 0, F_U32, 1},     {"dots", 16, F_U16, 2},   {"resolution", 20, F_U16, 2},
+                               {"w24", 24, F_U16, 2},     {"w28", 28, F_U16, 1},    {"largest", 30, F_U16, 1},
                                {"temp", 32, F_TEXT, 260}, {"duplex", 292, F_U16, 1}};
 const Field kDebugFields[] = {{"size", 0, F_U32, 1}, {"path", 4, F_TEXT, 260}, {"zero", 264, F_U32, 1}};
 const Field kNameFields[] = {{"size", 0, F_U32, 1}, {"name", 4, F_TEXT, 260}};
-const Field kModeFields[] = {{"size", 0, F_U32, 1},  {"colour", 4, F_U16, 1}, {"dots", 6, F_I16, 2},
-                             {"one", 10, F_U16, 1},  {"width", 12, F_F32, 1}, {"height", 16, F_F32, 1}};
-const Field kSetupFields[] = {{"size", 0, F_U32, 1},      {"source", 4, F_U16, 1},      {"paper", 6, F_U16, 1},
-                              {"offset", 8, F_F32, 2},    {"custom", 16, F_I32, 2},     {"customkind", 24, F_U16, 1},
-                              {"tray", 26, F_U16, 1},     {"w28", 28, F_U16, 1},        {"blank", 30, F_U16, 1},
-                              {"w32", 32, F_U16, 1},      {"side", 34, F_U16, 1},       {"printable", 36, F_F32, 2},
+const Field kModeFields[] = {{"size", 0, F_U32, 1}, {"colour", 4, F_U16, 1}, {"dots", 6, F_I16, 2},
+                             {"one", 10, F_U16, 1}, {"width", 12, F_F32, 1}, {"height", 16, F_F32, 1}};
+const Field kSetupFields[] = {{"size", 0, F_U32, 1},   {"source", 4, F_U16, 1},  {"paper", 6, F_U16, 1},
+                              {"offset", 8, F_F32, 2}, {"custom", 16, F_I32, 2}, {"customkind", 24, F_U16, 1},
+                              {"tray", 26, F_U16, 1},  {"w28", 28, F_U16, 1},    {"blank", 30, F_U16, 1},
+                              {"w32", 32, F_U16, 1},   {"side", 34, F_U16, 1},   {"printable", 36, F_F32, 2},
                               {"w44", 44, F_U32, 1}};
 
-#define KRL_LAYOUT(k, s, f) {k, s, f, sizeof(f) / sizeof(f[0])}
+#define KRL_LAYOUT(k, s, f)                                                                                            \
+    {                                                                                                                  \
+        k, s, f, sizeof(f) / sizeof(f[0])                                                                              \
+    }
 const BlockLayout kLayouts[] = {
     KRL_LAYOUT('R', sizeof(PdlRenderBlock), kRenderFields), KRL_LAYOUT('S', sizeof(PdlSpoolBlock), kSpoolFields),
     KRL_LAYOUT('C', sizeof(PdlColourBlock), kColourFields), KRL_LAYOUT('D', sizeof(PdlDeviceBlock), kDeviceFields),
@@ -159,15 +152,11 @@ size_t FieldElementSize(FieldType t)
 {
     switch (t) {
     case F_U8:
-    case F_I8:
-        return 1;
+    case F_I8: return 1;
     case F_U16:
-    case F_I16:
-        return 2;
-    case F_HANDLE:
-        return sizeof(HANDLE);
-    default:
-        return 4;
+    case F_I16: return 2;
+    case F_HANDLE: return sizeof(HANDLE);
+    default: return 4;
     }
 }
 
@@ -177,7 +166,7 @@ std::string FormatFloat(float f)
 {
     char text[32];
     for (int digits = 6; digits <= 9; ++digits) {
-        std::snprintf(text, sizeof(text), "%.*g", digits, (double)f);
+        std::snprintf(text, sizeof(text), "%.*g", digits, static_cast<double>(f));
         if (std::strtof(text, nullptr) == f || std::isnan(f))
             break;
     }
@@ -191,13 +180,13 @@ std::string FormatText(const BYTE *bytes, size_t n)
         BYTE c = bytes[i];
         if (c == '"' || c == '\\') {
             out += '\\';
-            out += (char)c;
+            out += static_cast<char>(c);
         } else if (c == '\r') {
             out += "\\r";
         } else if (c == '\n') {
             out += "\\n";
         } else if (c >= 0x20 && c < 0x7f) {
-            out += (char)c;
+            out += static_cast<char>(c);
         } else {
             char hex[8];
             std::snprintf(hex, sizeof(hex), "\\x%02x", c);
@@ -222,10 +211,8 @@ std::string FormatHex(const std::vector<BYTE> &bytes)
 std::string FormatElement(const BYTE *p, FieldType t)
 {
     switch (t) {
-    case F_U8:
-        return std::to_string(*p);
-    case F_I8:
-        return std::to_string((signed char)*p);
+    case F_U8: return std::to_string(*p);
+    case F_I8: return std::to_string(static_cast<signed char>(*p));
     case F_U16: {
         WORD v;
         std::memcpy(&v, p, 2);
@@ -256,8 +243,7 @@ std::string FormatElement(const BYTE *p, FieldType t)
         std::memcpy(&v, p, sizeof(v));
         return v ? "1" : "0";
     }
-    default:
-        return "";
+    default: return "";
     }
 }
 
@@ -333,7 +319,7 @@ struct Reader {
     {
         Skip();
         size_t start = pos;
-        while (pos < text.size() && (std::isalnum((unsigned char)text[pos]) || text[pos] == '_'))
+        while (pos < text.size() && (std::isalnum(static_cast<unsigned char>(text[pos])) || text[pos] == '_'))
             ++pos;
         out = text.substr(start, pos - start);
         return !out.empty();
@@ -394,7 +380,7 @@ struct Reader {
             int hi = digit(text[pos]), lo = digit(text[pos + 1]);
             if (hi < 0 || lo < 0)
                 return Fail("byte data has a character that is not a hexadecimal digit");
-            out.push_back((BYTE)(hi * 16 + lo));
+            out.push_back(static_cast<BYTE>(hi * 16 + lo));
             pos += 2;
             if (out.size() > kMaxData)
                 return Fail("byte data is too long");
@@ -412,7 +398,7 @@ struct Reader {
         while (pos < text.size() && text[pos] != '"') {
             char c = text[pos++];
             if (c != '\\') {
-                out.push_back((BYTE)c);
+                out.push_back(static_cast<BYTE>(c));
                 continue;
             }
             if (pos >= text.size())
@@ -426,7 +412,7 @@ struct Reader {
                 long v = std::strtol(digits.c_str(), &end, 16);
                 if (*end)
                     return Fail("a \\x escape needs two hexadecimal digits");
-                out.push_back((BYTE)v);
+                out.push_back(static_cast<BYTE>(v));
                 pos += 2;
             } else if (e == 'r') {
                 out.push_back('\r');
@@ -435,7 +421,7 @@ struct Reader {
             } else if (e == 't') {
                 out.push_back('\t');
             } else {
-                out.push_back((BYTE)e);
+                out.push_back(static_cast<BYTE>(e));
             }
         }
         if (pos >= text.size())
@@ -470,38 +456,38 @@ struct Reader {
         case F_U8:
             if (!Integer(v, 0, 255))
                 return false;
-            *p = (BYTE)v;
+            *p = static_cast<BYTE>(v);
             return true;
         case F_I8:
             if (!Integer(v, -128, 127))
                 return false;
-            *p = (BYTE)(signed char)v;
+            *p = static_cast<BYTE>(static_cast<signed char>(v));
             return true;
         case F_U16: {
             if (!Integer(v, 0, 65535))
                 return false;
-            WORD w = (WORD)v;
+            WORD w = static_cast<WORD>(v);
             std::memcpy(p, &w, 2);
             return true;
         }
         case F_I16: {
             if (!Integer(v, -32768, 32767))
                 return false;
-            SHORT s = (SHORT)v;
+            SHORT s = static_cast<SHORT>(v);
             std::memcpy(p, &s, 2);
             return true;
         }
         case F_U32: {
             if (!Integer(v, 0, 4294967295.0))
                 return false;
-            DWORD d = (DWORD)v;
+            DWORD d = static_cast<DWORD>(v);
             std::memcpy(p, &d, 4);
             return true;
         }
         case F_I32: {
             if (!Integer(v, -2147483648.0, 2147483647.0))
                 return false;
-            INT i = (INT)v;
+            INT i = static_cast<INT>(v);
             std::memcpy(p, &i, 4);
             return true;
         }
@@ -514,12 +500,11 @@ struct Reader {
             // Only whether a handle was there travels; the player puts its own in.
             if (!Integer(v, 0, 1))
                 return false;
-            HANDLE h = v ? reinterpret_cast<HANDLE>((uintptr_t)1) : nullptr;
+            HANDLE h = v ? reinterpret_cast<HANDLE>(static_cast<uintptr_t>(1)) : nullptr;
             std::memcpy(p, &h, sizeof(h));
             return true;
         }
-        default:
-            return false;
+        default: return false;
         }
     }
     bool Block(const BlockLayout &layout, std::vector<BYTE> &out)
@@ -565,10 +550,10 @@ struct Reader {
 
 DWORD NumberArg(const KrlCall &call, size_t i)
 {
-    return i < call.args.size() ? (DWORD)call.args[i].number : 0;
+    return i < call.args.size() ? static_cast<DWORD>(call.args[i].number) : 0;
 }
 
-} // namespace
+}  // namespace
 
 const char *krl_Signature(DWORD entry)
 {
@@ -610,7 +595,7 @@ bool krl_PointedLength(const KrlCall &call, size_t i, size_t &length)
             n *= r.unit;
         if (n > kMaxData)
             return false;
-        length = (size_t)n;
+        length = static_cast<size_t>(n);
         return true;
     }
     return false;
@@ -625,9 +610,9 @@ std::string krl_FormatCall(const KrlCall &call)
         out += ' ';
         char kind = sig[i];
         if (kind == 'f') {
-            out += FormatFloat((float)a.number);
+            out += FormatFloat(static_cast<float>(a.number));
         } else if (kind == 'w' || kind == 'd') {
-            out += std::to_string((DWORD)a.number);
+            out += std::to_string(static_cast<DWORD>(a.number));
         } else if (a.null) {
             out += "null";
         } else if (kind == 'p') {
@@ -699,7 +684,7 @@ bool krl_ParseLine(const std::string &line, KrlCall &call, std::string &error)
                  r.Integer(y, -2147483648.0, 2147483647.0) && r.Take(')');
             if (!ok)
                 r.Fail("a point (x,y) was expected");
-            INT p[2] = {(INT)x, (INT)y};
+            INT p[2] = {static_cast<INT>(x), static_cast<INT>(y)};
             a.bytes.assign(reinterpret_cast<BYTE *>(p), reinterpret_cast<BYTE *>(p) + 8);
         } else if (kind == 'a') {
             ok = r.Floats(a.bytes);
@@ -708,7 +693,8 @@ bool krl_ParseLine(const std::string &line, KrlCall &call, std::string &error)
             ok = r.Text(payload);
             if (payload.size() > kMaxData)
                 ok = r.Fail("the job block is too long");
-            JobBlockHead head{(INT)(payload.size() + sizeof(JobBlockHead)), (INT)payload.size()};
+            JobBlockHead head{static_cast<INT>(payload.size() + sizeof(JobBlockHead)),
+                              static_cast<INT>(payload.size())};
             a.bytes.assign(reinterpret_cast<BYTE *>(&head), reinterpret_cast<BYTE *>(&head) + sizeof(head));
             a.bytes.insert(a.bytes.end(), payload.begin(), payload.end());
         } else if (const BlockLayout *layout = LayoutOf(kind)) {

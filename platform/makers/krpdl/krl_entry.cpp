@@ -16,9 +16,18 @@ const DWORD kMaxGlyph = 1u << 20;
 
 class Collect {
 public:
-    explicit Collect(DWORD entry) { call_.entry = entry; }
-    Collect &F(FLOAT v) { return Number(v); }
-    Collect &N(DWORD v) { return Number(v); }
+    explicit Collect(DWORD entry)
+    {
+        call_.entry = entry;
+    }
+    Collect &F(FLOAT v)
+    {
+        return Number(v);
+    }
+    Collect &N(DWORD v)
+    {
+        return Number(v);
+    }
     Collect &P(const void *p)
     {
         KrlArg a;
@@ -40,14 +49,15 @@ public:
             if (kind == 'J') {
                 JobBlockHead head;
                 std::memcpy(&head, p, sizeof(head));
-                if (head.totalSize < (INT)sizeof(head) || (DWORD)head.totalSize > kMaxJobBlock ||
-                    head.payloadLength != head.totalSize - (INT)sizeof(head)) {
+                if (head.totalSize < static_cast<INT>(sizeof(head)) ||
+                    static_cast<DWORD>(head.totalSize) > kMaxJobBlock ||
+                    head.payloadLength != head.totalSize - static_cast<INT>(sizeof(head))) {
                     Refuse(i, "the job block's sizes " + std::to_string(head.totalSize) + " and " +
                                   std::to_string(head.payloadLength) + " do not agree");
                     call_.args[i].bytes.assign(p, p + sizeof(head));
                     continue;
                 }
-                length = (size_t)head.totalSize;
+                length = static_cast<size_t>(head.totalSize);
             } else if (kind == 'Y') {
                 GlyphRecordHead head;
                 std::memcpy(&head, p, sizeof(head));
@@ -69,7 +79,10 @@ public:
         Resolve();
         return krl_Run(h, call_, refused_);
     }
-    const KrlCall &Call() const { return call_; }
+    const KrlCall &Call() const
+    {
+        return call_;
+    }
 
 private:
     Collect &Number(double v)
@@ -90,18 +103,19 @@ private:
     std::string refused_;
 };
 
-} // namespace
+}  // namespace
 
-extern "C" __declspec(dllexport) PDLHANDLE KR_Initialize(PdlDeviceBlock *device, PdlSpoolBlock *spool,
-                                                        PdlRenderBlock *render, PdlColourBlock *colour,
-                                                        PdlDebugBlock *debug, PdlNameBlock *name)
+extern "C" __declspec(dllexport) PDLHANDLE
+    KR_Initialize(PdlDeviceBlock *device, PdlSpoolBlock *spool, PdlRenderBlock *render, PdlColourBlock *colour,
+                  PdlDebugBlock *debug, PdlNameBlock *name)
 {
     Collect c(PDL_INDEX_Initialize);
     c.P(device).P(spool).P(render).P(colour).P(debug).P(name).Resolve();
     return krl_Initialize(c.Call(), render);
 }
 
-extern "C" __declspec(dllexport) INT KR_SetAxis(PDLHANDLE h, FLOAT m11, FLOAT m12, FLOAT m21, FLOAT m22, FLOAT dx, FLOAT dy)
+extern "C" __declspec(dllexport) INT
+    KR_SetAxis(PDLHANDLE h, FLOAT m11, FLOAT m12, FLOAT m21, FLOAT m22, FLOAT dx, FLOAT dy)
 {
     return Collect(PDL_INDEX_SetAxis).F(m11).F(m12).F(m21).F(m22).F(dx).F(dy).Run(h);
 }
@@ -111,7 +125,8 @@ extern "C" __declspec(dllexport) INT KR_InitClip(PDLHANDLE h)
     return Collect(PDL_INDEX_InitClip).Run(h);
 }
 
-extern "C" __declspec(dllexport) INT KR_SetRectangleClip(PDLHANDLE h, WORD mode, const PdlPoint *first, const PdlPoint *second)
+extern "C" __declspec(dllexport) INT
+    KR_SetRectangleClip(PDLHANDLE h, WORD mode, const PdlPoint *first, const PdlPoint *second)
 {
     return Collect(PDL_INDEX_SetRectangleClip).N(mode).P(first).P(second).Run(h);
 }
@@ -141,7 +156,8 @@ extern "C" __declspec(dllexport) INT KR_SetMiterLimit(PDLHANDLE h, FLOAT limit)
     return Collect(PDL_INDEX_SetMiterLimit).F(limit).Run(h);
 }
 
-extern "C" __declspec(dllexport) INT KR_SetLineType(PDLHANDLE h, WORD type, FLOAT offset, WORD count, const FLOAT *dashes)
+extern "C" __declspec(dllexport) INT
+    KR_SetLineType(PDLHANDLE h, WORD type, FLOAT offset, WORD count, const FLOAT *dashes)
 {
     return Collect(PDL_INDEX_SetLineType).N(type).F(offset).N(count).P(dashes).Run(h);
 }
@@ -171,19 +187,57 @@ extern "C" __declspec(dllexport) INT KR_SetSolidColor(PDLHANDLE h, WORD target, 
     return Collect(PDL_INDEX_SetSolidColor).N(target).N(kind).P(colour).Run(h);
 }
 
-extern "C" __declspec(dllexport) INT KR_SetHatchPattern(PDLHANDLE h, const PdlPoint *origin, WORD target, WORD foreKind, WORD backKind, WORD style, const BYTE *fore, const BYTE *back, WORD background, WORD styleLow)
+extern "C" __declspec(dllexport) INT
+    KR_SetHatchPattern(PDLHANDLE h, const PdlPoint *origin, WORD target, WORD foreKind, WORD backKind, WORD style,
+                       const BYTE *fore, const BYTE *back, WORD background, WORD styleLow)
 {
-    return Collect(PDL_INDEX_SetHatchPattern).P(origin).N(target).N(foreKind).N(backKind).N(style).P(fore).P(back).N(background).N(styleLow).Run(h);
+    return Collect(PDL_INDEX_SetHatchPattern)
+        .P(origin)
+        .N(target)
+        .N(foreKind)
+        .N(backKind)
+        .N(style)
+        .P(fore)
+        .P(back)
+        .N(background)
+        .N(styleLow)
+        .Run(h);
 }
 
-extern "C" __declspec(dllexport) INT KR_SetMaskPattern(PDLHANDLE h, const PdlPoint *origin, WORD target, WORD foreKind, WORD one, const BYTE *fore, WORD width, WORD height, const BYTE *bits, WORD backKind, const BYTE *back, WORD background)
+extern "C" __declspec(dllexport) INT
+    KR_SetMaskPattern(PDLHANDLE h, const PdlPoint *origin, WORD target, WORD foreKind, WORD one, const BYTE *fore,
+                      WORD width, WORD height, const BYTE *bits, WORD backKind, const BYTE *back, WORD background)
 {
-    return Collect(PDL_INDEX_SetMaskPattern).P(origin).N(target).N(foreKind).N(one).P(fore).N(width).N(height).P(bits).N(backKind).P(back).N(background).Run(h);
+    return Collect(PDL_INDEX_SetMaskPattern)
+        .P(origin)
+        .N(target)
+        .N(foreKind)
+        .N(one)
+        .P(fore)
+        .N(width)
+        .N(height)
+        .P(bits)
+        .N(backKind)
+        .P(back)
+        .N(background)
+        .Run(h);
 }
 
-extern "C" __declspec(dllexport) INT KR_SetRasterPattern(PDLHANDLE h, const PdlPoint *origin, WORD target, WORD colourKind, WORD bits, WORD width, WORD height, WORD rowBytes, DWORD length, const BYTE *data)
+extern "C" __declspec(dllexport) INT
+    KR_SetRasterPattern(PDLHANDLE h, const PdlPoint *origin, WORD target, WORD colourKind, WORD bits, WORD width,
+                        WORD height, WORD rowBytes, DWORD length, const BYTE *data)
 {
-    return Collect(PDL_INDEX_SetRasterPattern).P(origin).N(target).N(colourKind).N(bits).N(width).N(height).N(rowBytes).N(length).P(data).Run(h);
+    return Collect(PDL_INDEX_SetRasterPattern)
+        .P(origin)
+        .N(target)
+        .N(colourKind)
+        .N(bits)
+        .N(width)
+        .N(height)
+        .N(rowBytes)
+        .N(length)
+        .P(data)
+        .Run(h);
 }
 
 extern "C" __declspec(dllexport) INT KR_SetGraphicsMode(PDLHANDLE h, WORD first, WORD second)
@@ -226,19 +280,69 @@ extern "C" __declspec(dllexport) INT KR_DrawScanline(PDLHANDLE h)
     return Collect(PDL_INDEX_DrawScanline).Run(h);
 }
 
-extern "C" __declspec(dllexport) INT KR_DrawRectangle(PDLHANDLE h, FLOAT left, FLOAT top, FLOAT right, FLOAT bottom, WORD one)
+extern "C" __declspec(dllexport) INT
+    KR_DrawRectangle(PDLHANDLE h, FLOAT left, FLOAT top, FLOAT right, FLOAT bottom, WORD one)
 {
     return Collect(PDL_INDEX_DrawRectangle).F(left).F(top).F(right).F(bottom).N(one).Run(h);
 }
 
-extern "C" __declspec(dllexport) INT KR_DrawImageMask(PDLHANDLE h, FLOAT x, FLOAT y, FLOAT m0, FLOAT m1, FLOAT m2, FLOAT m3, FLOAT m4, FLOAT m5, WORD width, WORD height, WORD paintWhereZero, DWORD length, const BYTE *data)
+extern "C" __declspec(dllexport) INT
+    KR_DrawImageMask(PDLHANDLE h, FLOAT x, FLOAT y, FLOAT m0, FLOAT m1, FLOAT m2, FLOAT m3, FLOAT m4, FLOAT m5,
+                     WORD width, WORD height, WORD paintWhereZero, DWORD length, const BYTE *data)
 {
-    return Collect(PDL_INDEX_DrawImageMask).F(x).F(y).F(m0).F(m1).F(m2).F(m3).F(m4).F(m5).N(width).N(height).N(paintWhereZero).N(length).P(data).Run(h);
+    return Collect(PDL_INDEX_DrawImageMask)
+        .F(x)
+        .F(y)
+        .F(m0)
+        .F(m1)
+        .F(m2)
+        .F(m3)
+        .F(m4)
+        .F(m5)
+        .N(width)
+        .N(height)
+        .N(paintWhereZero)
+        .N(length)
+        .P(data)
+        .Run(h);
 }
 
-extern "C" __declspec(dllexport) INT KR_DrawImage(PDLHANDLE h, FLOAT x, FLOAT y, FLOAT m0, FLOAT m1, FLOAT m2, FLOAT m3, FLOAT m4, FLOAT m5, WORD width, WORD height, WORD hasMask, WORD maskOption, DWORD maskBytes, WORD hasSource, WORD colourKind, WORD paletteBits, WORD paletteEntries, WORD paletteBytes, DWORD paletteLength, const BYTE *palette, WORD compression, WORD bitsPerComponent, WORD attributesInline, DWORD imageBytes, const BYTE *mask, const BYTE *data, DWORD zero)
+extern "C" __declspec(dllexport) INT
+    KR_DrawImage(PDLHANDLE h, FLOAT x, FLOAT y, FLOAT m0, FLOAT m1, FLOAT m2, FLOAT m3, FLOAT m4, FLOAT m5, WORD width,
+                 WORD height, WORD hasMask, WORD maskOption, DWORD maskBytes, WORD hasSource, WORD colourKind,
+                 WORD paletteBits, WORD paletteEntries, WORD paletteBytes, DWORD paletteLength, const BYTE *palette,
+                 WORD compression, WORD bitsPerComponent, WORD attributesInline, DWORD imageBytes, const BYTE *mask,
+                 const BYTE *data, DWORD zero)
 {
-    return Collect(PDL_INDEX_DrawImage).F(x).F(y).F(m0).F(m1).F(m2).F(m3).F(m4).F(m5).N(width).N(height).N(hasMask).N(maskOption).N(maskBytes).N(hasSource).N(colourKind).N(paletteBits).N(paletteEntries).N(paletteBytes).N(paletteLength).P(palette).N(compression).N(bitsPerComponent).N(attributesInline).N(imageBytes).P(mask).P(data).N(zero).Run(h);
+    return Collect(PDL_INDEX_DrawImage)
+        .F(x)
+        .F(y)
+        .F(m0)
+        .F(m1)
+        .F(m2)
+        .F(m3)
+        .F(m4)
+        .F(m5)
+        .N(width)
+        .N(height)
+        .N(hasMask)
+        .N(maskOption)
+        .N(maskBytes)
+        .N(hasSource)
+        .N(colourKind)
+        .N(paletteBits)
+        .N(paletteEntries)
+        .N(paletteBytes)
+        .N(paletteLength)
+        .P(palette)
+        .N(compression)
+        .N(bitsPerComponent)
+        .N(attributesInline)
+        .N(imageBytes)
+        .P(mask)
+        .P(data)
+        .N(zero)
+        .Run(h);
 }
 
 extern "C" __declspec(dllexport) INT KR_DrawFont(PDLHANDLE h)
@@ -256,7 +360,8 @@ extern "C" __declspec(dllexport) INT KR_EndJob(PDLHANDLE h)
     return Collect(PDL_INDEX_EndJob).Run(h);
 }
 
-extern "C" __declspec(dllexport) INT KR_StartPage(PDLHANDLE h, const PdlPageMode *mode, const PdlSpoolBlock *spool, const PdlPageSetup *setup)
+extern "C" __declspec(dllexport) INT
+    KR_StartPage(PDLHANDLE h, const PdlPageMode *mode, const PdlSpoolBlock *spool, const PdlPageSetup *setup)
 {
     return Collect(PDL_INDEX_StartPage).P(mode).P(spool).P(setup).Run(h);
 }
@@ -296,17 +401,20 @@ extern "C" __declspec(dllexport) INT KR_GetMemSize(PDLHANDLE h)
     return Collect(PDL_INDEX_GetMemSize).Run(h);
 }
 
-extern "C" __declspec(dllexport) INT KR_AddEllipseArcPath(PDLHANDLE h, FLOAT cx, FLOAT cy, FLOAT rx, FLOAT ry, FLOAT start, FLOAT end)
+extern "C" __declspec(dllexport) INT
+    KR_AddEllipseArcPath(PDLHANDLE h, FLOAT cx, FLOAT cy, FLOAT rx, FLOAT ry, FLOAT start, FLOAT end)
 {
     return Collect(PDL_INDEX_AddEllipseArcPath).F(cx).F(cy).F(rx).F(ry).F(start).F(end).Run(h);
 }
 
-extern "C" __declspec(dllexport) INT KR_AddEllipseChordPath(PDLHANDLE h, FLOAT cx, FLOAT cy, FLOAT rx, FLOAT ry, FLOAT start, FLOAT end)
+extern "C" __declspec(dllexport) INT
+    KR_AddEllipseChordPath(PDLHANDLE h, FLOAT cx, FLOAT cy, FLOAT rx, FLOAT ry, FLOAT start, FLOAT end)
 {
     return Collect(PDL_INDEX_AddEllipseChordPath).F(cx).F(cy).F(rx).F(ry).F(start).F(end).Run(h);
 }
 
-extern "C" __declspec(dllexport) INT KR_AddEllipsePiePath(PDLHANDLE h, FLOAT cx, FLOAT cy, FLOAT rx, FLOAT ry, FLOAT start, FLOAT end)
+extern "C" __declspec(dllexport) INT
+    KR_AddEllipsePiePath(PDLHANDLE h, FLOAT cx, FLOAT cy, FLOAT rx, FLOAT ry, FLOAT start, FLOAT end)
 {
     return Collect(PDL_INDEX_AddEllipsePiePath).F(cx).F(cy).F(rx).F(ry).F(start).F(end).Run(h);
 }
@@ -316,7 +424,8 @@ extern "C" __declspec(dllexport) INT KR_AddBezierPath(PDLHANDLE h, WORD count, c
     return Collect(PDL_INDEX_AddBezierPath).N(count).P(points).Run(h);
 }
 
-extern "C" __declspec(dllexport) INT KR_AddRoundRectanglePath(PDLHANDLE h, FLOAT left, FLOAT top, FLOAT right, FLOAT bottom, FLOAT rx, FLOAT ry)
+extern "C" __declspec(dllexport) INT
+    KR_AddRoundRectanglePath(PDLHANDLE h, FLOAT left, FLOAT top, FLOAT right, FLOAT bottom, FLOAT rx, FLOAT ry)
 {
     return Collect(PDL_INDEX_AddRoundRectanglePath).F(left).F(top).F(right).F(bottom).F(rx).F(ry).Run(h);
 }
@@ -326,12 +435,14 @@ extern "C" __declspec(dllexport) INT KR_DrawCircleArc(PDLHANDLE h, FLOAT cx, FLO
     return Collect(PDL_INDEX_DrawCircleArc).F(cx).F(cy).F(r).F(start).F(end).Run(h);
 }
 
-extern "C" __declspec(dllexport) INT KR_DrawEllipseArc(PDLHANDLE h, FLOAT cx, FLOAT cy, FLOAT rx, FLOAT ry, FLOAT start, FLOAT end)
+extern "C" __declspec(dllexport) INT
+    KR_DrawEllipseArc(PDLHANDLE h, FLOAT cx, FLOAT cy, FLOAT rx, FLOAT ry, FLOAT start, FLOAT end)
 {
     return Collect(PDL_INDEX_DrawEllipseArc).F(cx).F(cy).F(rx).F(ry).F(start).F(end).Run(h);
 }
 
-extern "C" __declspec(dllexport) INT KR_DrawEllipseChord(PDLHANDLE h, FLOAT cx, FLOAT cy, FLOAT rx, FLOAT ry, FLOAT start, FLOAT end)
+extern "C" __declspec(dllexport) INT
+    KR_DrawEllipseChord(PDLHANDLE h, FLOAT cx, FLOAT cy, FLOAT rx, FLOAT ry, FLOAT start, FLOAT end)
 {
     return Collect(PDL_INDEX_DrawEllipseChord).F(cx).F(cy).F(rx).F(ry).F(start).F(end).Run(h);
 }
@@ -341,7 +452,8 @@ extern "C" __declspec(dllexport) INT KR_DrawCirclePie(PDLHANDLE h, FLOAT cx, FLO
     return Collect(PDL_INDEX_DrawCirclePie).F(cx).F(cy).F(r).F(start).F(end).Run(h);
 }
 
-extern "C" __declspec(dllexport) INT KR_DrawEllipsePie(PDLHANDLE h, FLOAT cx, FLOAT cy, FLOAT rx, FLOAT ry, FLOAT start, FLOAT end)
+extern "C" __declspec(dllexport) INT
+    KR_DrawEllipsePie(PDLHANDLE h, FLOAT cx, FLOAT cy, FLOAT rx, FLOAT ry, FLOAT start, FLOAT end)
 {
     return Collect(PDL_INDEX_DrawEllipsePie).F(cx).F(cy).F(rx).F(ry).F(start).F(end).Run(h);
 }
@@ -351,7 +463,8 @@ extern "C" __declspec(dllexport) INT KR_DrawBezier(PDLHANDLE h, WORD count, FLOA
     return Collect(PDL_INDEX_DrawBezier).N(count).F(x).F(y).P(points).Run(h);
 }
 
-extern "C" __declspec(dllexport) INT KR_DrawRoundRectangle(PDLHANDLE h, FLOAT left, FLOAT top, FLOAT right, FLOAT bottom, FLOAT rx, FLOAT ry)
+extern "C" __declspec(dllexport) INT
+    KR_DrawRoundRectangle(PDLHANDLE h, FLOAT left, FLOAT top, FLOAT right, FLOAT bottom, FLOAT rx, FLOAT ry)
 {
     return Collect(PDL_INDEX_DrawRoundRectangle).F(left).F(top).F(right).F(bottom).F(rx).F(ry).Run(h);
 }

@@ -14,7 +14,7 @@ bool krl_Write(KrlSession *s, const void *bytes, size_t length)
 {
     const BYTE *p = static_cast<const BYTE *>(bytes);
     while (length > 0) {
-        DWORD chunk = length > 0x100000 ? 0x100000u : (DWORD)length;
+        DWORD chunk = length > 0x100000 ? 0x100000u : static_cast<DWORD>(length);
         DWORD written = 0;
         if (!WritePrinter(s->printer, const_cast<BYTE *>(p), chunk, &written) || written != chunk)
             return false;
@@ -40,13 +40,13 @@ void TurnSheet(KrlSession *s)
 {
     DWORD w = s->sheetWidth, h = s->sheetHeight;
     DWORD nw = h, nh = w, stride = (nw + 7) / 8;
-    std::vector<BYTE> out((size_t)stride * nh, 0);
+    std::vector<BYTE> out(static_cast<size_t>(stride) * nh, 0);
     for (DWORD y = 0; y < h; ++y) {
-        const BYTE *row = &s->sheet[(size_t)y * s->sheetStride];
+        const BYTE *row = &s->sheet[static_cast<size_t>(y) * s->sheetStride];
         for (DWORD x = 0; x < w; ++x)
             if (row[x >> 3] & (0x80 >> (x & 7))) {
                 DWORD nx = h - 1 - y, ny = x;
-                out[(size_t)ny * stride + (nx >> 3)] |= (BYTE)(0x80 >> (nx & 7));
+                out[static_cast<size_t>(ny) * stride + (nx >> 3)] |= static_cast<BYTE>(0x80 >> (nx & 7));
             }
     }
     s->sheet.swap(out);
@@ -59,13 +59,13 @@ void TurnSheet(KrlSession *s)
 void FitSheet(KrlSession *s, DWORD width, DWORD height)
 {
     DWORD stride = (width + 7) / 8;
-    std::vector<BYTE> out((size_t)stride * height, 0);
+    std::vector<BYTE> out(static_cast<size_t>(stride) * height, 0);
     DWORD rows = s->sheetHeight < height ? s->sheetHeight : height;
     DWORD cols = s->sheetWidth < width ? s->sheetWidth : width;
     for (DWORD y = 0; y < rows; ++y)
         for (DWORD x = 0; x < cols; ++x)
-            if (s->sheet[(size_t)y * s->sheetStride + (x >> 3)] & (0x80 >> (x & 7)))
-                out[(size_t)y * stride + (x >> 3)] |= (BYTE)(0x80 >> (x & 7));
+            if (s->sheet[static_cast<size_t>(y) * s->sheetStride + (x >> 3)] & (0x80 >> (x & 7)))
+                out[static_cast<size_t>(y) * stride + (x >> 3)] |= static_cast<BYTE>(0x80 >> (x & 7));
     s->sheet.swap(out);
     s->sheetWidth = width;
     s->sheetHeight = height;
@@ -77,7 +77,7 @@ PswPage KrdlPage(const KrlSession *s)
 {
     PswPage page{};
     WORD code = s->pageSetup.paperCode;
-    INT orientation = code <= 255 ? psw_PaperOrientation((BYTE)code) : -1;
+    INT orientation = code <= 255 ? psw_PaperOrientation(static_cast<BYTE>(code)) : -1;
     if (orientation < 0 || code == PDL_PAPER_CUSTOM) {
         // A paper the host module does not know goes as a custom size in
         // tenths of a millimetre, from the page's own size.
@@ -85,15 +85,15 @@ PswPage KrdlPage(const KrlSession *s)
         page.customUnit = 2;
         double w = s->pageMode.width > 0 ? s->pageMode.width : s->pageMode.widthDots;
         double h = s->pageMode.height > 0 ? s->pageMode.height : s->pageMode.heightDots;
-        page.customWidth = (WORD)(w * 254.0 / 600.0 + 0.5);
-        page.customHeight = (WORD)(h * 254.0 / 600.0 + 0.5);
+        page.customWidth = static_cast<WORD>(w * 254.0 / 600.0 + 0.5);
+        page.customHeight = static_cast<WORD>(h * 254.0 / 600.0 + 0.5);
         orientation = 0;
     } else {
-        page.paper = (BYTE)code;
+        page.paper = static_cast<BYTE>(code);
     }
-    page.orientation = (BYTE)orientation;
+    page.orientation = static_cast<BYTE>(orientation);
     WORD tray = s->pageSetup.trayCode;
-    page.source = tray <= 4 ? (BYTE)tray : 0;
+    page.source = tray <= 4 ? static_cast<BYTE>(tray) : 0;
     page.compression = PSW_COMPRESSION_ENCODED;
     return page;
 }
@@ -129,7 +129,7 @@ bool WriteKrdlSheet(KrlSession *s)
     return krl_FlushStream(s);
 }
 
-} // namespace
+}  // namespace
 
 bool krl_WriteSheet(KrlSession *s)
 {
@@ -151,17 +151,19 @@ void krl_SaveSheet(KrlSession *s)
     std::string base = s->sheetFolder + name;
     std::ofstream pbm(base + ".pbm", std::ios::binary);
     pbm << "P4\n" << s->sheetWidth << " " << s->sheetHeight << "\n";
-    pbm.write(reinterpret_cast<const char *>(s->sheet.data()), (std::streamsize)s->sheet.size());
+    pbm.write(reinterpret_cast<const char *>(s->sheet.data()), static_cast<std::streamsize>(s->sheet.size()));
     pbm.close();
-    cairo_surface_t *img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, (int)s->sheetWidth, (int)s->sheetHeight);
+    cairo_surface_t *img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(s->sheetWidth),
+                                                      static_cast<int>(s->sheetHeight));
     if (cairo_surface_status(img) == CAIRO_STATUS_SUCCESS) {
         cairo_surface_flush(img);
         BYTE *data = cairo_image_surface_get_data(img);
         int stride = cairo_image_surface_get_stride(img);
         for (DWORD y = 0; y < s->sheetHeight; ++y) {
-            uint32_t *row = reinterpret_cast<uint32_t *>(data + (size_t)y * stride);
+            uint32_t *row = reinterpret_cast<uint32_t *>(data + static_cast<size_t>(y) * stride);
             for (DWORD x = 0; x < s->sheetWidth; ++x)
-                row[x] = (s->sheet[(size_t)y * s->sheetStride + (x >> 3)] & (0x80 >> (x & 7))) ? 0 : 0xFFFFFF;
+                row[x] =
+                    (s->sheet[static_cast<size_t>(y) * s->sheetStride + (x >> 3)] & (0x80 >> (x & 7))) ? 0 : 0xFFFFFF;
         }
         cairo_surface_mark_dirty(img);
         cairo_surface_write_to_png(img, (base + ".png").c_str());

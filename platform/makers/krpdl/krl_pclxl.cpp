@@ -53,21 +53,24 @@ enum : BYTE {
 struct Out {
     std::vector<BYTE> &b;
     bool high;
-    void Byte(BYTE v) { b.push_back(v); }
+    void Byte(BYTE v)
+    {
+        b.push_back(v);
+    }
     void U16(WORD v)
     {
         if (high) {
-            b.push_back((BYTE)(v >> 8));
-            b.push_back((BYTE)v);
+            b.push_back(static_cast<BYTE>(v >> 8));
+            b.push_back(static_cast<BYTE>(v));
         } else {
-            b.push_back((BYTE)v);
-            b.push_back((BYTE)(v >> 8));
+            b.push_back(static_cast<BYTE>(v));
+            b.push_back(static_cast<BYTE>(v >> 8));
         }
     }
     void U32(DWORD v)
     {
         for (int i = 0; i < 4; ++i)
-            b.push_back((BYTE)(v >> (high ? 24 - 8 * i : 8 * i)));
+            b.push_back(static_cast<BYTE>(v >> (high ? 24 - 8 * i : 8 * i)));
     }
     void F32(float f)
     {
@@ -110,7 +113,7 @@ void PackBits(const BYTE *row, size_t n, std::vector<BYTE> &out)
         while (i + run < n && run < 128 && row[i + run] == row[i])
             ++run;
         if (run >= 2) {
-            out.push_back((BYTE)(257 - run));
+            out.push_back(static_cast<BYTE>(257 - run));
             out.push_back(row[i]);
             i += run;
             continue;
@@ -124,7 +127,7 @@ void PackBits(const BYTE *row, size_t n, std::vector<BYTE> &out)
             // A pair begins here; the loop above takes it as a run.
             continue;
         }
-        out.push_back((BYTE)(len - 1));
+        out.push_back(static_cast<BYTE>(len - 1));
         out.insert(out.end(), row + start, row + start + len);
     }
 }
@@ -136,7 +139,7 @@ bool Flush(KrlSession *s, std::vector<BYTE> &bytes)
     return ok;
 }
 
-} // namespace
+}  // namespace
 
 bool krl_PclBeginSession(KrlSession *s, const BYTE *header, size_t length)
 {
@@ -151,7 +154,7 @@ bool krl_PclBeginSession(KrlSession *s, const BYTE *header, size_t length)
     std::vector<BYTE> bytes;
     Out o{bytes, s->pclHighFirst};
     o.AttrU16XY(A_UNITS_PER_MEASURE, s->renderX, s->renderY);
-    o.AttrUByte(A_MEASURE, 0); // inch
+    o.AttrUByte(A_MEASURE, 0);  // inch
     o.AttrUByte(A_ERROR_REPORT, 0);
     o.Byte(OP_BEGIN_SESSION);
     o.AttrUByte(A_SOURCE_TYPE, 0);
@@ -175,27 +178,27 @@ bool krl_PclWritePage(KrlSession *s)
     double w = s->pageMode.width > 0 ? s->pageMode.width : s->pageMode.widthDots;
     double h = s->pageMode.height > 0 ? s->pageMode.height : s->pageMode.heightDots;
     o.Byte(XL_REAL32_XY);
-    o.F32((float)(w * 25.4 / 600.0));
-    o.F32((float)(h * 25.4 / 600.0));
+    o.F32(static_cast<float>(w * 25.4 / 600.0));
+    o.F32(static_cast<float>(h * 25.4 / 600.0));
     o.Attr(A_CUSTOM_MEDIA_SIZE);
-    o.AttrUByte(A_CUSTOM_MEDIA_UNITS, 1); // millimetre
+    o.AttrUByte(A_CUSTOM_MEDIA_UNITS, 1);  // millimetre
     o.Byte(OP_BEGIN_PAGE);
-    o.AttrUByte(A_COLOR_SPACE, colour ? 2 : 1); // RGB or grey
+    o.AttrUByte(A_COLOR_SPACE, colour ? 2 : 1);  // RGB or grey
     o.Byte(OP_SET_COLOR_SPACE);
     o.Byte(XL_SINT16_XY);
     o.U16(0);
     o.U16(0);
     o.Attr(A_POINT);
     o.Byte(OP_SET_CURSOR);
-    o.AttrUByte(A_COLOR_MAPPING, 0);        // direct pixels
-    o.AttrUByte(A_COLOR_DEPTH, colour ? 2 : 0); // 8 bits a component, or 1 bit
-    o.AttrU16(A_SOURCE_WIDTH, (WORD)width);
-    o.AttrU16(A_SOURCE_HEIGHT, (WORD)height);
-    o.AttrU16XY(A_DESTINATION_SIZE, (WORD)width, (WORD)height);
+    o.AttrUByte(A_COLOR_MAPPING, 0);             // direct pixels
+    o.AttrUByte(A_COLOR_DEPTH, colour ? 2 : 0);  // 8 bits a component, or 1 bit
+    o.AttrU16(A_SOURCE_WIDTH, static_cast<WORD>(width));
+    o.AttrU16(A_SOURCE_HEIGHT, static_cast<WORD>(height));
+    o.AttrU16XY(A_DESTINATION_SIZE, static_cast<WORD>(width), static_cast<WORD>(height));
     o.Byte(OP_BEGIN_IMAGE);
     o.AttrU16(A_START_LINE, 0);
-    o.AttrU16(A_BLOCK_HEIGHT, (WORD)height);
-    o.AttrUByte(A_COMPRESS_MODE, 1); // RLE
+    o.AttrU16(A_BLOCK_HEIGHT, static_cast<WORD>(height));
+    o.AttrUByte(A_COMPRESS_MODE, 1);  // RLE
     o.Byte(OP_READ_IMAGE);
     // Rows padded to four bytes, then coded; grey bits are 1 for white.
     DWORD rowBytes = colour ? width * 3 : (width + 7) / 8;
@@ -204,18 +207,18 @@ bool krl_PclWritePage(KrlSession *s)
     for (DWORD y = 0; y < height; ++y) {
         std::fill(row.begin(), row.end(), 0);
         if (colour) {
-            std::memcpy(row.data(), &p.pixels[(size_t)y * width * 3], rowBytes);
+            std::memcpy(row.data(), &p.pixels[static_cast<size_t>(y) * width * 3], rowBytes);
         } else {
-            const BYTE *bits = &s->sheet[(size_t)y * s->sheetStride];
+            const BYTE *bits = &s->sheet[static_cast<size_t>(y) * s->sheetStride];
             for (DWORD i = 0; i < rowBytes; ++i)
-                row[i] = (BYTE)~bits[i];
+                row[i] = static_cast<BYTE>(~bits[i]);
             if (width % 8)
-                row[rowBytes - 1] &= (BYTE)(0xFF << (8 - width % 8));
+                row[rowBytes - 1] &= static_cast<BYTE>(0xFF << (8 - width % 8));
         }
         PackBits(row.data(), padded, coded);
     }
     o.Byte(XL_DATA);
-    o.U32((DWORD)coded.size());
+    o.U32(static_cast<DWORD>(coded.size()));
     bytes.insert(bytes.end(), coded.begin(), coded.end());
     o.Byte(OP_END_IMAGE);
     o.AttrU16(A_PAGE_COPIES, 1);

@@ -37,13 +37,17 @@ KrlOp RopOp(WORD kind, DWORD rop, bool &known)
     } else if (kind == 2 || kind == 3) {
         // ROP3 bytes; of a ROP4 its foreground byte.
         switch (rop & 0xFF) {
-        case 0xF0: case 0xCC: return OP_COPY;
+        case 0xF0:
+        case 0xCC: return OP_COPY;
         case 0x00: return OP_BLACK;
         case 0xFF: return OP_WHITE;
         case 0x55: return OP_INVERT;
-        case 0x5A: case 0x66: return OP_XOR;
-        case 0x88: case 0xA0: return OP_AND;
-        case 0xEE: case 0xFA: return OP_OR;
+        case 0x5A:
+        case 0x66: return OP_XOR;
+        case 0x88:
+        case 0xA0: return OP_AND;
+        case 0xEE:
+        case 0xFA: return OP_OR;
         case 0xAA: return OP_NOP;
         default: break;
         }
@@ -57,10 +61,10 @@ BYTE Apply(KrlOp op, BYTE src, BYTE dst)
     switch (op) {
     case OP_AND: return src & dst;
     case OP_OR: return src | dst;
-    case OP_XOR: return src ^ dst; // on colour values, as GDI: a white source inverts
+    case OP_XOR: return src ^ dst;  // on colour values, as GDI: a white source inverts
     case OP_BLACK: return 0;
     case OP_WHITE: return 255;
-    case OP_INVERT: return (BYTE)~dst;
+    case OP_INVERT: return static_cast<BYTE>(~dst);
     case OP_NOP: return dst;
     default: return src;
     }
@@ -68,7 +72,7 @@ BYTE Apply(KrlOp op, BYTE src, BYTE dst)
 
 BYTE Grey(const BYTE rgb[3])
 {
-    return (BYTE)((rgb[0] * 30u + rgb[1] * 59u + rgb[2] * 11u + 50u) / 100u);
+    return static_cast<BYTE>((rgb[0] * 30u + rgb[1] * 59u + rgb[2] * 11u + 50u) / 100u);
 }
 
 // 16 x 16 ordered-dither matrix, built once from the 2 x 2 recursion.
@@ -84,7 +88,7 @@ struct Bayer {
                     v |= ((bx ^ by) << (7 - 2 * bit)) | (by << (6 - 2 * bit));
                 }
                 // v runs over 0..255 once each; thresholds 1..255.
-                t[y][x] = (BYTE)(1 + v * 255 / 256);
+                t[y][x] = static_cast<BYTE>(1 + v * 255 / 256);
             }
     }
 };
@@ -112,7 +116,7 @@ int CellScale(const KrlSession *s)
     WORD res = s->page.patternResolution;
     if (!res || res >= s->renderX)
         return 1;
-    return std::max(1, (int)((s->renderX + res / 2) / res));
+    return std::max(1, static_cast<int>((s->renderX + res / 2) / res));
 }
 
 // The brush's colour at a dot; false where a transparent background leaves the page alone.
@@ -135,10 +139,10 @@ bool BrushAt(const KrlSession *s, const KrlBrush &b, int x, int y, const BYTE *&
         int w = b.width ? b.width : 1, h = b.height ? b.height : 1;
         int px = ((cx % w) + w) % w, py = ((cy % h) + h) % h;
         if (b.kind == KRL_BRUSH_RASTER) {
-            rgb = &b.cells[((size_t)py * w + px) * 3];
+            rgb = &b.cells[(static_cast<size_t>(py) * w + px) * 3];
             return true;
         }
-        on = b.cells[(size_t)py * w + px] != 0;
+        on = b.cells[static_cast<size_t>(py) * w + px] != 0;
     }
     if (on) {
         rgb = b.fore;
@@ -150,18 +154,18 @@ bool BrushAt(const KrlSession *s, const KrlBrush &b, int x, int y, const BYTE *&
 
 bool ClipAt(const KrlPage &p, int x, int y)
 {
-    return p.clipMask.empty() || p.clipMask[(size_t)y * p.width + x] != 0;
+    return p.clipMask.empty() || p.clipMask[static_cast<size_t>(y) * p.width + x] != 0;
 }
 
 // Puts a colour at a dot of the page by the ROP.
 void PutDot(KrlPage &p, KrlOp op, int x, int y, const BYTE rgb[3])
 {
     if (p.colour) {
-        BYTE *d = &p.pixels[((size_t)y * p.width + x) * 3];
+        BYTE *d = &p.pixels[(static_cast<size_t>(y) * p.width + x) * 3];
         for (int c = 0; c < 3; ++c)
             d[c] = Apply(op, rgb[c], d[c]);
     } else {
-        BYTE *d = &p.pixels[(size_t)y * p.width + x];
+        BYTE *d = &p.pixels[static_cast<size_t>(y) * p.width + x];
         *d = Apply(op, Grey(rgb), *d);
     }
 }
@@ -214,10 +218,10 @@ bool ShapeBox(const KrlPage &p, double pad, int &x0, int &y0, int &x1, int &y1)
         return false;
     double l = std::floor(ax - pad) - 1, t = std::floor(ay - pad) - 1;
     double r = std::ceil(bx + pad) + 1, b = std::ceil(by + pad) + 1;
-    x0 = (int)std::max<double>(l, p.clipLeft);
-    y0 = (int)std::max<double>(t, p.clipTop);
-    x1 = (int)std::min<double>(r, p.clipRight);
-    y1 = (int)std::min<double>(b, p.clipBottom);
+    x0 = static_cast<int>(std::max<double>(l, p.clipLeft));
+    y0 = static_cast<int>(std::max<double>(t, p.clipTop));
+    x1 = static_cast<int>(std::min<double>(r, p.clipRight));
+    y1 = static_cast<int>(std::min<double>(b, p.clipBottom));
     return x0 < x1 && y0 < y1;
 }
 
@@ -231,7 +235,7 @@ void CombineMask(KrlSession *s, cairo_surface_t *mask, int x0, int y0, const Krl
     int w = cairo_image_surface_get_width(mask), h = cairo_image_surface_get_height(mask);
     KrlOp op = CurrentOp(p);
     for (int y = 0; y < h; ++y) {
-        const BYTE *row = data + (size_t)y * stride;
+        const BYTE *row = data + static_cast<size_t>(y) * stride;
         for (int x = 0; x < w; ++x) {
             if (row[x] < 128 || !ClipAt(p, x0 + x, y0 + y))
                 continue;
@@ -284,7 +288,7 @@ void PaintPath(KrlSession *s, int kinds)
                 cairo_set_line_width(cm, 1.0);
             }
             if (!p.dashes.empty())
-                cairo_set_dash(cm, p.dashes.data(), (int)p.dashes.size(), p.dashOffset);
+                cairo_set_dash(cm, p.dashes.data(), static_cast<int>(p.dashes.size()), p.dashOffset);
             cairo_stroke(cm);
         }
         cairo_destroy(cm);
@@ -402,7 +406,7 @@ bool ColourOf(const KrlArg &a, DWORD kind, BYTE rgb[3])
 {
     if (kind == 3 && a.bytes.size() == 1) {
         // An amount of ink: 255 black.
-        rgb[0] = rgb[1] = rgb[2] = (BYTE)(255 - a.bytes[0]);
+        rgb[0] = rgb[1] = rgb[2] = static_cast<BYTE>(255 - a.bytes[0]);
         return true;
     }
     if (kind == 4 && a.bytes.size() == 3) {
@@ -424,10 +428,11 @@ void SetBrush(KrlPage &p, DWORD target, const KrlBrush &b)
 // Intersects the clip with a rectangle of render dots.
 void ClipRect(KrlPage &p, double l, double t, double r, double b)
 {
-    p.clipLeft = std::max(p.clipLeft, (int)std::max<double>(0, std::floor(std::min(l, r) + 0.5)));
-    p.clipTop = std::max(p.clipTop, (int)std::max<double>(0, std::floor(std::min(t, b) + 0.5)));
-    p.clipRight = std::min(p.clipRight, (int)std::min<double>(p.width, std::floor(std::max(l, r) + 0.5)));
-    p.clipBottom = std::min(p.clipBottom, (int)std::min<double>(p.height, std::floor(std::max(t, b) + 0.5)));
+    p.clipLeft = std::max(p.clipLeft, static_cast<int>(std::max<double>(0, std::floor(std::min(l, r) + 0.5))));
+    p.clipTop = std::max(p.clipTop, static_cast<int>(std::max<double>(0, std::floor(std::min(t, b) + 0.5))));
+    p.clipRight = std::min(p.clipRight, static_cast<int>(std::min<double>(p.width, std::floor(std::max(l, r) + 0.5))));
+    p.clipBottom =
+        std::min(p.clipBottom, static_cast<int>(std::min<double>(p.height, std::floor(std::max(t, b) + 0.5))));
     if (p.clipRight < p.clipLeft)
         p.clipRight = p.clipLeft;
     if (p.clipBottom < p.clipTop)
@@ -450,12 +455,12 @@ struct ImageSource {
     const BYTE *mask = nullptr, *data = nullptr, *palette = nullptr;
     DWORD paletteEntries = 0;
     DWORD rowBytes = 0;
-    std::vector<BYTE> decoded; // decompressed RGB rows, 3 bytes a dot
+    std::vector<BYTE> decoded;  // decompressed RGB rows, 3 bytes a dot
 
     bool At(int u, int v, BYTE rgb[3]) const
     {
         if (hasMask) {
-            const BYTE *row = mask + (size_t)v * ((width + 7u) / 8u);
+            const BYTE *row = mask + static_cast<size_t>(v) * ((width + 7u) / 8u);
             if (!(row[u >> 3] & (0x80 >> (u & 7))))
                 return false;
         }
@@ -464,12 +469,12 @@ struct ImageSource {
             return true;
         }
         if (!decoded.empty()) {
-            std::memcpy(rgb, &decoded[((size_t)v * width + u) * 3], 3);
+            std::memcpy(rgb, &decoded[(static_cast<size_t>(v) * width + u) * 3], 3);
             return true;
         }
-        const BYTE *row = data + (size_t)v * rowBytes;
+        const BYTE *row = data + static_cast<size_t>(v) * rowBytes;
         if (kind == IMAGE_COLOUR_RGB) {
-            const BYTE *p = row + (size_t)u * 3; // blue, green, red
+            const BYTE *p = row + static_cast<size_t>(u) * 3;  // blue, green, red
             rgb[0] = p[2];
             rgb[1] = p[1];
             rgb[2] = p[0];
@@ -483,7 +488,9 @@ struct ImageSource {
         else
             value = (row[u >> 3] >> (7 - (u & 7))) & 1;
         if (kind == IMAGE_COLOUR_GREY) {
-            BYTE g = bits == 8 ? (BYTE)value : bits == 4 ? (BYTE)(value * 17) : (BYTE)(value * 255);
+            BYTE g = bits == 8   ? static_cast<BYTE>(value)
+                     : bits == 4 ? static_cast<BYTE>(value * 17)
+                                 : static_cast<BYTE>(value * 255);
             rgb[0] = rgb[1] = rgb[2] = g;
             return true;
         }
@@ -494,7 +501,7 @@ struct ImageSource {
         if (kind == IMAGE_COLOUR_INDEXED_GREY) {
             rgb[0] = rgb[1] = rgb[2] = palette[value];
         } else {
-            const BYTE *e = palette + value * 3; // blue, green, red
+            const BYTE *e = palette + value * 3;  // blue, green, red
             rgb[0] = e[2];
             rgb[1] = e[1];
             rgb[2] = e[0];
@@ -533,21 +540,21 @@ bool DecodePng(const BYTE *data, size_t length, WORD width, WORD height, std::ve
         const BYTE *px = cairo_image_surface_get_data(img);
         int stride = cairo_image_surface_get_stride(img);
         cairo_format_t format = cairo_image_surface_get_format(img);
-        rgb.resize((size_t)width * height * 3);
+        rgb.resize(static_cast<size_t>(width) * height * 3);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
-                BYTE *d = &rgb[((size_t)y * width + x) * 3];
+                BYTE *d = &rgb[(static_cast<size_t>(y) * width + x) * 3];
                 if (format == CAIRO_FORMAT_A8) {
                     d[0] = d[1] = d[2] = 255;
                     continue;
                 }
                 DWORD v;
-                std::memcpy(&v, px + (size_t)y * stride + x * 4, 4);
+                std::memcpy(&v, px + static_cast<size_t>(y) * stride + x * 4, 4);
                 // Premultiplied over white.
                 DWORD a = format == CAIRO_FORMAT_ARGB32 ? v >> 24 : 255;
                 for (int ch = 0; ch < 3; ++ch) {
                     DWORD c = (v >> (16 - 8 * ch)) & 255;
-                    d[ch] = (BYTE)std::min<DWORD>(255, c + (255 - a));
+                    d[ch] = static_cast<BYTE>(std::min<DWORD>(255, c + (255 - a)));
                 }
             }
     }
@@ -580,7 +587,7 @@ bool DecodeJpegInto(const BYTE *data, size_t length, WORD width, WORD height, BY
         return false;
     }
     jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, data, (unsigned long)length);
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(length));
     jpeg_read_header(&info, TRUE);
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
@@ -589,7 +596,7 @@ bool DecodeJpegInto(const BYTE *data, size_t length, WORD width, WORD height, BY
         return false;
     }
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = rgb + (size_t)info.output_scanline * width * 3;
+        JSAMPROW row = rgb + static_cast<size_t>(info.output_scanline) * width * 3;
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
@@ -599,7 +606,7 @@ bool DecodeJpegInto(const BYTE *data, size_t length, WORD width, WORD height, BY
 
 bool DecodeJpeg(const BYTE *data, size_t length, WORD width, WORD height, std::vector<BYTE> &rgb, std::string &why)
 {
-    rgb.assign((size_t)width * height * 3, 255);
+    rgb.assign(static_cast<size_t>(width) * height * 3, 255);
     if (width == 0 || height == 0 || !DecodeJpegInto(data, length, width, height, rgb.data())) {
         why = "the image's JPEG data does not decode to its size";
         rgb.clear();
@@ -636,10 +643,10 @@ void DrawPlaced(KrlSession *s, double x, double y, const float *mm, WORD width, 
         minY = std::min(minY, v);
         maxY = std::max(maxY, v);
     }
-    int x0 = (int)std::max<double>(p.clipLeft, std::floor(minX) - 1);
-    int x1 = (int)std::min<double>(p.clipRight, std::ceil(maxX) + 1);
-    int y0 = (int)std::max<double>(p.clipTop, std::floor(minY) - 1);
-    int y1 = (int)std::min<double>(p.clipBottom, std::ceil(maxY) + 1);
+    int x0 = static_cast<int>(std::max<double>(p.clipLeft, std::floor(minX) - 1));
+    int x1 = static_cast<int>(std::min<double>(p.clipRight, std::ceil(maxX) + 1));
+    int y0 = static_cast<int>(std::max<double>(p.clipTop, std::floor(minY) - 1));
+    int y1 = static_cast<int>(std::min<double>(p.clipBottom, std::ceil(maxY) + 1));
     cairo_matrix_t back = dev;
     if (cairo_matrix_invert(&back) != CAIRO_STATUS_SUCCESS)
         return;
@@ -657,7 +664,7 @@ void DrawPlaced(KrlSession *s, double x, double y, const float *mm, WORD width, 
             if (!(u >= 0 && v >= 0 && u < width && v < height) || !ClipAt(p, px, py))
                 continue;
             BYTE rgb[3];
-            if (source((int)u, (int)v, px, py, rgb))
+            if (source(static_cast<int>(u), static_cast<int>(v), px, py, rgb))
                 PutDot(p, op, px, py, rgb);
         }
 }
@@ -667,21 +674,26 @@ INT DrawImageCall(KrlSession *s, const KrlCall &c, std::string &why)
     const float *m = nullptr;
     float mm[6];
     for (int i = 0; i < 6; ++i)
-        mm[i] = (float)c.args[2 + i].number;
+        mm[i] = static_cast<float>(c.args[2 + i].number);
     m = mm;
-    ImageSource src{c, (WORD)c.args[8].number, (WORD)c.args[9].number, (WORD)c.args[14].number,
-                    (WORD)c.args[21].number, c.args[10].number != 0, c.args[13].number != 0};
-    WORD compression = (WORD)c.args[20].number;
-    DWORD paletteBytes = (DWORD)c.args[18].number;
+    ImageSource src{c,
+                    static_cast<WORD>(c.args[8].number),
+                    static_cast<WORD>(c.args[9].number),
+                    static_cast<WORD>(c.args[14].number),
+                    static_cast<WORD>(c.args[21].number),
+                    c.args[10].number != 0,
+                    c.args[13].number != 0};
+    WORD compression = static_cast<WORD>(c.args[20].number);
+    DWORD paletteBytes = static_cast<DWORD>(c.args[18].number);
     if (src.hasMask) {
-        if ((DWORD)c.args[12].number != (src.width + 7u) / 8u * src.height || c.args[24].null) {
+        if (static_cast<DWORD>(c.args[12].number) != (src.width + 7u) / 8u * src.height || c.args[24].null) {
             why = "the image's mask length is not one bit a dot";
             return -1;
         }
         src.mask = c.args[24].bytes.data();
     }
     if (src.hasSource) {
-        DWORD bytes = (DWORD)c.args[23].number;
+        DWORD bytes = static_cast<DWORD>(c.args[23].number);
         if (c.args[25].null || bytes == 0) {
             why = "the image has no data";
             return -1;
@@ -699,32 +711,26 @@ INT DrawImageCall(KrlSession *s, const KrlCall &c, std::string &why)
         } else {
             DWORD bpp;
             switch (src.kind) {
-            case IMAGE_COLOUR_RGB:
-                bpp = 24;
-                break;
+            case IMAGE_COLOUR_RGB: bpp = 24; break;
             case IMAGE_COLOUR_GREY:
             case IMAGE_COLOUR_INDEXED:
-            case IMAGE_COLOUR_INDEXED_GREY:
-                bpp = src.bits;
-                break;
-            default:
-                why = "the image's colour kind " + std::to_string(src.kind) + " is unknown";
-                return -1;
+            case IMAGE_COLOUR_INDEXED_GREY: bpp = src.bits; break;
+            default: why = "the image's colour kind " + std::to_string(src.kind) + " is unknown"; return -1;
             }
             if (src.kind != IMAGE_COLOUR_RGB && bpp != 1 && bpp != 4 && bpp != 8) {
                 why = "the image's bits per component are not 1, 4 or 8";
                 return -1;
             }
             src.rowBytes = (bpp * src.width + 7u) / 8u;
-            if ((unsigned long long)src.rowBytes * src.height != bytes) {
+            if (static_cast<unsigned long long>(src.rowBytes) * src.height != bytes) {
                 why = "the image's data length " + std::to_string(bytes) + " does not match its size";
                 return -1;
             }
             if (src.kind == IMAGE_COLOUR_INDEXED || src.kind == IMAGE_COLOUR_INDEXED_GREY) {
                 DWORD per = src.kind == IMAGE_COLOUR_INDEXED ? 3u : 1u;
-                src.paletteEntries = (DWORD)c.args[16].number;
+                src.paletteEntries = static_cast<DWORD>(c.args[16].number);
                 if (c.args[19].null || paletteBytes != src.paletteEntries * per ||
-                    (DWORD)c.args[17].number != paletteBytes || src.paletteEntries > 256) {
+                    static_cast<DWORD>(c.args[17].number) != paletteBytes || src.paletteEntries > 256) {
                     why = "the image's palette length does not match its entries";
                     return -1;
                 }
@@ -743,10 +749,10 @@ INT DrawImageMaskCall(KrlSession *s, const KrlCall &c, std::string &why)
 {
     float mm[6];
     for (int i = 0; i < 6; ++i)
-        mm[i] = (float)c.args[2 + i].number;
-    WORD width = (WORD)c.args[8].number, height = (WORD)c.args[9].number;
+        mm[i] = static_cast<float>(c.args[2 + i].number);
+    WORD width = static_cast<WORD>(c.args[8].number), height = static_cast<WORD>(c.args[9].number);
     bool whereZero = c.args[10].number != 0;
-    if ((DWORD)c.args[11].number != (width + 7u) / 8u * height || c.args[12].null) {
+    if (static_cast<DWORD>(c.args[11].number) != (width + 7u) / 8u * height || c.args[12].null) {
         why = "the mask's length is not one bit a dot";
         return -1;
     }
@@ -756,7 +762,7 @@ INT DrawImageMaskCall(KrlSession *s, const KrlCall &c, std::string &why)
     DWORD rowBytes = (width + 7u) / 8u;
     DrawPlaced(s, c.args[0].number, c.args[1].number, mm, width, height,
                [&](int u, int v, int px, int py, BYTE rgb[3]) {
-                   bool bit = (bits[(size_t)v * rowBytes + (u >> 3)] & (0x80 >> (u & 7))) != 0;
+                   bool bit = (bits[static_cast<size_t>(v) * rowBytes + (u >> 3)] & (0x80 >> (u & 7))) != 0;
                    if (bit == whereZero)
                        return false;
                    const BYTE *colour;
@@ -787,7 +793,7 @@ INT DrawGlyph(KrlSession *s, const KrlCall &c, std::string &why)
         }
         GlyphOutlineBody body;
         std::memcpy(&body, g.data() + 8, sizeof(body));
-        size_t want = (16u + 8u * body.points + (body.codes + 1u) / 2u + 3u) & ~(size_t)3;
+        size_t want = (16u + 8u * body.points + (body.codes + 1u) / 2u + 3u) & ~static_cast<size_t>(3);
         if (head.length != want || g.size() != want) {
             why = "the glyph record's length " + std::to_string(head.length) + " does not match its " +
                   std::to_string(body.points) + " points and " + std::to_string(body.codes) + " codes";
@@ -864,7 +870,7 @@ INT DrawGlyph(KrlSession *s, const KrlCall &c, std::string &why)
         }
         GlyphBitmapBody body;
         std::memcpy(&body, g.data() + 8, sizeof(body));
-        size_t want = ((size_t)body.height * body.rowBytes + 25u) & ~(size_t)3;
+        size_t want = (static_cast<size_t>(body.height) * body.rowBytes + 25u) & ~static_cast<size_t>(3);
         if (head.length != want || g.size() != want || body.rowBytes < (body.width + 7u) / 8u) {
             why = "the glyph bitmap's length " + std::to_string(head.length) + " does not match its " +
                   std::to_string(body.height) + " rows of " + std::to_string(body.rowBytes) + " bytes";
@@ -876,7 +882,7 @@ INT DrawGlyph(KrlSession *s, const KrlCall &c, std::string &why)
         float mm[6] = {1, 0, 0, 1, 0, 0};
         DrawPlaced(s, gx + body.originX, gy + body.originY, mm, body.width, body.height,
                    [&](int u, int v, int px, int py, BYTE rgb[3]) {
-                       if (!(rows[(size_t)v * body.rowBytes + (u >> 3)] & (0x80 >> (u & 7))))
+                       if (!(rows[static_cast<size_t>(v) * body.rowBytes + (u >> 3)] & (0x80 >> (u & 7))))
                            return false;
                        const BYTE *colour;
                        if (!BrushAt(s, s->page.fill, px, py, colour))
@@ -890,7 +896,7 @@ INT DrawGlyph(KrlSession *s, const KrlCall &c, std::string &why)
     return -1;
 }
 
-} // namespace
+}  // namespace
 
 BYTE krl_Threshold(DWORD x, DWORD y)
 {
@@ -905,8 +911,8 @@ bool krl_BeginPage(KrlSession *s)
     double w = mode.width > 0 ? mode.width : mode.widthDots, h = mode.height > 0 ? mode.height : mode.heightDots;
     w = std::min(w, 30000.0);
     h = std::min(h, 30000.0);
-    p.width = std::max(1, (int)std::lround(w * s->renderX / 600.0));
-    p.height = std::max(1, (int)std::lround(h * s->renderY / 600.0));
+    p.width = std::max(1, static_cast<int>(std::lround(w * s->renderX / 600.0)));
+    p.height = std::max(1, static_cast<int>(std::lround(h * s->renderY / 600.0)));
     if (s->language == KRL_KRDL) {
         // The host module's raster: the page mode's rounded dots.
         p.width = std::max<int>(1, std::min<int>(mode.widthDots > 0 ? mode.widthDots : p.width, 30000));
@@ -915,11 +921,11 @@ bool krl_BeginPage(KrlSession *s)
     p.colour = s->language == KRL_PCLXL && mode.colourMode == PDL_PAGE_COLOUR;
     WORD resX = s->device.resolutionX ? s->device.resolutionX : 600;
     WORD resY = s->device.resolutionY ? s->device.resolutionY : 600;
-    p.scaleX = (double)s->renderX / resX;
-    p.scaleY = (double)s->renderY / resY;
+    p.scaleX = static_cast<double>(s->renderX) / resX;
+    p.scaleY = static_cast<double>(s->renderY) / resY;
     if (s->rendering) {
         try {
-            p.pixels.assign((size_t)p.width * p.height * (p.colour ? 3 : 1), 255);
+            p.pixels.assign(static_cast<size_t>(p.width) * p.height * (p.colour ? 3 : 1), 255);
         } catch (...) {
             return false;
         }
@@ -973,7 +979,7 @@ INT krl_Draw(KrlSession *s, const KrlCall &c, std::string &why)
                 }
             }
     auto F = [&](size_t i) { return c.args[i].number; };
-    auto W = [&](size_t i) { return (DWORD)c.args[i].number; };
+    auto W = [&](size_t i) { return static_cast<DWORD>(c.args[i].number); };
     // State calls between pages only keep their values for the next page's use.
     bool onPage = p.open;
     switch (c.entry) {
@@ -981,9 +987,7 @@ INT krl_Draw(KrlSession *s, const KrlCall &c, std::string &why)
         for (int i = 0; i < 6; ++i)
             p.axis[i] = F(i);
         return 0;
-    case PDL_INDEX_InitClip:
-        ResetClip(p);
-        return 0;
+    case PDL_INDEX_InitClip: ResetClip(p); return 0;
     case PDL_INDEX_SetRectangleClip: {
         if (c.args[1].null || c.args[2].null) {
             why = "a clip corner is missing";
@@ -1007,12 +1011,13 @@ INT krl_Draw(KrlSession *s, const KrlCall &c, std::string &why)
         if (!onPage)
             return 0;
         // The current path filled becomes the clip (within the one there was).
-        std::vector<BYTE> mask((size_t)p.width * p.height, 0);
+        std::vector<BYTE> mask(static_cast<size_t>(p.width) * p.height, 0);
         cairo_surface_t *surface = cairo_image_surface_create_for_data(
             mask.data(), CAIRO_FORMAT_A8, p.width, p.height, cairo_format_stride_for_width(CAIRO_FORMAT_A8, p.width));
         if (cairo_format_stride_for_width(CAIRO_FORMAT_A8, p.width) != p.width) {
             cairo_surface_destroy(surface);
-            std::vector<BYTE> padded((size_t)cairo_format_stride_for_width(CAIRO_FORMAT_A8, p.width) * p.height, 0);
+            std::vector<BYTE> padded(
+                static_cast<size_t>(cairo_format_stride_for_width(CAIRO_FORMAT_A8, p.width)) * p.height, 0);
             int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, p.width);
             surface = cairo_image_surface_create_for_data(padded.data(), CAIRO_FORMAT_A8, p.width, p.height, stride);
             cairo_t *cm = cairo_create(surface);
@@ -1026,7 +1031,7 @@ INT krl_Draw(KrlSession *s, const KrlCall &c, std::string &why)
             cairo_destroy(cm);
             cairo_surface_flush(surface);
             for (int y = 0; y < p.height; ++y)
-                std::memcpy(&mask[(size_t)y * p.width], &padded[(size_t)y * stride], p.width);
+                std::memcpy(&mask[static_cast<size_t>(y) * p.width], &padded[static_cast<size_t>(y) * stride], p.width);
         } else {
             cairo_t *cm = cairo_create(surface);
             cairo_set_antialias(cm, CAIRO_ANTIALIAS_NONE);
@@ -1053,17 +1058,11 @@ INT krl_Draw(KrlSession *s, const KrlCall &c, std::string &why)
             why = "a line width below 0";
             return -1;
         }
-        p.lineWidth = (FLOAT)F(0);
+        p.lineWidth = static_cast<FLOAT>(F(0));
         return 0;
-    case PDL_INDEX_SetLineCap:
-        p.lineCap = (WORD)W(0);
-        return 0;
-    case PDL_INDEX_SetLineJoin:
-        p.lineJoin = (WORD)W(0);
-        return 0;
-    case PDL_INDEX_SetMiterLimit:
-        p.miterLimit = (FLOAT)F(0);
-        return 0;
+    case PDL_INDEX_SetLineCap: p.lineCap = static_cast<WORD>(W(0)); return 0;
+    case PDL_INDEX_SetLineJoin: p.lineJoin = static_cast<WORD>(W(0)); return 0;
+    case PDL_INDEX_SetMiterLimit: p.miterLimit = static_cast<FLOAT>(F(0)); return 0;
     case PDL_INDEX_SetLineType: {
         std::vector<double> dashes;
         if (W(0) == 6) {
@@ -1087,26 +1086,19 @@ INT krl_Draw(KrlSession *s, const KrlCall &c, std::string &why)
         return 0;
     }
     case PDL_INDEX_AdjustStroke:
-    case PDL_INDEX_SetGraphicsMode:
-        return 0;
-    case PDL_INDEX_SetFillMode:
-        p.fillMode = (WORD)W(0);
-        return 0;
-    case PDL_INDEX_SetDrawMode:
-        p.drawMode = (WORD)W(0);
-        return 0;
+    case PDL_INDEX_SetGraphicsMode: return 0;
+    case PDL_INDEX_SetFillMode: p.fillMode = static_cast<WORD>(W(0)); return 0;
+    case PDL_INDEX_SetDrawMode: p.drawMode = static_cast<WORD>(W(0)); return 0;
     case PDL_INDEX_SetRopMode: {
         bool known;
-        RopOp((WORD)W(0), W(1), known);
-        p.ropKind = (WORD)W(0);
+        RopOp(static_cast<WORD>(W(0)), W(1), known);
+        p.ropKind = static_cast<WORD>(W(0));
         p.rop = W(1);
         if (!known)
             why = "note: ROP kind " + std::to_string(W(0)) + " value " + std::to_string(W(1)) + " is drawn as copy";
         return 0;
     }
-    case PDL_INDEX_SetPatternResolution:
-        p.patternResolution = (WORD)W(0);
-        return 0;
+    case PDL_INDEX_SetPatternResolution: p.patternResolution = static_cast<WORD>(W(0)); return 0;
     case PDL_INDEX_SetSolidColor: {
         KrlBrush b;
         if (c.args[2].null || !ColourOf(c.args[2], W(1), b.fore)) {
@@ -1126,9 +1118,9 @@ INT krl_Draw(KrlSession *s, const KrlCall &c, std::string &why)
         }
         PdlPoint o;
         std::memcpy(&o, c.args[0].bytes.data(), 8);
-        b.originX = (INT)std::lround(o.x * p.scaleX);
-        b.originY = (INT)std::lround(o.y * p.scaleY);
-        b.hatchStyle = (BYTE)W(8);
+        b.originX = static_cast<INT>(std::lround(o.x * p.scaleX));
+        b.originY = static_cast<INT>(std::lround(o.y * p.scaleY));
+        b.hatchStyle = static_cast<BYTE>(W(8));
         b.opaqueBack = W(7) != 0;
         SetBrush(p, W(1), b);
         return 0;
@@ -1137,17 +1129,17 @@ INT krl_Draw(KrlSession *s, const KrlCall &c, std::string &why)
         KrlBrush b;
         b.kind = KRL_BRUSH_MASK;
         DWORD w = W(5), h = W(6);
-        if (c.args[0].null || c.args[4].null || c.args[9].null || c.args[7].null || w == 0 || h == 0 ||
-            w > 256 || h > 256 || !ColourOf(c.args[4], W(2), b.fore) || !ColourOf(c.args[9], W(8), b.back)) {
+        if (c.args[0].null || c.args[4].null || c.args[9].null || c.args[7].null || w == 0 || h == 0 || w > 256 ||
+            h > 256 || !ColourOf(c.args[4], W(2), b.fore) || !ColourOf(c.args[9], W(8), b.back)) {
             why = "the mask pattern's size or colours are not valid";
             return -1;
         }
         PdlPoint o;
         std::memcpy(&o, c.args[0].bytes.data(), 8);
-        b.originX = (INT)std::lround(o.x * p.scaleX);
-        b.originY = (INT)std::lround(o.y * p.scaleY);
-        b.width = (WORD)w;
-        b.height = (WORD)h;
+        b.originX = static_cast<INT>(std::lround(o.x * p.scaleX));
+        b.originY = static_cast<INT>(std::lround(o.y * p.scaleY));
+        b.width = static_cast<WORD>(w);
+        b.height = static_cast<WORD>(h);
         b.opaqueBack = W(10) != 0;
         b.cells.resize(w * h);
         DWORD rowBytes = (w + 7) / 8;
@@ -1169,16 +1161,16 @@ INT krl_Draw(KrlSession *s, const KrlCall &c, std::string &why)
         }
         PdlPoint o;
         std::memcpy(&o, c.args[0].bytes.data(), 8);
-        b.originX = (INT)std::lround(o.x * p.scaleX);
-        b.originY = (INT)std::lround(o.y * p.scaleY);
-        b.width = (WORD)w;
-        b.height = (WORD)h;
-        b.cells.resize((size_t)w * h * 3);
+        b.originX = static_cast<INT>(std::lround(o.x * p.scaleX));
+        b.originY = static_cast<INT>(std::lround(o.y * p.scaleY));
+        b.width = static_cast<WORD>(w);
+        b.height = static_cast<WORD>(h);
+        b.cells.resize(static_cast<size_t>(w) * h * 3);
         const BYTE *d = c.args[8].bytes.data();
         for (DWORD y = 0; y < h; ++y)
             for (DWORD x = 0; x < w; ++x) {
-                BYTE *cell = &b.cells[((size_t)y * w + x) * 3];
-                const BYTE *row = d + (size_t)y * rowBytes;
+                BYTE *cell = &b.cells[(static_cast<size_t>(y) * w + x) * 3];
+                const BYTE *row = d + static_cast<size_t>(y) * rowBytes;
                 if (bpp == 24) {
                     cell[0] = row[x * 3 + 2];
                     cell[1] = row[x * 3 + 1];
@@ -1193,8 +1185,7 @@ INT krl_Draw(KrlSession *s, const KrlCall &c, std::string &why)
         SetBrush(p, W(1), b);
         return 0;
     }
-    default:
-        break;
+    default: break;
     }
 
     // Path building and marking need the page's scratch context.
@@ -1207,9 +1198,7 @@ INT krl_Draw(KrlSession *s, const KrlCall &c, std::string &why)
         cairo_new_path(p.path);
         p.hasPoint = false;
         return 0;
-    case PDL_INDEX_ClosePath:
-        cairo_close_path(p.path);
-        return 0;
+    case PDL_INDEX_ClosePath: cairo_close_path(p.path); return 0;
     case PDL_INDEX_MovePoint:
         if (UseAxis(p))
             cairo_move_to(p.path, F(0), F(1));
@@ -1235,8 +1224,7 @@ INT krl_Draw(KrlSession *s, const KrlCall &c, std::string &why)
         const float *v = c.args[1].null ? nullptr : Floats(c, 1);
         if (UseAxis(p))
             for (DWORD i = 0; v && i < W(0); ++i)
-                cairo_curve_to(p.path, v[6 * i], v[6 * i + 1], v[6 * i + 2], v[6 * i + 3], v[6 * i + 4],
-                               v[6 * i + 5]);
+                cairo_curve_to(p.path, v[6 * i], v[6 * i + 1], v[6 * i + 2], v[6 * i + 3], v[6 * i + 4], v[6 * i + 5]);
         return PathHealthy(p, why) ? 0 : -1;
     }
     case PDL_INDEX_AddRectanglePath: {
@@ -1256,8 +1244,8 @@ INT krl_Draw(KrlSession *s, const KrlCall &c, std::string &why)
     case PDL_INDEX_AddEllipsePiePath: {
         float v[6];
         for (int i = 0; i < 6; ++i)
-            v[i] = (float)F(i);
-        EllipseForm form = c.entry == PDL_INDEX_AddEllipseArcPath    ? FORM_ARC
+            v[i] = static_cast<float>(F(i));
+        EllipseForm form = c.entry == PDL_INDEX_AddEllipseArcPath     ? FORM_ARC
                            : c.entry == PDL_INDEX_AddEllipseChordPath ? FORM_CHORD
                                                                       : FORM_PIE;
         if (UseAxis(p))
@@ -1328,40 +1316,36 @@ INT krl_Draw(KrlSession *s, const KrlCall &c, std::string &why)
         bool circle = c.entry == PDL_INDEX_DrawCircleArc || c.entry == PDL_INDEX_DrawCirclePie;
         float v[6] = {0, 0, 0, 0, 0, 0};
         for (size_t i = 0; i < c.args.size() && i < 6; ++i)
-            v[i] = (float)F(i);
+            v[i] = static_cast<float>(F(i));
         EllipseForm form = (c.entry == PDL_INDEX_DrawCirclePie || c.entry == PDL_INDEX_DrawEllipsePie) ? FORM_PIE
-                           : c.entry == PDL_INDEX_DrawEllipseChord                                        ? FORM_CHORD
-                                                                                                          : FORM_ARC;
-        return PaintShape(s, DrawKinds(p), [&](cairo_t *cr) { EllipseShape(cr, v, circle, form); }, why);
+                           : c.entry == PDL_INDEX_DrawEllipseChord                                     ? FORM_CHORD
+                                                                                                       : FORM_ARC;
+        return PaintShape(
+            s, DrawKinds(p), [&](cairo_t *cr) { EllipseShape(cr, v, circle, form); }, why);
     }
-    case PDL_INDEX_DrawImage:
-        return DrawImageCall(s, c, why);
-    case PDL_INDEX_DrawImageMask:
-        return DrawImageMaskCall(s, c, why);
-    case PDL_INDEX_DrawDataFont:
-        return DrawGlyph(s, c, why);
-    default:
-        why = "the call does not draw";
-        return -1;
+    case PDL_INDEX_DrawImage: return DrawImageCall(s, c, why);
+    case PDL_INDEX_DrawImageMask: return DrawImageMaskCall(s, c, why);
+    case PDL_INDEX_DrawDataFont: return DrawGlyph(s, c, why);
+    default: why = "the call does not draw"; return -1;
     }
 }
 
 void krl_MakeSheet(KrlSession *s, bool blank)
 {
     KrlPage &p = s->page;
-    s->sheetWidth = (DWORD)p.width;
-    s->sheetHeight = (DWORD)p.height;
+    s->sheetWidth = static_cast<DWORD>(p.width);
+    s->sheetHeight = static_cast<DWORD>(p.height);
     s->sheetStride = (s->sheetWidth + 7) / 8;
-    s->sheet.assign((size_t)s->sheetStride * s->sheetHeight, 0);
+    s->sheet.assign(static_cast<size_t>(s->sheetStride) * s->sheetHeight, 0);
     if (blank || !s->rendering || p.pixels.empty())
         return;
     for (DWORD y = 0; y < s->sheetHeight; ++y) {
-        BYTE *out = &s->sheet[(size_t)y * s->sheetStride];
+        BYTE *out = &s->sheet[static_cast<size_t>(y) * s->sheetStride];
         for (DWORD x = 0; x < s->sheetWidth; ++x) {
-            size_t i = (size_t)y * p.width + x;
+            size_t i = static_cast<size_t>(y) * p.width + x;
             BYTE light = p.colour ? Grey(&p.pixels[i * 3]) : p.pixels[i];
             if (light < krl_Threshold(x, y))
-                out[x >> 3] |= (BYTE)(0x80 >> (x & 7));
+                out[x >> 3] |= static_cast<BYTE>(0x80 >> (x & 7));
         }
     }
 }

@@ -24,14 +24,14 @@
 
 namespace {
 
-std::mutex g_lock; // registry, log and fault counters
+std::mutex g_lock;  // registry, log and fault counters
 // The largest page side in 600-dpi dots (3048 x 9000 tenths of a millimetre).
 const int kLargestPage = 21260;
 std::map<PDLHANDLE, KrlSession *> g_sessions;
 std::set<PDLHANDLE> g_finalised;
 DWORD g_nextId = 1;
 DWORD g_calls[PDL_ENTRY_COUNT];
-std::string g_script; // the fault script the counts belong to
+std::string g_script;  // the fault script the counts belong to
 
 // Host path of a Windows path setting, or "".
 std::string SettingPath(const char *name, bool folder)
@@ -85,7 +85,7 @@ bool ScriptedFault(DWORD entry, std::string &value)
             continue;
         if (item.substr(0, colon) != name)
             continue;
-        DWORD from = (DWORD)std::strtoul(item.substr(colon + 1, eq - colon - 1).c_str(), nullptr, 10);
+        DWORD from = static_cast<DWORD>(std::strtoul(item.substr(colon + 1, eq - colon - 1).c_str(), nullptr, 10));
         if (from && n >= from) {
             value = item.substr(eq + 1);
             return true;
@@ -105,8 +105,7 @@ CallClass ClassOf(DWORD entry)
     case PDL_INDEX_GetMemSize:
     case PDL_INDEX_SetLogFont:
     case PDL_INDEX_DrawCodeFont:
-    case PDL_INDEX_ErrorFinalize:
-        return CLASS_NEVER;
+    case PDL_INDEX_ErrorFinalize: return CLASS_NEVER;
     case PDL_INDEX_DrawPath:
     case PDL_INDEX_DrawLine:
     case PDL_INDEX_DrawRectangle:
@@ -119,8 +118,7 @@ CallClass ClassOf(DWORD entry)
     case PDL_INDEX_DrawEllipsePie:
     case PDL_INDEX_DrawBezier:
     case PDL_INDEX_DrawRoundRectangle:
-    case PDL_INDEX_DrawDataFont:
-        return CLASS_MARK;
+    case PDL_INDEX_DrawDataFont: return CLASS_MARK;
     case PDL_INDEX_InitPath:
     case PDL_INDEX_ClosePath:
     case PDL_INDEX_MovePoint:
@@ -130,8 +128,7 @@ CallClass ClassOf(DWORD entry)
     case PDL_INDEX_AddEllipseChordPath:
     case PDL_INDEX_AddEllipsePiePath:
     case PDL_INDEX_AddBezierPath:
-    case PDL_INDEX_AddRoundRectanglePath:
-        return CLASS_PATH;
+    case PDL_INDEX_AddRoundRectanglePath: return CLASS_PATH;
     case PDL_INDEX_StartJob:
     case PDL_INDEX_EndJob:
     case PDL_INDEX_StartPage:
@@ -142,10 +139,8 @@ CallClass ClassOf(DWORD entry)
     case PDL_INDEX_Finalize:
     case PDL_INDEX_SendJobHeader:
     case PDL_INDEX_SendJobTrailer:
-    case PDL_INDEX_SetRasterSmoothingMode:
-        return CLASS_OWN;
-    default:
-        return CLASS_STATE;
+    case PDL_INDEX_SetRasterSmoothingMode: return CLASS_OWN;
+    default: return CLASS_STATE;
     }
 }
 
@@ -169,31 +164,22 @@ long long BlockSize(char kind)
 std::string OrderFault(const KrlSession *s, DWORD entry)
 {
     switch (entry) {
-    case PDL_INDEX_StartJob:
-        return s->inJob ? "a job is already started" : "";
+    case PDL_INDEX_StartJob: return s->inJob ? "a job is already started" : "";
     case PDL_INDEX_SetRasterSmoothingMode:
-    case PDL_INDEX_SendJobHeader:
-        return !s->inJob ? "no job is started" : s->inPage ? "a page is open" : "";
-    case PDL_INDEX_StartPage:
-        return !s->inJob ? "no job is started" : s->inPage ? "a page is already open" : "";
+    case PDL_INDEX_SendJobHeader: return !s->inJob ? "no job is started" : s->inPage ? "a page is open" : "";
+    case PDL_INDEX_StartPage: return !s->inJob ? "no job is started" : s->inPage ? "a page is already open" : "";
     case PDL_INDEX_SetColorParameter:
-    case PDL_INDEX_EndPage:
-        return !s->inPage ? "no page is open" : "";
-    case PDL_INDEX_ShowPage:
-        return !s->inPage ? "no page is open" : s->showed ? "the page is already shown" : "";
+    case PDL_INDEX_EndPage: return !s->inPage ? "no page is open" : "";
+    case PDL_INDEX_ShowPage: return !s->inPage ? "no page is open" : s->showed ? "the page is already shown" : "";
     case PDL_INDEX_SendJobTrailer:
-    case PDL_INDEX_EndJob:
-        return !s->inJob ? "no job is started" : s->inPage ? "a page is open" : "";
-    default:
-        break;
+    case PDL_INDEX_EndJob: return !s->inJob ? "no job is started" : s->inPage ? "a page is open" : "";
+    default: break;
     }
     switch (ClassOf(entry)) {
-    case CLASS_NEVER:
-        return "the driver never calls it";
+    case CLASS_NEVER: return "the driver never calls it";
     case CLASS_MARK:
         return !s->inPage ? "it marks outside a page" : s->showed ? "it marks after the page is shown" : "";
-    default:
-        return "";
+    default: return "";
     }
 }
 
@@ -205,8 +191,7 @@ INT RunOwn(KrlSession *s, const KrlCall &c, std::string &why)
         s->inJob = true;
         s->headerSent = false;
         return 0;
-    case PDL_INDEX_SetRasterSmoothingMode:
-        return 0;
+    case PDL_INDEX_SetRasterSmoothingMode: return 0;
     case PDL_INDEX_SendJobHeader:
     case PDL_INDEX_SendJobTrailer: {
         const std::vector<BYTE> &b = c.args[0].bytes;
@@ -286,15 +271,14 @@ INT RunOwn(KrlSession *s, const KrlCall &c, std::string &why)
         s->showed = false;
         return 0;
     }
-    case PDL_INDEX_SetColorParameter:
-        return 0;
+    case PDL_INDEX_SetColorParameter: return 0;
     case PDL_INDEX_ShowPage:
         krl_MakeSheet(s, false);
         s->showed = true;
         return 0;
     case PDL_INDEX_EndPage: {
         if (!s->showed)
-            krl_MakeSheet(s, true); // a blank page: an empty sheet of its paper
+            krl_MakeSheet(s, true);  // a blank page: an empty sheet of its paper
         ++s->sheets;
         bool ok = krl_WriteSheet(s);
         krl_FreePage(&s->page);
@@ -306,9 +290,7 @@ INT RunOwn(KrlSession *s, const KrlCall &c, std::string &why)
         }
         return 0;
     }
-    default:
-        why = "not a job or page call";
-        return -1;
+    default: why = "not a job or page call"; return -1;
     }
 }
 
@@ -319,7 +301,7 @@ void FreeSession(KrlSession *s)
     delete s;
 }
 
-} // namespace
+}  // namespace
 
 // Initialises a session from the six blocks; null when a block is wrong.
 PDLHANDLE krl_Initialize(const KrlCall &call, PdlRenderBlock *render)
@@ -333,9 +315,9 @@ PDLHANDLE krl_Initialize(const KrlCall &call, PdlRenderBlock *render)
         else {
             DWORD size;
             std::memcpy(&size, call.args[i].bytes.data(), 4);
-            if ((long long)size != BlockSize(sig[i]))
-                why = "block " + std::to_string(i + 1) + " has the size word " + std::to_string(size) +
-                      ", not " + std::to_string(BlockSize(sig[i]));
+            if (static_cast<long long>(size) != BlockSize(sig[i]))
+                why = "block " + std::to_string(i + 1) + " has the size word " + std::to_string(size) + ", not " +
+                      std::to_string(BlockSize(sig[i]));
         }
     }
     std::string fault;
@@ -365,7 +347,12 @@ PDLHANDLE krl_Initialize(const KrlCall &call, PdlRenderBlock *render)
         if (render)
             render->pageLanguage = PDL_LANGUAGE_PCLXL;
         // At the device's resolution, within what a page buffer can hold.
-        auto clamp = [](WORD r) { return r == 0 ? (WORD)600 : r < 75 ? (WORD)75 : r > 1200 ? (WORD)1200 : r; };
+        auto clamp = [](WORD r) {
+            return r == 0     ? static_cast<WORD>(600)
+                   : r < 75   ? static_cast<WORD>(75)
+                   : r > 1200 ? static_cast<WORD>(1200)
+                              : r;
+        };
         s->renderX = clamp(s->device.resolutionX);
         s->renderY = clamp(s->device.resolutionY);
     } else {
@@ -377,7 +364,7 @@ PDLHANDLE krl_Initialize(const KrlCall &call, PdlRenderBlock *render)
     {
         std::lock_guard<std::mutex> hold(g_lock);
         s->id = g_nextId++;
-        s->handle = reinterpret_cast<PDLHANDLE>((uintptr_t)(0x4B520000u + s->id));
+        s->handle = reinterpret_cast<PDLHANDLE>(static_cast<uintptr_t>(0x4B520000u + s->id));
         g_sessions[s->handle] = s;
     }
     std::string note = "# data file " + std::string(spool.path, strnlen(spool.path, sizeof(spool.path))) + "\n";
@@ -429,7 +416,7 @@ INT krl_Run(PDLHANDLE h, const KrlCall &call, const std::string &refused)
     std::string fault;
     if (ScriptedFault(call.entry, fault)) {
         LogLines(line + "# fault: " + name + " answers " + fault + "\n");
-        return (INT)std::strtol(fault.c_str(), nullptr, 10);
+        return static_cast<INT>(std::strtol(fault.c_str(), nullptr, 10));
     }
     INT rc;
     if (call.entry == PDL_INDEX_Finalize) {

@@ -91,7 +91,7 @@ template <typename Draw> void RunPages(benchmark::State &state, bool show, Draw 
     KR_StartJob(h, 2);
     std::string header = "\x1b%-12345X@PJL JOB MODE=PRINTER\r\n@PJL ENTER LANGUAGE=KRDL\r\n";
     std::vector<BYTE> block(sizeof(JobBlockHead) + header.size());
-    JobBlockHead head{(INT)block.size(), (INT)header.size()};
+    JobBlockHead head{static_cast<INT>(block.size()), static_cast<INT>(header.size())};
     std::memcpy(block.data(), &head, sizeof(head));
     std::memcpy(block.data() + sizeof(head), header.data(), header.size());
     KR_SendJobHeader(h, reinterpret_cast<JobBlockHead *>(block.data()));
@@ -113,7 +113,7 @@ template <typename Draw> void RunPages(benchmark::State &state, bool show, Draw 
     }
     KR_EndJob(h);
     KR_Finalize(h);
-    double pages = (double)state.iterations();
+    double pages = static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations());
     state.counters["draw_ms"] = drawing / pages;
     state.counters["halftone_ms"] = halftoning / pages;
@@ -130,10 +130,10 @@ BENCHMARK(BlankPage)->Unit(benchmark::kMillisecond);
 std::vector<BYTE> GlyphOutline()
 {
     const float pts[8][2] = {{0, 0}, {40, 0}, {40, -20}, {30, -30}, {20, -40}, {40, -50}, {0, -50}, {0, 0}};
-    const BYTE codes[] = {0x12, 0x24, 0x22, 0x56}; // move, line, line, bezier, line, line, close, end
-    size_t length = (16 + sizeof(pts) + sizeof(codes) + 3) & ~(size_t)3;
+    const BYTE codes[] = {0x12, 0x24, 0x22, 0x56};  // move, line, line, bezier, line, line, close, end
+    size_t length = (16 + sizeof(pts) + sizeof(codes) + 3) & ~static_cast<size_t>(3);
     std::vector<BYTE> g(length, 0);
-    GlyphRecordHead head{GLYPH_KIND_OUTLINE, 0, 0, 0, (DWORD)length};
+    GlyphRecordHead head{GLYPH_KIND_OUTLINE, 0, 0, 0, static_cast<DWORD>(length)};
     GlyphOutlineBody body{12.0f, 8, 8};
     std::memcpy(g.data(), &head, 8);
     std::memcpy(g.data() + 8, &body, 8);
@@ -149,7 +149,8 @@ void Glyphs2000(benchmark::State &state)
     RunPages(state, true, [&](PDLHANDLE h) {
         KR_SetSolidColor(h, 3, 3, &black);
         for (int i = 0; i < 2000; ++i)
-            KR_DrawDataFont(h, (FLOAT)(300 + (i % 80) * 55), (FLOAT)(400 + (i / 80) * 110), (DWORD)i, glyph.data());
+            KR_DrawDataFont(h, static_cast<FLOAT>(300 + (i % 80) * 55), static_cast<FLOAT>(400 + (i / 80) * 110),
+                            static_cast<DWORD>(i), glyph.data());
     });
 }
 BENCHMARK(Glyphs2000)->Unit(benchmark::kMillisecond);
@@ -161,8 +162,8 @@ void VectorDrawing(benchmark::State &state)
         KR_SetLineWidth(h, 4);
         for (int i = 0; i < 200; ++i) {
             KR_SetSolidColor(h, 3, 3, &ink[i % 3]);
-            KR_SetDrawMode(h, (WORD)(1 + i % 3));
-            FLOAT x = (FLOAT)(300 + (i % 20) * 210), y = (FLOAT)(300 + (i / 20) * 600);
+            KR_SetDrawMode(h, static_cast<WORD>(1 + i % 3));
+            FLOAT x = static_cast<FLOAT>(300 + (i % 20) * 210), y = static_cast<FLOAT>(300 + (i / 20) * 600);
             KR_DrawRectangle(h, x, y, x + 180, y + 300, 1);
             KR_DrawCircleArc(h, x + 90, y + 450, 80, 0, 360);
             FLOAT line[] = {x, y, x + 180, y + 560};
@@ -177,17 +178,17 @@ void Image24(benchmark::State &state)
     const WORD w = 4800, hgt = 6800;
     static std::vector<BYTE> pixels;
     if (pixels.empty()) {
-        pixels.resize((size_t)w * 3 * hgt);
+        pixels.resize(static_cast<size_t>(w) * 3 * hgt);
         for (size_t i = 0; i < pixels.size(); ++i)
-            pixels[i] = (BYTE)(i * 7 / 3);
+            pixels[i] = static_cast<BYTE>(i * 7 / 3);
     }
     RunPages(state, true, [&](PDLHANDLE h) {
         KR_DrawImage(h, 80, 100, 1, 0, 0, 1, 0, 0, w, hgt, 0, 0, 0, 1, IMAGE_COLOUR_RGB, 0, 0, 0, 0, nullptr,
-                     IMAGE_COMPRESSION_NONE, 8, 1, (DWORD)pixels.size(), nullptr, pixels.data(), 0);
+                     IMAGE_COMPRESSION_NONE, 8, 1, static_cast<DWORD>(pixels.size()), nullptr, pixels.data(), 0);
     });
 }
 BENCHMARK(Image24)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

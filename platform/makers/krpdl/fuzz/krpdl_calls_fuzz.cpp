@@ -50,13 +50,14 @@ void Setup()
     if (!StartDocPrinterW(g_printer, 1, reinterpret_cast<LPBYTE>(&info)))
         std::abort();
     DWORD i = 0;
-#define KRL_TABLE_ENTRY(result, name, params) g_table.entries[i++] = reinterpret_cast<FARPROC>(reinterpret_cast<void *>(&KR_##name));
+#define KRL_TABLE_ENTRY(result, name, params)                                                                          \
+    g_table.entries[i++] = reinterpret_cast<FARPROC>(reinterpret_cast<void *>(&KR_##name));
     PDL_ENTRY_POINTS(KRL_TABLE_ENTRY)
 #undef KRL_TABLE_ENTRY
     std::atexit(RemoveRoot);
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -18,10 +18,10 @@
 #include <cairo.h>
 #include <jpeglib.h>
 
-#include <fstream>
-#include <sstream>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -42,8 +42,8 @@ std::string InitLine(const std::string &language)
 std::string StartPageLine(int w, int h, int paper = 255, int tray = 1)
 {
     return "KR_StartPage {size=20 colour=1 dots=[" + std::to_string(w) + " " + std::to_string(h) +
-           "] one=1 width=" + std::to_string(w) + " height=" + std::to_string(h) + "} {size=552 printer=1} {size=48 paper=" +
-           std::to_string(paper) + " tray=" + std::to_string(tray) + "}";
+           "] one=1 width=" + std::to_string(w) + " height=" + std::to_string(h) +
+           "} {size=552 printer=1} {size=48 paper=" + std::to_string(paper) + " tray=" + std::to_string(tray) + "}";
 }
 
 class KrpdlTest : public brtest::RootFixture {
@@ -94,7 +94,10 @@ protected:
         }
         return results;
     }
-    INT Play1(const std::string &line) { return Play({line})[0]; }
+    INT Play1(const std::string &line)
+    {
+        return Play({line})[0];
+    }
     std::string HostPath(const std::string &windows)
     {
         std::string host;
@@ -136,7 +139,10 @@ protected:
 struct Sheet {
     int width = 0, height = 0, stride = 0;
     std::vector<BYTE> bits;
-    bool Black(int x, int y) const { return (bits[(size_t)y * stride + x / 8] >> (7 - x % 8)) & 1; }
+    bool Black(int x, int y) const
+    {
+        return (bits[static_cast<size_t>(y) * stride + x / 8] >> (7 - x % 8)) & 1;
+    }
     int CountBlack(int x0, int y0, int x1, int y1) const
     {
         int n = 0;
@@ -156,8 +162,8 @@ bool ReadPbm(const std::string &path, Sheet &sheet)
     if (magic != "P4" || !in)
         return false;
     sheet.stride = (sheet.width + 7) / 8;
-    sheet.bits.resize((size_t)sheet.stride * sheet.height);
-    in.read(reinterpret_cast<char *>(sheet.bits.data()), (std::streamsize)sheet.bits.size());
+    sheet.bits.resize(static_cast<size_t>(sheet.stride) * sheet.height);
+    in.read(reinterpret_cast<char *>(sheet.bits.data()), static_cast<std::streamsize>(sheet.bits.size()));
     return (bool)in;
 }
 
@@ -230,7 +236,8 @@ TEST_F(KrpdlTest, EveryCallIsLoggedAsItWasGiven)
         "KR_DrawImageMask 4 4 1 0 0 1 0 0 8 2 0 2 <f00f>",
         "KR_DrawImage 10 10 1 0 0 1 0 0 2 1 1 0 1 1 3 8 0 0 0 null 1 8 1 2 <c0> <00ff> 0",
         "KR_DrawImage 10 12 1 0 0 1 0 0 2 1 0 0 0 1 11 8 2 6 6 <0000ffffffff> 1 8 1 2 null <0001> 0",
-        "KR_DrawDataFont 5 20 65 <010000002c000000000040410300050000000000000000000000a040000000000000a0400000a0c012256000>",
+        "KR_DrawDataFont 5 20 65 "
+        "<010000002c000000000040410300050000000000000000000000a040000000000000a0400000a0c012256000>",
         "KR_DrawDataFont 5 20 0 <02000000180000000000000000000000020008000101ff81>",
         "KR_ShowPage",
         "KR_EndPage {size=48 paper=255 tray=1}",
@@ -268,7 +275,7 @@ TEST_F(KrpdlTest, FloatsAreLoggedExactly)
         KrlCall back;
         std::string error;
         ASSERT_TRUE(krl_ParseLine(krl_FormatCall(c), back, error)) << error;
-        EXPECT_EQ((float)back.args[0].number, f) << krl_FormatCall(c);
+        EXPECT_EQ(static_cast<float>(back.args[0].number), f) << krl_FormatCall(c);
     }
 }
 
@@ -360,7 +367,7 @@ TEST_F(KrpdlTest, OrderViolationsAreLoggedAndRefused)
     ASSERT_EQ(Play1("KR_Finalize"), 0);
     EXPECT_EQ(Play1("KR_InitClip"), -1);
     EXPECT_NE(Log().find("# violation: KR_InitClip: the handle is finalised"), std::string::npos);
-    handle_ = reinterpret_cast<PDLHANDLE>((uintptr_t)0x1234);
+    handle_ = reinterpret_cast<PDLHANDLE>(static_cast<uintptr_t>(0x1234));
     EXPECT_EQ(Play1("KR_InitClip"), -1);
     EXPECT_NE(Log().find("# violation: KR_InitClip: unknown handle"), std::string::npos);
 }
@@ -450,8 +457,8 @@ TEST_F(KrpdlRenderTest, AClipCutsTheDrawing)
     Sheet s = Draw({"KR_SetRectangleClip 1 (0,0) (50,100)", "KR_SetDrawMode 2", "KR_DrawRectangle 40 0 60 10 1"});
     EXPECT_EQ(s.CountBlack(0, 0, 100, 100), 10 * 10);
     EXPECT_EQ(s.CountBlack(40, 0, 50, 10), 10 * 10);
-    Sheet p = Draw({"KR_InitPath", "KR_MovePoint 0 0", "KR_AddRectanglePath 20 20", "KR_ClipPath 2",
-                    "KR_SetDrawMode 2", "KR_DrawRectangle 10 10 40 40 1"});
+    Sheet p = Draw({"KR_InitPath", "KR_MovePoint 0 0", "KR_AddRectanglePath 20 20", "KR_ClipPath 2", "KR_SetDrawMode 2",
+                    "KR_DrawRectangle 10 10 40 40 1"});
     EXPECT_EQ(p.CountBlack(0, 0, 100, 100), 10 * 10);
 }
 
@@ -492,8 +499,8 @@ TEST_F(KrpdlRenderTest, AHalftonedGreyGivesItsShareOfBlack)
     for (int ink : {64, 128, 192}) {
         char colour[8];
         std::snprintf(colour, sizeof(colour), "%02x", ink);
-        Sheet s = Draw({std::string("KR_SetSolidColor 3 3 <") + colour + ">", "KR_SetDrawMode 2",
-                        "KR_DrawRectangle 0 0 96 96 1"});
+        Sheet s = Draw(
+            {std::string("KR_SetSolidColor 3 3 <") + colour + ">", "KR_SetDrawMode 2", "KR_DrawRectangle 0 0 96 96 1"});
         double share = s.CountBlack(0, 0, 96, 96) / (96.0 * 96.0);
         EXPECT_NEAR(share, ink / 255.0, 0.01) << ink;
     }
@@ -531,12 +538,12 @@ TEST_F(KrpdlTest, TwoSessionsOnTwoThreadsKeepApart)
     auto run = [&](HANDLE printer, int side, std::vector<INT> *out) {
         PDLHANDLE h = nullptr;
         std::string rect = "KR_DrawRectangle 0 0 " + std::to_string(side) + " " + std::to_string(side) + " 1";
-        std::vector<std::string> calls = {InitLine("TEST"), "KR_StartJob 2", "KR_SendJobHeader \"H\"",
+        std::vector<std::string> calls = {InitLine("TEST"),      "KR_StartJob 2",          "KR_SendJobHeader \"H\"",
                                           StartPageLine(64, 64), "KR_SetAxis 1 0 0 1 0 0", "KR_SetDrawMode 2"};
         for (int i = 0; i < 50; ++i)
             calls.push_back(rect);
-        calls.insert(calls.end(), {"KR_ShowPage", "KR_EndPage null", "KR_SendJobTrailer \"T\"", "KR_EndJob",
-                                   "KR_Finalize"});
+        calls.insert(calls.end(),
+                     {"KR_ShowPage", "KR_EndPage null", "KR_SendJobTrailer \"T\"", "KR_EndJob", "KR_Finalize"});
         for (const std::string &line : calls) {
             KrlCall call;
             std::string error;
@@ -571,14 +578,14 @@ TEST_F(KrpdlTest, TwoSessionsOnTwoThreadsKeepApart)
     }
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
 // A small reader of the PCL XL the stand-in writes: the pages' images, decoded.
 struct PclPage {
     int width = 0, height = 0, depth = -1, space = 0;
-    std::vector<BYTE> rows; // padded rows as decoded
+    std::vector<BYTE> rows;  // padded rows as decoded
 };
 
 bool ReadPcl(const std::string &job, std::vector<PclPage> &pages, std::string &why)
@@ -593,7 +600,7 @@ bool ReadPcl(const std::string &job, std::vector<PclPage> &pages, std::string &w
     if (p == std::string::npos)
         return false;
     ++p;
-    auto u8 = [&]() -> DWORD { return p < job.size() ? (BYTE)job[p++] : 0; };
+    auto u8 = [&]() -> DWORD { return p < job.size() ? static_cast<BYTE>(job[p++]) : 0; };
     auto u16 = [&]() -> DWORD {
         DWORD a = u8(), b = u8();
         return high ? (a << 8 | b) : (b << 8 | a);
@@ -606,14 +613,22 @@ bool ReadPcl(const std::string &job, std::vector<PclPage> &pages, std::string &w
     std::map<int, std::vector<DWORD>> attrs;
     PclPage page;
     while (p < job.size()) {
-        BYTE tag = (BYTE)job[p++];
+        BYTE tag = static_cast<BYTE>(job[p++]);
         switch (tag) {
         case 0xC0: values = {u8()}; break;
         case 0xC1: values = {u16()}; break;
         case 0xC2: values = {u32()}; break;
         case 0xD1:
-        case 0xD3: { DWORD x = u16(); values = {x, u16()}; break; }
-        case 0xD5: { DWORD x = u32(); values = {x, u32()}; break; }
+        case 0xD3: {
+            DWORD x = u16();
+            values = {x, u16()};
+            break;
+        }
+        case 0xD5: {
+            DWORD x = u32();
+            values = {x, u32()};
+            break;
+        }
         case 0xF8: attrs[u8()] = values; break;
         case 0xFA: {
             DWORD n = u32();
@@ -624,22 +639,25 @@ bool ReadPcl(const std::string &job, std::vector<PclPage> &pages, std::string &w
             std::string coded = job.substr(p, n);
             p += n;
             for (size_t i = 0; i < coded.size();) {
-                int c = (signed char)coded[i++];
+                int c = static_cast<signed char>(coded[i++]);
                 if (c >= 0) {
                     page.rows.insert(page.rows.end(), coded.begin() + i, coded.begin() + i + c + 1);
                     i += c + 1;
                 } else if (c != -128) {
-                    page.rows.insert(page.rows.end(), 1 - c, (BYTE)coded[i++]);
+                    page.rows.insert(page.rows.end(), 1 - c, static_cast<BYTE>(coded[i++]));
                 }
             }
             break;
         }
-        case 0x43: page = PclPage(); attrs.clear(); break;
-        case 0x6A: page.space = attrs[0x03].empty() ? 0 : (int)attrs[0x03][0]; break;
+        case 0x43:
+            page = PclPage();
+            attrs.clear();
+            break;
+        case 0x6A: page.space = attrs[0x03].empty() ? 0 : static_cast<int>(attrs[0x03][0]); break;
         case 0xB0:
-            page.width = (int)attrs[0x6C][0];
-            page.height = (int)attrs[0x6B][0];
-            page.depth = (int)attrs[0x62][0];
+            page.width = static_cast<int>(attrs[0x6C][0]);
+            page.height = static_cast<int>(attrs[0x6B][0]);
+            page.depth = static_cast<int>(attrs[0x62][0]);
             break;
         case 0x44: pages.push_back(page); break;
         case 0x42: return true;
@@ -661,13 +679,24 @@ TEST_F(KrpdlRenderTest, PclXlPagesReadBackAsTheRenderedSheets)
     for (const char *binding : {")", "("}) {
         handle_ = nullptr;
         std::vector<std::string> calls = {
-            InitLine("PCLXL"), "KR_StartJob 2",
+            InitLine("PCLXL"),
+            "KR_StartJob 2",
             std::string("KR_SendJobHeader \"\\x1b%-12345X@PJL ENTER LANGUAGE=PCLXL\\r\\n") + binding +
                 " HP-PCL XL;2;0\\n\"",
-            StartPageLine(70, 40), "KR_SetAxis 1 0 0 1 0 0", "KR_SetSolidColor 3 3 <ff>", "KR_SetDrawMode 2",
-            "KR_DrawRectangle 3 4 50 20 1", "KR_SetSolidColor 3 3 <80>", "KR_DrawCircleArc 50 25 12 0 360",
-            "KR_ShowPage", "KR_EndPage null", StartPageLine(33, 17), "KR_EndPage null",
-            "KR_SendJobTrailer \"\\x1b%-12345X\"", "KR_EndJob", "KR_Finalize"};
+            StartPageLine(70, 40),
+            "KR_SetAxis 1 0 0 1 0 0",
+            "KR_SetSolidColor 3 3 <ff>",
+            "KR_SetDrawMode 2",
+            "KR_DrawRectangle 3 4 50 20 1",
+            "KR_SetSolidColor 3 3 <80>",
+            "KR_DrawCircleArc 50 25 12 0 360",
+            "KR_ShowPage",
+            "KR_EndPage null",
+            StartPageLine(33, 17),
+            "KR_EndPage null",
+            "KR_SendJobTrailer \"\\x1b%-12345X\"",
+            "KR_EndJob",
+            "KR_Finalize"};
         for (INT rc : Play(calls))
             ASSERT_EQ(rc, 0) << Log();
         std::vector<PclPage> pages;
@@ -684,7 +713,7 @@ TEST_F(KrpdlRenderTest, PclXlPagesReadBackAsTheRenderedSheets)
             EXPECT_EQ(pg.width, sheet.width);
             EXPECT_EQ(pg.height, sheet.height);
             EXPECT_EQ(pg.depth, 0);
-            size_t padded = ((size_t)(pg.width + 7) / 8 + 3) & ~(size_t)3;
+            size_t padded = (static_cast<size_t>(pg.width + 7) / 8 + 3) & ~static_cast<size_t>(3);
             ASSERT_EQ(pg.rows.size(), padded * pg.height);
             int differ = 0;
             for (int y = 0; y < pg.height; ++y)
@@ -709,11 +738,20 @@ TEST_F(KrpdlTest, APclXlColourPageKeepsItsTwentyFourBits)
 {
     std::string page = StartPageLine(20, 10);
     page.replace(page.find("colour=1"), 8, "colour=2");
-    std::vector<std::string> calls = {InitLine("PCLXL"), "KR_StartJob 2",
-                                      "KR_SendJobHeader \"\x1b%-12345X@PJL ENTER LANGUAGE=PCLXL\\r\\n) HP-PCL XL;2;0\\n\"",
-                                      page, "KR_SetAxis 1 0 0 1 0 0", "KR_SetSolidColor 2 4 <ff0000>",
-                                      "KR_SetDrawMode 2", "KR_DrawRectangle 2 3 6 5 1", "KR_ShowPage",
-                                      "KR_EndPage null", "KR_SendJobTrailer \"\"", "KR_EndJob", "KR_Finalize"};
+    std::vector<std::string> calls = {
+        InitLine("PCLXL"),
+        "KR_StartJob 2",
+        "KR_SendJobHeader \"\x1b%-12345X@PJL ENTER LANGUAGE=PCLXL\\r\\n) HP-PCL XL;2;0\\n\"",
+        page,
+        "KR_SetAxis 1 0 0 1 0 0",
+        "KR_SetSolidColor 2 4 <ff0000>",
+        "KR_SetDrawMode 2",
+        "KR_DrawRectangle 2 3 6 5 1",
+        "KR_ShowPage",
+        "KR_EndPage null",
+        "KR_SendJobTrailer \"\"",
+        "KR_EndJob",
+        "KR_Finalize"};
     for (INT rc : Play(calls))
         ASSERT_EQ(rc, 0) << Log();
     std::vector<PclPage> pages;
@@ -750,7 +788,7 @@ TEST_F(KrpdlTest, TheRecordStreamIsTheCallLog)
     EXPECT_EQ(Play1("KR_Finalize"), 0);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -825,7 +863,7 @@ TEST_F(KrpdlRenderTest, ApplicationImagesDecodeFromPngAndJpeg)
         const char *name;
         int compression, kind;
         std::vector<BYTE> data;
-        int slack; // dots a lossy coding may change
+        int slack;  // dots a lossy coding may change
     } cases[] = {{"PNG", 8, 4, PngOfHalves(), 0}, {"JPEG", 4, 5, JpegOfHalves(), 2}};
     for (const Case &c : cases) {
         std::string call = "KR_DrawImage 20 30 1 0 0 1 0 0 16 8 0 0 0 1 " + std::to_string(c.kind) + " 0 0 0 0 null " +
@@ -849,4 +887,4 @@ TEST_F(KrpdlRenderTest, ApplicationImagesDecodeFromPngAndJpeg)
     EXPECT_EQ(Play1("KR_Finalize"), 0);
 }
 
-} // namespace
+}  // namespace
