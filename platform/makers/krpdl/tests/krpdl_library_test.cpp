@@ -888,3 +888,80 @@ TEST_F(KrpdlRenderTest, ApplicationImagesDecodeFromPngAndJpeg)
 }
 
 }  // namespace
+
+namespace {
+
+// Patterns fill at their origin and the pattern resolution; the back colour
+// is painted only when the pattern says so.
+TEST_F(KrpdlRenderTest, PatternsFillByTheirCells)
+{
+    struct Case {
+        const char *name;
+        std::vector<std::string> brush;
+        int black;  // dots of a 16 x 16 fill
+    } cases[] = {
+        {"horizontal hatch at 600 dpi",
+         {"KR_SetPatternResolution 600", "KR_SetHatchPattern (0,0) 2 3 3 0 <ff> <00> 1 0"},
+         32},
+        {"horizontal hatch at 300 dpi",
+         {"KR_SetPatternResolution 300", "KR_SetHatchPattern (0,0) 2 3 3 0 <ff> <00> 1 0"},
+         32},
+        {"vertical hatch moved by its origin",
+         {"KR_SetPatternResolution 600", "KR_SetHatchPattern (3,0) 2 3 3 0 <ff> <00> 1 1"},
+         32},
+        {"cross hatch", {"KR_SetPatternResolution 600", "KR_SetHatchPattern (0,0) 2 3 3 0 <ff> <00> 1 4"}, 60},
+        {"mask of every other dot, opaque black back",
+         {"KR_SetPatternResolution 600", "KR_SetMaskPattern (0,0) 2 3 1 <00> 2 1 <80> 3 <ff> 1"},
+         128},
+        {"mask with a transparent back",
+         {"KR_SetPatternResolution 600", "KR_SetMaskPattern (0,0) 2 3 1 <ff> 2 1 <80> 3 <00> 0"},
+         128},
+        {"raster pattern of one black cell in four",
+         {"KR_SetPatternResolution 600", "KR_SetRasterPattern (0,0) 2 3 8 2 2 2 4 <00ffffff>"},
+         64},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> calls = c.brush;
+        calls.insert(calls.end(), {"KR_SetDrawMode 2", "KR_DrawRectangle 0 0 16 16 1"});
+        Sheet s = Draw(calls);
+        EXPECT_EQ(s.CountBlack(0, 0, 100, 100), c.black) << c.name;
+    }
+}
+
+TEST_F(KrpdlRenderTest, APageStartsWithAZeroAxisThatDrawsNothing)
+{
+    handle_ = nullptr;
+    std::vector<std::string> calls = {InitLine("TEST"),      "KR_StartJob 2",
+                                      StartPageLine(32, 32), "KR_SetSolidColor 3 3 <ff>",
+                                      "KR_SetDrawMode 2",    "KR_DrawRectangle 0 0 16 16 1",
+                                      "KR_ShowPage",         "KR_EndPage null",
+                                      StartPageLine(32, 32), "KR_SetAxis 2 0 0 2 4 4",
+                                      "KR_SetDrawMode 2",    "KR_DrawRectangle 0 0 4 4 1",
+                                      "KR_ShowPage",         "KR_EndPage null",
+                                      "KR_EndJob",           "KR_Finalize"};
+    for (INT rc : Play(calls))
+        ASSERT_EQ(rc, 0) << Log();
+    Sheet zero, scaled;
+    ASSERT_TRUE(ReadPbm(HostPath("C:\\sheets\\sheet0001.pbm"), zero));
+    ASSERT_TRUE(ReadPbm(HostPath("C:\\sheets\\sheet0002.pbm"), scaled));
+    EXPECT_EQ(zero.CountBlack(0, 0, 32, 32), 0);
+    // The axis scales by 2 and moves by 4: the square covers 4..12.
+    EXPECT_EQ(scaled.CountBlack(4, 4, 12, 12), 64);
+    EXPECT_EQ(scaled.CountBlack(0, 0, 32, 32), 64);
+}
+
+TEST_F(KrpdlTest, AFailingWritePrinterFailsThePageThatWrites)
+{
+    ASSERT_EQ(Play1(InitLine("KRDL")), 0);
+    ASSERT_EQ(Play1("KR_StartJob 2"), 0);
+    ASSERT_EQ(Play1("KR_SendJobHeader \"H\""), 0);
+    ASSERT_EQ(Play1(StartPageLine(64, 64, 2)), 0);
+    ASSERT_EQ(Play1("KR_ShowPage"), 0);
+    plt_FailWritePrinter(1, ERROR_WRITE_FAULT);
+    EXPECT_EQ(Play1("KR_EndPage null"), -1);
+    EXPECT_NE(Log().find("# refused: KR_EndPage: the sheet could not be written"), std::string::npos);
+    EXPECT_EQ(Play1("KR_EndJob"), 0);
+    EXPECT_EQ(Play1("KR_Finalize"), 0);
+}
+
+}  // namespace
