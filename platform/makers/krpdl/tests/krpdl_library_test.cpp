@@ -965,3 +965,51 @@ TEST_F(KrpdlTest, AFailingWritePrinterFailsThePageThatWrites)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KrpdlRenderTest, SimulatedBoldStrokesAndItalicShearsTheOutline)
+{
+    Sheet bold = Draw(
+        {"KR_DrawDataFont 20 60 65 "
+         "<010200003400000000004041040006000000000000000000000020410000000000002041000020c100000000000020c112225600>"});
+    int b = bold.CountBlack(0, 0, 100, 100);
+    EXPECT_GT(b, 130);  // the square and a stroke of width 2 about it
+    EXPECT_LE(b, 144);
+    EXPECT_EQ(bold.CountBlack(19, 49, 31, 61), b);
+    Sheet italic = Draw(
+        {"KR_DrawDataFont 20 60 65 "
+         "<010000013400000000004041040006000000000000000000000020410000000000002041000020c100000000000020c112225600>"});
+    EXPECT_NEAR(italic.CountBlack(0, 0, 100, 100), 100, 10);
+    // The foot stays at the glyph's position; the top leans to the right.
+    EXPECT_TRUE(italic.Black(20, 59));
+    EXPECT_FALSE(italic.Black(20, 50));
+    EXPECT_TRUE(italic.Black(30, 50));
+}
+
+TEST_F(KrpdlRenderTest, DeviceDotsAreScaledToTheRenderResolution)
+{
+    // A 300-dpi device on the host module's 600-dpi raster: every device dot is two.
+    handle_ = nullptr;
+    std::string init = InitLine("TEST");
+    init.replace(init.find("resolution=[600 600]"), 20, "resolution=[300 300]");
+    std::vector<std::string> calls = {init,
+                                      "KR_StartJob 2",
+                                      StartPageLine(64, 64),
+                                      "KR_SetAxis 1 0 0 1 0 0",
+                                      "KR_SetSolidColor 3 3 <ff>",
+                                      "KR_SetDrawMode 2",
+                                      "KR_DrawRectangle 2 2 12 12 1",
+                                      "KR_ShowPage",
+                                      "KR_EndPage null",
+                                      "KR_EndJob",
+                                      "KR_Finalize"};
+    for (INT rc : Play(calls))
+        ASSERT_EQ(rc, 0) << Log();
+    Sheet s;
+    ASSERT_TRUE(ReadPbm(HostPath("C:\\sheets\\sheet0001.pbm"), s));
+    EXPECT_EQ(s.CountBlack(4, 4, 24, 24), 400);
+    EXPECT_EQ(s.CountBlack(0, 0, 64, 64), 400);
+}
+
+}  // namespace
