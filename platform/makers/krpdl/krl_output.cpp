@@ -159,7 +159,18 @@ void krl_SaveSheet(KrlSession *s)
         cairo_surface_flush(img);
         BYTE *data = cairo_image_surface_get_data(img);
         int stride = cairo_image_surface_get_stride(img);
-        for (DWORD y = 0; y < s->sheetHeight; ++y) {
+        // A colour page keeps its colours in the PNG; the PBM is its halftoned sheet.
+        const KrlPage &p = s->page;
+        bool colour = p.colour && s->showed && !p.pixels.empty() && static_cast<DWORD>(p.width) == s->sheetWidth &&
+                      static_cast<DWORD>(p.height) == s->sheetHeight;
+        for (DWORD y = 0; colour && y < s->sheetHeight; ++y) {
+            uint32_t *row = reinterpret_cast<uint32_t *>(data + static_cast<size_t>(y) * stride);
+            for (DWORD x = 0; x < s->sheetWidth; ++x) {
+                const BYTE *rgb = &p.pixels[(static_cast<size_t>(y) * p.width + x) * 3];
+                row[x] = static_cast<uint32_t>(rgb[0]) << 16 | static_cast<uint32_t>(rgb[1]) << 8 | rgb[2];
+            }
+        }
+        for (DWORD y = 0; !colour && y < s->sheetHeight; ++y) {
             uint32_t *row = reinterpret_cast<uint32_t *>(data + static_cast<size_t>(y) * stride);
             for (DWORD x = 0; x < s->sheetWidth; ++x)
                 row[x] =

@@ -18,6 +18,7 @@
 #include <cairo.h>
 #include <jpeglib.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -752,6 +753,7 @@ TEST_F(KrpdlTest, APclXlColourPageKeepsItsTwentyFourBits)
         "KR_SendJobTrailer \"\"",
         "KR_EndJob",
         "KR_Finalize"};
+    ASSERT_TRUE(plt_SetSetting("krpdl_sheets", "C:\\colour"));
     for (INT rc : Play(calls))
         ASSERT_EQ(rc, 0) << Log();
     std::vector<PclPage> pages;
@@ -773,6 +775,18 @@ TEST_F(KrpdlTest, APclXlColourPageKeepsItsTwentyFourBits)
         }
     EXPECT_EQ(red, 4 * 2);
     EXPECT_EQ(white, 200 - 8);
+    // The sheet's PNG keeps the colours.
+    cairo_surface_t *png = cairo_image_surface_create_from_png(HostPath("C:\\colour\\sheet0001.png").c_str());
+    ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+    cairo_surface_flush(png);
+    const BYTE *data = cairo_image_surface_get_data(png);
+    int stride = cairo_image_surface_get_stride(png);
+    uint32_t inside, outside;
+    std::memcpy(&inside, data + 3 * stride + 2 * 4, 4);
+    std::memcpy(&outside, data, 4);
+    EXPECT_EQ(inside & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(outside & 0xFFFFFF, 0xFFFFFFu);
+    cairo_surface_destroy(png);
 }
 
 TEST_F(KrpdlTest, TheRecordStreamIsTheCallLog)
