@@ -27,25 +27,6 @@ namespace fs = std::filesystem;
 
 namespace brenna {
 
-std::string PdlLibraryName(const std::string &modelString)
-{
-    // The last '?' before the last three characters, down to index 1, followed
-    // by 'S' or 's' gives "zd" in place of both.
-    std::string name = modelString;
-    size_t n = name.size();
-    if (n == 0)
-        return name;
-    size_t start = n <= 3 ? n - 1 : n - 4;
-    for (size_t i = start; i >= 1; --i) {
-        if (name[i] == '?') {
-            if (i + 1 < n && (name[i + 1] == 'S' || name[i + 1] == 's'))
-                name.replace(i, 2, "zd");
-            break;
-        }
-    }
-    return name;
-}
-
 std::string PdlLibraryOfPrinter(void *printer, std::string &error)
 {
     ModelSession *session = ddd_OpenSession(printer);
@@ -56,7 +37,7 @@ std::string PdlLibraryOfPrinter(void *printer, std::string &error)
     WCHAR *text = nullptr;
     std::string name;
     if (ddd_GetModelString(session->mainFile, 12, &text) == DDD_OK && text && text[0])
-        name = PdlLibraryName(plt_ToUtf8(text));
+        name = krl_LibraryFileName(plt_ToUtf8(text));
     if (text)
         GlobalFree(text);
     ddd_CloseSession(session);

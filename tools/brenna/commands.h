@@ -21,10 +21,8 @@ int Fail(const std::string &message);
 // model session: a model description as the driver's session sees it (cmd_model_session.cpp).
 int RunModelSession(int argc, char **argv);
 
-// The file name of a page-description library from model string 12: a '?'
-// before 'S' or 's' (not among the last three characters) becomes "zd" (cmd_pdl.cpp).
-std::string PdlLibraryName(const std::string &modelString);
-// The library file name of a printer's model; "" with an error when it has none.
+// The page-description library's file name for a printer's model (from model
+// string 12, cmd_pdl.cpp); "" with an error when it names none.
 std::string PdlLibraryOfPrinter(void *printer, std::string &error);
 
 } // namespace brenna

@@ -48,3 +48,8 @@ bool krl_ParseLine(const std::string &line, KrlCall &call, std::string &error);
 // spool block is replaced by printer. Answers the library's result (for
 // KR_Initialize 0, or -1 for a null handle).
 INT krl_PlayCall(const PdlFunctionTable &table, PDLHANDLE *handle, HANDLE printer, KrlCall &call);
+
+// The file name of the library from the model's library string: the last '?'
+// before the last three characters (down to index 1) followed by 'S' or 's'
+// becomes "zd" with it ("X?S.DLL" gives "Xzd.DLL", "AB?S" stays as it is).
+std::string krl_LibraryFileName(const std::string &modelString);

@@ -347,6 +347,9 @@ TEST_F(KrpdlTest, OrderViolationsAreLoggedAndRefused)
         {{}, "KR_GetMemSize", "the driver never calls it"},
         {{}, "KR_DrawScanline", "the driver never calls it"},
         {{}, "KR_ErrorFinalize", "the driver never calls it"},
+        {{}, "KR_DrawFont", "the driver never calls it"},
+        {{}, "KR_SetLogFont", "the driver never calls it"},
+        {{}, "KR_DrawCodeFont", "the driver never calls it"},
     };
     for (const Case &c : cases) {
         handle_ = nullptr;
@@ -1027,3 +1030,37 @@ TEST_F(KrpdlRenderTest, DeviceDotsAreScaledToTheRenderResolution)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KrpdlNames, TheLibraryNameTurnsQuestionSIntoZd)
+{
+    struct Case {
+        const char *model, *file;
+    } cases[] = {
+        {"X?S.DLL", "Xzd.DLL"},     {"kr?s.dll", "krzd.dll"}, {"AB?S", "AB?S"},         {"?S.DLL", "?S.DLL"},
+        {"a?S?S.dll", "a?Szd.dll"}, {"a?x.dll", "a?x.dll"},   {"krpdl.dll", "krpdl.dll"}, {"", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(krl_LibraryFileName(c.model), c.file) << c.model;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(KrpdlRenderTest, RenderingOffChecksEveryCallAndDrawsNothing)
+{
+    ASSERT_TRUE(plt_SetSetting("krpdl_render", "off"));
+    Sheet s = Draw({"KR_SetDrawMode 2", "KR_DrawRectangle 0 0 50 50 1"});
+    EXPECT_EQ(s.width, 100);
+    EXPECT_EQ(s.CountBlack(0, 0, 100, 100), 0);
+    handle_ = nullptr;
+    ASSERT_EQ(Play1(InitLine("TEST")), 0);
+    ASSERT_EQ(Play1("KR_StartJob 2"), 0);
+    ASSERT_EQ(Play1(StartPageLine(16, 16)), 0);
+    EXPECT_EQ(Play1("KR_DrawImageMask 0 0 1 0 0 1 0 0 9 1 0 1 <00>"), -1);
+    EXPECT_EQ(Play1("KR_Finalize"), 0);
+}
+
+} // namespace
