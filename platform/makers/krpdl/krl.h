@@ -86,6 +86,8 @@ struct KrlSession {
     DWORD sheets = 0;  // sheets written
     bool rendering = true;
     std::string sheetFolder;  // host folder for the rendered sheets, or ""
+    std::string logPath;      // host path of the call log, or ""
+    std::string faultScript;  // the scripted faults
     std::vector<BYTE> sheet;  // the last sheet: one bit a pixel, 1 black
     DWORD sheetWidth = 0;
     DWORD sheetHeight = 0;

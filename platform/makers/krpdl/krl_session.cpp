@@ -9,6 +9,7 @@
 //   krpdl_render  "off" draws nothing (for benchmarks of the rest)
 //   krpdl_fault   "KR_Name:n=value,...": from the n-th call of KR_Name on, the
 //                 call answers value ("null" for KR_Initialize's handle)
+// A session takes the switches as they stand at its KR_Initialize.
 #include "krl.h"
 
 #include <plt/paths.h>
@@ -48,10 +49,9 @@ std::string SettingPath(const char *name, bool folder)
     return host;
 }
 
-// Appends lines to the call log.
-void LogLines(const std::string &lines)
+// Appends lines to the call log at path (none for "").
+void LogLines(const std::string &path, const std::string &lines)
 {
-    std::string path = SettingPath("krpdl_log", false);
     if (path.empty())
         return;
     std::lock_guard<std::mutex> hold(g_lock);
@@ -62,10 +62,9 @@ void LogLines(const std::string &lines)
 }
 
 // The scripted answer of a call, if its fault has struck: counts the call.
-bool ScriptedFault(DWORD entry, std::string &value)
+bool ScriptedFault(const std::string &script, DWORD entry, std::string &value)
 {
     std::lock_guard<std::mutex> hold(g_lock);
-    std::string script = plt_GetSetting("krpdl_fault");
     if (script != g_script) {
         // A new script counts the calls from its own start.
         g_script = script;
@@ -321,10 +320,11 @@ PDLHANDLE krl_Initialize(const KrlCall &call, PdlRenderBlock *render)
         }
     }
     std::string fault;
-    if (why.empty() && ScriptedFault(call.entry, fault))
+    std::string logPath = SettingPath("krpdl_log", false), script = plt_GetSetting("krpdl_fault");
+    if (why.empty() && ScriptedFault(script, call.entry, fault))
         why = "scripted fault: null handle";
     if (!why.empty()) {
-        LogLines(log + "# violation: KR_Initialize: " + why + "\n");
+        LogLines(logPath, log + "# violation: KR_Initialize: " + why + "\n");
         return nullptr;
     }
     KrlSession *s = new KrlSession();
@@ -360,6 +360,8 @@ PDLHANDLE krl_Initialize(const KrlCall &call, PdlRenderBlock *render)
     }
     s->rendering = plt_GetSetting("krpdl_render") != "off";
     s->sheetFolder = SettingPath("krpdl_sheets", true);
+    s->logPath = logPath;
+    s->faultScript = script;
     psw_Init(&s->stream);
     {
         std::lock_guard<std::mutex> hold(g_lock);
@@ -368,7 +370,7 @@ PDLHANDLE krl_Initialize(const KrlCall &call, PdlRenderBlock *render)
         g_sessions[s->handle] = s;
     }
     std::string note = "# data file " + std::string(spool.path, strnlen(spool.path, sizeof(spool.path))) + "\n";
-    LogLines(log + note);
+    LogLines(logPath, log + note);
     return s->handle;
 }
 
@@ -387,8 +389,9 @@ INT krl_Run(PDLHANDLE h, const KrlCall &call, const std::string &refused)
         finalised = g_finalised.count(h) != 0;
     }
     if (!s) {
-        LogLines(line + "# violation: " + name + ": " + (finalised ? "the handle is finalised" : "unknown handle") +
-                 "\n");
+        LogLines(SettingPath("krpdl_log", false), line + "# violation: " + name + ": " +
+                                                      (finalised ? "the handle is finalised" : "unknown handle") +
+                                                      "\n");
         return -1;
     }
     std::unique_lock<std::mutex> session(s->lock);
@@ -408,14 +411,14 @@ INT krl_Run(PDLHANDLE h, const KrlCall &call, const std::string &refused)
         why = OrderFault(s, call.entry);
     if (!why.empty()) {
         std::string out = line + "# violation: " + name + ": " + why + "\n";
-        LogLines(out);
+        LogLines(s->logPath, out);
         if (s->language == KRL_RECORDS)
             krl_Write(s, out.data(), out.size());
         return -1;
     }
     std::string fault;
-    if (ScriptedFault(call.entry, fault)) {
-        LogLines(line + "# fault: " + name + " answers " + fault + "\n");
+    if (ScriptedFault(s->faultScript, call.entry, fault)) {
+        LogLines(s->logPath, line + "# fault: " + name + " answers " + fault + "\n");
         return static_cast<INT>(std::strtol(fault.c_str(), nullptr, 10));
     }
     INT rc;
@@ -425,7 +428,7 @@ INT krl_Run(PDLHANDLE h, const KrlCall &call, const std::string &refused)
             g_sessions.erase(h);
             g_finalised.insert(h);
         }
-        LogLines(line);
+        LogLines(s->logPath, line);
         session.unlock();
         FreeSession(s);
         return 0;
@@ -439,7 +442,7 @@ INT krl_Run(PDLHANDLE h, const KrlCall &call, const std::string &refused)
         out += "# refused: " + name + ": " + why + "\n";
     else if (!why.empty())
         out += "# " + why + "\n";
-    LogLines(out);
+    LogLines(s->logPath, out);
     if (s->language == KRL_RECORDS && s->headerSent && call.entry != PDL_INDEX_SendJobHeader)
         krl_Write(s, out.data(), out.size());
     return rc;
