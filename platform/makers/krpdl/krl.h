@@ -88,6 +88,7 @@ struct KrlSession {
     std::string sheetFolder;  // host folder for the rendered sheets, or ""
     std::string logPath;      // host path of the call log, or ""
     std::string faultScript;  // the scripted faults
+    DWORD violations = 0;     // calls refused for breaking a rule
     std::vector<BYTE> sheet;  // the last sheet: one bit a pixel, 1 black
     DWORD sheetWidth = 0;
     DWORD sheetHeight = 0;

@@ -410,6 +410,7 @@ INT krl_Run(PDLHANDLE h, const KrlCall &call, const std::string &refused)
     if (why.empty())
         why = OrderFault(s, call.entry);
     if (!why.empty()) {
+        ++s->violations;
         std::string out = line + "# violation: " + name + ": " + why + "\n";
         LogLines(s->logPath, out);
         if (s->language == KRL_RECORDS)
@@ -428,7 +429,9 @@ INT krl_Run(PDLHANDLE h, const KrlCall &call, const std::string &refused)
             g_sessions.erase(h);
             g_finalised.insert(h);
         }
-        LogLines(s->logPath, line);
+        // The count tells a test at a glance whether the driver kept every rule.
+        LogLines(s->logPath, line + "# session " + std::to_string(s->id) + " ends with " +
+                                 std::to_string(s->violations) + " violation(s)\n");
         session.unlock();
         FreeSession(s);
         return 0;

@@ -360,6 +360,8 @@ TEST_F(KrpdlTest, OrderViolationsAreLoggedAndRefused)
         std::string want = std::string("# violation: ") + c.call.substr(0, c.call.find(' ')) + ": " + c.reason;
         EXPECT_NE(Log().find(want), std::string::npos) << want << "\n" << Log();
         EXPECT_EQ(Play1("KR_Finalize"), 0);
+        std::string log = Log(), tail = " ends with 1 violation(s)\n";
+        EXPECT_EQ(log.compare(log.size() - tail.size(), tail.size(), tail), 0) << log;
     }
     // State calls between pages and jobs are allowed.
     handle_ = nullptr;
