@@ -71,7 +71,6 @@ struct KrlSession {
     std::mutex lock;
     KrlLanguage language = KRL_KRDL;
     HANDLE printer = nullptr;
-    PdlRenderBlock *render = nullptr;
     PdlDeviceBlock device{};
     WORD renderX = 600;  // render resolution
     WORD renderY = 600;

@@ -332,7 +332,6 @@ PDLHANDLE krl_Initialize(const KrlCall &call, PdlRenderBlock *render)
     PdlSpoolBlock spool;
     std::memcpy(&spool, call.args[1].bytes.data(), sizeof(spool));
     s->printer = spool.printer;
-    s->render = render;
     PdlNameBlock name;
     std::memcpy(&name, call.args[5].bytes.data(), sizeof(name));
     std::string language(name.name, strnlen(name.name, sizeof(name.name)));
@@ -369,7 +368,11 @@ PDLHANDLE krl_Initialize(const KrlCall &call, PdlRenderBlock *render)
         s->handle = reinterpret_cast<PDLHANDLE>(static_cast<uintptr_t>(0x4B520000u + s->id));
         g_sessions[s->handle] = s;
     }
-    std::string note = "# data file " + std::string(spool.path, strnlen(spool.path, sizeof(spool.path))) + "\n";
+    // The maker's data file is only named here: an empty or unended name is noted.
+    size_t pathLength = strnlen(spool.path, sizeof(spool.path));
+    std::string note = pathLength == 0                    ? "# data file: none named\n"
+                       : pathLength == sizeof(spool.path) ? "# data file: the name has no end\n"
+                                                          : "# data file " + std::string(spool.path, pathLength) + "\n";
     LogLines(logPath, log + note);
     return s->handle;
 }
