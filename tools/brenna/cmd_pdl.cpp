@@ -240,7 +240,9 @@ int RunPdl(int argc, char **argv)
         }
         return RunPdlRun(argc - 1, argv + 1);
     }
-    return Fail(std::string("pdl: unknown or missing subcommand\n") + kUsage);
+    if (argc >= 1)
+        return Fail(std::string("pdl: unknown subcommand '") + argv[0] + "'\n" + kUsage);
+    return Fail(std::string("pdl: a subcommand is needed\n") + kUsage);
 }
 
 }  // namespace brenna
