@@ -1,6 +1,7 @@
 // The system root: the one folder that holds all state this platform keeps
 // (drives, registry, printers, forms, spool, clock and identity settings).
-// Its location comes from the environment variable BRENNA_ROOT.
+// Its location comes from the environment variable BRENNA_ROOT, read once while
+// the program loads (before any thread runs), or from plt_InitRoot.
 #pragma once
 
 #include <string>
@@ -9,7 +10,8 @@
 std::string plt_RootDir();
 
 // Makes a new system root in dir (folders and the default system settings) and
-// points BRENNA_ROOT at it for this process. Answers false when dir cannot be made.
+// makes it this process's root (and BRENNA_ROOT, for the programs it starts).
+// Call it before starting threads. Answers false when dir cannot be made.
 bool plt_InitRoot(const std::string &dir);
 
 // A value of the root's system settings ("system.conf", one "name=value" a line),
