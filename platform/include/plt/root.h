@@ -21,6 +21,19 @@ long long plt_GetSettingInt(const std::string &name, long long fallback);
 // Stores a system setting; answers false when the file cannot be written.
 bool plt_SetSetting(const std::string &name, const std::string &value);
 
+// The identity of the root's user, the one rule that the process token, the
+// spooler and the registry all follow:
+// - The token's groups are the setting "groups" when it is present (see
+//   win_security.h for its form); otherwise Everyone, BUILTIN\Users and
+//   Authenticated Users, and BUILTIN\Administrators when "admin" is exactly "1".
+// - The user is an administrator exactly when BUILTIN\Administrators
+//   (S-1-5-32-544) is among those groups, enabled and not for deny only. So
+//   "groups" overrides "admin" everywhere, and an absent, "0" or damaged
+//   "admin" gives no administrator.
+// An administrator may administer printers and the print server and write
+// HKEY_LOCAL_MACHINE; CheckTokenMembership answers the same for the group.
+bool plt_IsAdministrator();
+
 // Writes a file atomically (temporary file in the same folder, then rename), so a
 // crash never leaves a half-written store. Creates missing parent folders.
 bool plt_WriteFileAtomic(const std::string &path, const std::string &bytes);
