@@ -152,6 +152,7 @@ int RunHostRun(int argc, char **argv)
         return Fail("cannot make " + out.string() + ": " + ec.message());
 
     plt_UseVirtualClock(0);
+    const ULONGLONG started = plt_NowFileTime();
     SimPrinter *printer = sim_New();
     if (!printer)
         return Fail("cannot make the simulated printer");
@@ -188,6 +189,7 @@ int RunHostRun(int argc, char **argv)
     }
     if (!PYX_Close(handle))
         status = Fail("PYX_Close failed");
+    const ULONGLONG elapsedMs = (plt_NowFileTime() - started) / 10000;
 
     // The pages the printer printed, in order.
     std::vector<SimPage> printed;
@@ -221,6 +223,8 @@ int RunHostRun(int argc, char **argv)
     std::vector<std::string> violations = sim_Violations(printer);
     for (const std::string &v : violations)
         std::printf("printer: %s\n", v.c_str());
+    // The same job takes the same virtual time in every run.
+    std::printf("virtual time: %llu.%03u s\n", (unsigned long long)(elapsedMs / 1000), (unsigned)(elapsedMs % 1000));
     if (!WriteAll(out / "pages.txt", index) || !WriteAll(out / "ustatus.txt", replies) ||
         !WriteAll(out / "packets.txt", sim_PacketLog(printer))) {
         std::cerr << "cannot write the logs in " << out.string() << "\n";

@@ -87,11 +87,14 @@ TEST_F(HostRunTest, CollatedJobPrintsWholeAndTheSameEveryRun)
     WriteFile(path, std::string((const char *)s.data, s.length));
     psw_Free(&s);
 
-    std::string pages0, packets0, ustatus0;
+    std::string pages0, packets0, ustatus0, time0;
     for (int run = 0; run < 3; ++run) {
         std::string out = RootPath("out" + std::to_string(run));
         brtest::BrennaResult r = Run(path, out);
         ASSERT_EQ(r.status, 0) << r.out;
+        size_t at = r.out.find("virtual time: ");
+        ASSERT_NE(at, std::string::npos) << r.out;
+        std::string time = r.out.substr(at, r.out.find('\n', at) - at);
         std::string listed = Slurp(out + "/pages.txt");
         // The collated passes: the first page (its tray), the second (automatic), again.
         for (int i = 1; i <= 4; ++i) {
@@ -109,8 +112,10 @@ TEST_F(HostRunTest, CollatedJobPrintsWholeAndTheSameEveryRun)
             pages0 = listed;
             packets0 = Slurp(out + "/packets.txt");
             ustatus0 = Slurp(out + "/ustatus.txt");
+            time0 = time;
             continue;
         }
+        EXPECT_EQ(time, time0) << "run " << run;
         EXPECT_EQ(listed, pages0) << "run " << run;
         EXPECT_EQ(Slurp(out + "/packets.txt"), packets0) << "run " << run;
         EXPECT_EQ(Slurp(out + "/ustatus.txt"), ustatus0) << "run " << run;
