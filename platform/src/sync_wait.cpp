@@ -519,9 +519,10 @@ void *ThreadMain(void *arg)
         if (o->taker)
             o->taker->tid = o->threadId;
         d.changed.notify_all();
-        // A suspended thread counts as waiting, with no deadline.
+        // A suspended thread counts as waiting, with no deadline (after a
+        // deadlock has been reported, as running, so it is reported once).
         while (o->suspendCount > 0) {
-            if (o->taker) {
+            if (o->taker && !o->taker->deadlocked) {
                 o->taker->call = "a suspended start";
                 o->taker->blocked = true;
                 QuietPointLocked(d);

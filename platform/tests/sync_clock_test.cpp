@@ -301,6 +301,23 @@ TEST_F(SyncClockTest, WaitingToEnterACriticalSectionLetsTimeMove)
     DeleteCriticalSection(&held.cs);
 }
 
+// A thread made suspended waits for its start: time moves past it.
+TEST_F(SyncClockTest, SuspendedThreadLetsTimeMove)
+{
+    plt_UseVirtualClock(0);
+    ULONGLONG start = GetTickCount64();
+    Step step;
+    step.sleepMs = 50;
+    HANDLE t = CreateThread(nullptr, 0, RunStep, &step, CREATE_SUSPENDED, nullptr);
+    ASSERT_NE(t, nullptr);
+    Sleep(100);
+    EXPECT_EQ(GetTickCount64(), start + 100);
+    EXPECT_EQ(ResumeThread(t), 1u);
+    EXPECT_EQ(WaitForSingleObject(t, INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(step.endTick, start + 150);
+    CloseHandle(t);
+}
+
 TEST_F(SyncClockTest, DeadlockOfTwoThreadsIsReportedAtOnceNamingBoth)
 {
     plt_UseVirtualClock(0);
