@@ -7,11 +7,12 @@
 // handle closed while another thread uses it can never reach freed memory.
 //
 // Virtual time moves at quiet points: each thread that takes part has a
-// record saying whether it is blocked in a wait and until when. Whatever may
-// end a wait (a signal, a thread's end, a change of the clock) marks every
-// blocked thread as running again until it has looked at its wait once more;
-// the last one to block finds every thread blocked, moves the clock to the
-// earliest deadline and wakes the waiters of that deadline.
+// record saying whether it is blocked in a wait and until when. One of them
+// has the run at a time; whatever may end a wait (a signal, a thread's end, a
+// change of the clock) makes the blocked threads ready to look at their wait
+// once more, and each gets the run in turn when the running one blocks. When
+// nobody runs or is ready, the clock moves to the earliest deadline and that
+// waiter gets the run.
 #include "kernel_internal.h"
 #include "plt/clock.h"
 #include "plt/handles.h"
@@ -23,6 +24,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <pthread.h>
@@ -87,6 +89,9 @@ struct Taker {
     bool timedOut = false;    // the clock reached the deadline
     bool deadlocked = false;  // every taker was blocked and none had a deadline
     bool temporary = false;   // a thread that takes part only while this wait lasts
+    bool ready = false;       // may go on, once it is given the run
+    bool sleeping = false;    // in Sleep: only the clock ends the wait
+    ULONGLONG readySince = 0; // order of becoming ready: the run goes to the earliest
     // What it waits on, for the deadlock report.
     const char *call = nullptr;
     const HANDLE *handles = nullptr;
@@ -101,6 +106,11 @@ struct Dispatcher {
     std::map<std::u16string, uintptr_t> names;
     uintptr_t nextId = 1;
     std::vector<Taker *> takers;
+    // The taking-part thread that runs; the others wait for the run (ready)
+    // or in a wait (blocked). So a run in virtual time takes the same course
+    // every time, whatever the machine's load.
+    Taker *runner = nullptr;
+    ULONGLONG readyCount = 0;
     // Threads in sync_EnterContended; a leaving thread wakes them only then.
     std::atomic<int> sectionWaiters{0};
 };
@@ -137,20 +147,57 @@ Taker *FindTakerLocked(Dispatcher &d, DWORD tid)
     return nullptr;
 }
 
-// Drops a thread's record. Lock held.
+void QuietPointLocked(Dispatcher &d);
+
+// A blocked thread may go on: a taking-part thread waits for the run, one
+// that takes part only in this wait goes on at once. Lock held.
+void MakeReadyLocked(Dispatcher &d, Taker *t)
+{
+    t->blocked = false;
+    if (!t->temporary && !t->ready) {
+        t->ready = true;
+        t->readySince = ++d.readyCount;
+    }
+}
+
+// With nobody running, the run goes to the thread that became ready first;
+// with nobody ready either, it is a quiet point. Lock held.
+void PassRunLocked(Dispatcher &d)
+{
+    if (d.runner)
+        return;
+    Taker *next = nullptr;
+    for (Taker *t : d.takers)
+        if (t->ready && (!next || t->readySince < next->readySince))
+            next = t;
+    if (next) {
+        next->ready = false;
+        d.runner = next;
+        d.changed.notify_all();
+        return;
+    }
+    QuietPointLocked(d);
+}
+
+// Drops a thread's record, and the run with it. Lock held.
 void DropTakerLocked(Dispatcher &d, Taker *t)
 {
     d.takers.erase(std::remove(d.takers.begin(), d.takers.end(), t), d.takers.end());
+    if (d.runner == t)
+        d.runner = nullptr;
     delete t;
 }
 
-// Something that may end a wait happened: every blocked thread counts as
-// running until it has looked again, so time cannot move past it meanwhile.
-void WakeAllLocked(Dispatcher &d)
+// Something that may end a wait happened: every thread blocked on an object
+// or a lock (with sleepers, also those in Sleep) may go on and looks again,
+// so time cannot move past it meanwhile. Lock held.
+void WakeAllLocked(Dispatcher &d, bool sleepers = false)
 {
     for (Taker *t : d.takers)
-        t->blocked = false;
+        if (t->blocked && (sleepers || !t->sleeping))
+            MakeReadyLocked(d, t);
     d.changed.notify_all();
+    PassRunLocked(d);
 }
 
 const char *KindName(int kind)
@@ -189,7 +236,7 @@ std::string DeadlockLineLocked(Dispatcher &d)
 // ends the waits. Lock held.
 void QuietPointLocked(Dispatcher &d)
 {
-    if (d.takers.empty() || !plt_IsVirtualClock())
+    if (d.takers.empty() || d.runner || !plt_IsVirtualClock())
         return;
     bool any = false;
     ULONGLONG earliest = 0;
@@ -206,9 +253,10 @@ void QuietPointLocked(Dispatcher &d)
         std::fflush(stderr);
         for (Taker *t : d.takers) {
             t->deadlocked = true;
-            t->blocked = false;
+            MakeReadyLocked(d, t);
         }
         d.changed.notify_all();
+        PassRunLocked(d);
         return;
     }
     // One waiter at a time, in the order the threads began to take part, so
@@ -219,10 +267,11 @@ void QuietPointLocked(Dispatcher &d)
     for (Taker *t : d.takers)
         if (t->hasDeadline && t->deadline <= now) {
             t->timedOut = true;
-            t->blocked = false;
+            MakeReadyLocked(d, t);
             break;
         }
     d.changed.notify_all();
+    PassRunLocked(d);
 }
 
 // A wait in virtual time begins: the caller's record (a temporary one for a
@@ -240,6 +289,7 @@ Taker *BeginVirtualWaitLocked(Dispatcher &d, DWORD ms, const char *call, const H
     t->hasDeadline = ms != INFINITE;
     t->deadline = t->hasDeadline ? plt_NowFileTime() + (ULONGLONG)ms * 10000ull : 0;
     t->timedOut = t->deadlocked = false;
+    t->sleeping = call && std::strcmp(call, "Sleep") == 0;
     t->call = call;
     t->handles = handles;
     t->count = count;
@@ -253,10 +303,27 @@ void EndVirtualWaitLocked(Dispatcher &d, Taker *t)
         DropTakerLocked(d, t);
         return;
     }
-    t->blocked = t->hasDeadline = t->timedOut = t->deadlocked = false;
+    t->blocked = t->hasDeadline = t->timedOut = t->deadlocked = t->sleeping = false;
     t->call = nullptr;
     t->handles = nullptr;
     t->count = 0;
+}
+
+// Waits until the thread may go on: a taking-part thread until it is given
+// the run (or virtual time ends), one taking part only in its wait until woken.
+void AwaitRunLocked(Dispatcher &d, std::unique_lock<std::mutex> &lock, Taker *t)
+{
+    for (;;) {
+        if (t->temporary ? !t->blocked : d.runner == t)
+            return;
+        if (!plt_IsVirtualClock()) {
+            t->blocked = t->ready = false;
+            if (d.runner == t)
+                d.runner = nullptr;
+            return;
+        }
+        d.changed.wait(lock);
+    }
 }
 
 // What a virtual wait's round found: 1 the wait ends with a time-out, 2 it
@@ -268,9 +335,11 @@ int BlockLocked(Dispatcher &d, std::unique_lock<std::mutex> &lock, Taker *t)
     if (t->timedOut || (t->hasDeadline && plt_NowFileTime() >= t->deadline))
         return 1;
     t->blocked = true;
-    QuietPointLocked(d);
-    if (t->blocked)
-        d.changed.wait(lock);
+    t->ready = false;
+    if (d.runner == t)
+        d.runner = nullptr;
+    PassRunLocked(d);
+    AwaitRunLocked(d, lock, t);
     return 0;
 }
 
@@ -521,17 +590,19 @@ void *ThreadMain(void *arg)
         d.changed.notify_all();
         // A suspended thread counts as waiting, with no deadline (after a
         // deadlock has been reported, as running, so it is reported once).
+        // A thread of virtual time then starts once it is given the run.
         while (o->suspendCount > 0) {
-            if (o->taker && !o->taker->deadlocked) {
+            if (o->taker && !o->taker->deadlocked && plt_IsVirtualClock()) {
                 o->taker->call = "a suspended start";
-                o->taker->blocked = true;
-                QuietPointLocked(d);
-            }
-            if (!o->taker || o->taker->blocked)
+                BlockLocked(d, lock, o->taker);
+            } else {
                 d.changed.wait(lock);
+            }
         }
-        if (o->taker)
+        if (o->taker) {
+            AwaitRunLocked(d, lock, o->taker);
             EndVirtualWaitLocked(d, o->taker);
+        }
     }
     DWORD code = o->start(o->parameter);
     {
@@ -546,6 +617,7 @@ void *ThreadMain(void *arg)
         o->taker = nullptr;
         ReleaseLocked(d, o);  // the running thread's reference
         WakeAllLocked(d);
+        PassRunLocked(d);
     }
     return nullptr;
 }
@@ -665,6 +737,8 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T stackSize, LPTHREAD_STA
             // It takes part from now on, so time stands still until it first waits.
             o->taker = new Taker;
             d.takers.push_back(o->taker);
+            MakeReadyLocked(d, o->taker);
+            PassRunLocked(d);
         }
     }
     pthread_attr_t attr;
@@ -926,11 +1000,14 @@ void sync_TakePart()
     Dispatcher &d = D();
     std::lock_guard<std::mutex> lock(d.lock);
     DWORD tid = GetCurrentThreadId();
-    if (!FindTakerLocked(d, tid)) {
-        Taker *t = new Taker;
+    Taker *t = FindTakerLocked(d, tid);
+    if (!t) {
+        t = new Taker;
         t->tid = tid;
         d.takers.push_back(t);
     }
+    if (!d.runner)
+        d.runner = t;
 }
 
 // The clock changed from outside the waits: every waiter looks again.
@@ -938,7 +1015,7 @@ void sync_ClockChanged()
 {
     Dispatcher &d = D();
     std::lock_guard<std::mutex> lock(d.lock);
-    WakeAllLocked(d);
+    WakeAllLocked(d, true);
 }
 
 // Takes a held critical section's lock; in virtual time the caller counts as

@@ -21,9 +21,15 @@
 // - When every taking-part thread is blocked and none has a deadline, nothing
 //   can ever happen: one line on standard error names each thread and what it
 //   waits on, and the waits answer WAIT_FAILED with ERROR_POSSIBLE_DEADLOCK.
+// - One taking-part thread runs at a time: a thread that a signal or its
+//   deadline lets go on waits until the running one blocks, and the threads
+//   that may go on run in the order they became free to. So a run takes the
+//   same course, and the same virtual time, whatever the machine's load.
 // - A thread blocked outside this platform (a C++ mutex, a pipe read) counts
-//   as running: it only holds time still. The system's code waits through
-//   the platform only; the stand-in's own internal locks are held briefly.
+//   as running: it holds time still and keeps the others from running. The
+//   system's code waits through the platform only; the stand-in's own
+//   internal locks are held briefly. A thread that does not take part is not
+//   waited for: what only it could end counts as a deadlock.
 // - The calls that move the clock explicitly, for tests and for processes
 //   that share the clock: plt_UseVirtualClock, plt_AdvanceClock,
 //   plt_AdvanceClockTo and plt_SetVirtualTickCount (the tick count only).
