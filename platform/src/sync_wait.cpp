@@ -300,7 +300,9 @@ Taker *BeginVirtualWaitLocked(Dispatcher &d, DWORD ms, const char *call, const H
 void EndVirtualWaitLocked(Dispatcher &d, Taker *t)
 {
     if (t->temporary) {
+        // Without it, the others may all be blocked now: a quiet point.
         DropTakerLocked(d, t);
+        PassRunLocked(d);
         return;
     }
     t->blocked = t->hasDeadline = t->timedOut = t->deadlocked = t->sleeping = false;
