@@ -675,9 +675,18 @@ TEST_F(Worker, ReadFailuresRecoverEveryTimeWhileAnotherThreadReadsTheRoot)
 // Write, Read, status requests and cancels from four threads at once, over
 // jobs with copies, collated passes, copy replays and duplex sheets, stay
 // clean; once the worker has let go of them, the next job prints exactly its
-// own pages in order, under its own job packet, with one JOB START.
-TEST_F(Worker, ConcurrentWriteReadStatusAndCancel)
+// own pages in order, under its own job packet, with one JOB START. A second
+// run on a new handle and printer takes the same course: the same packets in
+// the same virtual time.
+class WorkerStress : public Worker {
+protected:
+    // One run of the stress; gives the packet log and the virtual time it took.
+    void Run(std::string *log, ULONGLONG *ms);
+};
+
+void WorkerStress::Run(std::string *log, ULONGLONG *ms)
 {
+    const ULONGLONG started = GetTickCount64();
     struct Kind {
         DWORD pages, copies, qty;
         BOOL duplex;
@@ -733,6 +742,26 @@ TEST_F(Worker, ConcurrentWriteReadStatusAndCancel)
     EXPECT_NE(replies.find("START\r\nNAME=\"last\""), std::string::npos) << replies;
     EXPECT_NE(replies.find("NAME=\"last\"\r\nPAGES=3"), std::string::npos) << replies;
     EXPECT_EQ(ViolationText(), "");
+    *ms = GetTickCount64() - started;
+    *log = sim_PacketLog(printer);
+}
+
+TEST_F(WorkerStress, ConcurrentWriteReadStatusAndCancel)
+{
+    ULONGLONG firstMs = 0, secondMs = 0;
+    std::string first, second;
+    Run(&first, &firstMs);
+    ASSERT_FALSE(HasFailure());
+    // A new handle on a new printer, from where the first run's clock stands.
+    ASSERT_TRUE(PYX_Close(handle));
+    sim_Free(printer);
+    replies.clear();
+    printer = sim_New();
+    ASSERT_TRUE(PYX_Open(printer, sim_Write, sim_Read, &handle));
+    hc = (HostContext *)handle;
+    Run(&second, &secondMs);
+    EXPECT_EQ(secondMs, firstMs);
+    EXPECT_TRUE(second == first) << "the second run sent other packets";
 }
 
 } // namespace
