@@ -62,9 +62,12 @@ std::vector<BYTE> MakeJob(std::vector<BYTE> &bits, DWORD pages, bool dense)
     return out;
 }
 
-// Waits a moment of real time: the virtual clock moves only with the module's
-// own waits, so that the virtual time measured is the module's.
+// Waits a moment of real time, while the worker is held outside the
+// platform's waits (nothing can move virtual time then).
 void RealPause() { std::this_thread::sleep_for(std::chrono::microseconds(200)); }
+// Waits a millisecond of virtual time: the clock moves only at quiet points,
+// to the earliest deadline, so the looks do not change the module's timing.
+void VirtualPause() { Sleep(1); }
 
 // CPU time of the process in seconds.
 double CpuSeconds()
@@ -94,8 +97,12 @@ double RunJob(const std::vector<BYTE> &stream, DWORD pages, bool hold, size_t *p
         DWORD n = stream.size() - pos < 65536 ? (DWORD)(stream.size() - pos) : 65536;
         PYX_Write(handle, stream.data() + pos, n, &took);
         pos += took;
-        if (!took)
-            RealPause();
+        if (!took) {
+            if (hold)
+                RealPause();
+            else
+                VirtualPause();
+        }
     }
     if (hold) {
         start = plt_NowFileTime();
@@ -108,7 +115,7 @@ double RunJob(const std::vector<BYTE> &stream, DWORD pages, bool hold, size_t *p
                 !dev_WorkerJob(context))
                 break;
         }
-        RealPause();
+        VirtualPause();
     }
     const double ms = (double)(plt_NowFileTime() - start) / 10000.0;
     {
