@@ -178,6 +178,8 @@ struct HostContext {
     INT row;                   // the worker's current row of the step table
     INT sessionClaim;          // 1 while the worker holds the device claim of its job session
     DWORD waitRounds[4];       // rounds of the worker's bounded waits (DEV_WAIT_*)
+    BYTE *spareRaster;         // the raster buffer of the last freed slot, kept for a page of its size
+    ULONGLONG spareCapacity;   // bytes it holds (under the ring lock)
 };
 
 // Committed, zero-filled memory of the host module; the caller owns it and

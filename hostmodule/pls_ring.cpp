@@ -86,8 +86,27 @@ void pls_FreePageSlot(HostContext *context, DWORD index)
         return;
     EnterCriticalSection(&context->ringLock);
     PageSlot *page = __atomic_exchange_n(&context->pages[index], (PageSlot *)NULL, __ATOMIC_ACQ_REL);
+    // One raster buffer is kept for the next page of the same size: a fresh
+    // buffer costs a page fault for every page of memory the lines fill, as
+    // much as coding a dense page's lines takes.
+    if (page && page->raster && !context->spareRaster) {
+        context->spareRaster = page->raster;
+        context->spareCapacity = pls_RasterCapacity(page->bytesPerLine, page->height);
+        page->raster = NULL;
+    }
     LeaveCriticalSection(&context->ringLock);
     pls_FreePage(page);
+}
+
+// Frees the kept raster buffer.
+static void pls_FreeSpareRaster(HostContext *context)
+{
+    EnterCriticalSection(&context->ringLock);
+    BYTE *spare = context->spareRaster;
+    context->spareRaster = NULL;
+    context->spareCapacity = 0;
+    LeaveCriticalSection(&context->ringLock);
+    hst_Free(spare);
 }
 
 // Number of empty ring entries.
@@ -228,7 +247,20 @@ INT pls_AllocRaster(HostContext *context)
     if (!page || page->raster || page->width == 0 || page->height == 0)
         return 0;
     page->bytesPerLine = (WORD)((page->width - 1) / 8 + 1);
-    page->raster = (BYTE *)hst_Alloc((SIZE_T)pls_RasterCapacity(page->bytesPerLine, page->height));
+    const ULONGLONG capacity = pls_RasterCapacity(page->bytesPerLine, page->height);
+    // The kept buffer serves a page of its size; a page of another size gives it back.
+    EnterCriticalSection(&context->ringLock);
+    BYTE *spare = context->spareRaster;
+    const bool fits = spare && context->spareCapacity == capacity;
+    context->spareRaster = NULL;
+    context->spareCapacity = 0;
+    LeaveCriticalSection(&context->ringLock);
+    if (fits) {
+        page->raster = spare;
+    } else {
+        hst_Free(spare);
+        page->raster = (BYTE *)hst_Alloc((SIZE_T)capacity);
+    }
     page->rasterBytes = 0;
     page->lines = 0;
     return page->raster ? 1 : 0;
@@ -431,6 +463,7 @@ void pls_FreeRing(HostContext *context)
 {
     pls_DeleteTempPages(context);
     pls_FreeAllPages(context);
+    pls_FreeSpareRaster(context);
     pls_FreeMerge(context);
     if (context->tempFolder[0]) {
         RemoveDirectoryW(context->tempFolder);

@@ -149,6 +149,43 @@ TEST_F(Ring, PageSizeFromPaperAndOrientation)
     }
 }
 
+TEST_F(Ring, AFreedSlotKeepsItsRasterBufferForThePageOfItsSize)
+{
+    // A freed slot's buffer is kept; the next page of its size takes it, a page
+    // of another size gives it back and gets a buffer of its own size.
+    struct Case {
+        const char *name;
+        BYTE paper, orientation;
+        bool takesKept;
+    };
+    const Case cases[] = {
+        {"first page: a new buffer", 5, 0, false},
+        {"same size: the kept buffer", 5, 0, true},
+        {"another size: a new buffer", 0, 1, false},
+        {"the first size again: a new buffer", 5, 0, false},
+        {"same size again: the kept buffer", 5, 0, true},
+    };
+    for (const Case &c : cases) {
+        PageSlot *page = NewPage();
+        page->paperId = c.paper;
+        page->orientation = c.orientation;
+        pls_ResolvePageSize(context);
+        BYTE *kept = context->spareRaster;
+        ASSERT_EQ(pls_AllocRaster(context), 1) << c.name;
+        EXPECT_EQ(page->raster == kept, c.takesKept) << c.name;
+        EXPECT_EQ(context->spareRaster, nullptr) << c.name << ": the kept buffer is taken or given back";
+        EXPECT_EQ(page->rasterBytes, 0u) << c.name;
+        // The whole buffer is the page's.
+        const ULONGLONG capacity = pls_RasterCapacity(page->bytesPerLine, page->height);
+        page->raster[0] = 1;
+        page->raster[capacity - 1] = 1;
+        BYTE *raster = page->raster;
+        pls_FreePageSlot(context, context->parserPage);
+        EXPECT_EQ(context->spareRaster, raster) << c.name << ": kept when the slot is freed";
+        EXPECT_EQ(context->spareCapacity, capacity) << c.name;
+    }
+}
+
 TEST_F(Ring, DensePageFitsEveryLine)
 {
     // Random lines do not compress: each takes its raw form, one byte more than the line.
