@@ -172,19 +172,23 @@ template <typename Count> DWORD CountAtLeast(const Count *counts, DWORD least)
 // in from the smallest while there is room.
 template <typename Count> DWORD PickTable(const Count *counts, BYTE *table)
 {
-    // How many values have each count, counts from 63 on together.
+    // How many values have each count, counts from 63 on together; four
+    // tables take the values in turn, since most counts are alike and one
+    // table would have each addition wait on the one before.
     const DWORD kCap = 63;
-    WORD valuesWith[kCap + 1];
+    BYTE valuesWith[4][kCap + 1];
     memset(valuesWith, 0, sizeof(valuesWith));
-    for (DWORD v = 0; v < 256; v++) {
-        valuesWith[counts[v] < kCap ? counts[v] : kCap]++;
+    for (DWORD v = 0; v < 256; v += 4) {
+        for (DWORD j = 0; j < 4; j++) {
+            valuesWith[j][counts[v + j] < kCap ? counts[v + j] : kCap]++;
+        }
     }
     // least: the largest count that at least 16 values reach, 2 when fewer
     // than 16 values occur twice.
     DWORD least = 2;
     DWORD reached = 0;
     for (DWORD c = kCap; c >= 2; c--) {
-        reached += valuesWith[c];
+        reached += (DWORD)valuesWith[0][c] + valuesWith[1][c] + valuesWith[2][c] + valuesWith[3][c];
         if (reached >= PLS_TABLE_MAX) {
             least = c;
             break;
@@ -211,11 +215,17 @@ template <typename Count> DWORD PickTable(const Count *counts, BYTE *table)
     BYTE atLeast[PLS_TABLE_MAX];
     DWORD above = 0;
     DWORD equal = 0;
+    // The values that reach least are gathered first without a branch (on a
+    // noisy line whether a count reaches it is a toss-up to the processor).
+    BYTE reaching[256];
+    DWORD reachCount = 0;
     for (DWORD v = 0; v < 256; v++) {
-        DWORD c = counts[v];
-        if (c < least) {
-            continue;
-        }
+        reaching[reachCount] = (BYTE)v;
+        reachCount += counts[v] >= least;
+    }
+    for (DWORD r = 0; r < reachCount; r++) {
+        const DWORD v = reaching[r];
+        const DWORD c = counts[v];
         if (c > least) {
             DWORD at = above++;
             while (at > 0 && aboveCount[at - 1] < c) {
@@ -474,6 +484,10 @@ DWORD TakeNibbles(CodeSink *sink, const BYTE *line, DWORD pos, DWORD length, con
     const DWORD start = pos;
     const DWORD codeAt = sink->used;
     if (length - pos >= 10 && sink->room - sink->used >= 5) {
+        // Most positions of a noisy line start no string: four lookups tell.
+        if (!NibblesAt(line, pos, length, index)) {
+            return 0;
+        }
         // Four pairs written at once: the first two must be in the table, the
         // others are kept up to the first that ends the string.
         BYTE *at = sink->at + codeAt + 1;
