@@ -25,6 +25,18 @@ const ULONGLONG kHighBits = 0x8080808080808080ull;
 // line must be the low byte of its word (Windows targets are all little-endian).
 static_assert(std::endian::native == std::endian::little, "the word operations need a little-endian machine");
 
+// False when the encoder is held to its portable path.
+bool g_useWide = true;
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+// True when the processor has AVX2 and the encoder may use it (asked once).
+bool UseAvx2()
+{
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have && g_useWide;
+}
+#endif
+
 // Eight bytes from p as one little-endian word (no alignment needed).
 inline ULONGLONG Load8(const BYTE *p)
 {
@@ -165,12 +177,29 @@ template <typename Count> DWORD CountAtLeast(const Count *counts, DWORD least)
     return n;
 }
 
-// Picks the table from the counts: up to 16 values that occur at least twice,
-// largest count first, a tie to the smaller value; answers the table size.
-// The sixteenth largest count (the least count taken, at least 2) is found from
-// a count of the counts; values above it are all in the table, values at it go
-// in from the smallest while there is room.
-template <typename Count> DWORD PickTable(const Count *counts, BYTE *table)
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+// Marks in masks[8] (bit j of masks[i] for value 32 i + j) the values whose
+// 16-bit count is at least least, sixteen counts to a compare.
+__attribute__((target("avx2"))) void ReachingAvx2(const WORD *counts, DWORD least, DWORD *masks)
+{
+    const __m256i floor = _mm256_set1_epi16((short)least);
+    for (DWORD i = 0; i < 8; i++) {
+        __m256i a = _mm256_loadu_si256((const __m256i *)(counts + 32 * i));
+        __m256i b = _mm256_loadu_si256((const __m256i *)(counts + 32 * i + 16));
+        // Unsigned c >= least exactly when max(c, least) is c.
+        __m256i ra = _mm256_cmpeq_epi16(_mm256_max_epu16(a, floor), a);
+        __m256i rb = _mm256_cmpeq_epi16(_mm256_max_epu16(b, floor), b);
+        // Packing takes the lanes in the order a0 b0 a1 b1: put back a0 a1 b0 b1.
+        __m256i bytes = _mm256_permute4x64_epi64(_mm256_packs_epi16(ra, rb), 0xD8);
+        masks[i] = (DWORD)_mm256_movemask_epi8(bytes);
+    }
+}
+#endif
+
+// The least count a table value has: the largest count that at least 16
+// values reach, 2 when fewer than 16 values occur twice. Found from a count of
+// the counts, and by halving past its cap.
+template <typename Count> DWORD LeastCount(const Count *counts)
 {
     // How many values have each count, counts from 63 on together; four
     // tables take the values in turn, since most counts are alike and one
@@ -209,6 +238,58 @@ template <typename Count> DWORD PickTable(const Count *counts, BYTE *table)
             }
         }
     }
+    return least;
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+// LeastCount for 16-bit counts with AVX2: halving over the counts, each step
+// a count of the values that reach the middle, sixteen counts to a compare.
+__attribute__((target("avx2,popcnt"))) DWORD LeastCountAvx2(const WORD *counts)
+{
+    __m256i most = _mm256_setzero_si256();
+    for (DWORD i = 0; i < 256; i += 16) {
+        most = _mm256_max_epu16(most, _mm256_loadu_si256((const __m256i *)(counts + i)));
+    }
+    alignas(32) WORD lanes[16];
+    _mm256_store_si256((__m256i *)lanes, most);
+    DWORD high = 0;
+    for (WORD lane : lanes) {
+        high = lane > high ? lane : high;
+    }
+    DWORD least = 2;
+    while (least < high) {
+        DWORD mid = (least + high + 1) / 2;
+        DWORD masks[8];
+        ReachingAvx2(counts, mid, masks);
+        DWORD reached = 0;
+        for (DWORD m : masks) {
+            reached += (DWORD)__builtin_popcount(m);
+        }
+        if (reached >= PLS_TABLE_MAX) {
+            least = mid;
+        } else {
+            high = mid - 1;
+        }
+    }
+    return least;
+}
+#endif
+
+// Picks the table from the counts: up to 16 values that occur at least twice,
+// largest count first, a tie to the smaller value; answers the table size.
+// Values above the least count taken (LeastCount) are all in the table,
+// values at it go in from the smallest while there is room.
+template <typename Count> DWORD PickTable(const Count *counts, BYTE *table)
+{
+    DWORD least = 2;
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    if (sizeof(Count) == sizeof(WORD) && UseAvx2()) {
+        least = LeastCountAvx2((const WORD *)counts);
+    } else
+#endif
+    {
+        least = LeastCount<Count>(counts);
+    }
     // Fewer than 16 values are above least, taken in the order of their values
     // and then sorted by count (stable, so a tie keeps the smaller value first).
     DWORD aboveCount[PLS_TABLE_MAX];
@@ -219,9 +300,22 @@ template <typename Count> DWORD PickTable(const Count *counts, BYTE *table)
     // noisy line whether a count reaches it is a toss-up to the processor).
     BYTE reaching[256];
     DWORD reachCount = 0;
-    for (DWORD v = 0; v < 256; v++) {
-        reaching[reachCount] = (BYTE)v;
-        reachCount += counts[v] >= least;
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    if (sizeof(Count) == sizeof(WORD) && UseAvx2()) {
+        DWORD masks[8];
+        ReachingAvx2((const WORD *)counts, least, masks);
+        for (DWORD i = 0; i < 8; i++) {
+            for (DWORD m = masks[i]; m != 0; m &= m - 1) {
+                reaching[reachCount++] = (BYTE)(32 * i + (DWORD)std::countr_zero(m));
+            }
+        }
+    } else
+#endif
+    {
+        for (DWORD v = 0; v < 256; v++) {
+            reaching[reachCount] = (BYTE)v;
+            reachCount += counts[v] >= least;
+        }
     }
     for (DWORD r = 0; r < reachCount; r++) {
         const DWORD v = reaching[r];
@@ -761,17 +855,7 @@ __attribute__((target("avx2,popcnt"))) bool ScanWideAvx2(const BYTE *line, DWORD
     scan->pos = pos;
     return true;
 }
-
-// True when the processor has AVX2 (asked once).
-bool HaveAvx2()
-{
-    static const bool have = __builtin_cpu_supports("avx2");
-    return have;
-}
 #endif
-
-// False when the encoder is held to its portable path.
-bool g_useWide = true;
 
 // True when the line is sure to be stored raw: a lower bound of k + E (table
 // and codes) already passes length. Every byte is covered by one code, so E is
@@ -787,7 +871,7 @@ bool MustGoRaw(const BYTE *line, DWORD length, const BYTE *index, const BYTE *ta
     // k + ceil(F / 64) > R + floor(H / 2); ceil(F / 64) is at most ceil(length / 64).
     BoundScan scan = {0, 0, 0, 0, 0, k + (length + 63) / 64};
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-    if (g_useWide && HaveAvx2() && !ScanWideAvx2(line, length, table, k, &scan)) {
+    if (UseAvx2() && !ScanWideAvx2(line, length, table, k, &scan)) {
         return false;
     }
 #endif
