@@ -215,10 +215,17 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
+        // With repetitions the median of each benchmark is kept (the machine
+        // may be shared), else its one run.
         for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0) {
-                seconds_[run.run_name.function_name][run.report_label] =
-                    run.cpu_accumulated_time / (double)run.iterations;
+            if (run.error_occurred || run.iterations <= 0) {
+                continue;
+            }
+            const double seconds = run.cpu_accumulated_time / (double)run.iterations;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                medians_[run.run_name.function_name][run.report_label] = seconds;
+            } else if (run.run_type == Run::RT_Iteration) {
+                seconds_[run.run_name.function_name][run.report_label] = seconds;
             }
         }
     }
@@ -253,17 +260,24 @@ public:
     }
 
 private:
+    typedef std::map<std::string, std::map<std::string, double>> Table;
+
     double Seconds(const std::string &function, const std::string &label)
     {
-        auto f = seconds_.find(function);
-        if (f == seconds_.end()) {
-            return 0;
+        for (const Table *table : {&medians_, &seconds_}) {
+            auto f = table->find(function);
+            if (f != table->end()) {
+                auto l = f->second.find(label);
+                if (l != f->second.end()) {
+                    return l->second;
+                }
+            }
         }
-        auto l = f->second.find(label);
-        return l == f->second.end() ? 0 : l->second;
+        return 0;
     }
 
-    std::map<std::string, std::map<std::string, double>> seconds_;
+    Table medians_;
+    Table seconds_;
 };
 
 } // namespace
