@@ -25,13 +25,17 @@ function(brenna_driver_file name)
   set_property(GLOBAL APPEND PROPERTY BRENNA_DRIVER_FILES ${name})
 endfunction()
 
-# brenna_add_module(NAME EXPORTS FILE SOURCES... [LIBS ...])
+# brenna_add_module(NAME EXPORTS FILE [ENTRY SYMBOL] SOURCES... [LIBS ...])
 # A driver module: a shared library that exports exactly the names listed in
-# the exports file (one per line) and hides everything else.
+# the exports file (one per line) and hides everything else. ENTRY names the
+# module's entry (DllMain), which stays visible for the loader beside the list.
 function(brenna_add_module name)
-  cmake_parse_arguments(M "" "EXPORTS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(M "" "EXPORTS;ENTRY" "SOURCES;LIBS" ${ARGN})
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}.map)
   file(STRINGS ${M_EXPORTS} names REGEX "^[A-Za-z_]")
+  if(M_ENTRY)
+    list(APPEND names ${M_ENTRY})
+  endif()
   set(body "{\n")
   if(names)
     string(APPEND body "  global:\n")
@@ -47,7 +51,7 @@ function(brenna_add_module name)
   target_link_options(${name} PRIVATE -Wl,--version-script=${script})
   target_link_libraries(${name} PRIVATE ${M_LIBS})
   add_test(NAME ${name}.exports
-           COMMAND ${CMAKE_COMMAND} -DLIB=$<TARGET_FILE:${name}> -DLIST=${M_EXPORTS}
+           COMMAND ${CMAKE_COMMAND} -DLIB=$<TARGET_FILE:${name}> -DLIST=${M_EXPORTS} "-DENTRY=${M_ENTRY}"
                    -P ${CMAKE_SOURCE_DIR}/cmake/check_exports.cmake)
   set_tests_properties(${name}.exports PROPERTIES LABELS "unit;exports")
 endfunction()
