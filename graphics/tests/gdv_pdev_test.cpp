@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <random>
+#include <thread>
 
 using namespace gdvtest;
 
@@ -485,6 +487,48 @@ TEST_F(Reset, AnAbortedJobIsNotMoved)
     EXPECT_FALSE(DrvResetPDEV(old, next));
     DrvDisablePDEV(old);
     DrvDisablePDEV(next);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Record, RecordsAreEnabledAndDisabledOnSeveralThreads)
+{
+    Live before = Live::Now();
+    std::vector<std::thread> threads;
+    std::atomic<int> made{0};
+    for (int t = 0; t < 4; t++) {
+        threads.emplace_back([&, t] {
+            std::u16string name = kSamplePrinters[t % 3].name;
+            HANDLE h = nullptr;
+            if (!OpenPrinterW(name.data(), &h, nullptr))
+                return;
+            for (int i = 0; i < 3; i++) {
+                GDIINFO gdi{};
+                DEVINFO dev{};
+                DHPDEV pdev = DrvEnablePDEV(nullptr, nullptr, 0, nullptr, sizeof gdi, (ULONG *)&gdi, sizeof dev, &dev,
+                                            kEngineDevice(), name.data(), h);
+                if (!pdev)
+                    continue;
+                made++;
+                HSURF surface = DrvEnableSurface(pdev);
+                SURFOBJ so = Surface(pdev);
+                if (surface && DrvStartDoc(&so, name.data(), 1)) {
+                    DrvStartPage(&so);
+                    DrvSendPage(&so);
+                    DrvEndDoc(&so, 0);
+                }
+                DrvDisableSurface(pdev);
+                DrvDisablePDEV(pdev);
+            }
+            ClosePrinter(h);
+        });
+    }
+    for (auto &t : threads)
+        t.join();
+    EXPECT_EQ(made.load(), 12);
+    EXPECT_EQ(Live::Now(), before);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@ namespace brenna {
 
 int RunRoot(int argc, char **argv);
 int RunPrinter(int argc, char **argv);
+int RunGdi(int argc, char **argv);
 
 namespace {
 
@@ -149,6 +151,18 @@ bool PrintRawJob(Demo &d)
     return job.state == "completed" && bytes == kJobBytes;
 }
 
+// Shows what the graphics driver tells GDI of a device context on the sample
+// printer, loaded through the GDI host; needs the compiled sample model.
+bool ShowDeviceContext(Demo &d)
+{
+    if (d.model.size() < 4 || d.model.compare(d.model.size() - std::strlen(kSampleModel), std::string::npos,
+                                              kSampleModel) != 0) {
+        std::printf("  (the placeholder model has no papers: no device context)\n");
+        return true;
+    }
+    return Run(RunGdi, {"info", "--printer", kPrinterName}) == 0;
+}
+
 struct Step {
     const char *title;
     bool (*run)(Demo &);
@@ -161,6 +175,7 @@ const Step kSteps[] = {
     {"list the printers", ListPrinters},
     {"show the printer's driver (level 3)", ShowDriver},
     {"print a RAW job and read it back from the spool folder", PrintRawJob},
+    {"open a device context through the graphics driver (brenna gdi info)", ShowDeviceContext},
 };
 
 } // namespace
