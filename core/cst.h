@@ -51,14 +51,14 @@
 #define CST_BIT_OUTPUT_PAPER 0x0002u
 #define CST_BIT_DM_SOURCE 0x0004u
 #define CST_BIT_TRAY 0x0008u
-#define CST_BIT_389 0x0010u
-#define CST_BIT_266 0x0020u
-#define CST_BIT_410 0x0040u
-#define CST_BIT_411 0x0080u
-#define CST_BIT_407 0x0100u
-#define CST_BIT_408 0x0200u
-#define CST_BIT_409 0x0400u
-#define CST_BIT_333 0x0800u
+#define CST_BIT_SOURCE_A 0x0010u
+#define CST_BIT_SOURCE_B 0x0020u
+#define CST_BIT_INSERT_PAPER 0x0040u
+#define CST_BIT_INSERTER_PAPER 0x0080u
+#define CST_BIT_COVER_TRAY 0x0100u
+#define CST_BIT_TRAILING_TRAY 0x0200u
+#define CST_BIT_INSERT_TRAY 0x0400u
+#define CST_BIT_BANNER_TRAY 0x0800u
 
 // The arguments every check works on; all three must be present.
 struct ConstraintContext {

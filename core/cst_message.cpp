@@ -13,19 +13,32 @@ namespace {
 CstUnitOptionsSource g_unitSource = nullptr;
 
 // Items never listed in any list, and those left out of item or change lines.
-const WORD kNeverListed[] = {346, 348, 8205};
+const WORD kNeverListed[] = {ITEM_AT_600_DPI, ITEM_LIST_HIDDEN, ITEM_STREAM_VERSION};
 
 // ConflictItemBits in their table order and the item each stands for.
 const struct {
     WORD bit, item;
 } kConflictBitItems[] = {
-    {CST_BIT_PAPER, 8},  {CST_BIT_OUTPUT_PAPER, 262}, {CST_BIT_DM_SOURCE, 13}, {CST_BIT_TRAY, 265},
-    {CST_BIT_389, 389},  {CST_BIT_266, 266},          {CST_BIT_410, 410},      {CST_BIT_411, 411},
-    {CST_BIT_407, 407},  {CST_BIT_408, 408},          {CST_BIT_409, 409},      {CST_BIT_333, 333},
+    {CST_BIT_PAPER, ITEM_DM_PAPER_SIZE},
+    {CST_BIT_OUTPUT_PAPER, ITEM_OUTPUT_PAPER},
+    {CST_BIT_DM_SOURCE, ITEM_DM_DEFAULT_SOURCE},
+    {CST_BIT_TRAY, ITEM_PAPER_TRAY},
+    {CST_BIT_SOURCE_A, ITEM_SOURCE_A},
+    {CST_BIT_SOURCE_B, ITEM_SOURCE_B},
+    {CST_BIT_INSERT_PAPER, ITEM_INSERT_PAPER_SIZE},
+    {CST_BIT_INSERTER_PAPER, ITEM_INSERTER_PAPER_SIZE},
+    {CST_BIT_COVER_TRAY, ITEM_COVER_TRAY},
+    {CST_BIT_TRAILING_TRAY, ITEM_TRAILING_TRAY},
+    {CST_BIT_INSERT_TRAY, ITEM_INSERT_TRAY},
+    {CST_BIT_BANNER_TRAY, ITEM_BANNER_TRAY},
 };
 
 // Items whose value is shown as a plain number.
-const WORD kNumberItems[] = {12, 263, 268, 269, 274, 275, 276, 277, 278, 279, 280, 281, 282, 283, 284, 285, 323};
+const WORD kNumberItems[] = {ITEM_DM_COPIES,     ITEM_SCALING,        ITEM_BINDING_MARGIN, ITEM_MARGIN_B,
+                             ITEM_BRIGHTNESS,    ITEM_BRIGHTNESS + 1, ITEM_BRIGHTNESS + 2, ITEM_BRIGHTNESS + 3,
+                             ITEM_SATURATION,    ITEM_SATURATION + 1, ITEM_SATURATION + 2, ITEM_SATURATION + 3,
+                             ITEM_CONTRAST,      ITEM_CONTRAST + 1,   ITEM_CONTRAST + 2,   ITEM_CONTRAST + 3,
+                             ITEM_BOOKLET_SHEETS};
 
 bool msg_InList(const WORD *list, size_t n, WORD item)
 {
@@ -337,8 +350,10 @@ INT cst_FormatUserPaperSize(HMODULE module, ConstraintContext *context, INT slot
 {
     if (!context || !units || !buffer || slot < 0 || slot > 19)
         return 0;
-    UINT width = (WORD)itm_GetTypedValue(context->document, context->device, (WORD)(5889 + slot), ITEM_TYPE_WORD);
-    UINT height = (WORD)itm_GetTypedValue(context->document, context->device, (WORD)(5909 + slot), ITEM_TYPE_WORD);
+    UINT width = (WORD)itm_GetTypedValue(context->document, context->device, (WORD)(ITEM_USER_PAPER_WIDTH + slot),
+                                         ITEM_TYPE_WORD);
+    UINT height = (WORD)itm_GetTypedValue(context->document, context->device, (WORD)(ITEM_USER_PAPER_HEIGHT + slot),
+                                          ITEM_TYPE_WORD);
     WCHAR w[32], h[32];
     UINT id = CST_STR_SIZE_MM;
     if (units[0]) {
@@ -372,7 +387,7 @@ INT cst_FormatSourceRange(HMODULE module, ConstraintContext *context, WORD recor
     bool userPaper = false;
     WORD paper = 0;
     for (WORD n = 1; n < 0xFFFF && ddd_GetSourcePaper(source, n, &paper) == DDD_OK; ++n)
-        if (paper == 262) {
+        if (paper == PAPER_CODE_USER_FIRST) {
             userPaper = true;
             break;
         }
@@ -398,19 +413,21 @@ INT cst_FormatValueText(INT withRanges, HMODULE module, ConstraintContext *conte
     if (!value) {
         if (!msg_OptionName(context, item, nullptr, buffer, CST_VALUE_CHARS))
             return 0;
-        if ((item == 327 || item == 328) && LoadStringW(module, CST_STR_PER_PAGE, extra, CST_VALUE_CHARS) <= 0)
+        if ((item == ITEM_PER_PAGE_FIRST || item == ITEM_PER_PAGE_SECOND) &&
+            LoadStringW(module, CST_STR_PER_PAGE, extra, CST_VALUE_CHARS) <= 0)
             return 0;
         msg_Append(buffer, CST_VALUE_CHARS, extra);
         return 1;
     }
     WORD code = *(const WORD *)value;
-    if ((item == 8 || item == 262) && itm_IsCustomPaperCode(code) && !(item == 262 && code == 267)) {
+    if ((item == ITEM_DM_PAPER_SIZE || item == ITEM_OUTPUT_PAPER) && itm_IsCustomPaperCode(code) &&
+        !(item == ITEM_OUTPUT_PAPER && code == PAPER_CODE_SAME_AS_PAPER)) {
         SHORT slot = itm_CustomPaperIndex(code);
         WORD type = 0;
         DWORD size = 0;
         ValueSlot stored{};
-        if (itm_GetValue((WORD)(5929 + slot), context->document, context->device, &type, &size, &stored) !=
-                ITM_STATUS_OK ||
+        if (itm_GetValue((WORD)(ITEM_USER_PAPER_NAME + slot), context->document, context->device, &type, &size,
+                         &stored) != ITM_STATUS_OK ||
             type != ITEM_TYPE_STRING || !stored.pointer)
             return 0;
         if (!msg_Copy(buffer, CST_VALUE_CHARS, (const WCHAR *)stored.pointer))
@@ -423,10 +440,10 @@ INT cst_FormatValueText(INT withRanges, HMODULE module, ConstraintContext *conte
     }
     if (msg_InList(kNumberItems, sizeof(kNumberItems) / sizeof(kNumberItems[0]), item)) {
         WORD type = msg_ItemType(item);
-        DWORD divisor = (item == 268 || item == 269) ? 10 : 1;
+        DWORD divisor = (item == ITEM_BINDING_MARGIN || item == ITEM_MARGIN_B) ? 10 : 1;
         return cst_FormatNumberText(buffer, CST_VALUE_CHARS, type, value, divisor);
     }
-    if (item == 5129) {
+    if (item == ITEM_USER_ID) {
         const WCHAR *text = *(const WCHAR *const *)value;
         if (text && text[0])
             return msg_Copy(buffer, CST_VALUE_CHARS, text) ? 1 : 0;
@@ -434,9 +451,11 @@ INT cst_FormatValueText(INT withRanges, HMODULE module, ConstraintContext *conte
     }
     if (!msg_OptionName(context, item, value, buffer, CST_VALUE_CHARS))
         return 0;
-    bool sourceItem = (item == 13 && code != 15) || (item == 265 && code != 258) || item == 389 || item == 266;
+    bool sourceItem = (item == ITEM_DM_DEFAULT_SOURCE && code != SOURCE_CODE_FORM_SOURCE) ||
+                      (item == ITEM_PAPER_TRAY && code != SOURCE_CODE_AUTO_SELECT) || item == ITEM_SOURCE_A ||
+                      item == ITEM_SOURCE_B;
     if (withRanges && sourceItem &&
-        cst_FormatSourceRange(module, context, item == 266 ? DDD_T_SOURCE_B : DDD_T_SOURCE_A, code, extra,
+        cst_FormatSourceRange(module, context, item == ITEM_SOURCE_B ? DDD_T_SOURCE_B : DDD_T_SOURCE_A, code, extra,
                               CST_VALUE_CHARS))
         msg_Append(buffer, CST_VALUE_CHARS, extra);
     return 1;
@@ -478,7 +497,7 @@ INT cst_ListItemLines(HMODULE module, ConstraintContext *context, const WORD *it
         return 0;
     for (WORD i = 0; count ? i < count : items[i] != 0; ++i) {
         WORD item = items[i];
-        if (msg_NeverListed(item) || item == 443 || cst_IsListed(listed, item))
+        if (msg_NeverListed(item) || item == ITEM_PRINT_MODE || cst_IsListed(listed, item))
             continue;
         WCHAR line[CST_LINE_CHARS];
         if (!msg_SettingLine(module, context, item, nullptr, 0, units, line))
@@ -586,7 +605,8 @@ INT cst_ListRuleActionLines(HMODULE module, ConstraintContext *context, const WO
         for (WORD a = 0; a < rule->actions.count; ++a) {
             ItemCondition *action = &rule->actions.items[a];
             WORD item = action->itemId;
-            if (msg_NeverListed(item) || item == 391 || cst_IsListed(listed, item) || !action->value.value)
+            if (msg_NeverListed(item) || item == ITEM_COLOR_CHANNEL || cst_IsListed(listed, item) ||
+                !action->value.value)
                 continue;
             ValueSlot slot{};
             const void *value = slot.bytes;
@@ -779,7 +799,7 @@ INT cst_BuildPositionMessage(WCHAR **text, HMODULE module, ConstraintContext *co
             return 0;
         for (WORD i = 0; i < rule->conditions.count && !found; ++i) {
             WORD item = rule->conditions.items[i].itemId;
-            if (item != 267 && item != 320)
+            if (item != ITEM_BINDING_EDGE && item != ITEM_STAPLE)
                 continue;
             ValueSlot slot;
             WORD type = 0;

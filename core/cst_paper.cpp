@@ -90,8 +90,8 @@ INT cst_GetPaperSize(ConstraintContext *context, WORD paper, SizePair *size)
     if (itm_IsCustomPaperCode(paper)) {
         SHORT slot = itm_CustomPaperIndex(paper);
         INT w = 0, h = 0;
-        if (slot < 0 || !ItemValue(context, nullptr, static_cast<WORD>(5889 + slot), &w) ||
-            !ItemValue(context, nullptr, static_cast<WORD>(5909 + slot), &h))
+        if (slot < 0 || !ItemValue(context, nullptr, static_cast<WORD>(ITEM_USER_PAPER_WIDTH + slot), &w) ||
+            !ItemValue(context, nullptr, static_cast<WORD>(ITEM_USER_PAPER_HEIGHT + slot), &h))
             return 0;
         size->cx = static_cast<WORD>(w);
         size->cy = static_cast<WORD>(h);
@@ -139,16 +139,17 @@ WORD cst_CheckPosterPaper(ConstraintContext *context, const FeatureChange *chang
     if (!ContextComplete(context) || !change)
         return CST_FAILED;
     INT tiles = 0, layout = 0, poster = 0;
-    if (!ItemValue(context, change, 296, &tiles) || !ItemValue(context, change, 321, &layout) ||
-        !ItemValue(context, nullptr, 1281, &poster))
+    if (!ItemValue(context, change, ITEM_POSTER_TILES, &tiles) ||
+        !ItemValue(context, change, ITEM_LAYOUT_KIND, &layout) ||
+        !ItemValue(context, nullptr, ITEM_SCALING_ON, &poster))
         return CST_FAILED;
     if (layout != 1 || poster == 0)
         return CST_OK;
     INT paper = 0, output = 0, scale = 0;
-    if (!ItemValue(context, change, 8, &paper) || !ItemValue(context, change, 262, &output) ||
-        !ItemValue(context, nullptr, 263, &scale))
+    if (!ItemValue(context, change, ITEM_DM_PAPER_SIZE, &paper) ||
+        !ItemValue(context, change, ITEM_OUTPUT_PAPER, &output) || !ItemValue(context, nullptr, ITEM_SCALING, &scale))
         return CST_FAILED;
-    if (output == 267)
+    if (output == PAPER_CODE_SAME_AS_PAPER)
         output = paper;
     SizePair page = {0, 0}, sheet = {0, 0};
     if (!cst_GetPrintableArea(context, static_cast<WORD>(paper), &page) ||
@@ -164,7 +165,8 @@ WORD cst_CheckPosterPaper(ConstraintContext *context, const FeatureChange *chang
         code = 14;
     if (!code || !involved)
         return code;
-    static const WORD kItems[5] = {8, 262, 296, 1281, 263};
+    static const WORD kItems[5] = {ITEM_DM_PAPER_SIZE, ITEM_OUTPUT_PAPER, ITEM_POSTER_TILES, ITEM_SCALING_ON,
+                                   ITEM_SCALING};
     WORD *list = static_cast<WORD *>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, 6 * sizeof(WORD)));
     if (!list)
         return CST_NOMEM;
@@ -185,11 +187,11 @@ WORD cst_CheckStampLayout(HANDLE printer, ConstraintContext *context, const Feat
     if (!ContextComplete(context) || !change || !block)
         return CST_FAILED;
     std::memset(block, 0, sizeof(*block));
-    if (change->item != 296 && change->item != 321)
+    if (change->item != ITEM_POSTER_TILES && change->item != ITEM_LAYOUT_KIND)
         return CST_FAILED;
-    if (change->item == 321) {
+    if (change->item == ITEM_LAYOUT_KIND) {
         INT layout = 0;
-        if (!ItemValue(context, change, 321, &layout))
+        if (!ItemValue(context, change, ITEM_LAYOUT_KIND, &layout))
             return CST_FAILED;
         if (layout != 1)
             return CST_OK;
@@ -198,7 +200,7 @@ WORD cst_CheckStampLayout(HANDLE printer, ConstraintContext *context, const Feat
     DWORD size = 0;
     ValueSlot slot;
     slot.raw = 0;
-    if (itm_GetValue(297, context->document, context->device, &type, &size, &slot) != ITM_STATUS_OK)
+    if (itm_GetValue(ITEM_STAMP_NAME, context->document, context->device, &type, &size, &slot) != ITM_STATUS_OK)
         return CST_FAILED;
     const WCHAR *name = static_cast<const WCHAR *>(slot.pointer);
     if (!name || !name[0])
@@ -213,7 +215,7 @@ WORD cst_CheckStampLayout(HANDLE printer, ConstraintContext *context, const Feat
     block->line2 = NewLine(stamp, cleared);
     block->entries = static_cast<ValueEntry *>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, 2 * sizeof(ValueEntry)));
     if (block->entries) {
-        static const WORD kCleared[2] = {297, 299};
+        static const WORD kCleared[2] = {ITEM_STAMP_NAME, ITEM_STAMP_TEXT};
         for (WORD i = 0; i < 2; i++) {
             block->entries[i].item = kCleared[i];
             block->entries[i].type = ITEM_TYPE_STRING;

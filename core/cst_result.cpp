@@ -322,9 +322,9 @@ WORD cst_ApplyValueList(ConstraintContext *context, WORD **changed, WORD *change
 }
 
 const NumericRangeRow cst_NumericRanges[3] = {
-    {306, 600, 7, 1},
-    {359, 24, 5, 1},
-    {385, 240, 50, 10},
+    {ITEM_STAMP_FONT_HEIGHT, 600, 7, 1},
+    {ITEM_ANNOTATION_FONT_HEIGHT, 24, 5, 1},
+    {ITEM_NUMERIC_CHOICE, 240, 50, 10},
 };
 
 namespace {
@@ -365,7 +365,8 @@ bool ReadLimit(ConstraintContext *context, const FeatureRecord *feature, WORD n,
 // 268, 269, 311 and 324 are stored in tenths of their shown unit.
 INT DisplayLimit(WORD item, INT value)
 {
-    if (item == 268 || item == 269 || item == 311 || item == 324)
+    if (item == ITEM_BINDING_MARGIN || item == ITEM_MARGIN_B || item == ITEM_STAMP_ESCAPEMENT_2 ||
+        item == ITEM_MARGIN_C)
         return static_cast<SHORT>(value) / 10;
     return value;
 }
@@ -374,7 +375,7 @@ INT DisplayLimit(WORD item, INT value)
 INT InchLimit(WORD item, INT value)
 {
     INT inch = utl_MmTenthsToInchHundredths(value);
-    if (item == 268 || item == 269 || item == 324)
+    if (item == ITEM_BINDING_MARGIN || item == ITEM_MARGIN_B || item == ITEM_MARGIN_C)
         inch = inch < -19 ? -19 : inch > 19 ? 19 : inch;
     return inch;
 }
@@ -417,7 +418,7 @@ WORD cst_CheckNumericRange(ConstraintContext *context, const FeatureChange *chan
             return RefuseRange(messageKind, info, row.minimum / row.divisor, row.maximum / row.divisor, 1, 1,
                                change->type);
         }
-        if (change->item >= 309 && change->item <= 311) {
+        if (change->item >= ITEM_STAMP_ANGLE_FIRST && change->item <= ITEM_STAMP_ANGLE_LAST) {
             INT v = itm_GetIntFromValue(change->type, change->value);
             if (v >= -kAngleLimit && v <= kAngleLimit)
                 return CST_STEP_ACCEPT;
@@ -427,8 +428,8 @@ WORD cst_CheckNumericRange(ConstraintContext *context, const FeatureChange *chan
         }
         return CST_FAILED;
     }
-    if (change->item == 263 &&
-        itm_GetTypedValue(context->document, context->device, 1281, ITEM_TYPE_FLAG) == 0)
+    if (change->item == ITEM_SCALING &&
+        itm_GetTypedValue(context->document, context->device, ITEM_SCALING_ON, ITEM_TYPE_FLAG) == 0)
         return CST_STEP_ACCEPT;
     WORD controlKind = 0, error = 0;
     DWORD count = 0;
@@ -504,9 +505,9 @@ WORD cst_CheckStampCount(HANDLE printer, ConstraintContext *context, const Featu
 {
     if (!context || !change || !messageKind)
         return CST_FAILED;
-    if (change->item == 272)
+    if (change->item == ITEM_OBJECT_CLASS)
         return CST_STEP_ACCEPT;
-    if (change->item != 0x9001)
+    if (change->item != ITEM_STAMP_ADD)
         return CST_FAILED;
     WORD count = 0;
     if (sto_CountStamps(printer, &count, context->session) != STAMP_OK)

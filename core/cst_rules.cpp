@@ -125,10 +125,16 @@ WORD ListRuleItems(WORD selector, const ConstraintRuleRecord *rule, ConstraintRe
         if (status)
             return status;
     }
-    static const struct { WORD ruleClass; WORD items[4]; } kClassItems[] = {
-        {0x0400, {262, 8, 265, 13}}, {0x0800, {262, 8, 389, 0}}, {0x0C00, {262, 8, 266, 0}},
-        {0x1400, {410, 0, 0, 0}},    {0x1800, {411, 0, 0, 0}},   {0x1C00, {411, 266, 0, 0}},
-        {0x2000, {410, 266, 0, 0}},  {0x2400, {262, 8, 333, 0}},
+    static const struct { WORD ruleClass; WORD items[4];
+    } kClassItems[] = {
+        {0x0400, {ITEM_OUTPUT_PAPER, ITEM_DM_PAPER_SIZE, ITEM_PAPER_TRAY, ITEM_DM_DEFAULT_SOURCE}},
+        {0x0800, {ITEM_OUTPUT_PAPER, ITEM_DM_PAPER_SIZE, ITEM_SOURCE_A, 0}},
+        {0x0C00, {ITEM_OUTPUT_PAPER, ITEM_DM_PAPER_SIZE, ITEM_SOURCE_B, 0}},
+        {0x1400, {ITEM_INSERT_PAPER_SIZE, 0, 0, 0}},
+        {0x1800, {ITEM_INSERTER_PAPER_SIZE, 0, 0, 0}},
+        {0x1C00, {ITEM_INSERTER_PAPER_SIZE, ITEM_SOURCE_B, 0, 0}},
+        {0x2000, {ITEM_INSERT_PAPER_SIZE, ITEM_SOURCE_B, 0, 0}},
+        {0x2400, {ITEM_OUTPUT_PAPER, ITEM_DM_PAPER_SIZE, ITEM_BANNER_TRAY, 0}},
     };
     WORD ruleClass = rule->flags & CST_RULE_CLASS_MASK;
     for (const auto &row : kClassItems) {
@@ -148,7 +154,7 @@ WORD ListRuleItems(WORD selector, const ConstraintRuleRecord *rule, ConstraintRe
 // The paper and paper-source situation, each value from the change when it
 // names the item, else from the settings, with the conflict bits of what was read.
 struct PaperContext {
-    DWORD tray, item266, item389, paper, item1313, item410, item411, item333, item332;
+    DWORD tray, sourceB, sourceA, paper, sourceAOn, insertPaper, inserterPaper, bannerTray, bannerSheet;
     WORD trayBits, paperBits;
 };
 
@@ -176,32 +182,36 @@ bool PaperValue(ConstraintContext *context, const FeatureChange *change, WORD it
 bool GatherPaperContext(ConstraintContext *context, const FeatureChange *change, PaperContext *pc)
 {
     std::memset(pc, 0, sizeof(*pc));
-    if (!PaperValue(context, change, 265, &pc->tray))
+    if (!PaperValue(context, change, ITEM_PAPER_TRAY, &pc->tray))
         return false;
     pc->trayBits = CST_BIT_TRAY;
-    if (pc->tray == 258 && !ddd_HasCapability(context->session->mainFile, 0x10)) {
-        if (!PaperValue(context, change, 13, &pc->tray))
+    if (pc->tray == SOURCE_CODE_AUTO_SELECT && !ddd_HasCapability(context->session->mainFile, 0x10)) {
+        if (!PaperValue(context, change, ITEM_DM_DEFAULT_SOURCE, &pc->tray))
             return false;
         pc->trayBits |= CST_BIT_DM_SOURCE;
     }
-    if (!PaperValue(context, change, 266, &pc->item266) || !PaperValue(context, change, 389, &pc->item389) ||
-        !PaperValue(context, change, 262, &pc->paper))
+    if (!PaperValue(context, change, ITEM_SOURCE_B, &pc->sourceB) ||
+        !PaperValue(context, change, ITEM_SOURCE_A, &pc->sourceA) ||
+        !PaperValue(context, change, ITEM_OUTPUT_PAPER, &pc->paper))
         return false;
     pc->paperBits = CST_BIT_OUTPUT_PAPER;
-    if (pc->paper == 267) {
-        if (!PaperValue(context, change, 8, &pc->paper))
+    if (pc->paper == PAPER_CODE_SAME_AS_PAPER) {
+        if (!PaperValue(context, change, ITEM_DM_PAPER_SIZE, &pc->paper))
             return false;
         pc->paperBits |= CST_BIT_PAPER;
     }
-    return PaperValue(context, change, 1313, &pc->item1313) && PaperValue(context, change, 410, &pc->item410) &&
-           PaperValue(context, change, 411, &pc->item411) && PaperValue(context, change, 333, &pc->item333) &&
-           PaperValue(context, change, 332, &pc->item332);
+    return PaperValue(context, change, ITEM_SOURCE_A_ON, &pc->sourceAOn) &&
+           PaperValue(context, change, ITEM_INSERT_PAPER_SIZE, &pc->insertPaper) &&
+           PaperValue(context, change, ITEM_INSERTER_PAPER_SIZE, &pc->inserterPaper) &&
+           PaperValue(context, change, ITEM_BANNER_TRAY, &pc->bannerTray) &&
+           PaperValue(context, change, ITEM_BANNER_SHEET, &pc->bannerSheet);
 }
 
 // All conflict bits the context may give, before the masks of a test.
 WORD ContextBits(const PaperContext *pc)
 {
-    return pc->trayBits | pc->paperBits | CST_BIT_266 | CST_BIT_389 | CST_BIT_410 | CST_BIT_411 | CST_BIT_333;
+    return pc->trayBits | pc->paperBits | CST_BIT_SOURCE_B | CST_BIT_SOURCE_A | CST_BIT_INSERT_PAPER |
+           CST_BIT_INSERTER_PAPER | CST_BIT_BANNER_TRAY;
 }
 
 // A paper's size in 0.1 mm: a user paper's width and height items, else its record's first pair.
@@ -210,8 +220,8 @@ bool PaperSize(ConstraintContext *context, DWORD paper, WORD *width, WORD *heigh
     SHORT slot = itm_IsCustomPaperCode(static_cast<WORD>(paper)) ? itm_CustomPaperIndex(static_cast<WORD>(paper)) : -1;
     if (slot >= 0) {
         DWORD w = 0, h = 0;
-        if (!PaperValue(context, nullptr, static_cast<WORD>(5889 + slot), &w) ||
-            !PaperValue(context, nullptr, static_cast<WORD>(5909 + slot), &h))
+        if (!PaperValue(context, nullptr, static_cast<WORD>(ITEM_USER_PAPER_WIDTH + slot), &w) ||
+            !PaperValue(context, nullptr, static_cast<WORD>(ITEM_USER_PAPER_HEIGHT + slot), &h))
             return false;
         *width = static_cast<WORD>(w);
         *height = static_cast<WORD>(h);
@@ -242,7 +252,7 @@ bool SourceRange(ConstraintContext *context, WORD type, DWORD id, bool *accepts,
     const SourceRecord *source = static_cast<const SourceRecord *>(record);
     *accepts = false;
     for (WORD i = 0; i < source->paperIds.count; i++)
-        *accepts = *accepts || source->paperIds.items[i].value == 262;
+        *accepts = *accepts || source->paperIds.items[i].value == PAPER_CODE_USER_FIRST;
     *low = source->minCustomSize;
     *high = source->maxCustomSize;
     ddd_ReleaseRecord(record);
@@ -267,7 +277,7 @@ WORD CheckSourceFit(ConstraintContext *context, BYTE op, WORD *bits)
         return 2;
     bool accepts = false;
     SizePair low = {0, 0}, high = {0, 0};
-    DWORD source = op == 8 ? pc.item389 : pc.tray;
+    DWORD source = op == 8 ? pc.sourceA : pc.tray;
     if (!SourceRange(context, DDD_T_SOURCE_A, source, &accepts, &low, &high))
         return 2;
     bool fits;
@@ -293,33 +303,37 @@ WORD CheckClassFit(ConstraintContext *context, const FeatureChange *change, WORD
         return 2;
     struct ClassRow {
         WORD ruleClass;
-        BYTE paperFrom;  // 0 the paper, 1 item 410, 2 item 411
+        BYTE paperFrom;  // 0 the paper, 1 the insert paper, 2 the inserter paper
         WORD sourceType;
-        BYTE sourceFrom;  // 0 tray, 1 item 389, 2 item 266, 3 item 333, 4 the literal id
+        BYTE sourceFrom;  // 0 tray, 1 source A, 2 source B, 3 banner tray, 4 the literal id
         WORD literal;
         WORD mask;
-        BYTE when;  // 0 always, 1 item 1313 set, 2 item 332 set
+        BYTE when;  // 0 always, 1 source A on, 2 banner sheet set
     };
     static const ClassRow kRows[] = {
-        {0x0400, 0, DDD_T_SOURCE_A, 0, 0, 0x000F, 0}, {0x0800, 0, DDD_T_SOURCE_A, 1, 0, 0x0013, 1},
-        {0x0C00, 0, DDD_T_SOURCE_B, 2, 0, 0x0023, 0}, {0x1400, 1, DDD_T_SOURCE_A, 4, 4, 0x0040, 0},
-        {0x1800, 2, DDD_T_SOURCE_A, 4, 264, 0x0080, 0}, {0x1C00, 2, DDD_T_SOURCE_B, 2, 0, 0x00A0, 0},
-        {0x2000, 1, DDD_T_SOURCE_B, 2, 0, 0x0060, 0}, {0x2400, 0, DDD_T_SOURCE_A, 3, 0, 0x0803, 2},
+        {0x0400, 0, DDD_T_SOURCE_A, 0, 0, 0x000F, 0},
+        {0x0800, 0, DDD_T_SOURCE_A, 1, 0, 0x0013, 1},
+        {0x0C00, 0, DDD_T_SOURCE_B, 2, 0, 0x0023, 0},
+        {0x1400, 1, DDD_T_SOURCE_A, 4, DMBIN_MANUAL, 0x0040, 0},
+        {0x1800, 2, DDD_T_SOURCE_A, 4, SOURCE_CODE_INSERTER, 0x0080, 0},
+        {0x1C00, 2, DDD_T_SOURCE_B, 2, 0, 0x00A0, 0},
+        {0x2000, 1, DDD_T_SOURCE_B, 2, 0, 0x0060, 0},
+        {0x2400, 0, DDD_T_SOURCE_A, 3, 0, 0x0803, 2},
     };
     const ClassRow *row = nullptr;
     for (const ClassRow &r : kRows) {
         if (r.ruleClass == ruleClass)
             row = &r;
     }
-    if (!row || (row->when == 1 && pc.item1313 == 0) || (row->when == 2 && pc.item332 == 0)) {
+    if (!row || (row->when == 1 && pc.sourceAOn == 0) || (row->when == 2 && pc.bannerSheet == 0)) {
         *bits = 0;
         return 0;
     }
-    DWORD paper = row->paperFrom == 0 ? pc.paper : row->paperFrom == 1 ? pc.item410 : pc.item411;
+    DWORD paper = row->paperFrom == 0 ? pc.paper : row->paperFrom == 1 ? pc.insertPaper : pc.inserterPaper;
     DWORD source = row->sourceFrom == 0   ? pc.tray
-                   : row->sourceFrom == 1 ? pc.item389
-                   : row->sourceFrom == 2 ? pc.item266
-                   : row->sourceFrom == 3 ? pc.item333
+                   : row->sourceFrom == 1 ? pc.sourceA
+                   : row->sourceFrom == 2 ? pc.sourceB
+                   : row->sourceFrom == 3 ? pc.bannerTray
                                           : row->literal;
     WORD w = 0, h = 0;
     bool accepts = false;
@@ -332,8 +346,8 @@ WORD CheckClassFit(ConstraintContext *context, const FeatureChange *change, WORD
     }
     WORD add = ContextBits(&pc) & row->mask;
     if (row->sourceFrom == 4) {
-        static const WORD kBinItems[3] = {407, 408, 409};
-        static const WORD kBinBits[3] = {CST_BIT_407, CST_BIT_408, CST_BIT_409};
+        static const WORD kBinItems[3] = {ITEM_COVER_TRAY, ITEM_TRAILING_TRAY, ITEM_INSERT_TRAY};
+        static const WORD kBinBits[3] = {CST_BIT_COVER_TRAY, CST_BIT_TRAILING_TRAY, CST_BIT_INSERT_TRAY};
         for (int i = 0; i < 3; i++) {
             DWORD v = 0;
             if (!PaperValue(context, change, kBinItems[i], &v))
@@ -373,15 +387,15 @@ WORD CheckUserPaperRange(ConstraintContext *context, const FeatureChange *change
     return outside ? 1 : 0;
 }
 
-// The output paper (item 262, or item 8 when 262 is 267) against a size
+// The output paper (or the paper when it is the same) against a size
 // record's smallest and largest size: 1 a user paper outside it (bit 0x0002),
 // 0 inside or not a user paper, 2 a failed read.
 WORD CheckSizeRecordFit(ConstraintContext *context, WORD sizeRecordId, WORD *bits)
 {
     DWORD paper = 0;
-    if (!PaperValue(context, nullptr, 262, &paper))
+    if (!PaperValue(context, nullptr, ITEM_OUTPUT_PAPER, &paper))
         return 2;
-    if (paper == 267 && !PaperValue(context, nullptr, 8, &paper))
+    if (paper == PAPER_CODE_SAME_AS_PAPER && !PaperValue(context, nullptr, ITEM_DM_PAPER_SIZE, &paper))
         return 2;
     if (!itm_IsCustomPaperCode(static_cast<WORD>(paper)))
         return 0;
@@ -834,14 +848,14 @@ WORD cst_ApplyRuleList(WORD selector, ConstraintContext *context, WORD **changed
 
 namespace {
 
-// True when the stamp name (item 297) is set.
+// True when the stamp name is set.
 bool StampNameSet(ConstraintContext *context, bool *set)
 {
     WORD type = 0;
     DWORD size = 0;
     ValueSlot slot;
     slot.raw = 0;
-    if (itm_GetValue(297, context->document, context->device, &type, &size, &slot) != ITM_STATUS_OK)
+    if (itm_GetValue(ITEM_STAMP_NAME, context->document, context->device, &type, &size, &slot) != ITM_STATUS_OK)
         return false;
     const WCHAR *text = static_cast<const WCHAR *>(slot.pointer);
     *set = text && text[0] != 0;
@@ -854,7 +868,7 @@ WORD CheckSpecialItem(HANDLE printer, ConstraintContext *context, const FeatureC
 {
     WORD item = change->item;
     switch (item) {
-    case 293: {
+    case ITEM_COLOR_MATCHING: {
         result->code = 0;
         if (!change->value)
             return CST_OK;
@@ -868,54 +882,54 @@ WORD CheckSpecialItem(HANDLE printer, ConstraintContext *context, const FeatureC
             result->code = 1;
         return CST_OK;
     }
-    case 321: {
+    case ITEM_LAYOUT_KIND: {
         bool set = false;
         if (!StampNameSet(context, &set))
             return CST_FAILED;
         result->code = 0;
         if (change->value && itm_GetIntFromValue(change->type, change->value) == 1 && set) {
             result->code = 3;
-            if (Append(changed, 297))
+            if (Append(changed, ITEM_STAMP_NAME))
                 return CST_NOMEM;
         }
         return CST_OK;
     }
-    case 1284:
-        result->code = 6;
-        return CST_OK;
-    case 1286:
-    case 0x9002: {
+    case ITEM_CHECKED_APART: result->code = 6; return CST_OK;
+    case ITEM_STAMP_FIRST_PAGE_ONLY:
+    case ITEM_STAMP_SELECT: {
         bool set = false;
         if (!StampNameSet(context, &set))
             return CST_FAILED;
-        INT layout = static_cast<INT>(itm_GetTypedValue(context->document, context->device, 321, ITEM_TYPE_BYTE));
+        INT layout =
+            static_cast<INT>(itm_GetTypedValue(context->document, context->device, ITEM_LAYOUT_KIND, ITEM_TYPE_BYTE));
         result->code = 0;
         if (!change->value && (layout == 1 || !set)) {
             result->code = 1;
-            if (Append(changed, 296) || Append(changed, 297))
+            if (Append(changed, ITEM_POSTER_TILES) || Append(changed, ITEM_STAMP_NAME))
                 return CST_NOMEM;
         }
-        WORD ids[2] = {296, 297};
+        WORD ids[2] = {ITEM_POSTER_TILES, ITEM_STAMP_NAME};
         return cst_AppendIds(CST_ITEM_INLINE, &result->items, &result->itemCount, ids, 2) ? CST_NOMEM : CST_OK;
     }
-    case 0x9001:
-    case 0x9003: {
+    case ITEM_STAMP_ADD:
+    case ITEM_STAMP_USE_STORED: {
         bool set = false;
         if (!StampNameSet(context, &set))
             return CST_FAILED;
-        INT layout = static_cast<INT>(itm_GetTypedValue(context->document, context->device, 321, ITEM_TYPE_BYTE));
+        INT layout =
+            static_cast<INT>(itm_GetTypedValue(context->document, context->device, ITEM_LAYOUT_KIND, ITEM_TYPE_BYTE));
         result->code = 0;
-        if (item == 0x9001) {
+        if (item == ITEM_STAMP_ADD) {
             WORD count = 0;
             if (sto_CountStamps(printer, &count, context->session) != STAMP_OK)
                 return CST_FAILED;
             if (!change->value && layout == 1) {
                 result->code = 1;
-                if (Append(changed, 296))
+                if (Append(changed, ITEM_POSTER_TILES))
                     return CST_NOMEM;
             } else if (count >= CST_MAX_STAMPS) {
                 result->code = 8;
-                if (Append(changed, 297))
+                if (Append(changed, ITEM_STAMP_NAME))
                     return CST_NOMEM;
             }
         } else if (!change->value) {
@@ -925,23 +939,22 @@ WORD CheckSpecialItem(HANDLE printer, ConstraintContext *context, const FeatureC
                 DWORD size = 0;
                 ValueSlot slot;
                 slot.raw = 0;
-                if (itm_GetValue(297, context->document, context->device, &type, &size, &slot) != ITM_STATUS_OK)
+                if (itm_GetValue(ITEM_STAMP_NAME, context->document, context->device, &type, &size, &slot) !=
+                    ITM_STATUS_OK)
                     return CST_FAILED;
                 existing = sto_StampExists(printer, static_cast<LPCWSTR>(slot.pointer), context->session) == STAMP_OK;
             }
             if (!existing) {
                 result->code = 1;
-                if (Append(changed, 296) || Append(changed, 297))
+                if (Append(changed, ITEM_POSTER_TILES) || Append(changed, ITEM_STAMP_NAME))
                     return CST_NOMEM;
             }
         }
-        WORD ids[2] = {296, 297};
+        WORD ids[2] = {ITEM_POSTER_TILES, ITEM_STAMP_NAME};
         return cst_AppendIds(CST_ITEM_INLINE, &result->items, &result->itemCount, ids, 2) ? CST_NOMEM : CST_OK;
     }
-    case 1333:
-    case 5138:
-        result->code = 0;
-        return CST_OK;
+    case ITEM_FAX_MODE:
+    case ITEM_LOCK: result->code = 0; return CST_OK;
     default:
         return 6;
     }

@@ -7,6 +7,7 @@
 // rule for walking options by position and for matching them by value.
 #include "ddd_session.h"
 
+#include "itm_ids.h"
 #include "utl.h"
 
 namespace {
@@ -193,9 +194,9 @@ WORD ddd_MapItemToRecord(WORD item, const void *value, WORD *type, WORD *id)
     static const struct {
         WORD first, last, type, record;
     } Ranges[] = {
-        {274, 277, DDD_T_DOCUMENT_FEATURE, 274},
-        {278, 281, DDD_T_DOCUMENT_FEATURE, 278},
-        {282, 285, DDD_T_DOCUMENT_FEATURE, 282},
+        {ITEM_BRIGHTNESS, ITEM_BRIGHTNESS + 3, DDD_T_DOCUMENT_FEATURE, ITEM_BRIGHTNESS},
+        {ITEM_SATURATION, ITEM_SATURATION + 3, DDD_T_DOCUMENT_FEATURE, ITEM_SATURATION},
+        {ITEM_CONTRAST, ITEM_CONTRAST + 3, DDD_T_DOCUMENT_FEATURE, ITEM_CONTRAST},
     };
     // Pseudo items naming a record by the value a setting holds.
     static const struct {
@@ -207,9 +208,9 @@ WORD ddd_MapItemToRecord(WORD item, const void *value, WORD *type, WORD *id)
         {DDD_ITEM_VALUE_NAME, DDD_T_VALUE_NAME},
     };
     WORD t = DDD_T_DOCUMENT_FEATURE, r = item;
-    if (item == 1 || item == 259) {
+    if (item == ITEM_DM_DEVICE_NAME || item == ITEM_MODEL_NAME) {
         t = DDD_T_HEADER;
-    } else if (item >= 4097 && item <= 4362) {
+    } else if (item >= ITEM_OPTION_FIRST && item <= ITEM_OPTION_LAST) {
         t = DDD_T_DEVICE_FEATURE;
     } else {
         for (const auto &range : Ranges)
@@ -626,15 +627,15 @@ WORD ddd_ReadItemDefault(ModelFile *mainFile, ModelFile *linkedFile, WORD item, 
     if (status != DDD_OK || !*value || *type == DDD_V_STRING)
         return status;
     BYTE *bytes = (BYTE *)*value;
-    if (item == 8 || item == 1824) {
+    if (item == ITEM_DM_PAPER_SIZE || item == ITEM_MARGIN_PAPER) {
         // A model that asks for it prints on Letter by default in inch regions.
         if (ddd_HasCapability(mainFile, DDD_CAP_BIT(DDD_CAP_LETTER_DEFAULT)) &&
             utl_IsInchRegion(1) == UTL_REGION_INCH) {
             bytes[0] = 1;
             bytes[1] = 0;
         }
-    } else if (item == 4356 || item == 4358) {
-        bool first = item == 4356;
+    } else if (item == ITEM_COUNTRY_DEFAULT_A || item == ITEM_COUNTRY_DEFAULT_B) {
+        bool first = item == ITEM_COUNTRY_DEFAULT_A;
         if (ddd_HasCapability(mainFile, DDD_CAP_BIT(first ? DDD_CAP_LOCALE_4356 : DDD_CAP_LOCALE_4358))) {
             BYTE answer = first ? utl_GetCountryRegionClass() : utl_GetCountryVariant();
             if (answer != UTL_COUNTRY_UNREADABLE)

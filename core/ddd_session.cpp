@@ -334,15 +334,15 @@ WORD ddd_HasCapability(ModelFile *file, DWORD argument)
 
 DWORD ddd_StandardOptionBit(WORD item)
 {
-    if (item < 4097 || item > 4128)
+    if (item < ITEM_OPTION_FIRST || item > ITEM_OPTION_BIT_LAST)
         return 0;
-    return 1u << (item - 4097);
+    return 1u << (item - ITEM_OPTION_FIRST);
 }
 
 WORD ddd_IsExtraEquipment(ModelFile *mainFile, ModelFile *linkedFile, WORD item)
 {
     (void)linkedFile;
-    if (item < 4097 || item > 4362)
+    if (item < ITEM_OPTION_FIRST || item > ITEM_OPTION_LAST)
         return 1;
     BYTE bytes[4];
     if (ddd_ReadHeaderElement(mainFile, 12, 4, 0, bytes) != DDD_OK)

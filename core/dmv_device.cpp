@@ -80,12 +80,13 @@ static INT dmv_DeviceDefaults(ModelSession *session, DeviceSettings *out)
 INT dmv_ReadDeviceVersions(const DeviceSettings *device, WORD defaultClass, DeviceVersions *out)
 {
     DWORD format = 0, layout = 0, size = 0, modelClass = 0;
-    if (!device || !out || !dmv_DeviceNumber(device, 8203, &format) || !dmv_DeviceNumber(device, 8204, &layout) ||
-        !dmv_DeviceNumber(device, 8202, &size))
+    if (!device || !out || !dmv_DeviceNumber(device, ITEM_DEVICE_CONFIG_STAMP, &format) ||
+        !dmv_DeviceNumber(device, ITEM_DEVICE_LAYOUT_WORD, &layout) ||
+        !dmv_DeviceNumber(device, ITEM_DEVICE_SIZE, &size))
         return 0;
     if (layout < 0x4003 || (layout == 0x4005 && defaultClass == 115))
         modelClass = defaultClass;
-    else if (!dmv_DeviceNumber(device, 5137, &modelClass))
+    else if (!dmv_DeviceNumber(device, ITEM_MODEL_CLASS, &modelClass))
         return 0;
     out->format = (WORD)format;
     out->layout = (WORD)layout;
@@ -100,9 +101,9 @@ static INT dmv_CopyDevicePrefix(const DeviceSettings *stored, DWORD storedSize, 
 {
     DWORD n = storedSize < sizeof(DeviceSettings) ? storedSize : (DWORD)sizeof(DeviceSettings);
     std::memcpy(out, stored, n);
-    dmv_SetDeviceNumber(out, 8203, DMV_FORMAT_WORD);
-    dmv_SetDeviceNumber(out, 8204, DMV_LAYOUT_WORD);
-    dmv_SetDeviceNumber(out, 8202, DEVICE_SETTINGS_SIZE);
+    dmv_SetDeviceNumber(out, ITEM_DEVICE_CONFIG_STAMP, DMV_FORMAT_WORD);
+    dmv_SetDeviceNumber(out, ITEM_DEVICE_LAYOUT_WORD, DMV_LAYOUT_WORD);
+    dmv_SetDeviceNumber(out, ITEM_DEVICE_SIZE, DEVICE_SETTINGS_SIZE);
     return n == storedSize ? 1 : 0;
 }
 
@@ -114,17 +115,17 @@ static INT dmv_UpgradeDeviceSettings(const DeviceSettings *stored, DWORD storedS
     if (!dmv_CopyDevicePrefix(stored, storedSize, work))
         return 2;
     DWORD v5158 = 0;
-    if (storedLayout == 0x5002 && dmv_DeviceNumber(work, 5158, &v5158) && v5158 == 0) {
+    if (storedLayout == 0x5002 && dmv_DeviceNumber(work, ITEM_BOOKLET_SECTION_SHEETS, &v5158) && v5158 == 0) {
         DWORD def = 0;
         WORD type = 0;
         DWORD size = 0;
         ValueSlot slot;
         slot.raw = 0;
-        if (itm_GetItemDefault(session, 5158, &type, &size, &slot) != 1)
+        if (itm_GetItemDefault(session, ITEM_BOOKLET_SECTION_SHEETS, &type, &size, &slot) != 1)
             return 2;
         def = (WORD)slot.raw;
-        itm_FreeItemDefault(5158, &slot, type);
-        if (!dmv_SetDeviceNumber(work, 5158, def))
+        itm_FreeItemDefault(ITEM_BOOKLET_SECTION_SHEETS, &slot, type);
+        if (!dmv_SetDeviceNumber(work, ITEM_BOOKLET_SECTION_SHEETS, def))
             return 2;
     }
     return 0;
@@ -137,8 +138,9 @@ static INT dmv_PutUserPapers(DeviceSettings *work, const BYTE *s, DWORD count, D
     for (DWORD i = 0; i < count; ++i) {
         DWORD w = s[widthAt + stride * i] | (s[widthAt + stride * i + 1] << 8);
         DWORD h = s[heightAt + stride * i] | (s[heightAt + stride * i + 1] << 8);
-        if (!dmv_SetDeviceNumber(work, (WORD)(5889 + i), w) || !dmv_SetDeviceNumber(work, (WORD)(5909 + i), h) ||
-            !dmv_SetDeviceText(work, (WORD)(5929 + i), s + nameAt + nameStride * i, 15))
+        if (!dmv_SetDeviceNumber(work, (WORD)(ITEM_USER_PAPER_WIDTH + i), w) ||
+            !dmv_SetDeviceNumber(work, (WORD)(ITEM_USER_PAPER_HEIGHT + i), h) ||
+            !dmv_SetDeviceText(work, (WORD)(ITEM_USER_PAPER_NAME + i), s + nameAt + nameStride * i, 15))
             return 0;
     }
     return 1;
@@ -161,25 +163,26 @@ static INT dmv_ConvertOldDeviceSettings(const DeviceSettings *stored, DWORD stor
     } else {
         std::memcpy(work, stored, n);
     }
-    if (!dmv_SetDeviceNumber(work, 8202, DEVICE_SETTINGS_SIZE))
+    if (!dmv_SetDeviceNumber(work, ITEM_DEVICE_SIZE, DEVICE_SETTINGS_SIZE))
         return 0;
-    if (layout == 0x0100 && ddd_IsExtraEquipment(session->mainFile, session->linkedFile, 4103) == 0 &&
-        !dmv_SetDeviceNumber(work, 4103, 1))
+    if (layout == 0x0100 &&
+        ddd_IsExtraEquipment(session->mainFile, session->linkedFile, ITEM_DUPLEX_UNIT_INSTALLED) == 0 &&
+        !dmv_SetDeviceNumber(work, ITEM_DUPLEX_UNIT_INSTALLED, 1))
         return 0;
     if ((layout == 0x4001 || layout == 0x4002 || (layout == 0x4005 && modelClass == 115)) &&
-        !dmv_SetDeviceNumber(work, 5137, modelClass))
+        !dmv_SetDeviceNumber(work, ITEM_MODEL_CLASS, modelClass))
         return 0;
     if (layout <= 0x3000 && (modelClass & 0xFFF0) == 0x10) {
         DWORD v5125 = 0;
-        if (!dmv_DeviceNumber(work, 5125, &v5125))
+        if (!dmv_DeviceNumber(work, ITEM_STREAM_UPGRADE_KIND, &v5125))
             return 0;
-        if ((v5125 == 0 && !dmv_SetDeviceNumber(work, 8205, 0x1010501u)) ||
-            (v5125 == 1 && !dmv_SetDeviceNumber(work, 8205, 0x1010702u)))
+        if ((v5125 == 0 && !dmv_SetDeviceNumber(work, ITEM_STREAM_VERSION, 0x1010501u)) ||
+            (v5125 == 1 && !dmv_SetDeviceNumber(work, ITEM_STREAM_VERSION, 0x1010702u)))
             return 0;
     }
     if (layout <= 0x4004) {
         DWORD v = 0;
-        if (!dmv_DeviceNumber(defaults, 8206, &v) || !dmv_SetDeviceNumber(work, 8206, v))
+        if (!dmv_DeviceNumber(defaults, ITEM_UPGRADED_FLAG, &v) || !dmv_SetDeviceNumber(work, ITEM_UPGRADED_FLAG, v))
             return 0;
     }
     if (layout < 0x4006) {
@@ -188,8 +191,8 @@ static INT dmv_ConvertOldDeviceSettings(const DeviceSettings *stored, DWORD stor
         if (!dmv_PutUserPapers(work, s, 5, 896, 906, 916, 2, 30))
             return 0;
     }
-    dmv_SetDeviceNumber(work, 8203, DMV_FORMAT_WORD);
-    dmv_SetDeviceNumber(work, 8204, 0x5000);
+    dmv_SetDeviceNumber(work, ITEM_DEVICE_CONFIG_STAMP, DMV_FORMAT_WORD);
+    dmv_SetDeviceNumber(work, ITEM_DEVICE_LAYOUT_WORD, 0x5000);
     return 1;
 }
 
@@ -205,7 +208,7 @@ INT dmv_MigrateDeviceSettings(const DeviceSettings *stored, DeviceSettings *out,
     if (defaults && work && converted && dmv_DeviceDefaults(session, defaults)) {
         DeviceVersions was, now;
         DWORD defaultClass = 0;
-        dmv_DeviceNumber(defaults, 5137, &defaultClass);
+        dmv_DeviceNumber(defaults, ITEM_MODEL_CLASS, &defaultClass);
         result = 2;
         if (dmv_ReadDeviceVersions(stored, (WORD)defaultClass, &was) &&
             dmv_ReadDeviceVersions(defaults, (WORD)defaultClass, &now) && was.modelClass == now.modelClass &&
@@ -246,13 +249,13 @@ INT dmv_MakeUserSettings(HANDLE printer, ModelSession *session, DeviceSettings *
     out->userBlockLength = USER_BLOCK_SIZE;
     out->accountBlockLength = ACCOUNT_BLOCK_SIZE;
     DWORD v = 0;
-    if (!dmv_DeviceNumber(device, 8203, &v))
+    if (!dmv_DeviceNumber(device, ITEM_DEVICE_CONFIG_STAMP, &v))
         return 0;
     out->item8203 = (WORD)v;
-    if (!dmv_DeviceNumber(device, 8204, &v))
+    if (!dmv_DeviceNumber(device, ITEM_DEVICE_LAYOUT_WORD, &v))
         return 0;
     out->item8204 = (WORD)v;
-    if (!dmv_DeviceNumber(device, 5137, &v))
+    if (!dmv_DeviceNumber(device, ITEM_MODEL_CLASS, &v))
         return 0;
     out->item5137 = (WORD)v;
     BYTE *record = (BYTE *)out;
@@ -360,7 +363,7 @@ INT dmv_LoadDeviceSettings(HANDLE printer, DeviceSettings *out, ModelSession *se
     void *holder = buffer;
     DWORD size = sizeof(DeviceSettings);
     if (buffer && result && printer && sto_ReadChunkedData(printer, &size, CHUNK_PRINTER_DATA, 0, &holder, TRUE) &&
-        dmv_DeviceNumber(buffer, 8204, &layout)) {
+        dmv_DeviceNumber(buffer, ITEM_DEVICE_LAYOUT_WORD, &layout)) {
         PRINTER_INFO_2W *info = (PRINTER_INFO_2W *)utl_GetPrinterAlloc(printer, 2);
         HANDLE writable = NULL;
         BOOL mayWrite = TRUE;
@@ -374,7 +377,7 @@ INT dmv_LoadDeviceSettings(HANDLE printer, DeviceSettings *out, ModelSession *se
             ClosePrinter(writable);
         if (info)
             GlobalFree(info);
-        if (dmv_DeviceNumber(buffer, 8203, &format)) {
+        if (dmv_DeviceNumber(buffer, ITEM_DEVICE_CONFIG_STAMP, &format)) {
             if (format == DMV_FORMAT_WORD) {
                 std::memcpy(result, buffer, sizeof(DeviceSettings));
                 produced = 1;

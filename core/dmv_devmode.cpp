@@ -92,8 +92,8 @@ static DWORD dmv_CopyDevmodeParts(const DEVMODEW *stored, DWORD storedLength, Do
     else if (priv > storedLength - storedSize)
         priv = storedLength - storedSize;
     std::memcpy(o + DMV_PUBLIC_SIZE, s + storedSize, priv);
-    dmv_SetNumber(out, NULL, 257, DMV_LAYOUT_WORD);
-    dmv_SetNumber(out, NULL, 258, DMV_FORMAT_WORD);
+    dmv_SetNumber(out, NULL, ITEM_PRIVATE_LAYOUT_WORD, DMV_LAYOUT_WORD);
+    dmv_SetNumber(out, NULL, ITEM_PRIVATE_CONFIG_STAMP, DMV_FORMAT_WORD);
     return pub + priv;
 }
 
@@ -109,19 +109,20 @@ static INT dmv_FinishUpgrade(DocumentSettings *work, WORD storedLayout, const WC
                              ModelSession *session)
 {
     DWORD modelClass = 0;
-    if (dmv_DefaultNumber(session, 5137, &modelClass) && (modelClass & 0xFFF0) == 0x20 &&
-        !itm_ApplyItemDefault(session, work, 271, NULL))
+    if (dmv_DefaultNumber(session, ITEM_MODEL_CLASS, &modelClass) && (modelClass & 0xFFF0) == 0x20 &&
+        !itm_ApplyItemDefault(session, work, ITEM_COLOR_SETTING, NULL))
         return 0;
-    ULONGLONG v350 = dmv_GetValueOrMinusOne(work, NULL, 350);
+    ULONGLONG v350 = dmv_GetValueOrMinusOne(work, NULL, ITEM_COLOR_SETTING_LINKED);
     if (v350 == 0xFFFFFFFFull)
         return 0;
-    if ((WORD)v350 == 0 && !itm_ApplyItemDefault(session, work, 350, NULL))
+    if ((WORD)v350 == 0 && !itm_ApplyItemDefault(session, work, ITEM_COLOR_SETTING_LINKED, NULL))
         return 0;
     if (storedLayout >= 0x5005)
         return 1;
-    DWORD v454 = (dmv_Flag(work, 1308) == 1 ? 1 : 0) + (dmv_Flag(work, 1311) == 1 ? 2 : 0);
-    DWORD v455 = (dmv_Flag(work, 1306) == 1 ? 1 : 0) + (dmv_Flag(work, 1309) == 1 ? 2 : 0);
-    if (!dmv_SetNumber(work, NULL, 454, v454) || !dmv_SetNumber(work, NULL, 455, v455))
+    DWORD v454 = (dmv_Flag(work, ITEM_BLACK_PRINT_LOW) == 1 ? 1 : 0) + (dmv_Flag(work, ITEM_BLACK_PRINT_HIGH) == 1 ? 2 : 0);
+    DWORD v455 =
+        (dmv_Flag(work, ITEM_BLACK_PRINT_B_LOW) == 1 ? 1 : 0) + (dmv_Flag(work, ITEM_BLACK_PRINT_B_HIGH) == 1 ? 2 : 0);
+    if (!dmv_SetNumber(work, NULL, ITEM_BLACK_PRINT, v454) || !dmv_SetNumber(work, NULL, ITEM_BLACK_PRINT_B, v455))
         return 0;
     // The printer's installed options that the document now carries itself.
     HANDLE printer = NULL;
@@ -130,8 +131,10 @@ static INT dmv_FinishUpgrade(DocumentSettings *work, WORD storedLayout, const WC
     DeviceSettings *device = (DeviceSettings *)GlobalAlloc(GPTR, sizeof(DeviceSettings));
     INT ok = device && dmv_LoadDeviceSettings(printer, device, session);
     ClosePrinter(printer);
-    static const WORD from[] = {5651, 5652, 5649, 5648, 5650};
-    static const WORD to[] = {456, 457, 1332, 1333, 1334};
+    static const WORD from[] = {ITEM_DEVICE_OPTION_A, ITEM_DEVICE_SOURCE_FOLLOWS_TRAY, ITEM_DEVICE_OFFER_STREAM_VERSION,
+                                ITEM_DEVICE_FAX_MODE, ITEM_DEVICE_OPTION_B};
+    static const WORD to[] = {ITEM_PRINTER_OPTION_A, ITEM_SOURCE_FOLLOWS_TRAY, ITEM_OFFER_STREAM_VERSION, ITEM_FAX_MODE,
+                              ITEM_PRINTER_OPTION_B};
     for (DWORD i = 0; ok && i < 5; ++i) {
         ULONGLONG v = dmv_GetValueOrMinusOne(NULL, device, from[i]);
         ok = v != 0xFFFFFFFFull && dmv_SetNumber(work, NULL, to[i], (DWORD)v);
@@ -273,7 +276,7 @@ INT dmv_CheckDevmodeHeader(DEVMODEW *devmode)
     if (length < sizeof(devmode->dmDeviceName))
         length = sizeof(devmode->dmDeviceName);
     std::memcpy(copy, devmode, length < DMV_PUBLIC_SIZE ? DMV_PUBLIC_SIZE : length);
-    static const WORD items[] = {2, 4, 5, 258};
+    static const WORD items[] = {ITEM_DM_SPEC_VERSION, ITEM_DM_SIZE, ITEM_DM_DRIVER_EXTRA, ITEM_PRIVATE_CONFIG_STAMP};
     INT ok = 1;
     for (WORD item : items)
         if (!itm_CheckItemValue(NULL, item, copy, NULL, 2))

@@ -41,18 +41,22 @@ const PolicyValuePair kFontSubst[] = {{0, 2}, {1, 1}, {2, 0}};
 #define PAIRS(a) (WORD)(sizeof(a) / sizeof(a[0])), a
 // The setting value of each policy value, by item; a value without a pair is never applied.
 const PolicyValueMapRow kValueMap[] = {
-    {5153, PAIRS(kOnOff)},  {4129, PAIRS(kOnOff)},  {270, PAIRS(kColorMode)}, {334, PAIRS(kJobType)},
-    {16, PAIRS(kDuplex)},   {332, PAIRS(kBanner)},  {320, PAIRS(kStaple)},    {341, PAIRS(kPunch)},
-    {1335, PAIRS(kOnOff)},  {292, PAIRS(kFontSubst)}, {5163, PAIRS(kOffOn)},  {5164, PAIRS(kOffOn)},
-    {5165, PAIRS(kOffOn)},
+    {ITEM_SPECIAL_1, PAIRS(kOnOff)},      {ITEM_COLOR_CENSUS_OPTION, PAIRS(kOnOff)},
+    {ITEM_COLOR_MODE, PAIRS(kColorMode)}, {ITEM_JOB_TYPE, PAIRS(kJobType)},
+    {ITEM_DM_DUPLEX, PAIRS(kDuplex)},     {ITEM_BANNER_SHEET, PAIRS(kBanner)},
+    {ITEM_STAPLE, PAIRS(kStaple)},        {ITEM_PUNCH, PAIRS(kPunch)},
+    {ITEM_FONT_TYPE, PAIRS(kOnOff)},      {ITEM_FONT_SUBSTITUTION, PAIRS(kFontSubst)},
+    {ITEM_ACCOUNT_MODE, PAIRS(kOffOn)},   {ITEM_PROMPT_ADMIN, PAIRS(kOffOn)},
+    {ITEM_PROMPT_USER, PAIRS(kOffOn)},
 };
 #undef PAIRS
 
 // The values each group switch forces, applied after the file's own items.
 const PolicyItem kPresetLog[] = {{0, 0, 0}};
-const PolicyItem kPresetSpecial1[] = {{5153, 1, POLICY_ENFORCED | POLICY_SHOW}};
-const PolicyItem kPresetMonochrome[] = {{270, 1, POLICY_ENFORCED | POLICY_DIMOUT}, {4129, 0, POLICY_ENFORCED}};
-const PolicyItem kPresetSecure[] = {{334, 1, POLICY_ENFORCED | POLICY_DIMOUT}};
+const PolicyItem kPresetSpecial1[] = {{ITEM_SPECIAL_1, 1, POLICY_ENFORCED | POLICY_SHOW}};
+const PolicyItem kPresetMonochrome[] = {{ITEM_COLOR_MODE, 1, POLICY_ENFORCED | POLICY_DIMOUT},
+                                        {ITEM_COLOR_CENSUS_OPTION, 0, POLICY_ENFORCED}};
+const PolicyItem kPresetSecure[] = {{ITEM_JOB_TYPE, 1, POLICY_ENFORCED | POLICY_DIMOUT}};
 
 struct PolicyGroupPreset {
     WORD group;
@@ -119,9 +123,18 @@ void dmv_ApplyEntry(const PolicyItem &entry, WORD mode, DocumentSettings *docume
 } // namespace
 
 const PolicyFeatureKey dmv_PolicyFeatureKeys[POLICY_FEATURES + 1] = {
-    {TEXT("Special1"), 5153}, {TEXT("ColorMode"), 270},   {TEXT("JobType"), 334},     {TEXT("duplex"), 16},
-    {TEXT("banner"), 332},    {TEXT("staple"), 320},      {TEXT("punch"), 341},       {TEXT("fonttype"), 1335},
-    {TEXT("font_subst"), 292}, {TEXT("AccountMode"), 5163}, {TEXT("popup_admin"), 5164}, {TEXT("popup_user"), 5165},
+    {TEXT("Special1"), ITEM_SPECIAL_1},
+    {TEXT("ColorMode"), ITEM_COLOR_MODE},
+    {TEXT("JobType"), ITEM_JOB_TYPE},
+    {TEXT("duplex"), ITEM_DM_DUPLEX},
+    {TEXT("banner"), ITEM_BANNER_SHEET},
+    {TEXT("staple"), ITEM_STAPLE},
+    {TEXT("punch"), ITEM_PUNCH},
+    {TEXT("fonttype"), ITEM_FONT_TYPE},
+    {TEXT("font_subst"), ITEM_FONT_SUBSTITUTION},
+    {TEXT("AccountMode"), ITEM_ACCOUNT_MODE},
+    {TEXT("popup_admin"), ITEM_PROMPT_ADMIN},
+    {TEXT("popup_user"), ITEM_PROMPT_USER},
     {TEXT(""), 0},
 };
 

@@ -61,11 +61,11 @@ WORD dmv_GetItemMapRowItem(DWORD row, DWORD j)
 // What decides an item's availability.
 enum DmvRule : BYTE {
     DMV_RULE_NONE,
-    DMV_RULE_COLOR_ADJUST,     // item 293 is 2 or 4
-    DMV_RULE_COLOR_AND_ADJUST, // colour mode not 1, and item 293 is 2 or 4
-    DMV_RULE_COLOR,            // colour mode not 1
-    DMV_RULE_MONO,             // colour mode 1
-    DMV_RULE_271_IS_8,         // item 271 is 8
+    DMV_RULE_COLOR_ADJUST,      // item 293 is 2 or 4
+    DMV_RULE_COLOR_AND_ADJUST,  // colour mode not 1, and item 293 is 2 or 4
+    DMV_RULE_COLOR,             // colour mode not 1
+    DMV_RULE_MONO,              // colour mode 1
+    DMV_RULE_COLOR_SETTING_8,   // the colour setting is 8
 };
 
 // One row of the availability table: an item range and its rule.
@@ -76,13 +76,19 @@ struct DmvAvailabilityRow {
 };
 
 static const DmvAvailabilityRow dmv_Availability[] = {
-    {273, 277, DMV_RULE_COLOR_ADJUST},   {282, 288, DMV_RULE_COLOR_ADJUST},
-    {1303, 1304, DMV_RULE_COLOR_ADJUST}, {1832, 1833, DMV_RULE_COLOR_ADJUST},
-    {278, 281, DMV_RULE_COLOR_AND_ADJUST}, {291, 291, DMV_RULE_COLOR_AND_ADJUST},
-    {392, 400, DMV_RULE_COLOR},          {1317, 1317, DMV_RULE_COLOR},
-    {454, 454, DMV_RULE_MONO},           {1308, 1308, DMV_RULE_MONO},
-    {1311, 1311, DMV_RULE_MONO},         {1318, 1318, DMV_RULE_MONO},
-    {1307, 1307, DMV_RULE_271_IS_8},
+    {ITEM_IMAGE_ADJUST_MASK, ITEM_BRIGHTNESS + 3, DMV_RULE_COLOR_ADJUST},
+    {ITEM_CONTRAST, ITEM_GAMMA, DMV_RULE_COLOR_ADJUST},
+    {ITEM_PROFILE_ON, ITEM_IMAGE_PROFILE_ON, DMV_RULE_COLOR_ADJUST},
+    {ITEM_PROFILE_PATH, ITEM_IMAGE_PROFILE_PATH, DMV_RULE_COLOR_ADJUST},
+    {ITEM_SATURATION, ITEM_SATURATION + 3, DMV_RULE_COLOR_AND_ADJUST},
+    {ITEM_COLOR_ENGINE_MODE, ITEM_COLOR_ENGINE_MODE, DMV_RULE_COLOR_AND_ADJUST},
+    {ITEM_COLOR_WORD_FIRST, ITEM_COLOR_WORD_LAST, DMV_RULE_COLOR},
+    {ITEM_COLOR_ONLY_FLAG, ITEM_COLOR_ONLY_FLAG, DMV_RULE_COLOR},
+    {ITEM_BLACK_PRINT, ITEM_BLACK_PRINT, DMV_RULE_MONO},
+    {ITEM_BLACK_PRINT_LOW, ITEM_BLACK_PRINT_LOW, DMV_RULE_MONO},
+    {ITEM_BLACK_PRINT_HIGH, ITEM_BLACK_PRINT_HIGH, DMV_RULE_MONO},
+    {ITEM_MONO_ONLY_FLAG, ITEM_MONO_ONLY_FLAG, DMV_RULE_MONO},
+    {ITEM_COLOR_SETTING_FLAG, ITEM_COLOR_SETTING_FLAG, DMV_RULE_COLOR_SETTING_8},
 };
 
 // A number item's value, widened; 1 read, 0 not.
@@ -111,7 +117,7 @@ INT dmv_GetItemAvailability(WORD item, DocumentSettings *document, DeviceSetting
     DWORD value = 0;
     BOOL ok = TRUE;
     if (rule == DMV_RULE_COLOR || rule == DMV_RULE_MONO || rule == DMV_RULE_COLOR_AND_ADJUST) {
-        if (!dmv_ReadNumber(270, document, device, &value))
+        if (!dmv_ReadNumber(ITEM_COLOR_MODE, document, device, &value))
             return DMV_UNDECIDED;
         if (rule == DMV_RULE_MONO)
             return value == 1 ? DMV_AVAILABLE : DMV_UNAVAILABLE;
@@ -119,12 +125,12 @@ INT dmv_GetItemAvailability(WORD item, DocumentSettings *document, DeviceSetting
         if (rule == DMV_RULE_COLOR)
             return ok ? DMV_AVAILABLE : DMV_UNAVAILABLE;
     }
-    if (rule == DMV_RULE_271_IS_8) {
-        if (!dmv_ReadNumber(271, document, device, &value))
+    if (rule == DMV_RULE_COLOR_SETTING_8) {
+        if (!dmv_ReadNumber(ITEM_COLOR_SETTING, document, device, &value))
             return DMV_UNDECIDED;
         return value == 8 ? DMV_AVAILABLE : DMV_UNAVAILABLE;
     }
-    if (!dmv_ReadNumber(293, document, device, &value))
+    if (!dmv_ReadNumber(ITEM_COLOR_MATCHING, document, device, &value))
         return DMV_UNDECIDED;
     return ok && (value == 2 || value == 4) ? DMV_AVAILABLE : DMV_UNAVAILABLE;
 }
@@ -132,16 +138,18 @@ INT dmv_GetItemAvailability(WORD item, DocumentSettings *document, DeviceSetting
 // The zero an unavailable item reads as, in its width (a text as a null pointer).
 static void dmv_ZeroOfItem(WORD item, ValueSlot *value)
 {
-    if (item == 1832 || item == 1833) {
+    if (item == ITEM_PROFILE_PATH || item == ITEM_IMAGE_PROFILE_PATH) {
         value->pointer = NULL;
         return;
     }
-    if (item == 454) {
+    if (item == ITEM_BLACK_PRINT) {
         value->bytes[0] = 0;
         return;
     }
-    BOOL wide = item == 273 || (item >= 392 && item <= 400) || item == 1303 || item == 1304 || item == 1307 ||
-                item == 1308 || item == 1311 || item == 1317 || item == 1318;
+    BOOL wide = item == ITEM_IMAGE_ADJUST_MASK || (item >= ITEM_COLOR_WORD_FIRST && item <= ITEM_COLOR_WORD_LAST) ||
+                item == ITEM_PROFILE_ON || item == ITEM_IMAGE_PROFILE_ON || item == ITEM_COLOR_SETTING_FLAG ||
+                item == ITEM_BLACK_PRINT_LOW || item == ITEM_BLACK_PRINT_HIGH || item == ITEM_COLOR_ONLY_FLAG ||
+                item == ITEM_MONO_ONLY_FLAG;
     if (wide)
         std::memset(value->bytes, 0, 4);
     else
@@ -161,14 +169,14 @@ INT dmv_GetAvailableValue(WORD item, DocumentSettings *document, DeviceSettings 
         return 3;
     if (availability == DMV_UNAVAILABLE)
         dmv_ZeroOfItem(item, value);
-    if (item == 346) {
+    if (item == ITEM_AT_600_DPI) {
         DWORD quality = 0;
-        if (dmv_ReadNumber(20, document, device, &quality) && (SHORT)quality != 600)
+        if (dmv_ReadNumber(ITEM_DM_PRINT_QUALITY, document, device, &quality) && (SHORT)quality != 600)
             std::memset(value->bytes, 0, 4);
     }
-    if (item == 8205) {
+    if (item == ITEM_STREAM_VERSION) {
         DWORD keep = 0;
-        if (dmv_ReadNumber(336, document, device, &keep) && keep == 1) {
+        if (dmv_ReadNumber(ITEM_HEADER_MODE, document, device, &keep) && keep == 1) {
             DWORD v = 0x1010802u;
             std::memcpy(value->bytes, &v, 4);
         }

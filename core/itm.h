@@ -3,6 +3,8 @@
 // settings-access library, and the module paths recorded at attach.
 #pragma once
 
+#include "itm_ids.h"
+
 #include <windows.h>
 
 #include <cstddef>

@@ -143,7 +143,7 @@ INT PaperDimCb(ModelSession *session, WORD op, WORD item, void *request)
     if (op != ITEM_OP_GET_DEFAULT)
         return 0;
     WORD width = 0, height = 0, error = 0;
-    if (!ddd_GetDefaultPaperSize(session, 8, &width, &height, &error))
+    if (!ddd_GetDefaultPaperSize(session, ITEM_DM_PAPER_SIZE, &width, &height, &error))
         return 0;
     return PutNumber(static_cast<ItemDefaultRequest *>(request), ITEM_TYPE_SHORT, 2, item == 9 ? height : width);
 }
@@ -263,7 +263,7 @@ INT ColorCb(ModelSession *session, WORD op, WORD, void *request)
     if (op == ITEM_OP_GET_DEFAULT) {
         ULONG_PTR value = 0;
         WORD type = 0, error = 0;
-        if (!ddd_GetDefaultValue(session, 345, &value, &type, &error))
+        if (!ddd_GetDefaultValue(session, ITEM_MONOCHROME_REQUEST, &value, &type, &error))
             return error == DDD_ERR_NOT_FOUND ? kNoDefault : 0;
         if (type == ITEM_TYPE_STRING) {
             ddd_FreeValue(value, type);
@@ -304,7 +304,7 @@ INT FormNameCb(ModelSession *session, WORD op, WORD, void *request)
     if (op != ITEM_OP_GET_DEFAULT)
         return 0;
     WORD error = 0;
-    WCHAR *name = ddd_GetDefaultPaperName(session, 8, &error);
+    WCHAR *name = ddd_GetDefaultPaperName(session, ITEM_DM_PAPER_SIZE, &error);
     if (!name)
         return 0;
     DWORD size = static_cast<DWORD>(lstrlenW(name)) * 2 + 2;
@@ -400,7 +400,7 @@ INT FontListCb(ModelSession *, WORD op, WORD, void *request)
 // item 358 its face name as a 64-byte text; the choices of 358 are the caller's font names.
 INT StampFontCb(ModelSession *, WORD op, WORD item, void *request)
 {
-    if (item == 358 && (op == ITEM_OP_DESCRIBE || op == ITEM_OP_ENUM_OPTION))
+    if (item == ITEM_ANNOTATION_FACE_NAME && (op == ITEM_OP_DESCRIBE || op == ITEM_OP_ENUM_OPTION))
         return FontListChoices(op, request);
     if (op != ITEM_OP_GET_DEFAULT)
         return 0;
@@ -408,7 +408,7 @@ INT StampFontCb(ModelSession *, WORD op, WORD item, void *request)
     std::memset(&font, 0, sizeof(font));
     sto_GetDefaultStampFont(&font);
     ItemDefaultRequest *r = static_cast<ItemDefaultRequest *>(request);
-    if (item == 358)
+    if (item == ITEM_ANNOTATION_FACE_NAME)
         return PutText(r, NewTextCopy(font.lfFaceName, LF_FACESIZE, 64), 64);
     LOGFONTW *copy = static_cast<LOGFONTW *>(GlobalAlloc(GMEM_ZEROINIT, sizeof(LOGFONTW)));
     if (!copy)
@@ -426,9 +426,10 @@ INT CustomSizeCb(ModelSession *session, WORD op, WORD item, void *request)
     if (op != ITEM_OP_GET_DEFAULT)
         return 0;
     WORD paper = 9, width = 0, height = 0, maxWidth = 0, maxHeight = 0, error = 0;
-    if (!ddd_GetPaperSizeForValue(session, 8, &paper, &width, &height, &maxWidth, &maxHeight, &error))
+    if (!ddd_GetPaperSizeForValue(session, ITEM_DM_PAPER_SIZE, &paper, &width, &height, &maxWidth, &maxHeight, &error))
         return 0;
-    return PutNumber(static_cast<ItemDefaultRequest *>(request), ITEM_TYPE_WORD, 2, item < 5909 ? width : height);
+    return PutNumber(static_cast<ItemDefaultRequest *>(request), ITEM_TYPE_WORD, 2,
+                     item < ITEM_USER_PAPER_HEIGHT ? width : height);
 }
 
 INT CustomNameCb(ModelSession *, WORD op, WORD item, void *request)
@@ -438,7 +439,7 @@ INT CustomNameCb(ModelSession *, WORD op, WORD item, void *request)
     WCHAR *name = NewText(30);
     if (!name)
         return 0;
-    if (!utl_MakeUserDefinedName(static_cast<WORD>(item - 5929), name, 15)) {
+    if (!utl_MakeUserDefinedName(static_cast<WORD>(item - ITEM_USER_PAPER_NAME), name, 15)) {
         GlobalFree(name);
         return 0;
     }

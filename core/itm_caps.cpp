@@ -13,11 +13,6 @@
 
 namespace {
 
-#define PAPER_ITEM 8
-#define SOURCE_ITEM 13
-#define RESOLUTION_ITEM 14
-#define TRAY_ITEM 265
-#define CUSTOM_NAME_ITEM 5929
 #define PAPER_LABEL_STRING 5174
 
 // The item's value read as the type the map gives it; 0 when it cannot be read.
@@ -226,7 +221,10 @@ LONG cap_DocumentValue(HANDLE, WORD index, void *, WORD flags, DocumentSettings 
     static const struct {
         WORD index, item;
         LONG fallback;
-    } rows[] = {{DC_VERSION, 2, 0x500}, {DC_DRIVER, 258, 0x2163}, {DC_SIZE, 4, 220}, {DC_EXTRA, 5, 1328}};
+    } rows[] = {{DC_VERSION, ITEM_DM_SPEC_VERSION, 0x500},
+                {DC_DRIVER, ITEM_PRIVATE_CONFIG_STAMP, 0x2163},
+                {DC_SIZE, ITEM_DM_SIZE, 220},
+                {DC_EXTRA, ITEM_DM_DRIVER_EXTRA, 1328}};
     for (const auto &row : rows)
         if (row.index == index)
             return (flags & ITM_CAPS_DOCUMENT) ? cap_ItemNumber(document, device, row.item) : row.fallback;
@@ -238,7 +236,7 @@ LONG cap_Fields(HANDLE, WORD, void *, WORD flags, DocumentSettings *document, De
                 ModelSession *session)
 {
     if (flags & ITM_CAPS_DOCUMENT)
-        return cap_ItemNumber(document, device, 6);
+        return cap_ItemNumber(document, device, ITEM_DM_FIELDS);
     if (flags & ITM_CAPS_MODEL) {
         DWORD mask = 0;
         return itm_GetDmFieldsMask(session, &mask, 2) ? (LONG)mask : -1;
@@ -258,7 +256,7 @@ LONG cap_Duplex(HANDLE, WORD, void *, WORD flags, DocumentSettings *document, De
 {
     if (!cap_Ready(flags, ITM_CAPS_DOCUMENT | ITM_CAPS_DEVICE))
         return -1;
-    return cap_ItemNumber(document, device, 4103) ? 1 : 0;
+    return cap_ItemNumber(document, device, ITEM_DUPLEX_UNIT_INSTALLED) ? 1 : 0;
 }
 
 // DC_MINEXTENT, DC_MAXEXTENT: smallest or largest width and height of the paper list.
@@ -304,14 +302,14 @@ LONG cap_Media(HANDLE, WORD, void *output, WORD flags, DocumentSettings *, Devic
 {
     if (!cap_Ready(flags, ITM_CAPS_MODEL))
         return -1;
-    LONG n = cap_ChoiceCount(session, PAPER_ITEM);
+    LONG n = cap_ChoiceCount(session, ITEM_DM_PAPER_SIZE);
     if (n <= 0)
         return -1;
     if (!output)
         return n;
     for (LONG i = 0; i < n; ++i) {
         WCHAR *name = nullptr;
-        if (!cap_Choice(session, PAPER_ITEM, (WORD)(i + 1), nullptr, &name))
+        if (!cap_Choice(session, ITEM_DM_PAPER_SIZE, (WORD)(i + 1), nullptr, &name))
             return -1;
         cap_CopyName((WCHAR *)output + (size_t)i * ITM_PAPER_NAME_CHARS, ITM_PAPER_NAME_CHARS, name);
         if (name)
@@ -336,7 +334,10 @@ LONG cap_Staple(HANDLE, WORD, void *, WORD flags, DocumentSettings *document, De
 {
     if (!cap_Ready(flags, ITM_CAPS_MODEL | ITM_CAPS_DEVICE))
         return -1;
-    return cap_ItemNumber(document, device, 4101) == 1 && cap_ItemNumber(document, device, 5134) == 1 ? 1 : 0;
+    return cap_ItemNumber(document, device, ITEM_STAPLER_INSTALLED) == 1 &&
+                   cap_ItemNumber(document, device, ITEM_STAPLER_IN_USE) == 1
+               ? 1
+               : 0;
 }
 
 // DC_COLLATE.
@@ -412,7 +413,7 @@ INT itm_ListPapers(HANDLE printer, DocumentSettings *document, DeviceSettings *d
 {
     if (!session)
         return 0;
-    LONG n = cap_ChoiceCount(session, PAPER_ITEM);
+    LONG n = cap_ChoiceCount(session, ITEM_DM_PAPER_SIZE);
     if (n <= 0)
         return 0;
     if (!out)
@@ -431,12 +432,12 @@ INT itm_ListPapers(HANDLE printer, DocumentSettings *document, DeviceSettings *d
         memset(entry, 0, sizeof(*entry));
         DWORD value = 0;
         WCHAR *name = nullptr;
-        if (!cap_Choice(session, PAPER_ITEM, (WORD)(i + 1), &value, &name)) {
+        if (!cap_Choice(session, ITEM_DM_PAPER_SIZE, (WORD)(i + 1), &value, &name)) {
             result = 0;
             break;
         }
         WORD code = (WORD)value, recordType = 0, error = 0;
-        void *paper = ddd_GetPaperRecordForValue(session, PAPER_ITEM, &code, &recordType, &error);
+        void *paper = ddd_GetPaperRecordForValue(session, ITEM_DM_PAPER_SIZE, &code, &recordType, &error);
         if (!paper) {
             if (name)
                 GlobalFree(name);
@@ -452,8 +453,9 @@ INT itm_ListPapers(HANDLE printer, DocumentSettings *document, DeviceSettings *d
             DWORD size = 0;
             ValueSlot stored{};
             const WCHAR *storedName = TEXT("");
-            if (slot >= 0 && itm_GetValue((WORD)(CUSTOM_NAME_ITEM + slot), document, device, &type, &size,
-                                          &stored) == ITM_STATUS_OK &&
+            if (slot >= 0 &&
+                itm_GetValue((WORD)(ITEM_USER_PAPER_NAME + slot), document, device, &type, &size, &stored) ==
+                    ITM_STATUS_OK &&
                 type == ITEM_TYPE_STRING && stored.pointer)
                 storedName = (const WCHAR *)stored.pointer;
             if (form) {
@@ -463,8 +465,10 @@ INT itm_ListPapers(HANDLE printer, DocumentSettings *document, DeviceSettings *d
             } else if (slot >= 0) {
                 // No form carries the paper's name: the custom size code and the slot's own size.
                 entry->code = DMPAPER_USER;
-                entry->width = (WORD)itm_GetTypedValue(document, device, (WORD)(5889 + slot), ITEM_TYPE_WORD);
-                entry->height = (WORD)itm_GetTypedValue(document, device, (WORD)(5909 + slot), ITEM_TYPE_WORD);
+                entry->width =
+                    (WORD)itm_GetTypedValue(document, device, (WORD)(ITEM_USER_PAPER_WIDTH + slot), ITEM_TYPE_WORD);
+                entry->height =
+                    (WORD)itm_GetTypedValue(document, device, (WORD)(ITEM_USER_PAPER_HEIGHT + slot), ITEM_TYPE_WORD);
             }
             WCHAR format[256];
             WCHAR label[512];
@@ -498,12 +502,12 @@ INT itm_ListResolutions(ModelSession *session, DWORD *out)
 {
     if (!session)
         return 0;
-    LONG n = cap_ChoiceCount(session, RESOLUTION_ITEM);
+    LONG n = cap_ChoiceCount(session, ITEM_DM_RESOLUTION_PAIR);
     if (n <= 0)
         return 0;
     for (LONG i = 0; i < n; ++i) {
         DWORD value = 0;
-        if (!cap_Choice(session, RESOLUTION_ITEM, (WORD)(i + 1), &value, nullptr))
+        if (!cap_Choice(session, ITEM_DM_RESOLUTION_PAIR, (WORD)(i + 1), &value, nullptr))
             return 0;
         if (out)
             out[i] = value;
@@ -518,7 +522,7 @@ INT itm_ListSourceOptions(ModelSession *session, WORD item, WORD *count, SourceO
         return 0;
     *count = 0;
     *list = nullptr;
-    if (!session || (item != SOURCE_ITEM && item != TRAY_ITEM))
+    if (!session || (item != ITEM_DM_DEFAULT_SOURCE && item != ITEM_PAPER_TRAY))
         return 0;
     LONG n = cap_ChoiceCount(session, item);
     if (n < 0 || n > 0xFFFF)
@@ -560,9 +564,9 @@ INT itm_ListAvailableBins(HANDLE printer, ModelSession *session, DocumentSetting
     *list = nullptr;
     WORD sourceCount = 0, trayCount = 0;
     SourceOption *sources = nullptr, *trays = nullptr;
-    if (!itm_ListSourceOptions(session, SOURCE_ITEM, &sourceCount, &sources))
+    if (!itm_ListSourceOptions(session, ITEM_DM_DEFAULT_SOURCE, &sourceCount, &sources))
         return 0;
-    if (!itm_ListSourceOptions(session, TRAY_ITEM, &trayCount, &trays)) {
+    if (!itm_ListSourceOptions(session, ITEM_PAPER_TRAY, &trayCount, &trays)) {
         itm_FreeSourceOptions(sourceCount, sources);
         return 0;
     }
@@ -580,7 +584,8 @@ INT itm_ListAvailableBins(HANDLE printer, ModelSession *session, DocumentSetting
         bool tray = (sources[i].flags & ITM_SOURCE_TRAY) != 0;
         WORD value = sources[i].value;
         WORD *changed = nullptr;
-        WORD status = cst_CheckChange(0, printer, session, document, device, nullptr, tray ? TRAY_ITEM : SOURCE_ITEM,
+        WORD status = cst_CheckChange(0, printer, session, document, device, nullptr,
+                                      tray ? ITEM_PAPER_TRAY : ITEM_DM_DEFAULT_SOURCE,
                                       tray ? ITEM_TYPE_WORD : ITEM_TYPE_SHORT, &value, result, &changed, 0);
         if (changed)
             GlobalFree(changed);

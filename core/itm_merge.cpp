@@ -82,13 +82,13 @@ bool WriteInt(WORD item, DocumentSettings *document, DeviceSettings *device, INT
 DWORD ReadFields(DocumentSettings *document, bool *ok)
 {
     INT v = 0;
-    *ok = ReadInt(6, document, nullptr, &v);
+    *ok = ReadInt(ITEM_DM_FIELDS, document, nullptr, &v);
     return static_cast<DWORD>(v);
 }
 
 bool WriteFields(DocumentSettings *document, DWORD fields)
 {
-    return WriteInt(6, document, nullptr, static_cast<INT>(fields));
+    return WriteInt(ITEM_DM_FIELDS, document, nullptr, static_cast<INT>(fields));
 }
 
 // Copies one item's value from one block to another.
@@ -144,7 +144,7 @@ bool ModelKnowsName(ModelSession *session, const WCHAR *name)
     PaperInfo wanted = {0, 0, 0, const_cast<WCHAR *>(name)};
     PaperInfo found = {0, 0, 0, nullptr};
     WORD error = 0;
-    WORD ok = ddd_FindPaper(session, 8, DDD_PAPER_BY_NAME, &wanted, &found, &error);
+    WORD ok = ddd_FindPaper(session, ITEM_DM_PAPER_SIZE, DDD_PAPER_BY_NAME, &wanted, &found, &error);
     ddd_FreePaperInfo(&found);
     return ok != 0;
 }
@@ -154,7 +154,7 @@ bool IsUserPaperName(DeviceSettings *device, const WCHAR *name)
 {
     if (!name || !name[0] || !device)
         return false;
-    for (WORD item = 5929; item <= 5948; item++) {
+    for (WORD item = ITEM_USER_PAPER_NAME; item <= ITEM_USER_PAPER_NAME_LAST; item++) {
         WORD type = 0;
         DWORD size = 0;
         ValueSlot slot;
@@ -250,7 +250,7 @@ bool MatchFormByIndexOrName(ModelSession *session, HANDLE printer, const PaperIn
                             nullptr};
         PaperInfo found = {0, 0, 0, nullptr};
         WORD error = 0;
-        if (ddd_FindPaper(session, 8, DDD_PAPER_BY_SIZE, &wanted, &found, &error) && found.name) {
+        if (ddd_FindPaper(session, ITEM_DM_PAPER_SIZE, DDD_PAPER_BY_SIZE, &wanted, &found, &error) && found.name) {
             for (DWORD j = 0; j < count; j++) {
                 if (forms[j].pName && lstrcmpW(forms[j].pName, found.name) == 0) {
                     ddd_FreePaperInfo(&found);
@@ -309,7 +309,8 @@ INT itm_CheckDevmodeHeader(ModelSession *session, DocumentSettings *incoming, De
 {
     if (!incoming)
         return 0;
-    static const WORD kHeaderItems[] = {2, 4, 5, 258, 259};
+    static const WORD kHeaderItems[] = {ITEM_DM_SPEC_VERSION, ITEM_DM_SIZE, ITEM_DM_DRIVER_EXTRA,
+                                        ITEM_PRIVATE_CONFIG_STAMP, ITEM_MODEL_NAME};
     for (WORD item : kHeaderItems) {
         if (!itm_CheckItemValue(session, item, incoming, device, ITEM_OP_CHECK))
             return 0;
@@ -323,7 +324,7 @@ INT itm_CheckMergedField(ModelSession *session, DocumentSettings *incoming, Devi
 {
     if (item >= 22 && item <= 25) {
         INT size = 0;
-        if (!ReadInt(4, incoming, nullptr, &size) || static_cast<DWORD>(size & 0xFFFF) < kIcmDmSize)
+        if (!ReadInt(ITEM_DM_SIZE, incoming, nullptr, &size) || static_cast<DWORD>(size & 0xFFFF) < kIcmDmSize)
             return 0;
     }
     switch (item) {
@@ -380,7 +381,7 @@ INT itm_MergeDevmode(ModelSession *session, DocumentSettings *target, const void
             return 0;
         if (ownPrivate) {
             INT scale = 0;
-            if (!ReadInt(1324, in.get(), nullptr, &scale))
+            if (!ReadInt(ITEM_SCALE_FIELD_VALID, in.get(), nullptr, &scale))
                 scale = 0;
             if (scale == 0)
                 supported &= ~0x10u;
@@ -413,7 +414,8 @@ INT itm_MergeDevmodeFields(ModelSession *session, DocumentSettings *target, Docu
     if ((shared & 0x2400u) && !itm_MergeResolution(session, target, incoming, device, op))
         return 0;
     if (!itm_SyncTrueTypeOption(target, device, 17) || !itm_SyncDevmodeColor(target, device) ||
-        !itm_SyncScaleField(target) || !itm_CopyLinkedSource(target, device, 15, 13, 265))
+        !itm_SyncScaleField(target) ||
+        !itm_CopyLinkedSource(target, device, SOURCE_CODE_FORM_SOURCE, ITEM_DM_DEFAULT_SOURCE, ITEM_PAPER_TRAY))
         return 0;
     return itm_SyncIcmMethod(target, device);
 }
@@ -427,19 +429,20 @@ INT itm_MergeResolution(ModelSession *session, DocumentSettings *target, Documen
         DWORD size = 0;
         ValueSlot slot;
         slot.raw = 0;
-        if (itm_GetValue(14, incoming, device, &type, &size, &slot) != ITM_STATUS_OK)
+        if (itm_GetValue(ITEM_DM_RESOLUTION_PAIR, incoming, device, &type, &size, &slot) != ITM_STATUS_OK)
             return 0;
-        if (!ddd_HasOptionValue(session, 14, slot.bytes))
+        if (!ddd_HasOptionValue(session, ITEM_DM_RESOLUTION_PAIR, slot.bytes))
             return 1;
-        if (itm_SetItemValue(14, target, device, -1, type, &slot) != 1)
+        if (itm_SetItemValue(ITEM_DM_RESOLUTION_PAIR, target, device, -1, type, &slot) != 1)
             return 0;
     } else if (op == ITEM_OP_CHECK_CAPS) {
         INT quality = 0;
-        if (!ReadInt(20, incoming, nullptr, &quality))
+        if (!ReadInt(ITEM_DM_PRINT_QUALITY, incoming, nullptr, &quality))
             return 0;
         if (static_cast<SHORT>(quality) <= 0)
             return 1;
-        if (!WriteInt(20, target, device, quality) || !WriteInt(21, target, device, quality))
+        if (!WriteInt(ITEM_DM_PRINT_QUALITY, target, device, quality) ||
+            !WriteInt(ITEM_DM_Y_RESOLUTION, target, device, quality))
             return 0;
     } else {
         return 0;
@@ -457,34 +460,37 @@ INT itm_MergePaper(ModelSession *session, DocumentSettings *target, DocumentSett
         return 0;
     DocumentSettings *written = target ? target : document;
     INT length = 0, width = 0, paper = 0;
-    if (!ReadInt(9, document, nullptr, &length) || !ReadInt(10, document, nullptr, &width) ||
-        !ReadInt(8, document, nullptr, &paper))
+    if (!ReadInt(ITEM_DM_PAPER_LENGTH, document, nullptr, &length) ||
+        !ReadInt(ITEM_DM_PAPER_WIDTH, document, nullptr, &width) ||
+        !ReadInt(ITEM_DM_PAPER_SIZE, document, nullptr, &paper))
         return 0;
     WORD type = 0;
     DWORD size = 0;
     ValueSlot name;
     name.raw = 0;
-    if (itm_GetValue(19, document, nullptr, &type, &size, &name) != ITM_STATUS_OK)
+    if (itm_GetValue(ITEM_DM_FORM_NAME, document, nullptr, &type, &size, &name) != ITM_STATUS_OK)
         return 0;
     PaperInfo requested = {static_cast<WORD>(paper), static_cast<WORD>(width), static_cast<WORD>(length),
                            static_cast<WCHAR *>(name.pointer)};
     INT sizesValid = 0;
     if (itm_CheckDevmodeHeader(session, document, device)) {
-        if (!ReadInt(1331, document, nullptr, &sizesValid))
+        if (!ReadInt(ITEM_PAPER_FIELDS_VALID, document, nullptr, &sizesValid))
             return 0;
     } else if (target && itm_CheckDevmodeHeader(session, written, device)) {
-        if (!ReadInt(1331, written, nullptr, &sizesValid))
+        if (!ReadInt(ITEM_PAPER_FIELDS_VALID, written, nullptr, &sizesValid))
             return 0;
     }
     PaperInfo result = {0, 0, 0, nullptr};
     INT answer = 1;
     if (itm_ResolvePaper(session, document, device, printer, &requested, &result, fields)) {
-        bool ok = WriteInt(9, written, nullptr, result.height) && WriteInt(10, written, nullptr, result.width) &&
-                  WriteInt(8, written, nullptr, result.paperId);
+        bool ok = WriteInt(ITEM_DM_PAPER_LENGTH, written, nullptr, result.height) &&
+                  WriteInt(ITEM_DM_PAPER_WIDTH, written, nullptr, result.width) &&
+                  WriteInt(ITEM_DM_PAPER_SIZE, written, nullptr, result.paperId);
         if (ok && result.name) {
             ValueSlot text;
             text.pointer = result.name;
-            ok = itm_SetItemValue(19, written, nullptr, lstrlenW(result.name) * 2 + 2, ITEM_TYPE_STRING, &text) == 1;
+            ok = itm_SetItemValue(ITEM_DM_FORM_NAME, written, nullptr, lstrlenW(result.name) * 2 + 2, ITEM_TYPE_STRING,
+                                  &text) == 1;
         }
         bool read = false;
         DWORD out = ok ? ReadFields(written, &read) : 0;
@@ -570,7 +576,8 @@ INT itm_CopyPaperFromPrinterDefault(ModelSession *session, DocumentSettings *doc
 INT itm_SyncDevmodeColor(DocumentSettings *document, DeviceSettings *device)
 {
     INT mode = 0;
-    if (!ReadInt(345, document, device, &mode) || !WriteInt(15, document, device, mode == 1 ? 1 : 2))
+    if (!ReadInt(ITEM_MONOCHROME_REQUEST, document, device, &mode) ||
+        !WriteInt(ITEM_DM_COLOR, document, device, mode == 1 ? 1 : 2))
         return 0;
     bool ok = false;
     DWORD fields = ReadFields(document, &ok);
@@ -581,7 +588,8 @@ INT itm_SyncDevmodeColor(DocumentSettings *document, DeviceSettings *device)
 INT itm_SyncIcmMethod(DocumentSettings *document, DeviceSettings *device)
 {
     INT method = 0;
-    if (!ReadInt(293, document, device, &method) || !WriteInt(22, document, device, method == 3 ? 2 : 1))
+    if (!ReadInt(ITEM_COLOR_MATCHING, document, device, &method) ||
+        !WriteInt(ITEM_DM_ICM_METHOD, document, device, method == 3 ? 2 : 1))
         return 0;
     bool ok = false;
     DWORD fields = ReadFields(document, &ok);
@@ -593,13 +601,14 @@ INT itm_SyncTrueTypeOption(DocumentSettings *document, DeviceSettings *device, W
 {
     INT option = 0, own = 0;
     if (direction == 17) {
-        if (!ReadInt(17, document, device, &option) || !ReadInt(292, document, device, &own))
+        if (!ReadInt(ITEM_DM_TT_OPTION, document, device, &option) ||
+            !ReadInt(ITEM_FONT_SUBSTITUTION, document, device, &own))
             return 0;
-        return WriteInt(292, document, device, option == 1 ? 1 : (own != 0 ? 2 : 0)) ? 1 : 0;
+        return WriteInt(ITEM_FONT_SUBSTITUTION, document, device, option == 1 ? 1 : (own != 0 ? 2 : 0)) ? 1 : 0;
     }
-    if (!ReadInt(292, document, device, &own))
+    if (!ReadInt(ITEM_FONT_SUBSTITUTION, document, device, &own))
         return 0;
-    return WriteInt(17, document, device, own == 1 ? 1 : 3) ? 1 : 0;
+    return WriteInt(ITEM_DM_TT_OPTION, document, device, own == 1 ? 1 : 3) ? 1 : 0;
 }
 
 namespace {
@@ -622,19 +631,19 @@ INT SyncFieldsByFlag(DocumentSettings *document, WORD flagItem, DWORD bits)
 
 INT itm_SyncScaleField(DocumentSettings *document)
 {
-    return SyncFieldsByFlag(document, 1324, 0x10u);
+    return SyncFieldsByFlag(document, ITEM_SCALE_FIELD_VALID, 0x10u);
 }
 
 INT itm_SyncPaperDimFields(DocumentSettings *document)
 {
-    return SyncFieldsByFlag(document, 1331, kSizeFields);
+    return SyncFieldsByFlag(document, ITEM_PAPER_FIELDS_VALID, kSizeFields);
 }
 
 // Copies item a into item b unless item 457 is 0 or a holds the given value.
 INT itm_CopyLinkedSource(DocumentSettings *document, DeviceSettings *device, DWORD value, WORD a, WORD b)
 {
     INT link = 0, source = 0;
-    if (!ReadInt(457, document, device, &link))
+    if (!ReadInt(ITEM_SOURCE_FOLLOWS_TRAY, document, device, &link))
         return 0;
     if (link == 0)
         return 1;
@@ -647,14 +656,14 @@ INT itm_CopyLinkedSource(DocumentSettings *document, DeviceSettings *device, DWO
 
 INT itm_SyncDefaultSourceFromTray(DocumentSettings *document, DeviceSettings *device)
 {
-    return itm_CopyLinkedSource(document, device, 258, 265, 13);
+    return itm_CopyLinkedSource(document, device, SOURCE_CODE_AUTO_SELECT, ITEM_PAPER_TRAY, ITEM_DM_DEFAULT_SOURCE);
 }
 
 // Item 273 from the image adjustment items.
 INT itm_UpdateImageAdjustMask(DocumentSettings *document, DeviceSettings *device)
 {
     INT detailed = 0;
-    if (!ReadInt(1314, document, device, &detailed))
+    if (!ReadInt(ITEM_IMAGE_ADJUST_DETAILED, document, device, &detailed))
         return 0;
     auto any = [&](std::initializer_list<WORD> items, bool *ok) {
         for (WORD item : items) {
@@ -671,16 +680,17 @@ INT itm_UpdateImageAdjustMask(DocumentSettings *document, DeviceSettings *device
     bool ok = true;
     DWORD mask;
     if (detailed == 1) {
-        mask = (any({275, 279, 283}, &ok) ? 1u : 0u) | (any({276, 280, 284}, &ok) ? 2u : 0u) |
-               (any({277, 281, 285}, &ok) ? 4u : 0u);
+        mask = (any({ITEM_BRIGHTNESS + 1, ITEM_SATURATION + 1, ITEM_CONTRAST + 1}, &ok) ? 1u : 0u) |
+               (any({ITEM_BRIGHTNESS + 2, ITEM_SATURATION + 2, ITEM_CONTRAST + 2}, &ok) ? 2u : 0u) |
+               (any({ITEM_BRIGHTNESS + 3, ITEM_SATURATION + 3, ITEM_CONTRAST + 3}, &ok) ? 4u : 0u);
     } else {
-        mask = any({274, 278, 282}, &ok) ? 7u : 0u;
+        mask = any({ITEM_BRIGHTNESS, ITEM_SATURATION, ITEM_CONTRAST}, &ok) ? 7u : 0u;
     }
     if (!ok)
         return 0;
     ValueSlot slot;
     slot.raw = mask;
-    return itm_SetItemValue(273, document, device, 4, ITEM_TYPE_DWORD, &slot) == 1 ? 1 : 0;
+    return itm_SetItemValue(ITEM_IMAGE_ADJUST_MASK, document, device, 4, ITEM_TYPE_DWORD, &slot) == 1 ? 1 : 0;
 }
 
 // The three items of a custom paper's slot and its user-defined name (into the
@@ -697,11 +707,11 @@ INT itm_GetCustomPaperItems(const ValueSlot *paper, WORD type, WORD *widthItem, 
     if (slot < 0)
         return 0;
     if (widthItem)
-        *widthItem = static_cast<WORD>(5889 + slot);
+        *widthItem = static_cast<WORD>(ITEM_USER_PAPER_WIDTH + slot);
     if (heightItem)
-        *heightItem = static_cast<WORD>(5909 + slot);
+        *heightItem = static_cast<WORD>(ITEM_USER_PAPER_HEIGHT + slot);
     if (nameItem)
-        *nameItem = static_cast<WORD>(5929 + slot);
+        *nameItem = static_cast<WORD>(ITEM_USER_PAPER_NAME + slot);
     if (nameBuffer && *nameBuffer)
         utl_MakeUserDefinedName(static_cast<WORD>(slot), *nameBuffer, 15);
     return 1;
@@ -716,7 +726,7 @@ INT itm_ResolveFormPaper(ModelSession *session, HANDLE printer, DocumentSettings
     DWORD size = 0;
     ValueSlot paper;
     paper.raw = 0;
-    if (itm_GetValue(8, document, nullptr, &type, &size, &paper) != ITM_STATUS_OK)
+    if (itm_GetValue(ITEM_DM_PAPER_SIZE, document, nullptr, &type, &size, &paper) != ITM_STATUS_OK)
         return 0;
     WORD nameItem = 0;
     WCHAR *name = nullptr;
@@ -737,7 +747,7 @@ INT itm_ResolveFormPaper(ModelSession *session, HANDLE printer, DocumentSettings
         PaperInfo wanted = {static_cast<WORD>(id), 0, 0, nullptr};
         PaperInfo found = {0, 0, 0, nullptr};
         WORD error = 0;
-        if (!ddd_FindPaper(session, 8, DDD_PAPER_BY_ID, &wanted, &found, &error) || !found.name) {
+        if (!ddd_FindPaper(session, ITEM_DM_PAPER_SIZE, DDD_PAPER_BY_ID, &wanted, &found, &error) || !found.name) {
             ddd_FreePaperInfo(&found);
             return 0;
         }
@@ -746,7 +756,9 @@ INT itm_ResolveFormPaper(ModelSession *session, HANDLE printer, DocumentSettings
     }
     ValueSlot text;
     text.pointer = name;
-    INT written = name ? itm_SetItemValue(19, document, nullptr, lstrlenW(name) * 2 + 2, ITEM_TYPE_STRING, &text) : 0;
+    INT written =
+        name ? itm_SetItemValue(ITEM_DM_FORM_NAME, document, nullptr, lstrlenW(name) * 2 + 2, ITEM_TYPE_STRING, &text)
+             : 0;
     if (owned)
         GlobalFree(name);
     if (written != 1)

@@ -11,7 +11,6 @@
 
 namespace {
 
-#define PAPER_SIZE_CHOICE 275
 #define MM_SIZE_STRING 703
 #define INCH_SIZE_STRING 9247
 
@@ -63,7 +62,8 @@ INT opt_CountOfKind(WORD kind, const BYTE *description)
 // True for the paper items whose choices are relabelled with their sizes.
 bool opt_IsPaperItem(WORD item)
 {
-    return item == 8 || item == 262 || item == 1824 || (item >= 6145 && item <= 6154);
+    return item == ITEM_DM_PAPER_SIZE || item == ITEM_OUTPUT_PAPER || item == ITEM_MARGIN_PAPER ||
+           (item >= ITEM_TRAY_TABLE && item < ITEM_TRAY_TABLE + 10);
 }
 
 // Replaces an entry's text; false when memory runs out.
@@ -92,25 +92,25 @@ bool opt_RelabelPapers(OptionList *list, HMODULE texts, DocumentSettings *docume
         WORD type = 0;
         DWORD size = 0;
         ValueSlot name{};
-        if (itm_GetValue((WORD)(5929 + slot), document, device, &type, &size, &name) != ITM_STATUS_OK ||
+        if (itm_GetValue((WORD)(ITEM_USER_PAPER_NAME + slot), document, device, &type, &size, &name) != ITM_STATUS_OK ||
             type != ITEM_TYPE_STRING)
             return false;
-        PaperInfo paper = {code,
-                           (WORD)itm_GetTypedValue(document, device, (WORD)(5889 + slot), ITEM_TYPE_WORD),
-                           (WORD)itm_GetTypedValue(document, device, (WORD)(5909 + slot), ITEM_TYPE_WORD),
-                           (WCHAR *)name.pointer};
+        PaperInfo paper = {
+            code, (WORD)itm_GetTypedValue(document, device, (WORD)(ITEM_USER_PAPER_WIDTH + slot), ITEM_TYPE_WORD),
+            (WORD)itm_GetTypedValue(document, device, (WORD)(ITEM_USER_PAPER_HEIGHT + slot), ITEM_TYPE_WORD),
+            (WCHAR *)name.pointer};
         if (!opt_SetText(entry, itm_FormatPaperSizeText(texts, document, device, &paper, units)))
             return false;
     }
     for (INT i = 0; i < list->count; ++i) {
         OptionEntry *entry = &list->entries[i];
-        if ((DWORD)entry->value.raw != PAPER_SIZE_CHOICE)
+        if ((DWORD)entry->value.raw != PAPER_CODE_CUSTOM_SIZE)
             continue;
         WORD widthItem = 0, heightItem = 0;
         if (!utl_GetModeSettingPair(list->item, &widthItem, &heightItem))
             return true;  // an item without a pair keeps its text
         WCHAR empty[1] = {0};
-        PaperInfo paper = {PAPER_SIZE_CHOICE, (WORD)itm_GetTypedValue(document, device, widthItem, ITEM_TYPE_WORD),
+        PaperInfo paper = {PAPER_CODE_CUSTOM_SIZE, (WORD)itm_GetTypedValue(document, device, widthItem, ITEM_TYPE_WORD),
                            (WORD)itm_GetTypedValue(document, device, heightItem, ITEM_TYPE_WORD), empty};
         return opt_SetText(entry, itm_FormatPaperSizeText(texts, document, device, &paper, units));
     }
@@ -181,7 +181,7 @@ OptionList *itm_NewOptionList(HANDLE printer, ModelSession *session, WORD item, 
     const ItemBehaviour *behaviour = itm_FindItemBehaviour(item);
     if (!behaviour)
         return nullptr;
-    if (item == 298 && aux && !aux->names)
+    if (item == ITEM_STAMP_CHOICE && aux && !aux->names)
         opt_StampNames(printer, session, aux);
     OptionList *list = (OptionList *)GlobalAlloc(GPTR, sizeof(OptionList));
     if (!list)

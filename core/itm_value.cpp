@@ -52,9 +52,47 @@ DWORD TypedSize(WORD type)
 
 // Items left out of the comparison of two documents: fields the spooler or
 // the driver keeps up by itself, layout words, file paths and the stored-place byte.
-const WORD kNotCompared[] = {1,   2,   3,   4,   5,   6,   9,   10,  13,  14,   17,   19,   20,   21,   22,
-                             24,  25,  257, 258, 260, 261, 266, 349, 365, 366,  367,  368,  369,  370,  371,
-                             372, 374, 439, 442, 463, 1793, 1824, 1825, 1826, 1827, 1828};
+const WORD kNotCompared[] = {ITEM_DM_DEVICE_NAME,
+                             ITEM_DM_SPEC_VERSION,
+                             ITEM_DM_DRIVER_VERSION,
+                             ITEM_DM_SIZE,
+                             ITEM_DM_DRIVER_EXTRA,
+                             ITEM_DM_FIELDS,
+                             ITEM_DM_PAPER_LENGTH,
+                             ITEM_DM_PAPER_WIDTH,
+                             ITEM_DM_DEFAULT_SOURCE,
+                             ITEM_DM_RESOLUTION_PAIR,
+                             ITEM_DM_TT_OPTION,
+                             ITEM_DM_FORM_NAME,
+                             ITEM_DM_PRINT_QUALITY,
+                             ITEM_DM_Y_RESOLUTION,
+                             ITEM_DM_ICM_METHOD,
+                             ITEM_DM_MEDIA_TYPE,
+                             ITEM_DM_DITHER_TYPE,
+                             ITEM_PRIVATE_LAYOUT_WORD,
+                             ITEM_PRIVATE_CONFIG_STAMP,
+                             ITEM_FLAG_WORD_1,
+                             ITEM_FLAG_WORD_2,
+                             ITEM_SOURCE_B,
+                             ITEM_UNCOMPARED_WORD,
+                             ITEM_ANNOTATION_FONT_BYTES,
+                             ITEM_ANNOTATION_FONT_BYTES + 1,
+                             ITEM_ANNOTATION_FONT_BYTES + 2,
+                             ITEM_ANNOTATION_FONT_BYTES + 3,
+                             ITEM_ANNOTATION_FONT_BYTES + 4,
+                             ITEM_ANNOTATION_FONT_BYTES + 5,
+                             ITEM_ANNOTATION_FONT_BYTES + 6,
+                             ITEM_ANNOTATION_FONT_WIDTH,
+                             ITEM_JOB_SETTINGS_PATH,
+                             ITEM_UI_BYTE,
+                             ITEM_SELECTED_ENTRY,
+                             ITEM_ZERO_DEFAULT_BYTE,
+                             ITEM_EXTENDED_LAYOUT_WORD,
+                             ITEM_MARGIN_PAPER,
+                             ITEM_MARGIN_FIRST,
+                             ITEM_MARGIN_FIRST + 1,
+                             ITEM_MARGIN_FIRST + 2,
+                             ITEM_MARGIN_LAST};
 
 // True for an item left out of the comparison of two documents.
 bool IsNotCompared(WORD item)
@@ -297,7 +335,10 @@ LPWSTR itm_FormatValueText(WORD type, const void *value, LPWSTR buffer, DWORD bu
 // The stamp items.
 INT itm_IsStampItem(WORD item)
 {
-    return (item >= 297 && item <= 320) || (item >= 1286 && item <= 1288) ? 1 : 0;
+    return (item >= ITEM_STAMP_NAME && item <= ITEM_STAMP_LAST) ||
+                   (item >= ITEM_STAMP_FIRST_PAGE_ONLY && item <= ITEM_STAMP_FIRST_PAGE_ONLY + 2)
+               ? 1
+               : 0;
 }
 
 // Compares two documents item by item over the document rows of the map.
@@ -307,9 +348,9 @@ INT itm_SameSettings(void *reserved, DocumentSettings *first, DocumentSettings *
     DWORD size = 0;
     ValueSlot a, b;
     a.raw = b.raw = 0;
-    if (itm_GetValue(297, first, device, &type, &size, &a) != ITM_STATUS_OK)
+    if (itm_GetValue(ITEM_STAMP_NAME, first, device, &type, &size, &a) != ITM_STATUS_OK)
         return 0;
-    if (itm_GetValue(297, second, device, &type, &size, &b) != ITM_STATUS_OK)
+    if (itm_GetValue(ITEM_STAMP_NAME, second, device, &type, &size, &b) != ITM_STATUS_OK)
         return 0;
     bool stamps = (a.pointer && LoadUnit(static_cast<const WCHAR *>(a.pointer), 0)) ||
                   (b.pointer && LoadUnit(static_cast<const WCHAR *>(b.pointer), 0));
@@ -335,16 +376,19 @@ INT itm_SameSettings(void *reserved, DocumentSettings *first, DocumentSettings *
 // The custom paper codes 262-266 and 287-301.
 INT itm_IsCustomPaperCode(WORD code)
 {
-    return (code >= 262 && code <= 266) || (code >= 287 && code <= 301) ? 1 : 0;
+    return (code >= PAPER_CODE_USER_FIRST && code <= PAPER_CODE_USER_LOW_LAST) ||
+                   (code >= PAPER_CODE_USER_HIGH_FIRST && code <= PAPER_CODE_USER_LAST)
+               ? 1
+               : 0;
 }
 
 // Slot 0-4 for 262-266, 5-19 for 287-301, else -1.
 SHORT itm_CustomPaperIndex(WORD code)
 {
-    if (code >= 262 && code <= 266)
-        return (SHORT)(code - 262);
-    if (code >= 287 && code <= 301)
-        return (SHORT)(code - 282);
+    if (code >= PAPER_CODE_USER_FIRST && code <= PAPER_CODE_USER_LOW_LAST)
+        return (SHORT)(code - PAPER_CODE_USER_FIRST);
+    if (code >= PAPER_CODE_USER_HIGH_FIRST && code <= PAPER_CODE_USER_LAST)
+        return (SHORT)(code - PAPER_CODE_USER_HIGH_BASE);
     return -1;
 }
 
@@ -352,16 +396,16 @@ SHORT itm_CustomPaperIndex(WORD code)
 SHORT itm_CustomPaperCode(INT slot)
 {
     if (slot >= 0 && slot <= 4)
-        return (SHORT)(262 + slot);
+        return (SHORT)(PAPER_CODE_USER_FIRST + slot);
     if (slot >= 5 && slot <= 19)
-        return (SHORT)(282 + slot);
+        return (SHORT)(PAPER_CODE_USER_HIGH_BASE + slot);
     return -1;
 }
 
 // A custom paper width or height item.
 INT itm_IsCustomPaperSizeItem(WORD item)
 {
-    return item >= 5889 && item <= 5928 ? 1 : 0;
+    return item >= ITEM_USER_PAPER_WIDTH && item < ITEM_USER_PAPER_HEIGHT + ITEM_USER_PAPER_SLOTS ? 1 : 0;
 }
 
 WORD itm_GetColorDeviceKind(ModelSession *session)

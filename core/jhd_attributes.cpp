@@ -105,7 +105,7 @@ static INT jhd_PutAttribute(HeaderContext *context, CHAR *answer, DWORD capacity
 static INT jhd_NupCode(HeaderContext *context, INT *code)
 {
     DWORD layout = 0, poster = 0, pages = 0;
-    INT r = jhd_Number(context, 321, ITEM_TYPE_WORD, &layout);
+    INT r = jhd_Number(context, ITEM_LAYOUT_KIND, ITEM_TYPE_WORD, &layout);
     if (r < 0)
         return r;
     *code = -1;
@@ -114,7 +114,7 @@ static INT jhd_NupCode(HeaderContext *context, INT *code)
         return 1;
     }
     if (layout == 1) {
-        r = jhd_Number(context, 296, ITEM_TYPE_WORD, &poster);
+        r = jhd_Number(context, ITEM_POSTER_TILES, ITEM_TYPE_WORD, &poster);
         if (r < 0)
             return r;
         if (poster == 0x0202 || poster == 0x0303 || poster == 0x0404) {
@@ -122,7 +122,7 @@ static INT jhd_NupCode(HeaderContext *context, INT *code)
             return 1;
         }
     }
-    r = jhd_Number(context, 295, ITEM_TYPE_WORD, &pages);
+    r = jhd_Number(context, ITEM_PAGES_PER_SHEET, ITEM_TYPE_WORD, &pages);
     if (r < 0)
         return r;
     static const WORD perSheet[] = {1, 2, 4, 8, 16, 32};
@@ -185,13 +185,13 @@ INT jhd_WriteHostNameAttribute(HeaderContext *context)
 INT jhd_GetSourceCode(HeaderContext *context, WORD *code)
 {
     DWORD tray = 0, source = 0;
-    INT r = jhd_Number(context, 265, ITEM_TYPE_WORD, &tray);
+    INT r = jhd_Number(context, ITEM_PAPER_TRAY, ITEM_TYPE_WORD, &tray);
     if (r >= 0)
-        r = jhd_Number(context, 13, ITEM_TYPE_SHORT, &source);
+        r = jhd_Number(context, ITEM_DM_DEFAULT_SOURCE, ITEM_TYPE_SHORT, &source);
     if (r < 0)
         return r;
-    DWORD deciding = (context->flags & JHF_SOURCE_FROM_DEVMODE) ? (source != 15 ? source : tray)
-                                                                : (tray != 258 ? tray : source);
+    DWORD deciding = (context->flags & JHF_SOURCE_FROM_DEVMODE) ? (source != SOURCE_CODE_FORM_SOURCE ? source : tray)
+                                                                : (tray != SOURCE_CODE_AUTO_SELECT ? tray : source);
     static const WORD values[] = {7, 1, 3, 265, 266, 267, 2, 257};
     *code = 11;
     for (WORD i = 0; i < 8; ++i)
@@ -199,7 +199,7 @@ INT jhd_GetSourceCode(HeaderContext *context, WORD *code)
             *code = i;
     if (deciding == 4 || deciding == 260) {
         DWORD kind = 0;
-        r = jhd_Number(context, 388, ITEM_TYPE_WORD, &kind);
+        r = jhd_Number(context, ITEM_MANUAL_SOURCE_KIND, ITEM_TYPE_WORD, &kind);
         if (r < 0)
             return r;
         *code = kind == 3 ? 9 : (kind == 1 || kind == 2 || kind == 7 || kind == 8) ? 10 : 8;
@@ -223,21 +223,21 @@ static INT jhd_TextItemAnsi(HeaderContext *context, WORD item, CHAR **ansi)
 INT jhd_WriteOwnerAttribute(HeaderContext *context)
 {
     DWORD account = 0, m = 0;
-    INT r = jhd_Number(context, 5163, ITEM_TYPE_BYTE, &account);
+    INT r = jhd_Number(context, ITEM_ACCOUNT_MODE, ITEM_TYPE_BYTE, &account);
     if (r < 0)
         return r;
-    r = jhd_Number(context, account ? 5178 : 5127, ITEM_TYPE_WORD, &m);
+    r = jhd_Number(context, account ? ITEM_ACCOUNT_USER_ID_MODE : ITEM_USER_ID_MODE, ITEM_TYPE_WORD, &m);
     if (r < 0)
         return r;
     CHAR *owner = NULL;
     if (context->flags & JHF_OWNER_FROM_INPUT) {
         DWORD prompt = 0;
-        r = jhd_Number(context, account ? 5165 : 5164, ITEM_TYPE_BYTE, &prompt);
+        r = jhd_Number(context, account ? ITEM_PROMPT_USER : ITEM_PROMPT_ADMIN, ITEM_TYPE_BYTE, &prompt);
         if (r < 0)
             return r;
         if (prompt == 1) {
             DWORD unknown = 0;
-            r = jhd_Number(context, 5183, ITEM_TYPE_BYTE, &unknown);
+            r = jhd_Number(context, ITEM_OWNER_FROM_INPUT, ITEM_TYPE_BYTE, &unknown);
             if (r < 0)
                 return r;
             if (unknown == 1) {
@@ -246,7 +246,7 @@ INT jhd_WriteOwnerAttribute(HeaderContext *context)
                     return JHD_E_MEMORY;
                 std::memcpy(owner, JHD_UNKNOWN_USER, sizeof(JHD_UNKNOWN_USER));
             } else {
-                r = jhd_TextItemAnsi(context, 5174, &owner);
+                r = jhd_TextItemAnsi(context, ITEM_ACCOUNT_OWNER_NAME, &owner);
                 if (r < 0)
                     return r;
             }
@@ -257,9 +257,9 @@ INT jhd_WriteOwnerAttribute(HeaderContext *context)
         mode = (context->flags & JHF_HOST_NAME) ? 5 : 1;
     } else {
         DWORD pages = 0, kind = 0;
-        r = jhd_Number(context, 295, ITEM_TYPE_WORD, &pages);
+        r = jhd_Number(context, ITEM_PAGES_PER_SHEET, ITEM_TYPE_WORD, &pages);
         if (r >= 0)
-            r = jhd_Number(context, 321, ITEM_TYPE_WORD, &kind);
+            r = jhd_Number(context, ITEM_LAYOUT_KIND, ITEM_TYPE_WORD, &kind);
         if (r >= 0)
             r = jhd_GetSourceCode(context, &source);
         if (r < 0) {
@@ -283,7 +283,7 @@ INT jhd_WriteOwnerAttribute(HeaderContext *context)
     BOOL fromInput = owner != NULL;
     if (!fromInput) {
         if (m == 1 || (m >= 4 && m <= 7)) {
-            r = jhd_TextItemAnsi(context, account ? 5150 : 5121, &owner);
+            r = jhd_TextItemAnsi(context, account ? ITEM_ACCOUNT_USER_NAME : ITEM_USER_NAME, &owner);
             if (r < 0)
                 return r;
             fromInput = TRUE;
@@ -381,24 +381,24 @@ INT jhd_WriteFaxEntries(HeaderContext *context)
     if (!range)
         return 0;
     DWORD n = 0;
-    if (jhd_Number(context, 380, ITEM_TYPE_WORD, &n) < 0)
+    if (jhd_Number(context, ITEM_FAX_RECIPIENT_COUNT, ITEM_TYPE_WORD, &n) < 0)
         return JHD_E_SPECIAL;
     if (range->first > range->last || range->last >= n || !range->list)
         return JHD_E_SPECIAL;
     FaxPrefixRecord prefixes;
     ZeroMemory(&prefixes, sizeof(prefixes));
     DWORD v = 0;
-    INT r = jhd_Number(context, 4111, ITEM_TYPE_WORD, &v);
+    INT r = jhd_Number(context, ITEM_FAX_PREFIX_OPTION, ITEM_TYPE_WORD, &v);
     prefixes.item4111 = v;
     if (r >= 0)
-        r = jhd_TextInto(context, 5141, prefixes.firstPrefix, 6);
-    if (r >= 0 && (r = jhd_Number(context, 5142, ITEM_TYPE_WORD, &v)) >= 0)
+        r = jhd_TextInto(context, ITEM_FAX_FIRST_PREFIX, prefixes.firstPrefix, 6);
+    if (r >= 0 && (r = jhd_Number(context, ITEM_FAX_FIRST_PREFIX_ON, ITEM_TYPE_WORD, &v)) >= 0)
         prefixes.firstFlag = (WORD)v;
     if (r >= 0)
-        r = jhd_TextInto(context, 5143, prefixes.secondPrefix, 6);
-    if (r >= 0 && (r = jhd_Number(context, 5144, ITEM_TYPE_WORD, &v)) >= 0)
+        r = jhd_TextInto(context, ITEM_FAX_SECOND_PREFIX, prefixes.secondPrefix, 6);
+    if (r >= 0 && (r = jhd_Number(context, ITEM_FAX_SECOND_PREFIX_ON, ITEM_TYPE_WORD, &v)) >= 0)
         prefixes.secondFlag = (WORD)v;
-    if (r >= 0 && (r = jhd_Number(context, 5145, ITEM_TYPE_WORD, &v)) >= 0)
+    if (r >= 0 && (r = jhd_Number(context, ITEM_FAX_NO_PREFIX, ITEM_TYPE_WORD, &v)) >= 0)
         prefixes.noPrefixFlag = (WORD)v;
     if (r < 0)
         return r;
@@ -435,9 +435,9 @@ INT jhd_WriteMarkerLine(HeaderContext *context)
 {
     INT total = 0;
     DWORD layout = 0, bktp = 0, ready = 0;
-    if ((context->flags & JHF_BKTP) && jhd_Number(context, 321, ITEM_TYPE_WORD, &layout) == 1 && layout == 2 &&
-        jhd_Number(context, 446, ITEM_TYPE_BYTE, &bktp) == 1 && bktp == 1 &&
-        jhd_Number(context, 1328, ITEM_TYPE_FLAG, &ready) == 1 && ready == 1) {
+    if ((context->flags & JHF_BKTP) && jhd_Number(context, ITEM_LAYOUT_KIND, ITEM_TYPE_WORD, &layout) == 1 &&
+        layout == 2 && jhd_Number(context, ITEM_BOOKLET_KIND, ITEM_TYPE_BYTE, &bktp) == 1 && bktp == 1 &&
+        jhd_Number(context, ITEM_BKTP_LINE_ON, ITEM_TYPE_FLAG, &ready) == 1 && ready == 1) {
         DWORD before = context->length;
         INT r = jhd_WriteBktpPlaceholder(context);
         if (r < 0)
@@ -469,11 +469,11 @@ INT jhd_WriteMarkerLine(HeaderContext *context)
 INT jhd_WriteAccountLine(const WCHAR *text, HeaderContext *context)
 {
     DWORD off = 0;
-    INT r = jhd_Number(context, 1321, ITEM_TYPE_FLAG, &off);
+    INT r = jhd_Number(context, ITEM_ACCOUNT_LINE_OFF, ITEM_TYPE_FLAG, &off);
     if (r < 0)
         return r;
     CHAR *account = NULL;
-    r = jhd_TextItemAnsi(context, 329, &account);
+    r = jhd_TextItemAnsi(context, ITEM_ACCOUNT_STRING, &account);
     if (r < 0)
         return r;
     DWORD cut = jhd_TruncateToBytes(account, 48);
@@ -489,8 +489,8 @@ INT jhd_WriteAccountLine(const WCHAR *text, HeaderContext *context)
         return v;
     ValueSlot empty;
     empty.pointer = (void *)TEXT("");
-    itm_SetValue(329, context->request->documentSettings, context->request->deviceSettings, ITEM_TYPE_STRING,
-                 sizeof(WCHAR), &empty);
+    itm_SetValue(ITEM_ACCOUNT_STRING, context->request->documentSettings, context->request->deviceSettings,
+                 ITEM_TYPE_STRING, sizeof(WCHAR), &empty);
     return head + v;
 }
 
@@ -541,7 +541,7 @@ DWORD jhd_TruncateToBytes(const CHAR *text, DWORD limit)
     return at;
 }
 
-// The document name line (items 36902 and 1831).
+// The document name line (ITEM_HEADER_DOCUMENT_NAME and ITEM_JOB_NAME).
 INT jhd_WriteDocumentName(const WCHAR *text, HeaderContext *context)
 {
     const WCHAR *name = context->request->documentName;

@@ -22,10 +22,12 @@ struct HeaderPaperName {
 };
 
 static const HeaderPaperName jhd_PaperNames[] = {
-    {8, "A3"},         {9, "A4"},          {11, "A5"},         {70, "A6"},         {12, "B4"},
-    {13, "B5"},        {1, "INCH85_11"},   {14, "INCH85_13"},  {5, "INCH85_14"},   {3, "INCH11_17"},
-    {6, "INCH55_85"},  {259, "INCH8_10"},  {260, "INCH12_18"}, {261, "SRA3"},      {257, "8KAI"},
-    {258, "16KAI"},    {43, "HAGAKI"},     {262, "UNFIXED:%hu:%hu"},
+    {8, "A3"},          {9, "A4"},         {11, "A5"},
+    {70, "A6"},         {12, "B4"},        {13, "B5"},
+    {1, "INCH85_11"},   {14, "INCH85_13"}, {5, "INCH85_14"},
+    {3, "INCH11_17"},   {6, "INCH55_85"},  {259, "INCH8_10"},
+    {260, "INCH12_18"}, {261, "SRA3"},     {257, "8KAI"},
+    {258, "16KAI"},     {43, "HAGAKI"},    {PAPER_CODE_USER_FIRST, "UNFIXED:%hu:%hu"},
 };
 
 // A header field of the main file as a number of its stored size.
@@ -615,17 +617,17 @@ static INT jhd_FormatCopies(const WCHAR *text, HeaderContext *context)
 {
     HeaderRequest *q = context->request;
     if ((context->flags & JHF_COPIES_RULE) == JHF_COPIES_RULE &&
-        (DWORD)dmv_GetValueOrMinusOne(q->documentSettings, q->deviceSettings, 4099) == 0 &&
-        (DWORD)dmv_GetValueOrMinusOne(q->documentSettings, q->deviceSettings, 4123) == 0 &&
-        (DWORD)dmv_GetValueOrMinusOne(q->documentSettings, q->deviceSettings, 8205) >= 0x1010903u &&
-        (WORD)dmv_GetValueOrMinusOne(q->documentSettings, q->deviceSettings, 18) == 1) {
+        (DWORD)dmv_GetValueOrMinusOne(q->documentSettings, q->deviceSettings, ITEM_COLLATE_OPTION_A) == 0 &&
+        (DWORD)dmv_GetValueOrMinusOne(q->documentSettings, q->deviceSettings, ITEM_COLLATE_OPTION_B) == 0 &&
+        (DWORD)dmv_GetValueOrMinusOne(q->documentSettings, q->deviceSettings, ITEM_STREAM_VERSION) >= 0x1010903u &&
+        (WORD)dmv_GetValueOrMinusOne(q->documentSettings, q->deviceSettings, ITEM_DM_COLLATE) == 1) {
         INT head = jhd_AppendWideAsAnsi(context, text);
         if (head < 0)
             return head;
         INT v = jhd_AppendAnsi(context, "1");
         return v < 0 ? v : head + v;
     }
-    return jhd_FormatTypedValue(text, 12, context);
+    return jhd_FormatTypedValue(text, ITEM_DM_COPIES, context);
 }
 
 // The size of custom paper slot n from its spooler form, in millimetres.
@@ -662,7 +664,7 @@ INT jhd_FormatPaperName(const WCHAR *text, WORD item, HeaderContext *context)
     if (r < 0)
         return r;
     BOOL custom = itm_IsCustomPaperCode((WORD)code);
-    WORD key = custom ? 262 : (WORD)code;
+    WORD key = custom ? PAPER_CODE_USER_FIRST : (WORD)code;
     const HeaderPaperName *row = NULL;
     for (const HeaderPaperName &p : jhd_PaperNames)
         if (p.code == key)
@@ -681,9 +683,11 @@ INT jhd_FormatPaperName(const WCHAR *text, WORD item, HeaderContext *context)
     if (r < 0)
         return r;
     DWORD orientation = 0;
-    if (jhd_ReadNumber(context->request, 409, ITEM_TYPE_WORD, &orientation) < 0)
+    if (jhd_ReadNumber(context->request, ITEM_INSERT_TRAY, ITEM_TYPE_WORD, &orientation) < 0)
         return JHD_E_SPECIAL;
-    WORD orientationItem = orientation == 4 ? 412 : orientation == 264 ? 413 : 0;
+    WORD orientationItem = orientation == DMBIN_MANUAL           ? ITEM_INSERT_PAPER_ORIENTATION
+                           : orientation == SOURCE_CODE_INSERTER ? ITEM_INSERTER_PAPER_ORIENTATION
+                                                                 : 0;
     DWORD direction = 0;
     if (!orientationItem || jhd_ReadNumber(context->request, orientationItem, ITEM_TYPE_BYTE, &direction) < 0)
         return JHD_E_SPECIAL;
@@ -700,7 +704,7 @@ INT jhd_FormatPaperName(const WCHAR *text, WORD item, HeaderContext *context)
 static INT jhd_FormatFeedEdge(const WCHAR *text, HeaderContext *context)
 {
     DWORD edge = 0;
-    INT r = jhd_ReadNumber(context->request, 438, ITEM_TYPE_BYTE, &edge);
+    INT r = jhd_ReadNumber(context->request, ITEM_FEED_EDGE, ITEM_TYPE_BYTE, &edge);
     if (r < 0)
         return r;
     BOOL longEdge = edge == 2;
@@ -724,7 +728,7 @@ static INT jhd_FormatFeedEdge(const WCHAR *text, HeaderContext *context)
 static INT jhd_FormatTrimmedNumber(const WCHAR *text, HeaderContext *context)
 {
     ULONGLONG value = 0;
-    INT r = jhd_ReadTypedValue(435, context->request, ITEM_TYPE_STRING, &value);
+    INT r = jhd_ReadTypedValue(ITEM_BOX_NUMBER, context->request, ITEM_TYPE_STRING, &value);
     if (r < 0)
         return r;
     const WCHAR *digits = (const WCHAR *)(ULONG_PTR)value;
@@ -737,12 +741,12 @@ static INT jhd_FormatTrimmedNumber(const WCHAR *text, HeaderContext *context)
     return v < 0 ? v : head + v;
 }
 
-// The paper list of items 1834 to 1853.
+// The paper list of the insert pages.
 INT jhd_FormatPaperList(const WCHAR *text, HeaderContext *context)
 {
     WORD values[20];
     DWORD n = 0;
-    for (WORD item = 1834; item <= 1853; ++item) {
+    for (WORD item = ITEM_INSERT_PAGE_FIRST; item <= ITEM_INSERT_PAGE_LAST; ++item) {
         DWORD v = 0;
         INT r = jhd_ReadNumber(context->request, item, ITEM_TYPE_WORD, &v);
         if (r < 0)
@@ -778,9 +782,9 @@ INT jhd_FormatPaperList(const WCHAR *text, HeaderContext *context)
 INT jhd_FormatDelayedTime(const WCHAR *text, HeaderContext *context)
 {
     DWORD hour = 0, minute = 0;
-    INT r = jhd_ReadNumber(context->request, 451, ITEM_TYPE_BYTE, &hour);
+    INT r = jhd_ReadNumber(context->request, ITEM_PRINT_HOUR, ITEM_TYPE_BYTE, &hour);
     if (r >= 0)
-        r = jhd_ReadNumber(context->request, 452, ITEM_TYPE_BYTE, &minute);
+        r = jhd_ReadNumber(context->request, ITEM_PRINT_MINUTE, ITEM_TYPE_BYTE, &minute);
     if (r < 0)
         return r;
     SYSTEMTIME now;
@@ -815,28 +819,28 @@ INT jhd_FormatItemValue(const WCHAR *text, WORD item, HeaderContext *context)
 {
     HeaderRequest *q = context->request;
     switch (item) {
-    case 12: return jhd_FormatCopies(text, context);
-    case 329: return jhd_WriteAccountLine(text, context);
-    case 410:
-    case 411: return jhd_FormatPaperName(text, item, context);
-    case 412:
-    case 438: return jhd_FormatFeedEdge(text, context);
-    case 435: return jhd_FormatTrimmedNumber(text, context);
-    case 1831: {
+    case ITEM_DM_COPIES: return jhd_FormatCopies(text, context);
+    case ITEM_ACCOUNT_STRING: return jhd_WriteAccountLine(text, context);
+    case ITEM_INSERT_PAPER_SIZE:
+    case ITEM_INSERTER_PAPER_SIZE: return jhd_FormatPaperName(text, item, context);
+    case ITEM_INSERT_PAPER_ORIENTATION:
+    case ITEM_FEED_EDGE: return jhd_FormatFeedEdge(text, context);
+    case ITEM_BOX_NUMBER: return jhd_FormatTrimmedNumber(text, context);
+    case ITEM_JOB_NAME: {
         DWORD mode = 0;
-        INT r = jhd_ReadNumber(q, 335, ITEM_TYPE_BYTE, &mode);
+        INT r = jhd_ReadNumber(q, ITEM_JOB_NAME_MODE, ITEM_TYPE_BYTE, &mode);
         if (r < 0)
             return r;
         if (mode == 1)
             return jhd_WriteDocumentName(text, context);
         if (mode != 0)
             return JHD_E_NAME_MODE;
-        r = jhd_FormatTypedValue(text, 1831, context);
+        r = jhd_FormatTypedValue(text, ITEM_JOB_NAME, context);
         return r < 0 && r != JHD_E_FULL ? JHD_E_SPECIAL : r;
     }
-    case 1834: return jhd_FormatPaperList(text, context);
-    case 8193: return jhd_WriteUserName(text, context);
-    case 8201: {
+    case ITEM_INSERT_PAGE_FIRST: return jhd_FormatPaperList(text, context);
+    case ITEM_HEADER_USER_NAME: return jhd_WriteUserName(text, context);
+    case ITEM_PER_COPY_HEADER_TEXT: {
         if (q->perCopyTextFlag != 1)
             return 0;
         INT head = jhd_AppendWideAsAnsi(context, text);
@@ -848,17 +852,17 @@ INT jhd_FormatItemValue(const WCHAR *text, WORD item, HeaderContext *context)
         INT v = jhd_AppendValueAnsi(context, copy);
         return v < 0 ? v : head + v;
     }
-    case 0x8010: return jhd_FormatDelayedTime(text, context);
-    case 0x9026: return jhd_WriteDocumentName(text, context);
+    case ITEM_HEADER_PRINT_TIME: return jhd_FormatDelayedTime(text, context);
+    case ITEM_HEADER_DOCUMENT_NAME: return jhd_WriteDocumentName(text, context);
     default: break;
     }
     if (ddd_GetJobControlKind(context->mainFile) == 2) {
         ULONGLONG on = 0;
-        if (jhd_ReadTypedValue(1800, q, ITEM_TYPE_BYTE, &on) == 1 && on == 1) {
+        if (jhd_ReadTypedValue(ITEM_FAX_SEND_TIME_ON, q, ITEM_TYPE_BYTE, &on) == 1 && on == 1) {
             DWORD h = 0, m = 0;
-            INT r = jhd_ReadNumber(q, 1801, ITEM_TYPE_BYTE, &h);
+            INT r = jhd_ReadNumber(q, ITEM_FAX_SEND_HOUR, ITEM_TYPE_BYTE, &h);
             if (r >= 0)
-                r = jhd_ReadNumber(q, 1802, ITEM_TYPE_BYTE, &m);
+                r = jhd_ReadNumber(q, ITEM_FAX_SEND_MINUTE, ITEM_TYPE_BYTE, &m);
             if (r < 0)
                 return r;
             INT head = jhd_AppendWideAsAnsi(context, text);
@@ -893,7 +897,7 @@ INT jhd_BuildHeader(ModelFile *mainFile, ModelFile *linkedFile, HeaderRequest *r
     HeaderLineState state;
     ZeroMemory(&state, sizeof(state));
     ULONGLONG keep = 0;
-    if (jhd_ReadTypedValue(336, request, ITEM_TYPE_WORD, &keep) == 1 && keep == 1)
+    if (jhd_ReadTypedValue(ITEM_HEADER_MODE, request, ITEM_TYPE_WORD, &keep) == 1 && keep == 1)
         state.flags |= 1;
     context.length = (DWORD)jhd_WriteUel(out);
     INT result = 0;

@@ -14,9 +14,6 @@ namespace {
 
 const WCHAR kFavoriteKey[] = TEXT("Favorite");
 const WCHAR kOrderValue[] = TEXT("UserIndex");
-const WORD kModelNameItem = 259;
-const WORD kMonochromeItem = 345;  // print in black and white
-const WORD kColorItem = 15;        // dmColor
 #define FAVORITE_MARGIN_NAME_CHARS 256
 
 // "Favorite\UserSel%02d" (with "\PaperMargin" when margins) into out of 64 characters.
@@ -63,7 +60,7 @@ LPWSTR PrinterName(HANDLE printer)
 void ModelNameOf(DocumentSettings *settings, WCHAR out[33])
 {
     out[0] = 0;
-    const WCHAR *text = (const WCHAR *)(ULONG_PTR)itm_GetTypedValue(settings, NULL, kModelNameItem, ITEM_TYPE_STRING);
+    const WCHAR *text = (const WCHAR *)(ULONG_PTR)itm_GetTypedValue(settings, NULL, ITEM_MODEL_NAME, ITEM_TYPE_STRING);
     if (text)
         lstrcpynW(out, text, 33);
 }
@@ -95,8 +92,8 @@ INT sto_WriteFavorite(HANDLE printer, ModelSession *model, WORD n, DocumentSetti
     WCHAR key[64];
     FavoriteKey(n, FALSE, key);
     if (settings) {
-        if (itm_GetTypedValue(settings, NULL, kMonochromeItem, ITEM_TYPE_FLAG) == 1)
-            itm_SetTypedValue(settings, NULL, kColorItem, ITEM_TYPE_SHORT, 1);
+        if (itm_GetTypedValue(settings, NULL, ITEM_MONOCHROME_REQUEST, ITEM_TYPE_FLAG) == 1)
+            itm_SetTypedValue(settings, NULL, ITEM_DM_COLOR, ITEM_TYPE_SHORT, 1);
         if (!sto_SetUserValue(printer, model, settings, sizeof(DocumentSettings), REG_BINARY, key, TEXT("DEVMODE")))
             return 0;
     }

@@ -16,8 +16,10 @@ static const WCHAR kUserSettingValue[] = TEXT("UserSettingInfo");
 // Resource string with the default account and box user name.
 #define USER_DEFAULT_NAME_STRING 5052u
 
-const UserSettingField STO_USER_HEADER_FIELDS[] = {
-    {8203, ITEM_TYPE_WORD, 2, 2}, {8204, ITEM_TYPE_WORD, 4, 2}, {5137, ITEM_TYPE_WORD, 6, 2}, {0, 0, 0, 0}};
+const UserSettingField STO_USER_HEADER_FIELDS[] = {{ITEM_DEVICE_CONFIG_STAMP, ITEM_TYPE_WORD, 2, 2},
+                                                   {ITEM_DEVICE_LAYOUT_WORD, ITEM_TYPE_WORD, 4, 2},
+                                                   {ITEM_MODEL_CLASS, ITEM_TYPE_WORD, 6, 2},
+                                                   {0, 0, 0, 0}};
 const UserSettingField STO_USER_BLOCK_FIELDS[] = {
     {5129, ITEM_TYPE_STRING, 74, 50}, {5130, ITEM_TYPE_STRING, 124, 10}, {5146, ITEM_TYPE_WORD, 134, 2},
     {5147, ITEM_TYPE_STRING, 136, 258}, {5159, ITEM_TYPE_STRING, 394, 34}, {0, 0, 0, 0}};
@@ -334,9 +336,9 @@ INT sto_ResetUserSettingFields(HANDLE printer, UserSettingInfo *record)
     if (!resources || LoadStringW(resources, USER_DEFAULT_NAME_STRING, name, 33) <= 0)
         name[0] = 0;
     for (const UserSettingField *f = STO_ACCOUNT_BLOCK_FIELDS; f->item; f++) {
-        if (f->item == 5150 || f->item == 5174)
+        if (f->item == ITEM_ACCOUNT_USER_NAME || f->item == ITEM_ACCOUNT_OWNER_NAME)
             PutText(bytes + f->offset, f->size, name);
-        else if (f->item == 5169 || f->item == 5171 || f->item == 5173) {
+        else if (f->type == ITEM_TYPE_FLAG) {
             DWORD one = 1;
             CopyMemory(bytes + f->offset, &one, sizeof(one));
         }

@@ -60,3 +60,15 @@ HANDLE trc_OpenAppend(LPCWSTR path);
 // Forgets the configuration, the log path and the log file state, as when the
 // module is loaded anew (closes a file still held open).
 void trc_ResetState();
+
+// Where an error starts: writes "error <status> at <file>:<line>" (the file's
+// name without its folders) when TRACE_ON is set. Answers what trc_Printf does.
+INT trc_ErrorLine(const char *file, INT line, INT status);
+// Traces an error where it is made and hands the status on unchanged, of the
+// same type: "return TRC_ERROR(DDD_BAD);" returns DDD_BAD as before.
+template <typename T> inline T trc_Error(const char *file, INT line, T status)
+{
+    trc_ErrorLine(file, line, static_cast<INT>(status));
+    return status;
+}
+#define TRC_ERROR(status) trc_Error(__FILE__, __LINE__, (status))

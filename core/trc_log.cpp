@@ -320,3 +320,15 @@ void trc_ResetState()
     g_trace.nested = 0;
     g_trace.lineLock = 0;
 }
+
+// The line of an error's origin; the file's folders are left out so that the
+// line reads the same whatever folder the build ran in.
+INT trc_ErrorLine(const char *file, INT line, INT status)
+{
+    const char *name = file ? file : "?";
+    for (const char *p = name; *p; ++p) {
+        if (*p == '/' || *p == '\\')
+            name = p + 1;
+    }
+    return trc_Printf(TEXT("error %d at %hs:%d"), status, name, line);
+}

@@ -5,6 +5,8 @@
 // model's paper ids.
 #pragma once
 
+#include "itm_ids.h"
+
 #include <windows.h>
 #include <winspool.h>
 
@@ -58,8 +60,8 @@ typedef struct PositionRow {
 } PositionRow;
 
 // Targets of utl_MapFinisherPosition.
-#define FINISHER_TARGET_STAPLE 320
-#define FINISHER_TARGET_PUNCH 341
+#define FINISHER_TARGET_STAPLE ITEM_STAPLE
+#define FINISHER_TARGET_PUNCH ITEM_PUNCH
 
 // Lays out a stamp: 1 for one placement, columns x rows when tiled (at most
 // STAMP_MAX_PLACEMENTS), -1 for a missing argument. A text box or page with no

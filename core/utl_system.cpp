@@ -1,6 +1,7 @@
 // User and system helpers: the user name for jobs, Windows version tests, the
 // mode-item table, a read-only file view, file age and deletion, multibyte
 // counting, gray conversion and the administrator test.
+#include "itm_ids.h"
 #include "utl.h"
 
 #include <atomic>
@@ -70,11 +71,16 @@ INT utl_KeptVersion(std::atomic<INT> &kept, DWORD major, DWORD minor)
 
 } // namespace
 
+// Row r of the tray table: its five words.
+#define TRAY_ROW(r)                                                                                                    \
+    {                                                                                                                  \
+        ITEM_TRAY_TABLE + (r), ITEM_TRAY_TABLE + 15 + (r), ITEM_TRAY_TABLE + 30 + (r), ITEM_TRAY_TABLE + 45 + (r),     \
+            ITEM_TRAY_TABLE + 60 + (r)                                                                                 \
+    }
 const ModeSettingRow utl_ModeSettingTable[6] = {
-    {1, {6145, 6160, 6175, 6190, 6205}},   {269, {6146, 6161, 6176, 6191, 6206}},
-    {272, {6147, 6162, 6177, 6192, 6207}}, {3, {6148, 6163, 6178, 6193, 6208}},
-    {270, {6149, 6164, 6179, 6194, 6209}}, {271, {6150, 6165, 6180, 6195, 6210}},
+    {1, TRAY_ROW(0)}, {269, TRAY_ROW(1)}, {272, TRAY_ROW(2)}, {3, TRAY_ROW(3)}, {270, TRAY_ROW(4)}, {271, TRAY_ROW(5)},
 };
+#undef TRAY_ROW
 
 // The logon user's name, or the Winlogon default name, or "UnknownUser" and null.
 LPWSTR utl_GetLogonUserName(LPWSTR buffer, DWORD capacity)

@@ -109,13 +109,13 @@ protected:
         OpenModel(TestModel());
         result_ = cst_NewResult();
         ASSERT_NE(result_, nullptr);
-        Set(7, 1);
-        Set(8, A4);
-        Set(12, 1);
-        Set(11, 100);
-        Set(16, 1);
-        Set(17, 1);
-        Set(18, 0);
+        Set(ITEM_DM_ORIENTATION, 1);
+        Set(ITEM_DM_PAPER_SIZE, A4);
+        Set(ITEM_DM_COPIES, 1);
+        Set(ITEM_DM_SCALE, 100);
+        Set(ITEM_DM_DUPLEX, 1);
+        Set(ITEM_DM_TT_OPTION, 1);
+        Set(ITEM_DM_COLLATE, 0);
     }
     void TearDown() override
     {
@@ -151,16 +151,16 @@ protected:
 
 TEST_F(CstEngine, RuleFiresOnItsSubjectAndCondition)
 {
-    ASSERT_EQ(Check(7, 2), 0u);
+    ASSERT_EQ(Check(ITEM_DM_ORIENTATION, 2), 0u);
     EXPECT_EQ(result_->code, 0);  // landscape on A4
     EXPECT_EQ(result_->ruleCount7, 0);
-    Set(8, LETTER);
-    ASSERT_EQ(Check(7, 2), 0u);
+    Set(ITEM_DM_PAPER_SIZE, LETTER);
+    ASSERT_EQ(Check(ITEM_DM_ORIENTATION, 2), 0u);
     EXPECT_EQ(result_->code, 2);
     EXPECT_EQ(Ids(result_->rules7, result_->ruleCount7), std::vector<WORD>{1});
     EXPECT_EQ(Ids(result_->items, result_->itemCount), std::vector<WORD>{8});
     EXPECT_EQ(Changed(), (std::vector<WORD>{8, 7}));
-    ASSERT_EQ(Check(7, 1), 0u);  // portrait carries no rules
+    ASSERT_EQ(Check(ITEM_DM_ORIENTATION, 1), 0u);  // portrait carries no rules
     EXPECT_EQ(result_->code, 0);
     EXPECT_EQ(changed_, nullptr);
     FreeChanged();
@@ -178,10 +178,10 @@ TEST_F(CstEngine, OrLinkedConditionsFormGroups)
         {1, 100, 1, 0},  // A and B fail: C is not reached
     };
     for (const Case &c : cases) {
-        Set(12, c.copies);
-        Set(11, c.scale);
-        Set(18, c.collate);
-        ASSERT_EQ(Check(16, 2), 0u);
+        Set(ITEM_DM_COPIES, c.copies);
+        Set(ITEM_DM_SCALE, c.scale);
+        Set(ITEM_DM_COLLATE, c.collate);
+        ASSERT_EQ(Check(ITEM_DM_DUPLEX, 2), 0u);
         EXPECT_EQ(result_->code, c.expected) << c.copies << " " << c.scale << " " << c.collate;
         FreeChanged();
     }
@@ -189,27 +189,27 @@ TEST_F(CstEngine, OrLinkedConditionsFormGroups)
 
 TEST_F(CstEngine, ListEightRuleFiresOnlyWhenTheItemMoves)
 {
-    ASSERT_EQ(Check(17, 2), 0u);
+    ASSERT_EQ(Check(ITEM_DM_TT_OPTION, 2), 0u);
     EXPECT_EQ(result_->code, 4);
     EXPECT_EQ(Ids(result_->rules8, result_->ruleCount8), std::vector<WORD>{1});
-    Set(17, 2);
-    ASSERT_EQ(Check(17, 2), 0u);
+    Set(ITEM_DM_TT_OPTION, 2);
+    ASSERT_EQ(Check(ITEM_DM_TT_OPTION, 2), 0u);
     EXPECT_EQ(result_->code, 0);
     FreeChanged();
 }
 
 TEST_F(CstEngine, ModeOneKeepsAConflictOfTheCurrentState)
 {
-    Set(8, LETTER);
-    Set(7, 2);
+    Set(ITEM_DM_PAPER_SIZE, LETTER);
+    Set(ITEM_DM_ORIENTATION, 2);
     // The stored state is in conflict (code 2, not one of 1, 6, 7, 8): the proposal is checked.
-    ASSERT_EQ(Check(7, 2, 1), 0u);
+    ASSERT_EQ(Check(ITEM_DM_ORIENTATION, 2, 1), 0u);
     EXPECT_EQ(result_->code, 2);
     // A current code 7 makes any proposal answer 0 with the current lists.
-    Set(16, 2);
-    Set(12, 5);
-    Set(18, 1);
-    ASSERT_EQ(Check(16, 1, 1), 0u);
+    Set(ITEM_DM_DUPLEX, 2);
+    Set(ITEM_DM_COPIES, 5);
+    Set(ITEM_DM_COLLATE, 1);
+    ASSERT_EQ(Check(ITEM_DM_DUPLEX, 1, 1), 0u);
     EXPECT_EQ(result_->code, 0);
     EXPECT_EQ(Ids(result_->rules7, result_->ruleCount7), std::vector<WORD>{2});
     EXPECT_EQ(changed_, nullptr);
@@ -218,65 +218,71 @@ TEST_F(CstEngine, ModeOneKeepsAConflictOfTheCurrentState)
 
 TEST_F(CstEngine, FilterRestoresThePreviousResult)
 {
-    Set(8, LETTER);
-    ASSERT_EQ(Check(7, 2), 0u);
+    Set(ITEM_DM_PAPER_SIZE, LETTER);
+    ASSERT_EQ(Check(ITEM_DM_ORIENTATION, 2), 0u);
     ASSERT_EQ(result_->code, 2);
     FreeChanged();
-    const WORD unrelated[] = {400, 0};
-    ASSERT_EQ(Check(16, 2, 0, unrelated), 0u);
+    const WORD unrelated[] = {ITEM_COLOR_WORD_LAST, 0};
+    ASSERT_EQ(Check(ITEM_DM_DUPLEX, 2, 0, unrelated), 0u);
     EXPECT_EQ(result_->code, 2);
     EXPECT_EQ(Ids(result_->rules7, result_->ruleCount7), std::vector<WORD>{1});
     // Item 8 of the previous result is in the filter: the check runs.
     const WORD related[] = {8, 0};
-    ASSERT_EQ(Check(16, 2, 0, related), 0u);
+    ASSERT_EQ(Check(ITEM_DM_DUPLEX, 2, 0, related), 0u);
     EXPECT_EQ(result_->code, 0);
     FreeChanged();
 }
 
 TEST_F(CstEngine, BuiltInItemsAndArguments)
 {
-    ASSERT_EQ(Check(1284, 0), 0u);
+    ASSERT_EQ(Check(ITEM_CHECKED_APART, 0), 0u);
     EXPECT_EQ(result_->code, 6);
-    ASSERT_EQ(Check(1333, 1), 0u);
+    ASSERT_EQ(Check(ITEM_FAX_MODE, 1), 0u);
     EXPECT_EQ(result_->code, 0);
     BYTE three = 3;
-    ASSERT_EQ(cst_CheckChange(0, kPrinter, session_, Doc(), Dev(), nullptr, 293, ITEM_TYPE_BYTE, &three, result_,
-                              nullptr, 0),
+    ASSERT_EQ(cst_CheckChange(0, kPrinter, session_, Doc(), Dev(), nullptr, ITEM_COLOR_MATCHING, ITEM_TYPE_BYTE, &three,
+                              result_, nullptr, 0),
               0u);
     EXPECT_EQ(result_->code, 0);  // Windows 10 answers 1 to the version test
     ASSERT_EQ(plt_SetSetting("os_major", "4"), true);
-    ASSERT_EQ(cst_CheckChange(0, kPrinter, session_, Doc(), Dev(), nullptr, 293, ITEM_TYPE_BYTE, &three, result_,
-                              nullptr, 0),
+    ASSERT_EQ(cst_CheckChange(0, kPrinter, session_, Doc(), Dev(), nullptr, ITEM_COLOR_MATCHING, ITEM_TYPE_BYTE, &three,
+                              result_, nullptr, 0),
               0u);
     EXPECT_EQ(result_->code, 1);
     SHORT two = 2;
     WORD *changed = reinterpret_cast<WORD *>(1);
-    EXPECT_EQ(cst_CheckChange(0, nullptr, session_, Doc(), Dev(), nullptr, 7, 2, &two, result_, &changed, 0), 1u);
+    EXPECT_EQ(cst_CheckChange(0, nullptr, session_, Doc(), Dev(), nullptr, ITEM_DM_ORIENTATION, 2, &two, result_,
+                              &changed, 0),
+              1u);
     EXPECT_EQ(changed, nullptr);
-    EXPECT_EQ(cst_CheckChange(0, kPrinter, nullptr, Doc(), Dev(), nullptr, 7, 2, &two, result_, nullptr, 0), 1u);
-    EXPECT_EQ(cst_CheckChange(0, kPrinter, session_, Doc(), Dev(), nullptr, 7, 2, &two, nullptr, nullptr, 0), 1u);
+    EXPECT_EQ(
+        cst_CheckChange(0, kPrinter, nullptr, Doc(), Dev(), nullptr, ITEM_DM_ORIENTATION, 2, &two, result_, nullptr, 0),
+        1u);
+    EXPECT_EQ(cst_CheckChange(0, kPrinter, session_, Doc(), Dev(), nullptr, ITEM_DM_ORIENTATION, 2, &two, nullptr,
+                              nullptr, 0),
+              1u);
 }
 
 TEST_F(CstEngine, ApplyingRulesWritesTheirActions)
 {
     ConstraintContext context = {session_, Doc(), Dev()};
-    Set(8, LETTER);
+    Set(ITEM_DM_PAPER_SIZE, LETTER);
     WORD room[5];
     WORD *changed = room;
     WORD count = 0;
     const WORD rules[] = {1};
     EXPECT_EQ(cst_ApplyRuleList(1, &context, &changed, &count, 1, rules), 4u);
-    EXPECT_EQ(Get(8), A4);
+    EXPECT_EQ(Get(ITEM_DM_PAPER_SIZE), A4);
     EXPECT_EQ(Ids(changed, count), std::vector<WORD>{8});
     const WORD missing[] = {42};
     EXPECT_EQ(cst_ApplyRuleList(1, &context, &changed, &count, 1, missing), 1u);
     EXPECT_EQ(cst_ApplyRuleList(1, &context, &changed, &count, 0, nullptr), 3u);
     // Every value type writes with its own size; a float is refused.
     INT density = 600;
-    EXPECT_EQ(cst_SetValue(&context, 306, ITEM_TYPE_INT, &density), 0u);
-    EXPECT_EQ(Get(306), 600);
+    EXPECT_EQ(cst_SetValue(&context, ITEM_STAMP_FONT_HEIGHT, ITEM_TYPE_INT, &density), 0u);
+    EXPECT_EQ(Get(ITEM_STAMP_FONT_HEIGHT), 600);
     float f = 1.0f;
-    EXPECT_EQ(cst_SetValue(&context, 306, ITEM_TYPE_FLOAT, &f), 1u);
+    EXPECT_EQ(cst_SetValue(&context, ITEM_STAMP_FONT_HEIGHT, ITEM_TYPE_FLOAT, &f), 1u);
 }
 
 TEST_F(CstEngine, NumericRanges)
@@ -288,9 +294,15 @@ TEST_F(CstEngine, NumericRanges)
         WORD flags, expected;
         INT minimum, maximum;
     } cases[] = {
-        {306, 10, 600, 4, 9, 0, 0}, {306, 10, 7, 4, 9, 0, 0},     {306, 10, 601, 4, 11, 7, 600},
-        {385, 3, 241, 4, 11, 5, 24}, {309, 2, -900, 4, 9, 0, 0},  {310, 2, 901, 4, 11, -900, 900},
-        {500, 3, 1, 4, 1, 0, 0},    {306, 10, 600, 0, 9, 0, 0},   {306, 10, 6, 0, 11, 7, 600},
+        {ITEM_STAMP_FONT_HEIGHT, 10, 600, 4, 9, 0, 0},
+        {ITEM_STAMP_FONT_HEIGHT, 10, 7, 4, 9, 0, 0},
+        {ITEM_STAMP_FONT_HEIGHT, 10, 601, 4, 11, 7, 600},
+        {ITEM_NUMERIC_CHOICE, 3, 241, 4, 11, 5, 24},
+        {ITEM_STAMP_ESCAPEMENT, 2, -900, 4, 9, 0, 0},
+        {ITEM_STAMP_ORIENTATION, 2, 901, 4, 11, -900, 900},
+        {500, 3, 1, 4, 1, 0, 0},
+        {ITEM_STAMP_FONT_HEIGHT, 10, 600, 0, 9, 0, 0},
+        {ITEM_STAMP_FONT_HEIGHT, 10, 6, 0, 11, 7, 600},
     };
     for (const Case &c : cases) {
         RangeErrorInfo info = {};
@@ -304,13 +316,13 @@ TEST_F(CstEngine, NumericRanges)
             EXPECT_EQ(info.maximum, c.maximum) << c.item;
         }
     }
-    FeatureChange none = {306, 10, nullptr};
+    FeatureChange none = {ITEM_STAMP_FONT_HEIGHT, 10, nullptr};
     RangeErrorInfo info = {};
     WORD kind = 0;
     EXPECT_EQ(cst_CheckNumericRange(&context, &none, result_, &kind, &info), 3u);
     // The conflict classes of the user interface.
     INT inside = 600;
-    FeatureChange change = {306, 10, &inside};
+    FeatureChange change = {ITEM_STAMP_FONT_HEIGHT, 10, &inside};
     struct ClassCase {
         WORD conflictClass, step, kind;
     } classes[] = {{1, 3, 1}, {4, 11, 1}, {68, 11, 4}, {8, 9, 1}, {12, 11, 1}, {77, 1, 1}};
@@ -333,7 +345,7 @@ MbdModel ClassModel(bool acceptsUserPaper)
     range.second[0] = range.second[1] = 1500;
     mbd_Add(m, DDD_T_SIZE, 3, range);
     tray.sizeRecordId = 3;
-    tray.paperIds = acceptsUserPaper ? std::vector<WORD>{9, 262} : std::vector<WORD>{9};
+    tray.paperIds = acceptsUserPaper ? std::vector<WORD>{9, PAPER_CODE_USER_FIRST} : std::vector<WORD>{9};
     tray.paperModes = acceptsUserPaper ? std::vector<WORD>{0, 0} : std::vector<WORD>{0};
     mbd_Add(m, DDD_T_SOURCE_A, 1, tray);
     MbdFeature trayFeature = Feature("Tray", {2651});
@@ -364,14 +376,14 @@ TEST_F(CstClass, UserPaperAgainstTheTraysRange)
     };
     for (const Case &c : cases) {
         OpenModel(ClassModel(c.accepts));
-        Set(262, 267);
-        Set(8, 262);
-        Set(5889, c.width);
-        Set(5909, c.height);
+        Set(ITEM_OUTPUT_PAPER, PAPER_CODE_SAME_AS_PAPER);
+        Set(ITEM_DM_PAPER_SIZE, PAPER_CODE_USER_FIRST);
+        Set(ITEM_USER_PAPER_WIDTH, c.width);
+        Set(ITEM_USER_PAPER_HEIGHT, c.height);
         ConstraintResult *result = cst_NewResult();
         WORD tray = 1;
-        ASSERT_EQ(cst_CheckChange(0, kPrinter, session_, Doc(), Dev(), nullptr, 265, ITEM_TYPE_WORD, &tray, result,
-                                  nullptr, 0),
+        ASSERT_EQ(cst_CheckChange(0, kPrinter, session_, Doc(), Dev(), nullptr, ITEM_PAPER_TRAY, ITEM_TYPE_WORD, &tray,
+                                  result, nullptr, 0),
                   0u);
         EXPECT_EQ(result->code, c.code) << c.accepts << " " << c.width;
         EXPECT_EQ(result->conflictBits, c.bits) << c.accepts << " " << c.width;
@@ -419,25 +431,25 @@ TEST_F(CstClass, UserPaperOutsideTheSizeRecord)
         SHORT code;
         WORD bits;
     } cases[] = {
-        {3, 0, false, 262, 1000, 1000, 0, 0},       // inside the collate option's range
-        {3, 0, false, 262, 1600, 1000, 2, 0x0002},  // too wide
-        {3, 0, false, 262, 1000, 800, 2, 0x0002},   // too short
-        {3, 0, false, A4, 1600, 1600, 0, 0},        // not a user paper
-        {0, 3, false, 262, 1600, 1000, 0, 0},       // the option names no size record
-        {0, 3, true, 262, 1600, 1000, 2, 0x0002},   // the landscape option's range
-        {0, 3, true, 262, 1500, 900, 0, 0},         // on its edges
-        {3, 0, true, 262, 1600, 1000, 0, 0},        // landscape names no size record
+        {3, 0, false, PAPER_CODE_USER_FIRST, 1000, 1000, 0, 0},       // inside the collate option's range
+        {3, 0, false, PAPER_CODE_USER_FIRST, 1600, 1000, 2, 0x0002},  // too wide
+        {3, 0, false, PAPER_CODE_USER_FIRST, 1000, 800, 2, 0x0002},   // too short
+        {3, 0, false, A4, 1600, 1600, 0, 0},                          // not a user paper
+        {0, 3, false, PAPER_CODE_USER_FIRST, 1600, 1000, 0, 0},       // the option names no size record
+        {0, 3, true, PAPER_CODE_USER_FIRST, 1600, 1000, 2, 0x0002},   // the landscape option's range
+        {0, 3, true, PAPER_CODE_USER_FIRST, 1500, 900, 0, 0},         // on its edges
+        {3, 0, true, PAPER_CODE_USER_FIRST, 1600, 1000, 0, 0},        // landscape names no size record
     };
     for (const Case &c : cases) {
         OpenModel(SizeModel(c.carrierSize, c.landscapeSize, c.onLandscape));
-        Set(262, 267);
-        Set(8, c.paper);
-        Set(5889, c.width);
-        Set(5909, c.height);
+        Set(ITEM_OUTPUT_PAPER, PAPER_CODE_SAME_AS_PAPER);
+        Set(ITEM_DM_PAPER_SIZE, c.paper);
+        Set(ITEM_USER_PAPER_WIDTH, c.width);
+        Set(ITEM_USER_PAPER_HEIGHT, c.height);
         ConstraintResult *result = cst_NewResult();
         SHORT on = 1;
-        ASSERT_EQ(cst_CheckChange(0, kPrinter, session_, Doc(), Dev(), nullptr, 18, ITEM_TYPE_SHORT, &on, result,
-                                  nullptr, 0),
+        ASSERT_EQ(cst_CheckChange(0, kPrinter, session_, Doc(), Dev(), nullptr, ITEM_DM_COLLATE, ITEM_TYPE_SHORT, &on,
+                                  result, nullptr, 0),
                   0u);
         EXPECT_EQ(result->code, c.code) << c.carrierSize << " " << c.onLandscape << " " << c.width;
         EXPECT_EQ(result->conflictBits, c.bits) << c.carrierSize << " " << c.onLandscape << " " << c.width;
@@ -495,14 +507,14 @@ TEST_F(CstPaper, SizesAndPrintableAreas)
     } cases[] = {
         {A4, 0, 0, 1, 2100, 2970, 2100, 2970},
         {LETTER, 0, 0, 1, 2159, 2794, 2159, 2794},
-        {262, 1000, 1200, 1, 1000, 1200, 910, 1110},  // less the margins
-        {262, 2000, 1000, 1, 2000, 1000, 1400, 910},  // kept to the largest printable width
-        {262, 850, 700, 1, 850, 700, 800, 800},       // kept to the smallest printable size
-        {77, 0, 0, 0, 0, 0, 0, 0},                    // no such paper
+        {PAPER_CODE_USER_FIRST, 1000, 1200, 1, 1000, 1200, 910, 1110},  // less the margins
+        {PAPER_CODE_USER_FIRST, 2000, 1000, 1, 2000, 1000, 1400, 910},  // kept to the largest printable width
+        {PAPER_CODE_USER_FIRST, 850, 700, 1, 850, 700, 800, 800},       // kept to the smallest printable size
+        {77, 0, 0, 0, 0, 0, 0, 0},                                      // no such paper
     };
     for (const Case &c : cases) {
-        Set(5889, c.width);
-        Set(5909, c.height);
+        Set(ITEM_USER_PAPER_WIDTH, c.width);
+        Set(ITEM_USER_PAPER_HEIGHT, c.height);
         SizePair size = {0xFFFF, 0xFFFF}, area = {0xFFFF, 0xFFFF};
         EXPECT_EQ(cst_GetPaperSize(&context_, c.paper, &size), c.found) << c.paper;
         EXPECT_EQ(cst_GetPrintableArea(&context_, c.paper, &area), c.found) << c.paper;
@@ -529,24 +541,73 @@ TEST_F(CstPaper, PosterTilesAgainstTheScaledPage)
         WORD code;
         std::vector<WORD> involved;
     } cases[] = {
-        {1, 1, 267, 200, 0x0202, 263, -1, 0, {}},                       // the page fills the tiles exactly
-        {1, 1, 267, 201, 0x0202, 263, -1, 13, {8, 262, 296, 1281}},     // one per cent too large
-        {1, 1, 267, 100, 0x0202, 263, -1, 14, {8, 262, 296, 1281}},     // a row and a column stay empty
-        {1, 1, 267, 101, 0x0202, 263, -1, 0, {}},
-        {1, 1, 267, 200, 0x0202, 296, 0x0303, 14, {8, 262, 1281, 263}},  // the proposed grid counts
-        {1, 1, 267, 200, 0x0303, 296, 0x0101, 13, {8, 262, 1281, 263}},
-        {1, 1, LETTER, 200, 0x0202, 263, -1, 13, {8, 262, 296, 1281}},  // Letter is shorter than A4
-        {0, 1, 267, 500, 0x0101, 263, -1, 0, {}},                       // no poster layout
-        {1, 0, 267, 500, 0x0101, 263, -1, 0, {}},                       // item 1281 off
-        {0, 1, 267, 500, 0x0101, 321, 1, 13, {8, 262, 296, 1281, 263}}, // the proposed layout counts
+        {1, 1, PAPER_CODE_SAME_AS_PAPER, 200, 0x0202, ITEM_SCALING, -1, 0, {}},  // the page fills the tiles exactly
+        {1,
+         1,
+         PAPER_CODE_SAME_AS_PAPER,
+         201,
+         0x0202,
+         ITEM_SCALING,
+         -1,
+         13,
+         {ITEM_DM_PAPER_SIZE, ITEM_OUTPUT_PAPER, ITEM_POSTER_TILES, ITEM_SCALING_ON}},  // one per cent too large
+        {1,
+         1,
+         PAPER_CODE_SAME_AS_PAPER,
+         100,
+         0x0202,
+         ITEM_SCALING,
+         -1,
+         14,
+         {ITEM_DM_PAPER_SIZE, ITEM_OUTPUT_PAPER, ITEM_POSTER_TILES, ITEM_SCALING_ON}},  // a row and a column stay empty
+        {1, 1, PAPER_CODE_SAME_AS_PAPER, 101, 0x0202, ITEM_SCALING, -1, 0, {}},
+        {1,
+         1,
+         PAPER_CODE_SAME_AS_PAPER,
+         200,
+         0x0202,
+         ITEM_POSTER_TILES,
+         0x0303,
+         14,
+         {ITEM_DM_PAPER_SIZE, ITEM_OUTPUT_PAPER, ITEM_SCALING_ON, ITEM_SCALING}},  // the proposed grid counts
+        {1,
+         1,
+         PAPER_CODE_SAME_AS_PAPER,
+         200,
+         0x0303,
+         ITEM_POSTER_TILES,
+         0x0101,
+         13,
+         {ITEM_DM_PAPER_SIZE, ITEM_OUTPUT_PAPER, ITEM_SCALING_ON, ITEM_SCALING}},
+        {1,
+         1,
+         LETTER,
+         200,
+         0x0202,
+         ITEM_SCALING,
+         -1,
+         13,
+         {ITEM_DM_PAPER_SIZE, ITEM_OUTPUT_PAPER, ITEM_POSTER_TILES, ITEM_SCALING_ON}},  // Letter is shorter than A4
+        {0, 1, PAPER_CODE_SAME_AS_PAPER, 500, 0x0101, ITEM_SCALING, -1, 0, {}},         // no poster layout
+        {1, 0, PAPER_CODE_SAME_AS_PAPER, 500, 0x0101, ITEM_SCALING, -1, 0, {}},         // scaling off
+        {0,
+         1,
+         PAPER_CODE_SAME_AS_PAPER,
+         500,
+         0x0101,
+         ITEM_LAYOUT_KIND,
+         1,
+         13,
+         {ITEM_DM_PAPER_SIZE, ITEM_OUTPUT_PAPER, ITEM_POSTER_TILES, ITEM_SCALING_ON,
+          ITEM_SCALING}},  // the proposed layout counts
     };
     for (const Case &c : cases) {
-        Set(8, A4);
-        Set(321, c.layout);
-        Set(1281, c.poster);
-        Set(262, c.output);
-        Set(263, c.scale);
-        Set(296, c.tiles);
+        Set(ITEM_DM_PAPER_SIZE, A4);
+        Set(ITEM_LAYOUT_KIND, c.layout);
+        Set(ITEM_SCALING_ON, c.poster);
+        Set(ITEM_OUTPUT_PAPER, c.output);
+        Set(ITEM_SCALING, c.scale);
+        Set(ITEM_POSTER_TILES, c.tiles);
         WORD type = 0;
         DWORD size = 0;
         ValueSlot slot;
@@ -566,7 +627,7 @@ TEST_F(CstPaper, PosterTilesAgainstTheScaledPage)
         if (involved)
             GlobalFree(involved);
     }
-    FeatureChange change = {263, ITEM_TYPE_SHORT, nullptr};
+    FeatureChange change = {ITEM_SCALING, ITEM_TYPE_SHORT, nullptr};
     EXPECT_EQ(cst_CheckPosterPaper(nullptr, &change, nullptr), 1u);
     EXPECT_EQ(cst_CheckPosterPaper(&context_, nullptr, nullptr), 1u);
 }
@@ -602,11 +663,11 @@ protected:
         haveUnits_ = true;
         plt_ClearMessageBoxLog();
         plt_ClearMessageBoxAnswers();
-        Set(8, A4);
-        Set(262, 267);
-        Set(321, 1);
-        Set(1281, 1);
-        Set(296, 0x0202);
+        Set(ITEM_DM_PAPER_SIZE, A4);
+        Set(ITEM_OUTPUT_PAPER, PAPER_CODE_SAME_AS_PAPER);
+        Set(ITEM_LAYOUT_KIND, 1);
+        Set(ITEM_SCALING_ON, 1);
+        Set(ITEM_POSTER_TILES, 0x0202);
     }
     void TearDown() override
     {
@@ -626,8 +687,8 @@ TEST_F(CstPosterBox, MisfitToldInAnOkOnlyBox)
     HWND owner = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x4321));
     ASSERT_NE(utl_GetResourceModule(), nullptr);
     // The first check lets the session load the paper records it keeps.
-    FeatureChange stored = {296, ITEM_TYPE_WORD, nullptr};
-    Set(263, 200);
+    FeatureChange stored = {ITEM_POSTER_TILES, ITEM_TYPE_WORD, nullptr};
+    Set(ITEM_SCALING, 200);
     ASSERT_EQ(cst_CheckPosterPaper(&context_, &stored, nullptr), 0);
     struct Case {
         INT scale;
@@ -640,11 +701,11 @@ TEST_F(CstPosterBox, MisfitToldInAnOkOnlyBox)
         {200, 0x0303, 9, u"E Tiles=3 x 3:|Paper size:A4|Output paper:Same as paper|Poster:On|Scale:200"},
     };
     for (const Case &c : cases) {
-        Set(263, c.scale);
+        Set(ITEM_SCALING, c.scale);
         plt_ClearMessageBoxLog();
         ValueSlot slot;
         slot.raw = c.tiles;
-        FeatureChange change = {296, ITEM_TYPE_WORD, &slot};
+        FeatureChange change = {ITEM_POSTER_TILES, ITEM_TYPE_WORD, &slot};
         size_t blocks = plt_LiveBlocks(PLT_MEM_GLOBAL);
         EXPECT_EQ(cst_ConfirmPosterPaper(owner, &context_, &change), c.step) << c.scale;
         EXPECT_EQ(plt_LiveBlocks(PLT_MEM_GLOBAL), blocks) << "the involved list and the text are freed";
@@ -658,14 +719,14 @@ TEST_F(CstPosterBox, MisfitToldInAnOkOnlyBox)
         EXPECT_EQ(boxes[0].owner, 0x4321u);
     }
     plt_ClearMessageBoxLog();
-    Set(263, 100);
+    Set(ITEM_SCALING, 100);
     // Without a proposed value the box cannot name it: not shown, rejected.
-    FeatureChange unnamed = {296, ITEM_TYPE_WORD, nullptr};
+    FeatureChange unnamed = {ITEM_POSTER_TILES, ITEM_TYPE_WORD, nullptr};
     EXPECT_EQ(cst_ConfirmPosterPaper(owner, &context_, &unnamed), 3);
     // Without the sheet's unit options, or without a context, the step fails.
     ValueSlot slot;
     slot.raw = 0x0303;
-    FeatureChange change = {296, ITEM_TYPE_WORD, &slot};
+    FeatureChange change = {ITEM_POSTER_TILES, ITEM_TYPE_WORD, &slot};
     haveUnits_ = false;
     EXPECT_EQ(cst_ConfirmPosterPaper(owner, &context_, &change), 1);
     haveUnits_ = true;
@@ -677,17 +738,17 @@ TEST_F(CstPaper, StampLayoutClearsTheStampInUse)
 {
     std::u16string name = brtest::W("Confidential");
     const WCHAR *text = name.c_str();
-    ASSERT_EQ(cst_SetValue(&context_, 297, ITEM_TYPE_STRING, &text), 0u);
+    ASSERT_EQ(cst_SetValue(&context_, ITEM_STAMP_NAME, ITEM_TYPE_STRING, &text), 0u);
     struct Case {
         WORD item;
         INT proposed;
         WORD status;
         bool filled;
     } cases[] = {
-        {296, 0x0202, 0, true},
-        {321, 1, 0, true},
-        {321, 0, 0, false},  // not the poster layout
-        {263, 100, 1, false},
+        {ITEM_POSTER_TILES, 0x0202, 0, true},
+        {ITEM_LAYOUT_KIND, 1, 0, true},
+        {ITEM_LAYOUT_KIND, 0, 0, false},  // not the poster layout
+        {ITEM_SCALING, 100, 1, false},
     };
     for (const Case &c : cases) {
         WORD type = 0;
@@ -707,13 +768,13 @@ TEST_F(CstPaper, StampLayoutClearsTheStampInUse)
             // The lines name the stamp; without a resource module the labels are empty.
             EXPECT_EQ(brtest::U8(block.line1), "\n\t : Confidential");
             EXPECT_EQ(brtest::U8(block.line2), "\n\t : ");
-            EXPECT_EQ(block.entries[0].item, 297);
-            EXPECT_EQ(block.entries[1].item, 299);
+            EXPECT_EQ(block.entries[0].item, ITEM_STAMP_NAME);
+            EXPECT_EQ(block.entries[1].item, ITEM_STAMP_TEXT);
         }
         cst_FreeStampClear(&block);
     }
     // The entries, once applied, empty the stamp name and text.
-    FeatureChange layout = {296, ITEM_TYPE_WORD, nullptr};
+    FeatureChange layout = {ITEM_POSTER_TILES, ITEM_TYPE_WORD, nullptr};
     StampClearBlock block;
     ASSERT_EQ(cst_CheckStampLayout(kPrinter, &context_, &layout, &block), 0u);
     WORD *changed = nullptr;
@@ -729,7 +790,7 @@ TEST_F(CstPaper, StampLayoutClearsTheStampInUse)
     DWORD size = 0;
     ValueSlot slot;
     slot.raw = 0;
-    ASSERT_EQ(itm_GetValue(297, Doc(), Dev(), &type, &size, &slot), 0u);
+    ASSERT_EQ(itm_GetValue(ITEM_STAMP_NAME, Doc(), Dev(), &type, &size, &slot), 0u);
     ASSERT_NE(slot.pointer, nullptr);
     EXPECT_EQ(static_cast<const WCHAR *>(slot.pointer)[0], 0);
     // Without a stamp name nothing is cleared.
@@ -758,14 +819,14 @@ TEST_F(CstClass, RangeMessageTextsAndShownUnits)
         INT decimals, minimum, maximum;
         const char *text;
     } cases[] = {
-        {306, 10, 601, 0x4, 0, 0, 7, 600, "Enter a value from %1s to %2s."},    // string 301
-        {310, 2, 901, 0x4, 0, 0, -900, 900, "Enter a value from %1s to %2s."},  // string 300
-        {306, 10, 601, 0x1, 0, 0, 7, 600, ""},    // not a length item: shown as stored
-        {268, 2, 60, 0x1, 0, 0, -5, 5, ""},       // stored in tenths of the shown unit
-        {268, 2, 60, 0x0, 0, 0, -50, 50, ""},
-        {306, 10, 601, 0x2, 1, 0, 3, 236, ""},    // 0.1 mm shown as 0.01 inch
-        {306, 10, 601, 0x2, 0, 0, 7, 600, ""},    // metric units: unchanged
-        {268, 2, 60, 0x2, 1, 0, -19, 19, ""},     // offsets held to -19..19
+        {ITEM_STAMP_FONT_HEIGHT, 10, 601, 0x4, 0, 0, 7, 600, "Enter a value from %1s to %2s."},    // string 301
+        {ITEM_STAMP_ORIENTATION, 2, 901, 0x4, 0, 0, -900, 900, "Enter a value from %1s to %2s."},  // string 300
+        {ITEM_STAMP_FONT_HEIGHT, 10, 601, 0x1, 0, 0, 7, 600, ""},  // not a length item: shown as stored
+        {ITEM_BINDING_MARGIN, 2, 60, 0x1, 0, 0, -5, 5, ""},        // stored in tenths of the shown unit
+        {ITEM_BINDING_MARGIN, 2, 60, 0x0, 0, 0, -50, 50, ""},
+        {ITEM_STAMP_FONT_HEIGHT, 10, 601, 0x2, 1, 0, 3, 236, ""},  // 0.1 mm shown as 0.01 inch
+        {ITEM_STAMP_FONT_HEIGHT, 10, 601, 0x2, 0, 0, 7, 600, ""},  // metric units: unchanged
+        {ITEM_BINDING_MARGIN, 2, 60, 0x2, 1, 0, -19, 19, ""},      // offsets held to -19..19
     };
     for (const Case &c : cases) {
         RangeErrorInfo info = {};

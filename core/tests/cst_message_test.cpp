@@ -110,9 +110,9 @@ protected:
         ASSERT_NE(context_.session, nullptr);
         context_.document = doc_.get();
         context_.device = dev_.get();
-        itm_SetTypedValue(doc_.get(), dev_.get(), 13, ITEM_TYPE_SHORT, 2);
-        itm_SetTypedValue(doc_.get(), dev_.get(), 8, ITEM_TYPE_SHORT, 9);
-        itm_SetTypedValue(doc_.get(), dev_.get(), 12, ITEM_TYPE_SHORT, 3);
+        itm_SetTypedValue(doc_.get(), dev_.get(), ITEM_DM_DEFAULT_SOURCE, ITEM_TYPE_SHORT, 2);
+        itm_SetTypedValue(doc_.get(), dev_.get(), ITEM_DM_PAPER_SIZE, ITEM_TYPE_SHORT, 9);
+        itm_SetTypedValue(doc_.get(), dev_.get(), ITEM_DM_COPIES, ITEM_TYPE_SHORT, 3);
         g_units[0] = g_units[1] = 0;
         g_haveUnits = true;
         cst_SetUnitOptionsSource(TestUnits);
@@ -214,8 +214,8 @@ TEST_F(CstMessage, NumbersByTypeAndDivisor)
 
 TEST_F(CstMessage, UserPaperInEachUnit)
 {
-    itm_SetTypedValue(doc_.get(), dev_.get(), 5889, ITEM_TYPE_WORD, 2100);
-    itm_SetTypedValue(doc_.get(), dev_.get(), 5909, ITEM_TYPE_WORD, 2970);
+    itm_SetTypedValue(doc_.get(), dev_.get(), ITEM_USER_PAPER_WIDTH, ITEM_TYPE_WORD, 2100);
+    itm_SetTypedValue(doc_.get(), dev_.get(), ITEM_USER_PAPER_HEIGHT, ITEM_TYPE_WORD, 2970);
     struct Case {
         INT inch, tens;
         const char16_t *text;
@@ -228,38 +228,44 @@ TEST_F(CstMessage, UserPaperInEachUnit)
     }
     ValueSlot name{};
     name.pointer = (void *)u"Mine";
-    ASSERT_EQ(itm_SetValue(5929, doc_.get(), dev_.get(), ITEM_TYPE_STRING, 10, &name), 0);
-    WORD custom = 262;
-    EXPECT_EQ(Value(8, &custom), u"Mine 210 x 297 mm");
+    ASSERT_EQ(itm_SetValue(ITEM_USER_PAPER_NAME, doc_.get(), dev_.get(), ITEM_TYPE_STRING, 10, &name), 0);
+    WORD custom = PAPER_CODE_USER_FIRST;
+    EXPECT_EQ(Value(ITEM_DM_PAPER_SIZE, &custom), u"Mine 210 x 297 mm");
 }
 
 TEST_F(CstMessage, ValueTexts)
 {
     WORD letter = 1, lower = 2;
     SHORT copies = 12;
-    EXPECT_EQ(Value(8, nullptr), u"Paper size");
-    EXPECT_EQ(Value(8, &letter), u"Letter");  // cut at the line feed
-    EXPECT_EQ(Value(13, &lower), u"Lower");
-    EXPECT_EQ(Value(12, &copies), u"12");
+    EXPECT_EQ(Value(ITEM_DM_PAPER_SIZE, nullptr), u"Paper size");
+    EXPECT_EQ(Value(ITEM_DM_PAPER_SIZE, &letter), u"Letter");  // cut at the line feed
+    EXPECT_EQ(Value(ITEM_DM_DEFAULT_SOURCE, &lower), u"Lower");
+    EXPECT_EQ(Value(ITEM_DM_COPIES, &copies), u"12");
     WORD unknown = 77;
-    EXPECT_EQ(Value(13, &unknown), u"<none>");
+    EXPECT_EQ(Value(ITEM_DM_DEFAULT_SOURCE, &unknown), u"<none>");
 }
 
 TEST_F(CstMessage, ItemLinesLeaveOutPrivateItemsAndRepeats)
 {
     WORD listed[CST_LISTED_MAX + 1] = {0};
     WCHAR text[512] = {0};
-    const WORD items[] = {346, 12, 443, 14, 12, 13, 0};
+    const WORD items[] = {ITEM_AT_600_DPI,
+                          ITEM_DM_COPIES,
+                          ITEM_PRINT_MODE,
+                          ITEM_DM_RESOLUTION_PAIR,
+                          ITEM_DM_COPIES,
+                          ITEM_DM_DEFAULT_SOURCE,
+                          0};
     ASSERT_EQ(cst_ListItemLines(Module(), &context_, items, 0, listed, g_units, text, 512), 1);
     EXPECT_EQ(std::u16string(text), u"|Copies:3|Source:Lower");
-    EXPECT_EQ(cst_IsListed(listed, 14), 1) << "a hidden name gives no line but counts as listed";
-    EXPECT_EQ(cst_IsListed(listed, 346), 0);
+    EXPECT_EQ(cst_IsListed(listed, ITEM_DM_RESOLUTION_PAIR), 1) << "a hidden name gives no line but counts as listed";
+    EXPECT_EQ(cst_IsListed(listed, ITEM_AT_600_DPI), 0);
     // A list that holds twenty ids takes no more.
     WORD full[CST_LISTED_MAX + 1] = {0};
     for (WORD id = 1; id <= 25; ++id)
         cst_AddToZeroList(full, id);
-    EXPECT_EQ(cst_IsListed(full, 20), 1);
-    EXPECT_EQ(cst_IsListed(full, 21), 0);
+    EXPECT_EQ(cst_IsListed(full, ITEM_DM_PRINT_QUALITY), 1);
+    EXPECT_EQ(cst_IsListed(full, ITEM_DM_Y_RESOLUTION), 0);
 }
 
 TEST_F(CstMessage, ConflictStepsWithTextsButtonsAndAnswers)
@@ -268,7 +274,7 @@ TEST_F(CstMessage, ConflictStepsWithTextsButtonsAndAnswers)
     ASSERT_NE(result, nullptr);
     cst_AppendRuleId(0, result, 1);
     WORD letter = 1;
-    FeatureChange change = {8, ITEM_TYPE_SHORT, &letter};
+    FeatureChange change = {ITEM_DM_PAPER_SIZE, ITEM_TYPE_SHORT, &letter};
     HWND owner = (HWND)(ULONG_PTR)0x1234;
     struct Case {
         SHORT code;
@@ -318,7 +324,7 @@ TEST_F(CstMessage, RuleMessagesWithoutValueAndWithExtraLines)
 {
     ConstraintResult *result = cst_NewResult();
     cst_AppendRuleId(0, result, 1);
-    FeatureChange change = {8, ITEM_TYPE_SHORT, nullptr};
+    FeatureChange change = {ITEM_DM_PAPER_SIZE, ITEM_TYPE_SHORT, nullptr};
     WCHAR *text = nullptr;
     ASSERT_EQ(cst_BuildRuleConflictMessage(&text, Module(), &context_, &change, result, 0, TEXT("+x"), TEXT("+y"),
                                            g_units),
@@ -331,7 +337,7 @@ TEST_F(CstMessage, RuleMessagesWithoutValueAndWithExtraLines)
     EXPECT_EQ(std::u16string(text), u"q Paper size:|Source:Lower+x/|Paper size:A4+y");
     GlobalFree(text);
     // The condition no longer holds: no conflict lines.
-    itm_SetTypedValue(doc_.get(), dev_.get(), 13, ITEM_TYPE_SHORT, 1);
+    itm_SetTypedValue(doc_.get(), dev_.get(), ITEM_DM_DEFAULT_SOURCE, ITEM_TYPE_SHORT, 1);
     ASSERT_EQ(cst_BuildRuleConflictMessage(&text, Module(), &context_, &change, result, 0, nullptr, nullptr,
                                            g_units),
               1);
@@ -372,12 +378,13 @@ TEST_F(CstMessage, NoticeChangedSettingsAndRange)
             EXPECT_EQ(boxes[0].type, (UINT)(MB_OKCANCEL | MB_ICONINFORMATION));
         }
     }
-    const WORD privateOnly[] = {346};
+    const WORD privateOnly[] = {ITEM_AT_600_DPI};
     EXPECT_EQ(cst_ShowChangedSettings(owner, context_.session, doc_.get(), dev_.get(), privateOnly, 1), 0);
 
     plt_ClearMessageBoxLog();
     SHORT low = 1, high = 999;
-    EXPECT_EQ(cst_ShowRangeError(owner, &context_, 1, 0, 12, nullptr, ITEM_TYPE_SHORT, &low, &high, g_units), 0);
+    EXPECT_EQ(
+        cst_ShowRangeError(owner, &context_, 1, 0, ITEM_DM_COPIES, nullptr, ITEM_TYPE_SHORT, &low, &high, g_units), 0);
     RangeErrorInfo info = {};
     lstrcpyW(info.text, TEXT("Width"));
     INT lowInt = 1000, highInt = 21590;

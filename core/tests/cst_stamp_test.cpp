@@ -39,7 +39,7 @@ protected:
     {
         std::u16string text = brtest::W(name);
         const WCHAR *p = text.c_str();
-        ASSERT_EQ(cst_SetValue(&context_, 297, ITEM_TYPE_STRING, &p), 0u);
+        ASSERT_EQ(cst_SetValue(&context_, ITEM_STAMP_NAME, ITEM_TYPE_STRING, &p), 0u);
     }
     // Stores user stamps until the store holds n (the built-ins are seeded first).
     void FillStamps(WORD n)
@@ -76,20 +76,38 @@ TEST_F(CstStamp, StampButtonsFollowLayoutNameAndStore)
         SHORT code;
         std::vector<WORD> changed;
     } cases[] = {
-        {0x9001, false, 1, "", 0, 1, {296, 0x9001}},          // poster layout: no new stamp
-        {0x9001, false, 0, "", 0, 0, {}},                     // room in the store
-        {0x9001, true, 1, "", 0, 0, {}},                      // a value is not refused for the layout
-        {0x9001, false, 0, "", MAX_STAMPS, 8, {297, 0x9001}}, // the store is full
-        {0x9003, true, 1, "", 0, 0, {}},                      // with a value: nothing to refuse
-        {0x9003, false, 0, "s7", 8, 0, {}},                   // an existing user stamp
-        {0x9003, false, 1, "s7", 8, 1, {296, 297, 0x9003}},   // poster layout
-        {0x9003, false, 0, "", 8, 1, {296, 297, 0x9003}},     // no stamp name
-        {0x9003, false, 0, "nobody", 8, 1, {296, 297, 0x9003}},
-        {0x9003, false, 0, "Draft", 8, 1, {296, 297, 0x9003}}, // a built-in stamp is not a user stamp
+        {ITEM_STAMP_ADD, false, 1, "", 0, 1, {ITEM_POSTER_TILES, ITEM_STAMP_ADD}},  // poster layout: no new stamp
+        {ITEM_STAMP_ADD, false, 0, "", 0, 0, {}},                                   // room in the store
+        {ITEM_STAMP_ADD, true, 1, "", 0, 0, {}},  // a value is not refused for the layout
+        {ITEM_STAMP_ADD, false, 0, "", MAX_STAMPS, 8, {ITEM_STAMP_NAME, ITEM_STAMP_ADD}},  // the store is full
+        {ITEM_STAMP_USE_STORED, true, 1, "", 0, 0, {}},     // with a value: nothing to refuse
+        {ITEM_STAMP_USE_STORED, false, 0, "s7", 8, 0, {}},  // an existing user stamp
+        {ITEM_STAMP_USE_STORED,
+         false,
+         1,
+         "s7",
+         8,
+         1,
+         {ITEM_POSTER_TILES, ITEM_STAMP_NAME, ITEM_STAMP_USE_STORED}},  // poster layout
+        {ITEM_STAMP_USE_STORED,
+         false,
+         0,
+         "",
+         8,
+         1,
+         {ITEM_POSTER_TILES, ITEM_STAMP_NAME, ITEM_STAMP_USE_STORED}},  // no stamp name
+        {ITEM_STAMP_USE_STORED, false, 0, "nobody", 8, 1, {ITEM_POSTER_TILES, ITEM_STAMP_NAME, ITEM_STAMP_USE_STORED}},
+        {ITEM_STAMP_USE_STORED,
+         false,
+         0,
+         "Draft",
+         8,
+         1,
+         {ITEM_POSTER_TILES, ITEM_STAMP_NAME, ITEM_STAMP_USE_STORED}},  // a built-in stamp is not a user stamp
     };
     for (const Case &c : cases) {
         FillStamps(c.stamps);
-        itm_SetTypedValue(&doc_, &dev_, 321, ITEM_TYPE_BYTE, c.layout);
+        itm_SetTypedValue(&doc_, &dev_, ITEM_LAYOUT_KIND, ITEM_TYPE_BYTE, c.layout);
         SetStampName(c.name);
         WORD value = 1;
         WORD *changed = nullptr;
@@ -102,7 +120,7 @@ TEST_F(CstStamp, StampButtonsFollowLayoutNameAndStore)
         for (WORD *p = changed; p && *p; p++)
             got.push_back(*p);
         EXPECT_EQ(got, c.changed) << c.item << " " << c.name << " " << int(c.layout);
-        EXPECT_TRUE(Involves(296) && Involves(297)) << c.item;
+        EXPECT_TRUE(Involves(ITEM_POSTER_TILES) && Involves(ITEM_STAMP_NAME)) << c.item;
         if (changed)
             GlobalFree(changed);
     }
@@ -115,10 +133,10 @@ TEST_F(CstStamp, StampCountClass)
         WORD stamps;
         WORD step, kind;
     } cases[] = {
-        {272, 0, 9, 1},
-        {0x9001, 31, 3, 1},
-        {0x9001, MAX_STAMPS, 11, 3},
-        {0x9003, MAX_STAMPS, 1, 1},
+        {ITEM_OBJECT_CLASS, 0, 9, 1},
+        {ITEM_STAMP_ADD, 31, 3, 1},
+        {ITEM_STAMP_ADD, MAX_STAMPS, 11, 3},
+        {ITEM_STAMP_USE_STORED, MAX_STAMPS, 1, 1},
     };
     for (const Case &c : cases) {
         FillStamps(c.stamps);

@@ -135,8 +135,7 @@ TEST_F(DddDamage, TableCountsAndOffsetsBeyondTheFile)
 // core_ddd_damage_test --gtest_also_run_disabled_tests --gtest_filter='*WriteFuzzSeeds'
 TEST_F(DddDamage, DISABLED_WriteFuzzSeeds)
 {
-    std::string dir = __FILE__;
-    dir = dir.substr(0, dir.find_last_of('/')) + "/fuzz/ddd/";
+    std::string dir = BRENNA_CORE_TESTS_DIR "/fuzz/ddd/";
     struct Seed {
         const char *name;
         MbdModel model;

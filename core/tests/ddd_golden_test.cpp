@@ -14,8 +14,7 @@ namespace {
 // Bytes of a golden hex file beside this test.
 MbdBytes Golden(const std::string &name)
 {
-    std::string dir = __FILE__;
-    dir = dir.substr(0, dir.find_last_of('/'));
+    std::string dir = BRENNA_CORE_TESTS_DIR;
     std::ifstream in(dir + "/golden/" + name);
     EXPECT_TRUE(in.good()) << name;
     MbdBytes bytes;

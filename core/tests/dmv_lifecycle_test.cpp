@@ -48,27 +48,30 @@ protected:
 
 TEST_F(Lifecycle, ColourModeRulesOfReads)
 {
-    Set(293, 2);
-    Set(392, 7);
-    Set(454, 3);
+    Set(ITEM_COLOR_MATCHING, 2);
+    Set(ITEM_COLOR_WORD_FIRST, 7);
+    Set(ITEM_BLACK_PRINT, 3);
     struct Case {
         INT colour;
         WORD item;
         ULONGLONG value;
-    } cases[] = {{1, 392, 0}, {1, 454, 3}, {0, 392, 7}, {0, 454, 0}};
+    } cases[] = {{1, ITEM_COLOR_WORD_FIRST, 0},
+                 {1, ITEM_BLACK_PRINT, 3},
+                 {0, ITEM_COLOR_WORD_FIRST, 7},
+                 {0, ITEM_BLACK_PRINT, 0}};
     for (const Case &c : cases) {
-        Set(270, c.colour);
+        Set(ITEM_COLOR_MODE, c.colour);
         EXPECT_EQ(c.value, dmv_GetValueOrMinusOne(Doc(), Dev(), c.item)) << c.colour << " " << c.item;
     }
-    Set(346, 5);
-    Set(20, 300);
-    EXPECT_EQ(0u, dmv_GetValueOrMinusOne(Doc(), Dev(), 346));
-    Set(20, 600);
-    EXPECT_EQ(5u, dmv_GetValueOrMinusOne(Doc(), Dev(), 346));
-    Set(336, 1);
-    EXPECT_EQ(0x1010802u, dmv_GetValueOrMinusOne(Doc(), Dev(), 8205));
+    Set(ITEM_AT_600_DPI, 5);
+    Set(ITEM_DM_PRINT_QUALITY, 300);
+    EXPECT_EQ(0u, dmv_GetValueOrMinusOne(Doc(), Dev(), ITEM_AT_600_DPI));
+    Set(ITEM_DM_PRINT_QUALITY, 600);
+    EXPECT_EQ(5u, dmv_GetValueOrMinusOne(Doc(), Dev(), ITEM_AT_600_DPI));
+    Set(ITEM_HEADER_MODE, 1);
+    EXPECT_EQ(0x1010802u, dmv_GetValueOrMinusOne(Doc(), Dev(), ITEM_STREAM_VERSION));
     // A document item without its block fails.
-    EXPECT_EQ(0xFFFFFFFFu, dmv_GetValueOrMinusOne(nullptr, Dev(), 392));
+    EXPECT_EQ(0xFFFFFFFFu, dmv_GetValueOrMinusOne(nullptr, Dev(), ITEM_COLOR_WORD_FIRST));
 }
 
 TEST_F(Lifecycle, ConvertSizeAndModeRules)
@@ -111,7 +114,7 @@ TEST_F(Lifecycle, ConvertSizeAndModeRules)
 
 TEST_F(Lifecycle, StoredDevmodesByVersion)
 {
-    Set(7, 2);
+    Set(ITEM_DM_ORIENTATION, 2);
     const DriverDevmode own = Doc()->devmode;
     DocumentSettings defaults;
     ASSERT_EQ(1, itm_BuildDefaultSettings(session_, &defaults, nullptr, TEXT("Office")));
@@ -149,18 +152,20 @@ TEST_F(Lifecycle, StoredDevmodesByVersion)
         if (c.result == 3) {
             EXPECT_EQ(0, std::memcmp(out.get(), &defaults.devmode, sizeof(DriverDevmode))) << c.what;
         } else {
-            EXPECT_EQ(2, Get(7, reinterpret_cast<DocumentSettings *>(bytes.data()))) << c.what;
+            EXPECT_EQ(2, Get(ITEM_DM_ORIENTATION, reinterpret_cast<DocumentSettings *>(bytes.data()))) << c.what;
             std::memcpy(bytes.data(), out.get(), sizeof(DriverDevmode));
-            EXPECT_EQ(2, Get(7, reinterpret_cast<DocumentSettings *>(bytes.data()))) << c.what;
-            EXPECT_EQ(SETTINGS_LAYOUT_VERSION, Get(257, reinterpret_cast<DocumentSettings *>(bytes.data())));
-            EXPECT_EQ(SETTINGS_CONFIG_STAMP, Get(258, reinterpret_cast<DocumentSettings *>(bytes.data())));
+            EXPECT_EQ(2, Get(ITEM_DM_ORIENTATION, reinterpret_cast<DocumentSettings *>(bytes.data()))) << c.what;
+            EXPECT_EQ(SETTINGS_LAYOUT_VERSION,
+                      Get(ITEM_PRIVATE_LAYOUT_WORD, reinterpret_cast<DocumentSettings *>(bytes.data())));
+            EXPECT_EQ(SETTINGS_CONFIG_STAMP,
+                      Get(ITEM_PRIVATE_CONFIG_STAMP, reinterpret_cast<DocumentSettings *>(bytes.data())));
         }
     }
 }
 
 TEST_F(Lifecycle, DeviceSettingsByVersion)
 {
-    Set(5146, 77);
+    Set(ITEM_UI_LANGUAGE, 77);
     const DeviceSettings own = *Dev();
     DeviceSettings defaults;
     ASSERT_EQ(1, itm_BuildDefaultSettings(session_, nullptr, &defaults, TEXT("DummyName")));
@@ -187,9 +192,9 @@ TEST_F(Lifecycle, DeviceSettingsByVersion)
         DeviceSettings stored = own;
         DeviceSettings *keep = dev_.release();
         dev_.reset(&stored);
-        Set(8203, c.format);
-        Set(8204, c.layout);
-        Set(8202, c.size);
+        Set(ITEM_DEVICE_CONFIG_STAMP, c.format);
+        Set(ITEM_DEVICE_LAYOUT_WORD, c.layout);
+        Set(ITEM_DEVICE_SIZE, c.size);
         (void)dev_.release();
         dev_.reset(keep);
         DeviceSettings out;
@@ -198,9 +203,9 @@ TEST_F(Lifecycle, DeviceSettingsByVersion)
         if (c.result == 2)
             EXPECT_EQ(0, std::memcmp(&out, &defaults, sizeof(out))) << c.what;
         else
-            EXPECT_EQ(DMV_FORMAT_WORD, dmv_GetValueOrMinusOne(nullptr, &out, 8203)) << c.what;
+            EXPECT_EQ(DMV_FORMAT_WORD, dmv_GetValueOrMinusOne(nullptr, &out, ITEM_DEVICE_CONFIG_STAMP)) << c.what;
         if (c.result == 0 && c.layout >= 0x5000)
-            EXPECT_EQ(77u, dmv_GetValueOrMinusOne(nullptr, &out, 5146)) << c.what;
+            EXPECT_EQ(77u, dmv_GetValueOrMinusOne(nullptr, &out, ITEM_UI_LANGUAGE)) << c.what;
     }
     EXPECT_EQ(-1, dmv_MigrateDeviceSettings(nullptr, Dev(), session_));
 }
@@ -210,12 +215,12 @@ TEST_F(Lifecycle, LoadAndSaveKeepTheUsersFields)
     // Nothing stored: the model defaults.
     DeviceSettings loaded;
     ASSERT_EQ(1, dmv_LoadDeviceSettings(printer_, &loaded, session_));
-    EXPECT_EQ(DMV_FORMAT_WORD, dmv_GetValueOrMinusOne(nullptr, &loaded, 8203));
+    EXPECT_EQ(DMV_FORMAT_WORD, dmv_GetValueOrMinusOne(nullptr, &loaded, ITEM_DEVICE_CONFIG_STAMP));
     // Saving leaves the caller's user field and stores the block without it.
     std::u16string userName = u"alice";
     ValueSlot slot;
     slot.pointer = (void *)userName.c_str();
-    ASSERT_EQ(1, itm_SetItemValue(5129, nullptr, Dev(), -1, ITEM_TYPE_STRING, &slot));
+    ASSERT_EQ(1, itm_SetItemValue(ITEM_USER_ID, nullptr, Dev(), -1, ITEM_TYPE_STRING, &slot));
     const DeviceSettings before = *Dev();
     HANDLE admin = nullptr;
     PRINTER_DEFAULTSW all = {nullptr, nullptr, PRINTER_ALL_ACCESS};
@@ -229,7 +234,7 @@ TEST_F(Lifecycle, LoadAndSaveKeepTheUsersFields)
     DWORD size = 0;
     ASSERT_TRUE(sto_ReadChunkedData(printer_, &size, CHUNK_PRINTER_DATA, 0, &holder, FALSE));
     ASSERT_EQ(DEVICE_SETTINGS_SIZE, size);
-    ULONGLONG text = dmv_GetValueOrMinusOne(nullptr, (DeviceSettings *)holder, 5129);
+    ULONGLONG text = dmv_GetValueOrMinusOne(nullptr, (DeviceSettings *)holder, ITEM_USER_ID);
     ASSERT_NE(0xFFFFFFFFull, text);
     EXPECT_NE(u"alice", std::u16string((const char16_t *)(ULONG_PTR)text));
     GlobalFree(holder);

@@ -121,23 +121,23 @@ TEST_F(PolicyFile, EnforcedValuesAreMappedAndWritten)
     ASSERT_EQ(loaded_, 1);
     struct Case { const char *ini; WORD item; LONGLONG before; LONGLONG after; };
     const Case cases[] = {
-        {"[default]\nduplex.enforced=off\n", 16, 7, 1},
-        {"[default]\nduplex.enforced=2\n", 16, 7, 3},
-        {"[default]\nstaple.enforced=9\n", 320, 4, 10},
-        {"[default]\nstaple.enforced=10\n", 320, 4, 9},
-        {"[default]\nstaple.enforced=11\n", 320, 4, 4},
-        {"[default]\nColorMode.enforced=Gray\n", 270, 0, 1},
-        {"[default]\nColorMode.enforced=7\n", 270, 0, 0},
-        {"[default]\nfont_subst.enforced=0\n", 292, 1, 2},
-        {"[default]\nduplex.default=on\n", 16, 7, 7},  // mode 1 takes enforced values only
-        {"[default]\nduplex.display=hide\n", 16, 7, 7},
-        {"[default]\nColorMode.enforced=color\nMONOCOLOR_PRINT=1\n", 270, 0, 1},
-        {"[default]\nMONOCOLOR_PRINT=on\n", 4129, 1, 0},
-        {"[default]\nMONOCOLOR_PRINT=2\n", 270, 2, 2},
-        {"[default]\nSECURE_PRINT=true\nJobType.enforced=4\n", 334, 0, 1},
-        {"[default]\nJobType.enforced=4\n", 334, 0, 4},
-        {"[default]\nUSE_SPECIAL1=1\nSpecial1.enforced=off\n", 5153, 0, 1},
-        {"[default]\nLOG=1\n", 270, 2, 2},
+        {"[default]\nduplex.enforced=off\n", ITEM_DM_DUPLEX, 7, 1},
+        {"[default]\nduplex.enforced=2\n", ITEM_DM_DUPLEX, 7, 3},
+        {"[default]\nstaple.enforced=9\n", ITEM_STAPLE, 4, 10},
+        {"[default]\nstaple.enforced=10\n", ITEM_STAPLE, 4, 9},
+        {"[default]\nstaple.enforced=11\n", ITEM_STAPLE, 4, 4},
+        {"[default]\nColorMode.enforced=Gray\n", ITEM_COLOR_MODE, 0, 1},
+        {"[default]\nColorMode.enforced=7\n", ITEM_COLOR_MODE, 0, 0},
+        {"[default]\nfont_subst.enforced=0\n", ITEM_FONT_SUBSTITUTION, 1, 2},
+        {"[default]\nduplex.default=on\n", ITEM_DM_DUPLEX, 7, 7},  // mode 1 takes enforced values only
+        {"[default]\nduplex.display=hide\n", ITEM_DM_DUPLEX, 7, 7},
+        {"[default]\nColorMode.enforced=color\nMONOCOLOR_PRINT=1\n", ITEM_COLOR_MODE, 0, 1},
+        {"[default]\nMONOCOLOR_PRINT=on\n", ITEM_COLOR_CENSUS_OPTION, 1, 0},
+        {"[default]\nMONOCOLOR_PRINT=2\n", ITEM_COLOR_MODE, 2, 2},
+        {"[default]\nSECURE_PRINT=true\nJobType.enforced=4\n", ITEM_JOB_TYPE, 0, 1},
+        {"[default]\nJobType.enforced=4\n", ITEM_JOB_TYPE, 0, 4},
+        {"[default]\nUSE_SPECIAL1=1\nSpecial1.enforced=off\n", ITEM_SPECIAL_1, 0, 1},
+        {"[default]\nLOG=1\n", ITEM_COLOR_MODE, 2, 2},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.ini);
@@ -158,8 +158,8 @@ TEST_F(PolicyFile, ModeZeroAlsoAppliesDefaults)
 {
     ASSERT_NE(Load("[default]\nduplex.default=on\nstaple.enforced=2\n"), nullptr);
     EXPECT_EQ(dmv_ApplyPolicy(policy_, Doc(), Dev(), POLICY_MODE_ALL), 1);
-    EXPECT_EQ(Read(16), 2);
-    EXPECT_EQ(Read(320), 2);
+    EXPECT_EQ(Read(ITEM_DM_DUPLEX), 2);
+    EXPECT_EQ(Read(ITEM_STAPLE), 2);
     EXPECT_EQ(dmv_ApplyPolicy(policy_, Doc(), Dev(), 2), 1);  // another mode applies nothing
     EXPECT_EQ(dmv_ApplyPolicy(nullptr, Doc(), Dev(), POLICY_MODE_ENFORCED), 0);
 }
@@ -169,7 +169,7 @@ TEST_F(PolicyFile, MissingBlockIsNotWritten)
     ASSERT_NE(Load("[default]\nduplex.enforced=on\nstaple.enforced=1\n"), nullptr);
     EXPECT_EQ(dmv_ApplyPolicy(policy_, nullptr, Dev(), POLICY_MODE_ENFORCED), 1);
     EXPECT_EQ(dmv_ApplyPolicy(policy_, nullptr, nullptr, POLICY_MODE_ENFORCED), 1);
-    EXPECT_EQ(Read(16), 0);
+    EXPECT_EQ(Read(ITEM_DM_DUPLEX), 0);
 }
 
 TEST_F(PolicyFile, LookupsTakePresetsFirst)
@@ -179,10 +179,10 @@ TEST_F(PolicyFile, LookupsTakePresetsFirst)
               nullptr);
     struct Case { WORD item; INT found; WORD flags; INT defaultFound; LONGLONG value; };
     const Case cases[] = {
-        {270, 1, POLICY_ENFORCED | POLICY_DIMOUT, 1, 1},
-        {4129, 1, POLICY_ENFORCED, 1, 0},
-        {16, 1, POLICY_DEFAULT | POLICY_HIDE, 1, 2},
-        {320, 0, 0, 0, 0x77},
+        {ITEM_COLOR_MODE, 1, POLICY_ENFORCED | POLICY_DIMOUT, 1, 1},
+        {ITEM_COLOR_CENSUS_OPTION, 1, POLICY_ENFORCED, 1, 0},
+        {ITEM_DM_DUPLEX, 1, POLICY_DEFAULT | POLICY_HIDE, 1, 2},
+        {ITEM_STAPLE, 0, 0, 0, 0x77},
     };
     for (const Case &c : cases) {
         WORD flags = 0xFFFF;
@@ -198,10 +198,10 @@ TEST_F(PolicyFile, LookupsTakePresetsFirst)
     ValueSlot slot;
     slot.raw = 0x77;
     WORD type = ITEM_TYPE_STRING;
-    EXPECT_EQ(dmv_GetPolicyDefault(270, policy_, &slot, &type), 0);
+    EXPECT_EQ(dmv_GetPolicyDefault(ITEM_COLOR_MODE, policy_, &slot, &type), 0);
     EXPECT_EQ(slot.raw, 0x77u);
     WORD flags = 9;
-    EXPECT_EQ(dmv_GetPolicyForItem(270, nullptr, &flags), 0);
+    EXPECT_EQ(dmv_GetPolicyForItem(ITEM_COLOR_MODE, nullptr, &flags), 0);
     EXPECT_EQ(flags, 0);
 }
 
@@ -224,8 +224,10 @@ TEST_F(PolicyFile, UnreadableFileLocksThePolicyFeatures)
     EXPECT_EQ(outcome, POLICY_LOAD_LOCKED);
     EXPECT_NE(p->locked, 0u);
     struct Case { WORD item; INT found; WORD flags; };
-    const Case cases[] = {{16, 1, POLICY_ENFORCED | POLICY_DIMOUT}, {270, 1, POLICY_ENFORCED | POLICY_DIMOUT},
-                          {4129, 1, POLICY_ENFORCED | POLICY_DIMOUT}, {8, 0, 0}};
+    const Case cases[] = {{ITEM_DM_DUPLEX, 1, POLICY_ENFORCED | POLICY_DIMOUT},
+                          {ITEM_COLOR_MODE, 1, POLICY_ENFORCED | POLICY_DIMOUT},
+                          {ITEM_COLOR_CENSUS_OPTION, 1, POLICY_ENFORCED | POLICY_DIMOUT},
+                          {ITEM_DM_PAPER_SIZE, 0, 0}};
     for (const Case &c : cases) {
         WORD flags = 0xFFFF;
         EXPECT_EQ(dmv_GetPolicyForItem(c.item, p, &flags), c.found) << c.item;
@@ -234,9 +236,9 @@ TEST_F(PolicyFile, UnreadableFileLocksThePolicyFeatures)
     ValueSlot slot;
     slot.raw = 5;
     WORD type = ITEM_TYPE_SHORT;
-    EXPECT_EQ(dmv_GetPolicyDefault(16, p, &slot, &type), 0);
+    EXPECT_EQ(dmv_GetPolicyDefault(ITEM_DM_DUPLEX, p, &slot, &type), 0);
     EXPECT_EQ(dmv_ApplyPolicy(p, Doc(), Dev(), POLICY_MODE_ENFORCED), 1);
-    EXPECT_EQ(Read(16), 0);
+    EXPECT_EQ(Read(ITEM_DM_DUPLEX), 0);
     EXPECT_EQ(dmv_FreePolicy(p), 1);  // the shared record is not freed
     EXPECT_NE(p->locked, 0u);
 }
@@ -280,9 +282,11 @@ TEST(PolicyValues, ParseAndMap)
     }
     struct Map { WORD mode, item, flags; INT policy; INT mapped; INT setting; };
     const Map maps[] = {
-        {1, 16, POLICY_ENFORCED, 0, 1, 1},   {1, 16, POLICY_DEFAULT, 0, 0, 0},  {0, 16, POLICY_DEFAULT, 2, 1, 3},
-        {1, 320, POLICY_ENFORCED, 9, 1, 10}, {1, 320, POLICY_ENFORCED, 11, 0, 0}, {1, 292, POLICY_ENFORCED, 2, 1, 0},
-        {1, 8, POLICY_ENFORCED, 1, 0, 0},    {3, 16, POLICY_ENFORCED, 0, 0, 0}, {0, 16, POLICY_HIDE, 0, 0, 0},
+        {1, ITEM_DM_DUPLEX, POLICY_ENFORCED, 0, 1, 1},     {1, ITEM_DM_DUPLEX, POLICY_DEFAULT, 0, 0, 0},
+        {0, ITEM_DM_DUPLEX, POLICY_DEFAULT, 2, 1, 3},      {1, ITEM_STAPLE, POLICY_ENFORCED, 9, 1, 10},
+        {1, ITEM_STAPLE, POLICY_ENFORCED, 11, 0, 0},       {1, ITEM_FONT_SUBSTITUTION, POLICY_ENFORCED, 2, 1, 0},
+        {1, ITEM_DM_PAPER_SIZE, POLICY_ENFORCED, 1, 0, 0}, {3, ITEM_DM_DUPLEX, POLICY_ENFORCED, 0, 0, 0},
+        {0, ITEM_DM_DUPLEX, POLICY_HIDE, 0, 0, 0},
     };
     for (const Map &m : maps) {
         INT setting = -1;

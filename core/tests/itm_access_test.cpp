@@ -118,23 +118,23 @@ TEST_F(ItemFixture, FlagWriteLeavesTheOtherBitsOfItsWordAlone)
     // Item 261 is the whole word of the run 1313-1344; 1314 is its bit 1.
     ValueSlot word;
     word.raw = 0xF0F0F0F0u;
-    ASSERT_EQ(itm_SetValue(261, Doc(), nullptr, ITEM_TYPE_DWORD, 4, &word), 0);
+    ASSERT_EQ(itm_SetValue(ITEM_FLAG_WORD_2, Doc(), nullptr, ITEM_TYPE_DWORD, 4, &word), 0);
     ValueSlot on;
     on.raw = 1;
-    ASSERT_EQ(itm_SetValue(1314, Doc(), nullptr, ITEM_TYPE_FLAG, 4, &on), 0);
-    EXPECT_EQ(itm_GetTypedValue(Doc(), nullptr, 261, ITEM_TYPE_DWORD), 0xF0F0F0F2u);
+    ASSERT_EQ(itm_SetValue(ITEM_IMAGE_ADJUST_DETAILED, Doc(), nullptr, ITEM_TYPE_FLAG, 4, &on), 0);
+    EXPECT_EQ(itm_GetTypedValue(Doc(), nullptr, ITEM_FLAG_WORD_2, ITEM_TYPE_DWORD), 0xF0F0F0F2u);
     ValueSlot off;
     off.raw = 0;
-    ASSERT_EQ(itm_SetValue(1317, Doc(), nullptr, ITEM_TYPE_FLAG, 4, &off), 0);  // bit 4
-    EXPECT_EQ(itm_GetTypedValue(Doc(), nullptr, 261, ITEM_TYPE_DWORD), 0xF0F0F0E2u);
-    EXPECT_EQ(itm_GetTypedValue(Doc(), nullptr, 1314, ITEM_TYPE_FLAG), 1u);
-    EXPECT_EQ(itm_GetTypedValue(Doc(), nullptr, 1313, ITEM_TYPE_FLAG), 0u);
-    EXPECT_EQ(itm_GetTypedValue(Doc(), nullptr, 1344, ITEM_TYPE_FLAG), 1u);  // bit 31
+    ASSERT_EQ(itm_SetValue(ITEM_COLOR_ONLY_FLAG, Doc(), nullptr, ITEM_TYPE_FLAG, 4, &off), 0);  // bit 4
+    EXPECT_EQ(itm_GetTypedValue(Doc(), nullptr, ITEM_FLAG_WORD_2, ITEM_TYPE_DWORD), 0xF0F0F0E2u);
+    EXPECT_EQ(itm_GetTypedValue(Doc(), nullptr, ITEM_IMAGE_ADJUST_DETAILED, ITEM_TYPE_FLAG), 1u);
+    EXPECT_EQ(itm_GetTypedValue(Doc(), nullptr, ITEM_SOURCE_A_ON, ITEM_TYPE_FLAG), 0u);
+    EXPECT_EQ(itm_GetTypedValue(Doc(), nullptr, ITEM_DRIVER_COLLATE, ITEM_TYPE_FLAG), 1u);  // bit 31
     // The neighbouring words stay zero.
-    EXPECT_EQ(itm_GetTypedValue(Doc(), nullptr, 260, ITEM_TYPE_DWORD), 0u);
-    EXPECT_EQ(itm_GetTypedValue(Doc(), nullptr, 273, ITEM_TYPE_DWORD), 0u);
+    EXPECT_EQ(itm_GetTypedValue(Doc(), nullptr, ITEM_FLAG_WORD_1, ITEM_TYPE_DWORD), 0u);
+    EXPECT_EQ(itm_GetTypedValue(Doc(), nullptr, ITEM_IMAGE_ADJUST_MASK, ITEM_TYPE_DWORD), 0u);
     // Device flags: stapler (4101, bit 4) and duplex unit (4103, bit 6) of the word at 8.
-    ASSERT_EQ(itm_SetTypedValue(Doc(), Dev(), 4103, ITEM_TYPE_FLAG, 1), 0);
+    ASSERT_EQ(itm_SetTypedValue(Doc(), Dev(), ITEM_DUPLEX_UNIT_INSTALLED, ITEM_TYPE_FLAG, 1), 0);
     DWORD deviceWord;
     std::memcpy(&deviceWord, DevBytes() + 8, 4);
     EXPECT_EQ(deviceWord, 0x40u);
@@ -156,21 +156,22 @@ TEST_F(ItemFixture, RefusedWritesLeaveBothBlocksUntouched)
         ULONGLONG number;
     };
     const Case kCases[] = {
-        {"text longer than its field", 329, true, true, ITEM_TYPE_STRING, 50, over49.c_str(), 0},
-        {"size larger than the field", 329, true, true, ITEM_TYPE_STRING, 58, fits24.c_str(), 0},
-        {"text without a NUL inside its size", 259, true, true, ITEM_TYPE_STRING, 8, unterminated.c_str(), 0},
-        {"text size below one character", 259, true, true, ITEM_TYPE_STRING, 1, fits24.c_str(), 0},
-        {"null text pointer", 259, true, true, ITEM_TYPE_STRING, 2, nullptr, 0},
-        {"WORD written to a BYTE item", 270, true, true, ITEM_TYPE_WORD, 2, nullptr, 1},
-        {"LONG written to a DWORD item", 273, true, true, ITEM_TYPE_LONG, 4, nullptr, 1},
-        {"STRING written to a WORD item", 262, true, true, ITEM_TYPE_STRING, 2, u"", 0},
-        {"WORD of four bytes", 262, true, true, ITEM_TYPE_WORD, 4, nullptr, 0x12345678},
-        {"BYTE of two bytes", 270, true, true, ITEM_TYPE_BYTE, 2, nullptr, 0x1234},
-        {"FLAG of one byte", 1314, true, true, ITEM_TYPE_FLAG, 1, nullptr, 1},
-        {"LOGFONT of 60 bytes", 304, true, true, ITEM_TYPE_LOGFONT, 60, &font, 0},
-        {"LOGFONT of 93 bytes", 304, true, true, ITEM_TYPE_LOGFONT, 93, &font, 0},
-        {"device item without the device block", 5121, true, false, ITEM_TYPE_STRING, 4, u"a", 0},
-        {"document item without the document block", 262, false, true, ITEM_TYPE_WORD, 2, nullptr, 3},
+        {"text longer than its field", ITEM_ACCOUNT_STRING, true, true, ITEM_TYPE_STRING, 50, over49.c_str(), 0},
+        {"size larger than the field", ITEM_ACCOUNT_STRING, true, true, ITEM_TYPE_STRING, 58, fits24.c_str(), 0},
+        {"text without a NUL inside its size", ITEM_MODEL_NAME, true, true, ITEM_TYPE_STRING, 8, unterminated.c_str(),
+         0},
+        {"text size below one character", ITEM_MODEL_NAME, true, true, ITEM_TYPE_STRING, 1, fits24.c_str(), 0},
+        {"null text pointer", ITEM_MODEL_NAME, true, true, ITEM_TYPE_STRING, 2, nullptr, 0},
+        {"WORD written to a BYTE item", ITEM_COLOR_MODE, true, true, ITEM_TYPE_WORD, 2, nullptr, 1},
+        {"LONG written to a DWORD item", ITEM_IMAGE_ADJUST_MASK, true, true, ITEM_TYPE_LONG, 4, nullptr, 1},
+        {"STRING written to a WORD item", ITEM_OUTPUT_PAPER, true, true, ITEM_TYPE_STRING, 2, u"", 0},
+        {"WORD of four bytes", ITEM_OUTPUT_PAPER, true, true, ITEM_TYPE_WORD, 4, nullptr, 0x12345678},
+        {"BYTE of two bytes", ITEM_COLOR_MODE, true, true, ITEM_TYPE_BYTE, 2, nullptr, 0x1234},
+        {"FLAG of one byte", ITEM_IMAGE_ADJUST_DETAILED, true, true, ITEM_TYPE_FLAG, 1, nullptr, 1},
+        {"LOGFONT of 60 bytes", ITEM_STAMP_FONT, true, true, ITEM_TYPE_LOGFONT, 60, &font, 0},
+        {"LOGFONT of 93 bytes", ITEM_STAMP_FONT, true, true, ITEM_TYPE_LOGFONT, 93, &font, 0},
+        {"device item without the device block", ITEM_USER_NAME, true, false, ITEM_TYPE_STRING, 4, u"a", 0},
+        {"document item without the document block", ITEM_OUTPUT_PAPER, false, true, ITEM_TYPE_WORD, 2, nullptr, 3},
         {"extended item without the document block", 1794, false, true, ITEM_TYPE_WORD, 2, nullptr, 3},
         {"item without storage", 289, true, true, ITEM_TYPE_BYTE, 1, nullptr, 1},
         {"item zero", 0, true, true, ITEM_TYPE_BYTE, 1, nullptr, 1},
@@ -190,11 +191,11 @@ TEST_F(ItemFixture, RefusedWritesLeaveBothBlocksUntouched)
         EXPECT_EQ(std::memcmp(devBefore.data(), DevBytes(), devBefore.size()), 0);
     }
     // A null slot is refused too.
-    EXPECT_NE(itm_SetValue(262, Doc(), Dev(), ITEM_TYPE_WORD, 2, nullptr), 0);
+    EXPECT_NE(itm_SetValue(ITEM_OUTPUT_PAPER, Doc(), Dev(), ITEM_TYPE_WORD, 2, nullptr), 0);
     // The longest text that fits the odd-sized field is taken.
     ValueSlot v;
     v.pointer = const_cast<char16_t *>(fits24.c_str());
-    EXPECT_EQ(itm_SetValue(329, Doc(), Dev(), ITEM_TYPE_STRING, 48, &v), 0);
+    EXPECT_EQ(itm_SetValue(ITEM_ACCOUNT_STRING, Doc(), Dev(), ITEM_TYPE_STRING, 48, &v), 0);
 }
 
 TEST_F(ItemFixture, TextWrittenShorterClearsTheRestOfItsField)
@@ -202,9 +203,9 @@ TEST_F(ItemFixture, TextWrittenShorterClearsTheRestOfItsField)
     std::u16string longText = u"a long account string";
     ValueSlot v;
     v.pointer = longText.data();
-    ASSERT_EQ(itm_SetItemValue(5121, Doc(), Dev(), -1, ITEM_TYPE_STRING, &v), 1);
+    ASSERT_EQ(itm_SetItemValue(ITEM_USER_NAME, Doc(), Dev(), -1, ITEM_TYPE_STRING, &v), 1);
     v.pointer = const_cast<char16_t *>(u"ab");
-    ASSERT_EQ(itm_SetItemValue(5121, Doc(), Dev(), -1, ITEM_TYPE_STRING, &v), 1);
+    ASSERT_EQ(itm_SetItemValue(ITEM_USER_NAME, Doc(), Dev(), -1, ITEM_TYPE_STRING, &v), 1);
     for (int i = 18 + 6; i < 18 + 66; ++i)
         EXPECT_EQ(DevBytes()[i], 0) << "byte " << i;
 }
@@ -218,16 +219,16 @@ TEST_F(ItemFixture, ReadsOfDamagedOrMissingPlacesFail)
     for (int i = 0; i < 64; ++i)
         DocBytes()[224 + i] = 0x41;
     v.raw = 0;
-    EXPECT_NE(itm_GetValue(259, Doc(), Dev(), &type, &size, &v), 0);
+    EXPECT_NE(itm_GetValue(ITEM_MODEL_NAME, Doc(), Dev(), &type, &size, &v), 0);
     EXPECT_EQ(v.raw, 0u);
     // A device item without the device block, a document item without the document.
-    EXPECT_NE(itm_GetValue(5121, Doc(), nullptr, &type, &size, &v), 0);
-    EXPECT_NE(itm_GetValue(1829, nullptr, Dev(), &type, &size, &v), 0);
+    EXPECT_NE(itm_GetValue(ITEM_USER_NAME, Doc(), nullptr, &type, &size, &v), 0);
+    EXPECT_NE(itm_GetValue(ITEM_JOB_COPY_FOLDER, nullptr, Dev(), &type, &size, &v), 0);
     // An item without storage and missing outputs.
     EXPECT_NE(itm_GetValue(289, Doc(), Dev(), &type, &size, &v), 0);
-    EXPECT_NE(itm_GetValue(262, Doc(), Dev(), nullptr, &size, &v), 0);
-    EXPECT_NE(itm_GetValue(262, Doc(), Dev(), &type, nullptr, &v), 0);
-    EXPECT_NE(itm_GetValue(262, Doc(), Dev(), &type, &size, nullptr), 0);
+    EXPECT_NE(itm_GetValue(ITEM_OUTPUT_PAPER, Doc(), Dev(), nullptr, &size, &v), 0);
+    EXPECT_NE(itm_GetValue(ITEM_OUTPUT_PAPER, Doc(), Dev(), &type, nullptr, &v), 0);
+    EXPECT_NE(itm_GetValue(ITEM_OUTPUT_PAPER, Doc(), Dev(), &type, &size, nullptr), 0);
 }
 
 TEST_F(ItemFixture, DamagedBlocksAreNeverReadPastTheirEnd)
@@ -267,8 +268,12 @@ TEST_F(ItemFixture, TextAndFontReadsPointIntoTheirOwnBlock)
         bool device;
         size_t offset;  // from the start of the document or the device block
     };
-    const Case kCases[] = {{1829, false, 1548 + 2072}, {1795, false, 1548 + 4}, {259, false, 224},
-                           {304, false, 588},          {5121, true, 18},        {5948, true, 3772}};
+    const Case kCases[] = {{ITEM_JOB_COPY_FOLDER, false, 1548 + 2072},
+                           {1795, false, 1548 + 4},
+                           {ITEM_MODEL_NAME, false, 224},
+                           {ITEM_STAMP_FONT, false, 588},
+                           {ITEM_USER_NAME, true, 18},
+                           {5948, true, 3772}};
     for (const Case &c : kCases) {
         WORD type = 0;
         DWORD size = 0;
@@ -298,48 +303,57 @@ TEST_F(ItemFixture, CatalogueLevelItemIsAnsweredWithoutTheLibrary)
     EXPECT_EQ(itm_GetValue(0x9030, nullptr, nullptr, nullptr, &size, &v), 16);
     EXPECT_EQ(itm_GetValue(0x9030, nullptr, nullptr, &type, &size, nullptr), 16);
     // Every other item answers 16 while no reference is held.
-    EXPECT_EQ(itm_GetValue(262, Doc(), Dev(), &type, &size, &v), 16);
-    EXPECT_EQ(itm_SetValue(262, Doc(), Dev(), ITEM_TYPE_WORD, 2, &v), 16);
+    EXPECT_EQ(itm_GetValue(ITEM_OUTPUT_PAPER, Doc(), Dev(), &type, &size, &v), 16);
+    EXPECT_EQ(itm_SetValue(ITEM_OUTPUT_PAPER, Doc(), Dev(), ITEM_TYPE_WORD, 2, &v), 16);
 }
 
 TEST_F(ItemFixture, TypedGetterAnswersZeroForSizesThatDoNotFit)
 {
-    ASSERT_EQ(itm_SetTypedValue(Doc(), Dev(), 270, ITEM_TYPE_BYTE, 0x81), 0);
-    ASSERT_EQ(itm_SetTypedValue(Doc(), Dev(), 274, ITEM_TYPE_SHORT, (ULONGLONG)(USHORT)-5), 0);
-    ASSERT_EQ(itm_SetTypedValue(Doc(), Dev(), 1825, ITEM_TYPE_LONG, 0xFFFFFFF0u), 0);
+    ASSERT_EQ(itm_SetTypedValue(Doc(), Dev(), ITEM_COLOR_MODE, ITEM_TYPE_BYTE, 0x81), 0);
+    ASSERT_EQ(itm_SetTypedValue(Doc(), Dev(), ITEM_BRIGHTNESS, ITEM_TYPE_SHORT, (ULONGLONG)(USHORT)-5), 0);
+    ASSERT_EQ(itm_SetTypedValue(Doc(), Dev(), ITEM_MARGIN_FIRST, ITEM_TYPE_LONG, 0xFFFFFFF0u), 0);
     struct Case {
         WORD item;
         WORD type;
         ULONGLONG expected;
     };
     const Case kCases[] = {
-        {270, ITEM_TYPE_BYTE, 0x81},        {270, ITEM_TYPE_WORD, 0},     {270, ITEM_TYPE_DWORD, 0},
-        {274, ITEM_TYPE_SHORT, 0xFFFB},     {274, ITEM_TYPE_BYTE, 0},     {1825, ITEM_TYPE_LONG, 0xFFFFFFF0u},
-        {1825, ITEM_TYPE_INT, 0},           {304, ITEM_TYPE_LOGFONT, 0},  {289, ITEM_TYPE_BYTE, 0},
-        {262, ITEM_TYPE_FLOAT, 0},          {262, 0, 0},                  {262, 11, 0},
+        {ITEM_COLOR_MODE, ITEM_TYPE_BYTE, 0x81},
+        {ITEM_COLOR_MODE, ITEM_TYPE_WORD, 0},
+        {ITEM_COLOR_MODE, ITEM_TYPE_DWORD, 0},
+        {ITEM_BRIGHTNESS, ITEM_TYPE_SHORT, 0xFFFB},
+        {ITEM_BRIGHTNESS, ITEM_TYPE_BYTE, 0},
+        {ITEM_MARGIN_FIRST, ITEM_TYPE_LONG, 0xFFFFFFF0u},
+        {ITEM_MARGIN_FIRST, ITEM_TYPE_INT, 0},
+        {ITEM_STAMP_FONT, ITEM_TYPE_LOGFONT, 0},
+        {289, ITEM_TYPE_BYTE, 0},
+        {ITEM_OUTPUT_PAPER, ITEM_TYPE_FLOAT, 0},
+        {ITEM_OUTPUT_PAPER, 0, 0},
+        {ITEM_OUTPUT_PAPER, 11, 0},
     };
     for (const Case &c : kCases)
         EXPECT_EQ(itm_GetTypedValue(Doc(), Dev(), c.item, c.type), c.expected) << c.item << " as " << c.type;
     // A STRING answers its text pointer whatever its size; a null document gives 0.
-    EXPECT_EQ(itm_GetTypedValue(Doc(), Dev(), 1829, ITEM_TYPE_STRING), (ULONGLONG)(uintptr_t)(DocBytes() + 1548 + 2072));
-    EXPECT_EQ(itm_GetTypedValue(nullptr, Dev(), 5121, ITEM_TYPE_STRING), 0u);
+    EXPECT_EQ(itm_GetTypedValue(Doc(), Dev(), ITEM_JOB_COPY_FOLDER, ITEM_TYPE_STRING),
+              (ULONGLONG)(uintptr_t)(DocBytes() + 1548 + 2072));
+    EXPECT_EQ(itm_GetTypedValue(nullptr, Dev(), ITEM_USER_NAME, ITEM_TYPE_STRING), 0u);
 }
 
 TEST_F(ItemFixture, TypedSetterReportsOnlyANullDocument)
 {
-    EXPECT_EQ(itm_SetTypedValue(nullptr, Dev(), 5123, ITEM_TYPE_WORD, 9), -1);
-    EXPECT_EQ(itm_GetTypedValue(Doc(), Dev(), 5123, ITEM_TYPE_WORD), 0u);
+    EXPECT_EQ(itm_SetTypedValue(nullptr, Dev(), ITEM_USER_WORD, ITEM_TYPE_WORD, 9), -1);
+    EXPECT_EQ(itm_GetTypedValue(Doc(), Dev(), ITEM_USER_WORD, ITEM_TYPE_WORD), 0u);
     // Refused by the library (wrong type), still 0.
-    EXPECT_EQ(itm_SetTypedValue(Doc(), Dev(), 270, ITEM_TYPE_WORD, 9), 0);
-    EXPECT_EQ(itm_GetTypedValue(Doc(), Dev(), 270, ITEM_TYPE_BYTE), 0u);
+    EXPECT_EQ(itm_SetTypedValue(Doc(), Dev(), ITEM_COLOR_MODE, ITEM_TYPE_WORD, 9), 0);
+    EXPECT_EQ(itm_GetTypedValue(Doc(), Dev(), ITEM_COLOR_MODE, ITEM_TYPE_BYTE), 0u);
     // Types that are not written that way.
     for (WORD type : {0, 7, 9, 10, 11})
-        EXPECT_EQ(itm_SetTypedValue(Doc(), Dev(), 306, type, 5), 0) << type;
+        EXPECT_EQ(itm_SetTypedValue(Doc(), Dev(), ITEM_STAMP_FONT_HEIGHT, type, 5), 0) << type;
     INT height;
     std::memcpy(&height, DocBytes() + 588, 4);
     EXPECT_EQ(height, 0);
     // A STRING goes through with its text's size.
-    EXPECT_EQ(itm_SetTypedValue(Doc(), Dev(), 5121, ITEM_TYPE_STRING, (ULONGLONG)(uintptr_t)u"user"), 0);
+    EXPECT_EQ(itm_SetTypedValue(Doc(), Dev(), ITEM_USER_NAME, ITEM_TYPE_STRING, (ULONGLONG)(uintptr_t)u"user"), 0);
     EXPECT_EQ(brtest::U8(reinterpret_cast<const WCHAR *>(DevBytes() + 18)), "user");
 }
 
@@ -347,10 +361,10 @@ TEST_F(ItemFixture, SetItemValueTakesTheSizeFromTheValue)
 {
     ValueSlot v;
     v.raw = 1234;
-    EXPECT_EQ(itm_SetItemValue(12, Doc(), nullptr, -1, ITEM_TYPE_SHORT, &v), 1);
+    EXPECT_EQ(itm_SetItemValue(ITEM_DM_COPIES, Doc(), nullptr, -1, ITEM_TYPE_SHORT, &v), 1);
     EXPECT_EQ(Doc()->devmode.dm.dmCopies, 1234);
-    EXPECT_EQ(itm_SetItemValue(12, Doc(), nullptr, 4, ITEM_TYPE_SHORT, &v), 0);
-    EXPECT_EQ(itm_SetItemValue(12, Doc(), nullptr, -1, ITEM_TYPE_SHORT, nullptr), 0);
+    EXPECT_EQ(itm_SetItemValue(ITEM_DM_COPIES, Doc(), nullptr, 4, ITEM_TYPE_SHORT, &v), 0);
+    EXPECT_EQ(itm_SetItemValue(ITEM_DM_COPIES, Doc(), nullptr, -1, ITEM_TYPE_SHORT, nullptr), 0);
 }
 
 TEST_F(ItemFixture, SameSettingsComparesWhatTheUserCanChange)
@@ -368,15 +382,15 @@ TEST_F(ItemFixture, SameSettingsComparesWhatTheUserCanChange)
         INT same;
     };
     const Case kCases[] = {
-        {"dmTTOption differs", 17, ITEM_TYPE_SHORT, 3, false, 1},
-        {"stamp font height differs, no stamp names", 306, ITEM_TYPE_INT, 40, false, 1},
-        {"stamp flag differs, no stamp names", 1286, ITEM_TYPE_FLAG, 1, false, 1},
-        {"file path differs", 374, ITEM_TYPE_STRING, (ULONGLONG)(uintptr_t)u"C:\\x.tmp", false, 1},
-        {"layout word differs", 1793, ITEM_TYPE_WORD, 0x5040, false, 1},
-        {"dmColor differs", 15, ITEM_TYPE_SHORT, 2, false, 0},
-        {"dmCopies differs", 12, ITEM_TYPE_SHORT, 5, false, 0},
-        {"extended word differs", 1834, ITEM_TYPE_WORD, 1, false, 0},
-        {"stamp font height differs with a stamp name", 306, ITEM_TYPE_INT, 40, true, 0},
+        {"dmTTOption differs", ITEM_DM_TT_OPTION, ITEM_TYPE_SHORT, 3, false, 1},
+        {"stamp font height differs, no stamp names", ITEM_STAMP_FONT_HEIGHT, ITEM_TYPE_INT, 40, false, 1},
+        {"stamp flag differs, no stamp names", ITEM_STAMP_FIRST_PAGE_ONLY, ITEM_TYPE_FLAG, 1, false, 1},
+        {"file path differs", ITEM_JOB_SETTINGS_PATH, ITEM_TYPE_STRING, (ULONGLONG)(uintptr_t)u"C:\\x.tmp", false, 1},
+        {"layout word differs", ITEM_EXTENDED_LAYOUT_WORD, ITEM_TYPE_WORD, 0x5040, false, 1},
+        {"dmColor differs", ITEM_DM_COLOR, ITEM_TYPE_SHORT, 2, false, 0},
+        {"dmCopies differs", ITEM_DM_COPIES, ITEM_TYPE_SHORT, 5, false, 0},
+        {"extended word differs", ITEM_INSERT_PAGE_FIRST, ITEM_TYPE_WORD, 1, false, 0},
+        {"stamp font height differs with a stamp name", ITEM_STAMP_FONT_HEIGHT, ITEM_TYPE_INT, 40, true, 0},
         {"a flag of the first word differs", 1282, ITEM_TYPE_FLAG, 1, false, 0},
     };
     for (const Case &c : kCases) {
@@ -386,8 +400,8 @@ TEST_F(ItemFixture, SameSettingsComparesWhatTheUserCanChange)
         if (c.withStampName) {
             ValueSlot name;
             name.pointer = const_cast<char16_t *>(u"Draft");
-            ASSERT_EQ(itm_SetItemValue(297, Doc(), nullptr, -1, ITEM_TYPE_STRING, &name), 1);
-            ASSERT_EQ(itm_SetItemValue(297, other.get(), nullptr, -1, ITEM_TYPE_STRING, &name), 1);
+            ASSERT_EQ(itm_SetItemValue(ITEM_STAMP_NAME, Doc(), nullptr, -1, ITEM_TYPE_STRING, &name), 1);
+            ASSERT_EQ(itm_SetItemValue(ITEM_STAMP_NAME, other.get(), nullptr, -1, ITEM_TYPE_STRING, &name), 1);
         }
         ValueSlot v;
         v.raw = c.value;
@@ -411,18 +425,18 @@ TEST_F(ItemFixture, LibraryIsLoadedOnceAndFreedWithItsLastReference)
     EXPECT_EQ(plt_ModuleRefCount(held), 1);  // not loaded again
     itm_UnloadSettingsLibrary();
     EXPECT_NE(GetModuleHandleW(file.c_str()), nullptr);
-    EXPECT_EQ(itm_GetTypedValue(Doc(), Dev(), 8202, ITEM_TYPE_WORD), 0u);
+    EXPECT_EQ(itm_GetTypedValue(Doc(), Dev(), ITEM_DEVICE_SIZE, ITEM_TYPE_WORD), 0u);
     itm_UnloadSettingsLibrary();
     EXPECT_EQ(GetModuleHandleW(file.c_str()), nullptr);
     WORD type;
     DWORD size;
     ValueSlot v;
-    EXPECT_EQ(itm_GetValue(262, Doc(), Dev(), &type, &size, &v), 16);
+    EXPECT_EQ(itm_GetValue(ITEM_OUTPUT_PAPER, Doc(), Dev(), &type, &size, &v), 16);
     // A release without a reference does nothing; the next take loads again.
     itm_UnloadSettingsLibrary();
     EXPECT_EQ(itm_SettingsLibraryReferences(), 0);
     EXPECT_EQ(itm_LoadSettingsLibrary(FakeModule()), 1);
-    EXPECT_EQ(itm_GetValue(262, Doc(), Dev(), &type, &size, &v), 0);
+    EXPECT_EQ(itm_GetValue(ITEM_OUTPUT_PAPER, Doc(), Dev(), &type, &size, &v), 0);
 }
 
 TEST_F(ItemFixture, ConcurrentTakersKeepTheCountWhole)
@@ -435,7 +449,7 @@ TEST_F(ItemFixture, ConcurrentTakersKeepTheCountWhole)
                 WORD type;
                 DWORD size;
                 ValueSlot v;
-                EXPECT_EQ(itm_GetValue(262, Doc(), Dev(), &type, &size, &v), 0);
+                EXPECT_EQ(itm_GetValue(ITEM_OUTPUT_PAPER, Doc(), Dev(), &type, &size, &v), 0);
                 itm_UnloadSettingsLibrary();
             }
         });
@@ -452,13 +466,13 @@ TEST_F(ItemFixture, ThrowingLibraryAnswers16AndWritesTheTraceLine)
     DWORD size = 0;
     ValueSlot v;
     v.raw = 0;
-    EXPECT_EQ(itm_GetValue(259, Doc(), Dev(), &type, &size, &v), 16);
+    EXPECT_EQ(itm_GetValue(ITEM_MODEL_NAME, Doc(), Dev(), &type, &size, &v), 16);
     EXPECT_EQ(type, ITEM_TYPE_FLAG);
     // Other items still read, and the process goes on.
-    EXPECT_EQ(itm_GetValue(262, Doc(), Dev(), &type, &size, &v), 0);
+    EXPECT_EQ(itm_GetValue(ITEM_OUTPUT_PAPER, Doc(), Dev(), &type, &size, &v), 0);
     EXPECT_EQ(ReadHostFile(TraceLogPath()), "An exception occurred in dma_GetValue. wFuncID[0x0103]\n");
     ASSERT_TRUE(plt_SetSetting("brennamod_fault", "get"));
-    EXPECT_EQ(itm_GetTypedValue(Doc(), Dev(), 8205, ITEM_TYPE_DWORD), 0u);
+    EXPECT_EQ(itm_GetTypedValue(Doc(), Dev(), ITEM_STREAM_VERSION, ITEM_TYPE_DWORD), 0u);
     EXPECT_EQ(ReadHostFile(TraceLogPath()), "An exception occurred in dma_GetValue. wFuncID[0x0103]\n"
                                             "An exception occurred in dma_GetValue. wFuncID[0x200d]\n");
 }
@@ -478,12 +492,12 @@ TEST_F(MissingLibrary, EveryGetAndSetAnswers16WithoutATraceLine)
     DWORD size = 78;
     ValueSlot v;
     v.raw = 79;
-    EXPECT_EQ(itm_GetValue(262, Doc(), Dev(), &type, &size, &v), 16);
+    EXPECT_EQ(itm_GetValue(ITEM_OUTPUT_PAPER, Doc(), Dev(), &type, &size, &v), 16);
     EXPECT_EQ(type, 77);
     EXPECT_EQ(size, 78u);
     EXPECT_EQ(v.raw, 79u);
-    EXPECT_EQ(itm_SetValue(262, Doc(), Dev(), ITEM_TYPE_WORD, 2, &v), 16);
-    EXPECT_EQ(itm_SetItemValue(262, Doc(), Dev(), -1, ITEM_TYPE_WORD, &v), 0);
+    EXPECT_EQ(itm_SetValue(ITEM_OUTPUT_PAPER, Doc(), Dev(), ITEM_TYPE_WORD, 2, &v), 16);
+    EXPECT_EQ(itm_SetItemValue(ITEM_OUTPUT_PAPER, Doc(), Dev(), -1, ITEM_TYPE_WORD, &v), 0);
     EXPECT_FALSE(std::ifstream(TraceLogPath()).good());
 }
 
@@ -500,9 +514,9 @@ TEST_F(LibraryWithoutGet, GetsAnswer16AndSetsStillWork)
     DWORD size = 78;
     ValueSlot v;
     v.raw = 5;
-    EXPECT_EQ(itm_GetValue(262, Doc(), Dev(), &type, &size, &v), 16);
+    EXPECT_EQ(itm_GetValue(ITEM_OUTPUT_PAPER, Doc(), Dev(), &type, &size, &v), 16);
     EXPECT_EQ(type, 77);
-    EXPECT_EQ(itm_SetValue(262, Doc(), Dev(), ITEM_TYPE_WORD, 2, &v), 0);
+    EXPECT_EQ(itm_SetValue(ITEM_OUTPUT_PAPER, Doc(), Dev(), ITEM_TYPE_WORD, 2, &v), 0);
     EXPECT_EQ(Doc()->devmode.driverPrivate[296 - 220], 5);
     EXPECT_FALSE(std::ifstream(TraceLogPath()).good());
 }
@@ -514,7 +528,7 @@ protected:
 
 TEST_F(LibraryWithBadPlaces, PlacesPastTheBlockAreRefused)
 {
-    for (WORD item : {259, 304, 1829, 5121, 357}) {
+    for (WORD item : {ITEM_MODEL_NAME, ITEM_STAMP_FONT, ITEM_JOB_COPY_FOLDER, ITEM_USER_NAME, ITEM_ANNOTATION_FONT}) {
         WORD type = 0;
         DWORD size = 0;
         ValueSlot v;
@@ -526,7 +540,7 @@ TEST_F(LibraryWithBadPlaces, PlacesPastTheBlockAreRefused)
     WORD type;
     DWORD size;
     ValueSlot v;
-    EXPECT_EQ(itm_GetValue(262, Doc(), Dev(), &type, &size, &v), 0);
+    EXPECT_EQ(itm_GetValue(ITEM_OUTPUT_PAPER, Doc(), Dev(), &type, &size, &v), 0);
 }
 
 } // namespace
@@ -587,8 +601,8 @@ TEST_F(NamedByStringTable, TheModulesStringsNameTheLibraryAndTheResourceModule)
     ASSERT_EQ(itm_CopyResourceModulePath(resource, MAX_PATH + 1), 1);
     EXPECT_EQ(std::u16string(resource), std::u16string(brtest::kDriverDirectory) + u"otherres.zrs");
     EXPECT_EQ(itm_LoadSettingsLibrary(strings), 1);
-    EXPECT_EQ(itm_SetTypedValue(Doc(), Dev(), 262, ITEM_TYPE_WORD, 11), 0);
-    EXPECT_EQ(itm_GetTypedValue(Doc(), Dev(), 262, ITEM_TYPE_WORD), 11u);
+    EXPECT_EQ(itm_SetTypedValue(Doc(), Dev(), ITEM_OUTPUT_PAPER, ITEM_TYPE_WORD, 11), 0);
+    EXPECT_EQ(itm_GetTypedValue(Doc(), Dev(), ITEM_OUTPUT_PAPER, ITEM_TYPE_WORD), 11u);
     itm_UnloadSettingsLibrary();
     itm_ReleaseModule();
     FreeLibrary(strings);

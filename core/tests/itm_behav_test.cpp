@@ -45,8 +45,7 @@ std::string Dump(const char *block, const BYTE *bytes, DWORD size)
 
 std::string Golden(const std::string &name)
 {
-    std::string dir = __FILE__;
-    dir = dir.substr(0, dir.find_last_of('/'));
+    std::string dir = BRENNA_CORE_TESTS_DIR;
     std::ifstream in(dir + "/golden/" + name);
     EXPECT_TRUE(in.good()) << name;
     std::stringstream s;
@@ -82,8 +81,8 @@ TEST(ItmGroups, TableFollowsTheItemMap)
     EXPECT_EQ(count, 0);
     for (WORD item : {20, 21, 304, 309, 312, 329, 362, 442, 1295, 5633, 6190, 0})
         EXPECT_EQ(itm_FindItemBehaviour(item), nullptr) << item;
-    EXPECT_EQ(itm_FindItemBehaviour(8)->handler, nullptr);
-    EXPECT_NE(itm_FindItemBehaviour(7)->handler, nullptr);
+    EXPECT_EQ(itm_FindItemBehaviour(ITEM_DM_PAPER_SIZE)->handler, nullptr);
+    EXPECT_NE(itm_FindItemBehaviour(ITEM_DM_ORIENTATION)->handler, nullptr);
 }
 
 class ItmDefaults : public EngineFixture {
@@ -102,33 +101,33 @@ TEST_F(ItmDefaults, DefaultBlocksMatchTheGoldenDump)
                        Dump("dev", reinterpret_cast<BYTE *>(Dev()), sizeof(DeviceSettings));
     EXPECT_EQ(dump, Golden("itm_defaults.txt")) << dump;
     // The DEVMODE head and the private part's head.
-    EXPECT_EQ(Get(2), 0x401);
-    EXPECT_EQ(Get(3), 0x5040);
-    EXPECT_EQ(Get(4), 220);
-    EXPECT_EQ(Get(5), 1328);
-    EXPECT_EQ(static_cast<DWORD>(Get(6)), 0x1FF13u);
-    EXPECT_EQ(Get(257), 0x5040);
-    EXPECT_EQ(Get(258), 0x2163);
-    EXPECT_EQ(Get(8), A4);
-    EXPECT_EQ(Get(9), 2970);
-    EXPECT_EQ(Get(10), 2100);
-    EXPECT_EQ(Get(15), 2);  // colour mode 2 (mono) by default
-    EXPECT_EQ(Get(5889), 2100);
-    EXPECT_EQ(Get(8202), 4492);
+    EXPECT_EQ(Get(ITEM_DM_SPEC_VERSION), 0x401);
+    EXPECT_EQ(Get(ITEM_DM_DRIVER_VERSION), 0x5040);
+    EXPECT_EQ(Get(ITEM_DM_SIZE), 220);
+    EXPECT_EQ(Get(ITEM_DM_DRIVER_EXTRA), 1328);
+    EXPECT_EQ(static_cast<DWORD>(Get(ITEM_DM_FIELDS)), 0x1FF13u);
+    EXPECT_EQ(Get(ITEM_PRIVATE_LAYOUT_WORD), 0x5040);
+    EXPECT_EQ(Get(ITEM_PRIVATE_CONFIG_STAMP), 0x2163);
+    EXPECT_EQ(Get(ITEM_DM_PAPER_SIZE), A4);
+    EXPECT_EQ(Get(ITEM_DM_PAPER_LENGTH), 2970);
+    EXPECT_EQ(Get(ITEM_DM_PAPER_WIDTH), 2100);
+    EXPECT_EQ(Get(ITEM_DM_COLOR), 2);  // colour mode 2 (mono) by default
+    EXPECT_EQ(Get(ITEM_USER_PAPER_WIDTH), 2100);
+    EXPECT_EQ(Get(ITEM_DEVICE_SIZE), 4492);
 }
 
 TEST_F(ItmDefaults, BlocksAndDeviceNameDecideWhatIsBuilt)
 {
     // Only a device block: groups 0-3.
     ASSERT_EQ(itm_BuildDefaultSettings(session_, nullptr, Dev(), TEXT("x")), 1);
-    EXPECT_EQ(Get(8204), 0x5040);
+    EXPECT_EQ(Get(ITEM_DEVICE_LAYOUT_WORD), 0x5040);
     // Without a device name item 1 fails and the rest of group 4 stays zero;
     // the other groups are built but the build reports the failure.
     ASSERT_EQ(itm_BuildDefaultSettings(session_, Doc(), nullptr, nullptr), 0);
     const BYTE *bytes = reinterpret_cast<const BYTE *>(Doc());
     for (DWORD i = 0; i < 220; i++)
         ASSERT_EQ(bytes[i], 0) << i;
-    EXPECT_EQ(Get(258), 0x2163);
+    EXPECT_EQ(Get(ITEM_PRIVATE_CONFIG_STAMP), 0x2163);
     EXPECT_EQ(itm_BuildDefaultSettings(nullptr, Doc(), Dev(), TEXT("x")), 0);
     // A long device name is cut at 31 characters.
     ASSERT_EQ(itm_BuildDefaultSettings(session_, Doc(), Dev(), TEXT("0123456789012345678901234567890123456789")),
@@ -141,35 +140,35 @@ TEST_F(ItmDefaults, OneItemsDefault)
     WORD type = 0;
     DWORD size = 0;
     ValueSlot value;
-    EXPECT_EQ(itm_GetItemDefault(session_, 7, &type, &size, &value), 1);
+    EXPECT_EQ(itm_GetItemDefault(session_, ITEM_DM_ORIENTATION, &type, &size, &value), 1);
     EXPECT_EQ(type, ITEM_TYPE_SHORT);
     EXPECT_EQ(value.raw & 0xFFFF, 1u);
-    EXPECT_EQ(itm_FreeItemDefault(7, &value, type), 1);
-    EXPECT_EQ(itm_GetItemDefault(session_, 19, &type, &size, &value), 1);
+    EXPECT_EQ(itm_FreeItemDefault(ITEM_DM_ORIENTATION, &value, type), 1);
+    EXPECT_EQ(itm_GetItemDefault(session_, ITEM_DM_FORM_NAME, &type, &size, &value), 1);
     EXPECT_EQ(std::u16string(static_cast<WCHAR *>(value.pointer)), u"A4");
     EXPECT_EQ(size, 6u);
-    EXPECT_EQ(itm_FreeItemDefault(19, &value, type), 1);
+    EXPECT_EQ(itm_FreeItemDefault(ITEM_DM_FORM_NAME, &value, type), 1);
     // The stamp font items take the stamp store's default font and its face name.
     LOGFONTW font;
     sto_GetDefaultStampFont(&font);
-    EXPECT_EQ(itm_GetItemDefault(session_, 357, &type, &size, &value), 1);
+    EXPECT_EQ(itm_GetItemDefault(session_, ITEM_ANNOTATION_FONT, &type, &size, &value), 1);
     EXPECT_EQ(type, ITEM_TYPE_LOGFONT);
     EXPECT_EQ(size, sizeof(LOGFONTW));
     ASSERT_NE(value.pointer, nullptr);
     EXPECT_EQ(std::memcmp(value.pointer, &font, sizeof(font)), 0);
-    EXPECT_EQ(itm_FreeItemDefault(357, &value, type), 1);
-    EXPECT_EQ(itm_GetItemDefault(session_, 358, &type, &size, &value), 1);
+    EXPECT_EQ(itm_FreeItemDefault(ITEM_ANNOTATION_FONT, &value, type), 1);
+    EXPECT_EQ(itm_GetItemDefault(session_, ITEM_ANNOTATION_FACE_NAME, &type, &size, &value), 1);
     EXPECT_EQ(type, ITEM_TYPE_STRING);
     EXPECT_EQ(size, 64u);
     EXPECT_EQ(std::u16string(static_cast<WCHAR *>(value.pointer)), std::u16string(font.lfFaceName));
-    EXPECT_EQ(itm_FreeItemDefault(358, &value, type), 1);
-    EXPECT_EQ(itm_GetItemDefault(session_, 400, &type, &size, &value), 2);  // the model has none
-    EXPECT_EQ(itm_GetItemDefault(session_, 20, &type, &size, &value), -1);  // no behaviour
-    EXPECT_EQ(itm_FreeItemDefault(20, &value, type), 0);
-    Set(7, 2);
-    EXPECT_EQ(itm_ApplyItemDefault(session_, Doc(), 7, Dev()), 1);
-    EXPECT_EQ(Get(7), 1);
-    EXPECT_EQ(itm_ApplyItemDefault(session_, Doc(), 20, Dev()), 1);
+    EXPECT_EQ(itm_FreeItemDefault(ITEM_ANNOTATION_FACE_NAME, &value, type), 1);
+    EXPECT_EQ(itm_GetItemDefault(session_, ITEM_COLOR_WORD_LAST, &type, &size, &value), 2);    // the model has none
+    EXPECT_EQ(itm_GetItemDefault(session_, ITEM_DM_PRINT_QUALITY, &type, &size, &value), -1);  // no behaviour
+    EXPECT_EQ(itm_FreeItemDefault(ITEM_DM_PRINT_QUALITY, &value, type), 0);
+    Set(ITEM_DM_ORIENTATION, 2);
+    EXPECT_EQ(itm_ApplyItemDefault(session_, Doc(), ITEM_DM_ORIENTATION, Dev()), 1);
+    EXPECT_EQ(Get(ITEM_DM_ORIENTATION), 1);
+    EXPECT_EQ(itm_ApplyItemDefault(session_, Doc(), ITEM_DM_PRINT_QUALITY, Dev()), 1);
 }
 
 TEST_F(ItmDefaults, ValueChecks)
@@ -180,13 +179,37 @@ TEST_F(ItmDefaults, ValueChecks)
         WORD op;
         INT expected;
     } cases[] = {
-        {4, 220, 2, 1},  {4, 212, 2, 1},   {4, 1548, 2, 1}, {4, 188, 2, 0},   {4, 220, 16, 0},
-        {2, 0x401, 2, 1}, {2, 0x401, 16, 0}, {5, 1328, 2, 1}, {5, 1327, 2, 0},
-        {12, 0, 2, 0},   {12, 0, 16, 0},   {12, 99, 2, 1},  {12, 100, 2, 0},  {12, 100, 16, 1},
-        {7, 2, 2, 1},    {7, 3, 2, 0},     {8, A4, 2, 1},   {8, 5, 2, 0},     {13, 5, 16, 1},
-        {16, 3, 16, 1},  {16, 4, 16, 0},   {16, 2, 2, 1},   {16, 3, 2, 0},    {18, 1, 2, 1},
-        {22, 4, 2, 1},   {22, 5, 2, 0},    {24, 77, 16, 1}, {258, 0x2163, 2, 1}, {258, 0x2164, 2, 0},
-        {6, 0, 2, 0},    {20, 600, 2, 0},
+        {ITEM_DM_SIZE, 220, 2, 1},
+        {ITEM_DM_SIZE, 212, 2, 1},
+        {ITEM_DM_SIZE, 1548, 2, 1},
+        {ITEM_DM_SIZE, 188, 2, 0},
+        {ITEM_DM_SIZE, 220, 16, 0},
+        {ITEM_DM_SPEC_VERSION, 0x401, 2, 1},
+        {ITEM_DM_SPEC_VERSION, 0x401, 16, 0},
+        {ITEM_DM_DRIVER_EXTRA, 1328, 2, 1},
+        {ITEM_DM_DRIVER_EXTRA, 1327, 2, 0},
+        {ITEM_DM_COPIES, 0, 2, 0},
+        {ITEM_DM_COPIES, 0, 16, 0},
+        {ITEM_DM_COPIES, 99, 2, 1},
+        {ITEM_DM_COPIES, 100, 2, 0},
+        {ITEM_DM_COPIES, 100, 16, 1},
+        {ITEM_DM_ORIENTATION, 2, 2, 1},
+        {ITEM_DM_ORIENTATION, 3, 2, 0},
+        {ITEM_DM_PAPER_SIZE, A4, 2, 1},
+        {ITEM_DM_PAPER_SIZE, 5, 2, 0},
+        {ITEM_DM_DEFAULT_SOURCE, 5, 16, 1},
+        {ITEM_DM_DUPLEX, 3, 16, 1},
+        {ITEM_DM_DUPLEX, 4, 16, 0},
+        {ITEM_DM_DUPLEX, 2, 2, 1},
+        {ITEM_DM_DUPLEX, 3, 2, 0},
+        {ITEM_DM_COLLATE, 1, 2, 1},
+        {ITEM_DM_ICM_METHOD, 4, 2, 1},
+        {ITEM_DM_ICM_METHOD, 5, 2, 0},
+        {ITEM_DM_MEDIA_TYPE, 77, 16, 1},
+        {ITEM_PRIVATE_CONFIG_STAMP, 0x2163, 2, 1},
+        {ITEM_PRIVATE_CONFIG_STAMP, 0x2164, 2, 0},
+        {ITEM_DM_FIELDS, 0, 2, 0},
+        {ITEM_DM_PRINT_QUALITY, 600, 2, 0},
     };
     for (const Case &c : cases) {
         Set(c.item == 20 ? 21 : c.item, c.value);
@@ -195,12 +218,12 @@ TEST_F(ItmDefaults, ValueChecks)
     }
     // On Windows NT 4.0 any ICM value passes.
     ASSERT_TRUE(plt_SetSetting("os_major", "4"));
-    Set(22, 5);
-    EXPECT_EQ(itm_CheckItemValue(session_, 22, Doc(), Dev(), ITEM_OP_CHECK), 1);
+    Set(ITEM_DM_ICM_METHOD, 5);
+    EXPECT_EQ(itm_CheckItemValue(session_, ITEM_DM_ICM_METHOD, Doc(), Dev(), ITEM_OP_CHECK), 1);
     // The model name of item 259.
     ASSERT_EQ(itm_BuildDefaultSettings(session_, Doc(), Dev(), TEXT("x")), 1);
-    EXPECT_EQ(itm_CheckItemValue(session_, 259, Doc(), Dev(), ITEM_OP_CHECK), 1);
-    EXPECT_EQ(itm_CheckItemValue(session_, 259, Doc(), Dev(), ITEM_OP_CHECK_CAPS), 0);
+    EXPECT_EQ(itm_CheckItemValue(session_, ITEM_MODEL_NAME, Doc(), Dev(), ITEM_OP_CHECK), 1);
+    EXPECT_EQ(itm_CheckItemValue(session_, ITEM_MODEL_NAME, Doc(), Dev(), ITEM_OP_CHECK_CAPS), 0);
 }
 
 // A model whose rules make orientation and collate refuse each other in turn:
@@ -235,9 +258,9 @@ TEST_F(ItmRestore, PassesEndWhenTwoItemsRefuseEachOther)
     OpenModel(MutualModel());
     ASSERT_EQ(itm_BuildDefaultSettings(session_, Doc(), Dev(), TEXT("x")), 1);
     // State 1: landscape with collate on (orientation refused).
-    Set(7, 2);
-    Set(18, 1);
-    Set(16, 1);
+    Set(ITEM_DM_ORIENTATION, 2);
+    Set(ITEM_DM_COLLATE, 1);
+    Set(ITEM_DM_DUPLEX, 1);
     RejectedDefaultList *rejected = itm_AllocRejectedDefaults();
     ASSERT_NE(rejected, nullptr);
     WORD last = 0;
@@ -255,11 +278,11 @@ TEST_F(ItmRestore, PassesEndWhenTwoItemsRefuseEachOther)
         refused.push_back(last);
         // The caller's repair of one item brings the other into conflict.
         if (last == 7) {
-            Set(7, 1);
-            Set(16, 2);
+            Set(ITEM_DM_ORIENTATION, 1);
+            Set(ITEM_DM_DUPLEX, 2);
         } else {
-            Set(7, 2);
-            Set(16, 1);
+            Set(ITEM_DM_ORIENTATION, 2);
+            Set(ITEM_DM_DUPLEX, 1);
         }
     }
     EXPECT_EQ(answer, 1);
@@ -271,8 +294,8 @@ TEST_F(ItmRestore, AnItemRefusedTwiceInARowIsPassedOver)
 {
     OpenModel(TestModel());
     ASSERT_EQ(itm_BuildDefaultSettings(session_, Doc(), Dev(), TEXT("x")), 1);
-    Set(8, LETTER);
-    Set(7, 2);
+    Set(ITEM_DM_PAPER_SIZE, LETTER);
+    Set(ITEM_DM_ORIENTATION, 2);
     RejectedDefaultList *rejected = itm_AllocRejectedDefaults();
     WORD last = 0;
     WORD *items = nullptr;
@@ -292,7 +315,7 @@ TEST_F(ItmRestore, AnItemRefusedTwiceInARowIsPassedOver)
     EXPECT_EQ(itm_BuildDefaultsWithReport(nullptr, kPrinter, session_, Doc(), Dev(), &items, nullptr, rejected,
                                           &last),
               1);
-    EXPECT_EQ(rejected->entries[0].item, 7);
+    EXPECT_EQ(rejected->entries[0].item, ITEM_DM_ORIENTATION);
     EXPECT_EQ(itm_BuildDefaultsWithReport(nullptr, kPrinter, nullptr, Doc(), Dev(), &items, nullptr, rejected,
                                           &last),
               -1);

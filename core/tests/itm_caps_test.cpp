@@ -184,7 +184,7 @@ TEST_F(ItmCaps, ModelAnswers)
     DWORD mask = 0;
     ASSERT_EQ(itm_GetDmFieldsMask(session_, &mask, 2), 1);
     EXPECT_EQ(Ask(DC_FIELDS, nullptr, ITM_CAPS_MODEL), (LONG)mask) << "the capabilities mask of the model";
-    itm_SetTypedValue(doc_.get(), dev_.get(), 6, ITEM_TYPE_DWORD, 0x1234);
+    itm_SetTypedValue(doc_.get(), dev_.get(), ITEM_DM_FIELDS, ITEM_TYPE_DWORD, 0x1234);
     EXPECT_EQ(Ask(DC_FIELDS, nullptr), 0x1234) << "the document's own fields";
 
     // Each list: the count alone, then exactly that many entries filled, the next one untouched.
@@ -236,11 +236,11 @@ TEST_F(ItmCaps, ModelWithoutTrayItemListsNoBins)
 TEST_F(ItmCaps, CustomPaperWithoutFormTakesItsSlot)
 {
     ASSERT_NE(OpenCaps(CapsModel(true, true)), nullptr);
-    itm_SetTypedValue(doc_.get(), dev_.get(), 5889, ITEM_TYPE_WORD, 1000);
-    itm_SetTypedValue(doc_.get(), dev_.get(), 5909, ITEM_TYPE_WORD, 1500);
+    itm_SetTypedValue(doc_.get(), dev_.get(), ITEM_USER_PAPER_WIDTH, ITEM_TYPE_WORD, 1000);
+    itm_SetTypedValue(doc_.get(), dev_.get(), ITEM_USER_PAPER_HEIGHT, ITEM_TYPE_WORD, 1500);
     ValueSlot name{};
     name.pointer = (void *)u"Mine";
-    ASSERT_EQ(itm_SetValue(5929, doc_.get(), dev_.get(), ITEM_TYPE_STRING, 10, &name), 0);
+    ASSERT_EQ(itm_SetValue(ITEM_USER_PAPER_NAME, doc_.get(), dev_.get(), ITEM_TYPE_STRING, 10, &name), 0);
     WORD papers[3];
     ASSERT_EQ(Ask(DC_PAPERS, papers), 3);
     EXPECT_EQ(papers[2], DMPAPER_USER);

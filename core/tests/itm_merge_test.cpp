@@ -73,35 +73,35 @@ TEST_F(ItmMerge, FieldsMaskByOsAndColour)
 
 TEST_F(ItmMerge, OwnDevmodeIsTakenWithItsPrivatePart)
 {
-    SetIn(7, 2);
-    SetIn(12, 3);
-    SetIn(306, 600);
+    SetIn(ITEM_DM_ORIENTATION, 2);
+    SetIn(ITEM_DM_COPIES, 3);
+    SetIn(ITEM_STAMP_FONT_HEIGHT, 600);
     ASSERT_EQ(Merge(incoming_.get(), DRIVER_DEVMODE_SIZE), 1);
-    EXPECT_EQ(Get(7), 2);
-    EXPECT_EQ(Get(12), 3);
-    EXPECT_EQ(Get(306), 600);  // a private item came with the private part
-    EXPECT_EQ(Get(8), A4);
+    EXPECT_EQ(Get(ITEM_DM_ORIENTATION), 2);
+    EXPECT_EQ(Get(ITEM_DM_COPIES), 3);
+    EXPECT_EQ(Get(ITEM_STAMP_FONT_HEIGHT), 600);  // a private item came with the private part
+    EXPECT_EQ(Get(ITEM_DM_PAPER_SIZE), A4);
 }
 
 TEST_F(ItmMerge, ForeignDevmodeKeepsOurPrivatePart)
 {
-    SetIn(7, 2);
-    SetIn(306, 600);
-    SetIn(258, 0x1234);  // another driver's private part
+    SetIn(ITEM_DM_ORIENTATION, 2);
+    SetIn(ITEM_STAMP_FONT_HEIGHT, 600);
+    SetIn(ITEM_PRIVATE_CONFIG_STAMP, 0x1234);  // another driver's private part
     ASSERT_EQ(Merge(incoming_.get(), DRIVER_DEVMODE_SIZE), 1);
-    EXPECT_EQ(Get(7), 2);
-    EXPECT_EQ(Get(306), 7);
-    EXPECT_EQ(Get(258), 0x2163);
+    EXPECT_EQ(Get(ITEM_DM_ORIENTATION), 2);
+    EXPECT_EQ(Get(ITEM_STAMP_FONT_HEIGHT), 7);
+    EXPECT_EQ(Get(ITEM_PRIVATE_CONFIG_STAMP), 0x2163);
 }
 
 TEST_F(ItmMerge, RefusedFieldsStayAsTheTargetHadThem)
 {
-    SetIn(7, 5);    // not an orientation
-    SetIn(12, 0);   // no copies
-    SetIn(18, 1);
+    SetIn(ITEM_DM_ORIENTATION, 5);  // not an orientation
+    SetIn(ITEM_DM_COPIES, 0);       // no copies
+    SetIn(ITEM_DM_COLLATE, 1);
     ASSERT_EQ(Merge(incoming_.get(), DRIVER_DEVMODE_SIZE), 1);
-    EXPECT_EQ(Get(7), 1);
-    EXPECT_EQ(Get(12), 1);
+    EXPECT_EQ(Get(ITEM_DM_ORIENTATION), 1);
+    EXPECT_EQ(Get(ITEM_DM_COPIES), 1);
 }
 
 TEST_F(ItmMerge, ShortAndGarbageDevmodesAreReadOnlyAsFarAsGiven)
@@ -130,8 +130,8 @@ TEST_F(ItmMerge, ShortAndGarbageDevmodesAreReadOnlyAsFarAsGiven)
         if (c.given >= offsetof(DEVMODEW, dmOrientation) + 2)
             std::memcpy(bytes.data() + offsetof(DEVMODEW, dmOrientation), &landscape, 2);
         ASSERT_EQ(Merge(bytes.data(), c.given), 1) << c.name;
-        EXPECT_EQ(Get(7), c.orientationTaken ? 2 : 1) << c.name;
-        EXPECT_EQ(Get(258), 0x2163) << c.name;
+        EXPECT_EQ(Get(ITEM_DM_ORIENTATION), c.orientationTaken ? 2 : 1) << c.name;
+        EXPECT_EQ(Get(ITEM_PRIVATE_CONFIG_STAMP), 0x2163) << c.name;
     }
     // Garbage of every length up to a whole DEVMODE never crashes and keeps the private part.
     std::vector<BYTE> garbage(DRIVER_DEVMODE_SIZE + 64);
@@ -142,7 +142,7 @@ TEST_F(ItmMerge, ShortAndGarbageDevmodesAreReadOnlyAsFarAsGiven)
         std::vector<BYTE> bytes(garbage.begin(), garbage.begin() + n);
         INT answer = Merge(n ? bytes.data() : garbage.data(), n);
         EXPECT_TRUE(answer == 0 || answer == 1) << n;
-        EXPECT_EQ(Get(258), 0x2163) << n;
+        EXPECT_EQ(Get(ITEM_PRIVATE_CONFIG_STAMP), 0x2163) << n;
     }
     EXPECT_EQ(Merge(nullptr, 0), 1);
     EXPECT_EQ(itm_MergeDevmode(session_, nullptr, incoming_.get(), DRIVER_DEVMODE_SIZE, Dev(), printer_, 2), 0);
@@ -152,10 +152,11 @@ TEST_F(ItmMerge, IcmFieldsNeedADmSizeOf212)
 {
     for (WORD dmSize : {WORD(188), WORD(212)}) {
         ASSERT_EQ(itm_BuildDefaultSettings(session_, Doc(), Dev(), TEXT("Office")), 1);
-        SetIn(4, dmSize);
-        SetIn(23, 3);
-        SetIn(6, 0x1000000);
-        EXPECT_EQ(itm_CheckMergedField(session_, incoming_.get(), Dev(), 23, ITEM_OP_CHECK), dmSize == 212 ? 1 : 0);
+        SetIn(ITEM_DM_SIZE, dmSize);
+        SetIn(ITEM_DM_ICM_INTENT, 3);
+        SetIn(ITEM_DM_FIELDS, 0x1000000);
+        EXPECT_EQ(itm_CheckMergedField(session_, incoming_.get(), Dev(), ITEM_DM_ICM_INTENT, ITEM_OP_CHECK),
+                  dmSize == 212 ? 1 : 0);
     }
 }
 
@@ -201,44 +202,44 @@ TEST_F(ItmMerge, PaperBySizeNumberAndName)
 TEST_F(ItmMerge, MergedPaperSetsItsFields)
 {
     // A custom size: the sizes alone are not supported fields, DM_PAPERSIZE carries them.
-    SetIn(8, 256);
-    SetIn(9, 1000);
-    SetIn(10, 1000);
-    SetIn(1331, 1);
-    SetIn(6, 0xE);
+    SetIn(ITEM_DM_PAPER_SIZE, 256);
+    SetIn(ITEM_DM_PAPER_LENGTH, 1000);
+    SetIn(ITEM_DM_PAPER_WIDTH, 1000);
+    SetIn(ITEM_PAPER_FIELDS_VALID, 1);
+    SetIn(ITEM_DM_FIELDS, 0xE);
     ASSERT_EQ(Merge(incoming_.get(), DRIVER_DEVMODE_SIZE), 1);
-    EXPECT_EQ(Get(8), 256);
-    EXPECT_EQ(Get(9), 1000);
-    EXPECT_EQ(static_cast<DWORD>(Get(6)) & 0x1000Cu, 0xCu);
+    EXPECT_EQ(Get(ITEM_DM_PAPER_SIZE), 256);
+    EXPECT_EQ(Get(ITEM_DM_PAPER_LENGTH), 1000);
+    EXPECT_EQ(static_cast<DWORD>(Get(ITEM_DM_FIELDS)) & 0x1000Cu, 0xCu);
     // Letter by number.
-    SetIn(8, LETTER);
-    SetIn(6, 0x2);
+    SetIn(ITEM_DM_PAPER_SIZE, LETTER);
+    SetIn(ITEM_DM_FIELDS, 0x2);
     ASSERT_EQ(Merge(incoming_.get(), DRIVER_DEVMODE_SIZE), 1);
-    EXPECT_EQ(Get(8), LETTER);
-    EXPECT_EQ(Get(10), 2159);
+    EXPECT_EQ(Get(ITEM_DM_PAPER_SIZE), LETTER);
+    EXPECT_EQ(Get(ITEM_DM_PAPER_WIDTH), 2159);
     EXPECT_EQ(std::u16string(Doc()->devmode.dm.dmFormName), u"Letter");
 }
 
 TEST_F(ItmMerge, FormNameFollowsThePaperSize)
 {
-    Set(8, A4);
+    Set(ITEM_DM_PAPER_SIZE, A4);
     ValueSlot wrong;
     wrong.pointer = const_cast<WCHAR *>(TEXT("Letter"));
-    ASSERT_EQ(itm_SetItemValue(19, Doc(), nullptr, 14, ITEM_TYPE_STRING, &wrong), 1);
+    ASSERT_EQ(itm_SetItemValue(ITEM_DM_FORM_NAME, Doc(), nullptr, 14, ITEM_TYPE_STRING, &wrong), 1);
     ASSERT_EQ(itm_ResolveFormPaper(session_, printer_, Doc(), Dev()), 1);
-    EXPECT_EQ(Get(8), A4);
+    EXPECT_EQ(Get(ITEM_DM_PAPER_SIZE), A4);
     EXPECT_EQ(std::u16string(Doc()->devmode.dm.dmFormName), u"A4");
-    EXPECT_EQ(Get(10), 2100);
+    EXPECT_EQ(Get(ITEM_DM_PAPER_WIDTH), 2100);
     // A custom paper code names its slot's items.
     ValueSlot code;
-    code.raw = 263;
+    code.raw = PAPER_CODE_USER_FIRST + 1;
     WORD w = 0, h = 0, n = 0;
     WCHAR room[15] = {};
     WCHAR *buffer = room;
     ASSERT_EQ(itm_GetCustomPaperItems(&code, ITEM_TYPE_SHORT, &w, &h, &n, &buffer), 1);
-    EXPECT_EQ(w, 5890);
-    EXPECT_EQ(h, 5910);
-    EXPECT_EQ(n, 5930);
+    EXPECT_EQ(w, ITEM_USER_PAPER_WIDTH + 1);
+    EXPECT_EQ(h, ITEM_USER_PAPER_HEIGHT + 1);
+    EXPECT_EQ(n, ITEM_USER_PAPER_NAME + 1);
     EXPECT_NE(room[0], 0);
     code.raw = 9;
     EXPECT_EQ(itm_GetCustomPaperItems(&code, ITEM_TYPE_SHORT, &w, &h, &n, nullptr), 0);
@@ -246,34 +247,34 @@ TEST_F(ItmMerge, FormNameFollowsThePaperSize)
 
 TEST_F(ItmMerge, FieldUpkeep)
 {
-    Set(345, 1);
+    Set(ITEM_MONOCHROME_REQUEST, 1);
     ASSERT_EQ(itm_SyncDevmodeColor(Doc(), Dev()), 1);
-    EXPECT_EQ(Get(15), 1);
-    Set(293, 3);
+    EXPECT_EQ(Get(ITEM_DM_COLOR), 1);
+    Set(ITEM_COLOR_MATCHING, 3);
     ASSERT_EQ(itm_SyncIcmMethod(Doc(), Dev()), 1);
-    EXPECT_EQ(Get(22), 2);
-    EXPECT_NE(static_cast<DWORD>(Get(6)) & 0x800800u, 0u);
-    Set(17, 1);
+    EXPECT_EQ(Get(ITEM_DM_ICM_METHOD), 2);
+    EXPECT_NE(static_cast<DWORD>(Get(ITEM_DM_FIELDS)) & 0x800800u, 0u);
+    Set(ITEM_DM_TT_OPTION, 1);
     ASSERT_EQ(itm_SyncTrueTypeOption(Doc(), Dev(), 17), 1);
-    EXPECT_EQ(Get(292), 1);
-    Set(292, 0);
+    EXPECT_EQ(Get(ITEM_FONT_SUBSTITUTION), 1);
+    Set(ITEM_FONT_SUBSTITUTION, 0);
     ASSERT_EQ(itm_SyncTrueTypeOption(Doc(), Dev(), 0), 1);
-    EXPECT_EQ(Get(17), 3);
-    Set(1324, 0);
+    EXPECT_EQ(Get(ITEM_DM_TT_OPTION), 3);
+    Set(ITEM_SCALE_FIELD_VALID, 0);
     ASSERT_EQ(itm_SyncScaleField(Doc()), 1);
-    EXPECT_EQ(static_cast<DWORD>(Get(6)) & 0x10u, 0u);
-    Set(1314, 1);
-    Set(280, 5);
+    EXPECT_EQ(static_cast<DWORD>(Get(ITEM_DM_FIELDS)) & 0x10u, 0u);
+    Set(ITEM_IMAGE_ADJUST_DETAILED, 1);
+    Set(ITEM_SATURATION + 2, 5);
     ASSERT_EQ(itm_UpdateImageAdjustMask(Doc(), Dev()), 1);
-    EXPECT_EQ(Get(273), 2);
-    Set(457, 1);
-    Set(13, 7);
-    ASSERT_EQ(itm_CopyLinkedSource(Doc(), Dev(), 15, 13, 265), 1);
-    EXPECT_EQ(Get(265), 7);
-    Set(13, 15);
-    Set(265, 4);
-    ASSERT_EQ(itm_CopyLinkedSource(Doc(), Dev(), 15, 13, 265), 1);
-    EXPECT_EQ(Get(265), 4);
+    EXPECT_EQ(Get(ITEM_IMAGE_ADJUST_MASK), 2);
+    Set(ITEM_SOURCE_FOLLOWS_TRAY, 1);
+    Set(ITEM_DM_DEFAULT_SOURCE, 7);
+    ASSERT_EQ(itm_CopyLinkedSource(Doc(), Dev(), SOURCE_CODE_FORM_SOURCE, ITEM_DM_DEFAULT_SOURCE, ITEM_PAPER_TRAY), 1);
+    EXPECT_EQ(Get(ITEM_PAPER_TRAY), 7);
+    Set(ITEM_DM_DEFAULT_SOURCE, SOURCE_CODE_FORM_SOURCE);
+    Set(ITEM_PAPER_TRAY, 4);
+    ASSERT_EQ(itm_CopyLinkedSource(Doc(), Dev(), SOURCE_CODE_FORM_SOURCE, ITEM_DM_DEFAULT_SOURCE, ITEM_PAPER_TRAY), 1);
+    EXPECT_EQ(Get(ITEM_PAPER_TRAY), 4);
 }
 
 } // namespace

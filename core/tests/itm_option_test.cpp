@@ -114,11 +114,11 @@ protected:
         Write(OptionModel());
         session_ = ddd_OpenSessionForPath(WinPath("model.ddd").c_str());
         ASSERT_NE(session_, nullptr);
-        itm_SetTypedValue(doc_.get(), dev_.get(), 5889, ITEM_TYPE_WORD, 2100);
-        itm_SetTypedValue(doc_.get(), dev_.get(), 5909, ITEM_TYPE_WORD, 2970);
+        itm_SetTypedValue(doc_.get(), dev_.get(), ITEM_USER_PAPER_WIDTH, ITEM_TYPE_WORD, 2100);
+        itm_SetTypedValue(doc_.get(), dev_.get(), ITEM_USER_PAPER_HEIGHT, ITEM_TYPE_WORD, 2970);
         ValueSlot slot{};
         slot.pointer = (void *)u"Mine";
-        itm_SetValue(5929, doc_.get(), dev_.get(), ITEM_TYPE_STRING, 10, &slot);
+        itm_SetValue(ITEM_USER_PAPER_NAME, doc_.get(), dev_.get(), ITEM_TYPE_STRING, 10, &slot);
         texts_ = utl_GetResourceModule();
         ASSERT_NE(texts_, nullptr);
     }
@@ -145,7 +145,7 @@ protected:
 TEST_F(ItmOption, EveryControlKindBuiltAndFreedWithNothingLeft)
 {
     // The first build lets the session load what it keeps.
-    itm_FreeOptionList(Build(8));
+    itm_FreeOptionList(Build(ITEM_DM_PAPER_SIZE));
     size_t blocks = plt_LiveBlocks(PLT_MEM_GLOBAL), objects = plt_GdiObjectCount(0);
     struct Case {
         WORD item;
@@ -154,8 +154,11 @@ TEST_F(ItmOption, EveryControlKindBuiltAndFreedWithNothingLeft)
         const char16_t *label;
         const char16_t *firstText;
     } cases[] = {
-        {8, 2, 3, u"Paper size", u"A4"}, {263, 4, 3, u"Copies", u""},         {13, 3, 1, u"Source", u"Auto"},
-        {14, 6, 3, u"Names", u"first"},  {4103, 1, 2, u"Duplex unit", u"Installed"},
+        {ITEM_DM_PAPER_SIZE, 2, 3, u"Paper size", u"A4"},
+        {ITEM_SCALING, 4, 3, u"Copies", u""},
+        {ITEM_DM_DEFAULT_SOURCE, 3, 1, u"Source", u"Auto"},
+        {ITEM_DM_RESOLUTION_PAIR, 6, 3, u"Names", u"first"},
+        {ITEM_DUPLEX_UNIT_INSTALLED, 1, 2, u"Duplex unit", u"Installed"},
     };
     for (const Case &c : cases) {
         OptionList *list = Build(c.item);
@@ -167,7 +170,7 @@ TEST_F(ItmOption, EveryControlKindBuiltAndFreedWithNothingLeft)
         EXPECT_EQ(itm_GetOptionAt(list, c.count), nullptr);
         EXPECT_EQ(itm_GetOptionAt(list, -1), nullptr);
         EXPECT_NE(itm_GetOptionAt(list, c.count - 1), nullptr);
-        if (c.item == 263) {
+        if (c.item == ITEM_SCALING) {
             EXPECT_EQ((SHORT)itm_GetOptionAt(list, 1)->value.raw, 999);
         }
         if (c.item == 14) {
@@ -190,8 +193,8 @@ TEST_F(ItmOption, EveryControlKindBuiltAndFreedWithNothingLeft)
         EXPECT_EQ(plt_GdiObjectCount(0), objects) << c.item;
     }
     // A damaged icon fails the whole list and leaves nothing behind.
-    EXPECT_EQ(Build(16), nullptr);
-    EXPECT_EQ(Build(7), nullptr) << "no feature in the model";
+    EXPECT_EQ(Build(ITEM_DM_DUPLEX), nullptr);
+    EXPECT_EQ(Build(ITEM_DM_ORIENTATION), nullptr) << "no feature in the model";
     EXPECT_EQ(plt_LiveBlocks(PLT_MEM_GLOBAL), blocks);
     EXPECT_EQ(plt_GdiObjectCount(0), objects);
 }
@@ -200,7 +203,8 @@ TEST_F(ItmOption, StampListReceivesTheStoredNames)
 {
     OptionAux aux = {0, nullptr};
     const ItemBehaviour *entry = nullptr;
-    OptionList *list = itm_NewOptionList(nullptr, session_, 298, texts_, 0, doc_.get(), dev_.get(), &entry, &aux);
+    OptionList *list =
+        itm_NewOptionList(nullptr, session_, ITEM_STAMP_CHOICE, texts_, 0, doc_.get(), dev_.get(), &entry, &aux);
     ASSERT_NE(aux.names, nullptr);
     EXPECT_GT(aux.count, 0);
     // The names follow one another, each with its NUL, and end with a NUL.
@@ -216,11 +220,11 @@ TEST_F(ItmOption, StampListReceivesTheStoredNames)
 
 TEST_F(ItmOption, ChoicesMadeAtRunTime)
 {
-    itm_FreeOptionList(Build(8));
+    itm_FreeOptionList(Build(ITEM_DM_PAPER_SIZE));
     size_t blocks = plt_LiveBlocks(PLT_MEM_GLOBAL);
 
     // Copies: a range from 1 to the model's maximum in steps of 1.
-    OptionList *list = Build(12);
+    OptionList *list = Build(ITEM_DM_COPIES);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(itm_GetOptionListKind(list), ITM_CONTROL_RANGE);
     ASSERT_EQ(itm_GetOptionListCount(list), 3);
@@ -238,7 +242,7 @@ TEST_F(ItmOption, ChoicesMadeAtRunTime)
         OptionAux aux = {0, nullptr};
         const ItemBehaviour *entry = nullptr;
         OptionList *described =
-            itm_NewOptionList(nullptr, session_, 298, texts_, 0, doc_.get(), dev_.get(), &entry, &aux);
+            itm_NewOptionList(nullptr, session_, ITEM_STAMP_CHOICE, texts_, 0, doc_.get(), dev_.get(), &entry, &aux);
         ASSERT_NE(described, nullptr);
         EXPECT_EQ(itm_GetOptionListCount(described), aux.count + 1);
         for (const WCHAR *p = aux.names; p && *p; p += lstrlenW(p) + 1)
@@ -248,7 +252,7 @@ TEST_F(ItmOption, ChoicesMadeAtRunTime)
     }
     ASSERT_GE(stored.size(), 2u);
     EXPECT_EQ(stored[0], u"Confidential");
-    list = Build(298);
+    list = Build(ITEM_STAMP_CHOICE);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(itm_GetOptionListKind(list), ITM_CONTROL_LIST);
     ASSERT_EQ(itm_GetOptionListCount(list), (INT)stored.size() + 1);
@@ -269,7 +273,9 @@ TEST_F(ItmOption, ChoicesMadeAtRunTime)
     struct Case {
         WORD item, hint;
         INT count;  // -1: no list
-    } cases[] = {{305, 2, 2}, {358, 2, 2}, {305, 1, 1}, {305, 0, -1}, {358, 0, -1}, {305, 3, -1}, {357, 2, -1}};
+    } cases[] = {{ITEM_STAMP_FACE_NAME, 2, 2},  {ITEM_ANNOTATION_FACE_NAME, 2, 2},  {ITEM_STAMP_FACE_NAME, 1, 1},
+                 {ITEM_STAMP_FACE_NAME, 0, -1}, {ITEM_ANNOTATION_FACE_NAME, 0, -1}, {ITEM_STAMP_FACE_NAME, 3, -1},
+                 {ITEM_ANNOTATION_FONT, 2, -1}};
     for (const Case &c : cases) {
         list = itm_BuildOptionList(nullptr, session_, c.item, texts_, c.hint, fonts, doc_.get(), dev_.get(), kMetric);
         if (c.count < 0) {
@@ -284,11 +290,12 @@ TEST_F(ItmOption, ChoicesMadeAtRunTime)
         }
         EXPECT_EQ(itm_FreeOptionList(list), 1);
     }
-    EXPECT_EQ(itm_BuildOptionList(nullptr, session_, 305, texts_, 2, nullptr, doc_.get(), dev_.get(), kMetric),
+    EXPECT_EQ(itm_BuildOptionList(nullptr, session_, ITEM_STAMP_FACE_NAME, texts_, 2, nullptr, doc_.get(), dev_.get(),
+                                  kMetric),
               nullptr);
     // Items whose behaviour makes no choices have no list.
-    EXPECT_EQ(Build(1), nullptr);
-    EXPECT_EQ(Build(19), nullptr);
+    EXPECT_EQ(Build(ITEM_DM_DEVICE_NAME), nullptr);
+    EXPECT_EQ(Build(ITEM_DM_FORM_NAME), nullptr);
     EXPECT_EQ(plt_LiveBlocks(PLT_MEM_GLOBAL), blocks);
 }
 

@@ -220,9 +220,9 @@ TEST(ItemClasses, StampItemsAndCustomPapers)
     EXPECT_EQ(itm_CustomPaperCode(20), -1);
     EXPECT_EQ(itm_CustomPaperCode(-1), -1);
     EXPECT_EQ(itm_IsCustomPaperSizeItem(5888), 0);
-    EXPECT_EQ(itm_IsCustomPaperSizeItem(5889), 1);
+    EXPECT_EQ(itm_IsCustomPaperSizeItem(ITEM_USER_PAPER_WIDTH), 1);
     EXPECT_EQ(itm_IsCustomPaperSizeItem(5928), 1);
-    EXPECT_EQ(itm_IsCustomPaperSizeItem(5929), 0);
+    EXPECT_EQ(itm_IsCustomPaperSizeItem(ITEM_USER_PAPER_NAME), 0);
 }
 
 class ModulePaths : public brtest::RootFixture {

@@ -94,17 +94,17 @@ TEST_F(HeaderTest, PlainTemplateWithRepeatsTestsAndValues)
 {
     MbdCondition portrait{0, 1, 7, mbd_Short(1), 3};
     MbdCondition landscape{0, 1, 7, mbd_Short(2), 3};
-    ASSERT_EQ(0, Open(Model({Line("@PJL SET COPIES=", 12), Line("@PJL SET COPIES=", 12),
-                             Line("@PJL SET PAPER=", 410),
+    ASSERT_EQ(0, Open(Model({Line("@PJL SET COPIES=", ITEM_DM_COPIES), Line("@PJL SET COPIES=", ITEM_DM_COPIES),
+                             Line("@PJL SET PAPER=", ITEM_INSERT_PAPER_SIZE),
                              Line("@PJL SET ORIENTATION=", 0, "PORTRAIT", {portrait}),
-                             Line("@PJL SET ORIENTATION=", 0, "LANDSCAPE", {landscape}),
-                             Line("%JOBATTR", 0, ""), Line("@PJL SET USERNAME=", 8193),
-                             Line("@PJL SET QTY=", 8201), Line("@PJL SET COPIES=", 12),
+                             Line("@PJL SET ORIENTATION=", 0, "LANDSCAPE", {landscape}), Line("%JOBATTR", 0, ""),
+                             Line("@PJL SET USERNAME=", ITEM_HEADER_USER_NAME),
+                             Line("@PJL SET QTY=", ITEM_PER_COPY_HEADER_TEXT), Line("@PJL SET COPIES=", ITEM_DM_COPIES),
                              Line("@PJL ENTER LANGUAGE=", 0, "KRDL")},
                             0)));
-    Set(12, ITEM_TYPE_SHORT, 3);
-    Set(410, ITEM_TYPE_WORD, 9);
-    Set(7, ITEM_TYPE_SHORT, 2);
+    Set(ITEM_DM_COPIES, ITEM_TYPE_SHORT, 3);
+    Set(ITEM_INSERT_PAPER_SIZE, ITEM_TYPE_WORD, 9);
+    Set(ITEM_DM_ORIENTATION, ITEM_TYPE_SHORT, 2);
     std::string text;
     INT r = Build(&text);
     EXPECT_EQ(std::string(kUel) + "@PJL SET COPIES=3\n@PJL SET PAPER=A4\n@PJL SET ORIENTATION=LANDSCAPE\n"
@@ -116,8 +116,8 @@ TEST_F(HeaderTest, PlainTemplateWithRepeatsTestsAndValues)
 
 TEST_F(HeaderTest, CapacityIsNeverPassed)
 {
-    ASSERT_EQ(0, Open(Model({Line("@PJL SET COPIES=", 12), Line("@PJL ENTER LANGUAGE=", 0, "KRDL")}, 0)));
-    Set(12, ITEM_TYPE_SHORT, 12);
+    ASSERT_EQ(0, Open(Model({Line("@PJL SET COPIES=", ITEM_DM_COPIES), Line("@PJL ENTER LANGUAGE=", 0, "KRDL")}, 0)));
+    Set(ITEM_DM_COPIES, ITEM_TYPE_SHORT, 12);
     std::string whole;
     INT n = Build(&whole);
     ASSERT_GT(n, 0);
@@ -137,16 +137,17 @@ TEST_F(HeaderTest, CapacityIsNeverPassed)
 
 TEST_F(HeaderTest, SettingTextsCannotInjectCommands)
 {
-    ASSERT_EQ(0, Open(Model({Line("@PJL SET JOBNAME=", 1831), Line("@PJL SET DOC=", 0x9026),
-                             Line("@PJL SET QTY=", 8201), Line("@PJL SET USERNAME=", 8193),
-                             Line("@PJL SET ACCOUNT=", 329)},
+    ASSERT_EQ(0, Open(Model({Line("@PJL SET JOBNAME=", ITEM_JOB_NAME), Line("@PJL SET DOC=", ITEM_HEADER_DOCUMENT_NAME),
+                             Line("@PJL SET QTY=", ITEM_PER_COPY_HEADER_TEXT),
+                             Line("@PJL SET USERNAME=", ITEM_HEADER_USER_NAME),
+                             Line("@PJL SET ACCOUNT=", ITEM_ACCOUNT_STRING)},
                             JHF_LONG_DOCUMENT_NAME)));
-    SetText(1831, u"ab\r\n@PJL X\x1b\"c");
+    SetText(ITEM_JOB_NAME, u"ab\r\n@PJL X\x1b\"c");
     request_.documentName = u"d\"oc";
     request_.perCopyTextFlag = 1;
     std::strcpy(request_.perCopyText, "5\n@PJL RESET");
     plt_SetSetting("user", "bob\"\x1b");
-    SetText(329, u"acc\r");
+    SetText(ITEM_ACCOUNT_STRING, u"acc\r");
     std::string text;
     ASSERT_GT(Build(&text), 0);
     EXPECT_EQ(std::string(kUel) + "@PJL SET JOBNAME=ab@PJL Xc\n@PJL SET DOC=doc\n@PJL SET QTY=5@PJL RESET\n"
@@ -161,10 +162,10 @@ TEST_F(HeaderTest, AttributeModeWithJobAttributes)
 {
     DWORD flags = JHF_ATTRIBUTE_LINES | JHF_NUP | JHF_HOST_ADDRESS;
     ASSERT_EQ(0, Open(Model({Line("@PJL SET JOBATTR=", 0, "\"@A=1\""), Line("@PJL SET JOBATTR=", 0, "@A=2"),
-                             Line("@PJL SET JOBATTR=", 12, "@CPY="), Line("%JOBATTR", 0, "")},
+                             Line("@PJL SET JOBATTR=", ITEM_DM_COPIES, "@CPY="), Line("%JOBATTR", 0, "")},
                             flags)));
-    Set(12, ITEM_TYPE_SHORT, 2);
-    Set(295, ITEM_TYPE_BYTE, 4);
+    Set(ITEM_DM_COPIES, ITEM_TYPE_SHORT, 2);
+    Set(ITEM_PAGES_PER_SHEET, ITEM_TYPE_BYTE, 4);
     request_.jobAttributes = 1;
     std::string text;
     ASSERT_GT(Build(&text), 0);
@@ -173,7 +174,7 @@ TEST_F(HeaderTest, AttributeModeWithJobAttributes)
                                   "@PJL SET JOBATTR=\"@JOBOWNER=1,0,0,USER@HOST\"\n",
               text);
     // Pages per sheet 3: no N-up attribute, its line end stays; a failing host address is left out.
-    Set(295, ITEM_TYPE_BYTE, 3);
+    Set(ITEM_PAGES_PER_SHEET, ITEM_TYPE_BYTE, 3);
     plt_SetSetting("brjobatr_fault", "DHGetVJCLStringOfHostAddress");
     ASSERT_GT(Build(&text), 0);
     EXPECT_NE(std::string::npos, text.find("\"@CPY=2\"\n\n@PJL SET JOBATTR=\"@JOBOWNER"));
@@ -186,9 +187,9 @@ TEST_F(HeaderTest, AttributeModeWithJobAttributes)
 TEST_F(HeaderTest, BktpPlaceholderOffsetAndValue)
 {
     ASSERT_EQ(0, Open(Model({Line("@PJL JOB", 0, ""), Line("%JOBATTR", 0, "")}, JHF_BKTP)));
-    Set(321, ITEM_TYPE_BYTE, 2);
-    Set(446, ITEM_TYPE_BYTE, 1);
-    Set(1328, ITEM_TYPE_FLAG, 1);
+    Set(ITEM_LAYOUT_KIND, ITEM_TYPE_BYTE, 2);
+    Set(ITEM_BOOKLET_KIND, ITEM_TYPE_BYTE, 1);
+    Set(ITEM_BKTP_LINE_ON, ITEM_TYPE_FLAG, 1);
     std::string text;
     ASSERT_GT(Build(&text), 0);
     EXPECT_EQ(std::string(kUel) + "@PJL JOB\n" + std::string(20, ' ') + "\n", text);
@@ -215,7 +216,7 @@ TEST_F(HeaderTest, DocumentNameLengthRules)
     };
     for (const Case &c : cases) {
         Close();
-        ASSERT_EQ(0, Open(Model({Line("@PJL SET DOC=", 0x9026)}, c.flags)));
+        ASSERT_EQ(0, Open(Model({Line("@PJL SET DOC=", ITEM_HEADER_DOCUMENT_NAME)}, c.flags)));
         request_.documentName = c.name;
         std::string text;
         ASSERT_GE(Build(&text), 0);
@@ -274,8 +275,8 @@ TEST_F(HeaderTest, ChainedTestsGroupsAndOperators)
     for (const Case &c : cases) {
         Close();
         ASSERT_EQ(0, Open(Model({Line("@PJL X", 0, "", c.tests)}, 0)));
-        Set(7, ITEM_TYPE_SHORT, 2);
-        Set(410, ITEM_TYPE_WORD, 9);
+        Set(ITEM_DM_ORIENTATION, ITEM_TYPE_SHORT, 2);
+        Set(ITEM_INSERT_PAPER_SIZE, ITEM_TYPE_WORD, 9);
         std::string text;
         ASSERT_GE(Build(&text), 0) << c.what;
         EXPECT_EQ(std::string(kUel) + (c.written ? "@PJL X\n" : ""), text) << c.what;
@@ -290,35 +291,36 @@ TEST_F(HeaderTest, FlaggedLinesOnlyWhileItem336IsSet)
     std::string text;
     ASSERT_GT(Build(&text), 0);
     EXPECT_EQ(std::string(kUel) + "@PJL A\n@PJL B\n@PJL C\n", text);
-    Set(336, ITEM_TYPE_BYTE, 1);
+    Set(ITEM_HEADER_MODE, ITEM_TYPE_BYTE, 1);
     ASSERT_GT(Build(&text), 0);
     EXPECT_EQ(std::string(kUel) + "@PJL B\n", text);
 }
 
 TEST_F(HeaderTest, SpecialValues)
 {
-    ASSERT_EQ(0, Open(Model({Line("@PJL SET COPIES=", 12), Line("@PJL SET TRAYS=", 1834),
-                             Line("@PJL SET STAPLE=", 1328), Line("@PJL SET PERCOPY=", 8201),
-                             Line("@PJL SET CODE=", 435), Line("@PJL SET EDGE=", 438)},
+    ASSERT_EQ(0, Open(Model({Line("@PJL SET COPIES=", ITEM_DM_COPIES), Line("@PJL SET TRAYS=", ITEM_INSERT_PAGE_FIRST),
+                             Line("@PJL SET STAPLE=", ITEM_BKTP_LINE_ON),
+                             Line("@PJL SET PERCOPY=", ITEM_PER_COPY_HEADER_TEXT),
+                             Line("@PJL SET CODE=", ITEM_BOX_NUMBER), Line("@PJL SET EDGE=", ITEM_FEED_EDGE)},
                             JHF_COPIES_RULE)));
-    Set(12, ITEM_TYPE_SHORT, 4);
-    Set(18, ITEM_TYPE_SHORT, 1);
-    Set(8205, ITEM_TYPE_DWORD, 0x1010903);
-    Set(1834, ITEM_TYPE_WORD, 30);
-    Set(1835, ITEM_TYPE_WORD, 7);
-    Set(1836, ITEM_TYPE_WORD, 30);
-    Set(1837, ITEM_TYPE_WORD, 1);
-    Set(1838, ITEM_TYPE_WORD, 9999);
-    Set(1328, ITEM_TYPE_FLAG, 1);
-    SetText(435, u"0042");
-    Set(438, ITEM_TYPE_BYTE, 2);
+    Set(ITEM_DM_COPIES, ITEM_TYPE_SHORT, 4);
+    Set(ITEM_DM_COLLATE, ITEM_TYPE_SHORT, 1);
+    Set(ITEM_STREAM_VERSION, ITEM_TYPE_DWORD, 0x1010903);
+    Set(ITEM_INSERT_PAGE_FIRST, ITEM_TYPE_WORD, 30);
+    Set(ITEM_INSERT_PAGE_FIRST + 1, ITEM_TYPE_WORD, 7);
+    Set(ITEM_INSERT_PAGE_FIRST + 2, ITEM_TYPE_WORD, 30);
+    Set(ITEM_INSERT_PAGE_FIRST + 3, ITEM_TYPE_WORD, 1);
+    Set(ITEM_INSERT_PAGE_FIRST + 4, ITEM_TYPE_WORD, 9999);
+    Set(ITEM_BKTP_LINE_ON, ITEM_TYPE_FLAG, 1);
+    SetText(ITEM_BOX_NUMBER, u"0042");
+    Set(ITEM_FEED_EDGE, ITEM_TYPE_BYTE, 2);
     std::string text;
     ASSERT_GT(Build(&text), 0);
     EXPECT_EQ(std::string(kUel) + "@PJL SET COPIES=1\n@PJL SET TRAYS=7:30\n@PJL SET STAPLE=ON\n"
                                   "@PJL SET CODE=42\n@PJL SET EDGE=LEF\n",
               text);
-    Set(18, ITEM_TYPE_SHORT, 0);
-    Set(1328, ITEM_TYPE_FLAG, 0);
+    Set(ITEM_DM_COLLATE, ITEM_TYPE_SHORT, 0);
+    Set(ITEM_BKTP_LINE_ON, ITEM_TYPE_FLAG, 0);
     ASSERT_GT(Build(&text), 0);
     EXPECT_NE(std::string::npos, text.find("COPIES=4\n"));
     EXPECT_NE(std::string::npos, text.find("STAPLE=OFF\n"));
@@ -331,7 +333,7 @@ TEST_F(HeaderTest, FaxRangesAreChecked)
     mbd_SetNumber(m.main, 24, 2);
     mbd_SetNumber(m.main, 25, 100);
     ASSERT_EQ(0, Open(m));
-    Set(380, ITEM_TYPE_WORD, 3);
+    Set(ITEM_FAX_RECIPIENT_COUNT, ITEM_TYPE_WORD, 3);
     BYTE list[16] = {};
     struct Case {
         WORD first, last;

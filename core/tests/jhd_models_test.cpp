@@ -37,8 +37,8 @@ protected:
         session_ = ddd_OpenSessionForPath(brtest::W(std::string(DriverDirW) + stem + ".ddd").c_str());
         ASSERT_NE(session_, nullptr);
         ASSERT_EQ(1, itm_BuildDefaultSettings(session_, Doc(), Dev(), TEXT("Office")));
-        Set(410, 9);
-        Set(12, 2);
+        Set(ITEM_INSERT_PAPER_SIZE, 9);
+        Set(ITEM_DM_COPIES, 2);
     }
     // The header at the current settings; the result code on failure.
     std::string Header(INT *result = nullptr)
@@ -66,8 +66,8 @@ TEST_F(SampleHeader, PlainHeaderOfTheMonochromeModel)
               "@PJL SET USERNAME=alice\n@PJL ENTER LANGUAGE=KRDL\n",
               Header());
     // Four pages per sheet and landscape.
-    Set(295, 4);
-    Set(7, 2);
+    Set(ITEM_PAGES_PER_SHEET, 4);
+    Set(ITEM_DM_ORIENTATION, 2);
     std::string text = Header();
     EXPECT_NE(std::string::npos, text.find("\n@NUP=2\n")) << text;
     EXPECT_NE(std::string::npos, text.find("ORIENTATION=LANDSCAPE\n")) << text;
@@ -83,10 +83,10 @@ TEST_F(SampleHeader, AttributeHeaderOfTheColourModel)
               "@PJL ENTER LANGUAGE=PCLXL\n",
               Header());
     // Grayscale, simplex, A3, a staple position.
-    Set(345, 1);
-    Set(16, 1);
-    Set(410, 8);
-    Set(326, 3);
+    Set(ITEM_MONOCHROME_REQUEST, 1);
+    Set(ITEM_DM_DUPLEX, 1);
+    Set(ITEM_INSERT_PAPER_SIZE, 8);
+    Set(ITEM_STAPLE_POSITION, 3);
     std::string text = Header();
     EXPECT_NE(std::string::npos, text.find("RENDERMODE=GRAYSCALE\n@PJL SET DUPLEX=OFF\n")) << text;
     EXPECT_NE(std::string::npos, text.find("\"@PAPER=A3\"\n@PJL SET JOBATTR=\"@STPL=3\"\n")) << text;
@@ -99,18 +99,18 @@ TEST_F(SampleHeader, HeaderOfTheFaxModelWithOwnerFromInput)
               "@PJL SET USERNAME=alice\n@PJL ENTER LANGUAGE=KRDL\n",
               Header());
     // Owner mode 1 takes the owner name the user typed in (item 5121).
-    Set(5127, 1);
+    Set(ITEM_USER_ID_MODE, 1);
     std::u16string owner = u"Bo\"b";
     ValueSlot slot;
     slot.pointer = (void *)owner.c_str();
-    ASSERT_EQ(1, itm_SetItemValue(5121, Doc(), Dev(), -1, ITEM_TYPE_STRING, &slot));
+    ASSERT_EQ(1, itm_SetItemValue(ITEM_USER_NAME, Doc(), Dev(), -1, ITEM_TYPE_STRING, &slot));
     EXPECT_NE(std::string::npos, Header().find("\n@JOBOWNER=3,0,11,Bob\n"));
     // Owner mode 2 writes no owner line.
-    Set(5127, 2);
+    Set(ITEM_USER_ID_MODE, 2);
     EXPECT_EQ(std::string::npos, Header().find("JOBOWNER"));
     // No job-attribute library: no header.
     ASSERT_TRUE(DeleteFileW(brtest::W(std::string(DriverDirW) + "brjobatr.dll").c_str()));
-    Set(5127, 0);
+    Set(ITEM_USER_ID_MODE, 0);
     INT result = 0;
     Header(&result);
     EXPECT_EQ(JHD_E_ATTRIBUTE_LIBRARY, result);

@@ -46,7 +46,8 @@ protected:
         std::u16string w = W(name);
         ValueSlot slot;
         slot.pointer = w.data();
-        ASSERT_EQ(itm_SetValue(259, d, nullptr, ITEM_TYPE_STRING, (DWORD)(w.size() + 1) * 2, &slot), ITM_STATUS_OK);
+        ASSERT_EQ(itm_SetValue(ITEM_MODEL_NAME, d, nullptr, ITEM_TYPE_STRING, (DWORD)(w.size() + 1) * 2, &slot),
+                  ITM_STATUS_OK);
     }
 };
 
@@ -171,7 +172,8 @@ TEST_F(StoFavPresetTest, FivePresetsImportFourFavourites)
     auto mine = Defaults();
     auto read = Defaults();
     ASSERT_TRUE(sto_ReadFavorite(printer_, session_, mine.get(), nullptr, 1, read.get(), nullptr, nullptr, nullptr, 30));
-    EXPECT_EQ(itm_GetTypedValue(read.get(), nullptr, 7, ITEM_TYPE_SHORT), 2u);  // the preset's landscape
+    EXPECT_EQ(itm_GetTypedValue(read.get(), nullptr, ITEM_DM_ORIENTATION, ITEM_TYPE_SHORT),
+              2u);  // the preset's landscape
 }
 
 } // namespace

@@ -115,6 +115,22 @@ TEST_F(TraceLog, OnlyFreeLinesWithoutTheCallBit)
     EXPECT_EQ(ReadLog(), "free 7\n");
 }
 
+TEST_F(TraceLog, AnErrorIsTracedWhereItStartsAndPassedOnUnchanged)
+{
+    Configure("Log=0x1");
+    const int line = __LINE__ + 1;
+    WORD word = TRC_ERROR(static_cast<WORD>(0xFFFE));
+    static_assert(std::is_same_v<decltype(TRC_ERROR(static_cast<WORD>(1))), WORD>);
+    EXPECT_EQ(word, 0xFFFE);
+    EXPECT_EQ(TRC_ERROR(-620), -620);
+    EXPECT_EQ(ReadLog(), "error 65534 at trc_log_test.cpp:" + std::to_string(line) + "\n" +
+                             "error -620 at trc_log_test.cpp:" + std::to_string(line + 3) + "\n");
+    // Tracing off: nothing written, the status still passed on.
+    Configure("");
+    EXPECT_EQ(TRC_ERROR(5u), 5u);
+    EXPECT_EQ(ReadLog().find("error 5"), std::string::npos);
+}
+
 TEST_F(TraceLog, EntryAndExitLinesReachTheFileExactly)
 {
     Configure("Log=0x3");

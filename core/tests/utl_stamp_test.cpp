@@ -140,11 +140,13 @@ TEST(UtlFinishing, StapleAndPunchByLayout)
         SHORT physical;
     };
     const Case cases[] = {
-        {320, 1, 1, 0x0103, 0, 2},  {320, 1, 2, 0x0103, 0, 4}, {341, 1, 1, 0x0103, 1, 0},
-        {320, 1, 1, 0x0606, 0, 9},  {320, 2, 8, 0x0606, 0, 9}, {341, 2, 2, 0x0606, 0, 5},
-        {320, 1, 1, 0x0707, 0, 10}, {320, 1, 1, 0, 0, 0},      {320, 1, 1, 0x0101, 0, 3},
-        {341, 2, 1, 0x0101, 0, 3},  {341, 1, 2, 0x0404, 0, 4}, {320, 1, 3, 0x0101, 1, 0},
-        {320, 1, 1, 0x0999, 1, 0},  {326, 1, 1, 0x0101, 1, 0},
+        {FINISHER_TARGET_STAPLE, 1, 1, 0x0103, 0, 2},  {FINISHER_TARGET_STAPLE, 1, 2, 0x0103, 0, 4},
+        {FINISHER_TARGET_PUNCH, 1, 1, 0x0103, 1, 0},   {FINISHER_TARGET_STAPLE, 1, 1, 0x0606, 0, 9},
+        {FINISHER_TARGET_STAPLE, 2, 8, 0x0606, 0, 9},  {FINISHER_TARGET_PUNCH, 2, 2, 0x0606, 0, 5},
+        {FINISHER_TARGET_STAPLE, 1, 1, 0x0707, 0, 10}, {FINISHER_TARGET_STAPLE, 1, 1, 0, 0, 0},
+        {FINISHER_TARGET_STAPLE, 1, 1, 0x0101, 0, 3},  {FINISHER_TARGET_PUNCH, 2, 1, 0x0101, 0, 3},
+        {FINISHER_TARGET_PUNCH, 1, 2, 0x0404, 0, 4},   {FINISHER_TARGET_STAPLE, 1, 3, 0x0101, 1, 0},
+        {FINISHER_TARGET_STAPLE, 1, 1, 0x0999, 1, 0},  {ITEM_STAPLE_POSITION, 1, 1, 0x0101, 1, 0},
     };
     for (const Case &c : cases) {
         FinishingLayout l = {c.orientation, c.pages, c.logical};

@@ -1,0 +1,288 @@
+// Names of the setting items that the code reads, writes or tests, and of the
+// value codes that share numbers with items (paper codes, paper-source codes).
+// The numbers are the stored item ids: they are part of the settings blocks, the
+// model description files and the exchanged formats, and never change. Tables
+// that place items by number stay numbered, as the layouts they copy are: the
+// item map (itm_map.cpp), the behaviour table in map order (itm_behav.cpp), the
+// old-id runs (utl_itemids.cpp) and the field map of the stored user-setting
+// record (dmv_device.cpp, sto_user.cpp); so do the model descriptions, the
+// models the tests build and the golden files. Everywhere else an item is named
+// here; a new item gets its name, from what the setting is, in the commit that
+// first uses it. Item 0x9030 is ITM_ITEM_CATALOGUE_LEVEL (itm.h).
+//
+// Items come in families laid out side by side (twelve image-adjustment values,
+// twenty user papers, fifteen tray rows): a family is named by its first id, and
+// the code adds the member's place.
+#pragma once
+
+// ---- the public DEVMODEW fields (DriverDevmode 0-219) ----
+
+#define ITEM_DM_DEVICE_NAME 1u       // dmDeviceName, 64-byte text
+#define ITEM_DM_SPEC_VERSION 2u      // dmSpecVersion (0x401)
+#define ITEM_DM_DRIVER_VERSION 3u    // dmDriverVersion (the layout word 0x5040)
+#define ITEM_DM_SIZE 4u              // dmSize (220)
+#define ITEM_DM_DRIVER_EXTRA 5u      // dmDriverExtra (1328)
+#define ITEM_DM_FIELDS 6u            // dmFields
+#define ITEM_DM_ORIENTATION 7u       // dmOrientation: 1 portrait, 2 landscape
+#define ITEM_DM_PAPER_SIZE 8u        // dmPaperSize: the paper code
+#define ITEM_DM_PAPER_LENGTH 9u      // dmPaperLength, 0.1 mm
+#define ITEM_DM_PAPER_WIDTH 10u      // dmPaperWidth, 0.1 mm
+#define ITEM_DM_SCALE 11u            // dmScale, percent
+#define ITEM_DM_COPIES 12u           // dmCopies
+#define ITEM_DM_DEFAULT_SOURCE 13u   // dmDefaultSource: the paper-source code
+#define ITEM_DM_RESOLUTION_PAIR 14u  // DWORD: low word dmPrintQuality, high word the next field
+#define ITEM_DM_COLOR 15u            // dmColor: 1 monochrome, 2 colour
+#define ITEM_DM_DUPLEX 16u           // dmDuplex: 1 simplex, 2 long edge, 3 short edge
+#define ITEM_DM_TT_OPTION 17u        // dmTTOption
+#define ITEM_DM_COLLATE 18u          // dmCollate
+#define ITEM_DM_FORM_NAME 19u        // dmFormName, 64-byte text
+#define ITEM_DM_PRINT_QUALITY 20u    // dmPrintQuality as a SHORT (dots per inch)
+#define ITEM_DM_Y_RESOLUTION 21u     // dmYResolution
+#define ITEM_DM_ICM_METHOD 22u       // dmICMMethod
+#define ITEM_DM_ICM_INTENT 23u       // dmICMIntent
+#define ITEM_DM_MEDIA_TYPE 24u       // dmMediaType
+#define ITEM_DM_DITHER_TYPE 25u      // dmDitherType
+
+// ---- the driver's private part of the DEVMODE ----
+
+#define ITEM_PRIVATE_LAYOUT_WORD 257u   // first word of the private part (0x5040)
+#define ITEM_PRIVATE_CONFIG_STAMP 258u  // configuration stamp of the private part (0x2163)
+#define ITEM_MODEL_NAME 259u            // the model's name, 64-byte text
+#define ITEM_FLAG_WORD_1 260u           // DWORD view of the FLAG items 1281-1312
+#define ITEM_FLAG_WORD_2 261u           // DWORD view of the FLAG items 1313-1344
+#define ITEM_OUTPUT_PAPER 262u          // output paper size (PAPER_CODE_SAME_AS_PAPER: the paper itself)
+#define ITEM_SCALING 263u               // scaling, percent
+#define ITEM_PAPER_TRAY 265u            // paper tray (SOURCE_CODE_AUTO_SELECT: automatic)
+#define ITEM_SOURCE_B 266u              // the source checked against the second kind of source records
+#define ITEM_BINDING_EDGE 267u          // physical binding edge, made from the logical position 325
+#define ITEM_BINDING_MARGIN 268u        // binding margin (stored in 0.1 mm, shown in mm)
+#define ITEM_MARGIN_B 269u              // a second length stored in 0.1 mm and shown in mm
+#define ITEM_COLOR_MODE 270u            // colour mode (1 = monochrome)
+#define ITEM_COLOR_SETTING 271u         // the colour setting of the colour mode (8 offers 1307)
+#define ITEM_OBJECT_CLASS 272u          // the object class whose settings are shown (0 text, 1 graphics, 2 images)
+#define ITEM_IMAGE_ADJUST_MASK 273u     // which colour channels the adjustment values change (bits 1, 2, 4)
+// Image adjustment: three kinds of four SHORT values each, the value for all
+// channels first and then one per channel (mask bits 1, 2 and 4).
+#define ITEM_BRIGHTNESS 274u
+#define ITEM_SATURATION 278u
+#define ITEM_CONTRAST 282u
+#define ITEM_IMAGE_ADJUST_LAST 285u
+// The colour profile: 286 its kind (1 white point and gamma from 287 and 288,
+// 2 profile files), 291 the outside colour engine's mode.
+#define ITEM_COLOR_PROFILE_KIND 286u
+#define ITEM_WHITE_POINT 287u  // index into 5000, 6500, 9300 kelvin
+#define ITEM_GAMMA 288u        // index into the gamma codes 10-26
+#define ITEM_COLOR_ENGINE_MODE 291u
+#define ITEM_FONT_SUBSTITUTION 292u  // font substitution
+#define ITEM_COLOR_MATCHING 293u     // colour matching (3 = by the system)
+#define ITEM_PAGES_PER_SHEET 295u    // pages per sheet
+#define ITEM_POSTER_TILES 296u       // poster tile grid: high byte across, low byte down
+// The stamp: its name (297 read as the name, 298 offered as a choice among the
+// stored stamps: one text), text, colour, frame, alignment and font.
+#define ITEM_STAMP_NAME 297u
+#define ITEM_STAMP_CHOICE 298u
+#define ITEM_STAMP_TEXT 299u
+#define ITEM_STAMP_COLOR_CHOICE 300u  // the colour choice of the stamp's colour list
+#define ITEM_STAMP_COLOR 301u         // COLORREF
+#define ITEM_STAMP_FRAME 302u         // 0 none, 1 rectangle, 2 circle
+#define ITEM_STAMP_ALIGNMENT 303u     // high byte left/centre/right, low byte top/middle/bottom
+#define ITEM_STAMP_FONT 304u          // LOGFONTW; the items up to 319 view its fields
+#define ITEM_STAMP_FACE_NAME 305u     // lfFaceName, 64-byte text
+#define ITEM_STAMP_FONT_HEIGHT 306u   // lfHeight
+#define ITEM_STAMP_ESCAPEMENT 309u    // lfEscapement
+#define ITEM_STAMP_ORIENTATION 310u   // lfOrientation
+#define ITEM_STAMP_ESCAPEMENT_2 311u  // lfEscapement once more
+#define ITEM_STAMP_ANGLE_FIRST 309u   // 309-311: the angles, in tenths of a degree
+#define ITEM_STAMP_ANGLE_LAST 311u
+#define ITEM_STAMP_LAST 320u       // the stamp items end here (with 1286-1288)
+#define ITEM_STAPLE 320u           // physical staple value sent to the finisher
+#define ITEM_LAYOUT_KIND 321u      // layout kind (1 poster, 2 booklet)
+#define ITEM_BOOKLET_SHEETS 323u   // sheets per booklet section
+#define ITEM_MARGIN_C 324u         // a third length stored in 0.1 mm and shown in mm
+#define ITEM_STAPLE_POSITION 326u  // logical staple position (the model's choice)
+#define ITEM_PER_PAGE_FIRST 327u   // 327, 328: values shown with "per page"
+#define ITEM_PER_PAGE_SECOND 328u
+#define ITEM_ACCOUNT_STRING 329u        // account string, ANSI text in the settings
+#define ITEM_BANNER_SHEET 332u          // banner sheet (0 none, 1, 2)
+#define ITEM_BANNER_TRAY 333u           // the tray of the banner sheet
+#define ITEM_JOB_TYPE 334u              // job type (0 normal, 1 secure print, 2 sample print)
+#define ITEM_JOB_NAME_MODE 335u         // 0: the job name item, 1: the document name
+#define ITEM_HEADER_MODE 336u           // header mode switch
+#define ITEM_PUNCH 341u                 // physical punch value sent to the finisher
+#define ITEM_MONOCHROME_REQUEST 345u    // 1 = print in black and white
+#define ITEM_AT_600_DPI 346u            // reads 0 unless the print quality is 600 dpi; never listed
+#define ITEM_LIST_HIDDEN 348u           // never listed with a conflict
+#define ITEM_UNCOMPARED_WORD 349u       // left out when two documents are compared
+#define ITEM_COLOR_SETTING_LINKED 350u  // goes back to its default with ITEM_COLOR_SETTING
+#define ITEM_ANNOTATION_FONT 357u       // LOGFONTW; 358-372 view its fields
+#define ITEM_ANNOTATION_FACE_NAME 358u  // lfFaceName, 64-byte text
+#define ITEM_ANNOTATION_FONT_HEIGHT 359u
+#define ITEM_ANNOTATION_FONT_BYTES 365u  // 365-371: lfUnderline to lfPitchAndFamily
+#define ITEM_ANNOTATION_FONT_WIDTH 372u
+#define ITEM_JOB_SETTINGS_PATH 374u    // per-job settings file path, 258-byte text
+#define ITEM_FAX_RECIPIENT_COUNT 380u  // the number of fax recipients
+#define ITEM_NUMERIC_CHOICE 385u       // a number chosen from 50 to 240
+#define ITEM_MANUAL_SOURCE_KIND 388u   // what the manual sources hold (decides their header code)
+#define ITEM_SOURCE_A 389u             // the source checked against the paper when 1313 is set
+#define ITEM_COLOR_CHANNEL 391u        // colour channel (0 black, 1 cyan, 2 magenta, 3 yellow)
+#define ITEM_COLOR_WORD_FIRST 392u     // 392-400: DWORD views of the colour words
+#define ITEM_COLOR_WORD_LAST 400u
+// Sheets between the pages: the cover (separator), trailing and insert sheets
+// take their trays from 407-409; the inserts their papers and orientations
+// from 410-413 (410/412 for the manual tray, 411/413 for SOURCE_CODE_INSERTER).
+#define ITEM_COVER_TRAY 407u
+#define ITEM_TRAILING_TRAY 408u
+#define ITEM_INSERT_TRAY 409u
+#define ITEM_INSERT_PAPER_SIZE 410u
+#define ITEM_INSERTER_PAPER_SIZE 411u
+#define ITEM_INSERT_PAPER_ORIENTATION 412u
+#define ITEM_INSERTER_PAPER_ORIENTATION 413u
+#define ITEM_BOX_NUMBER 435u      // box number, digits
+#define ITEM_FEED_EDGE 438u       // 2: long edge first, else short edge
+#define ITEM_UI_BYTE 439u         // byte written by the sheets; its default is 0
+#define ITEM_SELECTED_ENTRY 442u  // index of the selected entry of a sheet's list
+#define ITEM_PRINT_MODE 443u      // print mode; never in item lines
+#define ITEM_BOOKLET_KIND 446u    // 0 one booklet, 1 sections of the device's sheets, 2 of 323
+#define ITEM_PRINT_HOUR 451u      // delayed print time
+#define ITEM_PRINT_MINUTE 452u
+#define ITEM_BLACK_PRINT 454u          // text and brushes printed black: bit 1 from 1308, bit 2 from 1311
+#define ITEM_BLACK_PRINT_B 455u        // the same pair of bits made from 1306 and 1309
+#define ITEM_PRINTER_OPTION_A 456u     // copied from the printer's ITEM_DEVICE_OPTION_A
+#define ITEM_SOURCE_FOLLOWS_TRAY 457u  // the paper source follows the tray item
+#define ITEM_FLAG_WORD_3 462u          // DWORD view of the FLAG items 1345-1376
+#define ITEM_ZERO_DEFAULT_BYTE 463u    // a byte whose default is 0; not compared
+
+// FLAG items in the words of 260, 261 and 462.
+#define ITEM_SCALING_ON 1281u             // the scaling of 263 applies (not checked while off)
+#define ITEM_CHECKED_APART 1284u          // its check always answers code 6
+#define ITEM_STAMP_FIRST_PAGE_ONLY 1286u  // the stamp on the first page only
+#define ITEM_PROFILE_ON 1303u             // the text and graphics profile of ITEM_PROFILE_PATH is used
+#define ITEM_IMAGE_PROFILE_ON 1304u       // images have a profile: 1305 set, the same one; else 1833
+#define ITEM_BLACK_PRINT_B_LOW 1306u      // the older flags that 454 and 455 are made from
+#define ITEM_COLOR_SETTING_FLAG 1307u     // available while ITEM_COLOR_SETTING is 8
+#define ITEM_BLACK_PRINT_LOW 1308u
+#define ITEM_BLACK_PRINT_B_HIGH 1309u
+#define ITEM_BLACK_PRINT_HIGH 1311u
+#define ITEM_REVERSE_ORDER 1312u
+#define ITEM_SOURCE_A_ON 1313u            // the source of 389 is used
+#define ITEM_IMAGE_ADJUST_DETAILED 1314u  // image-adjustment mode: per channel
+#define ITEM_COLOR_ONLY_FLAG 1317u        // available only for colour
+#define ITEM_MONO_ONLY_FLAG 1318u         // available only in monochrome
+#define ITEM_ACCOUNT_LINE_OFF 1321u       // the account line is not written
+#define ITEM_SCALE_FIELD_VALID 1324u      // dmScale is announced
+#define ITEM_BKTP_LINE_ON 1328u           // the @BKTP line is written
+#define ITEM_PAPER_FIELDS_VALID 1331u     // the paper-size fields are announced
+#define ITEM_OFFER_STREAM_VERSION 1332u   // applications are told the device's stream version
+#define ITEM_FAX_MODE 1333u
+#define ITEM_PRINTER_OPTION_B 1334u  // copied from the printer's ITEM_DEVICE_OPTION_B
+#define ITEM_FONT_TYPE 1335u
+#define ITEM_DRIVER_COLLATE 1344u  // the driver collates (bit 31 of the second word)
+
+// ---- ExtendedSettings ----
+
+#define ITEM_EXTENDED_LAYOUT_WORD 1793u  // 0x5040
+#define ITEM_FAX_SEND_TIME_ON 1800u      // a fax's send time is set
+#define ITEM_FAX_SEND_HOUR 1801u
+#define ITEM_FAX_SEND_MINUTE 1802u
+#define ITEM_MARGIN_PAPER 1824u  // the paper of the margins; 1825-1828 the four margins
+#define ITEM_MARGIN_FIRST 1825u
+#define ITEM_MARGIN_LAST 1828u
+#define ITEM_JOB_COPY_FOLDER 1829u  // 256-byte text
+#define ITEM_JOB_NAME 1831u
+#define ITEM_PROFILE_PATH 1832u        // profile file of text and graphics
+#define ITEM_IMAGE_PROFILE_PATH 1833u  // profile file of images
+#define ITEM_INSERT_PAGE_FIRST 1834u   // 1834-1853: the page numbers that take an insert sheet
+#define ITEM_INSERT_PAGE_LAST 1853u
+
+// ---- DeviceSettings ----
+
+#define ITEM_OPTION_FIRST 4097u     // installed options: FLAG items 4097-4160, BYTE items 4353-4362
+#define ITEM_OPTION_BIT_LAST 4128u  // the last option with a standard-equipment bit
+#define ITEM_LOWER_TRAY_INSTALLED 4098u
+#define ITEM_COLLATE_OPTION_A 4099u  // with 4123: the printer collates itself when both are off
+#define ITEM_STAPLER_INSTALLED 4101u
+#define ITEM_DUPLEX_UNIT_INSTALLED 4103u
+#define ITEM_FAX_PREFIX_OPTION 4111u  // read with the fax prefixes, not used by them
+#define ITEM_COLLATE_OPTION_B 4123u
+#define ITEM_COLOR_CENSUS_OPTION 4129u
+#define ITEM_OPTION_LAST 4362u
+#define ITEM_COUNTRY_DEFAULT_A 4356u  // option bytes whose defaults come from the country table
+#define ITEM_COUNTRY_DEFAULT_B 4358u
+#define ITEM_USER_NAME 5121u            // 66-byte text
+#define ITEM_USER_WORD 5123u            // counts among the installed-option conditions
+#define ITEM_STREAM_UPGRADE_KIND 5125u  // decides the stream version written by an upgrade
+#define ITEM_USER_ID_MODE 5127u         // the user-id selector while the account mode is 0
+#define ITEM_USER_ID 5129u              // stored scrambled
+#define ITEM_PASSWORD 5130u             // stored scrambled
+#define ITEM_STAPLER_IN_USE 5134u       // the installed stapler is used
+#define ITEM_MODEL_CLASS 5137u
+#define ITEM_LOCK 5138u              // the lock value of the sheets
+#define ITEM_FAX_FIRST_PREFIX 5141u  // text, at most 5 characters
+#define ITEM_FAX_FIRST_PREFIX_ON 5142u
+#define ITEM_FAX_SECOND_PREFIX 5143u
+#define ITEM_FAX_SECOND_PREFIX_ON 5144u
+#define ITEM_FAX_NO_PREFIX 5145u
+#define ITEM_UI_LANGUAGE 5146u             // user-interface language id of the resource module
+#define ITEM_ACCOUNT_USER_NAME 5150u       // user name of the account data
+#define ITEM_SPECIAL_1 5153u               // policy key "Special1"; with 4129 it turns the colour census on
+#define ITEM_BOOKLET_SECTION_SHEETS 5158u  // sheets per booklet section of booklet kind 1
+#define ITEM_ACCOUNT_MODE 5163u
+#define ITEM_PROMPT_ADMIN 5164u          // prompt for the user's name (account mode 0)
+#define ITEM_PROMPT_USER 5165u           // prompt for the user's name (account mode not 0)
+#define ITEM_ACCOUNT_OWNER_NAME 5174u    // second user name of the account data
+#define ITEM_ACCOUNT_USER_ID_MODE 5178u  // the user-id selector while the account mode is not 0
+#define ITEM_OWNER_FROM_INPUT 5183u      // the job owner comes from the user's input
+// Printer options copied into every document (to 456, 457, 1332, 1333, 1334).
+#define ITEM_DEVICE_FAX_MODE 5648u
+#define ITEM_DEVICE_OFFER_STREAM_VERSION 5649u
+#define ITEM_DEVICE_OPTION_B 5650u
+#define ITEM_DEVICE_OPTION_A 5651u
+#define ITEM_DEVICE_SOURCE_FOLLOWS_TRAY 5652u
+// The twenty user papers: slot i has its width at 5889 + i, its height at
+// 5909 + i and its name at 5929 + i.
+#define ITEM_USER_PAPER_WIDTH 5889u
+#define ITEM_USER_PAPER_HEIGHT 5909u
+#define ITEM_USER_PAPER_NAME 5929u
+#define ITEM_USER_PAPER_NAME_LAST 5948u
+#define ITEM_USER_PAPER_SLOTS 20u
+// The tray table: fifteen rows of five words; word k of row r is item
+// ITEM_TRAY_TABLE + 15 * k + r.
+#define ITEM_TRAY_TABLE 6145u
+#define ITEM_TRAY_TABLE_ROWS 15u
+#define ITEM_PER_COPY_HEADER_TEXT 8201u
+#define ITEM_DEVICE_SIZE 8202u          // 4492
+#define ITEM_DEVICE_CONFIG_STAMP 8203u  // 0x2163
+#define ITEM_DEVICE_LAYOUT_WORD 8204u   // 0x5040
+#define ITEM_STREAM_VERSION 8205u
+#define ITEM_UPGRADED_FLAG 8206u  // set to its model default by an upgrade from 0x4004
+
+// ---- ids outside the item map ----
+
+// Ids that the job header and the constraint checks take like items but that
+// have no storage: the header works their values out, the checks answer them.
+#define ITEM_HEADER_USER_NAME 0x2001u      // the logon user's name
+#define ITEM_HEADER_PRINT_TIME 0x8010u     // the delayed print time of 451 and 452
+#define ITEM_HEADER_DOCUMENT_NAME 0x9026u  // the document's name
+#define ITEM_STAMP_ADD 0x9001u             // a user stamp is to be added
+#define ITEM_STAMP_SELECT 0x9002u          // a stamp is chosen
+#define ITEM_STAMP_USE_STORED 0x9003u      // a stored user stamp is chosen
+
+// ---- paper codes (values of ITEM_DM_PAPER_SIZE, ITEM_OUTPUT_PAPER, ...) ----
+
+// The twenty user-defined papers: codes 262-266 are slots 0-4, codes 287-301
+// slots 5-19 (code = PAPER_CODE_USER_HIGH_BASE + slot).
+#define PAPER_CODE_USER_FIRST 262u
+#define PAPER_CODE_USER_LOW_LAST 266u
+#define PAPER_CODE_USER_HIGH_FIRST 287u
+#define PAPER_CODE_USER_LAST 301u
+#define PAPER_CODE_USER_HIGH_BASE 282u
+// The output paper is the paper itself.
+#define PAPER_CODE_SAME_AS_PAPER 267u
+// A paper of the size the user typed (the choice that stands for it).
+#define PAPER_CODE_CUSTOM_SIZE 275u
+
+// ---- paper-source codes (values of ITEM_DM_DEFAULT_SOURCE, ITEM_PAPER_TRAY, ...) ----
+
+#define SOURCE_CODE_FORM_SOURCE 15u   // dmDefaultSource: take the source from the form
+#define SOURCE_CODE_AUTO_SELECT 258u  // the tray item: automatic selection
+#define SOURCE_CODE_INSERTER 264u     // the inserter, which takes ITEM_INSERTER_PAPER_SIZE
