@@ -15,7 +15,7 @@ const DWORD kNameChars = 32;  // a form name as the frame keeps it, with its ter
 
 WCHAR Upper(WCHAR c)
 {
-    return c >= u'a' && c <= u'z' ? (WCHAR)(c - 32) : c;
+    return c >= u'a' && c <= u'z' ? static_cast<WCHAR>(c - 32) : c;
 }
 
 size_t Length(const WCHAR *s)
@@ -25,14 +25,14 @@ size_t Length(const WCHAR *s)
 
 INT FormToTenths(LONG v)
 {
-    return (INT)((v + 50) / 100);
+    return static_cast<INT>((v + 50) / 100);
 }
 
 } // namespace
 
 WCHAR *utl_GetDriverDirectory(HANDLE printer)
 {
-    DRIVER_INFO_2W *info = (DRIVER_INFO_2W *)utl_GetPrinterDriverAlloc(printer, 2);
+    DRIVER_INFO_2W *info = reinterpret_cast<DRIVER_INFO_2W *>(utl_GetPrinterDriverAlloc(printer, 2));
     if (!info)
         return nullptr;
     WCHAR *result = nullptr;
@@ -50,7 +50,7 @@ WCHAR *utl_GetDriverDirectory(HANDLE printer)
         if (path[i] == u'\\')
             slash = i;
     if (dll < n && slash < dll) {
-        result = (WCHAR *)GlobalAlloc(GPTR, (slash + 2) * sizeof(WCHAR));
+        result = reinterpret_cast<WCHAR *>(GlobalAlloc(GPTR, (slash + 2) * sizeof(WCHAR)));
         if (result)
             std::memcpy(result, path, (slash + 1) * sizeof(WCHAR));
     }
@@ -93,11 +93,21 @@ INT utl_AnsiToWideAcp(WCHAR *destination, DWORD destinationBytes, DWORD *written
                       DWORD sourceBytes)
 {
     INT chars = 0;
-    if (destination && source && destinationBytes >= 2 && sourceBytes)
-        chars = MultiByteToWideChar(GetACP(), 0, source, (int)sourceBytes, destination, (int)(destinationBytes / 2));
-    INT bytes = chars > 0 ? chars * 2 : 0;
+    DWORD capacity = destinationBytes / 2;
+    if (destination && source && capacity && sourceBytes) {
+        // Converted whole, then cut to the destination: a short destination
+        // takes the first characters rather than failing the conversion.
+        INT needed = MultiByteToWideChar(GetACP(), 0, source, static_cast<int>(sourceBytes), nullptr, 0);
+        if (needed > 0) {
+            std::u16string all(static_cast<size_t>(needed), u'\0');
+            MultiByteToWideChar(GetACP(), 0, source, static_cast<int>(sourceBytes), all.data(), needed);
+            chars = needed < static_cast<INT>(capacity) ? needed : static_cast<INT>(capacity);
+            std::memcpy(destination, all.data(), static_cast<size_t>(chars) * sizeof(WCHAR));
+        }
+    }
+    INT bytes = chars * 2;
     if (written)
-        *written = (DWORD)bytes;
+        *written = static_cast<DWORD>(bytes);
     return bytes;
 }
 
@@ -106,10 +116,12 @@ void utl_AnsiToWideFixed(WCHAR *destination, const CHAR *source, INT count)
     if (!destination || !source)
         return;
     if (count < 1)
-        count = (INT)std::strlen(source) + 1;
-    INT n = MultiByteToWideChar(GetACP(), 0, source, -1, destination, count);
-    if (n <= 0)
-        destination[0] = 0;
+        count = static_cast<INT>(std::strlen(source)) + 1;
+    DWORD written = 0;
+    utl_AnsiToWideAcp(destination, static_cast<DWORD>(count) * 2, &written, source,
+                      static_cast<DWORD>(std::strlen(source)));
+    DWORD end = written / 2 < static_cast<DWORD>(count) ? written / 2 : static_cast<DWORD>(count) - 1;
+    destination[end] = 0;
     destination[count - 1] = 0;
 }
 
@@ -122,10 +134,10 @@ INT utl_GetFormByName(HANDLE printer, const WCHAR *name, FORM_INFO_1W **out)
     WCHAR *form = const_cast<WCHAR *>(name);
     if (GetFormW(printer, form, 1, nullptr, 0, &needed) || GetLastError() != ERROR_INSUFFICIENT_BUFFER)
         return GetLastError() == ERROR_INVALID_FORM_NAME ? UTL_FORM_NOT_FOUND : UTL_FORM_SPOOLER_ERROR;
-    FORM_INFO_1W *block = (FORM_INFO_1W *)GlobalAlloc(GPTR, needed);
+    FORM_INFO_1W *block = reinterpret_cast<FORM_INFO_1W *>(GlobalAlloc(GPTR, needed));
     if (!block)
         return UTL_FORM_BAD_ARGUMENT;
-    if (!GetFormW(printer, form, 1, (LPBYTE)block, needed, &needed)) {
+    if (!GetFormW(printer, form, 1, reinterpret_cast<LPBYTE>(block), needed, &needed)) {
         DWORD error = GetLastError();
         GlobalFree(block);
         return error == ERROR_INVALID_FORM_NAME ? UTL_FORM_NOT_FOUND : UTL_FORM_SPOOLER_ERROR;
@@ -150,12 +162,12 @@ INT utl_GetFormByIndex(HANDLE printer, WORD n, FORM_INFO_1W **out)
     } else if (n > count) {
         result = UTL_FORM_NOT_FOUND;
     } else {
-        FORM_INFO_1W *block = (FORM_INFO_1W *)GlobalAlloc(GPTR, sizeof(FORM_INFO_1W) + kNameChars * sizeof(WCHAR));
+        FORM_INFO_1W *block = reinterpret_cast<FORM_INFO_1W *>(GlobalAlloc(GPTR, sizeof(FORM_INFO_1W) + kNameChars * sizeof(WCHAR)));
         if (!block) {
             result = UTL_FORM_BAD_ARGUMENT;
         } else {
             *block = forms[n - 1];
-            WCHAR *name = (WCHAR *)(block + 1);
+            WCHAR *name = reinterpret_cast<WCHAR *>(block + 1);
             utl_CopyWideBounded(name, forms[n - 1].pName, kNameChars);
             block->pName = name;
             *out = block;
@@ -174,12 +186,12 @@ INT utl_GetFormSize(HANDLE printer, const WCHAR *name, WORD n, SHORT out[6])
     INT r = name ? utl_GetFormByName(printer, name, &form) : utl_GetFormByIndex(printer, n, &form);
     if (r != UTL_FORM_DONE)
         return r;
-    out[0] = (SHORT)FormToTenths(form->Size.cx);
-    out[1] = (SHORT)FormToTenths(form->Size.cy);
-    out[2] = (SHORT)FormToTenths(form->ImageableArea.left);
-    out[3] = (SHORT)FormToTenths(form->ImageableArea.top);
-    out[4] = (SHORT)FormToTenths(form->ImageableArea.right);
-    out[5] = (SHORT)FormToTenths(form->ImageableArea.bottom);
+    out[0] = static_cast<SHORT>(FormToTenths(form->Size.cx));
+    out[1] = static_cast<SHORT>(FormToTenths(form->Size.cy));
+    out[2] = static_cast<SHORT>(FormToTenths(form->ImageableArea.left));
+    out[3] = static_cast<SHORT>(FormToTenths(form->ImageableArea.top));
+    out[4] = static_cast<SHORT>(FormToTenths(form->ImageableArea.right));
+    out[5] = static_cast<SHORT>(FormToTenths(form->ImageableArea.bottom));
     GlobalFree(form);
     return UTL_FORM_DONE;
 }
@@ -196,7 +208,7 @@ WORD utl_BuiltinFormIndex(HANDLE printer, const WCHAR *name)
     for (DWORD i = 0; i < count && i < 0xFFFF; i++) {
         if (forms[i].pName && std::char_traits<char16_t>::compare(forms[i].pName, name, Length(name) + 1) == 0 &&
             Length(forms[i].pName) == Length(name)) {
-            index = (forms[i].Flags & FORM_BUILTIN) ? (WORD)(i + 1) : 0;
+            index = (forms[i].Flags & FORM_BUILTIN) ? static_cast<WORD>(i + 1) : 0;
             break;
         }
     }
@@ -212,9 +224,9 @@ WORD itm_SetValueVa(DocumentSettings *document, DeviceSettings *device, WORD ite
     if (type == ITEM_TYPE_STRING || type == ITEM_TYPE_LOGFONT)
         slot.pointer = va_arg(args, void *);
     else
-        slot.raw = (ULONGLONG)(DWORD)va_arg(args, DWORD);
+        slot.raw = static_cast<ULONGLONG>(va_arg(args, DWORD));
     va_end(args);
-    DWORD size = type == ITEM_TYPE_LOGFONT ? (DWORD)sizeof(LOGFONTW) : itm_ValueSize(&slot, type, -1);
+    DWORD size = type == ITEM_TYPE_LOGFONT ? static_cast<DWORD>(sizeof(LOGFONTW)) : itm_ValueSize(&slot, type, -1);
     return itm_SetValue(item, document, device, type, size, &slot);
 }
 

@@ -7,34 +7,7 @@
 
 #include "ddd.h"
 #include "itm.h"
-
-// Setting items the frame reads and writes.
-enum GdvItem : WORD {
-    GDV_ITEM_DM_FIELDS = 6,         // dmFields
-    GDV_ITEM_ORIENTATION = 7,       // dmOrientation: 1 portrait, 2 landscape
-    GDV_ITEM_PAPER_SIZE = 8,        // dmPaperSize: the paper code
-    GDV_ITEM_PAPER_LENGTH = 9,      // dmPaperLength, 0.1 mm
-    GDV_ITEM_PAPER_WIDTH = 10,      // dmPaperWidth, 0.1 mm
-    GDV_ITEM_SCALE = 11,            // dmScale, percent
-    GDV_ITEM_COPIES = 12,           // dmCopies
-    GDV_ITEM_DEFAULT_SOURCE = 13,   // dmDefaultSource
-    GDV_ITEM_COLOR = 15,            // dmColor: 1 monochrome, 2 colour
-    GDV_ITEM_FORM_NAME = 19,        // dmFormName
-    GDV_ITEM_RESOLUTION = 20,       // dmPrintQuality: dots per inch, both axes
-    GDV_ITEM_LAYOUT_WORD = 257,     // first word of the private part
-    GDV_ITEM_CONFIG_STAMP = 258,    // configuration stamp of the private part
-    GDV_ITEM_OUTPUT_PAPER = 262,    // output paper for output-size scaling
-    GDV_ITEM_COLOR_MODE = 270,      // colour mode: 1 monochrome halftone
-    GDV_ITEM_FAX_FIRST = 374,       // the fax items kept over a reset: 374-377, 379-381
-    GDV_ITEM_NO_MARGINS = 383,      // 1: print to the paper's edges
-    GDV_ITEM_MARGIN_MODE = 387,     // 1: per-paper margins travel in a trailer of the DEVMODE
-    GDV_ITEM_NO_JOURNAL = 1333,     // on: GDI may journal the drawing (no GCAPS_DONTJOURNAL)
-};
-
-// Paper codes that share numbers with items.
-#define GDV_PAPER_USER_SIZE 256u     // dmPaperSize: a size of the user's
-#define GDV_PAPER_CUSTOM 262u        // the model's custom paper (its margins serve custom sizes)
-#define GDV_PAPER_SAME_AS_PAPER 267u // output paper: the same as the page paper
+#include "itm_ids.h"
 
 #define PDEV_MAGIC 0x51564444u
 

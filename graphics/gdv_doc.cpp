@@ -1,7 +1,7 @@
 // The document and page calls: DrvStartDoc, DrvStartPage, DrvSendPage,
 // DrvEndDoc, with the device flags they keep around the sequencer.
 #include "gdv_body.h"
-#include "job.h"
+#include "job/job.h"
 
 #include "draw/drw.h"
 

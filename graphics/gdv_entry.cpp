@@ -64,7 +64,7 @@ namespace {
 // A pointer or handle as the exit line shows it: its low 32 bits.
 DWORD Low32(const void *p)
 {
-    return (DWORD)(ULONG_PTR)p;
+    return static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(p));
 }
 
 PFN Entry(void *fn)
@@ -76,31 +76,31 @@ PFN Entry(void *fn)
 
 // The driver function table handed to GDI, in this order.
 extern const DRVFN gdv_DriverFunctions[] = {
-    {INDEX_DrvEnablePDEV, Entry((void *)DrvEnablePDEV)},
-    {INDEX_DrvResetPDEV, Entry((void *)DrvResetPDEV)},
-    {INDEX_DrvCompletePDEV, Entry((void *)DrvCompletePDEV)},
-    {INDEX_DrvDisablePDEV, Entry((void *)DrvDisablePDEV)},
-    {INDEX_DrvEnableSurface, Entry((void *)DrvEnableSurface)},
-    {INDEX_DrvDisableSurface, Entry((void *)DrvDisableSurface)},
-    {INDEX_DrvBitBlt, Entry((void *)DrvBitBlt)},
-    {INDEX_DrvStretchBlt, Entry((void *)DrvStretchBlt)},
-    {INDEX_DrvCopyBits, Entry((void *)DrvCopyBits)},
-    {INDEX_DrvTextOut, Entry((void *)DrvTextOut)},
-    {INDEX_DrvQueryFont, Entry((void *)DrvQueryFont)},
-    {INDEX_DrvQueryFontTree, Entry((void *)DrvQueryFontTree)},
-    {INDEX_DrvQueryFontData, Entry((void *)DrvQueryFontData)},
-    {INDEX_DrvQueryAdvanceWidths, Entry((void *)DrvQueryAdvanceWidths)},
-    {INDEX_DrvSendPage, Entry((void *)DrvSendPage)},
-    {INDEX_DrvStrokePath, Entry((void *)DrvStrokePath)},
-    {INDEX_DrvFillPath, Entry((void *)DrvFillPath)},
-    {INDEX_DrvStrokeAndFillPath, Entry((void *)DrvStrokeAndFillPath)},
-    {INDEX_DrvRealizeBrush, Entry((void *)DrvRealizeBrush)},
-    {INDEX_DrvStartPage, Entry((void *)DrvStartPage)},
-    {INDEX_DrvStartDoc, Entry((void *)DrvStartDoc)},
-    {INDEX_DrvEscape, Entry((void *)DrvEscape)},
-    {INDEX_DrvEndDoc, Entry((void *)DrvEndDoc)},
-    {INDEX_DrvGetGlyphMode, Entry((void *)DrvGetGlyphMode)},
-    {INDEX_DrvStretchBltROP, Entry((void *)DrvStretchBltROP)},
+    {INDEX_DrvEnablePDEV, Entry(reinterpret_cast<void *>(DrvEnablePDEV))},
+    {INDEX_DrvResetPDEV, Entry(reinterpret_cast<void *>(DrvResetPDEV))},
+    {INDEX_DrvCompletePDEV, Entry(reinterpret_cast<void *>(DrvCompletePDEV))},
+    {INDEX_DrvDisablePDEV, Entry(reinterpret_cast<void *>(DrvDisablePDEV))},
+    {INDEX_DrvEnableSurface, Entry(reinterpret_cast<void *>(DrvEnableSurface))},
+    {INDEX_DrvDisableSurface, Entry(reinterpret_cast<void *>(DrvDisableSurface))},
+    {INDEX_DrvBitBlt, Entry(reinterpret_cast<void *>(DrvBitBlt))},
+    {INDEX_DrvStretchBlt, Entry(reinterpret_cast<void *>(DrvStretchBlt))},
+    {INDEX_DrvCopyBits, Entry(reinterpret_cast<void *>(DrvCopyBits))},
+    {INDEX_DrvTextOut, Entry(reinterpret_cast<void *>(DrvTextOut))},
+    {INDEX_DrvQueryFont, Entry(reinterpret_cast<void *>(DrvQueryFont))},
+    {INDEX_DrvQueryFontTree, Entry(reinterpret_cast<void *>(DrvQueryFontTree))},
+    {INDEX_DrvQueryFontData, Entry(reinterpret_cast<void *>(DrvQueryFontData))},
+    {INDEX_DrvQueryAdvanceWidths, Entry(reinterpret_cast<void *>(DrvQueryAdvanceWidths))},
+    {INDEX_DrvSendPage, Entry(reinterpret_cast<void *>(DrvSendPage))},
+    {INDEX_DrvStrokePath, Entry(reinterpret_cast<void *>(DrvStrokePath))},
+    {INDEX_DrvFillPath, Entry(reinterpret_cast<void *>(DrvFillPath))},
+    {INDEX_DrvStrokeAndFillPath, Entry(reinterpret_cast<void *>(DrvStrokeAndFillPath))},
+    {INDEX_DrvRealizeBrush, Entry(reinterpret_cast<void *>(DrvRealizeBrush))},
+    {INDEX_DrvStartPage, Entry(reinterpret_cast<void *>(DrvStartPage))},
+    {INDEX_DrvStartDoc, Entry(reinterpret_cast<void *>(DrvStartDoc))},
+    {INDEX_DrvEscape, Entry(reinterpret_cast<void *>(DrvEscape))},
+    {INDEX_DrvEndDoc, Entry(reinterpret_cast<void *>(DrvEndDoc))},
+    {INDEX_DrvGetGlyphMode, Entry(reinterpret_cast<void *>(DrvGetGlyphMode))},
+    {INDEX_DrvStretchBltROP, Entry(reinterpret_cast<void *>(DrvStretchBltROP))},
 };
 extern const ULONG gdv_DriverFunctionCount = sizeof gdv_DriverFunctions / sizeof gdv_DriverFunctions[0];
 static_assert(sizeof gdv_DriverFunctions / sizeof gdv_DriverFunctions[0] == 25);

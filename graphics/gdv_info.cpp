@@ -2,7 +2,7 @@
 // DrvEnablePDEV hands GDI: page size, printable area, resolution, colours,
 // halftoning, default fonts and the palette.
 #include "gdv.h"
-#include "job.h"
+#include "job/job.h"
 
 #include "ddd_session.h"
 #include "trc.h"
@@ -62,8 +62,8 @@ bool AreaFromModelPaper(Pdev *pdev, Area *a)
         trc_Printf(TEXT("GDIINFO: the paper '%s' lacks margins, printable areas or a form"), page.name);
         return false;
     }
-    INT w = std::max(std::min((INT)form[0] - lt.cx - rb.cx, (INT)maxP.cx), (INT)minP.cx);
-    INT h = std::max(std::min((INT)form[1] - lt.cy - rb.cy, (INT)maxP.cy), (INT)minP.cy);
+    INT w = std::max(std::min(static_cast<INT>(form[0]) - lt.cx - rb.cx, static_cast<INT>(maxP.cx)), static_cast<INT>(minP.cx));
+    INT h = std::max(std::min(static_cast<INT>(form[1]) - lt.cy - rb.cy, static_cast<INT>(maxP.cy)), static_cast<INT>(minP.cy));
     if (!page.landscape) {
         *a = Area{form[0], form[1], w, h, lt.cx, lt.cy};
     } else {
@@ -76,10 +76,10 @@ bool AreaFromModelPaper(Pdev *pdev, Area *a)
 void AreaFromFrame(Pdev *pdev, Area *a)
 {
     const PaperFrame &page = pdev->pagePaper;
-    a->paperW = gdv_UnitsToTenths((INT)page.width);
-    a->paperH = gdv_UnitsToTenths((INT)page.height);
-    a->w = gdv_UnitsToTenths((INT)(page.right - page.left));
-    a->h = gdv_UnitsToTenths((INT)(page.bottom - page.top));
+    a->paperW = gdv_UnitsToTenths(static_cast<INT>(page.width));
+    a->paperH = gdv_UnitsToTenths(static_cast<INT>(page.height));
+    a->w = gdv_UnitsToTenths(static_cast<INT>(page.right - page.left));
+    a->h = gdv_UnitsToTenths(static_cast<INT>(page.bottom - page.top));
     a->x = (a->paperW - a->w) / 2;
     a->y = (a->paperH - a->h) / 2;
 }
@@ -111,8 +111,8 @@ BOOL gdv_FillGdiInfo(Pdev *pdev, const MarginTrailer *trailer, ULONG size, void 
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    INT dpi = (SHORT)gdv_GetModelValue(pdev, GDV_ITEM_RESOLUTION);
-    INT scale = (SHORT)gdv_GetModelValue(pdev, GDV_ITEM_SCALE);
+    INT dpi = static_cast<SHORT>(gdv_GetModelValue(pdev, ITEM_DM_PRINT_QUALITY));
+    INT scale = static_cast<SHORT>(gdv_GetModelValue(pdev, ITEM_DM_SCALE));
     if (scale <= 0)
         scale = 100;
     if (dpi <= 0) {
@@ -131,15 +131,15 @@ BOOL gdv_FillGdiInfo(Pdev *pdev, const MarginTrailer *trailer, ULONG size, void 
         AreaFromFrame(pdev, &a);
     }
     // 2. No margins.
-    if (gdv_GetModelValue(pdev, GDV_ITEM_NO_MARGINS) == 1) {
+    if (gdv_GetModelValue(pdev, ITEM_EDGE_TO_EDGE) == 1) {
         a.w = a.paperW;
         a.h = a.paperH;
         a.x = a.y = 0;
     }
     // 3. The per-paper margins of the trailer, for the paper they were set for.
-    if (trailer && gdv_GetModelValue(pdev, GDV_ITEM_MARGIN_MODE) == 1 &&
-        trailer->paperId == gdv_GetModelValue(pdev, GDV_ITEM_PAPER_SIZE)) {
-        if (gdv_GetModelValue(pdev, GDV_ITEM_ORIENTATION) == DMORIENT_PORTRAIT) {
+    if (trailer && gdv_GetModelValue(pdev, ITEM_PAPER_MARGIN_MODE) == 1 &&
+        trailer->paperId == gdv_GetModelValue(pdev, ITEM_DM_PAPER_SIZE)) {
+        if (gdv_GetModelValue(pdev, ITEM_DM_ORIENTATION) == DMORIENT_PORTRAIT) {
             a.x = trailer->left;
             a.y = trailer->top;
             a.w = a.paperW - trailer->left - trailer->right;
@@ -157,29 +157,29 @@ BOOL gdv_FillGdiInfo(Pdev *pdev, const MarginTrailer *trailer, ULONG size, void 
         return FALSE;
     }
     // 4. The record.
-    bool colour = gdv_GetModelValue(pdev, GDV_ITEM_COLOR) == kColorDevice;
+    bool colour = gdv_GetModelValue(pdev, ITEM_DM_COLOR) == kColorDevice;
     GDIINFO g{};
     g.ulVersion = kGdiInfoVersion;
     g.ulTechnology = DT_RASPRINTER;
-    g.ulHorzSize = (ULONG)(a.w * 10 / scale);
-    g.ulVertSize = (ULONG)(a.h * 10 / scale);
-    g.ulHorzRes = (ULONG)(a.w * dpi / 254);
-    g.ulVertRes = (ULONG)(a.h * dpi / 254);
+    g.ulHorzSize = static_cast<ULONG>(a.w * 10 / scale);
+    g.ulVertSize = static_cast<ULONG>(a.h * 10 / scale);
+    g.ulHorzRes = static_cast<ULONG>(a.w * dpi / 254);
+    g.ulVertRes = static_cast<ULONG>(a.h * dpi / 254);
     g.cBitsPixel = colour ? 24 : 1;
     g.cPlanes = 1;
     g.ulNumColors = colour ? 16 : 2;
     g.ulLogPixelsX = g.ulLogPixelsY = pdev->effectiveResolution;
     g.flTextCaps = kTextCaps;
-    g.ulAspectX = g.ulAspectY = (ULONG)dpi;
-    g.ulAspectXY = (ULONG)(dpi * 1414 / 1000);
+    g.ulAspectX = g.ulAspectY = static_cast<ULONG>(dpi);
+    g.ulAspectXY = static_cast<ULONG>(dpi * 1414 / 1000);
     g.xStyleStep = 1;
     g.yStyleStep = 1;
     g.denStyleStep = dpi / 25;
     g.ptlPhysOffset = POINTL{a.x * dpi / 254, a.y * dpi / 254};
     g.szlPhysSize = SIZEL{a.paperW * dpi / 254, a.paperH * dpi / 254};
     g.ciDevice = gdv_ColorInfo;
-    g.ulHTPatternSize = gdv_HalftonePatternSize((ULONG)dpi);
-    g.ulHTOutputFormat = colour && gdv_GetModelValue(pdev, GDV_ITEM_COLOR_MODE) != 1 ? HT_FORMAT_4BPP : HT_FORMAT_1BPP;
+    g.ulHTPatternSize = gdv_HalftonePatternSize(static_cast<ULONG>(dpi));
+    g.ulHTOutputFormat = colour && gdv_GetModelValue(pdev, ITEM_COLOR_MODE) != 1 ? HT_FORMAT_4BPP : HT_FORMAT_1BPP;
     g.flHTFlags = HT_FLAG_HAS_BLACK_DYE;
     // 5.
     job_InitAppEscapeState(pdev);
@@ -193,9 +193,10 @@ BOOL gdv_FillDevInfo(Pdev *pdev, ULONG size, void *buffer)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    INT dpi = (SHORT)gdv_GetModelValue(pdev, GDV_ITEM_RESOLUTION);
+    INT dpi = static_cast<SHORT>(gdv_GetModelValue(pdev, ITEM_DM_PRINT_QUALITY));
     DEVINFO d{};
-    d.flGraphicsCaps = gdv_GetModelValue(pdev, GDV_ITEM_NO_JOURNAL) ? kGraphicsCaps : kGraphicsCaps | GCAPS_DONTJOURNAL;
+    // On a fax job GDI may journal the drawing; otherwise it must not.
+    d.flGraphicsCaps = gdv_GetModelValue(pdev, ITEM_FAX_MODE) ? kGraphicsCaps : kGraphicsCaps | GCAPS_DONTJOURNAL;
     d.lfDefaultFont = Font(dpi, TEXT(""), DEFAULT_CHARSET, 0);
     d.lfAnsiVarFont = Font(dpi, TEXT("Helvetica"), ANSI_CHARSET, VARIABLE_PITCH | FF_SWISS);
     d.lfAnsiFixFont = Font(dpi, TEXT("Courier"), ANSI_CHARSET, FIXED_PITCH | FF_MODERN);

@@ -38,7 +38,7 @@ WORD PaperByCode(Pdev *pdev, WORD code, PaperRecord **out)
         ddd_ReleaseRecord(record);
         return kNone;
     }
-    *out = (PaperRecord *)record;
+    *out = reinterpret_cast<PaperRecord *>(record);
     return kFound;
 }
 
@@ -55,8 +55,8 @@ WORD PaperWhere(Pdev *pdev, PaperRecord **out, Match match)
             break;
         if (status != DDD_OK)
             return status;
-        if (match((PaperRecord *)record)) {
-            *out = (PaperRecord *)record;
+        if (match(reinterpret_cast<PaperRecord *>(record))) {
+            *out = reinterpret_cast<PaperRecord *>(record);
             return kFound;
         }
         ddd_ReleaseRecord(record);
@@ -84,7 +84,7 @@ WORD PaperBySize(Pdev *pdev, INT width, INT height, PaperRecord **out)
     return PaperWhere(pdev, out, [&](PaperRecord *p) {
         if (itm_IsCustomPaperCode(p->head.id))
             return false;
-        INT dw = (INT)p->size.cx - width, dh = (INT)p->size.cy - height;
+        INT dw = static_cast<INT>(p->size.cx) - width, dh = static_cast<INT>(p->size.cy) - height;
         return dw >= -kSizeTolerance && dw <= kSizeTolerance && dh >= -kSizeTolerance && dh <= kSizeTolerance;
     });
 }
@@ -94,7 +94,7 @@ WORD DefaultPaper(Pdev *pdev, PaperRecord **out)
     *out = nullptr;
     void *value = nullptr;
     WORD type = 0;
-    WORD status = ddd_ReadItemDefault(pdev->mainFile, pdev->linkedFile, GDV_ITEM_PAPER_SIZE, &value, &type);
+    WORD status = ddd_ReadItemDefault(pdev->mainFile, pdev->linkedFile, ITEM_DM_PAPER_SIZE, &value, &type);
     if (status != DDD_OK)
         return status == DDD_END ? kNone : status;
     WORD code = 0;
@@ -138,12 +138,12 @@ bool SetRect(PaperFrame *frame, INT left, INT top, INT right, INT bottom, INT wi
                    width, height);
         return false;
     }
-    frame->left = (DWORD)left;
-    frame->top = (DWORD)top;
-    frame->right = (DWORD)right;
-    frame->bottom = (DWORD)bottom;
-    frame->width = (DWORD)width;
-    frame->height = (DWORD)height;
+    frame->left = static_cast<DWORD>(left);
+    frame->top = static_cast<DWORD>(top);
+    frame->right = static_cast<DWORD>(right);
+    frame->bottom = static_cast<DWORD>(bottom);
+    frame->width = static_cast<DWORD>(width);
+    frame->height = static_cast<DWORD>(height);
     return true;
 }
 
@@ -154,7 +154,7 @@ void SetName(PaperFrame *frame, const WCHAR *name)
 
 bool NoMargins(Pdev *pdev)
 {
-    return gdv_GetModelValue(pdev, GDV_ITEM_NO_MARGINS) == 1;
+    return gdv_GetModelValue(pdev, ITEM_EDGE_TO_EDGE) == 1;
 }
 
 // The paper's margins measured against a size in tenths of a millimetre.
@@ -177,10 +177,10 @@ bool MarginsFor(Pdev *pdev, PaperFrame *frame, const PaperRecord *paper, INT wid
 bool CustomMargins(Pdev *pdev, PaperFrame *frame, INT width, INT height)
 {
     PaperRecord *custom = nullptr;
-    WORD status = PaperByCode(pdev, GDV_PAPER_CUSTOM, &custom);
+    WORD status = PaperByCode(pdev, PAPER_CODE_USER_FIRST, &custom);
     if (status != kFound && status != kNone)
         return false;
-    INT grid = (INT)ddd_GetHeaderNumber(pdev->mainFile, kCustomGridField, 2, 0);
+    INT grid = static_cast<INT>(ddd_GetHeaderNumber(pdev->mainFile, kCustomGridField, 2, 0));
     INT growRight = grid > 1 ? width % grid : 0, growBottom = grid > 1 ? height % grid : 0;
     bool ok = MarginsFor(pdev, frame, custom, width, height, growRight, growBottom);
     Release(custom);
@@ -220,7 +220,7 @@ enum Outcome { DONE, NEXT, FAILED };
 
 Outcome PageByForm(Pdev *pdev, PaperFrame *frame)
 {
-    const WCHAR *formName = gdv_GetModelString(pdev, GDV_ITEM_FORM_NAME);
+    const WCHAR *formName = gdv_GetModelString(pdev, ITEM_DM_FORM_NAME);
     FORM_INFO_1W *form = nullptr;
     INT r = utl_GetFormByName(pdev->printer, formName ? formName : TEXT(""), &form);
     if (r == UTL_FORM_NOT_FOUND || (r == UTL_FORM_BAD_ARGUMENT && !formName))
@@ -245,8 +245,8 @@ Outcome PageByForm(Pdev *pdev, PaperFrame *frame)
 
 Outcome PageBySize(Pdev *pdev, PaperFrame *frame)
 {
-    INT w = (SHORT)gdv_GetModelValue(pdev, GDV_ITEM_PAPER_WIDTH);
-    INT h = (SHORT)gdv_GetModelValue(pdev, GDV_ITEM_PAPER_LENGTH);
+    INT w = static_cast<SHORT>(gdv_GetModelValue(pdev, ITEM_DM_PAPER_WIDTH));
+    INT h = static_cast<SHORT>(gdv_GetModelValue(pdev, ITEM_DM_PAPER_LENGTH));
     PaperRecord *paper = nullptr;
     WORD status = PaperBySize(pdev, w, h, &paper);
     if (status != kFound && status != kNone)
@@ -269,7 +269,7 @@ Outcome PageBySize(Pdev *pdev, PaperFrame *frame)
 
 Outcome PageByCode(Pdev *pdev, PaperFrame *frame)
 {
-    WORD code = gdv_GetModelValue(pdev, GDV_ITEM_PAPER_SIZE);
+    WORD code = gdv_GetModelValue(pdev, ITEM_DM_PAPER_SIZE);
     PaperRecord *paper = nullptr;
     WORD status = PaperByCode(pdev, code, &paper);
     if (status != kFound && status != kNone)
@@ -310,7 +310,7 @@ Outcome PageByDefault(Pdev *pdev, PaperFrame *frame)
 bool ResolvePagePaper(Pdev *pdev)
 {
     PaperFrame *frame = &pdev->pagePaper;
-    DWORD fields = gdv_GetModelDword(pdev, GDV_ITEM_DM_FIELDS);
+    DWORD fields = gdv_GetModelDword(pdev, ITEM_DM_FIELDS);
     Outcome o = NEXT;
     if (fields & DM_FORMNAME)
         o = PageByForm(pdev, frame);
@@ -353,8 +353,8 @@ void OutputAsPage(Pdev *pdev, PaperRecord *paper)
 bool ResolveOutputPaper(Pdev *pdev)
 {
     PaperFrame *frame = &pdev->outputPaper;
-    WORD chosen = gdv_GetModelValue(pdev, GDV_ITEM_OUTPUT_PAPER);
-    if (chosen != GDV_PAPER_SAME_AS_PAPER) {
+    WORD chosen = gdv_GetModelValue(pdev, ITEM_OUTPUT_PAPER);
+    if (chosen != PAPER_CODE_SAME_AS_PAPER) {
         PaperRecord *paper = nullptr;
         WORD status = PaperByCode(pdev, chosen, &paper);
         if (status != kFound && status != kNone)
@@ -403,7 +403,7 @@ bool ResolveOutputPaper(Pdev *pdev)
         return true;
     }
     if (status == kFound) {
-        INT w = gdv_UnitsToTenths((INT)pdev->pagePaper.width), h = gdv_UnitsToTenths((INT)pdev->pagePaper.height);
+        INT w = gdv_UnitsToTenths(static_cast<INT>(pdev->pagePaper.width)), h = gdv_UnitsToTenths(static_cast<INT>(pdev->pagePaper.height));
         bool within = w >= paper->size.cx && w <= paper->maxSize.cx && h >= paper->size.cy && h <= paper->maxSize.cy;
         if (IsFixedSize(paper) || within) {
             OutputAsPage(pdev, paper);
@@ -411,9 +411,9 @@ bool ResolveOutputPaper(Pdev *pdev)
         }
         Release(paper);
     }
-    if (gdv_GetModelValue(pdev, GDV_ITEM_PAPER_SIZE) == GDV_PAPER_USER_SIZE) {
+    if (gdv_GetModelValue(pdev, ITEM_DM_PAPER_SIZE) == PAPER_CODE_DEVMODE_SIZE) {
         PaperRecord *custom = nullptr;
-        WORD found = PaperByCode(pdev, GDV_PAPER_CUSTOM, &custom);
+        WORD found = PaperByCode(pdev, PAPER_CODE_USER_FIRST, &custom);
         if (found != kFound && found != kNone)
             return false;
         if (found == kFound) {
@@ -428,17 +428,17 @@ bool ResolveOutputPaper(Pdev *pdev)
 
 INT gdv_MicronsToUnits(INT microns)
 {
-    return (INT)((float)microns * 18432.0f / 25400.0f);
+    return static_cast<INT>(static_cast<float>(microns) * 18432.0f / 25400.0f);
 }
 
 INT gdv_UnitsToMicrons(INT units)
 {
-    return (INT)((float)units * 25400.0f / 18432.0f);
+    return static_cast<INT>(static_cast<float>(units) * 25400.0f / 18432.0f);
 }
 
 INT gdv_UnitsToPixels(INT units, INT dpi)
 {
-    return (INT)((float)units * (float)dpi / 18432.0f);
+    return static_cast<INT>(static_cast<float>(units) * static_cast<float>(dpi) / 18432.0f);
 }
 
 INT gdv_TenthsToUnits(INT tenths)
@@ -483,8 +483,8 @@ BOOL gdv_ResolvePaper(Pdev *pdev)
 {
     if (!ResolvePagePaper(pdev) || !ResolveOutputPaper(pdev))
         return FALSE;
-    DWORD fields = gdv_GetModelDword(pdev, GDV_ITEM_DM_FIELDS);
-    if ((fields & DM_ORIENTATION) && gdv_GetModelValue(pdev, GDV_ITEM_ORIENTATION) == DMORIENT_LANDSCAPE)
+    DWORD fields = gdv_GetModelDword(pdev, ITEM_DM_FIELDS);
+    if ((fields & DM_ORIENTATION) && gdv_GetModelValue(pdev, ITEM_DM_ORIENTATION) == DMORIENT_LANDSCAPE)
         gdv_TurnLandscape(&pdev->pagePaper);
     return TRUE;
 }

@@ -2,7 +2,7 @@
 // DrvEnableSurface, DrvDisableSurface, DrvDisablePDEV, the record's freeing,
 // the model-load lock and the setting reads over a record.
 #include "gdv_body.h"
-#include "job.h"
+#include "job/job.h"
 
 #include "ddd_graphics.h"
 #include "utl_graphics.h"
@@ -45,15 +45,15 @@ void LeaveModelLoad()
 // record's heap, and opens the model description named by its data file.
 bool OpenModel(Pdev *pdev)
 {
-    pdev->mainFile = (ModelFile *)HeapAlloc(pdev->heap, HEAP_ZERO_MEMORY, sizeof(ModelFile));
-    pdev->linkedFile = (ModelFile *)HeapAlloc(pdev->heap, HEAP_ZERO_MEMORY, sizeof(ModelFile));
+    pdev->mainFile = reinterpret_cast<ModelFile *>(HeapAlloc(pdev->heap, HEAP_ZERO_MEMORY, sizeof(ModelFile)));
+    pdev->linkedFile = reinterpret_cast<ModelFile *>(HeapAlloc(pdev->heap, HEAP_ZERO_MEMORY, sizeof(ModelFile)));
     if (!pdev->mainFile || !pdev->linkedFile)
         return false;
     DWORD needed = 0;
     GetPrinterDriverW(pdev->printer, nullptr, 2, nullptr, 0, &needed);
     if (!needed)
         return false;
-    BYTE *buffer = (BYTE *)HeapAlloc(pdev->heap, HEAP_ZERO_MEMORY, needed);
+    BYTE *buffer = reinterpret_cast<BYTE *>(HeapAlloc(pdev->heap, HEAP_ZERO_MEMORY, needed));
     if (!buffer)
         return false;
     bool ok = false;
@@ -96,7 +96,7 @@ bool TakeOtherDevmode(Pdev *pdev, const DEVMODEW *devmode, ModelSession *session
         trc_Printf(TEXT("DrvEnablePDEV: no DEVMODE, the printer's settings are taken"));
         return true;
     }
-    DWORD given = (DWORD)devmode->dmSize + devmode->dmDriverExtra;
+    DWORD given = static_cast<DWORD>(devmode->dmSize) + devmode->dmDriverExtra;
     DevmodeVersions versions{};
     if (dmv_ReadDevmodeVersions(devmode, given, &versions) && versions.dmSize == sizeof(DEVMODEW) &&
         versions.format < DMV_FORMAT_WORD) {
@@ -110,7 +110,7 @@ bool TakeOtherDevmode(Pdev *pdev, const DEVMODEW *devmode, ModelSession *session
     }
     // A private part this driver cannot read is not taken: only the public fields are merged.
     trc_Printf(TEXT("DrvEnablePDEV: a DEVMODE of %d + %d bytes is merged into the printer's settings"),
-               (INT)devmode->dmSize, (INT)devmode->dmDriverExtra);
+               static_cast<INT>(devmode->dmSize), static_cast<INT>(devmode->dmDriverExtra));
     DWORD publicBytes = devmode->dmSize < given ? devmode->dmSize : given;
     itm_MergeDevmode(session, &pdev->settings, devmode, publicBytes, pdev->deviceSettings, pdev->printer,
                      ITEM_OP_CHECK);
@@ -184,7 +184,7 @@ DHPDEV gdv_EnablePdev(DEVMODEW *devmode, LPWSTR logAddress, ULONG patternCount, 
     HANDLE heap = HeapCreate(0, kInitialHeapBytes, 0);
     if (!heap)
         return nullptr;
-    Pdev *pdev = (Pdev *)HeapAlloc(heap, HEAP_ZERO_MEMORY, sizeof(Pdev));
+    Pdev *pdev = reinterpret_cast<Pdev *>(HeapAlloc(heap, HEAP_ZERO_MEMORY, sizeof(Pdev)));
     if (!pdev) {
         HeapDestroy(heap);
         return nullptr;
@@ -207,7 +207,7 @@ DHPDEV gdv_EnablePdev(DEVMODEW *devmode, LPWSTR logAddress, ULONG patternCount, 
         ValueSlot mode{};
         WORD type = 0;
         DWORD size = 0;
-        if (itm_GetValue(GDV_ITEM_MARGIN_MODE, reinterpret_cast<DocumentSettings *>(devmode), nullptr, &type, &size,
+        if (itm_GetValue(ITEM_PAPER_MARGIN_MODE, reinterpret_cast<DocumentSettings *>(devmode), nullptr, &type, &size,
                          &mode) == ITM_STATUS_OK &&
             mode.bytes[0] == 1) {
             devmode->dmDriverExtra = DRIVER_DEVMODE_EXTRA;
@@ -230,7 +230,7 @@ DHPDEV gdv_EnablePdev(DEVMODEW *devmode, LPWSTR logAddress, ULONG patternCount, 
     // 7. The record's values.
     pdev->flags = 0;
     pdev->headMagic = pdev->tailMagic = PDEV_MAGIC;
-    pdev->deviceSettings = (DeviceSettings *)HeapAlloc(heap, HEAP_ZERO_MEMORY, sizeof(DeviceSettings));
+    pdev->deviceSettings = reinterpret_cast<DeviceSettings *>(HeapAlloc(heap, HEAP_ZERO_MEMORY, sizeof(DeviceSettings)));
     session = ddd_SessionFromFiles(pdev->mainFile, pdev->linkedFile);
     if (!pdev->deviceSettings || !session || !dmv_LoadDeviceSettings(printer, pdev->deviceSettings, session))
         goto fail;
@@ -240,22 +240,22 @@ DHPDEV gdv_EnablePdev(DEVMODEW *devmode, LPWSTR logAddress, ULONG patternCount, 
         goto fail;
     }
     // A scale of 0 or less would divide the page size by zero or turn it over.
-    if ((SHORT)gdv_GetModelValue(pdev, GDV_ITEM_SCALE) <= 0) {
-        trc_Printf(TEXT("DrvEnablePDEV: scale %d taken as 100"), (INT)(SHORT)gdv_GetModelValue(pdev, GDV_ITEM_SCALE));
+    if (static_cast<SHORT>(gdv_GetModelValue(pdev, ITEM_DM_SCALE)) <= 0) {
+        trc_Printf(TEXT("DrvEnablePDEV: scale %d taken as 100"), static_cast<INT>(static_cast<SHORT>(gdv_GetModelValue(pdev, ITEM_DM_SCALE))));
         ValueSlot hundred{};
         hundred.raw = 100;
-        itm_SetValue(GDV_ITEM_SCALE, &pdev->settings, pdev->deviceSettings, ITEM_TYPE_SHORT,
+        itm_SetValue(ITEM_DM_SCALE, &pdev->settings, pdev->deviceSettings, ITEM_TYPE_SHORT,
                      itm_ValueSize(&hundred, ITEM_TYPE_SHORT, -1), &hundred);
-        if ((SHORT)gdv_GetModelValue(pdev, GDV_ITEM_SCALE) <= 0)
+        if (static_cast<SHORT>(gdv_GetModelValue(pdev, ITEM_DM_SCALE)) <= 0)
             pdev->settings.devmode.dm.dmScale = 100;
     }
     if (!gdv_ResolvePaper(pdev)) {
         error = ERROR_INVALID_PARAMETER;
         goto fail;
     }
-    pdev->copyCount = gdv_GetModelValue(pdev, GDV_ITEM_COPIES);
-    pdev->effectiveResolution = (DWORD)(SHORT)gdv_GetModelValue(pdev, GDV_ITEM_RESOLUTION) *
-                                (DWORD)(SHORT)gdv_GetModelValue(pdev, GDV_ITEM_SCALE) / 100;
+    pdev->copyCount = gdv_GetModelValue(pdev, ITEM_DM_COPIES);
+    pdev->effectiveResolution = static_cast<DWORD>(static_cast<SHORT>(gdv_GetModelValue(pdev, ITEM_DM_PRINT_QUALITY))) *
+                                static_cast<DWORD>(static_cast<SHORT>(gdv_GetModelValue(pdev, ITEM_DM_SCALE))) / 100;
     pdev->uiAttached = 0;
     pdev->faxModel = ddd_GetJobControlKind(pdev->mainFile) == 2 ? 1 : 0;
     ddd_FreeSession(session);
@@ -268,7 +268,7 @@ DHPDEV gdv_EnablePdev(DEVMODEW *devmode, LPWSTR logAddress, ULONG patternCount, 
     }
     // 9. No standard patterns.
     if (patterns)
-        std::memset(patterns, 0, (size_t)patternCount * sizeof(HSURF));
+        std::memset(patterns, 0, static_cast<size_t>(patternCount) * sizeof(HSURF));
     // 10. The work-file base of the process, set under the lock that every record takes.
     {
         WCHAR *base = nullptr;
@@ -279,7 +279,7 @@ DHPDEV gdv_EnablePdev(DEVMODEW *devmode, LPWSTR logAddress, ULONG patternCount, 
         if (base)
             GlobalFree(base);
     }
-    return (DHPDEV)pdev;
+    return reinterpret_cast<DHPDEV>(pdev);
 
 fail:
     if (session)
@@ -294,7 +294,7 @@ fail:
 
 void gdv_CompletePdev(DHPDEV handle, HDEV hdev)
 {
-    Pdev *pdev = (Pdev *)handle;
+    Pdev *pdev = reinterpret_cast<Pdev *>(handle);
     if (!gdv_IsValidPdev(pdev)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return;
@@ -304,8 +304,8 @@ void gdv_CompletePdev(DHPDEV handle, HDEV hdev)
 
 BOOL gdv_ResetPdev(DHPDEV oldHandle, DHPDEV newHandle)
 {
-    Pdev *old = (Pdev *)oldHandle;
-    Pdev *next = (Pdev *)newHandle;
+    Pdev *old = reinterpret_cast<Pdev *>(oldHandle);
+    Pdev *next = reinterpret_cast<Pdev *>(newHandle);
     // 1.
     if (!gdv_IsValidPdev(old) || !gdv_IsValidPdev(next)) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -352,9 +352,9 @@ BOOL gdv_ResetPdev(DHPDEV oldHandle, DHPDEV newHandle)
     if (job_HasPageBegun(next)) {
         // The page's paper, orientation and source come from the new DEVMODE;
         // everything else prints on as the job began.
-        static const WORD kKept[] = {GDV_ITEM_ORIENTATION,  GDV_ITEM_PAPER_SIZE,     GDV_ITEM_PAPER_LENGTH,
-                                     GDV_ITEM_PAPER_WIDTH,  GDV_ITEM_DEFAULT_SOURCE, GDV_ITEM_FORM_NAME};
-        DocumentSettings *own = (DocumentSettings *)HeapAlloc(next->heap, 0, sizeof(DocumentSettings));
+        static const WORD kKept[] = {ITEM_DM_ORIENTATION, ITEM_DM_PAPER_SIZE,     ITEM_DM_PAPER_LENGTH,
+                                     ITEM_DM_PAPER_WIDTH, ITEM_DM_DEFAULT_SOURCE, ITEM_DM_FORM_NAME};
+        DocumentSettings *own = reinterpret_cast<DocumentSettings *>(HeapAlloc(next->heap, 0, sizeof(DocumentSettings)));
         if (!own)
             return FALSE;
         std::memcpy(own, &next->settings, sizeof *own);
@@ -377,7 +377,8 @@ BOOL gdv_ResetPdev(DHPDEV oldHandle, DHPDEV newHandle)
     } else {
         dmv_CopyExtendedSettings(&next->settings, &old->settings);
         if (next->faxModel) {
-            static const WORD kFax[] = {374, 375, 376, 377, 379, 380, 381};
+            // The fax job's items that a reset keeps: its two texts and its word values.
+            static const WORD kFax[] = {ITEM_JOB_SETTINGS_PATH, 375, 376, 377, 379, ITEM_FAX_RECIPIENT_COUNT, 381};
             for (WORD item : kFax) {
                 WORD type = 0;
                 DWORD size = 0;
@@ -400,16 +401,16 @@ BOOL gdv_ResetPdev(DHPDEV oldHandle, DHPDEV newHandle)
 
 HSURF gdv_EnableSurface(DHPDEV handle)
 {
-    Pdev *pdev = (Pdev *)handle;
+    Pdev *pdev = reinterpret_cast<Pdev *>(handle);
     if (!gdv_IsValidPdev(pdev)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    INT dpi = (SHORT)gdv_GetModelValue(pdev, GDV_ITEM_RESOLUTION);
+    INT dpi = static_cast<SHORT>(gdv_GetModelValue(pdev, ITEM_DM_PRINT_QUALITY));
     const PaperFrame &page = pdev->pagePaper;
-    SIZEL size{gdv_UnitsToPixels((INT)(page.right - page.left), dpi),
-               gdv_UnitsToPixels((INT)(page.bottom - page.top), dpi)};
-    HSURF surface = EngCreateDeviceSurface((DHSURF)pdev, size, BMF_24BPP);
+    SIZEL size{gdv_UnitsToPixels(static_cast<INT>(page.right - page.left), dpi),
+               gdv_UnitsToPixels(static_cast<INT>(page.bottom - page.top), dpi)};
+    HSURF surface = EngCreateDeviceSurface(reinterpret_cast<DHSURF>(pdev), size, BMF_24BPP);
     if (!surface)
         return nullptr;
     const FLONG hooks = HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_TEXTOUT | HOOK_STROKEPATH | HOOK_FILLPATH |
@@ -425,7 +426,7 @@ HSURF gdv_EnableSurface(DHPDEV handle)
 
 void gdv_DisableSurface(DHPDEV handle)
 {
-    Pdev *pdev = (Pdev *)handle;
+    Pdev *pdev = reinterpret_cast<Pdev *>(handle);
     if (!gdv_IsValidPdev(pdev))
         return;
     ReleaseJob(pdev);
@@ -437,7 +438,7 @@ void gdv_DisableSurface(DHPDEV handle)
 
 void gdv_DisablePdev(DHPDEV handle)
 {
-    Pdev *pdev = (Pdev *)handle;
+    Pdev *pdev = reinterpret_cast<Pdev *>(handle);
     if (!gdv_IsValidPdev(pdev)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return;
@@ -453,7 +454,7 @@ void gdv_DisablePdev(DHPDEV handle)
 
 WORD gdv_GetModelValue(Pdev *pdev, WORD item)
 {
-    return (WORD)gdv_GetModelDword(pdev, item);
+    return static_cast<WORD>(gdv_GetModelDword(pdev, item));
 }
 
 DWORD gdv_GetModelDword(Pdev *pdev, WORD item)
@@ -465,7 +466,7 @@ DWORD gdv_GetModelDword(Pdev *pdev, WORD item)
     ValueSlot value{};
     if (itm_GetValue(item, &pdev->settings, pdev->deviceSettings, &type, &size, &value) != ITM_STATUS_OK)
         return 0;
-    return (DWORD)value.raw;
+    return static_cast<DWORD>(value.raw);
 }
 
 const WCHAR *gdv_GetModelString(Pdev *pdev, WORD item)
@@ -477,5 +478,5 @@ const WCHAR *gdv_GetModelString(Pdev *pdev, WORD item)
     ValueSlot value{};
     if (itm_GetValue(item, &pdev->settings, pdev->deviceSettings, &type, &size, &value) != ITM_STATUS_OK)
         return nullptr;
-    return (const WCHAR *)value.pointer;
+    return reinterpret_cast<const WCHAR *>(value.pointer);
 }

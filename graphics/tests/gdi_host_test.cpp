@@ -47,10 +47,10 @@ TEST_F(GdiHost, OpensAndDeletesADeviceContextOnEachSamplePrinter)
         PltSurfaceInfo surface{};
         ASSERT_TRUE(plt_GetSurfaceInfo(info.surface, &surface));
         EXPECT_EQ(surface.hooks, 0x24EBu);
-        EXPECT_EQ(surface.format, (DWORD)BMF_24BPP);
-        EXPECT_EQ(surface.hdev, (void *)info.hdev);
-        EXPECT_EQ(surface.dhsurf, (void *)info.pdev);
-        EXPECT_EQ(GetDeviceCaps(dc, HORZRES), (int)info.gdiInfo.ulHorzRes);
+        EXPECT_EQ(surface.format, static_cast<DWORD>(BMF_24BPP));
+        EXPECT_EQ(surface.hdev, reinterpret_cast<void *>(info.hdev));
+        EXPECT_EQ(surface.dhsurf, reinterpret_cast<void *>(info.pdev));
+        EXPECT_EQ(GetDeviceCaps(dc, HORZRES), static_cast<int>(info.gdiInfo.ulHorzRes));
         EXPECT_EQ(GetDeviceCaps(dc, TECHNOLOGY), DT_RASPRINTER);
         EXPECT_NE(info.devInfo.hpalDefault, nullptr);
         EXPECT_EQ(plt_GdiHostFunction(dc, INDEX_DrvBitBlt) != nullptr, true) << "hooked";
@@ -113,7 +113,7 @@ TEST_F(GdiHost, ADocumentIsARawSpoolJobWithItsPages)
     };
     EXPECT_EQ(plt_GdiHostLog(), expected);
     PltSpoolJob spooled;
-    ASSERT_TRUE(plt_ReadSpoolJob((DWORD)job, spooled));
+    ASSERT_TRUE(plt_ReadSpoolJob(static_cast<DWORD>(job), spooled));
     EXPECT_EQ(spooled.state, "completed");
     EXPECT_EQ(spooled.pages, 2u);
     EXPECT_EQ(brtest::U8(spooled.document), "Two pages");
@@ -134,7 +134,7 @@ TEST_F(GdiHost, AbortDocEndsTheDocumentAsAbortedAndTheSurfaceReleasesTheJob)
     std::vector<std::string> expected = {"DrvEndDoc ED_ABORTDOC -> 1", "AbortPrinter -> 1"};
     EXPECT_EQ(plt_GdiHostLog(), expected);
     PltSpoolJob spooled;
-    ASSERT_TRUE(plt_ReadSpoolJob((DWORD)job, spooled));
+    ASSERT_TRUE(plt_ReadSpoolJob(static_cast<DWORD>(job), spooled));
     EXPECT_EQ(spooled.state, "aborted");
     EXPECT_EQ(StartPage(dc), SP_ERROR) << "no document is open";
     EXPECT_TRUE(DeleteDC(dc));
@@ -151,7 +151,7 @@ TEST_F(GdiHost, DeletingADeviceContextInADocumentAbortsIt)
     EXPECT_TRUE(DeleteDC(dc));
     EXPECT_EQ(LogFrom("DrvEndDoc").front(), "DrvEndDoc ED_ABORTDOC -> 1");
     PltSpoolJob spooled;
-    ASSERT_TRUE(plt_ReadSpoolJob((DWORD)job, spooled));
+    ASSERT_TRUE(plt_ReadSpoolJob(static_cast<DWORD>(job), spooled));
     EXPECT_EQ(spooled.state, "aborted");
 }
 
@@ -186,7 +186,7 @@ TEST_F(GdiHost, ResetDCWBetweenAndInsideDocumentsInTheDocumentedOrder)
     EXPECT_GT(EndPage(dc), 0);
     EXPECT_GT(EndDoc(dc), 0);
     PltSpoolJob spooled;
-    ASSERT_TRUE(plt_ReadSpoolJob((DWORD)job, spooled));
+    ASSERT_TRUE(plt_ReadSpoolJob(static_cast<DWORD>(job), spooled));
     EXPECT_EQ(spooled.pages, 2u) << "one job across the reset";
     EXPECT_TRUE(DeleteDC(dc));
 }
@@ -203,8 +203,8 @@ TEST_F(GdiHost, AnyDevmodeIsTakenWithinItsOwnBytes)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         // Exactly the bytes the DEVMODE claims, so that reading one more is caught.
-        auto bytes = std::make_unique<BYTE[]>((size_t)c.size + c.extra);
-        std::memset(bytes.get(), 0x11, (size_t)c.size + c.extra);
+        auto bytes = std::make_unique<BYTE[]>(static_cast<size_t>(c.size) + c.extra);
+        std::memset(bytes.get(), 0x11, static_cast<size_t>(c.size) + c.extra);
         auto *dm = reinterpret_cast<DEVMODEW *>(bytes.get());
         dm->dmSize = c.size;
         dm->dmDriverExtra = c.extra;

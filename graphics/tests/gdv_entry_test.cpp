@@ -31,7 +31,7 @@ TEST_F(Entry, EnableDriverAtItsLimits)
         SetLastError(0xdeadbeef);
         EXPECT_EQ(DrvEnableDriver(c.version, c.size, &data), c.ok) << std::hex << c.version << " " << c.size;
         if (!c.ok) {
-            EXPECT_EQ(GetLastError(), (DWORD)ERROR_BAD_DRIVER_LEVEL);
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_DRIVER_LEVEL));
             EXPECT_EQ(data.c, 0u);
             continue;
         }
@@ -75,7 +75,7 @@ TEST_F(Entry, QueryDriverInfoProbesTheBufferAtItsSize)
     DWORD needed = 0, out = 0;
     SetLastError(0xdeadbeef);
     EXPECT_FALSE(DrvQueryDriverInfo(2, &out, 4, &needed));
-    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
 // Each entry point that takes a record, called with a record whose head or tail
@@ -87,7 +87,7 @@ TEST_F(Entry, EveryEntryPointRefusesABadRecord)
     } words[] = {{0, PDEV_MAGIC}, {PDEV_MAGIC, 0}, {PDEV_MAGIC + 1, PDEV_MAGIC}};
     for (const auto &w : words) {
         BadRecord bad(w.head, w.tail);
-        DHPDEV pdev = (DHPDEV)bad.pdev.get();
+        DHPDEV pdev = reinterpret_cast<DHPDEV>(bad.pdev.get());
         SURFOBJ so{};
         so.dhpdev = pdev;
         so.iType = STYPE_DEVICE;
@@ -101,8 +101,8 @@ TEST_F(Entry, EveryEntryPointRefusesABadRecord)
             bool setsError;
         } calls[] = {
             {"DrvCompletePDEV", [&] { DrvCompletePDEV(pdev, kEngineDevice()); return true; }, true},
-            {"DrvResetPDEV old", [&] { return !DrvResetPDEV(pdev, (DHPDEV)good.pdev.get()); }, true},
-            {"DrvResetPDEV new", [&] { return !DrvResetPDEV((DHPDEV)good.pdev.get(), pdev); }, true},
+            {"DrvResetPDEV old", [&] { return !DrvResetPDEV(pdev, reinterpret_cast<DHPDEV>(good.pdev.get())); }, true},
+            {"DrvResetPDEV new", [&] { return !DrvResetPDEV(reinterpret_cast<DHPDEV>(good.pdev.get()), pdev); }, true},
             {"DrvEnableSurface", [&] { return DrvEnableSurface(pdev) == nullptr; }, true},
             {"DrvDisableSurface", [&] { DrvDisableSurface(pdev); return true; }, false},
             {"DrvDisablePDEV", [&] { DrvDisablePDEV(pdev); return true; }, true},
@@ -121,7 +121,7 @@ TEST_F(Entry, EveryEntryPointRefusesABadRecord)
         for (const auto &c : calls) {
             SetLastError(0xdeadbeef);
             EXPECT_TRUE(c.refused()) << c.name;
-            EXPECT_EQ(GetLastError(), c.setsError ? (DWORD)ERROR_INVALID_PARAMETER : 0xdeadbeefu) << c.name;
+            EXPECT_EQ(GetLastError(), c.setsError ? static_cast<DWORD>(ERROR_INVALID_PARAMETER) : 0xdeadbeefu) << c.name;
         }
         EXPECT_EQ(bad.pdev->engineDevice, nullptr) << "a refused record is not written";
     }
@@ -133,7 +133,7 @@ TEST_F(Entry, TraceLinesOfEveryExport)
     trc_Init();
     DWORD needed = 0;
     BadRecord bad(0, 0);
-    DHPDEV pdev = (DHPDEV)bad.pdev.get();
+    DHPDEV pdev = reinterpret_cast<DHPDEV>(bad.pdev.get());
     SURFOBJ so{};
     so.dhpdev = pdev;
     struct Call {
@@ -210,9 +210,9 @@ struct Surfaces {
     SURFOBJ device{}, bitmap{};
     Surfaces()
     {
-        device.dhpdev = (DHPDEV)record.pdev.get();
+        device.dhpdev = reinterpret_cast<DHPDEV>(record.pdev.get());
         device.iType = STYPE_DEVICE;
-        device.hsurf = (HSURF)0x4242;
+        device.hsurf = reinterpret_cast<HSURF>(0x4242);
         bitmap.iType = STYPE_BITMAP;
         bitmap.dhpdev = device.dhpdev;
     }
@@ -259,7 +259,7 @@ TEST_F(Entry, BlitArgumentChecks)
         SetLastError(0xdeadbeef);
         EXPECT_EQ(c.call(), c.answer) << c.what;
         if (!c.answer) {
-            EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER) << c.what;
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER)) << c.what;
         }
     }
     EXPECT_TRUE(plt_TakeSurfaceErases().empty()) << "only a device source is erased";
@@ -269,14 +269,14 @@ TEST_F(Entry, CopyFromADeviceSurfaceErasesTheDestinationToWhite)
 {
     Surfaces s;
     SURFOBJ target = s.bitmap;
-    target.hsurf = (HSURF)0x5151;
+    target.hsurf = reinterpret_cast<HSURF>(0x5151);
     RECTL rect{5, 6, 70, 80};
     POINTL point{0, 0};
     plt_TakeSurfaceErases();
     EXPECT_TRUE(DrvCopyBits(&target, &s.device, nullptr, nullptr, &rect, &point));
     auto erases = plt_TakeSurfaceErases();
     ASSERT_EQ(erases.size(), 1u);
-    EXPECT_EQ(erases[0].surface, (ULONG_PTR)target.hsurf);
+    EXPECT_EQ(erases[0].surface, reinterpret_cast<ULONG_PTR>(target.hsurf));
     EXPECT_EQ(erases[0].rect.left, 5);
     EXPECT_EQ(erases[0].rect.bottom, 80);
     EXPECT_EQ(erases[0].color, 0xFFFFFFFFu);
@@ -316,7 +316,7 @@ TEST_F(Entry, PathArgumentChecks)
         SetLastError(0xdeadbeef);
         EXPECT_EQ(c.call(), c.answer) << c.what;
         if (!c.answer) {
-            EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER) << c.what;
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER)) << c.what;
         }
     }
 }
@@ -345,7 +345,7 @@ TEST_F(Entry, FontBrushAndEscapeCallsRefuseForNow)
     EXPECT_EQ(DrvQueryFontTree(pdev, 0, 1, 1, nullptr), nullptr);
     EXPECT_EQ(DrvQueryFontData(pdev, nullptr, 1, 0, nullptr, nullptr, 0), -1);
     EXPECT_FALSE(DrvQueryAdvanceWidths(pdev, nullptr, 1, nullptr, nullptr, 0));
-    EXPECT_EQ(DrvGetGlyphMode(pdev, nullptr), (ULONG)FO_GLYPHBITS);
+    EXPECT_EQ(DrvGetGlyphMode(pdev, nullptr), static_cast<ULONG>(FO_GLYPHBITS));
 }
 
 TEST_F(Entry, TheDefaultGlyphSetIsMadeByEnableDriverAndFreedByDisable)

@@ -22,7 +22,7 @@ protected:
                 HANDLE printer = nullptr, const char16_t *name = kMono)
     {
         HANDLE h = printer ? printer : printer_;
-        changes.insert(changes.begin(), {GDV_ITEM_SCALE, 100});
+        changes.insert(changes.begin(), {ITEM_DM_SCALE, 100});
         devmode_ = OwnDevmode(h, changes);
         if (!form.empty()) {
             auto *dm = reinterpret_cast<DEVMODEW *>(devmode_.data());
@@ -106,21 +106,21 @@ TEST_F(Paper, PagePaperFromFormCustomSizeOrPaperCode)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        DHPDEV pdev = With({{GDV_ITEM_DM_FIELDS, c.fields},
-                            {GDV_ITEM_PAPER_SIZE, c.code},
-                            {GDV_ITEM_PAPER_WIDTH, c.width},
-                            {GDV_ITEM_PAPER_LENGTH, c.length}},
+        DHPDEV pdev = With({{ITEM_DM_FIELDS, c.fields},
+                            {ITEM_DM_PAPER_SIZE, c.code},
+                            {ITEM_DM_PAPER_WIDTH, c.width},
+                            {ITEM_DM_PAPER_LENGTH, c.length}},
                            c.form ? c.form : u"");
         ASSERT_NE(pdev, nullptr) << GetLastError();
         const PaperFrame &page = P(pdev)->pagePaper;
         EXPECT_EQ(brtest::U8(page.name), brtest::U8(c.name));
-        EXPECT_EQ((INT)page.width, Units(c.paperWidth));
-        EXPECT_EQ((INT)page.height, Units(c.paperHeight));
+        EXPECT_EQ(static_cast<INT>(page.width), Units(c.paperWidth));
+        EXPECT_EQ(static_cast<INT>(page.height), Units(c.paperHeight));
         EXPECT_EQ(page.modelPaper ? page.modelPaper->head.id : 0, c.modelPaper);
         EXPECT_EQ(page.landscape, 0u);
         if (c.modelPaper) {
-            EXPECT_EQ((INT)page.left, Units(42));
-            EXPECT_EQ((INT)page.right, Units(c.paperWidth - 42));
+            EXPECT_EQ(static_cast<INT>(page.left), Units(42));
+            EXPECT_EQ(static_cast<INT>(page.right), Units(c.paperWidth - 42));
         }
         DrvDisablePDEV(pdev);
     }
@@ -128,33 +128,33 @@ TEST_F(Paper, PagePaperFromFormCustomSizeOrPaperCode)
 
 TEST_F(Paper, CustomSizesTakeTheMarginsOfTheCustomPaper)
 {
-    DHPDEV pdev = With({{GDV_ITEM_DM_FIELDS, DM_PAPERWIDTH | DM_PAPERLENGTH},
-                        {GDV_ITEM_PAPER_WIDTH, 1000},
-                        {GDV_ITEM_PAPER_LENGTH, 1500}});
+    DHPDEV pdev = With({{ITEM_DM_FIELDS, DM_PAPERWIDTH | DM_PAPERLENGTH},
+                        {ITEM_DM_PAPER_WIDTH, 1000},
+                        {ITEM_DM_PAPER_LENGTH, 1500}});
     ASSERT_NE(pdev, nullptr);
     const PaperFrame &page = P(pdev)->pagePaper;
-    EXPECT_EQ((INT)page.left, Units(42));
-    EXPECT_EQ((INT)page.top, Units(42));
-    EXPECT_EQ((INT)page.right, Units(1000 - 42));
-    EXPECT_EQ((INT)page.bottom, Units(1500 - 42));
+    EXPECT_EQ(static_cast<INT>(page.left), Units(42));
+    EXPECT_EQ(static_cast<INT>(page.top), Units(42));
+    EXPECT_EQ(static_cast<INT>(page.right), Units(1000 - 42));
+    EXPECT_EQ(static_cast<INT>(page.bottom), Units(1500 - 42));
     // Without a model paper the printable area is centred on the paper.
-    EXPECT_EQ(gdi_.ptlPhysOffset.x, (gdv_UnitsToTenths((INT)page.width) - gdv_UnitsToTenths((INT)(page.right - page.left))) / 2 * 600 / 254);
+    EXPECT_EQ(gdi_.ptlPhysOffset.x, (gdv_UnitsToTenths(static_cast<INT>(page.width)) - gdv_UnitsToTenths(static_cast<INT>(page.right - page.left))) / 2 * 600 / 254);
     DrvDisablePDEV(pdev);
 }
 
 TEST_F(Paper, LandscapeTurnsThePageButNotTheOutputPaper)
 {
-    DHPDEV pdev = With({{GDV_ITEM_DM_FIELDS, DM_PAPERSIZE | DM_ORIENTATION},
-                        {GDV_ITEM_PAPER_SIZE, 9},
-                        {GDV_ITEM_ORIENTATION, DMORIENT_LANDSCAPE}});
+    DHPDEV pdev = With({{ITEM_DM_FIELDS, DM_PAPERSIZE | DM_ORIENTATION},
+                        {ITEM_DM_PAPER_SIZE, 9},
+                        {ITEM_DM_ORIENTATION, DMORIENT_LANDSCAPE}});
     ASSERT_NE(pdev, nullptr);
     const PaperFrame &page = P(pdev)->pagePaper;
     const PaperFrame &out = P(pdev)->outputPaper;
     EXPECT_EQ(page.landscape, 1u);
-    EXPECT_EQ((INT)page.width, Units(2970));
-    EXPECT_EQ((INT)page.height, Units(2100));
+    EXPECT_EQ(static_cast<INT>(page.width), Units(2970));
+    EXPECT_EQ(static_cast<INT>(page.height), Units(2100));
     EXPECT_EQ(out.landscape, 0u);
-    EXPECT_EQ((INT)out.width, Units(2100));
+    EXPECT_EQ(static_cast<INT>(out.width), Units(2100));
     EXPECT_EQ(gdi_.szlPhysSize.cx, 2970 * 600 / 254);
     EXPECT_EQ(gdi_.szlPhysSize.cy, 2100 * 600 / 254);
     EXPECT_GT(gdi_.ulHorzRes, gdi_.ulVertRes);
@@ -163,18 +163,18 @@ TEST_F(Paper, LandscapeTurnsThePageButNotTheOutputPaper)
 
 TEST_F(Paper, OutputPaperIsThePagePaperUnlessAnotherIsChosen)
 {
-    DHPDEV pdev = With({{GDV_ITEM_DM_FIELDS, DM_PAPERSIZE}, {GDV_ITEM_PAPER_SIZE, 11}, {GDV_ITEM_OUTPUT_PAPER, 267}});
+    DHPDEV pdev = With({{ITEM_DM_FIELDS, DM_PAPERSIZE}, {ITEM_DM_PAPER_SIZE, 11}, {ITEM_OUTPUT_PAPER, 267}});
     ASSERT_NE(pdev, nullptr);
     EXPECT_EQ(brtest::U8(P(pdev)->outputPaper.name), "A5");
     EXPECT_EQ(P(pdev)->outputPaper.source, 0u);
     ASSERT_NE(P(pdev)->outputPaper.modelPaper, nullptr);
     EXPECT_NE(P(pdev)->outputPaper.modelPaper, P(pdev)->pagePaper.modelPaper) << "each frame owns its record";
     DrvDisablePDEV(pdev);
-    pdev = With({{GDV_ITEM_DM_FIELDS, DM_PAPERSIZE}, {GDV_ITEM_PAPER_SIZE, 11}, {GDV_ITEM_OUTPUT_PAPER, 5}});
+    pdev = With({{ITEM_DM_FIELDS, DM_PAPERSIZE}, {ITEM_DM_PAPER_SIZE, 11}, {ITEM_OUTPUT_PAPER, 5}});
     ASSERT_NE(pdev, nullptr);
     EXPECT_EQ(brtest::U8(P(pdev)->outputPaper.name), "Legal");
-    EXPECT_EQ((INT)P(pdev)->outputPaper.height, Units(3556));
-    EXPECT_EQ((INT)P(pdev)->outputPaper.bottom, Units(3556 - 42));
+    EXPECT_EQ(static_cast<INT>(P(pdev)->outputPaper.height), Units(3556));
+    EXPECT_EQ(static_cast<INT>(P(pdev)->outputPaper.bottom), Units(3556 - 42));
     EXPECT_EQ(brtest::U8(P(pdev)->pagePaper.name), "A5");
     DrvDisablePDEV(pdev);
 }
@@ -198,30 +198,30 @@ TEST_F(Paper, DeviceCapabilitiesByResolutionAndColour)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        DHPDEV pdev = With({{GDV_ITEM_DM_FIELDS, DM_PAPERSIZE},
-                            {GDV_ITEM_PAPER_SIZE, 9},
-                            {GDV_ITEM_RESOLUTION, (ULONGLONG)c.dpi},
-                            {GDV_ITEM_COLOR, (ULONGLONG)c.color},
-                            {GDV_ITEM_COLOR_MODE, c.colorMode}},
+        DHPDEV pdev = With({{ITEM_DM_FIELDS, DM_PAPERSIZE},
+                            {ITEM_DM_PAPER_SIZE, 9},
+                            {ITEM_DM_PRINT_QUALITY, static_cast<ULONGLONG>(c.dpi)},
+                            {ITEM_DM_COLOR, static_cast<ULONGLONG>(c.color)},
+                            {ITEM_COLOR_MODE, c.colorMode}},
                            u"", c.printer, c.name);
         ASSERT_NE(pdev, nullptr) << GetLastError();
         EXPECT_EQ(gdi_.ulVersion, 0x400u);
-        EXPECT_EQ(gdi_.ulTechnology, (ULONG)DT_RASPRINTER);
-        EXPECT_EQ(gdi_.ulAspectX, (ULONG)c.dpi);
+        EXPECT_EQ(gdi_.ulTechnology, static_cast<ULONG>(DT_RASPRINTER));
+        EXPECT_EQ(gdi_.ulAspectX, static_cast<ULONG>(c.dpi));
         EXPECT_EQ(gdi_.ulAspectXY, c.aspectXY);
-        EXPECT_EQ(gdi_.denStyleStep, (LONG)c.denStyle);
+        EXPECT_EQ(gdi_.denStyleStep, static_cast<LONG>(c.denStyle));
         EXPECT_EQ(gdi_.ulHTPatternSize, c.pattern);
         EXPECT_EQ(gdi_.cBitsPixel, c.bits);
         EXPECT_EQ(gdi_.ulNumColors, c.colours);
         EXPECT_EQ(gdi_.ulHTOutputFormat, c.format);
-        EXPECT_EQ(gdi_.ulLogPixelsX, (ULONG)c.dpi);
+        EXPECT_EQ(gdi_.ulLogPixelsX, static_cast<ULONG>(c.dpi));
         EXPECT_EQ(gdi_.flTextCaps, 0x19F7u);
-        EXPECT_EQ(gdi_.flHTFlags, (ULONG)HT_FLAG_HAS_BLACK_DYE);
+        EXPECT_EQ(gdi_.flHTFlags, static_cast<ULONG>(HT_FLAG_HAS_BLACK_DYE));
         EXPECT_EQ(gdi_.ciDevice.Red.x, 6380);
         EXPECT_EQ(gdi_.ciDevice.MagentaInYellowDye, 10000);
         // A4 with 4.2 mm margins: 201.6 x 288.6 mm printable.
-        EXPECT_EQ(gdi_.ulHorzSize, (ULONG)((2100 - 84) * 10 / 100));
-        EXPECT_EQ(gdi_.ulHorzRes, (ULONG)((2100 - 84) * c.dpi / 254));
+        EXPECT_EQ(gdi_.ulHorzSize, static_cast<ULONG>((2100 - 84) * 10 / 100));
+        EXPECT_EQ(gdi_.ulHorzRes, static_cast<ULONG>((2100 - 84) * c.dpi / 254));
         EXPECT_EQ(gdi_.ptlPhysOffset.x, 42 * c.dpi / 254);
         EXPECT_EQ(gdi_.szlPhysSize.cy, 2970 * c.dpi / 254);
         EXPECT_EQ(dev_.lfDefaultFont.lfHeight, -(10 * c.dpi / 72));
@@ -231,21 +231,21 @@ TEST_F(Paper, DeviceCapabilitiesByResolutionAndColour)
 
 TEST_F(Paper, ScaleDividesTheSizeInMillimetresAndTheLogicalResolution)
 {
-    DHPDEV pdev = With({{GDV_ITEM_DM_FIELDS, DM_PAPERSIZE}, {GDV_ITEM_PAPER_SIZE, 9}, {GDV_ITEM_SCALE, 50}});
+    DHPDEV pdev = With({{ITEM_DM_FIELDS, DM_PAPERSIZE}, {ITEM_DM_PAPER_SIZE, 9}, {ITEM_DM_SCALE, 50}});
     ASSERT_NE(pdev, nullptr);
-    EXPECT_EQ(gdi_.ulHorzSize, (ULONG)((2100 - 84) * 10 / 50));
+    EXPECT_EQ(gdi_.ulHorzSize, static_cast<ULONG>((2100 - 84) * 10 / 50));
     EXPECT_EQ(gdi_.ulLogPixelsX, 300u);
     DrvDisablePDEV(pdev);
 }
 
 TEST_F(Paper, NoMarginsPrintToTheEdges)
 {
-    DHPDEV pdev = With({{GDV_ITEM_DM_FIELDS, DM_PAPERSIZE}, {GDV_ITEM_PAPER_SIZE, 9}, {GDV_ITEM_NO_MARGINS, 1}});
+    DHPDEV pdev = With({{ITEM_DM_FIELDS, DM_PAPERSIZE}, {ITEM_DM_PAPER_SIZE, 9}, {ITEM_EDGE_TO_EDGE, 1}});
     ASSERT_NE(pdev, nullptr);
     EXPECT_EQ(gdi_.ptlPhysOffset.x, 0);
     EXPECT_EQ(gdi_.ptlPhysOffset.y, 0);
-    EXPECT_EQ(gdi_.ulHorzRes, (ULONG)gdi_.szlPhysSize.cx);
-    EXPECT_EQ(gdi_.ulVertRes, (ULONG)gdi_.szlPhysSize.cy);
+    EXPECT_EQ(gdi_.ulHorzRes, static_cast<ULONG>(gdi_.szlPhysSize.cx));
+    EXPECT_EQ(gdi_.ulVertRes, static_cast<ULONG>(gdi_.szlPhysSize.cy));
     EXPECT_EQ(P(pdev)->pagePaper.left, 0u);
     DrvDisablePDEV(pdev);
 }
@@ -254,7 +254,7 @@ TEST_F(Paper, DeviceInformationFontsCapsAndPalette)
 {
     for (BYTE journal : {0, 1}) {
         size_t palettes = plt_GdiObjectCount(PLT_GDI_PALETTE);
-        DHPDEV pdev = With({{GDV_ITEM_NO_JOURNAL, journal}});
+        DHPDEV pdev = With({{ITEM_FAX_MODE, journal}});
         ASSERT_NE(pdev, nullptr);
         EXPECT_EQ(dev_.flGraphicsCaps, journal ? 0x11Fu : 0x211Fu);
         EXPECT_EQ(dev_.lfDefaultFont.lfCharSet, DEFAULT_CHARSET);
@@ -263,7 +263,7 @@ TEST_F(Paper, DeviceInformationFontsCapsAndPalette)
         EXPECT_EQ(brtest::U8(dev_.lfAnsiFixFont.lfFaceName), "Courier");
         EXPECT_EQ(dev_.lfAnsiFixFont.lfPitchAndFamily, 0x31);
         EXPECT_EQ(dev_.cFonts, 0u);
-        EXPECT_EQ(dev_.iDitherFormat, (ULONG)BMF_24BPP);
+        EXPECT_EQ(dev_.iDitherFormat, static_cast<ULONG>(BMF_24BPP));
         EXPECT_EQ(dev_.hpalDefault, P(pdev)->palette);
         EXPECT_EQ(plt_GdiObjectCount(PLT_GDI_PALETTE), palettes + 1);
         // A second fill replaces the palette rather than adding one.
@@ -310,11 +310,11 @@ TEST_F(Paper, AFormNameOfFortyCharactersIsHeldAsItsFirstThirtyOne)
     std::vector<BYTE> all(needed);
     ASSERT_TRUE(EnumFormsW(h, 1, all.data(), needed, &needed, &count));
     FORM_INFO_1W *found = nullptr;
-    ASSERT_EQ(utl_GetFormByIndex(h, (WORD)count, &found), UTL_FORM_DONE);
+    ASSERT_EQ(utl_GetFormByIndex(h, static_cast<WORD>(count), &found), UTL_FORM_DONE);
     EXPECT_EQ(brtest::U8(found->pName), brtest::U8(name.substr(0, 31)));
     EXPECT_EQ(found->Size.cx, 210000);
     GlobalFree(found);
-    EXPECT_EQ(utl_GetFormByIndex(h, (WORD)(count + 1), &found), UTL_FORM_NOT_FOUND);
+    EXPECT_EQ(utl_GetFormByIndex(h, static_cast<WORD>(count + 1), &found), UTL_FORM_NOT_FOUND);
     EXPECT_EQ(utl_BuiltinFormIndex(h, name.c_str()), 0) << "a user form is not built in";
     EXPECT_EQ(utl_BuiltinFormIndex(h, u"A4"), 9);
     SHORT size[6] = {};

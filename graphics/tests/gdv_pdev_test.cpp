@@ -32,7 +32,7 @@ protected:
     {
         SURFOBJ so{};
         so.dhpdev = pdev;
-        so.dhsurf = (DHSURF)pdev;
+        so.dhsurf = reinterpret_cast<DHSURF>(pdev);
         so.iType = STYPE_DEVICE;
         return so;
     }
@@ -48,7 +48,7 @@ WORD Word(const std::vector<BYTE> &bytes, size_t offset)
 
 TEST_F(Record, EveryKindOfDevmodeIsCopiedMergedOrReplacedWithinItsBytes)
 {
-    std::vector<BYTE> own = OwnDevmode(printer_, {{GDV_ITEM_COPIES, 3}, {GDV_ITEM_SCALE, 100}});
+    std::vector<BYTE> own = OwnDevmode(printer_, {{ITEM_DM_COPIES, 3}, {ITEM_DM_SCALE, 100}});
     std::mt19937 random(7);
     struct Case {
         const char *what;
@@ -68,7 +68,7 @@ TEST_F(Record, EveryKindOfDevmodeIsCopiedMergedOrReplacedWithinItsBytes)
         std::vector<BYTE> b(own.begin(), own.begin() + 220 + 16);
         reinterpret_cast<DEVMODEW *>(b.data())->dmDriverExtra = 16;
         for (size_t i = 220; i < b.size(); i++)
-            b[i] = (BYTE)random();
+            b[i] = static_cast<BYTE>(random());
         cases.push_back({"foreign driver part", b, false});
     }
     {
@@ -83,7 +83,7 @@ TEST_F(Record, EveryKindOfDevmodeIsCopiedMergedOrReplacedWithinItsBytes)
     {
         std::vector<BYTE> b(DRIVER_DEVMODE_SIZE);
         for (auto &x : b)
-            x = (BYTE)random();
+            x = static_cast<BYTE>(random());
         DEVMODEW *dm = reinterpret_cast<DEVMODEW *>(b.data());
         dm->dmSize = 220;
         dm->dmDriverExtra = 1328;
@@ -118,7 +118,7 @@ TEST_F(Record, EveryKindOfDevmodeIsCopiedMergedOrReplacedWithinItsBytes)
 TEST_F(Record, MarginTrailerDecidesThePrintableAreaAndLeavesAPlainDevmode)
 {
     WORD paper = Word(OwnDevmode(printer_), 78);
-    std::vector<BYTE> withTrailer = OwnDevmode(printer_, {{GDV_ITEM_MARGIN_MODE, 1}, {GDV_ITEM_ORIENTATION, 1}}, 10);
+    std::vector<BYTE> withTrailer = OwnDevmode(printer_, {{ITEM_PAPER_MARGIN_MODE, 1}, {ITEM_DM_ORIENTATION, 1}}, 10);
     reinterpret_cast<DEVMODEW *>(withTrailer.data())->dmDriverExtra = 1338;
     MarginTrailer trailer{paper, 127, 254, 100, 100};
     std::memcpy(withTrailer.data() + DRIVER_DEVMODE_SIZE, &trailer, sizeof trailer);
@@ -154,9 +154,9 @@ TEST_F(Record, MissingBuffersAreRefusedWithAnError)
         HANDLE printer;
     } cases[] = {
         {"capabilities", nullptr, &dev, kEngineDevice(), printer_},
-        {"device information", (ULONG *)&gdi, nullptr, kEngineDevice(), printer_},
-        {"engine device", (ULONG *)&gdi, &dev, nullptr, printer_},
-        {"printer", (ULONG *)&gdi, &dev, kEngineDevice(), nullptr},
+        {"device information", reinterpret_cast<ULONG *>(&gdi), nullptr, kEngineDevice(), printer_},
+        {"engine device", reinterpret_cast<ULONG *>(&gdi), &dev, nullptr, printer_},
+        {"printer", reinterpret_cast<ULONG *>(&gdi), &dev, kEngineDevice(), nullptr},
     };
     Live before = Live::Now();
     for (const auto &c : cases) {
@@ -165,7 +165,7 @@ TEST_F(Record, MissingBuffersAreRefusedWithAnError)
                                 name.data(), c.printer),
                   nullptr)
             << c.what;
-        EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER) << c.what;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER)) << c.what;
     }
     EXPECT_EQ(Live::Now(), before);
 }
@@ -232,13 +232,13 @@ TEST_F(Record, AScaleOfZeroOrLessIsTakenAsOneHundred)
 
 TEST_F(Record, APaperSmallerThanItsMarginsIsRefused)
 {
-    std::vector<BYTE> dm = OwnDevmode(printer_, {{GDV_ITEM_DM_FIELDS, DM_PAPERWIDTH | DM_PAPERLENGTH},
-                                                 {GDV_ITEM_PAPER_WIDTH, 50},
-                                                 {GDV_ITEM_PAPER_LENGTH, 60}});
+    std::vector<BYTE> dm = OwnDevmode(printer_, {{ITEM_DM_FIELDS, DM_PAPERWIDTH | DM_PAPERLENGTH},
+                                                 {ITEM_DM_PAPER_WIDTH, 50},
+                                                 {ITEM_DM_PAPER_LENGTH, 60}});
     Live before = Live::Now();
     SetLastError(0xdeadbeef);
     EXPECT_EQ(Enable(reinterpret_cast<DEVMODEW *>(dm.data()), printer_), nullptr);
-    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
     EXPECT_EQ(Live::Now(), before);
 }
 
@@ -251,9 +251,9 @@ TEST_F(Record, TheWorkFileBaseAndTheModelAreSetUnderTheLock)
     EXPECT_NE(std::find(calls.begin(), calls.end(), "och_SetTempKeyBase"), calls.end());
     EXPECT_NE(std::find(calls.begin(), calls.end(), "job_InitAppEscapeState"), calls.end());
     EXPECT_EQ(P(pdev)->faxModel, 0u);
-    EXPECT_EQ(P(pdev)->copyCount, (DWORD)P(pdev)->settings.devmode.dm.dmCopies);
-    DrvCompletePDEV(pdev, (HDEV)0x77);
-    EXPECT_EQ(P(pdev)->engineDevice, (HDEV)0x77);
+    EXPECT_EQ(P(pdev)->copyCount, static_cast<DWORD>(P(pdev)->settings.devmode.dm.dmCopies));
+    DrvCompletePDEV(pdev, reinterpret_cast<HDEV>(0x77));
+    EXPECT_EQ(P(pdev)->engineDevice, reinterpret_cast<HDEV>(0x77));
     DrvDisablePDEV(pdev);
     HANDLE fax = Printer(kFax);
     pdev = Enable(nullptr, fax, kFax);
@@ -272,11 +272,11 @@ TEST_F(Record, SurfaceIsThePrintableAreaInDevicePixels)
     PltSurfaceInfo info{};
     ASSERT_TRUE(plt_GetSurfaceInfo(surface, &info));
     const PaperFrame &page = P(pdev)->pagePaper;
-    EXPECT_EQ(info.width, gdv_UnitsToPixels((INT)(page.right - page.left), 600));
-    EXPECT_EQ(info.height, gdv_UnitsToPixels((INT)(page.bottom - page.top), 600));
+    EXPECT_EQ(info.width, gdv_UnitsToPixels(static_cast<INT>(page.right - page.left), 600));
+    EXPECT_EQ(info.height, gdv_UnitsToPixels(static_cast<INT>(page.bottom - page.top), 600));
     EXPECT_EQ(info.hooks, 0x24EBu);
-    EXPECT_EQ(info.dhsurf, (void *)pdev);
-    EXPECT_EQ(info.hdev, (void *)kEngineDevice());
+    EXPECT_EQ(info.dhsurf, reinterpret_cast<void *>(pdev));
+    EXPECT_EQ(info.hdev, reinterpret_cast<void *>(kEngineDevice()));
     DrvDisableSurface(pdev);
     EXPECT_FALSE(plt_GetSurfaceInfo(surface, &info));
     plt_FailGdiObject(PLT_GDI_SURFACE, 1);
@@ -290,7 +290,7 @@ TEST_F(Record, ASecondStartPageChangesNothing)
     DHPDEV pdev = Enable(nullptr, printer_);
     ASSERT_NE(pdev, nullptr);
     SURFOBJ so = Surface(pdev);
-    ASSERT_TRUE(DrvStartDoc(&so, (LPWSTR)u"doc", 4));
+    ASSERT_TRUE(DrvStartDoc(&so, const_cast<LPWSTR>(u"doc"), 4));
     EXPECT_EQ(P(pdev)->jobState.state, JOB_OPEN);
     EXPECT_EQ(P(pdev)->jobId, 4u);
     ASSERT_TRUE(DrvStartPage(&so));
@@ -316,7 +316,7 @@ TEST_F(Record, AfterAFailedStartDocEveryLaterPageFails)
     SURFOBJ so = Surface(pdev);
     job_ClearSeamCalls();
     job_FailSeam("job_Start", 1);
-    EXPECT_FALSE(DrvStartDoc(&so, (LPWSTR)u"doc", 1));
+    EXPECT_FALSE(DrvStartDoc(&so, const_cast<LPWSTR>(u"doc"), 1));
     auto calls = job_SeamCalls();
     // Every step runs, also after the failed one.
     std::vector<std::string> steps = {"job_PrepareDoc", "job_Start", "job_SetJobId", "pdl_OpenSession"};
@@ -324,7 +324,7 @@ TEST_F(Record, AfterAFailedStartDocEveryLaterPageFails)
     EXPECT_TRUE(P(pdev)->flags & PDEV_JOB_FAILED);
     EXPECT_FALSE(DrvStartPage(&so));
     EXPECT_TRUE(DrvEndDoc(&so, 0));
-    EXPECT_TRUE(DrvStartDoc(&so, (LPWSTR)u"next", 2)) << "the next document starts";
+    EXPECT_TRUE(DrvStartDoc(&so, const_cast<LPWSTR>(u"next"), 2)) << "the next document starts";
     EXPECT_FALSE(DrvStartPage(&so)) << "but the record stays failed";
     EXPECT_TRUE(DrvEndDoc(&so, 0));
     DrvDisablePDEV(pdev);
@@ -336,7 +336,7 @@ TEST_F(Record, AnAbortedDocumentLeavesItsJobToDisableSurface)
     ASSERT_NE(pdev, nullptr);
     ASSERT_NE(DrvEnableSurface(pdev), nullptr);
     SURFOBJ so = Surface(pdev);
-    ASSERT_TRUE(DrvStartDoc(&so, (LPWSTR)u"doc", 1));
+    ASSERT_TRUE(DrvStartDoc(&so, const_cast<LPWSTR>(u"doc"), 1));
     ASSERT_TRUE(DrvStartPage(&so));
     job_ClearSeamCalls();
     EXPECT_TRUE(DrvEndDoc(&so, ED_ABORTDOC));
@@ -355,13 +355,13 @@ TEST_F(Record, EndDocWithoutAPageReleasesButDoesNotEndTheJob)
     DHPDEV pdev = Enable(nullptr, printer_);
     ASSERT_NE(pdev, nullptr);
     SURFOBJ so = Surface(pdev);
-    ASSERT_TRUE(DrvStartDoc(&so, (LPWSTR)u"doc", 1));
+    ASSERT_TRUE(DrvStartDoc(&so, const_cast<LPWSTR>(u"doc"), 1));
     job_ClearSeamCalls();
     EXPECT_TRUE(DrvEndDoc(&so, 0));
     std::vector<std::string> released = {"job_Release"};
     EXPECT_EQ(job_SeamCalls(), released);
     job_FailSeam("job_SendPage", 1);
-    ASSERT_TRUE(DrvStartDoc(&so, (LPWSTR)u"doc", 2));
+    ASSERT_TRUE(DrvStartDoc(&so, const_cast<LPWSTR>(u"doc"), 2));
     ASSERT_TRUE(DrvStartPage(&so));
     EXPECT_FALSE(DrvSendPage(&so)) << "a failed page end is reported";
     EXPECT_EQ(P(pdev)->flags & PDEV_PAGE_OPEN, 0u);
@@ -382,16 +382,16 @@ protected:
 
 TEST_F(Reset, BeforeTheFirstPageTheNewDevmodePrintsWithTheOldExtendedSettings)
 {
-    std::vector<BYTE> dm = OwnDevmode(printer_, {{GDV_ITEM_COPIES, 5}});
+    std::vector<BYTE> dm = OwnDevmode(printer_, {{ITEM_DM_COPIES, 5}});
     DHPDEV old = Enable(reinterpret_cast<DEVMODEW *>(dm.data()), printer_);
     ASSERT_NE(old, nullptr);
     SURFOBJ so = Surface(old);
-    ASSERT_TRUE(DrvStartDoc(&so, (LPWSTR)u"doc", 9));
+    ASSERT_TRUE(DrvStartDoc(&so, const_cast<LPWSTR>(u"doc"), 9));
     P(old)->settings.extended.bytes[100] = 0x5A;
     P(old)->snapshot.devmode.dm.dmCopies = 77;
     auto *channel = reinterpret_cast<OutputChannel *>(0x1234);
     P(old)->channel = channel;
-    DHPDEV next = NewRecord({{GDV_ITEM_COPIES, 2}, {GDV_ITEM_ORIENTATION, 2}});
+    DHPDEV next = NewRecord({{ITEM_DM_COPIES, 2}, {ITEM_DM_ORIENTATION, 2}});
     ASSERT_NE(next, nullptr);
     EXPECT_TRUE(DrvResetPDEV(old, next));
     EXPECT_EQ(P(next)->settings.extended.bytes[100], 0x5A);
@@ -405,7 +405,7 @@ TEST_F(Reset, BeforeTheFirstPageTheNewDevmodePrintsWithTheOldExtendedSettings)
     EXPECT_EQ(P(next)->jobState.state, JOB_OPEN | JOB_AFTER_RESET);
     SURFOBJ nextSo = Surface(next);
     job_ClearSeamCalls();
-    EXPECT_TRUE(DrvStartDoc(&nextSo, (LPWSTR)u"doc", 9));
+    EXPECT_TRUE(DrvStartDoc(&nextSo, const_cast<LPWSTR>(u"doc"), 9));
     EXPECT_TRUE(job_SeamCalls().empty()) << "the document continues on the moved channel";
     DrvDisablePDEV(old);
     P(next)->channel = nullptr;
@@ -414,15 +414,15 @@ TEST_F(Reset, BeforeTheFirstPageTheNewDevmodePrintsWithTheOldExtendedSettings)
 
 TEST_F(Reset, AfterTheFirstPageOnlyPaperOrientationAndSourceChange)
 {
-    std::vector<BYTE> dm = OwnDevmode(printer_, {{GDV_ITEM_COPIES, 5}, {GDV_ITEM_PAPER_SIZE, 9}});
+    std::vector<BYTE> dm = OwnDevmode(printer_, {{ITEM_DM_COPIES, 5}, {ITEM_DM_PAPER_SIZE, 9}});
     DHPDEV old = Enable(reinterpret_cast<DEVMODEW *>(dm.data()), printer_);
     ASSERT_NE(old, nullptr);
     SURFOBJ so = Surface(old);
-    ASSERT_TRUE(DrvStartDoc(&so, (LPWSTR)u"doc", 1));
+    ASSERT_TRUE(DrvStartDoc(&so, const_cast<LPWSTR>(u"doc"), 1));
     ASSERT_TRUE(DrvStartPage(&so));
     ASSERT_TRUE(DrvSendPage(&so));
     P(old)->jobOptions.outputFollowsPaper = 1;
-    DHPDEV next = NewRecord({{GDV_ITEM_COPIES, 1}, {GDV_ITEM_ORIENTATION, 2}, {GDV_ITEM_PAPER_SIZE, 5}});
+    DHPDEV next = NewRecord({{ITEM_DM_COPIES, 1}, {ITEM_DM_ORIENTATION, 2}, {ITEM_DM_PAPER_SIZE, 5}});
     ASSERT_NE(next, nullptr);
     PaperFrame ownOutput = P(next)->outputPaper;
     EXPECT_TRUE(DrvResetPDEV(old, next));
@@ -443,12 +443,12 @@ TEST_F(Reset, AnOutputPaperOfItsOwnMovesWithTheJob)
     DHPDEV old = Enable(nullptr, printer_);
     ASSERT_NE(old, nullptr);
     SURFOBJ so = Surface(old);
-    ASSERT_TRUE(DrvStartDoc(&so, (LPWSTR)u"doc", 1));
+    ASSERT_TRUE(DrvStartDoc(&so, const_cast<LPWSTR>(u"doc"), 1));
     ASSERT_TRUE(DrvStartPage(&so));
     ASSERT_TRUE(DrvSendPage(&so));
     P(old)->jobOptions.outputFollowsPaper = 0;
     PaperFrame oldOutput = P(old)->outputPaper;
-    DHPDEV next = NewRecord({{GDV_ITEM_PAPER_SIZE, 5}});
+    DHPDEV next = NewRecord({{ITEM_DM_PAPER_SIZE, 5}});
     ASSERT_NE(next, nullptr);
     EXPECT_TRUE(DrvResetPDEV(old, next));
     EXPECT_EQ(P(next)->outputPaper.modelPaper, oldOutput.modelPaper);
@@ -480,7 +480,7 @@ TEST_F(Reset, AnAbortedJobIsNotMoved)
     DHPDEV old = Enable(nullptr, printer_);
     ASSERT_NE(old, nullptr);
     SURFOBJ so = Surface(old);
-    ASSERT_TRUE(DrvStartDoc(&so, (LPWSTR)u"doc", 1));
+    ASSERT_TRUE(DrvStartDoc(&so, const_cast<LPWSTR>(u"doc"), 1));
     P(old)->jobState.state |= JOB_ABORTED;
     DHPDEV next = NewRecord({});
     ASSERT_NE(next, nullptr);
@@ -507,7 +507,7 @@ TEST_F(Record, RecordsAreEnabledAndDisabledOnSeveralThreads)
             for (int i = 0; i < 3; i++) {
                 GDIINFO gdi{};
                 DEVINFO dev{};
-                DHPDEV pdev = DrvEnablePDEV(nullptr, nullptr, 0, nullptr, sizeof gdi, (ULONG *)&gdi, sizeof dev, &dev,
+                DHPDEV pdev = DrvEnablePDEV(nullptr, nullptr, 0, nullptr, sizeof gdi, reinterpret_cast<ULONG *>(&gdi), sizeof dev, &dev,
                                             kEngineDevice(), name.data(), h);
                 if (!pdev)
                     continue;

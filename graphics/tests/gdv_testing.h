@@ -73,7 +73,7 @@ protected:
 #include "gdv.h"
 #include "itm.h"
 #include "itm_behav.h"
-#include "job.h"
+#include "job/job.h"
 #include "trc.h"
 
 #include <cstring>

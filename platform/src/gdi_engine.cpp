@@ -33,11 +33,11 @@ FD_GLYPHSET *APIENTRY EngComputeGlyphSet(INT codePage, INT first, INT count)
     }
     std::vector<std::pair<WCHAR, HGLYPH>> map;
     for (INT code = first; code < first + count; code++) {
-        CHAR byte = (CHAR)code;
+        CHAR byte = static_cast<CHAR>(code);
         WCHAR wide = 0;
-        if (MultiByteToWideChar(codePage ? (UINT)codePage : CP_ACP, 0, &byte, 1, &wide, 1) != 1)
+        if (MultiByteToWideChar(codePage ? static_cast<UINT>(codePage) : CP_ACP, 0, &byte, 1, &wide, 1) != 1)
             continue;
-        map.emplace_back(wide, (HGLYPH)code);
+        map.emplace_back(wide, static_cast<HGLYPH>(code));
     }
     std::stable_sort(map.begin(), map.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     map.erase(std::unique(map.begin(), map.end(), [](const auto &a, const auto &b) { return a.first == b.first; }),
@@ -52,18 +52,18 @@ FD_GLYPHSET *APIENTRY EngComputeGlyphSet(INT codePage, INT first, INT count)
     size_t runCount = runs.empty() ? 1 : runs.size();
     size_t head = offsetof(FD_GLYPHSET, awcrun) + runCount * sizeof(WCRUN);
     size_t total = head + map.size() * sizeof(HGLYPH);
-    auto *set = (FD_GLYPHSET *)EngAllocMem(FL_ZERO_MEMORY, (ULONG)total, 0);
+    auto *set = reinterpret_cast<FD_GLYPHSET *>(EngAllocMem(FL_ZERO_MEMORY, static_cast<ULONG>(total), 0));
     if (!set)
         return nullptr;
-    auto *glyphs = (HGLYPH *)((BYTE *)set + head);
-    set->cjThis = (ULONG)total;
+    auto *glyphs = reinterpret_cast<HGLYPH *>(reinterpret_cast<BYTE *>(set) + head);
+    set->cjThis = static_cast<ULONG>(total);
     set->flAccel = GS_8BIT_HANDLES;
-    set->cGlyphsSupported = (ULONG)map.size();
-    set->cRuns = (ULONG)runs.size();
-    auto *run = (WCRUN *)((BYTE *)set + offsetof(FD_GLYPHSET, awcrun));
+    set->cGlyphsSupported = static_cast<ULONG>(map.size());
+    set->cRuns = static_cast<ULONG>(runs.size());
+    auto *run = reinterpret_cast<WCRUN *>(reinterpret_cast<BYTE *>(set) + offsetof(FD_GLYPHSET, awcrun));
     for (size_t r = 0; r < runs.size(); r++) {
         run[r].wcLow = map[runs[r].first].first;
-        run[r].cGlyphs = (USHORT)runs[r].second;
+        run[r].cGlyphs = static_cast<USHORT>(runs[r].second);
         run[r].phg = glyphs + runs[r].first;
     }
     for (size_t i = 0; i < map.size(); i++)

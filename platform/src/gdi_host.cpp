@@ -71,13 +71,13 @@ std::string Ok(bool ok)
 
 std::string Answer(LONG_PTR v)
 {
-    return std::to_string((long long)v);
+    return std::to_string(static_cast<long long>(v));
 }
 
 HostDc *FindDc(HDC dc)
 {
     std::lock_guard<std::mutex> hold(g_lock);
-    auto found = g_dcs.find((ULONG_PTR)dc);
+    auto found = g_dcs.find(reinterpret_cast<ULONG_PTR>(dc));
     return found == g_dcs.end() ? nullptr : found->second.get();
 }
 
@@ -171,7 +171,7 @@ std::vector<BYTE> CopyDevmode(const DEVMODEW *devmode)
 {
     if (!devmode)
         return {};
-    size_t size = (size_t)devmode->dmSize + devmode->dmDriverExtra;
+    size_t size = static_cast<size_t>(devmode->dmSize) + devmode->dmDriverExtra;
     const BYTE *bytes = reinterpret_cast<const BYTE *>(devmode);
     return std::vector<BYTE>(bytes, bytes + size);
 }
@@ -205,7 +205,7 @@ bool EnableRecord(HostDc *dc, std::vector<BYTE> devmode)
     {
         std::lock_guard<std::mutex> hold(g_lock);
         g_nextDev += 0x10;
-        dc->hdev = (HDEV)g_nextDev;
+        dc->hdev = reinterpret_cast<HDEV>(g_nextDev);
     }
     std::u16string name = dc->printerName;
     DHPDEV pdev = enable(devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW *>(devmode.data()), nullptr,
@@ -242,7 +242,7 @@ bool EnableSurface(HostDc *dc)
     PltSurfaceInfo info{};
     plt_GetSurfaceInfo(surface, &info);
     dc->so = SURFOBJ{};
-    dc->so.dhsurf = (DHSURF)info.dhsurf;
+    dc->so.dhsurf = reinterpret_cast<DHSURF>(info.dhsurf);
     dc->so.hsurf = surface;
     dc->so.dhpdev = dc->pdev;
     dc->so.hdev = dc->hdev;
@@ -271,7 +271,7 @@ void DisableRecord(HostDc *dc, DHPDEV pdev)
 void ForgetDc(HDC handle)
 {
     std::lock_guard<std::mutex> hold(g_lock);
-    g_dcs.erase((ULONG_PTR)handle);
+    g_dcs.erase(reinterpret_cast<ULONG_PTR>(handle));
 }
 
 // Ends the open document of dc with DrvEndDoc (flags) and the spooler's end or abort.
@@ -332,7 +332,7 @@ HDC WINAPI CreateDCW(LPCWSTR driverName, LPCWSTR device, LPCWSTR port, const DEV
     }
     std::lock_guard<std::mutex> hold(g_lock);
     g_nextDc += 4;
-    HDC handle = (HDC)g_nextDc;
+    HDC handle = reinterpret_cast<HDC>(g_nextDc);
     g_dcs[g_nextDc] = std::move(dc);
     return handle;
 }
@@ -426,7 +426,7 @@ int WINAPI StartDocW(HDC handle, const DOCINFOW *info)
         SetLastError(error);
         return SP_ERROR;
     }
-    return (int)job;
+    return static_cast<int>(job);
 }
 
 int WINAPI StartPage(HDC handle)
@@ -493,9 +493,9 @@ int WINAPI ExtEscape(HDC handle, int escape, int inputBytes, LPCSTR input, int o
         return 0;
     }
     auto fn = Fn<PFN_DrvEscape>(dc->driver, INDEX_DrvEscape);
-    ULONG answer = fn ? fn(&dc->so, (ULONG)escape, (ULONG)inputBytes, (PVOID)input, (ULONG)outputBytes, output) : 0;
-    Log("DrvEscape " + std::to_string(escape) + " -> " + std::to_string((int)answer));
-    return (int)answer;
+    ULONG answer = fn ? fn(&dc->so, static_cast<ULONG>(escape), static_cast<ULONG>(inputBytes), const_cast<LPSTR>(input), static_cast<ULONG>(outputBytes), output) : 0;
+    Log("DrvEscape " + std::to_string(escape) + " -> " + std::to_string(static_cast<int>(answer)));
+    return static_cast<int>(answer);
 }
 
 int WINAPI GetDeviceCaps(HDC handle, int index)
@@ -505,24 +505,24 @@ int WINAPI GetDeviceCaps(HDC handle, int index)
         return 0;
     const GDIINFO &g = dc->gdiInfo;
     switch (index) {
-    case DRIVERVERSION: return (int)g.ulVersion;
-    case TECHNOLOGY: return (int)g.ulTechnology;
-    case HORZSIZE: return (int)g.ulHorzSize;
-    case VERTSIZE: return (int)g.ulVertSize;
-    case HORZRES: return (int)g.ulHorzRes;
-    case VERTRES: return (int)g.ulVertRes;
-    case BITSPIXEL: return (int)g.cBitsPixel;
-    case PLANES: return (int)g.cPlanes;
-    case NUMCOLORS: return (int)g.ulNumColors;
-    case ASPECTX: return (int)g.ulAspectX;
-    case ASPECTY: return (int)g.ulAspectY;
-    case ASPECTXY: return (int)g.ulAspectXY;
-    case LOGPIXELSX: return (int)g.ulLogPixelsX;
-    case LOGPIXELSY: return (int)g.ulLogPixelsY;
-    case PHYSICALWIDTH: return (int)g.szlPhysSize.cx;
-    case PHYSICALHEIGHT: return (int)g.szlPhysSize.cy;
-    case PHYSICALOFFSETX: return (int)g.ptlPhysOffset.x;
-    case PHYSICALOFFSETY: return (int)g.ptlPhysOffset.y;
+    case DRIVERVERSION: return static_cast<int>(g.ulVersion);
+    case TECHNOLOGY: return static_cast<int>(g.ulTechnology);
+    case HORZSIZE: return static_cast<int>(g.ulHorzSize);
+    case VERTSIZE: return static_cast<int>(g.ulVertSize);
+    case HORZRES: return static_cast<int>(g.ulHorzRes);
+    case VERTRES: return static_cast<int>(g.ulVertRes);
+    case BITSPIXEL: return static_cast<int>(g.cBitsPixel);
+    case PLANES: return static_cast<int>(g.cPlanes);
+    case NUMCOLORS: return static_cast<int>(g.ulNumColors);
+    case ASPECTX: return static_cast<int>(g.ulAspectX);
+    case ASPECTY: return static_cast<int>(g.ulAspectY);
+    case ASPECTXY: return static_cast<int>(g.ulAspectXY);
+    case LOGPIXELSX: return static_cast<int>(g.ulLogPixelsX);
+    case LOGPIXELSY: return static_cast<int>(g.ulLogPixelsY);
+    case PHYSICALWIDTH: return static_cast<int>(g.szlPhysSize.cx);
+    case PHYSICALHEIGHT: return static_cast<int>(g.szlPhysSize.cy);
+    case PHYSICALOFFSETX: return static_cast<int>(g.ptlPhysOffset.x);
+    case PHYSICALOFFSETY: return static_cast<int>(g.ptlPhysOffset.y);
     default: return 0;
     }
 }

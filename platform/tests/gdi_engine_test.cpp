@@ -27,7 +27,7 @@ TEST_F(Engine, SurfaceKeepsItsDriverHandleSizeAndHooks)
 {
     size_t before = plt_GdiObjectCount(PLT_GDI_SURFACE);
     int owner = 0;
-    HSURF s = EngCreateDeviceSurface((DHSURF)&owner, SIZEL{640, 480}, BMF_24BPP);
+    HSURF s = EngCreateDeviceSurface(reinterpret_cast<DHSURF>(&owner), SIZEL{640, 480}, BMF_24BPP);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(plt_GdiObjectCount(PLT_GDI_SURFACE), before + 1);
     PltSurfaceInfo info{};
@@ -36,10 +36,10 @@ TEST_F(Engine, SurfaceKeepsItsDriverHandleSizeAndHooks)
     EXPECT_EQ(info.width, 640);
     EXPECT_EQ(info.height, 480);
     EXPECT_FALSE(info.associated);
-    EXPECT_TRUE(EngAssociateSurface(s, (HDEV)0x1234, HOOK_BITBLT | HOOK_TEXTOUT));
+    EXPECT_TRUE(EngAssociateSurface(s, reinterpret_cast<HDEV>(0x1234), HOOK_BITBLT | HOOK_TEXTOUT));
     ASSERT_TRUE(plt_GetSurfaceInfo(s, &info));
-    EXPECT_EQ(info.hooks, (DWORD)(HOOK_BITBLT | HOOK_TEXTOUT));
-    EXPECT_EQ(info.hdev, (void *)0x1234);
+    EXPECT_EQ(info.hooks, static_cast<DWORD>(HOOK_BITBLT | HOOK_TEXTOUT));
+    EXPECT_EQ(info.hdev, reinterpret_cast<void *>(0x1234));
     EXPECT_FALSE(DeleteObject((HGDIOBJ)s)) << "a surface is no GDI object of the application";
     EXPECT_TRUE(EngDeleteSurface(s));
     EXPECT_FALSE(EngDeleteSurface(s));
@@ -55,9 +55,9 @@ TEST_F(Engine, SurfaceArgumentsOutsideTheirRangesAreRefused)
     for (const auto &c : cases) {
         SetLastError(0xdeadbeef);
         EXPECT_EQ(EngCreateDeviceSurface(nullptr, SIZEL{c.cx, c.cy}, c.format), nullptr);
-        EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
     }
-    EXPECT_FALSE(EngAssociateSurface((HSURF)0x99, nullptr, 0));
+    EXPECT_FALSE(EngAssociateSurface(reinterpret_cast<HSURF>(0x99), nullptr, 0));
 }
 
 TEST_F(Engine, InjectedFailuresStrikeTheNthObject)
@@ -66,7 +66,7 @@ TEST_F(Engine, InjectedFailuresStrikeTheNthObject)
     HSURF first = EngCreateDeviceSurface(nullptr, SIZEL{1, 1}, BMF_1BPP);
     EXPECT_NE(first, nullptr);
     EXPECT_EQ(EngCreateDeviceSurface(nullptr, SIZEL{1, 1}, BMF_1BPP), nullptr);
-    EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_ENOUGH_MEMORY);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
     HSURF third = EngCreateDeviceSurface(nullptr, SIZEL{1, 1}, BMF_1BPP);
     EXPECT_NE(third, nullptr);
     EngDeleteSurface(first);
@@ -114,7 +114,7 @@ TEST_F(Engine, ErasesAreRecordedForTheSurface)
     EXPECT_FALSE(EngEraseSurface(&so, nullptr, 0));
     auto erases = plt_TakeSurfaceErases();
     ASSERT_EQ(erases.size(), 1u);
-    EXPECT_EQ(erases[0].surface, (ULONG_PTR)s);
+    EXPECT_EQ(erases[0].surface, reinterpret_cast<ULONG_PTR>(s));
     EXPECT_EQ(erases[0].rect.right, 3);
     EXPECT_EQ(erases[0].color, 0xFFFFFFFFu);
     EXPECT_TRUE(plt_TakeSurfaceErases().empty());
@@ -124,7 +124,7 @@ TEST_F(Engine, ErasesAreRecordedForTheSurface)
 TEST_F(Engine, MemoryIsCountedAndFailsAsHeapMemory)
 {
     size_t before = plt_LiveBlocks(PLT_MEM_HEAP);
-    auto *p = (BYTE *)EngAllocMem(FL_ZERO_MEMORY, 64, 0x74657374);
+    auto *p = reinterpret_cast<BYTE *>(EngAllocMem(FL_ZERO_MEMORY, 64, 0x74657374));
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p[63], 0);
     EXPECT_EQ(plt_LiveBlocks(PLT_MEM_HEAP), before + 1);
@@ -139,7 +139,7 @@ TEST_F(Engine, GlyphSetOfTheAnsiCodePageMapsEachCodeOnce)
 {
     FD_GLYPHSET *set = EngComputeGlyphSet(0, 0, 256);
     ASSERT_NE(set, nullptr);
-    EXPECT_EQ(set->flAccel, (FLONG)GS_8BIT_HANDLES);
+    EXPECT_EQ(set->flAccel, static_cast<FLONG>(GS_8BIT_HANDLES));
     EXPECT_GT(set->cRuns, 1u);
     const WCRUN *runs = set->awcrun;
     ULONG glyphs = 0;

@@ -47,7 +47,7 @@ bool SetItem(const std::string &arg, DocumentSettings *doc, DeviceSettings *dev,
         error = "'" + arg + "' is not ID=VALUE";
         return false;
     }
-    const ItemMapEntry *entry = itm_FindEntry((WORD)id, nullptr);
+    const ItemMapEntry *entry = itm_FindEntry(static_cast<WORD>(id), nullptr);
     if (!entry) {
         error = "item " + std::to_string(id) + " has no storage";
         return false;
@@ -56,7 +56,7 @@ bool SetItem(const std::string &arg, DocumentSettings *doc, DeviceSettings *dev,
     std::u16string text = plt_FromUtf8(value);
     ValueSlot slot{};
     if (entry->type == ITEM_TYPE_STRING) {
-        slot.pointer = (void *)text.c_str();
+        slot.pointer = text.data();
     } else {
         long long n = 0;
         if (!ParseItemNumber(value.c_str(), entry->type, n)) {
@@ -65,9 +65,9 @@ bool SetItem(const std::string &arg, DocumentSettings *doc, DeviceSettings *dev,
                     std::to_string(t.low) + " to " + std::to_string(t.high) + ")";
             return false;
         }
-        slot.raw = (ULONGLONG)n;
+        slot.raw = static_cast<ULONGLONG>(n);
     }
-    if (!itm_SetItemValue((WORD)id, doc, dev, -1, entry->type, &slot)) {
+    if (!itm_SetItemValue(static_cast<WORD>(id), doc, dev, -1, entry->type, &slot)) {
         error = "item " + std::to_string(id) + " does not take '" + value + "'";
         return false;
     }

@@ -74,8 +74,8 @@ void EnablePdevAlone(benchmark::State &state)
     for (auto _ : state) {
         GDIINFO gdi{};
         DEVINFO dev{};
-        DHPDEV pdev = DrvEnablePDEV(nullptr, nullptr, 0, nullptr, sizeof gdi, (ULONG *)&gdi, sizeof dev, &dev,
-                                    (HDEV)0x5e0000, name.data(), printer);
+        DHPDEV pdev = DrvEnablePDEV(nullptr, nullptr, 0, nullptr, sizeof gdi, reinterpret_cast<ULONG *>(&gdi), sizeof dev, &dev,
+                                    reinterpret_cast<HDEV>(0x5e0000), name.data(), printer);
         if (!pdev) {
             state.SkipWithError("DrvEnablePDEV failed");
             break;

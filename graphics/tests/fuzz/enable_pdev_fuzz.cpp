@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         WORD dmSize = 0, dmExtra = 0;
         std::memcpy(&dmSize, data + offsetof(DEVMODEW, dmSize), 2);
         std::memcpy(&dmExtra, data + offsetof(DEVMODEW, dmDriverExtra), 2);
-        size_t total = (size_t)dmSize + dmExtra;
+        size_t total = static_cast<size_t>(dmSize) + dmExtra;
         if (total < offsetof(DEVMODEW, dmFields))
             return 0;  // GDI hands over at least the sizes it reads the copy's length from
         devmode.assign(total, 0);
