@@ -109,7 +109,7 @@ WCHAR *ddd_GetDLLName(HANDLE printer, WORD stringNumber)
     WCHAR *name = nullptr;
     if (session && ddd_GetModelString(session->mainFile, stringNumber, &name) == DDD_OK && IsPlainFileName(name)) {
         size_t a = std::char_traits<char16_t>::length(directory), b = std::char_traits<char16_t>::length(name);
-        path = (WCHAR *)GlobalAlloc(GPTR, (a + b + 1) * sizeof(WCHAR));
+        path = reinterpret_cast<WCHAR *>(GlobalAlloc(GPTR, (a + b + 1) * sizeof(WCHAR)));
         if (path) {
             std::memcpy(path, directory, a * sizeof(WCHAR));
             std::memcpy(path + a, name, (b + 1) * sizeof(WCHAR));
