@@ -316,6 +316,14 @@ BOOL gdv_ResetPdev(DHPDEV oldHandle, DHPDEV newHandle)
         std::memcpy(&next->snapshot, &old->snapshot, sizeof next->snapshot);
         return TRUE;
     }
+    // The new record's own DEVMODE, kept aside when the job has begun its first
+    // page; allocated before anything moves, so that a refusal moves nothing.
+    DocumentSettings *own = nullptr;
+    if (job_HasPageBegun(old)) {
+        own = reinterpret_cast<DocumentSettings *>(HeapAlloc(next->heap, 0, sizeof(DocumentSettings)));
+        if (!own)
+            return FALSE;
+    }
     // 3. The document moves to the new record; the old one keeps none of it.
     next->jobOptions = old->jobOptions;
     next->pageGeometry = old->pageGeometry;
@@ -349,14 +357,11 @@ BOOL gdv_ResetPdev(DHPDEV oldHandle, DHPDEV newHandle)
     old->headerTable = nullptr;
     // 4. Settings.
     bool ok = true;
-    if (job_HasPageBegun(next)) {
+    if (own) {
         // The page's paper, orientation and source come from the new DEVMODE;
         // everything else prints on as the job began.
         static const WORD kKept[] = {ITEM_DM_ORIENTATION, ITEM_DM_PAPER_SIZE,     ITEM_DM_PAPER_LENGTH,
                                      ITEM_DM_PAPER_WIDTH, ITEM_DM_DEFAULT_SOURCE, ITEM_DM_FORM_NAME};
-        DocumentSettings *own = reinterpret_cast<DocumentSettings *>(HeapAlloc(next->heap, 0, sizeof(DocumentSettings)));
-        if (!own)
-            return FALSE;
         std::memcpy(own, &next->settings, sizeof *own);
         std::memcpy(&next->settings, &old->settings, sizeof next->settings);
         for (WORD item : kKept) {

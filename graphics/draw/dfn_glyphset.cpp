@@ -13,7 +13,8 @@ std::mutex *g_glyphSetLock = nullptr;
 
 void dfn_BuildDeviceFontTables(Pdev *pdev)
 {
-    if (!gdv_IsValidPdev(pdev))
+    // Called while the record is made, before its magic words are set.
+    if (!pdev)
         return;
     pdev->deviceFonts = nullptr;
     pdev->deviceFontCount = 0;
