@@ -108,7 +108,7 @@ WCHAR *ddd_GetDLLName(HANDLE printer, WORD stringNumber)
     ModelSession *session = ddd_OpenSession(printer);
     WCHAR *name = nullptr;
     if (session && ddd_GetModelString(session->mainFile, stringNumber, &name) == DDD_OK && IsPlainFileName(name)) {
-        size_t a = std::char_traits<char16_t>::length(directory), b = std::char_traits<char16_t>::length(name);
+        size_t a = static_cast<size_t>(lstrlenW(directory)), b = static_cast<size_t>(lstrlenW(name));
         path = reinterpret_cast<WCHAR *>(GlobalAlloc(GPTR, (a + b + 1) * sizeof(WCHAR)));
         if (path) {
             std::memcpy(path, directory, a * sizeof(WCHAR));

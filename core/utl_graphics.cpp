@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -18,9 +19,19 @@ WCHAR Upper(WCHAR c)
     return c >= u'a' && c <= u'z' ? static_cast<WCHAR>(c - 32) : c;
 }
 
+// True when two texts are equal, case included.
+bool SameText(const WCHAR *a, const WCHAR *b)
+{
+    while (*a && *a == *b) {
+        a++;
+        b++;
+    }
+    return *a == *b;
+}
+
 size_t Length(const WCHAR *s)
 {
-    return std::char_traits<char16_t>::length(s);
+    return static_cast<size_t>(lstrlenW(s));
 }
 
 INT FormToTenths(LONG v)
@@ -99,7 +110,7 @@ INT utl_AnsiToWideAcp(WCHAR *destination, DWORD destinationBytes, DWORD *written
         // takes the first characters rather than failing the conversion.
         INT needed = MultiByteToWideChar(GetACP(), 0, source, static_cast<int>(sourceBytes), nullptr, 0);
         if (needed > 0) {
-            std::u16string all(static_cast<size_t>(needed), u'\0');
+            std::vector<WCHAR> all(static_cast<size_t>(needed));
             MultiByteToWideChar(GetACP(), 0, source, static_cast<int>(sourceBytes), all.data(), needed);
             chars = needed < static_cast<INT>(capacity) ? needed : static_cast<INT>(capacity);
             std::memcpy(destination, all.data(), static_cast<size_t>(chars) * sizeof(WCHAR));
@@ -206,8 +217,7 @@ WORD utl_BuiltinFormIndex(HANDLE printer, const WCHAR *name)
         return 0;
     WORD index = 0;
     for (DWORD i = 0; i < count && i < 0xFFFF; i++) {
-        if (forms[i].pName && std::char_traits<char16_t>::compare(forms[i].pName, name, Length(name) + 1) == 0 &&
-            Length(forms[i].pName) == Length(name)) {
+        if (forms[i].pName && SameText(forms[i].pName, name)) {
             index = (forms[i].Flags & FORM_BUILTIN) ? static_cast<WORD>(i + 1) : 0;
             break;
         }

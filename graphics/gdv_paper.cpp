@@ -68,8 +68,11 @@ bool SameName(const WCHAR *a, const WCHAR *b)
 {
     if (!a || !b)
         return false;
-    size_t n = std::char_traits<char16_t>::length(a);
-    return n == std::char_traits<char16_t>::length(b) && std::char_traits<char16_t>::compare(a, b, n) == 0;
+    while (*a && *a == *b) {
+        a++;
+        b++;
+    }
+    return *a == *b;
 }
 
 WORD PaperByName(Pdev *pdev, const WCHAR *name, PaperRecord **out)

@@ -33,7 +33,7 @@ INT pdl_CloseSession(Pdev *pdev);
 // The registry base of the process's work-file list.
 INT och_SetTempKeyBase(const WCHAR *base);
 // The base last set ("" before the first).
-std::u16string och_GetTempKeyBase();
+std::basic_string<WCHAR> och_GetTempKeyBase();
 
 // ---- test controls of the seams ----
 // The seams called since the last clear, by name, oldest first.

@@ -11,7 +11,7 @@ namespace {
 std::mutex g_lock;
 std::vector<std::string> g_calls;
 std::map<std::string, int> g_failIn;
-std::u16string g_tempKeyBase;
+std::basic_string<WCHAR> g_tempKeyBase;
 
 // Records a call and answers whether it must fail.
 bool Fails(const char *name)
@@ -155,7 +155,7 @@ INT och_SetTempKeyBase(const WCHAR *base)
     return 0;
 }
 
-std::u16string och_GetTempKeyBase()
+std::basic_string<WCHAR> och_GetTempKeyBase()
 {
     std::lock_guard<std::mutex> hold(g_lock);
     return g_tempKeyBase;
