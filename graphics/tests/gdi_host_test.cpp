@@ -191,6 +191,25 @@ TEST_F(GdiHost, ResetDCWBetweenAndInsideDocumentsInTheDocumentedOrder)
     EXPECT_TRUE(DeleteDC(dc));
 }
 
+TEST_F(GdiHost, ResetDCWWithAnotherDevmodeGivesTheNewPage)
+{
+    HDC dc = CreateDCW(nullptr, kMono, nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    int width = GetDeviceCaps(dc, PHYSICALWIDTH), height = GetDeviceCaps(dc, PHYSICALHEIGHT);
+    ASSERT_LT(width, height);
+    // The device context's own DEVMODE as the driver holds it, turned to landscape.
+    PltDcInfo info{};
+    ASSERT_TRUE(plt_GetDcInfo(dc, &info));
+    DriverDevmode turned;
+    std::memcpy(&turned, &reinterpret_cast<Pdev *>(info.pdev)->settings.devmode, sizeof turned);
+    turned.dm.dmFields |= DM_ORIENTATION;
+    turned.dm.dmOrientation = DMORIENT_LANDSCAPE;
+    EXPECT_EQ(ResetDCW(dc, &turned.dm), dc);
+    EXPECT_EQ(GetDeviceCaps(dc, PHYSICALWIDTH), height);
+    EXPECT_EQ(GetDeviceCaps(dc, PHYSICALHEIGHT), width);
+    EXPECT_TRUE(DeleteDC(dc));
+}
+
 TEST_F(GdiHost, AnyDevmodeIsTakenWithinItsOwnBytes)
 {
     HDC probe = CreateDCW(nullptr, kMono, nullptr, nullptr);

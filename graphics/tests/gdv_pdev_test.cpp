@@ -475,6 +475,21 @@ TEST_F(Reset, WithoutADocumentOnlyTheSnapshotMoves)
     DrvDisablePDEV(next);
 }
 
+TEST_F(Reset, AJobWithAPageOpenIsNotMarked)
+{
+    DHPDEV old = Enable(nullptr, printer_);
+    ASSERT_NE(old, nullptr);
+    SURFOBJ so = Surface(old);
+    ASSERT_TRUE(DrvStartDoc(&so, const_cast<LPWSTR>(u"doc"), 1));
+    ASSERT_EQ(job_EnsurePageOpen(P(old)), 0);
+    DHPDEV next = NewRecord({});
+    ASSERT_NE(next, nullptr);
+    EXPECT_FALSE(DrvResetPDEV(old, next)) << "a reset comes between pages";
+    EXPECT_EQ(P(next)->jobState.state & JOB_AFTER_RESET, 0u);
+    DrvDisablePDEV(old);
+    DrvDisablePDEV(next);
+}
+
 TEST_F(Reset, AnAbortedJobIsNotMoved)
 {
     DHPDEV old = Enable(nullptr, printer_);
