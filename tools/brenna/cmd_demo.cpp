@@ -28,9 +28,8 @@ int RunGdi(int argc, char **argv);
 namespace {
 
 const char kPrinterName[] = "brenna Demo";
-// The sample model the build compiles, and the placeholder used while it is missing.
+// The sample model the build compiles.
 const char kSampleModel[] = "brk2040.ddd";
-const char kPlaceholderModel[] = "demo.ddd";
 // The job's bytes: a PJL frame around nothing, as the driver's header and trailer would frame a page.
 const char kJobBytes[] = "\x1b%-12345X@PJL JOB NAME=\"brenna demo\"\r\n@PJL EOJ\r\n\x1b%-12345X";
 
@@ -60,8 +59,7 @@ bool MakeRoot(Demo &d)
     return Run(RunRoot, {"init", d.dir}) == 0;
 }
 
-// Finds the compiled sample model; until there is one, writes a placeholder
-// model description as the printer's data file and says so.
+// Finds the compiled sample model (the build makes it with the models).
 bool FindModel(Demo &d)
 {
 #ifdef BRENNA_MODELS_DIR
@@ -73,9 +71,9 @@ bool FindModel(Demo &d)
         return true;
     }
 #endif
-    d.model = d.dir + "/" + kPlaceholderModel;
-    std::printf("the sample model is not compiled yet; using a placeholder %s\n", kPlaceholderModel);
-    return plt_WriteFileAtomic(d.model, "brenna demo model: placeholder until the sample model is compiled\n");
+    std::fprintf(stderr, "brenna: demo: the sample model %s is not compiled (build the target brenna_models)\n",
+                 kSampleModel);
+    return false;
 }
 
 // Installs the sample printer with "printer add".

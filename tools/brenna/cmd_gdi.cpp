@@ -30,59 +30,25 @@ namespace brenna {
 namespace {
 
 const char kGdiUsage[] = "usage: brenna gdi info --printer NAME [ID=VALUE...]";
-const char kGdiHelp[] =
-    "usage: brenna gdi info --printer NAME [ID=VALUE...]\n"
-    "Makes a device context on the printer through the GDI host, which loads the printer's\n"
-    "graphics driver, with the printer's DEVMODE changed by each ID=VALUE (a setting item\n"
-    "and its new value), and prints the device capabilities (GDIINFO) and device information\n"
-    "(DEVINFO) the driver gave GDI, and the size and hooks of its surface.\n";
-
-// Sets one item from "ID=VALUE" in the document settings.
-bool SetItem(const std::string &arg, DocumentSettings *doc, DeviceSettings *dev, std::string &error)
+// Sets one item from "ID=VALUE" as the shared parser reads it.
+bool SetItem(const std::string &arg, ModelSession *session, DocumentSettings *doc, DeviceSettings *dev,
+             std::string &error)
 {
-    size_t eq = arg.find('=');
-    long long id = 0;
-    if (eq == std::string::npos || eq == 0 || !ParseWholeNumber(arg.substr(0, eq).c_str(), id) || id <= 0 ||
-        id > 0xFFFF) {
-        error = "'" + arg + "' is not ID=VALUE";
+    ItemChange change;
+    if (!ParseItemChange(arg.c_str(), session, change, error))
         return false;
-    }
-    const ItemMapEntry *entry = itm_FindEntry(static_cast<WORD>(id), nullptr);
-    if (!entry) {
-        error = "item " + std::to_string(id) + " has no storage";
-        return false;
-    }
-    std::string value = arg.substr(eq + 1);
-    std::u16string text = plt_FromUtf8(value);
-    ValueSlot slot{};
-    if (entry->type == ITEM_TYPE_STRING) {
-        slot.pointer = text.data();
-    } else {
-        long long n = 0;
-        if (!ParseItemNumber(value.c_str(), entry->type, n)) {
-            const ItemTypeName &t = ItemTypeOf(entry->type);
-            error = "'" + value + "' is not a " + t.name + " value for item " + std::to_string(id) + " (" +
-                    std::to_string(t.low) + " to " + std::to_string(t.high) + ")";
-            return false;
-        }
-        slot.raw = static_cast<ULONGLONG>(n);
-    }
-    if (!itm_SetItemValue(static_cast<WORD>(id), doc, dev, -1, entry->type, &slot)) {
-        error = "item " + std::to_string(id) + " does not take '" + value + "'";
+    if (!itm_SetItemValue(change.item, doc, dev, -1, change.type, &change.value)) {
+        error = "item " + std::to_string(change.item) + " does not take '" + arg.substr(arg.find('=') + 1) + "'";
         return false;
     }
     return true;
 }
 
-// The printer's document settings as the user-interface module builds them.
-bool PrinterSettings(HANDLE printer, const std::u16string &name, DocumentSettings *doc, DeviceSettings *dev,
-                     std::string &error)
+// The printer's document settings as the user-interface module builds them,
+// over the printer's open model description.
+bool PrinterSettings(HANDLE printer, ModelSession *session, const std::u16string &name, DocumentSettings *doc,
+                     DeviceSettings *dev, std::string &error)
 {
-    ModelSession *session = ddd_OpenSession(printer);
-    if (!session) {
-        error = "the model description of the printer cannot be opened";
-        return false;
-    }
     dmv_LoadDeviceSettings(printer, dev, session);
     DWORD size = DRIVER_DEVMODE_SIZE;
     INT converted = 0;
@@ -90,7 +56,6 @@ bool PrinterSettings(HANDLE printer, const std::u16string &name, DocumentSetting
     if (info)
         GlobalFree(info);
     bool ok = converted || itm_BuildDefaultSettings(session, doc, nullptr, name.c_str());
-    ddd_CloseSession(session);
     if (!ok)
         error = "the printer's settings cannot be built";
     return ok;
@@ -184,10 +149,6 @@ int RunGdiInfo(int argc, char **argv)
     std::string printer;
     std::vector<std::string> changes;
     for (int i = 0; i < argc; i++) {
-        if (!std::strcmp(argv[i], "--help")) {
-            std::fputs(kGdiHelp, stdout);
-            return 0;
-        }
         if (!std::strcmp(argv[i], "--printer") && i + 1 < argc)
             printer = argv[++i];
         else if (std::strchr(argv[i], '='))
@@ -198,25 +159,38 @@ int RunGdiInfo(int argc, char **argv)
     if (printer.empty())
         return Fail(kGdiUsage);
     std::string error;
+    if (!RootIsMade(error))
+        return Fail(error);
     if (!TakeSettingsLibrary(error))
         return Fail(error);
-    struct Drop {
-        ~Drop() { DropSettingsLibrary(); }
-    } drop;
+    struct Held {
+        HANDLE printer = nullptr;
+        ModelSession *session = nullptr;
+        ~Held()
+        {
+            if (session)
+                ddd_CloseSession(session);
+            if (printer)
+                ClosePrinter(printer);
+            DropSettingsLibrary();
+        }
+    } held;
     std::u16string name = plt_FromUtf8(printer);
-    HANDLE handle = nullptr;
-    if (!OpenPrinterW(name.data(), &handle, nullptr))
+    if (!OpenPrinterW(name.data(), &held.printer, nullptr)) {
+        held.printer = nullptr;
         return Fail("no printer '" + printer + "'");
+    }
+    held.session = ddd_OpenSession(held.printer);
+    if (!held.session)
+        return Fail("the model description of '" + printer + "' cannot be opened");
     auto doc = std::make_unique<DocumentSettings>();
     auto dev = std::make_unique<DeviceSettings>();
     std::memset(doc.get(), 0, sizeof *doc);
     std::memset(dev.get(), 0, sizeof *dev);
-    bool ok = PrinterSettings(handle, name, doc.get(), dev.get(), error);
-    ClosePrinter(handle);
-    if (!ok)
+    if (!PrinterSettings(held.printer, held.session, name, doc.get(), dev.get(), error))
         return Fail("gdi info: " + error);
     for (const std::string &change : changes)
-        if (!SetItem(change, doc.get(), dev.get(), error))
+        if (!SetItem(change, held.session, doc.get(), dev.get(), error))
             return Fail("gdi info: " + error);
     HDC dc = CreateDCW(nullptr, name.c_str(), nullptr, &doc->devmode.dm);
     if (!dc)
@@ -244,10 +218,6 @@ int RunGdi(int argc, char **argv)
 {
     if (argc >= 1 && !std::strcmp(argv[0], "info"))
         return RunGdiInfo(argc - 1, argv + 1);
-    if (argc >= 1 && !std::strcmp(argv[0], "--help")) {
-        std::fputs(kGdiHelp, stdout);
-        return 0;
-    }
     return Fail(kGdiUsage);
 }
 

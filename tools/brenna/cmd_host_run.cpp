@@ -16,6 +16,8 @@
 #include "pyx.h"
 #include "sim.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -37,16 +39,6 @@ const DWORD kChunk = 65536;
 const int kIdlePolls = 36000;
 // Every unsolicited status on, ahead of the job's own PJL.
 const char kUstatusOn[] = "\x1b%-12345X@PJL USTATUS DEVICE=ON\r\n@PJL USTATUS JOB=ON\r\n@PJL USTATUS PAGE=ON\r\n";
-
-// Reads a whole file; FALSE when it cannot be read.
-bool ReadAll(const char *path, std::string &out)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
 
 // Writes text to a file; FALSE when it cannot be written.
 bool WriteAll(const fs::path &path, const std::string &text)
@@ -79,6 +71,91 @@ bool Feed(HANDLE handle, const BYTE *data, size_t length, std::string &replies)
     return pos == length;
 }
 
+// What the command line asks for.
+struct RunOptions {
+    std::string job, out, fault;
+};
+
+const char kUsage[] = "usage: brenna host run JOB.prn --out DIR [--fault SCRIPT]";
+
+// Reads the job and the options, in any order; false with the error line.
+bool ParseOptions(int argc, char **argv, RunOptions &o, std::string &error)
+{
+    for (int i = 0; i < argc; ++i) {
+        std::string a = argv[i];
+        bool hasValue = i + 1 < argc;
+        if (a == "--out" && hasValue && o.out.empty())
+            o.out = argv[++i];
+        else if (a == "--fault" && hasValue && o.fault.empty())
+            o.fault = argv[++i];
+        else if (!a.empty() && a[0] != '-' && o.job.empty())
+            o.job = a;
+        else {
+            error = "host run: unknown, repeated or incomplete argument '" + a + "'\n" + kUsage;
+            return false;
+        }
+    }
+    if (o.job.empty() || o.out.empty()) {
+        error = std::string("host run: a job file and --out DIR are required\n") + kUsage;
+        return false;
+    }
+    return true;
+}
+
+// Makes the output folder and removes the pages and logs an earlier run left in it.
+bool ClearOutput(const fs::path &out, std::string &error)
+{
+    std::error_code ec;
+    fs::create_directories(out, ec);
+    if (ec || !fs::is_directory(out, ec)) {
+        error = "cannot make " + out.string() + (ec ? ": " + ec.message() : ": not a folder");
+        return false;
+    }
+    for (const auto &entry : fs::directory_iterator(out, ec)) {
+        std::string name = entry.path().filename().string();
+        bool page = name.size() == 12 && name.compare(0, 4, "page") == 0 && name.compare(8, 4, ".pbm") == 0;
+        bool log = name == "pages.txt" || name == "ustatus.txt" || name == "packets.txt";
+        if ((page || log) && !fs::remove(entry.path(), ec)) {
+            error = "cannot remove " + entry.path().string() + (ec ? ": " + ec.message() : "");
+            return false;
+        }
+    }
+    if (ec) {
+        error = "cannot read " + out.string() + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+// The last value of "KEY=" in the USTATUS messages, or "".
+std::string LastValue(const std::string &replies, const std::string &key)
+{
+    size_t at = replies.rfind("\n" + key + "=");
+    if (at == std::string::npos)
+        return "";
+    at += key.size() + 2;
+    return replies.substr(at, replies.find_first_of("\r\n\f", at) - at);
+}
+
+// The last line: the outcome of the stream's last job as its USTATUS messages
+// tell it, with the last device code they gave. A job that did not end, printed
+// nothing or ran into printer violations has failed (status becomes 1).
+std::string OutcomeLine(const std::string &replies, size_t printed, int &status)
+{
+    size_t start = replies.rfind("@PJL USTATUS JOB\r\nSTART");
+    std::string job = start == std::string::npos ? replies : replies.substr(start);
+    std::string code = LastValue(replies, "CODE");
+    std::string codeText = code.empty() ? "" : " (last USTATUS CODE=" + code + ")";
+    bool ended = job.find("@PJL USTATUS JOB\r\nEND") != std::string::npos;
+    if (status == 0 && job.find("@PJL USTATUS JOB\r\nCANCELED") != std::string::npos)
+        return "job cancelled after " + std::to_string(printed) + " printed page(s)" + codeText;
+    if (status == 0 && ended && printed)
+        return "job printed: " + std::to_string(printed) + " page(s)" + codeText;
+    std::string why = status ? "" : !ended ? ": it never ended" : ": no page printed";
+    status = 1;
+    return "job failed" + why + codeText;
+}
+
 // TRUE while the worker still has a job or a page of one.
 bool Busy(HostContext *context)
 {
@@ -89,29 +166,25 @@ bool Busy(HostContext *context)
 
 int RunHostRun(int argc, char **argv)
 {
-    const char *usage = "usage: brenna host run JOB.prn --out DIR [--fault SCRIPT]";
-    if (argc != 3 && argc != 5)
-        return Fail(usage);
-    if (std::strcmp(argv[1], "--out") || (argc == 5 && std::strcmp(argv[3], "--fault")))
-        return Fail(usage);
-    if (plt_RootDir().empty())
-        return Fail("BRENNA_ROOT names no system root (make one with: brenna root init DIR)");
+    RunOptions options;
+    std::string error;
+    if (!ParseOptions(argc, argv, options, error))
+        return Fail(error);
+    if (!RootIsMade(error))
+        return Fail(error);
     std::string stream, script;
-    if (!ReadAll(argv[0], stream))
-        return Fail(std::string("cannot read ") + argv[0]);
-    if (argc == 5 && !ReadAll(argv[4], script))
-        return Fail(std::string("cannot read ") + argv[4]);
-    fs::path out = argv[2];
-    std::error_code ec;
-    fs::create_directories(out, ec);
-    if (ec)
-        return Fail("cannot make " + out.string() + ": " + ec.message());
+    if (!ReadInputFile(options.job, stream, error))
+        return Fail("host run: " + error);
+    if (!options.fault.empty() && !ReadInputFile(options.fault, script, error))
+        return Fail("host run: fault script: " + error);
+    fs::path out = options.out;
+    if (!ClearOutput(out, error))
+        return Fail("host run: " + error);
 
     plt_UseVirtualClock(0);
     SimPrinter *printer = sim_New();
     if (!printer)
         return Fail("cannot make the simulated printer");
-    std::string error;
     if (!script.empty() && !sim_AddFaultsFromText(printer, script, &error)) {
         sim_Free(printer);
         return Fail(std::string("fault script: ") + error);
@@ -175,8 +248,8 @@ int RunHostRun(int argc, char **argv)
     }
     std::fputs(index.c_str(), stdout);
     std::vector<std::string> violations = sim_Violations(printer);
-    for (const std::string &v : violations)
-        std::printf("printer: %s\n", v.c_str());
+    for (const std::string &line : sim_ViolationSummary(violations))
+        std::printf("printer: %s\n", line.c_str());
     if (!WriteAll(out / "pages.txt", index) || !WriteAll(out / "ustatus.txt", replies) ||
         !WriteAll(out / "packets.txt", sim_PacketLog(printer))) {
         std::cerr << "cannot write the logs in " << out.string() << "\n";
@@ -186,7 +259,10 @@ int RunHostRun(int argc, char **argv)
                 (unsigned)printed.size(), (unsigned)printer->packets.size(), (unsigned)violations.size(),
                 out.string().c_str());
     sim_Free(printer);
-    return violations.empty() ? status : 1;
+    if (!violations.empty())
+        status = 1;
+    std::printf("%s\n", OutcomeLine(replies, printed.size(), status).c_str());
+    return status;
 }
 
 } // namespace brenna

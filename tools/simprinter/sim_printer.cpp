@@ -4,6 +4,7 @@
 
 #include "rst.h"
 
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -585,6 +586,62 @@ std::vector<std::string> sim_Violations(SimPrinter *printer)
 {
     std::lock_guard<std::mutex> hold(printer->lock);
     return printer->violations;
+}
+
+// The kind of a violation: its text with each number (a word of hexadecimal
+// digits holding a decimal one) made '#'.
+static std::string sim_ViolationKind(const std::string &text)
+{
+    std::string kind;
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t j = i;
+        bool decimal = false;
+        for (; j < text.size() && std::isxdigit(static_cast<unsigned char>(text[j])); ++j)
+            decimal = decimal || std::isdigit(static_cast<unsigned char>(text[j]));
+        bool word = j > i && (i == 0 || !std::isalnum(static_cast<unsigned char>(text[i - 1]))) &&
+                    (j == text.size() || !std::isalnum(static_cast<unsigned char>(text[j])));
+        if (word && decimal) {
+            kind += '#';
+            i = j;
+        } else {
+            kind += text[i++];
+        }
+    }
+    return kind;
+}
+
+std::vector<std::string> sim_ViolationSummary(const std::vector<std::string> &violations)
+{
+    struct Kind {
+        std::string key;
+        size_t first, count;
+        bool same;
+    };
+    std::vector<Kind> kinds;
+    for (size_t i = 0; i < violations.size(); ++i) {
+        std::string key = sim_ViolationKind(violations[i]);
+        Kind *k = nullptr;
+        for (Kind &seen : kinds)
+            if (seen.key == key)
+                k = &seen;
+        if (!k) {
+            kinds.push_back({key, i, 0, true});
+            k = &kinds.back();
+        }
+        ++k->count;
+        k->same = k->same && violations[i] == violations[k->first];
+    }
+    std::vector<std::string> lines;
+    for (const Kind &k : kinds) {
+        std::string line = violations[k.first];
+        if (k.count > 1 && k.same)
+            line += " (" + std::to_string(k.count) + " times)";
+        else if (k.count > 1)
+            line += " (" + std::to_string(k.count) + " of this kind, the first shown)";
+        lines.push_back(line);
+    }
+    return lines;
 }
 
 // One line a received packet: sequence, letter, payload size and bytes, plain bytes after it.

@@ -39,7 +39,7 @@ refused "usage: brenna gdi info" gdi info
 refused "usage: brenna gdi info" gdi frobnicate
 refused "is not ID=VALUE" gdi info --printer Mono x=1
 refused "'abc' is not a" gdi info --printer Mono 12=abc
-refused "has no storage" gdi info --printer Mono 9999=1
+refused "item 9999 has no place" gdi info --printer Mono 9999=1
 refused "refused a device context on 'Mono' (error 87)" gdi info --printer Mono 6=12 9=20 10=20
 rm -rf "$root" "$root".*
 echo "gdi_info: ok"
