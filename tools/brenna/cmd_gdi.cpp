@@ -218,6 +218,8 @@ int RunGdi(int argc, char **argv)
 {
     if (argc >= 1 && !std::strcmp(argv[0], "info"))
         return RunGdiInfo(argc - 1, argv + 1);
+    if (argc >= 1)
+        return Fail(std::string("gdi: unknown subcommand '") + argv[0] + "' (" + kGdiUsage + ")");
     return Fail(kGdiUsage);
 }
 

@@ -36,7 +36,7 @@ grep -q '^  szlPhysSize  *7015 x 4960$' "$root.out" || fail "A4 landscape"
 "$brenna" gdi info --help | grep -q '^usage: brenna gdi info' || fail "help"
 refused "no printer 'Nope'" gdi info --printer Nope
 refused "usage: brenna gdi info" gdi info
-refused "usage: brenna gdi info" gdi frobnicate
+refused "gdi: unknown subcommand 'frobnicate'" gdi frobnicate
 refused "is not ID=VALUE" gdi info --printer Mono x=1
 refused "'abc' is not a" gdi info --printer Mono 12=abc
 refused "item 9999 has no place" gdi info --printer Mono 9999=1
