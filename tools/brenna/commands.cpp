@@ -19,6 +19,7 @@ int RunSettings(int argc, char **argv);
 int RunCaps(int argc, char **argv);
 int RunJobHeader(int argc, char **argv);
 int RunFavourites(int argc, char **argv);
+int RunPdl(int argc, char **argv);
 int RunGdi(int argc, char **argv);
 
 const char kNoRootMessage[] = "BRENNA_ROOT names no system root (make one with: brenna root init DIR)";
@@ -69,7 +70,10 @@ const char kModelHelp[] =
 
 const char kDemoHelp[] =
     "usage: brenna demo\n"
-    "Runs the main job on the sample model in a system root of its own, which it removes.\n" EXIT_STATUS_TEXT;
+    "Runs the main job on the sample model in a system root of its own, which it removes:\n"
+    "installs the printer, prints a RAW job, draws a test page through the page-description\n"
+    "library and prints it through the host module on the simulated printer, and opens a\n"
+    "device context on the printer through the graphics driver.\n" EXIT_STATUS_TEXT;
 
 const char kItemHelp[] =
     "usage: brenna item get FILE ITEM\n"
@@ -141,6 +145,16 @@ const char kFavouritesHelp[] =
     "show  favourite N (1 to 99) with its settings\n"
     "  --user USER  another user's store (the root's user)\n" EXIT_STATUS_TEXT;
 
+const char kPdlHelp[] =
+    "usage: brenna pdl run CALLS --printer NAME -o JOB.prn [--out DIR]\n"
+    "Plays the page-description library calls of CALLS (one a line, as the library logs\n"
+    "them; lines starting with # are notes) through the library the printer's model names,\n"
+    "loaded by name as the driver loads it, on a RAW job of the printer.\n"
+    "  -o JOB.prn  the job's bytes (written only when every call succeeded)\n"
+    "  --out DIR   the rendered sheets, as sheetNNNN.pbm and sheetNNNN.png\n"
+    "A line that does not read as a call, or a call the library refuses, stops the run with\n"
+    "its line number.\n" EXIT_STATUS_TEXT;
+
 const char kGdiHelp[] =
     "usage: brenna gdi info --printer NAME [ID=VALUE...]\n"
     "A device context on the printer through the GDI host, which loads the printer's graphics\n"
@@ -166,6 +180,8 @@ const Command kCommands[] = {
      kJobHeaderHelp, RunJobHeader},
     {"favourites", "favourites list|show --printer NAME [--user USER] [N]  a user's stored favourites",
      kFavouritesHelp, RunFavourites},
+    {"pdl", "pdl run CALLS --printer NAME -o JOB.prn [--out DIR]  play library calls into a job; its sheets",
+     kPdlHelp, RunPdl},
     {"gdi", "gdi info --printer NAME [ID=VALUE...]  what the graphics driver tells GDI of a device context",
      kGdiHelp, RunGdi},
 };
