@@ -16,6 +16,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// In the fuzz build the modules carry libFuzzer's coverage counters, which the
+// fuzzer clears before every input: a module must stay mapped once loaded, or
+// the counters of one that was freed would be cleared in unmapped memory.
+#ifdef PLT_KEEP_MODULES_MAPPED
+const int kModuleOpenFlags = RTLD_NODELETE;
+#else
+const int kModuleOpenFlags = 0;
+#endif
+
 namespace {
 
 // The program's handle is the image base Windows gives an executable.
@@ -293,7 +302,7 @@ HMODULE LoadModule(const std::u16string &name, DWORD flags)
     }
     if (!elf)
         return Fail(ERROR_BAD_EXE_FORMAT);
-    void *dl = dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void *dl = dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL | kModuleOpenFlags);
     if (!dl) {
         const char *why = dlerror();
         bool missing = why && std::strstr(why, "cannot open shared object file");
