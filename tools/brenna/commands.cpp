@@ -15,6 +15,7 @@ int RunSettings(int argc, char **argv);
 int RunCaps(int argc, char **argv);
 int RunJobHeader(int argc, char **argv);
 int RunFavourites(int argc, char **argv);
+int RunColour(int argc, char **argv);
 
 namespace {
 
@@ -29,6 +30,7 @@ const Command kCommands[] = {
     {"caps", "caps --printer NAME [DC_NAME]       what DrvDeviceCapabilities answers", RunCaps},
     {"jobheader", "jobheader --printer NAME [ID=VALUE...]  the job header sent for the printer's settings", RunJobHeader},
     {"favourites", "favourites list|show --printer NAME [--user USER] [N]  a user's stored favourites", RunFavourites},
+    {"colour", "colour profile FILE | colour match (--profile FILE | --monitor K:G) R,G,B...  colour matching", RunColour},
 };
 
 } // namespace
