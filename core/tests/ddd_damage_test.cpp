@@ -49,8 +49,9 @@ TEST_F(DddDamage, TruncatedAtEveryLength)
     for (size_t length = 0; length < bytes.size(); ++length) {
         MbdBytes cut(bytes.begin(), bytes.begin() + length);
         bool opened = OpenImage(cut);
-        if (length < DDD_OFS_FIELDS)
+        if (length < DDD_OFS_FIELDS) {
             EXPECT_FALSE(opened) << length << ": a cut fixed header is refused";
+        }
         if (opened) {
             dddwalk::WalkResult r = dddwalk::Walk(&main_, &linked_);
             EXPECT_FALSE(r.unknownStatus) << length;

@@ -364,10 +364,11 @@ TEST_F(DddRecords, TypedValuesOfEveryForm)
         EXPECT_EQ(o->value.owned, c.owned ? 1u : 0u) << c.what;
         if (c.present) {
             EXPECT_EQ(Number(o->value), c.number) << c.what;
-            if (!c.owned)
+            if (!c.owned) {
                 EXPECT_TRUE((BYTE *)o->value.value > main_.data &&
                             (BYTE *)o->value.value < main_.data + main_.length)
                     << c.what;
+            }
         }
         ddd_ReleaseRecord(r);
     }
@@ -673,8 +674,9 @@ TEST_F(DddRecords, ExpandsValueArrays)
                 EXPECT_EQ(((BYTE *)v->value)[2 * (c.count - 1)], c.last) << c.position;
             }
         }
-        if (c.status == DDD_OK && !c.count)
+        if (c.status == DDD_OK && !c.count) {
             EXPECT_EQ(v->value, nullptr) << "an empty array leaves no value";
+        }
         ddd_ReleaseRecord(r);
     }
     TypedValue plain = {3, 2, NULL, 0, 0};

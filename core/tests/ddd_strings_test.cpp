@@ -164,8 +164,9 @@ TEST_F(DddStrings, DoubleByteTextCountsCharacters)
         std::string text;
         WORD size = 0;
         ASSERT_EQ(Decode(mbd_EncodeString(mbd_Text(c.ansi)), &text, &size), DDD_OK) << c.what;
-        if (c.text)
+        if (c.text) {
             EXPECT_EQ(text, c.text) << c.what;
+        }
         EXPECT_EQ(size, c.size) << c.what;
     }
 }

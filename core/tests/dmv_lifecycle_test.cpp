@@ -101,8 +101,9 @@ TEST_F(Lifecycle, ConvertSizeAndModeRules)
         EXPECT_EQ(c.result, dmv_ConvertDevmode(TEXT("Office"), session_, &in->dm, &out->dm, &size, c.mode))
             << c.size << " " << c.mode;
         EXPECT_EQ(c.sizeAfter, size);
-        if (c.result < 0)
+        if (c.result < 0) {
             EXPECT_EQ(c.error, GetLastError());
+        }
     }
     SetLastError(0xdeadbeef);
     EXPECT_EQ(-2, dmv_ConvertDevmode(TEXT("Office"), session_, &in->dm, &out->dm, nullptr, DMV_CDM_CONVERT));
@@ -204,8 +205,9 @@ TEST_F(Lifecycle, DeviceSettingsByVersion)
             EXPECT_EQ(0, std::memcmp(&out, &defaults, sizeof(out))) << c.what;
         else
             EXPECT_EQ(DMV_FORMAT_WORD, dmv_GetValueOrMinusOne(nullptr, &out, ITEM_DEVICE_CONFIG_STAMP)) << c.what;
-        if (c.result == 0 && c.layout >= 0x5000)
+        if (c.result == 0 && c.layout >= 0x5000) {
             EXPECT_EQ(77u, dmv_GetValueOrMinusOne(nullptr, &out, ITEM_UI_LANGUAGE)) << c.what;
+        }
     }
     EXPECT_EQ(-1, dmv_MigrateDeviceSettings(nullptr, Dev(), session_));
 }

@@ -291,8 +291,9 @@ TEST(PolicyValues, ParseAndMap)
     for (const Map &m : maps) {
         INT setting = -1;
         EXPECT_EQ(dmv_MapPolicyValue(m.mode, m.item, m.flags, m.policy, &setting), m.mapped) << m.item;
-        if (m.mapped)
+        if (m.mapped) {
             EXPECT_EQ(setting, m.setting) << m.item;
+        }
     }
     const PolicyItem *preset = nullptr;
     WORD count = 0;

@@ -128,8 +128,9 @@ TEST_F(HeaderTest, CapacityIsNeverPassed)
     for (const Case &c : cases) {
         std::string text;
         EXPECT_EQ(c.result, Build(&text, c.capacity)) << c.capacity;
-        if (c.result > 0)
+        if (c.result > 0) {
             EXPECT_EQ(whole, text);
+        }
     }
     std::vector<CHAR> out(64);
     EXPECT_EQ(JHD_E_COPY, jhd_BuildHeader(&main_, &linked_, &request_, nullptr, 64));

@@ -112,8 +112,9 @@ TEST_F(ScrCodec, DecoderBlanksPaddingAndPartialGroups)
     for (const Case &c : cases) {
         std::string back;
         EXPECT_EQ(Decode(c.text, &back), c.result) << c.text;
-        if (c.result == 0)
+        if (c.result == 0) {
             EXPECT_EQ(back, c.clear) << c.text;
+        }
     }
     // The length bounds the read even without a NUL after it.
     const char noNul[4] = {'Z', 'm', '9', 'v'};

@@ -177,8 +177,9 @@ TEST_F(StoChunk, InterruptedRewriteReadsAsOldOrNew)
             SCOPED_TRACE(testing::Message() << c.oldSize << " -> " << c.newSize << ", write " << n);
             sto_DeleteChunkedData(printer_, CHUNK_PRINTER_DATA);
             std::vector<BYTE> oldData = Pattern(c.oldSize, 11), newData = Pattern(c.newSize, 12);
-            if (c.oldSize)
+            if (c.oldSize) {
                 ASSERT_EQ(sto_WriteChunkedData(printer_, oldData.data(), (DWORD)c.oldSize, CHUNK_PRINTER_DATA), 1);
+            }
             plt_FailPrinterDataWrite(n, ERROR_DISK_FULL);
             INT written = sto_WriteChunkedData(printer_, newData.data(), (DWORD)c.newSize, CHUNK_PRINTER_DATA);
             plt_FailPrinterDataWrite(0, 0);

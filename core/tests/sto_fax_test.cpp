@@ -103,8 +103,9 @@ TEST_F(StoFax, NumberListFormatting)
         WCHAR out[81];
         std::u16string list = W(c.list);
         EXPECT_EQ(sto_FormatFaxNumberList(list.c_str(), out, 81), c.ok) << c.list;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(std::u16string(out), W(c.formatted)) << c.list;
+        }
     }
     // 20 pieces make 80 characters; 21 are refused.
     std::string twenty, more;
@@ -153,8 +154,9 @@ TEST_F(StoFax, LimitsAndCapacity)
         INT len = -5;
         EXPECT_EQ(sto_MakeFaxJobAttribute(1, &s, &p, c.capacity, FALSE, FALSE, out, &len), c.ok ? 1 : 0);
         EXPECT_EQ(len, c.ok ? 17 : 0) << c.capacity;
-        if (!c.ok)
+        if (!c.ok) {
             EXPECT_EQ(out[0], '#') << "nothing written before the line fits";
+        }
     }
     EXPECT_EQ(sto_MakeFaxJobAttribute(1, nullptr, &p, 64, FALSE, FALSE, nullptr, &n), 0);
 }

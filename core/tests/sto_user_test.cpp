@@ -79,8 +79,9 @@ TEST_F(StoUser, KeyPathIsBaseAndUpperCaseHexOfTheIdentity)
     for (const Case &c : {Case{(DWORD)want.size() + 1, 1}, Case{(DWORD)want.size(), 0}, Case{600, 1}}) {
         WCHAR path[600];
         EXPECT_EQ(sto_BuildUserKeyPath(base.c_str(), id, nullptr, path, c.capacity), c.ok) << c.capacity;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(std::u16string(path), want);
+        }
     }
     WCHAR path[600];
     ASSERT_EQ(sto_BuildUserKeyPath(base.c_str(), id, TEXT("Stamps\\Others"), path, 600), 1);
@@ -134,8 +135,9 @@ TEST_F(StoUser, ValueAccessResults)
         memset(buffer, 0, sizeof(buffer));
         EXPECT_EQ(sto_QueryUserValue(printer_, session_, buffer, c.capacity, TEXT("Favorite"), TEXT("X")), c.result)
             << c.capacity;
-        if (c.result == 0)
+        if (c.result == 0) {
             EXPECT_EQ(memcmp(buffer, data, 4), 0);
+        }
     }
     EXPECT_EQ(sto_HasUserSettings(printer_, session_), 0);
     StoreUserValue({9});

@@ -90,9 +90,10 @@ TEST(UtlFormat, CapacityIsNeverReached)
         INT n = utl_FormatNumbered(out, c.capacity, TEXT("ab%1scd"), args);
         EXPECT_EQ(std::u16string(out), c.expected) << c.capacity;
         EXPECT_EQ(n, lstrlenW(out));
-        if (c.capacity)
+        if (c.capacity) {
             for (int i = c.capacity; i < 16; ++i)
                 EXPECT_EQ(out[i], 0x7777) << "written beyond capacity " << c.capacity;
+        }
     }
 }
 

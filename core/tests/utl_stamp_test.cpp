@@ -125,8 +125,9 @@ TEST(UtlFinishing, BindingEdgeByLayout)
         FinishingLayout l = {c.orientation, c.pages, c.logical};
         WORD physical = 0xEEEE;
         EXPECT_EQ(utl_MapBindingEdge(&l, &physical), c.rc) << c.orientation << "/" << c.pages << "/" << c.logical;
-        if (c.rc == 0)
+        if (c.rc == 0) {
             EXPECT_EQ(physical, c.physical) << c.orientation << "/" << c.pages << "/" << c.logical;
+        }
     }
     WORD w;
     EXPECT_EQ(utl_MapBindingEdge(nullptr, &w), 1);

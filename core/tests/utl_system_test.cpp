@@ -165,8 +165,9 @@ TEST_F(UtlSystem, MultibyteCountsAndCodePages)
         for (WCHAR &w : out)
             w = 0x7777;
         EXPECT_EQ(utl_AnsiToWideCounted(0, out, text, c.capacity), c.count) << c.capacity;
-        if (c.out)
+        if (c.out) {
             EXPECT_EQ(std::u16string(out), c.out) << c.capacity;
+        }
         for (INT i = c.capacity; i < 8; ++i)
             EXPECT_EQ(out[i], 0x7777) << "written beyond capacity " << c.capacity;
     }

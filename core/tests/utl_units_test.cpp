@@ -135,8 +135,9 @@ TEST(UtlItemIds, OldIdsMapToCurrentIds)
     for (const Case &c : cases) {
         WORD current = 0;
         EXPECT_EQ(utl_MapOldItemId(c.old, &current, c.version), c.listed) << c.old;
-        if (c.listed)
+        if (c.listed) {
             EXPECT_EQ(current, c.current) << c.old;
+        }
     }
     WORD current = 0;
     EXPECT_EQ(utl_MapOldItemId(1025, nullptr, 0), 0);

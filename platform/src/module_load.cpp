@@ -76,7 +76,9 @@ void FixedEntries(PltProcessBlock *b)
     char exe[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
     exe[n > 0 ? n : 0] = 0;
-    std::strncpy(program->hostPath, exe, PLT_HOST_PATH - 1);
+    size_t length = std::strlen(exe) < PLT_HOST_PATH - 1 ? std::strlen(exe) : PLT_HOST_PATH - 1;
+    std::memcpy(program->hostPath, exe, length);
+    program->hostPath[length] = 0;
     PltModuleEntry *system = NewEntry(b, PLT_MODULE_SYSTEM, 0);
     system->handle = kSystemHandle;
     system->pinned = true;

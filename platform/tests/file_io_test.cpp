@@ -35,6 +35,8 @@ protected:
 
 const WCHAR *kPath = TEXT("C:\\Windows\\Temp\\data.bin");
 const char *kHost = "drives/c/Windows/Temp/data.bin";
+// Where the share-mode test tries to move the file while it is held.
+const WCHAR *kMoved = TEXT("C:\\Windows\\Temp\\moved.bin");
 
 TEST_F(FileIo, DispositionsOnMissingAndExistingFiles)
 {
@@ -324,9 +326,14 @@ TEST_F(FileIo, ShareModesWithinTheProcess)
     SetLastError(0xdeadbeef);
     EXPECT_FALSE(DeleteFileW(kPath));
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION);
-    EXPECT_FALSE(MoveFileW(kPath, TEXT("C:\Windows\Temp\moved.bin")));
+    EXPECT_FALSE(MoveFileW(kPath, kMoved));
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION);
+    EXPECT_EQ(GetFileAttributesW(kMoved), INVALID_FILE_ATTRIBUTES) << "a refused move leaves no target";
     CloseHandle(held);
+    // Once the file is free the same move goes through, to a well-formed name.
+    EXPECT_TRUE(MoveFileW(kPath, kMoved));
+    EXPECT_NE(GetFileAttributesW(kMoved), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(MoveFileW(kMoved, kPath));
     HANDLE sharing = CreateFileW(kPath, R, SR | SD, nullptr, OPEN_EXISTING, 0, nullptr);
     EXPECT_TRUE(DeleteFileW(kPath));  // shared for deleting
     CloseHandle(sharing);

@@ -73,8 +73,9 @@ TEST_F(UserWindowTest, HandlesAreNeverReused)
         HWND w = plt_CreateTestWindow(nullptr, Inst(1));
         ASSERT_NE(w, nullptr);
         EXPECT_TRUE(seen.insert(w).second);
-        if (i % 2 == 0)
+        if (i % 2 == 0) {
             EXPECT_TRUE(plt_DestroyTestWindow(w));
+        }
     }
     // Even with every window gone, the next handle is new.
     for (HWND w : seen)

@@ -3,6 +3,7 @@
 // with its answer and, for lists, the entries.
 #include "commands.h"
 #include "tool_settings.h"
+#include "item_number.h"
 
 #include "ddd_session.h"
 #include "itm.h"
@@ -27,7 +28,7 @@ namespace brenna {
 
 namespace {
 
-const char kUsage[] = "usage: brenna caps --printer NAME [DC_NAME]";
+const char kUsage[] = "usage: brenna caps --printer NAME [DC_NAME] [ID=VALUE...]";
 
 
 struct CapsRun {
@@ -70,19 +71,20 @@ bool OpenCaps(const std::string &printer, CapsRun &run, std::string &error)
         error = "no printer '" + printer + "'";
         return false;
     }
+    // Without the model or its defaults most answers would be -1: that is a failure, not an answer.
     run.session = ddd_OpenSession(run.printer);
     if (!run.session) {
-        // The constant answers need no model.
-        std::fprintf(stderr, "brenna: the model description of '%s' cannot be opened\n", printer.c_str());
-        return true;
+        error = "the model description of '" + printer + "' cannot be opened";
+        return false;
     }
     run.flags = ITM_CAPS_MODEL;
     run.document = std::make_unique<DocumentSettings>();
     run.device = std::make_unique<DeviceSettings>();
-    if (itm_BuildDefaultSettings(run.session, run.document.get(), run.device.get(), name.c_str()))
-        run.flags |= ITM_CAPS_DOCUMENT | ITM_CAPS_DEVICE;
-    else
-        std::fprintf(stderr, "brenna: the default settings could not be built; capabilities that need them answer -1\n");
+    if (!itm_BuildDefaultSettings(run.session, run.document.get(), run.device.get(), name.c_str())) {
+        error = "the default settings of '" + printer + "' could not be built (the model description is damaged)";
+        return false;
+    }
+    run.flags |= ITM_CAPS_DOCUMENT | ITM_CAPS_DEVICE;
     return true;
 }
 
@@ -145,15 +147,32 @@ void ShowCapability(CapsRun &run, WORD index)
 // Runs "caps --printer NAME [DC_NAME]"; answers the exit status.
 int RunCaps(int argc, char **argv)
 {
-    if (argc < 2 || argc > 3 || std::strcmp(argv[0], "--printer"))
+    if (argc < 2 || std::strcmp(argv[0], "--printer"))
         return Fail(kUsage);
     WORD only = 0;
-    if (argc == 3 && !(only = itm_CapsIndexByName(argv[2])))
-        return Fail("caps: unknown capability '" + std::string(argv[2]) + "'");
+    std::vector<const char *> changes;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strchr(argv[i], '='))
+            changes.push_back(argv[i]);
+        else if (only)
+            return Fail(kUsage);
+        else if (!(only = itm_CapsIndexByName(argv[i])))
+            return Fail("caps: unknown capability '" + std::string(argv[i]) + "'");
+    }
     CapsRun run;
     std::string error;
+    if (!RootIsMade(error))
+        return Fail(error);
     if (!OpenCaps(argv[1], run, error))
         return Fail("caps: " + error);
+    for (const char *arg : changes) {
+        ItemChange change;
+        if (!ParseItemChange(arg, run.session, change, error))
+            return Fail("caps: " + error);
+        if (!itm_SetItemValue(change.item, run.document.get(), run.device.get(), -1, change.type, &change.value))
+            return Fail("caps: item " + std::to_string(change.item) + " does not take '" +
+                        std::string(std::strchr(arg, '=') + 1) + "'");
+    }
     if (only) {
         ShowCapability(run, only);
         return 0;

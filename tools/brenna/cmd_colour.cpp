@@ -172,25 +172,30 @@ int RunMatch(int argc, char **argv)
 
 } // namespace
 
+extern const char kColourHelp[] =
+    "usage: brenna colour profile FILE\n"
+    "       brenna colour match (--profile FILE | --monitor KELVIN:GAMMA) R,G,B...\n"
+    "profile  the class, colour space, connection space, tags (offsets and sizes) and the\n"
+    "         transform of an ICC profile, or the code and the reason it is refused\n"
+    "match    each colour as colour matching turns it (RGB in, sRGB out)\n"
+    "  --profile FILE          an ICC profile file\n"
+    "  --monitor KELVIN:GAMMA  a built-in monitor profile: 5000, 6500 or 9300 K and a gamma\n"
+    "                          code 10, 14, 18, 22 or 26 (6500:22)\n"
+    "FILE is a Windows path or a host path inside the system root.\n"
+    "exit status: 0 done, 1 failed (one line on standard error)\n";
+
 // colour profile|match ...
 int RunColour(int argc, char **argv)
 {
-    if (argc >= 1 && (!std::strcmp(argv[0], "--help") || !std::strcmp(argv[0], "help"))) {
-        std::printf("%s\n", kUsage);
-        std::printf("  profile FILE   class, colour space, connection space, tags and transform of an ICC profile\n"
-                    "  match          the colours as colour matching turns them (RGB in, sRGB out)\n"
-                    "FILE is a Windows path or a host path inside the system root.\n");
-        return 0;
-    }
     if (argc < 1)
         return Fail(kUsage);
-    if (plt_RootDir().empty())
-        return Fail("BRENNA_ROOT is not set (make a system root with 'brenna root init DIR')");
-    if (!std::strcmp(argv[0], "profile"))
-        return RunProfile(argc - 1, argv + 1);
-    if (!std::strcmp(argv[0], "match"))
-        return RunMatch(argc - 1, argv + 1);
-    return Fail(std::string("colour: unknown action '") + argv[0] + "' (profile or match)");
+    bool profile = !std::strcmp(argv[0], "profile");
+    if (!profile && std::strcmp(argv[0], "match"))
+        return Fail(std::string("colour: unknown subcommand '") + argv[0] + "' (profile or match)");
+    std::string error;
+    if (!RootIsMade(error))
+        return Fail(error);
+    return profile ? RunProfile(argc - 1, argv + 1) : RunMatch(argc - 1, argv + 1);
 }
 
 } // namespace brenna

@@ -211,7 +211,9 @@ int RunFavourites(int argc, char **argv)
         else
             return Fail(kUsage);
     }
-    if (printer.empty() || (verb != "list" && verb != "show") || (verb == "show") != !number.empty())
+    if (verb != "list" && verb != "show")
+        return Fail("favourites: unknown subcommand '" + verb + "'\n" + kUsage);
+    if (printer.empty() || (verb == "show") != !number.empty())
         return Fail(kUsage);
     unsigned n = 0;
     if (verb == "show") {
@@ -223,6 +225,8 @@ int RunFavourites(int argc, char **argv)
     }
     FavouritesRun run;
     std::string error;
+    if (!RootIsMade(error))
+        return Fail(error);
     if (!Open(printer, user, run, error))
         return Fail(error);
     return verb == "list" ? List(run) : Show(run, n);

@@ -109,13 +109,16 @@ int RunHost(int argc, char **argv)
         return RunHostParse(argc - 1, argv + 1);
     if (argc >= 1 && !std::strcmp(argv[0], "run"))
         return RunHostRun(argc - 1, argv + 1);
-    if (argc != 1 || std::strcmp(argv[0], "pjl"))
-        return Fail("usage: brenna host pjl   (PJL lines on standard input)\n"
-                    "       brenna host parse JOB.prn --out DIR\n"
-                    "       brenna host run JOB.prn --out DIR [--fault SCRIPT]");
-    if (plt_RootDir().empty())
-        return Fail("BRENNA_ROOT names no system root (make one with: brenna root init DIR)");
+    const char usage[] = "usage: brenna host pjl   (PJL lines on standard input)\n"
+                         "       brenna host parse JOB.prn --out DIR\n"
+                         "       brenna host run JOB.prn --out DIR [--fault SCRIPT]";
+    if (argc >= 1 && std::strcmp(argv[0], "pjl"))
+        return Fail(std::string("host: unknown subcommand '") + argv[0] + "'\n" + usage);
+    if (argc != 1)
+        return Fail(usage);
     std::string error;
+    if (!RootIsMade(error))
+        return Fail(error);
     if (!InstallModule(error))
         return Fail(error);
     HMODULE module = LoadLibraryW(kModulePath);

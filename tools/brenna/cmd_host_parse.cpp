@@ -106,12 +106,12 @@ int RunHostParse(int argc, char **argv)
     const char *usage = "usage: brenna host parse JOB.prn --out DIR";
     if (argc != 3 || std::strcmp(argv[1], "--out"))
         return Fail(usage);
-    if (plt_RootDir().empty())
-        return Fail("BRENNA_ROOT names no system root (make one with: brenna root init DIR)");
-    std::ifstream in(argv[0], std::ios::binary);
-    if (!in)
-        return Fail(std::string("cannot read ") + argv[0]);
-    std::vector<BYTE> stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error, bytes;
+    if (!RootIsMade(error))
+        return Fail(error);
+    if (!ReadInputFile(argv[0], bytes, error))
+        return Fail("host parse: " + error);
+    std::vector<BYTE> stream(bytes.begin(), bytes.end());
     ParseRun run;
     run.out = argv[2];
     std::error_code ec;
@@ -151,6 +151,8 @@ int RunHostParse(int argc, char **argv)
     PrintReplies(run.context);
     std::printf("%d page(s) written to %s\n", run.pages, run.out.string().c_str());
     hst_FreeContext(run.context);
+    if (run.pages == 0 && status == 0)
+        status = Fail("host parse: no page in " + std::string(argv[0]) + " (not a page stream, or one without pages)");
     return run.failed ? 1 : status;
 }
 

@@ -16,6 +16,8 @@
 #include "pyx.h"
 #include "sim.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -33,20 +35,16 @@ namespace {
 
 // Bytes handed in with one PYX_Write call, as a port-side component would.
 const DWORD kChunk = 65536;
-// Polls of 100 ms of virtual time before the run gives up on an unfinished job.
-const int kIdlePolls = 36000;
+// Virtual time between two looks at the module. Virtual time moves only
+// while the module's threads wait too, so the looks never hurry the worker.
+const DWORD kLookMs = 100;
+// Virtual time in which nothing moves (no byte taken, no packet, no page, no
+// reply) before the run gives up: longer than any wait of the worker's (the
+// longest, a printer warming up, is 300 s), so only a job that cannot go on
+// reaches it.
+const ULONGLONG kStillMs = 600000;
 // Every unsolicited status on, ahead of the job's own PJL.
 const char kUstatusOn[] = "\x1b%-12345X@PJL USTATUS DEVICE=ON\r\n@PJL USTATUS JOB=ON\r\n@PJL USTATUS PAGE=ON\r\n";
-
-// Reads a whole file; FALSE when it cannot be read.
-bool ReadAll(const char *path, std::string &out)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
 
 // Writes text to a file; FALSE when it cannot be written.
 bool WriteAll(const fs::path &path, const std::string &text)
@@ -56,62 +54,182 @@ bool WriteAll(const fs::path &path, const std::string &text)
     return (bool)file;
 }
 
-// Hands bytes to the module, again while it takes nothing, gathering replies.
-bool Feed(HANDLE handle, const BYTE *data, size_t length, std::string &replies)
+// Takes the queued replies.
+void TakeReplies(HANDLE handle, std::string &replies)
+{
+    BYTE buffer[4096];
+    DWORD got = 0;
+    while (PYX_Read(handle, buffer, sizeof(buffer), &got) && got)
+        replies.append((const char *)buffer, got);
+}
+
+// Tells whether the job moved since the last look: the pages printed, the
+// replies, the free slots of the ring (not the packets: the worker asks the
+// printer for its status all the while it waits).
+class Progress {
+public:
+    Progress(SimPrinter *printer, HostContext *context) : printer_(printer), context_(context) {}
+    // TRUE when something moved since the last look (or kStillMs have not yet passed).
+    bool Moving(size_t replies)
+    {
+        size_t pages;
+        {
+            std::lock_guard<std::mutex> hold(printer_->lock);
+            pages = printer_->printed.size();
+        }
+        DWORD free = pls_CountFreeSlots(context_);
+        ULONGLONG now = GetTickCount64();
+        if (pages != pages_ || replies != replies_ || free != free_ || !since_) {
+            pages_ = pages, replies_ = replies, free_ = free, since_ = now;
+            return true;
+        }
+        return now - since_ < kStillMs;
+    }
+
+private:
+    SimPrinter *printer_;
+    HostContext *context_;
+    size_t pages_ = 0, replies_ = 0;
+    DWORD free_ = 0;
+    ULONGLONG since_ = 0;
+};
+
+// Hands bytes to the module, again while it takes nothing, gathering replies;
+// FALSE when the module stops taking them (nothing moves for kStillMs).
+bool Feed(HANDLE handle, Progress &progress, const BYTE *data, size_t length, std::string &replies)
 {
     size_t pos = 0;
-    int stalls = 0;
-    while (pos < length && stalls < kIdlePolls) {
+    while (pos < length) {
         DWORD n = length - pos < kChunk ? (DWORD)(length - pos) : kChunk;
         DWORD took = 0;
         if (!PYX_Write(handle, data + pos, n, &took))
             return false;
         pos += took;
-        BYTE buffer[4096];
-        DWORD got = 0;
-        while (PYX_Read(handle, buffer, sizeof(buffer), &got) && got)
-            replies.append((const char *)buffer, got);
-        if (took)
-            stalls = 0;
-        else
-            ++stalls, Sleep(100);
+        TakeReplies(handle, replies);
+        if (!progress.Moving(replies.size() + pos))
+            return false;
+        if (!took)
+            Sleep(kLookMs);
     }
-    return pos == length;
+    return true;
+}
+
+// What the command line asks for.
+struct RunOptions {
+    std::string job, out, fault;
+};
+
+const char kUsage[] = "usage: brenna host run JOB.prn --out DIR [--fault SCRIPT]";
+
+// Reads the job and the options, in any order; false with the error line.
+bool ParseOptions(int argc, char **argv, RunOptions &o, std::string &error)
+{
+    for (int i = 0; i < argc; ++i) {
+        std::string a = argv[i];
+        bool hasValue = i + 1 < argc;
+        if (a == "--out" && hasValue && o.out.empty())
+            o.out = argv[++i];
+        else if (a == "--fault" && hasValue && o.fault.empty())
+            o.fault = argv[++i];
+        else if (!a.empty() && a[0] != '-' && o.job.empty())
+            o.job = a;
+        else {
+            error = "host run: unknown, repeated or incomplete argument '" + a + "'\n" + kUsage;
+            return false;
+        }
+    }
+    if (o.job.empty() || o.out.empty()) {
+        error = std::string("host run: a job file and --out DIR are required\n") + kUsage;
+        return false;
+    }
+    return true;
+}
+
+// Makes the output folder and removes the pages and logs an earlier run left in it.
+bool ClearOutput(const fs::path &out, std::string &error)
+{
+    std::error_code ec;
+    fs::create_directories(out, ec);
+    if (ec || !fs::is_directory(out, ec)) {
+        error = "cannot make " + out.string() + (ec ? ": " + ec.message() : ": not a folder");
+        return false;
+    }
+    for (const auto &entry : fs::directory_iterator(out, ec)) {
+        std::string name = entry.path().filename().string();
+        bool page = name.size() == 12 && name.compare(0, 4, "page") == 0 && name.compare(8, 4, ".pbm") == 0;
+        bool log = name == "pages.txt" || name == "ustatus.txt" || name == "packets.txt";
+        if ((page || log) && !fs::remove(entry.path(), ec)) {
+            error = "cannot remove " + entry.path().string() + (ec ? ": " + ec.message() : "");
+            return false;
+        }
+    }
+    if (ec) {
+        error = "cannot read " + out.string() + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+// The last value of "KEY=" in the USTATUS messages, or "".
+std::string LastValue(const std::string &replies, const std::string &key)
+{
+    size_t at = replies.rfind("\n" + key + "=");
+    if (at == std::string::npos)
+        return "";
+    at += key.size() + 2;
+    return replies.substr(at, replies.find_first_of("\r\n\f", at) - at);
+}
+
+// The last line: the outcome of the stream's last job as its USTATUS messages
+// tell it, with the last device code they gave. A job that did not end, printed
+// nothing or ran into printer violations has failed (status becomes 1).
+std::string OutcomeLine(const std::string &replies, size_t printed, int &status)
+{
+    size_t start = replies.rfind("@PJL USTATUS JOB\r\nSTART");
+    std::string job = start == std::string::npos ? replies : replies.substr(start);
+    std::string code = LastValue(replies, "CODE");
+    std::string codeText = code.empty() ? "" : " (last USTATUS CODE=" + code + ")";
+    bool ended = job.find("@PJL USTATUS JOB\r\nEND") != std::string::npos;
+    if (status == 0 && job.find("@PJL USTATUS JOB\r\nCANCELED") != std::string::npos)
+        return "job cancelled after " + std::to_string(printed) + " printed page(s)" + codeText;
+    if (status == 0 && ended && printed)
+        return "job printed: " + std::to_string(printed) + " page(s)" + codeText;
+    std::string why = status ? "" : !ended ? ": it never ended" : ": no page printed";
+    status = 1;
+    return "job failed" + why + codeText;
 }
 
 // TRUE while the worker still has a job or a page of one.
 bool Busy(HostContext *context)
 {
-    return context->sessionOpen || dev_WorkerJob(context) || pls_CountFreeSlots(context) != HST_PAGE_RING;
+    return __atomic_load_n(&context->sessionOpen, __ATOMIC_ACQUIRE) || dev_WorkerJob(context) ||
+           pls_CountFreeSlots(context) != HST_PAGE_RING;
 }
 
 } // namespace
 
 int RunHostRun(int argc, char **argv)
 {
-    const char *usage = "usage: brenna host run JOB.prn --out DIR [--fault SCRIPT]";
-    if (argc != 3 && argc != 5)
-        return Fail(usage);
-    if (std::strcmp(argv[1], "--out") || (argc == 5 && std::strcmp(argv[3], "--fault")))
-        return Fail(usage);
-    if (plt_RootDir().empty())
-        return Fail("BRENNA_ROOT names no system root (make one with: brenna root init DIR)");
+    RunOptions options;
+    std::string error;
+    if (!ParseOptions(argc, argv, options, error))
+        return Fail(error);
+    if (!RootIsMade(error))
+        return Fail(error);
     std::string stream, script;
-    if (!ReadAll(argv[0], stream))
-        return Fail(std::string("cannot read ") + argv[0]);
-    if (argc == 5 && !ReadAll(argv[4], script))
-        return Fail(std::string("cannot read ") + argv[4]);
-    fs::path out = argv[2];
-    std::error_code ec;
-    fs::create_directories(out, ec);
-    if (ec)
-        return Fail("cannot make " + out.string() + ": " + ec.message());
+    if (!ReadInputFile(options.job, stream, error))
+        return Fail("host run: " + error);
+    if (!options.fault.empty() && !ReadInputFile(options.fault, script, error))
+        return Fail("host run: fault script: " + error);
+    fs::path out = options.out;
+    if (!ClearOutput(out, error))
+        return Fail("host run: " + error);
 
     plt_UseVirtualClock(0);
+    const ULONGLONG started = plt_NowFileTime();
     SimPrinter *printer = sim_New();
     if (!printer)
         return Fail("cannot make the simulated printer");
-    std::string error;
     if (!script.empty() && !sim_AddFaultsFromText(printer, script, &error)) {
         sim_Free(printer);
         return Fail(std::string("fault script: ") + error);
@@ -124,26 +242,27 @@ int RunHostRun(int argc, char **argv)
     HostContext *context = (HostContext *)handle;
     std::string replies;
     int status = 0;
-    if (!Feed(handle, (const BYTE *)kUstatusOn, sizeof(kUstatusOn) - 1, replies) ||
-        !Feed(handle, (const BYTE *)stream.data(), stream.size(), replies)) {
+    Progress progress(printer, context);
+    if (!Feed(handle, progress, (const BYTE *)kUstatusOn, sizeof(kUstatusOn) - 1, replies) ||
+        !Feed(handle, progress, (const BYTE *)stream.data(), stream.size(), replies)) {
         std::cerr << "the module stopped taking the job stream\n";
         status = 1;
     }
-    // The worker prints what it has; a job the stream leaves open never ends.
-    int polls = 0;
-    for (; polls < kIdlePolls && Busy(context) && !(context->nesting && !context->sessionOpen); ++polls) {
-        Sleep(100);
-        BYTE buffer[4096];
-        DWORD got = 0;
-        while (PYX_Read(handle, buffer, sizeof(buffer), &got) && got)
-            replies.append((const char *)buffer, got);
+    // The worker prints every page it has, also those of a job the stream
+    // leaves open; the wait ends once the module has nothing left, or once
+    // nothing has moved for kStillMs (such a job never ends).
+    while (Busy(context) && progress.Moving(replies.size() + stream.size())) {
+        Sleep(kLookMs);
+        TakeReplies(handle, replies);
     }
-    if (Busy(context)) {
+    TakeReplies(handle, replies);
+    if (Busy(context) || context->nesting) {
         std::cerr << "the job did not end (the stream may end inside a job)\n";
         status = 1;
     }
     if (!PYX_Close(handle))
         status = Fail("PYX_Close failed");
+    const ULONGLONG elapsedMs = (plt_NowFileTime() - started) / 10000;
 
     // The pages the printer printed, in order.
     std::vector<SimPage> printed;
@@ -175,8 +294,10 @@ int RunHostRun(int argc, char **argv)
     }
     std::fputs(index.c_str(), stdout);
     std::vector<std::string> violations = sim_Violations(printer);
-    for (const std::string &v : violations)
-        std::printf("printer: %s\n", v.c_str());
+    for (const std::string &line : sim_ViolationSummary(violations))
+        std::printf("printer: %s\n", line.c_str());
+    // The same job takes the same virtual time in every run.
+    std::printf("virtual time: %llu.%03u s\n", (unsigned long long)(elapsedMs / 1000), (unsigned)(elapsedMs % 1000));
     if (!WriteAll(out / "pages.txt", index) || !WriteAll(out / "ustatus.txt", replies) ||
         !WriteAll(out / "packets.txt", sim_PacketLog(printer))) {
         std::cerr << "cannot write the logs in " << out.string() << "\n";
@@ -186,7 +307,10 @@ int RunHostRun(int argc, char **argv)
                 (unsigned)printed.size(), (unsigned)printer->packets.size(), (unsigned)violations.size(),
                 out.string().c_str());
     sim_Free(printer);
-    return violations.empty() ? status : 1;
+    if (!violations.empty())
+        status = 1;
+    std::printf("%s\n", OutcomeLine(replies, printed.size(), status).c_str());
+    return status;
 }
 
 } // namespace brenna

@@ -75,6 +75,8 @@ std::string FormatValue(WORD type, const ValueSlot &v)
 // Runs "item get|set"; answers the exit status.
 int RunItem(int argc, char **argv)
 {
+    if (argc >= 1 && std::strcmp(argv[0], "get") && std::strcmp(argv[0], "set"))
+        return Fail(std::string("item: unknown subcommand '") + argv[0] + "'\n" + kUsage);
     if (argc < 3)
         return Fail(kUsage);
     bool set = !std::strcmp(argv[0], "set");
@@ -82,21 +84,18 @@ int RunItem(int argc, char **argv)
         return Fail(kUsage);
     const std::string path = argv[1];
 
-    long long id = 0;
-    if (!ParseWholeNumber(argv[2], id) || id <= 0 || id > 0xFFFF)
-        return Fail(std::string("item: '") + argv[2] + "' is not an item id (1 to 65535, decimal or 0x hex)");
-    WORD item = (WORD)id;
+    WORD item = 0;
+    std::string error;
+    if (!ParseItemId(argv[2], item, error))
+        return Fail("item: " + error);
+    if (!RootIsMade(error))
+        return Fail(error);
     WORD kind = 0;
     const ItemMapEntry *entry = itm_FindEntry(item, &kind);
-    if (!entry)
-        return Fail("item: item " + std::to_string(item) + " has no place in any settings block");
 
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return Fail("item: cannot read " + path);
-    std::stringstream content;
-    content << in.rdbuf();
-    std::string bytes = content.str();
+    std::string bytes;
+    if (!ReadInputFile(path, bytes, error))
+        return Fail("item: " + error);
     const FileKind *file = nullptr;
     for (const FileKind &k : kFileKinds)
         if (k.size == bytes.size())
@@ -113,9 +112,6 @@ int RunItem(int argc, char **argv)
     std::memcpy(target, bytes.data(), bytes.size());
     auto *document = reinterpret_cast<DocumentSettings *>(doc.data());
     auto *device = reinterpret_cast<DeviceSettings *>(dev.data());
-    const ItemTypeName &type = ItemTypeOf(entry->type);
-
-    std::string error;
     if (!TakeSettingsLibrary(error))
         return Fail("item: " + error);
 
@@ -135,35 +131,13 @@ int RunItem(int argc, char **argv)
         return rc;
     }
 
-    const char *text = argv[3];
-    ValueSlot v;
-    v.raw = 0;
-    DWORD size = 0;
-    std::u16string wide;
-    if (entry->type == ITEM_TYPE_LOGFONT) {
+    ItemChange change;
+    if (!ParseItemValue(item, argv[3], nullptr, change, error)) {
         DropSettingsLibrary();
-        return Fail("item: item " + std::to_string(item) + " is a LOGFONT; set the items of its fields instead");
-    } else if (entry->type == ITEM_TYPE_STRING) {
-        wide = plt_FromUtf8(text);
-        DWORD most = itm_EntryFieldSize(entry) / 2 - 1;
-        if (wide.size() > most || wide.find(u'\0') != std::u16string::npos) {
-            DropSettingsLibrary();
-            return Fail("item: the text is too long for item " + std::to_string(item) + " (at most " +
-                        std::to_string(most) + " UTF-16 characters)");
-        }
-        v.pointer = wide.data();
-        size = itm_ValueSize(&v, entry->type, -1);
-    } else {
-        long long number = 0;
-        if (!ParseItemNumber(text, entry->type, number)) {
-            DropSettingsLibrary();
-            return Fail(std::string("item: '") + text + "' is not a " + type.name + " value for item " +
-                        std::to_string(item) + " (" + std::to_string(type.low) + " to " +
-                        std::to_string(type.high) + ")");
-        }
-        v.raw = (ULONGLONG)number & (entry->type == ITEM_TYPE_SHORT ? 0xFFFFu : 0xFFFFFFFFu);
-        size = itm_ValueSize(&v, entry->type, -1);
+        return Fail("item: " + error);
     }
+    ValueSlot v = change.value;
+    DWORD size = itm_ValueSize(&v, entry->type, -1);
     WORD status = itm_SetValue(item, document, device, entry->type, size, &v);
     DropSettingsLibrary();
     if (status)

@@ -72,44 +72,15 @@ std::string Visible(const std::string &bytes)
     return out;
 }
 
-// Sets one item from "ID=VALUE": a text for text items, else a number.
-bool SetItem(const std::string &arg, DocumentSettings *doc, DeviceSettings *dev, std::string &error)
+// Sets one item from "ID=VALUE" as the shared parser reads it.
+bool SetItem(const std::string &arg, ModelSession *session, DocumentSettings *doc, DeviceSettings *dev,
+             std::string &error)
 {
-    size_t eq = arg.find('=');
-    char *end = nullptr;
-    std::string idText = eq == std::string::npos ? std::string() : arg.substr(0, eq);
-    long id = idText.empty() ? -1 : std::strtol(idText.c_str(), &end, 10);
-    if (id <= 0 || id > 0xFFFF || !end || *end) {
-        error = "'" + arg + "' is not ID=VALUE";
+    ItemChange change;
+    if (!ParseItemChange(arg.c_str(), session, change, error))
         return false;
-    }
-    const ItemMapEntry *entry = itm_FindEntry((WORD)id, nullptr);
-    if (!entry) {
-        error = "item " + std::to_string(id) + " has no storage";
-        return false;
-    }
-    std::string value = arg.substr(eq + 1);
-    std::u16string text = plt_FromUtf8(value);
-    ValueSlot slot;
-    slot.raw = 0;
-    if (entry->type == ITEM_TYPE_STRING) {
-        slot.pointer = (void *)text.c_str();
-    } else {
-        long long n = 0;
-        if (!ParseWholeNumber(value.c_str(), n)) {
-            error = "'" + value + "' is not a number for item " + std::to_string(id);
-            return false;
-        }
-        if (!ParseItemNumber(value.c_str(), entry->type, n)) {
-            const ItemTypeName &t = ItemTypeOf(entry->type);
-            error = "'" + value + "' is not a " + t.name + " value for item " + std::to_string(id) + " (" +
-                    std::to_string(t.low) + " to " + std::to_string(t.high) + ")";
-            return false;
-        }
-        slot.raw = (ULONGLONG)n;
-    }
-    if (!itm_SetItemValue((WORD)id, doc, dev, -1, entry->type, &slot)) {
-        error = "item " + std::to_string(id) + " does not take '" + value + "'";
+    if (!itm_SetItemValue(change.item, doc, dev, -1, change.type, &change.value)) {
+        error = "item " + std::to_string(change.item) + " does not take '" + arg.substr(arg.find('=') + 1) + "'";
         return false;
     }
     return true;
@@ -136,6 +107,8 @@ int RunJobHeader(int argc, char **argv)
         return Fail(kJobHeaderUsage);
     HeaderRun run;
     std::string error;
+    if (!RootIsMade(error))
+        return Fail(error);
     run.library = TakeSettingsLibrary(error);
     if (!run.library)
         return Fail(error);
@@ -159,10 +132,11 @@ int RunJobHeader(int argc, char **argv)
     if (info)
         GlobalFree(info);
     if (!converted && !itm_BuildDefaultSettings(run.session, doc.get(), nullptr, name.c_str()))
-        std::fprintf(stderr, "brenna: some default settings could not be built; those left out read as zero\n");
+        return Fail("jobheader: the default settings of '" + printer + "' could not be built (the model "
+                    "description is damaged)");
     for (const std::string &change : changes) {
         std::string error;
-        if (!SetItem(change, doc.get(), dev.get(), error))
+        if (!SetItem(change, run.session, doc.get(), dev.get(), error))
             return Fail("jobheader: " + error);
     }
     INT bound = jhd_GetHeaderSize(run.session->mainFile, run.session->linkedFile);

@@ -13,7 +13,9 @@ namespace brenna {
 
 namespace {
 
-const char kUsage[] = "usage: brenna model compile SOURCE -o FILE | model dump [--json] FILE | model check FILE";
+const char kUsage[] =
+    "usage: brenna model compile SOURCE -o FILE | model dump [--json] FILE | model check FILE | "
+    "model session FILE|--printer NAME";
 
 const char *const kStatusNames[] = {"done", "bad or malformed", "end or absent", "?", "out of memory"};
 
@@ -22,6 +24,15 @@ std::string StatusText(WORD status)
     if (status < 5)
         return std::to_string(status) + " (" + kStatusNames[status] + ")";
     return std::to_string(status);
+}
+
+// A model file's fault in one line.
+std::string FaultText(const std::string &file, const MdcFault &fault)
+{
+    char where[64];
+    std::snprintf(where, sizeof(where), "%u (0x%X)", fault.offset, fault.offset);
+    return file + ": fault in the " + fault.file + " file at offset " + where + ": " + fault.what + ": status " +
+           StatusText(fault.status);
 }
 
 // compile SOURCE -o FILE: writes FILE (and the linked file beside it).
@@ -38,9 +49,9 @@ int Compile(int argc, char **argv)
     }
     if (source.empty() || output.empty())
         return Fail(kUsage);
-    std::string text;
-    if (!mdc_ReadHostFile(source, text))
-        return Fail("model compile: cannot read " + source);
+    std::string text, why;
+    if (!ReadInputFile(source, text, why))
+        return Fail("model compile: " + why);
     std::string outputName = output.substr(output.find_last_of('/') == std::string::npos
                                                ? 0
                                                : output.find_last_of('/') + 1);
@@ -55,7 +66,6 @@ int Compile(int argc, char **argv)
         std::fprintf(stderr, "%s:%d:%d: %s\n", source.c_str(), error.line, error.column, error.message.c_str());
         return 1;
     }
-    std::string why;
     if (!mbd_WriteFiles(model, output, &why))
         return Fail("model compile: " + why);
     // String-resource modules go beside the model, where the driver looks for them.
@@ -81,14 +91,21 @@ int Dump(int argc, char **argv)
     }
     if (file.empty())
         return Fail(kUsage);
+    std::string bytes, reason;
+    if (!ReadInputFile(file, bytes, reason))
+        return Fail("model dump: " + reason);
     MdcModelFiles files;
-    std::string reason;
     WORD status = mdc_OpenHostModel(file, files, reason);
     if (status != 0)
         return Fail("model dump: " + reason + ": status " + StatusText(status));
     std::string text = mdc_DumpModel(files, json);
     mdc_CloseHostModel(files);
     std::fwrite(text.data(), 1, text.size(), stdout);
+    // The dump shows a damaged record as far as it reads; the check names the fault.
+    MdcFault fault;
+    unsigned records = 0;
+    if (!mdc_CheckModel(file, fault, records))
+        return Fail("model dump: " + FaultText(file, fault));
     return 0;
 }
 
@@ -97,11 +114,13 @@ int Check(int argc, char **argv)
 {
     if (argc != 1)
         return Fail(kUsage);
+    std::string bytes, error;
+    if (!ReadInputFile(argv[0], bytes, error))
+        return Fail("model check: " + error);
     MdcFault fault;
     unsigned records = 0;
     if (!mdc_CheckModel(argv[0], fault, records)) {
-        std::printf("%s: fault in the %s file at offset %u (0x%X): %s: status %s\n", argv[0], fault.file.c_str(),
-                    fault.offset, fault.offset, fault.what.c_str(), StatusText(fault.status).c_str());
+        std::printf("%s\n", FaultText(argv[0], fault).c_str());
         return 1;
     }
     std::printf("%s: %u records, no fault\n", argv[0], records);

@@ -16,7 +16,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
 
 namespace brenna {
 
@@ -227,6 +231,40 @@ void ShowPapers(ModelSession *session)
     }
 }
 
+// Copies a model file, its linked file and its policy file into a new folder
+// of the root's temp folder; answers the copy's Windows path and the folder.
+bool CopyIntoRoot(const std::string &file, std::u16string &path, std::string &folder, std::string &error)
+{
+    std::u16string windowsFolder =
+        TEXT("C:\\Windows\\Temp\\brenna-session-") + plt_FromUtf8(std::to_string(GetCurrentProcessId()));
+    if (plt_MapPath((windowsFolder + TEXT("\\x")).c_str(), folder, true) != ERROR_SUCCESS) {
+        error = "cannot make a folder for the model in the system root";
+        return false;
+    }
+    folder = fs::path(folder).parent_path().string();
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    fs::path from(file);
+    std::string linked;
+    if (!LinkedFileOf(file, linked, error))
+        return false;
+    std::vector<std::string> names = {from.filename().string(), from.stem().string() + ".cfg"};
+    if (!linked.empty())
+        names.push_back(linked);
+    for (const std::string &name : names) {
+        fs::path source = from.parent_path() / name;
+        if (!fs::is_regular_file(source, ec))
+            continue;
+        fs::copy_file(source, fs::path(folder) / name, fs::copy_options::overwrite_existing, ec);
+        if (ec) {
+            error = "cannot copy " + source.string() + " into the system root: " + ec.message();
+            return false;
+        }
+    }
+    path = windowsFolder + TEXT("\\") + plt_FromUtf8(from.filename().string());
+    return true;
+}
+
 } // namespace
 
 // session --printer NAME | session FILE: opens the session and prints it.
@@ -243,9 +281,11 @@ int RunModelSession(int argc, char **argv)
     }
     if (printer.empty() == file.empty())
         return Fail(kSessionUsage);
-    if (plt_RootDir().empty())
-        return Fail("BRENNA_ROOT is not set (make a system root with 'brenna root init DIR')");
+    std::string error;
+    if (!RootIsMade(error))
+        return Fail(error);
     ModelSession *session = nullptr;
+    std::string copyFolder;
     if (!printer.empty()) {
         if (!plt_InitSpooler())
             return Fail("cannot use the system root " + plt_RootDir());
@@ -260,12 +300,24 @@ int RunModelSession(int argc, char **argv)
         session = ddd_OpenSession(h);
         ClosePrinter(h);
     } else {
-        // A Windows path, or a host path inside the system root.
+        std::string bytes;
+        if (!ReadInputFile(file, bytes, error))
+            return Fail("model session: " + error);
+        // A file inside the system root opens where it is; any other is copied
+        // with the files the driver reads beside it into the root's temp folder.
         std::u16string path = plt_WindowsPathOf(file);
-        if (path.empty())
-            path = plt_FromUtf8(file);
-        std::printf("data file: %s\n", plt_ToUtf8(path).c_str());
+        if (path.empty() && !CopyIntoRoot(file, path, copyFolder, error)) {
+            std::error_code ec;
+            if (!copyFolder.empty())
+                fs::remove_all(copyFolder, ec);
+            return Fail("model session: " + error);
+        }
+        std::printf("data file: %s\n", file.c_str());
         session = ddd_OpenSessionForPath(path.c_str());
+    }
+    if (!copyFolder.empty()) {
+        std::error_code ec;
+        fs::remove_all(copyFolder, ec);
     }
     if (!session)
         return Fail("model session: the model description cannot be opened");

@@ -5,10 +5,14 @@
 #include "windows.h"
 #include "winspool.h"
 
+#include "mdc.h"
+
 #include "plt/paths.h"
 #include "plt/root.h"
 #include "plt/spooler.h"
 #include "plt/text.h"
+
+#include "ddd_session.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -22,7 +26,11 @@ namespace brenna {
 
 namespace {
 
-const char kAddUsage[] = "usage: brenna printer add --name NAME --model FILE [--port PORT] [--shared] [--network]";
+const char kAddUsage[] =
+    "usage: brenna printer add --name NAME --model FILE [--port PORT] [--shared] [--network] [--replace]";
+const char kPrinterUsage[] = "usage: brenna printer add|list|show|remove|data ... (see 'brenna help printer')";
+const char kShowUsage[] = "usage: brenna printer show --printer NAME";
+const char kRemoveUsage[] = "usage: brenna printer remove --printer NAME";
 
 // The graphics module and the user-interface module, as the spooler names them.
 const char kDriverFile[] = "brennagr.dll";
@@ -43,7 +51,7 @@ const AttributeName kAttributeNames[] = {
 
 struct AddOptions {
     std::string name, model, port = "LPT1:";
-    bool shared = false, network = false;
+    bool shared = false, network = false, replace = false;
 };
 
 // Words for the spooler errors a user can meet here.
@@ -75,6 +83,8 @@ bool ParseAdd(int argc, char **argv, AddOptions &o, std::string &error)
             o.shared = true;
         else if (a == "--network")
             o.network = true;
+        else if (a == "--replace")
+            o.replace = true;
         else {
             error = "printer add: unknown or incomplete option '" + a + "'\n" + kAddUsage;
             return false;
@@ -85,6 +95,82 @@ bool ParseAdd(int argc, char **argv, AddOptions &o, std::string &error)
         return false;
     }
     return true;
+}
+
+// The names of the root's printers.
+std::vector<std::u16string> PrinterNames()
+{
+    DWORD needed = 0, returned = 0;
+    EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &returned);
+    std::vector<BYTE> buf(needed ? needed : 1);
+    std::vector<std::u16string> names;
+    if (!EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buf.data(), needed, &needed, &returned))
+        return names;
+    auto *pi = reinterpret_cast<PRINTER_INFO_2W *>(buf.data());
+    for (DWORD i = 0; i < returned; ++i)
+        names.push_back(pi[i].pPrinterName);
+    return names;
+}
+
+// A printer's driver information, level 3 (empty when it cannot be read).
+std::vector<BYTE> DriverInfoOf(HANDLE printer)
+{
+    DWORD needed = 0;
+    GetPrinterDriverW(printer, nullptr, 3, nullptr, 0, &needed);
+    std::vector<BYTE> buf(needed);
+    if (!needed || !GetPrinterDriverW(printer, nullptr, 3, buf.data(), needed, &needed))
+        buf.clear();
+    return buf;
+}
+
+// The file name part of a Windows path.
+std::string FileName(const WCHAR *path)
+{
+    std::u16string p = path ? path : TEXT("");
+    size_t cut = p.rfind(u'\\');
+    return plt_ToUtf8(cut == std::u16string::npos ? p : p.substr(cut + 1));
+}
+
+// The printers whose driver has the driver-directory file name as its data file or a dependent file.
+std::vector<std::string> PrintersUsing(const std::string &file)
+{
+    std::vector<std::string> users;
+    for (std::u16string &name : PrinterNames()) {
+        HANDLE h = nullptr;
+        if (!OpenPrinterW(name.data(), &h, nullptr))
+            continue;
+        std::vector<BYTE> buf = DriverInfoOf(h);
+        ClosePrinter(h);
+        if (buf.empty())
+            continue;
+        const auto *di = reinterpret_cast<const DRIVER_INFO_3W *>(buf.data());
+        bool uses = FileName(di->pDataFile) == file;
+        for (const WCHAR *p = di->pDependentFiles; !uses && p && *p; p += std::char_traits<char16_t>::length(p) + 1)
+            uses = FileName(p) == file;
+        if (uses)
+            users.push_back(plt_ToUtf8(name));
+    }
+    return users;
+}
+
+// "printer 'A'" or "printers 'A', 'B'": printer names for a message.
+std::string NameList(const std::vector<std::string> &names)
+{
+    std::string out = names.size() == 1 ? "printer " : "printers ";
+    for (size_t i = 0; i < names.size(); ++i)
+        out += (i ? ", '" : "'") + names[i] + "'";
+    return out;
+}
+
+// True when the driver directory holds a file of this name with other bytes than from.
+bool DiffersFromInstalled(const fs::path &from, const std::string &name)
+{
+    std::string installed, incoming;
+    std::string host = plt_DriverDirectoryHostPath() + "/" + name;
+    std::error_code ec;
+    if (!fs::is_regular_file(host, ec) || !plt_ReadFile(host, installed))
+        return false;
+    return !plt_ReadFile(from.string(), incoming) || incoming != installed;
 }
 
 // Copies a file into the driver directory under the given name.
@@ -104,29 +190,6 @@ bool Install(const fs::path &from, const std::string &name, std::string &error)
     return !ec;
 }
 
-// The name of the linked file that a model description's header names ("" for
-// none or a file too short to have a header); false with an error line when the
-// name is not a plain file name.
-bool LinkedFileOf(const std::string &model, std::string &linked, std::string &error)
-{
-    // Header: the linked file's ANSI name in the 64 bytes at offset 160,
-    // before header field 0 at offset 224.
-    const size_t kLinkedAt = 160, kLinkedSize = 64, kHeaderEnd = 228;
-    linked.clear();
-    std::string bytes;
-    if (!plt_ReadFile(model, bytes) || bytes.size() < kHeaderEnd)
-        return true;
-    std::string field = bytes.substr(kLinkedAt, kLinkedSize);
-    linked = field.substr(0, field.find('\0'));
-    if (linked.empty())
-        return true;
-    if (linked == "." || linked == ".." || linked.find_first_of("/\\:") != std::string::npos) {
-        error = "model file '" + model + "' names a linked file that is not a plain file name";
-        return false;
-    }
-    return true;
-}
-
 // Installs the driver files and the model description and creates the printer.
 int RunAdd(int argc, char **argv)
 {
@@ -134,18 +197,50 @@ int RunAdd(int argc, char **argv)
     std::string error;
     if (!ParseAdd(argc, argv, o, error))
         return Fail(error);
-    if (plt_RootDir().empty())
-        return Fail("BRENNA_ROOT is not set (make a system root with 'brenna root init DIR')");
+    if (!RootIsMade(error))
+        return Fail(error);
     if (!plt_InitSpooler())
         return Fail("cannot use the system root " + plt_RootDir());
     std::error_code ec;
-    if (!fs::is_regular_file(o.model, ec))
+    if (!fs::exists(o.model, ec))
         return Fail("model file '" + o.model + "' not found");
+    std::string modelBytes;
+    if (!ReadInputFile(o.model, modelBytes, error))
+        return Fail("model file: " + error);
     std::u16string name = plt_FromUtf8(o.name);
     HANDLE existing = nullptr;
     if (OpenPrinterW(name.data(), &existing, nullptr)) {
         ClosePrinter(existing);
         return Fail("printer '" + o.name + "' already exists");
+    }
+    // A model description may name a linked file, which is installed beside it.
+    std::string linked;
+    if (!LinkedFileOf(o.model, linked, error))
+        return Fail(error);
+    fs::path linkedFrom = fs::path(o.model).parent_path() / linked;
+    if (!linked.empty() && !fs::is_regular_file(linkedFrom, ec))
+        return Fail("model file '" + o.model + "' names the linked file '" + linked + "', which is not beside it");
+    // The driver reads the file as "model check" does; one it cannot read is not installed.
+    MdcFault fault;
+    unsigned records = 0;
+    if (!mdc_CheckModel(o.model, fault, records))
+        return Fail("model file '" + o.model + "' does not open: fault in the " + fault.file + " file at offset " +
+                    std::to_string(fault.offset) + ": " + fault.what);
+    std::string modelFile = fs::path(o.model).filename().string();
+    // A file of the same name that printers use is replaced only when asked.
+    std::vector<std::string> touched;
+    for (const auto &[from, file] : {std::pair<fs::path, std::string>{o.model, modelFile}, {linkedFrom, linked}}) {
+        if (file.empty() || !DiffersFromInstalled(from, file))
+            continue;
+        std::vector<std::string> users = PrintersUsing(file);
+        if (users.empty())
+            continue;
+        if (!o.replace)
+            return Fail("the driver directory holds another " + file + ", used by " + NameList(users) +
+                        " (give --replace to replace it)");
+        for (const std::string &u : users)
+            if (std::find(touched.begin(), touched.end(), u) == touched.end())
+                touched.push_back(u);
     }
 
     // Every file of the stage folder goes into the driver directory.
@@ -162,21 +257,15 @@ int RunAdd(int argc, char **argv)
         if (std::find(staged.begin(), staged.end(), needed) == staged.end())
             return Fail(std::string("the driver stage folder ") + BRENNA_DRIVER_STAGE + " has no " + needed +
                         " (build the modules first)");
-    std::string modelFile = fs::path(o.model).filename().string();
     if (!Install(o.model, modelFile, error))
         return Fail(error);
-    // A model description may name a linked file, which is installed beside it.
-    std::string linked;
-    if (!LinkedFileOf(o.model, linked, error))
-        return Fail(error);
     if (!linked.empty()) {
-        fs::path from = fs::path(o.model).parent_path() / linked;
-        if (!fs::is_regular_file(from, ec))
-            return Fail("model file '" + o.model + "' names the linked file '" + linked + "', which is not beside it");
-        if (!Install(from, linked, error))
+        if (!Install(linkedFrom, linked, error))
             return Fail(error);
         staged.push_back(linked);
     }
+    if (!touched.empty())
+        std::printf("replaced the model files of %s\n", NameList(touched).c_str());
 
     std::string helpFile;
     std::u16string dependents;
@@ -222,7 +311,19 @@ int RunAdd(int argc, char **argv)
     HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
     if (!h)
         return Fail("cannot create printer '" + o.name + "': " + ErrorText(GetLastError()));
+    // The page-description library is staged apart and installed under the name
+    // the model gives it, so that the driver loads it by name.
+    std::string pdlError;
+    std::string pdl = PdlLibraryOfPrinter(h, pdlError);
     ClosePrinter(h);
+    if (!pdl.empty()) {
+        fs::path from = fs::path(BRENNA_DRIVER_STAGE) / "pdl" / "krpdl.dll";
+        if (!fs::is_regular_file(from, ec))
+            return Fail("the driver stage folder has no pdl/krpdl.dll (build the modules first)");
+        if (!Install(from, pdl, error))
+            return Fail(error);
+        staged.push_back(pdl);
+    }
     std::printf("printer '%s' added: driver '%s', data file %s, %zu driver files\n", o.name.c_str(),
                 plt_ToUtf8(driverName).c_str(), modelFile.c_str(), staged.size());
     return 0;
@@ -238,14 +339,6 @@ std::string AttributeText(DWORD attributes)
         if (attributes & a.bit)
             words += (words.empty() ? "" : ",") + std::string(a.name);
     return std::string(hex) + (words.empty() ? "" : " (" + words + ")");
-}
-
-// The file name part of a Windows path.
-std::string FileName(const WCHAR *path)
-{
-    std::u16string p = path ? path : TEXT("");
-    size_t cut = p.rfind(u'\\');
-    return plt_ToUtf8(cut == std::u16string::npos ? p : p.substr(cut + 1));
 }
 
 // File name of a printer's data file, "?" when it cannot be read.
@@ -270,8 +363,9 @@ int RunList(int argc, char **)
 {
     if (argc != 0)
         return Fail("usage: brenna printer list");
-    if (plt_RootDir().empty())
-        return Fail("BRENNA_ROOT is not set (make a system root with 'brenna root init DIR')");
+    std::string error;
+    if (!RootIsMade(error))
+        return Fail(error);
     DWORD needed = 0, returned = 0;
     EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &returned);
     std::vector<BYTE> buf(needed ? needed : 1);
@@ -287,12 +381,123 @@ int RunList(int argc, char **)
     return 0;
 }
 
+// Opens a printer by name with the given rights; false with the error line.
+bool OpenByName(const std::string &printer, DWORD access, HANDLE &h, std::string &error)
+{
+    std::u16string name = plt_FromUtf8(printer);
+    PRINTER_DEFAULTSW rights{nullptr, nullptr, access};
+    h = nullptr;
+    if (!OpenPrinterW(name.data(), &h, access ? &rights : nullptr)) {
+        DWORD code = GetLastError();
+        error = code == ERROR_INVALID_PRINTER_NAME ? "no printer '" + printer + "'" : "cannot open printer '" +
+                                                                                         printer + "': " +
+                                                                                         ErrorText(code);
+        return false;
+    }
+    return true;
+}
+
+// Reads "--printer NAME" as the only option; false with the usage.
+bool ParsePrinterOption(int argc, char **argv, const char *usage, std::string &printer, std::string &error)
+{
+    if (argc != 2 || std::strcmp(argv[0], "--printer") || !argv[1][0]) {
+        error = usage;
+        return false;
+    }
+    printer = argv[1];
+    return true;
+}
+
+// printer show --printer NAME: driver, model, port and attributes, with the model file checked.
+int RunShow(int argc, char **argv)
+{
+    std::string printer, error;
+    if (!ParsePrinterOption(argc, argv, kShowUsage, printer, error))
+        return Fail(error);
+    if (!RootIsMade(error))
+        return Fail(error);
+    HANDLE h = nullptr;
+    if (!OpenByName(printer, 0, h, error))
+        return Fail("printer show: " + error);
+    DWORD needed = 0;
+    GetPrinterW(h, 2, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed ? needed : 1);
+    std::vector<BYTE> driver = DriverInfoOf(h);
+    if (!needed || !GetPrinterW(h, 2, info.data(), needed, &needed) || driver.empty()) {
+        ClosePrinter(h);
+        return Fail("printer show: cannot read printer '" + printer + "': " + ErrorText(GetLastError()));
+    }
+    const auto *pi = reinterpret_cast<const PRINTER_INFO_2W *>(info.data());
+    const auto *di = reinterpret_cast<const DRIVER_INFO_3W *>(driver.data());
+    auto text = [](const WCHAR *s) { return s && *s ? plt_ToUtf8(s) : std::string("(none)"); };
+    std::printf("printer: %s\nport: %s\nshare name: %s\nattributes: %s\ndriver: %s\n"
+                "graphics module: %s\nuser-interface module: %s\ndata file: %s\n",
+                text(pi->pPrinterName).c_str(), text(pi->pPortName).c_str(), text(pi->pShareName).c_str(),
+                AttributeText(pi->Attributes).c_str(), text(pi->pDriverName).c_str(), text(di->pDriverPath).c_str(),
+                text(di->pConfigFile).c_str(), text(di->pDataFile).c_str());
+    for (const WCHAR *p = di->pDependentFiles; p && *p; p += std::char_traits<char16_t>::length(p) + 1)
+        std::printf("dependent file: %s\n", plt_ToUtf8(p).c_str());
+    int status = 0;
+    ModelSession *session = ddd_OpenSession(h);
+    if (session) {
+        WORD code = 0;
+        WCHAR *model = ddd_GetModelName(session, &code);
+        std::printf("model: %s\n", model ? plt_ToUtf8(model).c_str() : "(no name)");
+        if (model)
+            GlobalFree(model);
+        ddd_CloseSession(session);
+    } else {
+        std::printf("model: (the model description cannot be opened)\n");
+        status = 1;
+    }
+    ClosePrinter(h);
+    std::string host;
+    if (!di->pDataFile || plt_MapPath(di->pDataFile, host) != ERROR_SUCCESS) {
+        std::printf("model file: not found\n");
+        return Fail("printer show: the data file of '" + printer + "' is not in the system root");
+    }
+    MdcFault fault;
+    unsigned records = 0;
+    if (mdc_CheckModel(host, fault, records)) {
+        std::printf("model file: %u records, no fault\n", records);
+    } else {
+        std::printf("model file: fault in the %s file at offset %u: %s\n", fault.file.c_str(), fault.offset,
+                    fault.what.c_str());
+        status = 1;
+    }
+    if (status)
+        return Fail("printer show: the model description of '" + printer + "' is damaged");
+    return 0;
+}
+
+// printer remove --printer NAME: deletes the printer; the driver stays installed.
+int RunRemove(int argc, char **argv)
+{
+    std::string printer, error;
+    if (!ParsePrinterOption(argc, argv, kRemoveUsage, printer, error))
+        return Fail(error);
+    if (!RootIsMade(error))
+        return Fail(error);
+    if (!plt_InitSpooler())
+        return Fail("cannot use the system root " + plt_RootDir());
+    HANDLE h = nullptr;
+    if (!OpenByName(printer, PRINTER_ALL_ACCESS, h, error))
+        return Fail("printer remove: " + error);
+    BOOL removed = DeletePrinter(h);
+    DWORD code = GetLastError();
+    ClosePrinter(h);
+    if (!removed)
+        return Fail("printer remove: cannot remove '" + printer + "': " + ErrorText(code));
+    std::printf("printer '%s' removed\n", printer.c_str());
+    return 0;
+}
+
 } // namespace
 
 // printer data: the printer's printer data values and sections (cmd_printer_data.cpp).
 int RunPrinterData(int argc, char **argv);
 
-// Dispatches "printer add", "printer list" and "printer data".
+// Dispatches "printer add", "list", "show", "remove" and "data".
 int RunPrinter(int argc, char **argv)
 {
     if (argc >= 1 && !std::strcmp(argv[0], "data"))
@@ -301,7 +506,13 @@ int RunPrinter(int argc, char **argv)
         return RunAdd(argc - 1, argv + 1);
     if (argc >= 1 && !std::strcmp(argv[0], "list"))
         return RunList(argc - 1, argv + 1);
-    return Fail("usage: brenna printer add|list ...");
+    if (argc >= 1 && !std::strcmp(argv[0], "show"))
+        return RunShow(argc - 1, argv + 1);
+    if (argc >= 1 && !std::strcmp(argv[0], "remove"))
+        return RunRemove(argc - 1, argv + 1);
+    if (argc >= 1)
+        return Fail(std::string("printer: unknown subcommand '") + argv[0] + "'\n" + kPrinterUsage);
+    return Fail(kPrinterUsage);
 }
 
 } // namespace brenna

@@ -149,8 +149,9 @@ int RunPrinterData(int argc, char **argv)
     }
     if (printerName.empty())
         return Fail(std::string("printer data: --printer is required\n") + kUsage);
-    if (plt_RootDir().empty())
-        return Fail("BRENNA_ROOT is not set (make a system root with 'brenna root init DIR')");
+    std::string error;
+    if (!RootIsMade(error))
+        return Fail(error);
     std::u16string wide = plt_FromUtf8(printerName);
     HANDLE printer = nullptr;
     if (!OpenPrinterW(wide.data(), &printer, nullptr))

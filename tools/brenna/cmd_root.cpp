@@ -33,7 +33,9 @@ int CountForms()
 // Makes a new system root with its spooler stores.
 int RunRoot(int argc, char **argv)
 {
-    if (argc != 2 || std::strcmp(argv[0], "init"))
+    if (argc >= 1 && std::strcmp(argv[0], "init"))
+        return Fail(std::string("root: unknown subcommand '") + argv[0] + "'\nusage: brenna root init DIR");
+    if (argc != 2)
         return Fail("usage: brenna root init DIR");
     if (!plt_InitRoot(argv[1]))
         return Fail(std::string("cannot make a system root in ") + argv[1]);

@@ -2,7 +2,8 @@
 // the printer's default settings, by item id with its name and value.
 // brenna settings check --printer NAME ID=VALUE...: runs proposed changes, in
 // turn, through the constraint engine on the printer's defaults and prints each
-// verdict with the rules that fired and the items involved; an accepted change
+// verdict with the rules that fired (and their texts), the items involved and
+// the message the property sheet would show; an accepted change
 // is written (with the actions of its rules) before the next is checked. Exit
 // status 0 when every change was accepted, 2 when one was refused.
 #include "commands.h"
@@ -10,9 +11,11 @@
 #include "item_number.h"
 
 #include "cst.h"
+#include "cst_message.h"
 #include "ddd_session.h"
 #include "itm.h"
 #include "itm_behav.h"
+#include "utl.h"
 
 #include "plt/root.h"
 #include "plt/spooler.h"
@@ -80,8 +83,9 @@ std::string U8(const WCHAR *text)
     return text ? plt_ToUtf8(std::u16string(text)) : std::string();
 }
 
-// The value of an item as text, or "?" when it cannot be read.
-std::string ValueText(WORD item, DocumentSettings *document, DeviceSettings *device)
+// The value of an item as text, with the name of its choice when its feature
+// has choices ("1 (Letter)"), or "?" when it cannot be read.
+std::string ValueText(ModelSession *session, WORD item, DocumentSettings *document, DeviceSettings *device)
 {
     WORD type = 0;
     DWORD size = 0;
@@ -93,12 +97,36 @@ std::string ValueText(WORD item, DocumentSettings *document, DeviceSettings *dev
         return "\"" + U8(static_cast<const WCHAR *>(value.pointer)) + "\"";
     if (type == ITEM_TYPE_LOGFONT)
         return "(font)";
+    std::string text;
+    long long number = 0;
     if (type == ITEM_TYPE_FLAG || type == ITEM_TYPE_DWORD) {
-        char text[16];
-        std::snprintf(text, sizeof(text), "0x%X", static_cast<unsigned>(value.raw & 0xFFFFFFFFu));
-        return text;
+        char hex[16];
+        number = static_cast<long long>(value.raw & 0xFFFFFFFFu);
+        std::snprintf(hex, sizeof(hex), "0x%X", static_cast<unsigned>(number));
+        text = hex;
+    } else {
+        number = itm_ReadIntValue(type, value.bytes);
+        text = std::to_string(number);
     }
-    return std::to_string(itm_ReadIntValue(type, value.bytes));
+    std::string choice = ChoiceName(session, item, number);
+    return choice.empty() ? text : text + " (" + choice + ")";
+}
+
+// The texts of the rules of a list that fired, one line each.
+void PrintRuleTexts(ModelSession *session, WORD list, const WORD *ids, WORD count)
+{
+    for (WORD i = 0; i < count; i++) {
+        void *loaded = nullptr;
+        std::string text = "(unreadable)";
+        if (ddd_FetchRecord(DDD_FULL, session->mainFile, session->linkedFile, list, ids[i], 0, &loaded) ==
+                DDD_OK &&
+            loaded) {
+            const ConstraintRuleRecord *rule = static_cast<const ConstraintRuleRecord *>(loaded);
+            text = rule->text && rule->text[0] ? "\"" + U8(rule->text) + "\"" : "(no text)";
+            ddd_ReleaseRecord(loaded);
+        }
+        std::printf("  rule %u of list %u: %s\n", ids[i], list, text.c_str());
+    }
 }
 
 // The model's name of an item's feature, or "-".
@@ -127,6 +155,48 @@ std::string IdList(const WORD *ids, WORD count)
     return out;
 }
 
+// The message the property sheet shows for a result code, built from the
+// resource module's texts as the sheet builds it; "" when the code shows none
+// or the text cannot be built.
+std::string MessageText(ConstraintContext *context, const FeatureChange *change, const ConstraintResult *result)
+{
+    HMODULE module = utl_GetResourceModule();
+    const INT units[2] = {0, 0};
+    WCHAR *text = nullptr;
+    switch (result->code) {
+    case 2: cst_BuildRuleConflictMessage(&text, module, context, change, result, 0, nullptr, nullptr, units); break;
+    case 3:
+    case 8: cst_BuildRuleConflictMessage(&text, module, context, change, result, 1, nullptr, nullptr, units); break;
+    case 5: cst_BuildPositionMessage(&text, module, context, change, result, units); break;
+    case 7: cst_BuildConditionMessage(&text, module, context, change, result, units); break;
+    case 10:
+    case 11:
+    case 12:
+    case 13: cst_BuildValueChangeMessage(&text, module, context, change, result->code, units); break;
+    default: break;
+    }
+    std::string out = U8(text);
+    if (text)
+        GlobalFree(text);
+    return out;
+}
+
+// Prints a message one line each, indented under the verdict.
+void PrintMessage(const std::string &message)
+{
+    size_t start = 0;
+    while (start < message.size()) {
+        size_t end = message.find('\n', start);
+        if (end == std::string::npos)
+            end = message.size();
+        std::string line = message.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::printf("    | %s\n", line.c_str());
+        start = end + 1;
+    }
+}
+
 // Everything a run holds: the printer, its session and its default blocks.
 struct Run {
     HANDLE printer = nullptr;
@@ -134,6 +204,7 @@ struct Run {
     std::unique_ptr<DocumentSettings> document;
     std::unique_ptr<DeviceSettings> device;
     bool library = false;
+    bool complete = false;  // every default setting was built
 
     ~Run()
     {
@@ -167,8 +238,7 @@ bool Open(const std::string &printer, Run &run, std::string &error)
     run.document = std::make_unique<DocumentSettings>();
     run.device = std::make_unique<DeviceSettings>();
     // A device name is at most 31 characters; a longer printer name is cut there.
-    if (!itm_BuildDefaultSettings(run.session, run.document.get(), run.device.get(), name.c_str()))
-        std::fprintf(stderr, "brenna: some default settings could not be built; those left out read as zero\n");
+    run.complete = itm_BuildDefaultSettings(run.session, run.document.get(), run.device.get(), name.c_str()) != 0;
     return true;
 }
 
@@ -183,53 +253,9 @@ void ShowGroups(Run &run, DWORD first, DWORD last)
         for (WORD i = 0; i < count; i++) {
             WORD item = entries[i].item;
             std::printf("%5u  %-28s %s\n", item, ItemName(run.session, item).c_str(),
-                        ValueText(item, run.document.get(), run.device.get()).c_str());
+                        ValueText(run.session, item, run.document.get(), run.device.get()).c_str());
         }
     }
-}
-
-// Parses "ID=VALUE" into an item and a value of the item's type; text stays in storage.
-bool ParseChange(const char *arg, Run &run, WORD *item, WORD *type, ValueSlot *value, std::u16string &storage,
-                 std::string &error)
-{
-    const char *eq = std::strchr(arg, '=');
-    char *end = nullptr;
-    unsigned long id = std::strtoul(arg, &end, 0);
-    if (!eq || end != eq || id == 0 || id > 0xFFFF) {
-        error = std::string("not ID=VALUE: ") + arg;
-        return false;
-    }
-    *item = static_cast<WORD>(id);
-    DWORD size = 0;
-    ValueSlot current;
-    if (itm_GetValue(*item, run.document.get(), run.device.get(), type, &size, &current) != ITM_STATUS_OK) {
-        error = "no setting " + std::to_string(id);
-        return false;
-    }
-    value->raw = 0;
-    const char *text = eq + 1;
-    if (*type == ITEM_TYPE_STRING) {
-        storage = plt_FromUtf8(text);
-        value->pointer = storage.data();
-        return true;
-    }
-    if (*type == ITEM_TYPE_LOGFONT) {
-        error = "setting " + std::to_string(id) + " holds a font";
-        return false;
-    }
-    long long number = 0;
-    if (!ParseWholeNumber(text, number)) {
-        error = std::string("not a number: ") + text;
-        return false;
-    }
-    if (!ParseItemNumber(text, *type, number)) {
-        const ItemTypeName &t = ItemTypeOf(*type);
-        error = std::string("not a ") + t.name + " value: " + text + " (" + std::to_string(t.low) + " to " +
-                std::to_string(t.high) + ")";
-        return false;
-    }
-    std::memcpy(value->bytes, &number, 8);
-    return true;
 }
 
 int Defaults(Run &run)
@@ -238,25 +264,30 @@ int Defaults(Run &run)
     ShowGroups(run, 4, 11);
     std::printf("device settings:\n");
     ShowGroups(run, 0, 3);
+    if (!run.complete)
+        return Fail("settings defaults: some default settings could not be built (the model description is "
+                    "damaged); those left out read as zero");
     return 0;
 }
 
 int Check(Run &run, int argc, char **argv)
 {
+    if (!run.complete)
+        return Fail("settings check: the default settings could not be built (the model description is damaged)");
     ConstraintResult *result = cst_NewResult();
     if (!result)
         return Fail("out of memory");
     ConstraintContext context = {run.session, run.document.get(), run.device.get()};
     int status = 0;
     for (int i = 0; i < argc; i++) {
-        WORD item = 0, type = 0;
-        ValueSlot value;
-        std::u16string storage;
+        ItemChange change;
         std::string error;
-        if (!ParseChange(argv[i], run, &item, &type, &value, storage, error)) {
+        if (!ParseItemChange(argv[i], run.session, change, error)) {
             cst_FreeResult(result);
             return Fail("settings check: " + error);
         }
+        WORD item = change.item, type = change.type;
+        ValueSlot &value = change.value;
         const void *proposed = type == ITEM_TYPE_STRING ? static_cast<const void *>(&value.pointer)
                                                         : static_cast<const void *>(value.bytes);
         WORD *changed = nullptr;
@@ -276,10 +307,18 @@ int Check(Run &run, int argc, char **argv)
         for (WORD *p = changed; p && *p; p++) {
             if (*p != item)
                 std::printf("    %5u  %-28s %s\n", *p, ItemName(run.session, *p).c_str(),
-                            ValueText(*p, run.document.get(), run.device.get()).c_str());
+                            ValueText(run.session, *p, run.document.get(), run.device.get()).c_str());
         }
         if (changed)
             GlobalFree(changed);
+        PrintRuleTexts(run.session, DDD_T_RULE7, result->rules7, result->ruleCount7);
+        PrintRuleTexts(run.session, DDD_T_RULE8, result->rules8, result->ruleCount8);
+        FeatureChange feature = {item, type, proposed};
+        std::string message = MessageText(&context, &feature, result);
+        if (!message.empty()) {
+            std::printf("  message:\n");
+            PrintMessage(message);
+        }
         if (!Accepts(result->code)) {
             status = 2;
             continue;
@@ -296,7 +335,7 @@ int Check(Run &run, int argc, char **argv)
         cst_ApplyRuleList(0, &context, &applied, &count, result->ruleCount8, result->rules8);
         for (WORD n = 0; n < count; n++)
             std::printf("  changed by the rules: %u = %s\n", applied[n],
-                        ValueText(applied[n], run.document.get(), run.device.get()).c_str());
+                        ValueText(run.session, applied[n], run.document.get(), run.device.get()).c_str());
         if (applied != room)
             GlobalFree(applied);
     }
@@ -309,6 +348,8 @@ int Check(Run &run, int argc, char **argv)
 // Runs "settings defaults|check"; answers the exit status.
 int RunSettings(int argc, char **argv)
 {
+    if (argc >= 1 && std::strcmp(argv[0], "check") && std::strcmp(argv[0], "defaults"))
+        return Fail(std::string("settings: unknown subcommand '") + argv[0] + "'\n" + kUsage);
     if (argc < 3 || std::strcmp(argv[1], "--printer"))
         return Fail(kUsage);
     bool check = !std::strcmp(argv[0], "check");
@@ -316,6 +357,8 @@ int RunSettings(int argc, char **argv)
         return Fail(kUsage);
     Run run;
     std::string error;
+    if (!RootIsMade(error))
+        return Fail(error);
     if (!Open(argv[2], run, error))
         return Fail("settings " + std::string(argv[0]) + ": " + error);
     return check ? Check(run, argc - 3, argv + 3) : Defaults(run);

@@ -1,7 +1,11 @@
 #include "commands.h"
 
+#include "plt/root.h"
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace brenna {
 
@@ -15,22 +19,164 @@ int RunSettings(int argc, char **argv);
 int RunCaps(int argc, char **argv);
 int RunJobHeader(int argc, char **argv);
 int RunFavourites(int argc, char **argv);
+int RunPdl(int argc, char **argv);
 int RunColour(int argc, char **argv);
+extern const char kColourHelp[];
+
+const char kNoRootMessage[] = "BRENNA_ROOT names no system root (make one with: brenna root init DIR)";
 
 namespace {
 
+// The exit statuses most commands share.
+#define EXIT_STATUS_TEXT "exit status: 0 done, 1 failed (one line on standard error)\n"
+
+const char kRootHelp[] =
+    "usage: brenna root init DIR\n"
+    "Makes a new system root in DIR (folders, system settings, spooler stores and the\n"
+    "built-in forms); point BRENNA_ROOT at DIR for the other commands.\n" EXIT_STATUS_TEXT;
+
+const char kPrinterHelp[] =
+    "usage: brenna printer add --name NAME --model FILE [--port PORT] [--shared] [--network] [--replace]\n"
+    "       brenna printer list\n"
+    "       brenna printer show --printer NAME\n"
+    "       brenna printer remove --printer NAME\n"
+    "       brenna printer data --printer NAME\n"
+    "add     installs the driver with the model description FILE (and the linked file it\n"
+    "        names, beside it) and creates the printer; FILE must open as the driver opens it\n"
+    "  --name NAME    the printer's name\n"
+    "  --model FILE   the model description (.ddd)\n"
+    "  --port PORT    its port (LPT1:)\n"
+    "  --shared       shared under its own name\n"
+    "  --network      a network printer (else local)\n"
+    "  --replace      replace a model file of the same name that other printers use with\n"
+    "                 different bytes (names the printers it touches)\n"
+    "list    one line per printer: port, driver, data file, attributes\n"
+    "show    a printer's driver, model, port and attributes, its model's name and the\n"
+    "        check of its model file\n"
+    "remove  deletes the printer (the driver stays installed)\n"
+    "data    the printer's printer data values and blocks (secret blocks as stars)\n" EXIT_STATUS_TEXT;
+
+const char kModelHelp[] =
+    "usage: brenna model compile SOURCE -o FILE\n"
+    "       brenna model dump [--json] FILE\n"
+    "       brenna model check FILE\n"
+    "       brenna model session FILE | --printer NAME\n"
+    "compile  builds the model description FILE (and its linked file and string-resource\n"
+    "         modules beside it) from the YAML SOURCE\n"
+    "dump     every header field and record of FILE as the reader sees it (--json: as JSON);\n"
+    "         a record that cannot be read is dumped as far as it goes and fails the command\n"
+    "check    reads every record of FILE; names the first fault with its offset\n"
+    "session  the model as the driver's session sees it (strings, capabilities, features\n"
+    "         with options and defaults, papers), of any FILE or of a printer's model\n" EXIT_STATUS_TEXT;
+
+const char kDemoHelp[] =
+    "usage: brenna demo\n"
+    "Runs the main job on the sample model in a system root of its own, which it removes:\n"
+    "installs the printer, prints a RAW job, draws a test page through the page-description\n"
+    "library and prints it through the host module on the simulated printer.\n" EXIT_STATUS_TEXT;
+
+const char kItemHelp[] =
+    "usage: brenna item get FILE ITEM\n"
+    "       brenna item set FILE ITEM VALUE\n"
+    "Reads or changes one setting of a settings block file (5364-byte document block,\n"
+    "1548-byte DEVMODE block or 4492-byte device block) by its item id (decimal or 0x hex),\n"
+    "through the settings-access library installed by 'printer add'. VALUE is a number that\n"
+    "fits the item's type, or a text for text items.\n" EXIT_STATUS_TEXT;
+
+const char kHostHelp[] =
+    "usage: brenna host pjl\n"
+    "       brenna host parse JOB.prn --out DIR\n"
+    "       brenna host run JOB.prn --out DIR [--fault SCRIPT]\n"
+    "pjl    passes each line of standard input to the host module as PJL and prints its replies\n"
+    "parse  runs JOB.prn through the page-stream parser and page ring; writes each page in\n"
+    "       print order as DIR/pageNNNN.pbm\n"
+    "run    runs JOB.prn through the host module on a simulated printer in virtual time; the\n"
+    "       options come in any order; pages and logs of an earlier run in DIR are removed first.\n"
+    "       Writes in DIR:\n"
+    "         pageNNNN.pbm   each printed page\n"
+    "         pages.txt      one line per printed page (job, page, copy, side, tray, size)\n"
+    "         ustatus.txt    the USTATUS messages the module sent\n"
+    "         packets.txt    one line per packet the printer received\n"
+    "       and prints a line per page, the printer's violations counted per kind, and last\n"
+    "       the job's outcome: printed, cancelled or failed, with its USTATUS code.\n"
+    "  --out DIR       where the pages and logs go\n"
+    "  --fault SCRIPT  faults of the simulated printer, one a line: KIND [at=N] [count=N]\n"
+    "                  [param=N] [param2=N]; '#' starts a comment. Device faults strike once\n"
+    "                  'at' pages have printed and last 'count' status replies (open packets\n"
+    "                  for busy); channel faults strike the read or write calls after the\n"
+    "                  next 'at', 'count' of them. KIND is one of:\n"
+    "                    jam (location param; cleared after count replies), tray-empty (tray\n"
+    "                    kind param, paper code param2), cover-open, no-memory, busy, warmup,\n"
+    "                    condition (byte param), cancel, state (device state param),\n"
+    "                    flash-reject, write-fail, write-short (at most param bytes),\n"
+    "                    write-corrupt (byte param flipped), read-fail, read-empty,\n"
+    "                    read-short (at most param bytes), wrong-reply (first byte param)\n"
+    "exit status: 0 done (run: the job printed or was cancelled, no printer violation),\n"
+    "1 failed (run: the job did not end, printed nothing or met printer violations)\n";
+
+const char kSettingsHelp[] =
+    "usage: brenna settings defaults --printer NAME\n"
+    "       brenna settings check --printer NAME ID=VALUE...\n"
+    "defaults  every document and device setting of the printer's defaults: item id, name,\n"
+    "          value and, for a setting with choices, the choice's name\n"
+    "check     checks each change in turn against the model's constraints on the defaults,\n"
+    "          printing the verdict, the rules that fired with their texts, the items\n"
+    "          involved and the message the property sheet shows; an accepted change is\n"
+    "          made before the next is checked. VALUE must\n"
+    "          fit the item's type and, for a setting with choices, be one of them.\n"
+    "exit status: 0 done (check: every change accepted), 1 failed, 2 a change was refused\n";
+
+const char kCapsHelp[] =
+    "usage: brenna caps --printer NAME [DC_NAME] [ID=VALUE...]\n"
+    "What DrvDeviceCapabilities answers for the printer's default settings (with the given\n"
+    "changes): every capability, or the one named (DC_PAPERS, DC_BINS, ...), with the entries\n"
+    "of lists.\n" EXIT_STATUS_TEXT;
+
+const char kJobHeaderHelp[] =
+    "usage: brenna jobheader --printer NAME [--document NAME] [ID=VALUE...]\n"
+    "The job header the driver sends for the printer's settings with the given changes,\n"
+    "control characters shown as <ESC>, <CR>, <LF> or <0xNN>.\n"
+    "  --document NAME  the document's name (Document)\n" EXIT_STATUS_TEXT;
+
+const char kFavouritesHelp[] =
+    "usage: brenna favourites list --printer NAME [--user USER]\n"
+    "       brenna favourites show --printer NAME [--user USER] N\n"
+    "list  the favourites a user stored for the printer\n"
+    "show  favourite N (1 to 99) with its settings\n"
+    "  --user USER  another user's store (the root's user)\n" EXIT_STATUS_TEXT;
+
+const char kPdlHelp[] =
+    "usage: brenna pdl run CALLS --printer NAME -o JOB.prn [--out DIR]\n"
+    "Plays the page-description library calls of CALLS (one a line, as the library logs\n"
+    "them; lines starting with # are notes) through the library the printer's model names,\n"
+    "loaded by name as the driver loads it, on a RAW job of the printer.\n"
+    "  -o JOB.prn  the job's bytes (written only when every call succeeded)\n"
+    "  --out DIR   the rendered sheets, as sheetNNNN.pbm and sheetNNNN.png\n"
+    "A line that does not read as a call, or a call the library refuses, stops the run with\n"
+    "its line number.\n" EXIT_STATUS_TEXT;
+
 const Command kCommands[] = {
-    {"root", "root init DIR                       make a new system root", RunRoot},
-    {"printer", "printer add|list|data ...           install and list printers; show a printer's printer data", RunPrinter},
-    {"model", "model compile|dump|check|session ... build, show and check model descriptions", RunModel},
-    {"demo", "demo                                run the main job on the sample model", RunDemo},
-    {"item", "item get|set FILE ITEM [VALUE]      read or change a setting in a block file", RunItem},
-    {"host", "host pjl | parse|run JOB.prn --out DIR  talk PJL to the host module; a job's pages as PBM", RunHost},
-    {"settings", "settings defaults|check --printer NAME [ID=VALUE...]  default settings; check changes", RunSettings},
-    {"caps", "caps --printer NAME [DC_NAME]       what DrvDeviceCapabilities answers", RunCaps},
-    {"jobheader", "jobheader --printer NAME [ID=VALUE...]  the job header sent for the printer's settings", RunJobHeader},
-    {"favourites", "favourites list|show --printer NAME [--user USER] [N]  a user's stored favourites", RunFavourites},
-    {"colour", "colour profile FILE | colour match (--profile FILE | --monitor K:G) R,G,B...  colour matching", RunColour},
+    {"root", "root init DIR                       make a new system root", kRootHelp, RunRoot},
+    {"printer", "printer add|list|show|remove|data ...  install, show and remove printers; their printer data",
+     kPrinterHelp, RunPrinter},
+    {"model", "model compile|dump|check|session ... build, show and check model descriptions", kModelHelp,
+     RunModel},
+    {"demo", "demo                                run the main job on the sample model", kDemoHelp, RunDemo},
+    {"item", "item get|set FILE ITEM [VALUE]      read or change a setting in a block file", kItemHelp, RunItem},
+    {"host", "host pjl | parse|run JOB.prn --out DIR  talk PJL to the host module; a job's pages as PBM",
+     kHostHelp, RunHost},
+    {"settings", "settings defaults|check --printer NAME [ID=VALUE...]  default settings; check changes",
+     kSettingsHelp, RunSettings},
+    {"caps", "caps --printer NAME [DC_NAME] [ID=VALUE...]  what DrvDeviceCapabilities answers", kCapsHelp,
+     RunCaps},
+    {"jobheader", "jobheader --printer NAME [ID=VALUE...]  the job header sent for the printer's settings",
+     kJobHeaderHelp, RunJobHeader},
+    {"favourites", "favourites list|show --printer NAME [--user USER] [N]  a user's stored favourites",
+     kFavouritesHelp, RunFavourites},
+    {"pdl", "pdl run CALLS --printer NAME -o JOB.prn [--out DIR]  play library calls into a job; its sheets",
+     kPdlHelp, RunPdl},
+    {"colour", "colour profile FILE | colour match (--profile FILE | --monitor K:G) R,G,B...  colour matching",
+     kColourHelp, RunColour},
 };
 
 } // namespace
@@ -48,17 +194,90 @@ const char *Usage()
     static std::string text;
     if (text.empty()) {
         text = "usage: brenna COMMAND [ARGS]\n"
+               "       brenna help COMMAND | brenna COMMAND --help   a command's usage and options\n"
+               "       brenna --version\n"
                "The system root is the folder named by BRENNA_ROOT.\n\ncommands:\n";
         for (const Command &c : kCommands)
             text += std::string("  ") + c.summary + "\n";
+        text += "\nexit status: 0 done, 1 failed, 2 no or unknown command\n";
     }
     return text.c_str();
+}
+
+const char *Version()
+{
+    return BRENNA_VERSION;
 }
 
 int Fail(const std::string &message)
 {
     std::fprintf(stderr, "brenna: %s\n", message.c_str());
     return 1;
+}
+
+bool RootIsMade(std::string &error)
+{
+    std::string root = plt_RootDir();
+    std::error_code ec;
+    if (root.empty() || !std::filesystem::is_regular_file(root + "/system.conf", ec)) {
+        error = kNoRootMessage;
+        return false;
+    }
+    return true;
+}
+
+// The name of the linked file that a model description's header names ("" for
+// none or a file too short to have a header); false with an error line when the
+// name is not a plain file name.
+bool LinkedFileOf(const std::string &model, std::string &linked, std::string &error)
+{
+    // Header: the linked file's ANSI name in the 64 bytes at offset 160,
+    // before header field 0 at offset 224.
+    const size_t kLinkedAt = 160, kLinkedSize = 64, kHeaderEnd = 228;
+    linked.clear();
+    std::string bytes;
+    if (!plt_ReadFile(model, bytes) || bytes.size() < kHeaderEnd)
+        return true;
+    std::string field = bytes.substr(kLinkedAt, kLinkedSize);
+    linked = field.substr(0, field.find('\0'));
+    if (linked.empty())
+        return true;
+    if (linked == "." || linked == ".." || linked.find_first_of("/\\:") != std::string::npos) {
+        error = "model file '" + model + "' names a linked file that is not a plain file name";
+        return false;
+    }
+    return true;
+}
+
+bool ReadInputFile(const std::string &path, std::string &bytes, std::string &error)
+{
+    std::error_code ec;
+    std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (!std::filesystem::exists(status)) {
+        error = "cannot read " + path + ": no such file";
+        return false;
+    }
+    if (std::filesystem::is_directory(status)) {
+        error = "cannot read " + path + ": it is a folder";
+        return false;
+    }
+    std::FILE *file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        error = "cannot read " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    bytes.clear();
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.append(buffer, n);
+    bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) {
+        error = "cannot read " + path + ": read error";
+        return false;
+    }
+    return true;
 }
 
 } // namespace brenna

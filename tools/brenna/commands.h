@@ -9,16 +9,39 @@ namespace brenna {
 struct Command {
     const char *name;     // first word on the command line ("root", "printer", "demo")
     const char *summary;  // one line for the usage text
+    const char *help;     // the command's usage with every option and the exit statuses
     int (*run)(int argc, char **argv);  // arguments after the name; answers the exit status
 };
 
 const Command *FindCommand(const char *name);
 const char *Usage();
+// The version of the command and the driver it installs.
+const char *Version();
 
 // Prints "brenna: <message>" on standard error and answers exit status 1.
 int Fail(const std::string &message);
 
+// The one line every command gives for a system root that "root init" did not make.
+extern const char kNoRootMessage[];
+// True when BRENNA_ROOT names a folder that "root init" made (it holds the
+// root's system settings); false with kNoRootMessage otherwise. Commands that
+// use the root check this before they write anything into it.
+bool RootIsMade(std::string &error);
+
+// Reads a whole input file; false with a one-line reason naming it when it is
+// missing, a folder or not readable.
+bool ReadInputFile(const std::string &path, std::string &bytes, std::string &error);
+
+// The name of the linked file that a model description's header names ("" for
+// none or a file too short to have a header); false with an error line when the
+// name is not a plain file name.
+bool LinkedFileOf(const std::string &model, std::string &linked, std::string &error);
+
 // model session: a model description as the driver's session sees it (cmd_model_session.cpp).
 int RunModelSession(int argc, char **argv);
+
+// The page-description library's file name for a printer's model (from model
+// string 12, cmd_pdl.cpp); "" with an error when it names none.
+std::string PdlLibraryOfPrinter(void *printer, std::string &error);
 
 } // namespace brenna

@@ -1,4 +1,5 @@
 #include "tool_settings.h"
+#include "commands.h"
 
 #include "itm.h"
 #include "plt/root.h"
@@ -17,10 +18,8 @@ const HMODULE kToolModule = reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x6
 
 bool TakeSettingsLibrary(std::string &error)
 {
-    if (plt_RootDir().empty()) {
-        error = "BRENNA_ROOT is not set (make a system root with 'brenna root init DIR')";
+    if (!RootIsMade(error))
         return false;
-    }
     if (!plt_InitSpooler()) {
         error = "cannot use the system root " + plt_RootDir();
         return false;

@@ -42,7 +42,8 @@ MbdBytes mbd_BuildResourceFile(const std::map<UINT, std::u16string> &strings, co
     }
     all.insert(all.end(), others.begin(), others.end());
     MbdBytes out;
-    out.insert(out.end(), {'B', 'R', 'S', 'C'});
+    for (char c : {'B', 'R', 'S', 'C'})
+        out.push_back((BYTE)c);
     put16(out, 1);
     put16(out, (WORD)all.size());
     size_t directory = out.size();

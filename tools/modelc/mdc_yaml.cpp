@@ -18,10 +18,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 
 namespace {
 
@@ -1237,9 +1239,17 @@ bool mdc_CompileTextWithResources(const std::string &text, const std::string &ou
 
 bool mdc_ReadHostFile(const std::string &path, std::string &bytes)
 {
+    // A folder opens as a stream but fails (and throws) on the first read.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return false;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    std::ostringstream all;
+    all << in.rdbuf();
+    if (in.bad())
+        return false;
+    bytes = all.str();
+    return true;
 }

@@ -105,6 +105,10 @@ struct SimPrinter {
     std::deque<std::vector<BYTE>> replies;
     DWORD writeCalls, readCalls;
     BOOL sessionOpen;
+    // Since the last open packet a channel fault struck (the host may have
+    // lost an exchange) or the open was answered with the device in use: the
+    // host may then start again with an open packet inside the session.
+    BOOL mayReopen;
     BOOL sequenceKnown;
     BYTE sequence;
     std::vector<std::string> violations;
@@ -160,6 +164,10 @@ BOOL WINAPI sim_Read(LPVOID user, LPVOID buffer, DWORD length, LPDWORD got);
 
 // The violations noted so far, one text each.
 std::vector<std::string> sim_Violations(SimPrinter *printer);
+// Violations collapsed into one line per kind (the same text but for its
+// numbers), in the order each kind first came: the first text, with the count
+// when the kind came more than once.
+std::vector<std::string> sim_ViolationSummary(const std::vector<std::string> &violations);
 // The packet log: one line a packet ("3 Q 24: 80 01 ..." and the plain bytes that followed).
 std::string sim_PacketLog(SimPrinter *printer);
 // Writes a printed page's bitmap as a binary PBM; FALSE when it was not decoded.

@@ -4,6 +4,7 @@
 
 #include "rst.h"
 
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +60,7 @@ SimPrinter *sim_New()
     p->rawKept = TRUE;
     p->writeCalls = p->readCalls = 0;
     p->sessionOpen = FALSE;
+    p->mayReopen = FALSE;
     p->sequenceKnown = FALSE;
     p->sequence = 0;
     p->state = SIM_STATE_READY;
@@ -377,9 +379,13 @@ static void sim_Packet(SimPrinter *p, const BYTE *packet, DWORD total)
     if (kind->fixed && std::memcmp(payload, kind->fixed, n) != 0)
         sim_Note(p, "'%c' packet: unexpected payload", letter);
     if (letter == '@') {
-        if (p->sessionOpen)
+        // An open packet restarts the session after an exchange the host may
+        // have lost or a device-in-use answer (the host then opens again);
+        // otherwise a second open inside a session is the host's fault.
+        if (p->sessionOpen && !p->mayReopen)
             sim_Note(p, "'@' packet inside a session");
         p->sessionOpen = TRUE;
+        p->mayReopen = FALSE;
     } else if (!p->sessionOpen) {
         sim_Note(p, "'%c' packet outside a session", letter);
     }
@@ -394,6 +400,10 @@ static void sim_Packet(SimPrinter *p, const BYTE *packet, DWORD total)
         block[0] = 'J';
         block[2] = sim_Lasts(&p->busyLeft) ? 1 : 0;
         sim_Reply(p, letter, block);
+        // A device in use: the host may go on with the exchange (a status
+        // request) or wait and send the open packet again (a job).
+        if (block[2])
+            p->mayReopen = TRUE;
         break;
     }
     case 'A': p->sessionOpen = FALSE; break;
@@ -540,6 +550,8 @@ BOOL WINAPI sim_Write(LPVOID user, LPCVOID data, DWORD length, LPDWORD written)
     const DWORD call = ++p->writeCalls;
     *written = 0;
     const SimFault *fault = sim_ChannelFault(p, sim_IsWriteFault, call);
+    if (fault)
+        p->mayReopen = TRUE;
     if (fault && fault->kind == SIM_FAULT_WRITE_FAIL)
         return FALSE;
     DWORD take = length;
@@ -561,6 +573,8 @@ BOOL WINAPI sim_Read(LPVOID user, LPVOID buffer, DWORD length, LPDWORD got)
     const DWORD call = ++p->readCalls;
     *got = 0;
     const SimFault *fault = sim_ChannelFault(p, sim_IsReadFault, call);
+    if (fault)
+        p->mayReopen = TRUE;
     if (fault && fault->kind == SIM_FAULT_READ_FAIL) {
         if (!p->replies.empty())
             p->replies.pop_front();
@@ -585,6 +599,62 @@ std::vector<std::string> sim_Violations(SimPrinter *printer)
 {
     std::lock_guard<std::mutex> hold(printer->lock);
     return printer->violations;
+}
+
+// The kind of a violation: its text with each number (a word of hexadecimal
+// digits holding a decimal one) made '#'.
+static std::string sim_ViolationKind(const std::string &text)
+{
+    std::string kind;
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t j = i;
+        bool decimal = false;
+        for (; j < text.size() && std::isxdigit(static_cast<unsigned char>(text[j])); ++j)
+            decimal = decimal || std::isdigit(static_cast<unsigned char>(text[j]));
+        bool word = j > i && (i == 0 || !std::isalnum(static_cast<unsigned char>(text[i - 1]))) &&
+                    (j == text.size() || !std::isalnum(static_cast<unsigned char>(text[j])));
+        if (word && decimal) {
+            kind += '#';
+            i = j;
+        } else {
+            kind += text[i++];
+        }
+    }
+    return kind;
+}
+
+std::vector<std::string> sim_ViolationSummary(const std::vector<std::string> &violations)
+{
+    struct Kind {
+        std::string key;
+        size_t first, count;
+        bool same;
+    };
+    std::vector<Kind> kinds;
+    for (size_t i = 0; i < violations.size(); ++i) {
+        std::string key = sim_ViolationKind(violations[i]);
+        Kind *k = nullptr;
+        for (Kind &seen : kinds)
+            if (seen.key == key)
+                k = &seen;
+        if (!k) {
+            kinds.push_back({key, i, 0, true});
+            k = &kinds.back();
+        }
+        ++k->count;
+        k->same = k->same && violations[i] == violations[k->first];
+    }
+    std::vector<std::string> lines;
+    for (const Kind &k : kinds) {
+        std::string line = violations[k.first];
+        if (k.count > 1 && k.same)
+            line += " (" + std::to_string(k.count) + " times)";
+        else if (k.count > 1)
+            line += " (" + std::to_string(k.count) + " of this kind, the first shown)";
+        lines.push_back(line);
+    }
+    return lines;
 }
 
 // One line a received packet: sequence, letter, payload size and bytes, plain bytes after it.

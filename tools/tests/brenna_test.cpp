@@ -32,8 +32,9 @@ protected:
     void SetUp() override
     {
         RootFixture::SetUp();
+        // The sample model under another name: the printer's data file is named after the file.
         model_ = RootPath("model.ddd");
-        std::ofstream(model_) << "model";
+        std::filesystem::copy_file(BRENNA_MODELS_DIR "/brk2040.ddd", model_);
     }
     std::string model_;
 };
@@ -90,10 +91,12 @@ TEST_F(BrennaCommandTest, ErrorsGiveOneLineAndAFailingStatus)
         {{"printer", "add", "--name", "Other", "--model", Root() + "/none.ddd"}, "",
          "brenna: model file '" + Root() + "/none.ddd' not found\n"},
         {{"printer", "add", "--name", "Other", "--model", model_}, "env -u BRENNA_ROOT",
-         "brenna: BRENNA_ROOT is not set (make a system root with 'brenna root init DIR')\n"},
+         "brenna: BRENNA_ROOT names no system root (make one with: brenna root init DIR)\n"},
         {{"printer", "list"}, "env -u BRENNA_ROOT",
-         "brenna: BRENNA_ROOT is not set (make a system root with 'brenna root init DIR')\n"},
-        {{"printer", "frobnicate"}, "", "brenna: usage: brenna printer add|list ...\n"},
+         "brenna: BRENNA_ROOT names no system root (make one with: brenna root init DIR)\n"},
+        {{"printer", "frobnicate"}, "",
+         "brenna: printer: unknown subcommand 'frobnicate'\n"
+         "usage: brenna printer add|list|show|remove|data ... (see 'brenna help printer')\n"},
         {{"root", "init"}, "", "brenna: usage: brenna root init DIR\n"},
         {{"demo", "extra"}, "", "brenna: usage: brenna demo\n"},
     };
@@ -118,13 +121,16 @@ std::string ModelWithLink(const std::string &linked)
 
 TEST_F(BrennaCommandTest, TheLinkedFileANamesIsInstalledBesideIt)
 {
-    ASSERT_TRUE(plt_WriteFileAtomic(RootPath("src/main.ddd"), ModelWithLink("main_x.ddd")));
-    ASSERT_TRUE(plt_WriteFileAtomic(RootPath("src/main_x.ddd"), "linked"));
-    Result add = Brenna({"printer", "add", "--name", "Linked", "--model", RootPath("src/main.ddd")});
+    // The colour sample model names its linked file brc5150x.ddd.
+    std::filesystem::create_directories(RootPath("src"));
+    for (const char *file : {"brc5150.ddd", "brc5150x.ddd"})
+        std::filesystem::copy_file(std::string(BRENNA_MODELS_DIR "/") + file, RootPath("src/") + file);
+    Result add = Brenna({"printer", "add", "--name", "Linked", "--model", RootPath("src/brc5150.ddd")});
     ASSERT_EQ(add.status, 0) << add.out;
-    std::string bytes;
-    ASSERT_TRUE(plt_ReadFile(plt_DriverDirectoryHostPath() + "/main_x.ddd", bytes));
-    EXPECT_EQ(bytes, "linked");
+    std::string bytes, linked;
+    ASSERT_TRUE(plt_ReadFile(plt_DriverDirectoryHostPath() + "/brc5150x.ddd", bytes));
+    ASSERT_TRUE(plt_ReadFile(RootPath("src/brc5150x.ddd"), linked));
+    EXPECT_EQ(bytes, linked);
 
     std::u16string name = W("Linked");
     HANDLE h = nullptr;
@@ -136,7 +142,7 @@ TEST_F(BrennaCommandTest, TheLinkedFileANamesIsInstalledBesideIt)
     bool listed = false;
     for (const WCHAR *p = reinterpret_cast<DRIVER_INFO_3W *>(buf.data())->pDependentFiles; p && *p;
          p += std::char_traits<char16_t>::length(p) + 1)
-        listed = listed || brtest::U8(p) == "C:\\Windows\\System32\\spool\\drivers\\x64\\3\\main_x.ddd";
+        listed = listed || brtest::U8(p) == "C:\\Windows\\System32\\spool\\drivers\\x64\\3\\brc5150x.ddd";
     EXPECT_TRUE(listed);
     ClosePrinter(h);
 

@@ -131,10 +131,10 @@ TEST_F(BrennaCliTest, ItemGetAndSetChangeOneSettingOfABlockFile)
     ExpectError({"item", "get", devmode, "4098"}, "item: item 4098 is not kept in a DEVMODE block (1548 bytes)\n");
     ExpectError({"item", "get", device, "7"}, "item: item 7 is not kept in a device settings block (4492 bytes)\n");
     ExpectError({"item", "get", small, "7"}, "item: " + small + " holds 1547 bytes; a settings block has 5364, 1548 or 4492\n");
-    ExpectError({"item", "get", RootPath("none.bin"), "7"}, "item: cannot read " + RootPath("none.bin") + "\n");
+    ExpectError({"item", "get", RootPath("none.bin"), "7"}, "item: cannot read " + RootPath("none.bin") + ": no such file\n");
     ExpectError({"item", "get", devmode}, "usage: brenna item get FILE ITEM");
     ExpectError({"item", "set", devmode, "7"}, "usage: brenna item get FILE ITEM");
-    ExpectError({"item", "put", devmode, "7"}, "usage: brenna item get FILE ITEM");
+    ExpectError({"item", "put", devmode, "7"}, "item: unknown subcommand 'put'\nusage: brenna item get FILE ITEM");
 }
 
 TEST_F(BrennaCliTest, PrinterDataListsValuesAndHidesSecretBlocks)
@@ -205,8 +205,8 @@ TEST_F(BrennaCliTest, CapsAnswersWhatApplicationsAreOffered)
 
     ExpectError({"caps", "--printer", "Nobody"}, "caps: no printer 'Nobody'\n");
     ExpectError({"caps", "--printer", "Office", "DC_NOTHING"}, "caps: unknown capability 'DC_NOTHING'\n");
-    ExpectError({"caps", "--printer"}, "usage: brenna caps --printer NAME [DC_NAME]\n");
-    ExpectError({"caps", "--model", "Office"}, "usage: brenna caps --printer NAME [DC_NAME]\n");
+    ExpectError({"caps", "--printer"}, "usage: brenna caps --printer NAME [DC_NAME] [ID=VALUE...]\n");
+    ExpectError({"caps", "--model", "Office"}, "usage: brenna caps --printer NAME [DC_NAME] [ID=VALUE...]\n");
 }
 
 TEST_F(BrennaCliTest, FavouritesListAndShowReadTheUsersStore)
@@ -268,7 +268,8 @@ TEST_F(BrennaCliTest, FavouritesListAndShowReadTheUsersStore)
     ExpectError({"favourites", "list", "--printer", "Nobody"}, "no printer 'Nobody'\n");
     ExpectError({"favourites", "show", "--printer", "Office"}, usage);
     ExpectError({"favourites", "list", "--printer", "Office", "1"}, usage);
-    ExpectError({"favourites", "drop", "--printer", "Office"}, usage);
+    ExpectError({"favourites", "drop", "--printer", "Office"},
+                std::string("favourites: unknown subcommand 'drop'\n") + usage);
     ExpectError({"favourites", "list"}, usage);
 }
 
@@ -294,13 +295,18 @@ TEST_F(BrennaCliTest, JobHeaderShowsTheHeaderWithControlCharactersVisible)
     ExpectError({"jobheader", "--printer", "Office", "x=1"}, "jobheader: 'x=1' is not ID=VALUE\n");
     ExpectError({"jobheader", "--printer", "Office", "=1"}, "jobheader: '=1' is not ID=VALUE\n");
     ExpectError({"jobheader", "--printer", "Office", "70000=1"}, "jobheader: '70000=1' is not ID=VALUE\n");
-    ExpectError({"jobheader", "--printer", "Office", "12345=1"}, "jobheader: item 12345 has no storage\n");
-    ExpectError({"jobheader", "--printer", "Office", "7=abc"}, "jobheader: 'abc' is not a number for item 7\n");
-    ExpectError({"jobheader", "--printer", "Office", "7="}, "jobheader: '' is not a number for item 7\n");
+    ExpectError({"jobheader", "--printer", "Office", "12345=1"},
+                "jobheader: item 12345 has no place in any settings block\n");
+    ExpectError({"jobheader", "--printer", "Office", "7=abc"},
+                "jobheader: 'abc' is not a SHORT value for item 7 (-32768 to 32767)\n");
+    ExpectError({"jobheader", "--printer", "Office", "7="},
+                "jobheader: '' is not a SHORT value for item 7 (-32768 to 32767)\n");
     // A number outside the item's type is refused, not cut to 16 bits.
     ExpectError({"jobheader", "--printer", "Office", "7=65538"},
                 "jobheader: '65538' is not a SHORT value for item 7 (-32768 to 32767)\n");
-    ExpectError({"jobheader", "--printer", "Office", "410=12345"}, "jobheader: the header cannot be built (code ");
+    // A paper that is not one of the item's choices is refused before any header is built.
+    ExpectError({"jobheader", "--printer", "Office", "410=12345"},
+                "jobheader: '12345' is not a choice of Insert paper size: 9 A4, 1 Letter, ");
     ExpectError({"jobheader"}, usage);
     ExpectError({"jobheader", "--printer", "Office", "extra"}, usage);
 }
@@ -330,7 +336,8 @@ TEST_F(BrennaCliTest, ModelSessionShowsTheModelAsTheDriverSeesIt)
 
     const char usage[] = "usage: brenna model session --printer NAME | model session FILE\n";
     ExpectError({"model", "session", "--printer", "Nobody"}, "model session: no printer 'Nobody'\n");
-    ExpectError({"model", "session", RootPath("none.ddd")}, "model session: the model description cannot be opened\n");
+    ExpectError({"model", "session", RootPath("none.ddd")},
+                "model session: cannot read " + RootPath("none.ddd") + ": no such file\n");
     ExpectError({"model", "session"}, usage);
     ExpectError({"model", "session", "--printer", "Office", "file.ddd"}, usage);
     ExpectError({"model", "session", "--bogus"}, usage);

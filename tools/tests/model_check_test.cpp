@@ -114,8 +114,9 @@ TEST_F(ModelCheckTest, DamagedFilesGiveTheirFirstFaultWithItsOffset)
         MdcFault fault;
         ASSERT_FALSE(Check(m, l, fault));
         EXPECT_EQ(fault.file, c.file);
-        if (c.offset)
+        if (c.offset) {
             EXPECT_EQ(fault.offset, c.offset) << fault.what;
+        }
         EXPECT_LE(fault.offset, target.size());
         EXPECT_NE(fault.status, DDD_OK);
         EXPECT_NE(fault.what.find(c.what), std::string::npos) << fault.what;
@@ -168,8 +169,9 @@ TEST_F(ModelCheckTest, NamesOfMissingOrMisplacedRecordsAreFaults)
         unsigned records = 0;
         bool ok = mdc_CheckModel(RootPath("r.ddd"), fault, records);
         EXPECT_EQ(ok, c.what == nullptr) << fault.what;
-        if (c.what)
+        if (c.what) {
             EXPECT_NE(fault.what.find(c.what), std::string::npos) << fault.what;
+        }
     }
 }
 
@@ -197,8 +199,9 @@ TEST_F(ModelCheckTest, FlippedBytesNeverCrashTheReader)
         m[i] = (char)(m[i] ^ 0xA5);
         MdcFault fault;
         faults += Check(m, linked_, fault) ? 0 : 1;
-        if (!fault.what.empty())
+        if (!fault.what.empty()) {
             EXPECT_LE(fault.offset, m.size());
+        }
     }
     EXPECT_GT(faults, 0u);
 }

@@ -45,10 +45,10 @@ TEST_F(SettingsCliTest, DefaultsListEveryDocumentAndDeviceSetting)
     EXPECT_FALSE(Has(r.out, "brenna:")) << r.out;  // every default was built
     const char *lines[] = {
         "    1  -                            \"Office\"\n",
-        "    7  Orientation                  1\n",
-        "    8  Paper size                   1\n",
-        "   13  Paper source                 7\n",
-        "   16  Two-sided printing           1\n",
+        "    7  Orientation                  1 (Portrait)\n",
+        "    8  Paper size                   1 (Letter)\n",
+        "   13  Paper source                 7",
+        "   16  Two-sided printing           1 (Off)\n",
         "   19  -                            \"Letter\"\n",
         "  357  -                            (font)\n",
     };
@@ -70,14 +70,14 @@ TEST_F(SettingsCliTest, CheckPrintsTheVerdictWithRulesAndItems)
         {{"16=2"},
          2,
          {"16=2 (Two-sided printing): code 1, refused (shown as unavailable)\n  rules of list 7: 3\n"
-          "  rules of list 8: -\n  items involved: 4103 8\n     4103  Duplex unit                  0x0\n"}},
+          "  rules of list 8: -\n  items involved: 4103 8\n     4103  Duplex unit                  0x0 (Not installed)\n"}},
         // With the unit it is accepted.
         {{"4103=1", "16=2"}, 0, {"16=2 (Two-sided printing): code 0, accepted\n"}},
         // An envelope drops two-sided printing by its rule, and refuses it afterwards.
         {{"4103=1", "8=20", "16=2"},
          2,
          {"8=20 (Paper size): code 4, accepted; the rules' changes are made\n  rules of list 7: -\n"
-          "  rules of list 8: 1\n  items involved: 8\n  changed by the rules: 16 = 1\n",
+          "  rules of list 8: 1\n  items involved: 8\n  rule 1 of list 8: (no text)\n  changed by the rules: 16 = 1 (Off)\n",
           "16=2 (Two-sided printing): code 2, refused: conflicts with other settings\n  rules of list 7: 4\n"}},
         {{"7=2"}, 0, {"7=2 (Orientation): code 0, accepted\n"}},
     };
@@ -97,8 +97,9 @@ TEST_F(SettingsCliTest, BadArgumentsGiveOneErrorLine)
         std::vector<std::string> words;
         std::string error;
     } cases[] = {
-        {{"settings", "check", "--printer", "Office", "16=x"}, "brenna: settings check: not a number: x\n"},
-        {{"settings", "check", "--printer", "Office", "16"}, "brenna: settings check: not ID=VALUE: 16\n"},
+        {{"settings", "check", "--printer", "Office", "16=x"},
+         "brenna: settings check: 'x' is not a SHORT value for item 16 (-32768 to 32767)\n"},
+        {{"settings", "check", "--printer", "Office", "16"}, "brenna: settings check: '16' is not ID=VALUE\n"},
         {{"settings", "check", "--printer", "Nobody", "16=2"}, "brenna: settings check: no printer 'Nobody'\n"},
         {{"settings", "defaults", "--printer", "Nobody"}, "brenna: settings defaults: no printer 'Nobody'\n"},
     };
