@@ -4,11 +4,16 @@
 # that is no profile with its code; "brenna colour match" turns white into white
 # under the built-in 9300 K profile and a mid grey under the file profile, and
 # refuses bad colours and unknown built-in profiles with one line and status 1.
-# Usage: colour.sh BUILD_DIR BRENNA PROFILE
+# With --printer on the sample colour printer: the built-in monitor profile of
+# the settings, black output in monochrome, and a profile that cannot be opened
+# (one warning box, answered OK by default: the colours go on unmatched;
+# scripted Cancel fails the job start).
+# Usage: colour.sh BUILD_DIR BRENNA PROFILE MODELS_DIR
 set -e
 root="$1/colour_root"
 brenna=$2
 profile=$3
+models=$4
 
 rm -rf "$root"
 "$brenna" root init "$root" >/dev/null
@@ -42,3 +47,21 @@ for bad in "--monitor 7000:22 1,2,3" "--monitor 6500 1,2,3" "--monitor 6500:22 1
     grep -q '^brenna: ' "$root.err"
 done
 "$brenna" colour --help | grep -q '^usage: brenna colour'
+
+"$brenna" printer add --name Colour --model "$models/brc5150.ddd" >/dev/null
+"$brenna" colour match --printer Colour 293=2 286=1 287=1 288=3 255,255,255 10,200,30 > "$root.out"
+grep -q '^setup flags: 0x080$' "$root.out"
+grep -q '^255,255,255  text 0x08 255,255,255  graphics 0x08 255,255,255  image 0x08 255,255,255$' "$root.out"
+"$brenna" colour match --printer Colour 270=1 454=3 255,255,255 10,200,30 > "$root.out"
+grep -q '^10,200,30  text 0x20 0,0,0  graphics 0x20 0,0,0  image 0x20 grey 131$' "$root.out"
+"$brenna" colour match --printer Colour 293=2 286=2 1303=1 'C:\nothere.icc' > /dev/null 2>&1 && exit 1
+"$brenna" colour match --printer Colour 293=2 286=2 1303=1 '1832=C:\nothere.icc' 10,200,30 > "$root.out"
+grep -q '^setup flags: 0x100$' "$root.out"
+grep -q '^10,200,30  text 0x00 10,200,30' "$root.out"
+grep -c 'The colour profile C:\\nothere.icc cannot be used for printing.' "$root/user/msgbox.log" | grep -q '^1$'
+# A scripted Cancel (IDCANCEL = 2): the job start fails, one line, status 1.
+echo 2 > "$root/user/msgbox-answers"
+if "$brenna" colour match --printer Colour 293=2 286=2 1303=1 '1832=C:\nothere.icc' 10,200,30 > /dev/null \
+    2> "$root.err"; then exit 1; fi
+grep -q '^brenna: colour match: the colour setup fails the job start (-3, the profile warning was cancelled)$' \
+    "$root.err"
