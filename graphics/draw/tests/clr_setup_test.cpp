@@ -215,6 +215,26 @@ TEST_F(ClrSetup, PathsThatDoNotConvertExactlyFailThatProfile)
         EXPECT_EQ(Setup(CLR_GRAPHICS_PROFILE_FAILED), nullptr) << c.what;
         EXPECT_EQ(plt_MessageBoxLog().size(), 1u) << c.what;
     }
+    // Under a double-byte ANSI code page the longest path the item holds (128
+    // characters, 256 bytes) converts whole, and a Japanese name opens its file.
+    ASSERT_TRUE(plt_SetSetting("acp", "932"));
+    {
+        const double c[3][3] = {{0.4361, 0.2225, 0.0139}, {0.3851, 0.7169, 0.0971}, {0.1431, 0.0606, 0.7141}};
+        const double w[3] = {0.9642, 1.0, 0.8249};
+        brtest::IccBytes b = brtest::IccMatrixProfile(c, w, {0x0233});
+        ASSERT_TRUE(plt_WriteFileAtomic(RootPath("drives/c/色.icc"), std::string(b.begin(), b.end())));
+    }
+    SetPath(ITEM_PROFILE_PATH, u"C:\\色.icc");
+    plt_ClearMessageBoxLog();
+    ColourContext *japanese = Setup(0);
+    ASSERT_NE(japanese, nullptr);
+    EXPECT_NE(japanese->graphicsProfile, nullptr);
+    EXPECT_TRUE(plt_MessageBoxLog().empty());
+    clr_FreeColourContext(&japanese);
+    SetPath(ITEM_PROFILE_PATH, u"C:\\" + std::u16string(124, u'色'));
+    plt_PushMessageBoxAnswer(IDCANCEL);
+    EXPECT_EQ(Setup(CLR_GRAPHICS_PROFILE_FAILED), nullptr);  // converts whole; the file does not exist
+    ASSERT_TRUE(plt_SetSetting("acp", "1252"));
     // A path that fills the whole item without its terminator is not read past the
     // item: the settings access refuses it, and no profile is used.
     std::u16string full(129, u'a');
