@@ -175,7 +175,7 @@ const Command kCommands[] = {
      kFavouritesHelp, RunFavourites},
     {"pdl", "pdl run CALLS --printer NAME -o JOB.prn [--out DIR]  play library calls into a job; its sheets",
      kPdlHelp, RunPdl},
-    {"colour", "colour profile FILE | match (--profile FILE | --monitor K:G | --printer NAME) R,G,B...  colour matching",
+    {"colour", "colour profile FILE | match (--profile F | --monitor K:G | --printer N) R,G,B...  colour matching",
      kColourHelp, RunColour},
 };
 
