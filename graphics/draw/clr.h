@@ -76,13 +76,13 @@ INT clr_PixelsAreGray(const DWORD *lastClass, const BYTE *pixels, DWORD width, D
 // ---- conversion chains (clr_chain.cpp) ----
 
 // Chain bits of the text and graphics chains (and of the image chain where noted).
-#define CLR_CHAIN_GRAY 0x1u        // RGB to one grey byte, then inverted to an amount of ink
-#define CLR_CHAIN_ADJUST 0x2u      // the class's (or the images') adjustment
-#define CLR_CHAIN_GAIN 0x4u        // grey gain and offset, between the grey step and the inversion
-#define CLR_CHAIN_MONITOR 0x8u     // monitor transform
-#define CLR_CHAIN_PROFILE 0x10u    // graphics (or image) profile transform
-#define CLR_CHAIN_BLACK 0x20u      // text and graphics: black output; images: grey output
-#define CLR_CHAIN_HOLD 0x100u      // images: held for the colour engine
+#define CLR_CHAIN_GRAY 0x1u      // RGB to one grey byte, then inverted to an amount of ink
+#define CLR_CHAIN_ADJUST 0x2u    // the class's (or the images') adjustment
+#define CLR_CHAIN_GAIN 0x4u      // grey gain and offset, between the grey step and the inversion
+#define CLR_CHAIN_MONITOR 0x8u   // monitor transform
+#define CLR_CHAIN_PROFILE 0x10u  // graphics (or image) profile transform
+#define CLR_CHAIN_BLACK 0x20u    // text and graphics: black output; images: grey output
+#define CLR_CHAIN_HOLD 0x100u    // images: held for the colour engine
 
 // Results of the chains.
 #define CLR_OUT_RGB 1
@@ -96,10 +96,10 @@ INT clr_PixelsAreGray(const DWORD *lastClass, const BYTE *pixels, DWORD width, D
 
 // What one text or graphics conversion runs with.
 typedef struct ChainDescriptor {
-    INT colourMode;              // setting 270 (1 monochrome)
-    BOOL grayTreatment;          // 1326 or 1327 on
-    BOOL blackOutput;            // 454 names the class or both
-    WORD *chainFlags;            // the class's chain word in the context
+    INT colourMode;      // setting 270 (1 monochrome)
+    BOOL grayTreatment;  // 1326 or 1327 on
+    BOOL blackOutput;    // 454 names the class or both
+    WORD *chainFlags;    // the class's chain word in the context
     const IccTransform *monitor;
     const IccTransform *profile;
     const ColorAdjust *adjust;
@@ -110,8 +110,8 @@ typedef struct ChainDescriptor {
 // treatment and exact-grey pixels (clr_PixelsAreGray) the grey bits; the colour
 // bits of the records that exist in monochrome without black output, or in
 // colour when the grey step is off; black output. The word, or 0 without one.
-WORD clr_BuildPixelChain(ChainDescriptor *chain, const DWORD *lastClass, const BYTE *pixels, DWORD width,
-                         DWORD height, BOOL useClassification, BOOL stampPass);
+WORD clr_BuildPixelChain(ChainDescriptor *chain, const DWORD *lastClass, const BYTE *pixels, DWORD width, DWORD height,
+                         BOOL useClassification, BOOL stampPass);
 // Runs the chain word over width x height pixels (blue, green, red) into out
 // (width x height x 3 bytes, or one byte a pixel for grey output) through a work
 // buffer: grey, gain, inversion, then (without the grey step) monitor, profile,
@@ -169,14 +169,14 @@ typedef struct ColourContext {
     ColorAdjust *imageAdjust;
     GrayGainOffset *textGain;
     GrayGainOffset *graphicsGain;
-    ULONG_PTR engineHandle;          // the colour engine's handle, 0 while it is not in use
-    IccTransform transform1;         // the monitor profile or the graphics profile
-    IccTransform transform2;         // an image profile of its own
-    ColorAdjust adjustStorage[3];    // text or all, graphics, images
-    GrayGainOffset gainStorage[2];   // text or all, graphics
+    ULONG_PTR engineHandle;         // the colour engine's handle, 0 while it is not in use
+    IccTransform transform1;        // the monitor profile or the graphics profile
+    IccTransform transform2;        // an image profile of its own
+    ColorAdjust adjustStorage[3];   // text or all, graphics, images
+    GrayGainOffset gainStorage[2];  // text or all, graphics
     HMODULE engineModule;
     FARPROC engineEntry[7];
-    BYTE engineMode;                 // setting 291
+    BYTE engineMode;  // setting 291
 } ColourContext;
 
 // Builds the job's context from the settings into *slot: the setup flags, the
@@ -202,8 +202,8 @@ INT clr_FreeColourContext(ColourContext **slot);
 // stampPass is the job's stamp state. CLR_OUT_RGB, CLR_OUT_GRAY, CLR_BAD_ARGUMENT
 // (also for a setting that cannot be read), CLR_TOO_LARGE.
 INT clr_ConvertPixels(ColourContext *context, const DWORD *lastClass, DocumentSettings *document,
-                      DeviceSettings *device, BOOL stampPass, const BYTE *pixels, BYTE *out, DWORD width,
-                      DWORD height, INT objectClass, BOOL useClassification);
+                      DeviceSettings *device, BOOL stampPass, const BYTE *pixels, BYTE *out, DWORD width, DWORD height,
+                      INT objectClass, BOOL useClassification);
 // Image conversion by the image chain word: an RGB image (kind 4, 24 bits)
 // whole, an indexed image (kind 11; 1, 4 or 8 bits) by its palette only (black
 // and white images set the grey-output bit). CLR_OUT_RGB, CLR_OUT_GRAY,

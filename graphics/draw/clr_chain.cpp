@@ -24,7 +24,7 @@ void BlackGrayRows(BYTE *bytes, ULONGLONG count)
         bytes[i] = bytes[i] == 0 ? 0 : 255;
 }
 
-} // namespace
+}  // namespace
 
 void clr_WhiteMaskRows(const BYTE *in, BYTE *out, DWORD width, DWORD height)
 {
@@ -66,16 +66,15 @@ void clr_InvertedLuminanceRows(const BYTE *in, BYTE *out, DWORD width, DWORD hei
         out[i] = static_cast<BYTE>(255 - ((28 * in[0] + 151 * in[1] + 77 * in[2]) >> 8));
 }
 
-WORD clr_BuildPixelChain(ChainDescriptor *chain, const DWORD *lastClass, const BYTE *pixels, DWORD width,
-                         DWORD height, BOOL useClassification, BOOL stampPass)
+WORD clr_BuildPixelChain(ChainDescriptor *chain, const DWORD *lastClass, const BYTE *pixels, DWORD width, DWORD height,
+                         BOOL useClassification, BOOL stampPass)
 {
     if (!chain)
         return 0;
     WORD bits = 0;
     if (!stampPass) {
-        if (chain->grayTreatment &&
-            clr_PixelsAreGray(lastClass, pixels, width, height, CLR_KIND_RGB, 24, useClassification) ==
-                CLR_CLASS_EXACT_GRAY) {
+        if (chain->grayTreatment && clr_PixelsAreGray(lastClass, pixels, width, height, CLR_KIND_RGB, 24,
+                                                      useClassification) == CLR_CLASS_EXACT_GRAY) {
             bits |= CLR_CHAIN_GRAY;
             if (chain->gain)
                 bits |= CLR_CHAIN_GAIN;

@@ -35,7 +35,7 @@ DWORD IndexAt(const BYTE *row, DWORD i, DWORD bits)
     return (row[i / 8] >> (7 - (i & 7))) & 1;
 }
 
-} // namespace
+}  // namespace
 
 INT clr_IsNearGray(BYTE b0, BYTE b1, BYTE b2)
 {
@@ -103,5 +103,5 @@ INT clr_PixelsAreGray(const DWORD *lastClass, const BYTE *pixels, DWORD width, D
     if (colourKind != CLR_KIND_RGB || bitsPerPixel != 24)
         return CLR_BAD_ARGUMENT;
     return clr_ClassifyRgbImage(pixels, width, height, CLR_MODE_EXACT) == CLR_CLASS_EXACT_GRAY ? CLR_CLASS_EXACT_GRAY
-                                                                                                 : CLR_CLASS_COLOUR;
+                                                                                               : CLR_CLASS_COLOUR;
 }

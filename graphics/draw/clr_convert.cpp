@@ -24,11 +24,11 @@ bool Read(WORD item, DocumentSettings *document, DeviceSettings *device, INT *ou
     return true;
 }
 
-} // namespace
+}  // namespace
 
 INT clr_ConvertPixels(ColourContext *context, const DWORD *lastClass, DocumentSettings *document,
-                      DeviceSettings *device, BOOL stampPass, const BYTE *pixels, BYTE *out, DWORD width,
-                      DWORD height, INT objectClass, BOOL useClassification)
+                      DeviceSettings *device, BOOL stampPass, const BYTE *pixels, BYTE *out, DWORD width, DWORD height,
+                      INT objectClass, BOOL useClassification)
 {
     if (!context || !pixels || !out || (objectClass != 0 && objectClass != 1))
         return CLR_BAD_ARGUMENT;

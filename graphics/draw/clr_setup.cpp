@@ -15,9 +15,9 @@
 namespace {
 
 // Settings of the setup that have no name of their own elsewhere.
-constexpr WORD kTextBrightness = ITEM_BRIGHTNESS + 1;      // 275; 276 graphics, 277 images
-constexpr WORD kTextSaturation = ITEM_SATURATION + 1;      // 279
-constexpr WORD kTextContrast = ITEM_CONTRAST + 1;          // 283
+constexpr WORD kTextBrightness = ITEM_BRIGHTNESS + 1;  // 275; 276 graphics, 277 images
+constexpr WORD kTextSaturation = ITEM_SATURATION + 1;  // 279
+constexpr WORD kTextContrast = ITEM_CONTRAST + 1;      // 283
 constexpr WORD kTextGrayTreatment = 1326;
 constexpr WORD kGraphicsGrayTreatment = 1327;
 constexpr WORD kImageProfileSame = 1305;
@@ -186,7 +186,7 @@ WORD SetupFlags(DocumentSettings *document, DeviceSettings *device)
 const WCHAR kWarningText[] = u"ICCプロファイルが使用できません。\n色補正を実施せず印刷処理を続行します。";
 const WCHAR kWarningCaption[] = u"警告";
 
-} // namespace
+}  // namespace
 
 INT clr_LoadProfiles(ColourContext *context, DocumentSettings *document, DeviceSettings *device, LPWSTR failedPath,
                      DWORD chars)
@@ -243,8 +243,7 @@ INT clr_LoadProfiles(ColourContext *context, DocumentSettings *document, DeviceS
         } else if (ReadOr0(kImageProfileSame, document, device) == 1) {
             if (c->graphicsProfile)
                 c->imageProfile = c->graphicsProfile;
-            else if (LoadPathProfile(ITEM_PROFILE_PATH, document, device, &c->transform1, failedPath, chars) ==
-                     ICC_OK)
+            else if (LoadPathProfile(ITEM_PROFILE_PATH, document, device, &c->transform1, failedPath, chars) == ICC_OK)
                 c->imageProfile = &c->transform1;
             else
                 result = CLR_IMAGE_PROFILE_FAILED;

@@ -14,13 +14,13 @@
 // ---- status codes of icc_LoadProfile and icc_UseMonitorProfile ----
 
 #define ICC_OK 0
-#define ICC_NO_RECORD (-1)      // no transform record, or an unknown built-in profile
-#define ICC_CANNOT_OPEN (-2)    // the file cannot be opened
-#define ICC_READ_FAILED (-3)    // a read or seek fails or is short, a tag lies past the end
-#define ICC_CANNOT_CLOSE (-4)   // the file cannot be closed (nothing failed before)
-#define ICC_NO_SIGNATURE (-5)   // no "acsp" signature
-#define ICC_WRONG_SPACE (-6)    // data colour space not "RGB ", or PCS neither "XYZ " nor "Lab "
-#define ICC_UNUSABLE (-7)       // class not accepted, tags missing or not fitting, values out of range
+#define ICC_NO_RECORD (-1)     // no transform record, or an unknown built-in profile
+#define ICC_CANNOT_OPEN (-2)   // the file cannot be opened
+#define ICC_READ_FAILED (-3)   // a read or seek fails or is short, a tag lies past the end
+#define ICC_CANNOT_CLOSE (-4)  // the file cannot be closed (nothing failed before)
+#define ICC_NO_SIGNATURE (-5)  // no "acsp" signature
+#define ICC_WRONG_SPACE (-6)   // data colour space not "RGB ", or PCS neither "XYZ " nor "Lab "
+#define ICC_UNUSABLE (-7)      // class not accepted, tags missing or not fitting, values out of range
 #define ICC_NO_MEMORY (-8)
 
 // Name of a status for messages and trace lines ("ICC_READ_FAILED").
@@ -30,11 +30,11 @@ const char *icc_StatusText(INT status);
 
 // ---- limits on what a profile may ask for ----
 
-#define ICC_MAX_TAGS 1024u             // tag table entries
-#define ICC_MAX_TAG_BYTES 0x1000000u   // bytes of one tag read whole (16 MB)
-#define ICC_MAX_GRID 64u               // grid points per side of an A2B0 table
-#define ICC_MAX_LUT16_ENTRIES 4096u    // entries of a lut16 input or output table
-#define ICC_MAX_CURVE_ENTRIES 65536u   // entries of a tone curve
+#define ICC_MAX_TAGS 1024u            // tag table entries
+#define ICC_MAX_TAG_BYTES 0x1000000u  // bytes of one tag read whole (16 MB)
+#define ICC_MAX_GRID 64u              // grid points per side of an A2B0 table
+#define ICC_MAX_LUT16_ENTRIES 4096u   // entries of a lut16 input or output table
+#define ICC_MAX_CURVE_ENTRIES 65536u  // entries of a tone curve
 
 // Bytes of the profile header with its tag count, and of one tag table entry.
 #define ICC_HEADER_BYTES 132u
@@ -53,9 +53,9 @@ typedef struct ColourLut {
 static_assert(sizeof(ColourLut) == 29478);
 
 // Transform modes.
-#define ICC_MODE_NONE (-1)   // pixels pass unchanged
-#define ICC_MODE_MATRIX 0    // tone curves, 3 x 3 matrix, sRGB encoding
-#define ICC_MODE_LUT 1       // input curves, 17^3 table, sRGB encoding
+#define ICC_MODE_NONE (-1)  // pixels pass unchanged
+#define ICC_MODE_MATRIX 0   // tone curves, 3 x 3 matrix, sRGB encoding
+#define ICC_MODE_LUT 1      // input curves, 17^3 table, sRGB encoding
 
 // The near-white corners: 8 corners of the top cell, R, G, B each.
 #define ICC_NEAR_WHITE_VALUES 24
@@ -66,10 +66,10 @@ static_assert(sizeof(ColourLut) == 29478);
 // table mode each curve entry holds a cell index (high 4 bits) and the position
 // in the cell (low 12 bits). The matrix is 16.16, rows giving R, G, B.
 typedef struct IccTransform {
-    WORD curve[3][256];          // red, green, blue, indexed by that channel's input byte
+    WORD curve[3][256];  // red, green, blue, indexed by that channel's input byte
     INT matrix[9];
-    ColourLut *lut;              // owned by the transform, or null
-    INT mode;                    // ICC_MODE_*
+    ColourLut *lut;                          // owned by the transform, or null
+    INT mode;                                // ICC_MODE_*
     DWORD nearWhite[ICC_NEAR_WHITE_VALUES];  // corner (r << 2 | g << 1 | b) x 3 + channel
     INT nearWhiteOn;
 } IccTransform;

@@ -36,8 +36,7 @@ INT Clamp4095(LONGLONG v)
 // Tetrahedral interpolation with integer weights (0..scale) between the corner
 // values of one channel: c(x, y, z) answers the corner. The result is
 // c000 x scale plus the weighted differences.
-template <typename Corner>
-LONGLONG Tetrahedral(Corner c, LONGLONG fx, LONGLONG fy, LONGLONG fz, LONGLONG scale)
+template <typename Corner> LONGLONG Tetrahedral(Corner c, LONGLONG fx, LONGLONG fy, LONGLONG fz, LONGLONG scale)
 {
     LONGLONG c000 = c(0, 0, 0), c111 = c(1, 1, 1);
     LONGLONG v = c000 * scale;
@@ -76,7 +75,8 @@ void BuildNearWhite(IccTransform *t)
             LONGLONG s = (static_cast<LONGLONG>(row[0] >> 2) * v[0] + static_cast<LONGLONG>(row[1] >> 2) * v[1] +
                           static_cast<LONGLONG>(row[2] >> 2) * v[2]) >>
                          14;
-            t->nearWhite[corner * 3 + k] = static_cast<DWORD>(corner == 7 ? 0xFFFF : (s < 0 ? 0 : (s > 0xFFFF ? 0xFFFF : s)));
+            t->nearWhite[corner * 3 + k] =
+                static_cast<DWORD>(corner == 7 ? 0xFFFF : (s < 0 ? 0 : (s > 0xFFFF ? 0xFFFF : s)));
         }
     }
     t->nearWhiteOn = 1;
@@ -105,9 +105,9 @@ void ConvertMatrix(const IccTransform *t, BYTE red, BYTE green, BYTE blue, INT o
             auto corner = [&](int x, int y, int z) {
                 return static_cast<LONGLONG>(t->nearWhite[(x << 2 | y << 1 | z) * 3 + k]);
             };
-            out[k] = Clamp4095(Tetrahedral(corner, r - ICC_NEAR_WHITE_EDGE, g - ICC_NEAR_WHITE_EDGE,
-                                           b - ICC_NEAR_WHITE_EDGE, 4096) >>
-                               16);
+            out[k] = Clamp4095(
+                Tetrahedral(corner, r - ICC_NEAR_WHITE_EDGE, g - ICC_NEAR_WHITE_EDGE, b - ICC_NEAR_WHITE_EDGE, 4096) >>
+                16);
         }
         return;
     }
@@ -128,7 +128,7 @@ struct SrgbTable {
     }
 };
 
-} // namespace
+}  // namespace
 
 const BYTE *icc_SrgbTable()
 {

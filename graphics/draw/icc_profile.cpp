@@ -50,7 +50,7 @@ double S15Fixed16(const BYTE *p)
 // The tags the loader reads, in the order of its "have" slots.
 enum TagSlot { SLOT_A2B0, SLOT_RTRC, SLOT_GTRC, SLOT_BTRC, SLOT_RXYZ, SLOT_GXYZ, SLOT_BXYZ, SLOT_WTPT, SLOT_COUNT };
 
-const DWORD kSlotSignature[SLOT_COUNT] = {kA2B0,      Sig("rTRC"), Sig("gTRC"), Sig("bTRC"),
+const DWORD kSlotSignature[SLOT_COUNT] = {kA2B0,       Sig("rTRC"), Sig("gTRC"), Sig("bTRC"),
                                           Sig("rXYZ"), Sig("gXYZ"), Sig("bXYZ"), kWhite};
 
 INT SlotOf(DWORD signature)
@@ -75,8 +75,8 @@ INT OpenProfile(LPCSTR path, OpenFile *open)
 {
     if (!path)
         return TRC_ERROR(ICC_CANNOT_OPEN);
-    open->file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                             nullptr);
+    open->file =
+        CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (open->file == INVALID_HANDLE_VALUE)
         return TRC_ERROR(ICC_CANNOT_OPEN);
     DWORD high = 0;
@@ -443,7 +443,7 @@ INT TakeTag(OpenFile *open, IccTransform *transform, const IccTagEntry &entry, I
     return status;
 }
 
-} // namespace
+}  // namespace
 
 const char *icc_StatusName(INT status)
 {
@@ -699,8 +699,8 @@ INT icc_LoadProfile(IccTransform *transform, LPCSTR path)
         } else if (scanner && found.have[SLOT_A2B0]) {
             bool sixteen = Be32(found.a2b0) == kLut16;
             status = BuildLut(transform, found.a2b0, sixteen, lab, found.xyz[3]);
-        } else if (found.have[SLOT_RXYZ] && found.have[SLOT_GXYZ] && found.have[SLOT_BXYZ] &&
-                   found.have[SLOT_RTRC] && found.have[SLOT_GTRC] && found.have[SLOT_BTRC]) {
+        } else if (found.have[SLOT_RXYZ] && found.have[SLOT_GXYZ] && found.have[SLOT_BXYZ] && found.have[SLOT_RTRC] &&
+                   found.have[SLOT_GTRC] && found.have[SLOT_BTRC]) {
             status = BuildMatrix(transform, found.xyz, found.xyz[3]);
         } else {
             status = TRC_ERROR(ICC_UNUSABLE);

@@ -36,10 +36,9 @@ void PutText(IccBytes &b, const char *text)
         b.push_back(static_cast<BYTE>(text[i]));
 }
 
-} // namespace
+}  // namespace
 
-IccBytes IccProfile(const char *profileClass, const char *colourSpace, const char *pcs,
-                    const std::vector<IccTag> &tags)
+IccBytes IccProfile(const char *profileClass, const char *colourSpace, const char *pcs, const std::vector<IccTag> &tags)
 {
     IccBytes b(128, 0);
     SetBe32(b, 8, 0x02100000u);  // version 2.1
@@ -124,7 +123,7 @@ IccBytes LutHead(const char *type, BYTE grid)
     return b;
 }
 
-} // namespace
+}  // namespace
 
 IccBytes IccLut8(BYTE grid, const std::vector<BYTE> &inTables, const std::vector<BYTE> &clut,
                  const std::vector<BYTE> &outTables)
@@ -164,4 +163,4 @@ IccBytes IccMatrixProfile(const double colorant[3][3], const double white[3], co
                        {"bTRC", trc}});
 }
 
-} // namespace brtest
+}  // namespace brtest

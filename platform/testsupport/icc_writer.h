@@ -32,7 +32,10 @@ struct IccTag {
 IccBytes IccProfile(const char *profileClass, const char *colourSpace, const char *pcs,
                     const std::vector<IccTag> &tags);
 // Offset of tag table entry i (signature, then offset, then size).
-inline size_t IccTagEntryOffset(size_t i) { return 132 + 12 * i; }
+inline size_t IccTagEntryOffset(size_t i)
+{
+    return 132 + 12 * i;
+}
 
 // "XYZ " with three s15Fixed16 numbers.
 IccBytes IccXyz(INT x, INT y, INT z);
@@ -54,4 +57,4 @@ IccBytes IccLut16(BYTE grid, WORD inEntries, WORD outEntries, const std::vector<
 // curve for all three channels.
 IccBytes IccMatrixProfile(const double colorant[3][3], const double white[3], const std::vector<WORD> &curve);
 
-} // namespace brtest
+}  // namespace brtest

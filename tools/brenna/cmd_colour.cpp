@@ -20,9 +20,9 @@
 #include <winspool.h>
 
 #include <cstdio>
-#include <memory>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,8 +36,10 @@ const char kUsage[] = "usage: brenna colour profile FILE | colour match (--profi
 // What a profile class is called.
 const char *ClassName(const char *sig)
 {
-    struct Row { const char *sig, *name; };
-    static const Row rows[] = {{"mntr", "monitor"}, {"scnr", "input device"}, {"prtr", "output device"},
+    struct Row {
+        const char *sig, *name;
+    };
+    static const Row rows[] = {{"mntr", "monitor"},     {"scnr", "input device"}, {"prtr", "output device"},
                                {"link", "device link"}, {"spac", "colour space"}, {"abst", "abstract"},
                                {"nmcl", "named colour"}};
     for (const Row &r : rows) {
@@ -283,7 +285,7 @@ int RunMatch(int argc, char **argv)
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 extern const char kColourHelp[] =
     "usage: brenna colour profile FILE\n"
@@ -315,4 +317,4 @@ int RunColour(int argc, char **argv)
     return profile ? RunProfile(argc - 1, argv + 1) : RunMatch(argc - 1, argv + 1);
 }
 
-} // namespace brenna
+}  // namespace brenna

@@ -14,18 +14,19 @@ namespace {
 
 TEST(ClrClassify, NearGrayBandEdges)
 {
-    struct Case { BYTE b0, b1, b2; INT expected; };
+    struct Case {
+        BYTE b0, b1, b2;
+        INT expected;
+    };
     const Case cases[] = {
-        {130, 135, 128, 1},  // mean 131, tolerance 5: 126..136
-        {200, 206, 200, 0},  // mean 202, tolerance 2
-        {200, 202, 200, 1},  // mean 200.67: 198.67..202.67
-        {100, 100, 100, 1},
-        {0, 5, 10, 1},       // mean 5: 0 and 10 lie on the band's edges
-        {0, 6, 10, 0},       // mean 5.33: 0 < 0.33
-        {189, 191, 194, 1},  // mean 191.33, tolerance 5
-        {190, 192, 196, 0},  // mean 192.67, tolerance 2
-        {255, 253, 255, 1},
-        {255, 251, 255, 0},
+        {130, 135, 128, 1},                 // mean 131, tolerance 5: 126..136
+        {200, 206, 200, 0},                 // mean 202, tolerance 2
+        {200, 202, 200, 1},                 // mean 200.67: 198.67..202.67
+        {100, 100, 100, 1}, {0, 5, 10, 1},  // mean 5: 0 and 10 lie on the band's edges
+        {0, 6, 10, 0},                      // mean 5.33: 0 < 0.33
+        {189, 191, 194, 1},                 // mean 191.33, tolerance 5
+        {190, 192, 196, 0},                 // mean 192.67, tolerance 2
+        {255, 253, 255, 1}, {255, 251, 255, 0},
     };
     for (const Case &c : cases)
         EXPECT_EQ(clr_IsNearGray(c.b0, c.b1, c.b2), c.expected) << (int)c.b0 << "," << (int)c.b1 << "," << (int)c.b2;
@@ -53,7 +54,12 @@ TEST(ClrClassify, PaletteImages)
     EXPECT_EQ(clr_ClassifyPaletteImage(nullptr, 8, 8, blackWhite, 2, 1, CLR_MODE_NEAR), CLR_CLASS_NEAR_GRAY);
     // Entry 1 red, entry 2 near grey: which indices the pixels use decides.
     const BYTE palette[] = {9, 9, 9, 0, 0, 255, 130, 135, 128};
-    struct Case { const char *what; std::vector<BYTE> pixels; DWORD width, height, bits, entries; INT mode, expected; };
+    struct Case {
+        const char *what;
+        std::vector<BYTE> pixels;
+        DWORD width, height, bits, entries;
+        INT mode, expected;
+    };
     const Case cases[] = {
         {"8 bits without red", {0, 2, 2, 0}, 2, 2, 8, 3, CLR_MODE_NEAR, CLR_CLASS_NEAR_GRAY},
         {"8 bits exact refuses near", {0, 2, 2, 0}, 2, 2, 8, 3, CLR_MODE_EXACT, CLR_CLASS_COLOUR},
@@ -122,8 +128,14 @@ struct Chain {
         icc_UseMonitorProfile(&monitor, 6500, 22);
         utl_BuildColorAdjust(&adjust, 40, 0, 0);
         icc_SetContrastBrightness(&gain, 20, 0);
-        d = {colourMode, grey, black, &word, withMonitor ? &monitor : nullptr, nullptr,
-             withAdjust ? &adjust : nullptr, withGain ? &gain : nullptr};
+        d = {colourMode,
+             grey,
+             black,
+             &word,
+             withMonitor ? &monitor : nullptr,
+             nullptr,
+             withAdjust ? &adjust : nullptr,
+             withGain ? &gain : nullptr};
     }
 };
 
@@ -131,7 +143,14 @@ TEST(ClrChain, ChainBitsBySettings)
 {
     const BYTE grey[] = {90, 90, 90};
     const BYTE colour[] = {90, 91, 90};
-    struct Case { const char *what; INT mode; BOOL greyTreatment, black; const BYTE *pixels; BOOL stamp; WORD bits; };
+    struct Case {
+        const char *what;
+        INT mode;
+        BOOL greyTreatment, black;
+        const BYTE *pixels;
+        BOOL stamp;
+        WORD bits;
+    };
     const Case cases[] = {
         {"colour, no grey treatment", 0, FALSE, FALSE, grey, FALSE, 0x0A},
         {"colour, grey pixels, grey treatment", 0, TRUE, FALSE, grey, FALSE, 0x05},
@@ -213,4 +232,4 @@ TEST(ClrChain, SizesAndMemoryTheChainRefuses)
     EXPECT_EQ(clr_ConvertRgbRows(nullptr, px, out, 2, 1), CLR_BAD_ARGUMENT);
 }
 
-} // namespace
+}  // namespace

@@ -75,7 +75,11 @@ TEST(ClrRotate, ImagesThatStayUnturned)
     RotateBuffer *buffer = clr_NewRotateBuffer();
     const BYTE image[64] = {};
     BYTE *out = nullptr;
-    struct Case { const char *what; RotateBuffer *buffer; DWORD width, height, rowBytes, bits; };
+    struct Case {
+        const char *what;
+        RotateBuffer *buffer;
+        DWORD width, height, rowBytes, bits;
+    };
     const Case cases[] = {
         {"one bit", buffer, 8, 8, 1, 1},
         {"four bits", buffer, 8, 8, 4, 4},
@@ -100,4 +104,4 @@ TEST(ClrRotate, ImagesThatStayUnturned)
     clr_FreeRotateBuffer(buffer);
 }
 
-} // namespace
+}  // namespace

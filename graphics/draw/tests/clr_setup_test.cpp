@@ -33,7 +33,10 @@ protected:
         EXPECT_EQ(plt_LiveBlocks(PLT_MEM_GLOBAL), live_);
         ItemFixture::TearDown();
     }
-    void Set(WORD item, WORD type, ULONGLONG value) { itm_SetTypedValue(Doc(), Dev(), item, type, value); }
+    void Set(WORD item, WORD type, ULONGLONG value)
+    {
+        itm_SetTypedValue(Doc(), Dev(), item, type, value);
+    }
     void SetPath(WORD item, const std::u16string &path)
     {
         ValueSlot v = {};
@@ -60,8 +63,15 @@ protected:
 
 TEST_F(ClrSetup, SetupFlagsBySettings)
 {
-    struct Setting { WORD item, type; ULONGLONG value; };
-    struct Case { const char *what; std::vector<Setting> settings; WORD flags; };
+    struct Setting {
+        WORD item, type;
+        ULONGLONG value;
+    };
+    struct Case {
+        const char *what;
+        std::vector<Setting> settings;
+        WORD flags;
+    };
     const WORD B = ITEM_TYPE_BYTE, S = ITEM_TYPE_SHORT, F = ITEM_TYPE_FLAG, D = ITEM_TYPE_DWORD;
     const Case cases[] = {
         {"nothing asked", {}, 0},
@@ -93,7 +103,10 @@ TEST_F(ClrSetup, SetupFlagsBySettings)
 
 TEST_F(ClrSetup, MonitorIndicesPastTheTablesGiveNoProfileAndNoWarning)
 {
-    struct Case { BYTE white, gamma; bool profile; };
+    struct Case {
+        BYTE white, gamma;
+        bool profile;
+    };
     const Case cases[] = {{1, 3, true}, {3, 3, false}, {1, 5, false}};
     for (const Case &c : cases) {
         Set(286, ITEM_TYPE_BYTE, 1);
@@ -145,7 +158,14 @@ TEST_F(ClrSetup, TheWarningTextComesFromTheResourceModuleWithThePath)
     std::u16string file = std::u16string(brtest::kDriverDirectory) + u"brennares.zrs";
     HMODULE resources = LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(resources, nullptr);
-    struct Case { const char *what; HMODULE module; LPCWSTR path; int answer; std::u16string text; INT result; };
+    struct Case {
+        const char *what;
+        HMODULE module;
+        LPCWSTR path;
+        int answer;
+        std::u16string text;
+        INT result;
+    };
     const Case cases[] = {
         {"string 1 with the path, OK", resources, u"C:\\x.icc", IDOK,
          u"The colour profile C:\\x.icc cannot be used for printing.", 0},
@@ -202,7 +222,10 @@ TEST_F(ClrSetup, PathsThatDoNotConvertExactlyFailThatProfile)
     GoodProfile();
     Set(286, ITEM_TYPE_BYTE, 2);
     Set(1303, ITEM_TYPE_FLAG, 1);
-    struct Case { const char *what; std::u16string path; };
+    struct Case {
+        const char *what;
+        std::u16string path;
+    };
     const Case cases[] = {
         // A character the ANSI code page lacks would be replaced and name another file.
         {"character the ANSI page lacks", u"C:\\go\u4E00od.icc"},
@@ -321,7 +344,13 @@ TEST_F(ClrSetup, ImageConversion)
     ctx->imageChain |= CLR_CHAIN_HOLD;
     EXPECT_EQ(clr_ImageChainMode(ctx), 4);
     EXPECT_EQ(clr_ImageChainMode(nullptr), -1);
-    struct Case { const char *what; DWORD w, h; INT kind; DWORD bits; INT expected; };
+    struct Case {
+        const char *what;
+        DWORD w, h;
+        INT kind;
+        DWORD bits;
+        INT expected;
+    };
     const Case cases[] = {
         {"side above 65,535", 65536, 1, CLR_KIND_RGB, 24, CLR_TOO_LARGE},
         {"height above 65,535", 1, 65536, CLR_KIND_RGB, 24, CLR_TOO_LARGE},
@@ -336,4 +365,4 @@ TEST_F(ClrSetup, ImageConversion)
     clr_FreeColourContext(&ctx);
 }
 
-} // namespace
+}  // namespace

@@ -82,7 +82,9 @@ TEST(IccMonitor, AGreyAt5000KelvinKeepsTheBlueGreenRedOrder)
 
 TEST(IccMonitor, UnknownTemperaturesAndGammaCodesAreRefused)
 {
-    struct Case { INT kelvin, gamma; };
+    struct Case {
+        INT kelvin, gamma;
+    };
     const Case cases[] = {{5500, 22}, {0, 22}, {6500, 20}, {6500, 0}, {9300, 27}};
     for (const Case &c : cases) {
         IccTransform t = {};
@@ -120,13 +122,15 @@ TEST(IccCurve, GammaEntryEmptyCurveAndTables)
 
 TEST(IccGain, ContrastAndBrightness)
 {
-    struct Case { INT brightness, contrast, gain, offset; };
+    struct Case {
+        INT brightness, contrast, gain, offset;
+    };
     const Case cases[] = {
         {0, 0, 65536, 0},
         {100, 0, 65536, 50 * 65536},
-        {300, 0, 65536, 50 * 65536},        // clamped to 100
-        {0, 100, 85196, -5013504},          // gain 1.3, offset -76.5
-        {-100, -100, 45875, 1736704},       // gain 0.7 (cut), offset -50 + 76.5 = 26.5
+        {300, 0, 65536, 50 * 65536},   // clamped to 100
+        {0, 100, 85196, -5013504},     // gain 1.3, offset -76.5
+        {-100, -100, 45875, 1736704},  // gain 0.7 (cut), offset -50 + 76.5 = 26.5
     };
     for (const Case &c : cases) {
         GrayGainOffset g = {};
@@ -172,7 +176,11 @@ void Stored(const double in[3][3], double out[3][3])
 
 TEST_F(IccFile, MatrixProfilesMatchTheReference)
 {
-    struct Case { const char *name; const double (*colorant)[3]; std::vector<WORD> curve; };
+    struct Case {
+        const char *name;
+        const double (*colorant)[3];
+        std::vector<WORD> curve;
+    };
     const Case cases[] = {
         {"gamma10", kSrgbD50, {0x0100}},
         {"gamma22", kSrgbD50, {0x0233}},
@@ -193,8 +201,8 @@ TEST_F(IccFile, MatrixProfilesMatchTheReference)
         for (int r = 0; r < 256; r += 15)
             for (int g = 0; g < 256; g += 15)
                 for (int b = 0; b < 256; b += 15)
-                    ASSERT_TRUE(Near(Convert(&t, r, g, b), iccref::MatrixProfile(stored, white, c.curve, r, g, b), r,
-                                     g, b))
+                    ASSERT_TRUE(
+                        Near(Convert(&t, r, g, b), iccref::MatrixProfile(stored, white, c.curve, r, g, b), r, g, b))
                         << c.name;
         icc_ResetTransform(&t);
     }
@@ -294,9 +302,9 @@ IccBytes LutProfileBytes(const LutCase &c, iccref::LutProfile *ref)
 TEST_F(IccFile, TableProfilesMatchTheReference)
 {
     const LutCase cases[] = {
-        {"lab16_grid2", true, true, 2, 3, 5},     {"lab16_grid17", true, true, 17, 257, 1023},
-        {"xyz16_grid2", true, false, 2, 255, 7},  {"xyz16_grid17", true, false, 17, 9, 4095},
-        {"lab8_grid17", false, true, 17, 0, 0},   {"xyz8_grid2", false, false, 2, 0, 0},
+        {"lab16_grid2", true, true, 2, 3, 5},    {"lab16_grid17", true, true, 17, 257, 1023},
+        {"xyz16_grid2", true, false, 2, 255, 7}, {"xyz16_grid17", true, false, 17, 9, 4095},
+        {"lab8_grid17", false, true, 17, 0, 0},  {"xyz8_grid2", false, false, 2, 0, 0},
     };
     for (const LutCase &c : cases) {
         iccref::LutProfile ref;
@@ -343,9 +351,9 @@ IccBytes Lut8With(BYTE grid)
 {
     size_t g = grid;
     std::vector<BYTE> ins(768, 0x80), outs(768, 0x80), clut(g * g * g * 3, 0x40);
-    return brtest::IccProfile("scnr", "RGB ", "Lab ",
-                              {{"A2B0", brtest::IccLut8(grid, ins, clut, outs)},
-                               {"wtpt", brtest::IccXyz(0.9642, 1.0, 0.8249)}});
+    return brtest::IccProfile(
+        "scnr", "RGB ", "Lab ",
+        {{"A2B0", brtest::IccLut8(grid, ins, clut, outs)}, {"wtpt", brtest::IccXyz(0.9642, 1.0, 0.8249)}});
 }
 
 // The good profile with table entry i's offset or size replaced.
@@ -383,13 +391,19 @@ TEST_F(IccFile, HostileProfilesAreRefusedWithoutLeaks)
     manyTags.resize(132 + 12 * 2000, 0);
     brtest::SetBe32(manyTags, 128, 2000);
     const double zeroRow[3][3] = {{0.4, 0.2, 0.0}, {0.4, 0.7, 0.0}, {0.2, 0.1, 0.0}};
-    IccBytes noWhiteTag = brtest::IccProfile(
-        "mntr", "RGB ", "XYZ ",
-        {{"rXYZ", brtest::IccXyz(0.4, 0.2, 0.0)}, {"gXYZ", brtest::IccXyz(0.4, 0.7, 0.1)},
-         {"bXYZ", brtest::IccXyz(0.1, 0.1, 0.7)}, {"rTRC", brtest::IccCurve({})},
-         {"gTRC", brtest::IccCurve({})}, {"bTRC", brtest::IccCurve({})}});
+    IccBytes noWhiteTag = brtest::IccProfile("mntr", "RGB ", "XYZ ",
+                                             {{"rXYZ", brtest::IccXyz(0.4, 0.2, 0.0)},
+                                              {"gXYZ", brtest::IccXyz(0.4, 0.7, 0.1)},
+                                              {"bXYZ", brtest::IccXyz(0.1, 0.1, 0.7)},
+                                              {"rTRC", brtest::IccCurve({})},
+                                              {"gTRC", brtest::IccCurve({})},
+                                              {"bTRC", brtest::IccCurve({})}});
     const double zeroWhite[3] = {0, 0, 0};
-    struct Case { const char *name; IccBytes bytes; INT expected; };
+    struct Case {
+        const char *name;
+        IccBytes bytes;
+        INT expected;
+    };
     const Case cases[] = {
         {"short_header", shortFile, ICC_READ_FAILED},
         {"no_signature", noSig, ICC_NO_SIGNATURE},
@@ -432,7 +446,12 @@ TEST_F(IccFile, HostileProfilesAreRefusedWithoutLeaks)
 
 TEST_F(IccFile, ClassAndConnectionSpace)
 {
-    struct Case { const char *cls, *pcs; bool lut; INT expected; INT mode; };
+    struct Case {
+        const char *cls, *pcs;
+        bool lut;
+        INT expected;
+        INT mode;
+    };
     const Case cases[] = {
         {"mntr", "XYZ ", false, ICC_OK, ICC_MODE_MATRIX},
         {"mntr", "XYZ ", true, ICC_OK, ICC_MODE_MATRIX},  // the table counts for scanners only
@@ -445,11 +464,13 @@ TEST_F(IccFile, ClassAndConnectionSpace)
     };
     int n = 0;
     for (const Case &c : cases) {
-        std::vector<brtest::IccTag> tags = {
-            {"rXYZ", brtest::IccXyz(0.4361, 0.2225, 0.0139)}, {"gXYZ", brtest::IccXyz(0.3851, 0.7169, 0.0971)},
-            {"bXYZ", brtest::IccXyz(0.1431, 0.0606, 0.7141)}, {"wtpt", brtest::IccXyz(0.9642, 1.0, 0.8249)},
-            {"rTRC", brtest::IccCurve({0x0233})},               {"gTRC", brtest::IccCurve({0x0233})},
-            {"bTRC", brtest::IccCurve({0x0233})}};
+        std::vector<brtest::IccTag> tags = {{"rXYZ", brtest::IccXyz(0.4361, 0.2225, 0.0139)},
+                                            {"gXYZ", brtest::IccXyz(0.3851, 0.7169, 0.0971)},
+                                            {"bXYZ", brtest::IccXyz(0.1431, 0.0606, 0.7141)},
+                                            {"wtpt", brtest::IccXyz(0.9642, 1.0, 0.8249)},
+                                            {"rTRC", brtest::IccCurve({0x0233})},
+                                            {"gTRC", brtest::IccCurve({0x0233})},
+                                            {"bTRC", brtest::IccCurve({0x0233})}};
         if (c.lut) {
             std::vector<WORD> ins(6, 0), outs(6, 0), clut(24, 0x4000);
             ins[1] = ins[3] = ins[5] = outs[1] = outs[3] = outs[5] = 0xFFFF;
@@ -544,4 +565,4 @@ TEST_F(IccFile, ProfileInfoListsTheTags)
     EXPECT_EQ(info.tags, nullptr);
 }
 
-} // namespace
+}  // namespace

@@ -35,8 +35,8 @@ inline Vec Apply(const Mat &m, const Vec &v)
 
 inline Mat Inverse(const Mat &m)
 {
-    double det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
-                 m[2] * (m[3] * m[7] - m[4] * m[6]);
+    double det =
+        m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) + m[2] * (m[3] * m[7] - m[4] * m[6]);
     Mat r = {(m[4] * m[8] - m[5] * m[7]) / det, (m[2] * m[7] - m[1] * m[8]) / det, (m[1] * m[5] - m[2] * m[4]) / det,
              (m[5] * m[6] - m[3] * m[8]) / det, (m[0] * m[8] - m[2] * m[6]) / det, (m[2] * m[3] - m[0] * m[5]) / det,
              (m[3] * m[7] - m[4] * m[6]) / det, (m[1] * m[6] - m[0] * m[7]) / det, (m[0] * m[4] - m[1] * m[3]) / det};
@@ -105,8 +105,8 @@ inline std::array<int, 3> Monitor(const Mat &rgbToXyz, double exponent, int r, i
 }
 
 // A matrix profile: colorant[c] the XYZ of channel c, the white, one curve.
-inline std::array<int, 3> MatrixProfile(const double colorant[3][3], const Vec &white,
-                                        const std::vector<WORD> &curve, int r, int g, int b)
+inline std::array<int, 3> MatrixProfile(const double colorant[3][3], const Vec &white, const std::vector<WORD> &curve,
+                                        int r, int g, int b)
 {
     Mat m;
     for (int row = 0; row < 3; ++row) {
@@ -224,4 +224,4 @@ inline std::array<int, 3> LutPixel(const LutProfile &p, const std::vector<Vec> &
     return Bytes({v[0] / 65535, v[1] / 65535, v[2] / 65535});
 }
 
-} // namespace iccref
+}  // namespace iccref

@@ -152,6 +152,6 @@ BENCHMARK(LcmsFileProfileCube)->Unit(benchmark::kMillisecond);
 BENCHMARK(ImageChainBuiltInMatrix)->Unit(benchmark::kMillisecond);
 BENCHMARK(LcmsMatrixShaper)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();
