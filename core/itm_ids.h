@@ -121,7 +121,9 @@
 #define ITEM_ANNOTATION_FONT_WIDTH 372u
 #define ITEM_JOB_SETTINGS_PATH 374u    // per-job settings file path, 258-byte text
 #define ITEM_FAX_RECIPIENT_COUNT 380u  // the number of fax recipients
+#define ITEM_EDGE_TO_EDGE 383u         // 1: print to the paper's edges, without the paper's margins
 #define ITEM_NUMERIC_CHOICE 385u       // a number chosen from 50 to 240
+#define ITEM_PAPER_MARGIN_MODE 387u    // 1: per-paper margins, carried in a trailer after the DEVMODE
 #define ITEM_MANUAL_SOURCE_KIND 388u   // what the manual sources hold (decides their header code)
 #define ITEM_SOURCE_A 389u             // the source checked against the paper when 1313 is set
 #define ITEM_COLOR_CHANNEL 391u        // colour channel (0 black, 1 cyan, 2 magenta, 3 yellow)
@@ -280,6 +282,8 @@
 #define PAPER_CODE_SAME_AS_PAPER 267u
 // A paper of the size the user typed (the choice that stands for it).
 #define PAPER_CODE_CUSTOM_SIZE 275u
+// dmPaperSize DMPAPER_USER: the DEVMODE gives the paper's width and length.
+#define PAPER_CODE_DEVMODE_SIZE 256u
 
 // ---- paper-source codes (values of ITEM_DM_DEFAULT_SOURCE, ITEM_PAPER_TRAY, ...) ----
 

@@ -30,12 +30,14 @@ LPCWSTR LogFileName()
     return g_trace.fileName[0] ? g_trace.fileName : TRC_UI_LOG_FILE;
 }
 
-// The flags, read from the configuration on first use.
+// The flags, read from the configuration on first use. The graphics module
+// reads the configuration again at every DrvEnablePDEV, on any thread, while
+// others write lines: both words are read and written whole.
 DWORD Flags()
 {
-    if (!g_trace.configRead)
+    if (!InterlockedCompareExchange((LONG volatile *)&g_trace.configRead, 0, 0))
         trc_ReadConfig();
-    return g_trace.flags;
+    return (DWORD)InterlockedCompareExchange((LONG volatile *)&g_trace.flags, 0, 0);
 }
 
 // Takes the line lock; lines are short, so waiting threads just yield.
@@ -216,18 +218,18 @@ INT trc_Init()
 // pass MAX_PATH.
 INT trc_ReadConfig()
 {
-    g_trace.configRead = TRUE;
-    g_trace.flags = 0;
+    DWORD flags = 0;
     WCHAR path[MAX_PATH + 1];
-    if (!itm_CopyDriverDirectory(path, (INT)sizeof(path)) || !path[0])
-        return 0;
-    if (lstrlenW(path) + lstrlenW(TEXT("brenna.cfg")) > MAX_PATH)
-        return 0;
-    lstrcatW(path, TEXT("brenna.cfg"));
-    WCHAR value[256];
-    GetPrivateProfileStringW(TEXT("DEFAULT"), TEXT("Log"), TEXT("0"), value, 256, path);
-    g_trace.flags = ParseLogValue(value);
-    return g_trace.flags ? 1 : 0;
+    if (itm_CopyDriverDirectory(path, (INT)sizeof(path)) && path[0] &&
+        lstrlenW(path) + lstrlenW(TEXT("brenna.cfg")) <= MAX_PATH) {
+        lstrcatW(path, TEXT("brenna.cfg"));
+        WCHAR value[256];
+        GetPrivateProfileStringW(TEXT("DEFAULT"), TEXT("Log"), TEXT("0"), value, 256, path);
+        flags = ParseLogValue(value);
+    }
+    InterlockedExchange((LONG volatile *)&g_trace.flags, (LONG)flags);
+    InterlockedExchange((LONG volatile *)&g_trace.configRead, TRUE);
+    return flags ? 1 : 0;
 }
 
 // Opens the log file for appending; a failed open stays recorded so that every

@@ -1,13 +1,14 @@
 #!/bin/bash
-# Builds the host module's test programs with ThreadSanitizer in a build folder
-# of their own and runs them. Exit 77 (skipped) when the compiler cannot build
-# or run a ThreadSanitizer program here.
-# Usage: run_tsan.sh SOURCE_DIR BUILD_DIR CXX "target;target;..."
+# Builds a module's test programs with ThreadSanitizer in a build folder of
+# their own and runs the tests of a label (the host module's by default). Exit
+# 77 (skipped) when the compiler cannot build or run a ThreadSanitizer program here.
+# Usage: run_tsan.sh SOURCE_DIR BUILD_DIR CXX "target;target;..." [LABEL]
 set -u
 src=$1
 build=$2
 cxx=$3
 targets=${4//;/ }
+label=${5:-hostmodule}
 
 mkdir -p "$build"
 probe="$build/tsan_probe"
@@ -25,4 +26,4 @@ cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRENNA_TSAN=ON -
 }
 cmake --build "$build" --target $targets || exit 1
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
-ctest --test-dir "$build" -L hostmodule -j8 --output-on-failure
+ctest --test-dir "$build" -L "$label" -j8 --output-on-failure

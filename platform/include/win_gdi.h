@@ -182,3 +182,60 @@ int WINAPI GetObjectW(HANDLE object, int bytes, LPVOID buffer);
 // Up to count entries of a palette from index start; answers the entries
 // copied (with a null buffer: the palette's entry count), 0 for a bad handle.
 UINT WINAPI GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY *entries);
+
+// ---- printer device contexts (gdi_host.cpp) ----
+// A printer device context is served by the GDI host of this platform: it
+// loads the printer's graphics driver by the path of its driver information
+// and drives it through the driver's function table (see plt/gdihost.h).
+
+typedef struct _DOCINFOW {
+    int cbSize;
+    LPCWSTR lpszDocName;
+    LPCWSTR lpszOutput;
+    LPCWSTR lpszDatatype;
+    DWORD fwType;
+} DOCINFOW, *LPDOCINFOW;
+static_assert(sizeof(DOCINFOW) == 40);
+
+#define SP_ERROR (-1)
+
+// GetDeviceCaps indexes.
+#define DRIVERVERSION 0
+#define TECHNOLOGY 2
+#define HORZSIZE 4
+#define VERTSIZE 6
+#define HORZRES 8
+#define VERTRES 10
+#define BITSPIXEL 12
+#define PLANES 14
+#define NUMCOLORS 24
+#define ASPECTX 40
+#define ASPECTY 42
+#define ASPECTXY 44
+#define LOGPIXELSX 88
+#define LOGPIXELSY 90
+#define PHYSICALWIDTH 110
+#define PHYSICALHEIGHT 111
+#define PHYSICALOFFSETX 112
+#define PHYSICALOFFSETY 113
+
+// A device context on printer device (driver and port are ignored) with the
+// given DEVMODE, or the printer's own when null; NULL with the last error when
+// the printer, its driver or the driver's device record cannot be had.
+HDC WINAPI CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR port, const DEVMODEW *devmode);
+// Gives the device context a new DEVMODE; answers the device context, NULL on failure.
+HDC WINAPI ResetDCW(HDC dc, const DEVMODEW *devmode);
+// Ends the device context (aborting a document still open); FALSE for an unknown one.
+BOOL WINAPI DeleteDC(HDC dc);
+// Starts a document: a RAW spool job; answers its job id, or SP_ERROR.
+int WINAPI StartDocW(HDC dc, const DOCINFOW *info);
+// Starts and ends a page; answer > 0, or SP_ERROR.
+int WINAPI StartPage(HDC dc);
+int WINAPI EndPage(HDC dc);
+// Ends or aborts the document; answer > 0, or SP_ERROR.
+int WINAPI EndDoc(HDC dc);
+int WINAPI AbortDoc(HDC dc);
+// The driver's escape; 0 when the driver has none.
+int WINAPI ExtEscape(HDC dc, int escape, int inputBytes, LPCSTR input, int outputBytes, LPSTR output);
+// A value of the device context's capabilities (GDIINFO); 0 for an unknown index.
+int WINAPI GetDeviceCaps(HDC dc, int index);

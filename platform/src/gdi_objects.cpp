@@ -3,10 +3,14 @@
 #include <windows.h>
 #include <win_gdi.h>
 #include <win_resource.h>
+#include <winddi.h>
 
 #include "plt/gdi.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -20,20 +24,82 @@ struct GdiObject {
     int width, height, planes, bitsPixel;
     std::vector<BYTE> andBits, xorBits;   // icon mask and image; a bitmap's pixels in xorBits
     std::vector<PALETTEENTRY> entries;
+    // A device surface: the driver's handle, the engine device and hooks it
+    // is associated with, and its format.
+    ULONG_PTR dhsurf = 0, hdev = 0;
+    DWORD hooks = 0, format = 0;
+    bool associated = false;
+    // A palette of the engine: its mode and masks.
+    DWORD palMode = 0;
 };
 
-std::mutex g_lock;
-std::map<ULONG_PTR, GdiObject> g_objects;
-std::map<std::pair<ULONG_PTR, ULONG_PTR>, ULONG_PTR> g_sharedIcons;  // (module, id) -> handle
-ULONG_PTR g_next = 0x60000;
+// The objects of the process: every module carries its own copy of this layer,
+// so the first copy makes the record and publishes it in the environment, as
+// the kernel record is, and a surface or palette a driver makes is seen (and
+// counted) by the host that loaded it.
+struct GdiShared {
+    unsigned magic;
+    size_t recordSize;
+    std::mutex lock;
+    std::map<ULONG_PTR, GdiObject> objects;
+    std::map<std::pair<ULONG_PTR, ULONG_PTR>, ULONG_PTR> sharedIcons;  // (module, id) -> handle
+    ULONG_PTR next = 0x60000;
+    std::vector<PltEraseRecord> erases;  // EngEraseSurface calls not yet taken
+    unsigned failSurface = 0, failPalette = 0;  // the n-th next engine object fails
+};
+
+const unsigned kGdiMagic = 0x47444953u;  // "GDIS"
+const char kGdiEnvName[] = "BRENNA_PLT_GDI";
+GdiShared *g_gdi = nullptr;
+
+GdiShared &gob_Shared()
+{
+    if (g_gdi)
+        return *g_gdi;
+    if (const char *text = std::getenv(kGdiEnvName)) {
+        long long pid = 0;
+        unsigned long long address = 0;
+        if (std::sscanf(text, "%lld:%llx", &pid, &address) == 2 && pid == (long long)getpid() && address) {
+            auto *found = reinterpret_cast<GdiShared *>(address);
+            if (found->magic == kGdiMagic && found->recordSize == sizeof(GdiShared))
+                return *(g_gdi = found);
+        }
+    }
+    auto *made = new GdiShared();
+    made->magic = kGdiMagic;
+    made->recordSize = sizeof(GdiShared);
+    char value[64];
+    std::snprintf(value, sizeof value, "%lld:%llx", (long long)getpid(),
+                  (unsigned long long)reinterpret_cast<uintptr_t>(made));
+    setenv(kGdiEnvName, value, 1);
+    return *(g_gdi = made);
+}
+
+// Counts down an injected failure of engine surfaces or palettes; false when
+// this creation must fail.
+bool gob_TakeFailure(int kind)
+{
+    std::lock_guard<std::mutex> hold(gob_Shared().lock);
+    unsigned &n = kind == PLT_GDI_SURFACE ? gob_Shared().failSurface : gob_Shared().failPalette;
+    if (n == 0)
+        return true;
+    return --n != 0;
+}
+
+// Attach while the library loads, under the loader's lock, so that two copies
+// never make the record at once.
+struct GdiAttachAtLoad {
+    GdiAttachAtLoad() { gob_Shared(); }
+} g_gdiAttachAtLoad;
+
 
 // Registers an object and answers its new handle value.
 ULONG_PTR gob_Add(GdiObject object)
 {
-    std::lock_guard<std::mutex> hold(g_lock);
-    g_next += 4;
-    g_objects.emplace(g_next, std::move(object));
-    return g_next;
+    std::lock_guard<std::mutex> hold(gob_Shared().lock);
+    gob_Shared().next += 4;
+    gob_Shared().objects.emplace(gob_Shared().next, std::move(object));
+    return gob_Shared().next;
 }
 
 // Bytes of one row of bits pixels padded to a multiple of align bytes.
@@ -103,9 +169,9 @@ HICON WINAPI LoadIconW(HINSTANCE instance, LPCWSTR name)
 {
     ULONG_PTR id = (ULONG_PTR)name;
     {
-        std::lock_guard<std::mutex> hold(g_lock);
-        auto known = g_sharedIcons.find({(ULONG_PTR)instance, id});
-        if (known != g_sharedIcons.end())
+        std::lock_guard<std::mutex> hold(gob_Shared().lock);
+        auto known = gob_Shared().sharedIcons.find({(ULONG_PTR)instance, id});
+        if (known != gob_Shared().sharedIcons.end())
             return (HICON)known->second;
     }
     GdiObject icon{PLT_GDI_ICON, true, 32, 32, 1, 1, {}, {}, {}};
@@ -151,8 +217,8 @@ HICON WINAPI LoadIconW(HINSTANCE instance, LPCWSTR name)
         }
     }
     ULONG_PTR handle = gob_Add(std::move(icon));
-    std::lock_guard<std::mutex> hold(g_lock);
-    g_sharedIcons[{(ULONG_PTR)instance, id}] = handle;
+    std::lock_guard<std::mutex> hold(gob_Shared().lock);
+    gob_Shared().sharedIcons[{(ULONG_PTR)instance, id}] = handle;
     return (HICON)handle;
 }
 
@@ -176,14 +242,14 @@ HICON WINAPI CreateIcon(HINSTANCE, int width, int height, BYTE planes, BYTE bits
 // Frees an owned icon; a shared one stays.
 BOOL WINAPI DestroyIcon(HICON icon)
 {
-    std::lock_guard<std::mutex> hold(g_lock);
-    auto found = g_objects.find((ULONG_PTR)icon);
-    if (found == g_objects.end() || found->second.kind != PLT_GDI_ICON) {
+    std::lock_guard<std::mutex> hold(gob_Shared().lock);
+    auto found = gob_Shared().objects.find((ULONG_PTR)icon);
+    if (found == gob_Shared().objects.end() || found->second.kind != PLT_GDI_ICON) {
         SetLastError(ERROR_INVALID_ICON_HANDLE);
         return FALSE;
     }
     if (!found->second.shared)
-        g_objects.erase(found);
+        gob_Shared().objects.erase(found);
     return TRUE;
 }
 
@@ -227,22 +293,23 @@ HPALETTE WINAPI CreatePalette(const LOGPALETTE *palette)
 // Frees a bitmap or a palette.
 BOOL WINAPI DeleteObject(HGDIOBJ object)
 {
-    std::lock_guard<std::mutex> hold(g_lock);
-    auto found = g_objects.find((ULONG_PTR)object);
-    if (found == g_objects.end() || found->second.kind == PLT_GDI_ICON) {
+    std::lock_guard<std::mutex> hold(gob_Shared().lock);
+    auto found = gob_Shared().objects.find((ULONG_PTR)object);
+    if (found == gob_Shared().objects.end() || found->second.kind == PLT_GDI_ICON ||
+        found->second.kind == PLT_GDI_SURFACE) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    g_objects.erase(found);
+    gob_Shared().objects.erase(found);
     return TRUE;
 }
 
 // Describes a bitmap or palette.
 int WINAPI GetObjectW(HANDLE object, int bytes, LPVOID buffer)
 {
-    std::lock_guard<std::mutex> hold(g_lock);
-    auto found = g_objects.find((ULONG_PTR)object);
-    if (found == g_objects.end() || found->second.kind == PLT_GDI_ICON) {
+    std::lock_guard<std::mutex> hold(gob_Shared().lock);
+    auto found = gob_Shared().objects.find((ULONG_PTR)object);
+    if (found == gob_Shared().objects.end() || found->second.kind == PLT_GDI_ICON) {
         SetLastError(ERROR_INVALID_HANDLE);
         return 0;
     }
@@ -273,9 +340,9 @@ int WINAPI GetObjectW(HANDLE object, int bytes, LPVOID buffer)
 // Copies palette entries.
 UINT WINAPI GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY *entries)
 {
-    std::lock_guard<std::mutex> hold(g_lock);
-    auto found = g_objects.find((ULONG_PTR)palette);
-    if (found == g_objects.end() || found->second.kind != PLT_GDI_PALETTE)
+    std::lock_guard<std::mutex> hold(gob_Shared().lock);
+    auto found = gob_Shared().objects.find((ULONG_PTR)palette);
+    if (found == gob_Shared().objects.end() || found->second.kind != PLT_GDI_PALETTE)
         return 0;
     const auto &e = found->second.entries;
     if (!entries)
@@ -290,9 +357,9 @@ UINT WINAPI GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEE
 // Counts the owned live objects of a kind.
 size_t plt_GdiObjectCount(int kind)
 {
-    std::lock_guard<std::mutex> hold(g_lock);
+    std::lock_guard<std::mutex> hold(gob_Shared().lock);
     size_t n = 0;
-    for (const auto &entry : g_objects)
+    for (const auto &entry : gob_Shared().objects)
         if (!entry.second.shared && (kind == 0 || entry.second.kind == kind))
             n++;
     return n;
@@ -301,17 +368,17 @@ size_t plt_GdiObjectCount(int kind)
 // Kind of a live object.
 int plt_GdiObjectKind(HANDLE object)
 {
-    std::lock_guard<std::mutex> hold(g_lock);
-    auto found = g_objects.find((ULONG_PTR)object);
-    return found == g_objects.end() ? 0 : found->second.kind;
+    std::lock_guard<std::mutex> hold(gob_Shared().lock);
+    auto found = gob_Shared().objects.find((ULONG_PTR)object);
+    return found == gob_Shared().objects.end() ? 0 : found->second.kind;
 }
 
 // Answers an icon's size and bits.
 bool plt_GetIconInfo(HICON icon, int *width, int *height, int *bitsPixel, const BYTE **andBits, const BYTE **xorBits)
 {
-    std::lock_guard<std::mutex> hold(g_lock);
-    auto found = g_objects.find((ULONG_PTR)icon);
-    if (found == g_objects.end() || found->second.kind != PLT_GDI_ICON)
+    std::lock_guard<std::mutex> hold(gob_Shared().lock);
+    auto found = gob_Shared().objects.find((ULONG_PTR)icon);
+    if (found == gob_Shared().objects.end() || found->second.kind != PLT_GDI_ICON)
         return false;
     const GdiObject &o = found->second;
     if (width) *width = o.width;
@@ -320,4 +387,137 @@ bool plt_GetIconInfo(HICON icon, int *width, int *height, int *bitsPixel, const 
     if (andBits) *andBits = o.andBits.data();
     if (xorBits) *xorBits = o.xorBits.data();
     return true;
+}
+
+// ---- engine surfaces and palettes ----
+
+HSURF APIENTRY EngCreateDeviceSurface(DHSURF dhsurf, SIZEL size, ULONG formatCompat)
+{
+    if (size.cx <= 0 || size.cy <= 0 || formatCompat < BMF_1BPP || formatCompat > BMF_32BPP) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (!gob_TakeFailure(PLT_GDI_SURFACE)) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    GdiObject object{PLT_GDI_SURFACE, false, (int)size.cx, (int)size.cy, 1, 0, {}, {}, {}};
+    object.dhsurf = (ULONG_PTR)dhsurf;
+    object.format = formatCompat;
+    return (HSURF)gob_Add(std::move(object));
+}
+
+BOOL APIENTRY EngAssociateSurface(HSURF surface, HDEV device, FLONG hooks)
+{
+    std::lock_guard<std::mutex> hold(gob_Shared().lock);
+    auto found = gob_Shared().objects.find((ULONG_PTR)surface);
+    if (found == gob_Shared().objects.end() || found->second.kind != PLT_GDI_SURFACE) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    found->second.hdev = (ULONG_PTR)device;
+    found->second.hooks = hooks;
+    found->second.associated = true;
+    return TRUE;
+}
+
+BOOL APIENTRY EngDeleteSurface(HSURF surface)
+{
+    std::lock_guard<std::mutex> hold(gob_Shared().lock);
+    auto found = gob_Shared().objects.find((ULONG_PTR)surface);
+    if (found == gob_Shared().objects.end() || found->second.kind != PLT_GDI_SURFACE) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    gob_Shared().objects.erase(found);
+    return TRUE;
+}
+
+// A device surface holds no bits: the erase is recorded (rectangle and colour)
+// so that a test can see what was erased.
+BOOL APIENTRY EngEraseSurface(SURFOBJ *surface, RECTL *rect, ULONG color)
+{
+    if (!surface || !rect) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::lock_guard<std::mutex> hold(gob_Shared().lock);
+    PltEraseRecord record{(ULONG_PTR)surface->hsurf, *rect, color};
+    gob_Shared().erases.push_back(record);
+    return TRUE;
+}
+
+HPALETTE APIENTRY EngCreatePalette(ULONG mode, ULONG count, ULONG *colors, FLONG red, FLONG green, FLONG blue)
+{
+    GdiObject object{PLT_GDI_PALETTE, false, 0, 0, 0, 0, {}, {}, {}};
+    object.palMode = mode;
+    if (mode == PAL_INDEXED) {
+        if (count == 0 || count > 1024 || !colors) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        for (ULONG i = 0; i < count; i++) {
+            PALETTEENTRY e{(BYTE)(colors[i] >> 16), (BYTE)(colors[i] >> 8), (BYTE)colors[i], 0};
+            object.entries.push_back(e);
+        }
+    } else if (mode == PAL_BITFIELDS) {
+        if (!red || !green || !blue) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+    } else if (mode != PAL_RGB && mode != PAL_BGR) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (!gob_TakeFailure(PLT_GDI_PALETTE)) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    return (HPALETTE)gob_Add(std::move(object));
+}
+
+BOOL APIENTRY EngDeletePalette(HPALETTE palette)
+{
+    std::lock_guard<std::mutex> hold(gob_Shared().lock);
+    auto found = gob_Shared().objects.find((ULONG_PTR)palette);
+    if (found == gob_Shared().objects.end() || found->second.kind != PLT_GDI_PALETTE) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    gob_Shared().objects.erase(found);
+    return TRUE;
+}
+
+bool plt_GetSurfaceInfo(HANDLE surface, PltSurfaceInfo *info)
+{
+    std::lock_guard<std::mutex> hold(gob_Shared().lock);
+    auto found = gob_Shared().objects.find((ULONG_PTR)surface);
+    if (found == gob_Shared().objects.end() || found->second.kind != PLT_GDI_SURFACE || !info)
+        return false;
+    const GdiObject &o = found->second;
+    info->dhsurf = (void *)o.dhsurf;
+    info->hdev = (void *)o.hdev;
+    info->width = o.width;
+    info->height = o.height;
+    info->format = o.format;
+    info->hooks = o.hooks;
+    info->associated = o.associated;
+    return true;
+}
+
+std::vector<PltEraseRecord> plt_TakeSurfaceErases()
+{
+    std::lock_guard<std::mutex> hold(gob_Shared().lock);
+    std::vector<PltEraseRecord> out;
+    out.swap(gob_Shared().erases);
+    return out;
+}
+
+void plt_FailGdiObject(int kind, unsigned n)
+{
+    std::lock_guard<std::mutex> hold(gob_Shared().lock);
+    if (kind == PLT_GDI_SURFACE)
+        gob_Shared().failSurface = n;
+    else if (kind == PLT_GDI_PALETTE)
+        gob_Shared().failPalette = n;
 }

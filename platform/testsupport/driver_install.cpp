@@ -34,3 +34,31 @@ bool WriteDriverFile(const std::string &name, const std::string &bytes)
 }
 
 } // namespace brtest
+
+namespace brtest {
+
+bool AddSamplePrinter(const std::u16string &printer, const std::string &modelStem)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path to = DriverDirectoryHostPath();
+    fs::create_directories(to, ec);
+    for (const auto &entry : fs::directory_iterator(BRENNA_DRIVER_STAGE, ec))
+        if (entry.is_regular_file(ec))
+            fs::copy_file(entry.path(), to / entry.path().filename(), fs::copy_options::overwrite_existing, ec);
+    if (ec)
+        return false;
+#ifdef BRENNA_MODELS_DIR
+    for (const auto &entry : fs::directory_iterator(BRENNA_MODELS_DIR, ec)) {
+        std::string name = entry.path().filename().string();
+        if (entry.is_regular_file(ec) && name.rfind(modelStem, 0) == 0)
+            fs::copy_file(entry.path(), to / name, fs::copy_options::overwrite_existing, ec);
+    }
+    if (ec)
+        return false;
+#endif
+    std::u16string stem(modelStem.begin(), modelStem.end());
+    return plt_AddTestPrinter(printer, u"brenna " + stem, stem + u".ddd");
+}
+
+} // namespace brtest

@@ -20,3 +20,13 @@ bool InstallDriverFile(const std::string &stageName, const std::string &installe
 bool WriteDriverFile(const std::string &name, const std::string &bytes);
 
 } // namespace brtest
+
+namespace brtest {
+
+// Installs every driver file of the stage folder and the compiled sample model
+// modelStem (with the linked file and string modules beside it) into the
+// driver directory, and adds printer on it. Answers false when a file cannot
+// be copied or the printer cannot be made.
+bool AddSamplePrinter(const std::u16string &printer, const std::string &modelStem);
+
+} // namespace brtest

@@ -1,6 +1,6 @@
 // brenna demo: the main job in a throwaway system root, as a table of small
-// steps: make the root, install the sample printer, list it, show its driver
-// and capture a RAW job.
+// steps: make the root, install the sample printer, list it, show its driver,
+// capture a RAW job, draw and print a test page, and open a device context.
 #include "commands.h"
 
 #include "windows.h"
@@ -24,6 +24,7 @@ int RunRoot(int argc, char **argv);
 int RunPrinter(int argc, char **argv);
 int RunPdl(int argc, char **argv);
 int RunHost(int argc, char **argv);
+int RunGdi(int argc, char **argv);
 
 namespace {
 
@@ -208,6 +209,17 @@ bool PrintTestPage(Demo &d)
     return ok;
 }
 
+// Shows what the graphics driver tells GDI of a device context on the sample
+// printer, loaded through the GDI host; needs the compiled sample model.
+bool ShowDeviceContext(Demo &d)
+{
+    if (!d.sample) {
+        std::printf("  (the placeholder model has no papers: no device context)\n");
+        return true;
+    }
+    return Run(RunGdi, {"info", "--printer", kPrinterName}) == 0;
+}
+
 struct Step {
     const char *title;
     bool (*run)(Demo &);
@@ -222,6 +234,7 @@ const Step kSteps[] = {
     {"print a RAW job and read it back from the spool folder", PrintRawJob},
     {"draw a test page through the page-description library", DrawTestPage},
     {"print the test page through the host module", PrintTestPage},
+    {"open a device context through the graphics driver (brenna gdi info)", ShowDeviceContext},
 };
 
 } // namespace

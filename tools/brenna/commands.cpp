@@ -20,6 +20,7 @@ int RunCaps(int argc, char **argv);
 int RunJobHeader(int argc, char **argv);
 int RunFavourites(int argc, char **argv);
 int RunPdl(int argc, char **argv);
+int RunGdi(int argc, char **argv);
 int RunColour(int argc, char **argv);
 extern const char kColourHelp[];
 
@@ -73,7 +74,8 @@ const char kDemoHelp[] =
     "usage: brenna demo\n"
     "Runs the main job on the sample model in a system root of its own, which it removes:\n"
     "installs the printer, prints a RAW job, draws a test page through the page-description\n"
-    "library and prints it through the host module on the simulated printer.\n" EXIT_STATUS_TEXT;
+    "library and prints it through the host module on the simulated printer, and opens a\n"
+    "device context on the printer through the graphics driver.\n" EXIT_STATUS_TEXT;
 
 const char kItemHelp[] =
     "usage: brenna item get FILE ITEM\n"
@@ -155,6 +157,13 @@ const char kPdlHelp[] =
     "A line that does not read as a call, or a call the library refuses, stops the run with\n"
     "its line number.\n" EXIT_STATUS_TEXT;
 
+const char kGdiHelp[] =
+    "usage: brenna gdi info --printer NAME [ID=VALUE...]\n"
+    "A device context on the printer through the GDI host, which loads the printer's graphics\n"
+    "driver as GDI does, with the printer's DEVMODE changed by each ID=VALUE (a setting item\n"
+    "and its new value): the device capabilities (GDIINFO) and device information (DEVINFO)\n"
+    "the driver gave GDI by field name, and the size and hooks of its surface.\n" EXIT_STATUS_TEXT;
+
 const Command kCommands[] = {
     {"root", "root init DIR                       make a new system root", kRootHelp, RunRoot},
     {"printer", "printer add|list|show|remove|data ...  install, show and remove printers; their printer data",
@@ -175,6 +184,8 @@ const Command kCommands[] = {
      kFavouritesHelp, RunFavourites},
     {"pdl", "pdl run CALLS --printer NAME -o JOB.prn [--out DIR]  play library calls into a job; its sheets",
      kPdlHelp, RunPdl},
+    {"gdi", "gdi info --printer NAME [ID=VALUE...]  what the graphics driver tells GDI of a device context",
+     kGdiHelp, RunGdi},
     {"colour", "colour profile FILE | match (--profile F | --monitor K:G | --printer N) R,G,B...  colour matching",
      kColourHelp, RunColour},
 };

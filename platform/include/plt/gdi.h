@@ -1,15 +1,18 @@
 // Control and test interface of the GDI objects: counts of live icons,
-// bitmaps and palettes, for leak checks.
+// bitmaps, palettes and engine surfaces, for leak checks; what the engine
+// recorded of a surface; injected failures of engine objects.
 #pragma once
 
 #include "win_base.h"
 
 #include <cstddef>
+#include <vector>
 
 enum PltGdiKind {
     PLT_GDI_ICON = 1,
     PLT_GDI_BITMAP,
     PLT_GDI_PALETTE,
+    PLT_GDI_SURFACE,  // a device surface of EngCreateDeviceSurface
 };
 
 // Number of live objects of a kind (0 = all kinds) that their owner must free;
@@ -21,3 +24,28 @@ int plt_GdiObjectKind(HANDLE object);
 // false for anything that is no icon.
 bool plt_GetIconInfo(HICON icon, int *width, int *height, int *bitsPixel, const BYTE **andBits,
                      const BYTE **xorBits);
+
+// What the engine holds of a device surface.
+struct PltSurfaceInfo {
+    void *dhsurf;  // the driver's handle given at creation
+    void *hdev;    // the engine device of EngAssociateSurface, or null
+    int width, height;
+    DWORD format;  // BMF_ value
+    DWORD hooks;   // HOOK_ bits of EngAssociateSurface
+    bool associated;
+};
+// False for anything that is no live surface.
+bool plt_GetSurfaceInfo(HANDLE surface, PltSurfaceInfo *info);
+
+// One EngEraseSurface call: the surface, rectangle and colour.
+struct PltEraseRecord {
+    ULONG_PTR surface;
+    RECTL rect;
+    ULONG color;
+};
+// The erases recorded since the last call, oldest first; clears the record.
+std::vector<PltEraseRecord> plt_TakeSurfaceErases();
+
+// Makes the n-th next engine surface (PLT_GDI_SURFACE) or engine palette
+// (PLT_GDI_PALETTE) fail as out of memory; n = 0 cancels.
+void plt_FailGdiObject(int kind, unsigned n);

@@ -1,0 +1,37 @@
+// The drawing bodies behind the blit, path and text entry points, the image
+// queue flush, the clip state, and the device-font tables and glyph-set cache.
+// Until the drawing code is built, each checks its device record and the
+// failed-job flag and draws nothing.
+#pragma once
+
+#include "gdv.h"
+
+// Call kinds of drw_BitBlt.
+#define DRW_BLT_COPY 0
+#define DRW_BLT_STRETCH 1
+#define DRW_BLT_BITBLT 2
+#define DRW_BLT_STRETCH_ROP 3
+// Kinds of drw_DrawPath.
+#define DRW_PATH_STROKE 1
+#define DRW_PATH_FILL 2
+#define DRW_PATH_BOTH 3
+
+// TRUE when drawn or nothing needs drawing; FALSE for a bad record or a failed job.
+BOOL drw_BitBlt(SURFOBJ *target, SURFOBJ *source, SURFOBJ *mask, CLIPOBJ *clip, XLATEOBJ *xlate, RECTL *targetRect,
+                RECTL *sourceRect, POINTL *sourcePoint, POINTL *maskPoint, BRUSHOBJ *brush, POINTL *brushOrigin,
+                ROP4 rop4, INT kind, COLORADJUSTMENT *adjust, ULONG stretchMode);
+BOOL drw_DrawPath(SURFOBJ *surface, PATHOBJ *path, CLIPOBJ *clip, XFORMOBJ *xform, BRUSHOBJ *strokeBrush,
+                  LINEATTRS *line, BRUSHOBJ *fillBrush, POINTL *brushOrigin, MIX mix, FLONG fillOptions, INT kind);
+BOOL drw_TextOut(SURFOBJ *surface, STROBJ *str, FONTOBJ *font, CLIPOBJ *clip, RECTL *extra, RECTL *opaque,
+                 BRUSHOBJ *fore, BRUSHOBJ *opaqueBrush, POINTL *origin, MIX mix);
+// 0 when the queued images went out (the queue is emptied either way).
+INT drw_FlushImageQueue(Pdev *pdev, INT flag);
+// Marks the clip state to be sent again; called at every DrvStartPage.
+void drw_ResetClipState(Pdev *pdev);
+
+// Builds the device-font tables of a new record (none yet); not examined.
+void dfn_BuildDeviceFontTables(Pdev *pdev);
+// Makes the glyph-set lock and the default glyph set; FALSE when it cannot be made.
+BOOL dfn_InitGlyphSetCache();
+// Frees the cached glyph sets under the lock, then deletes the lock.
+void dfn_FreeGlyphSetCache();

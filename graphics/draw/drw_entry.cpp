@@ -1,0 +1,51 @@
+// The drawing bodies: record and failed-job checks; nothing is drawn yet.
+#include "drw.h"
+
+namespace {
+
+// The record behind a surface, or null when it is not a valid one.
+Pdev *RecordOf(SURFOBJ *surface)
+{
+    Pdev *pdev = surface ? reinterpret_cast<Pdev *>(surface->dhpdev) : nullptr;
+    return gdv_IsValidPdev(pdev) ? pdev : nullptr;
+}
+
+// TRUE when the record may draw: valid and its job not failed.
+BOOL MayDraw(SURFOBJ *surface)
+{
+    Pdev *pdev = RecordOf(surface);
+    if (!pdev) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return (pdev->flags & PDEV_JOB_FAILED) ? FALSE : TRUE;
+}
+
+} // namespace
+
+BOOL drw_BitBlt(SURFOBJ *target, SURFOBJ *, SURFOBJ *, CLIPOBJ *, XLATEOBJ *, RECTL *, RECTL *, POINTL *, POINTL *,
+                BRUSHOBJ *, POINTL *, ROP4, INT, COLORADJUSTMENT *, ULONG)
+{
+    return MayDraw(target);
+}
+
+BOOL drw_DrawPath(SURFOBJ *surface, PATHOBJ *, CLIPOBJ *, XFORMOBJ *, BRUSHOBJ *, LINEATTRS *, BRUSHOBJ *, POINTL *,
+                  MIX, FLONG, INT)
+{
+    return MayDraw(surface);
+}
+
+BOOL drw_TextOut(SURFOBJ *surface, STROBJ *, FONTOBJ *, CLIPOBJ *, RECTL *, RECTL *, BRUSHOBJ *, BRUSHOBJ *,
+                 POINTL *, MIX)
+{
+    return MayDraw(surface);
+}
+
+INT drw_FlushImageQueue(Pdev *pdev, INT)
+{
+    return gdv_IsValidPdev(pdev) ? 0 : -1;
+}
+
+void drw_ResetClipState(Pdev *)
+{
+}

@@ -1,0 +1,178 @@
+// The graphics module's device record (Pdev), its flags and paper frames, the
+// entry-point bodies' helpers, the paper resolution and device information.
+#pragma once
+
+#include <windows.h>
+#include <winddi.h>
+
+#include "ddd.h"
+#include "itm.h"
+#include "itm_ids.h"
+
+#define PDEV_MAGIC 0x51564444u
+
+// Device flags (the only bits of Pdev::flags).
+#define PDEV_DOC_STARTED 0x4u           // DrvStartDoc .. DrvEndDoc
+#define PDEV_JOB_FAILED 0x8u            // a DrvStartDoc failed; stays for the record's life
+#define PDEV_PAGE_STARTED 0x4000u       // a DrvStartPage came in this document
+#define PDEV_PAGE_OPEN 0x8000u          // between DrvStartPage and DrvSendPage
+#define PDEV_AFTER_RESET 0x100000u      // made by DrvResetPDEV, until the next page or the end
+#define PDEV_OUTPUT_SUPPRESSED 0x200000u // drawing is swallowed; never set by the frame
+
+// Job state bits.
+#define JOB_OPEN 0x1u
+#define JOB_PAGE_BEGUN 0x2u
+#define JOB_SIDE_ACTIVE 0x4u
+#define JOB_PAGE_OPEN 0x8u
+#define JOB_AFTER_RESET 0x40u
+#define JOB_ABORTED 0x8000u
+
+// Internal unit: 1/18432 inch.
+#define GDV_UNITS_PER_INCH 18432
+
+// A paper as laid out or printed; lengths in the internal unit, measured from
+// the paper's top-left corner.
+typedef struct PaperFrame {
+    WCHAR name[32];
+    DWORD left, top, right, bottom;  // printable rectangle (right and bottom are positions)
+    DWORD width, height;             // paper size
+    DWORD landscape;                 // 1 when turned for landscape (page paper only)
+    DWORD source;                    // 1 when taken from the model's default paper
+    PaperRecord *modelPaper;         // the model paper it came from, or null; freed with the record
+} PaperFrame;
+static_assert(offsetof(PaperFrame, left) == 64);
+static_assert(offsetof(PaperFrame, modelPaper) == 96);
+
+// The job options of the document (the fields the frame reads).
+typedef struct JobOptions {
+    WCHAR documentName[261];
+    DWORD confirmation;
+    DWORD settingsLocked;
+    DWORD outputFollowsPaper;  // 1 when the output paper is the document's paper
+} JobOptions;
+
+// The page geometry of the document (the fields the frame reads).
+typedef struct PageGeometry {
+    INT marginLeft, marginTop, marginRight, marginBottom;  // page margins, 0.1 mm
+} PageGeometry;
+
+// The job state of the document.
+typedef struct JobState {
+    DWORD state;  // JOB_* bits
+    DWORD capture;
+    INT sheetColour;
+    WORD sheets, sides, pagesEnded, pagesOnSide, sideOfSheet;
+    SHORT firstStoredPage, storedPages;
+    DWORD stampPass, annotationPass, rotateImages, customPaper;
+} JobState;
+
+// The 10-byte per-paper margin trailer that may follow the driver's DEVMODE.
+#pragma pack(push, 1)
+typedef struct MarginTrailer {
+    WORD paperId;
+    WORD left, top, right, bottom;  // 0.1 mm
+} MarginTrailer;
+#pragma pack(pop)
+static_assert(sizeof(MarginTrailer) == 10);
+#define MARGIN_TRAILER_EXTRA (DRIVER_DEVMODE_EXTRA + sizeof(MarginTrailer))  // 1338
+
+struct OutputChannel;
+struct FaxRecipientList;
+struct CommandLayer;
+struct ImageQueue;
+struct ColourContext;
+
+// The device record of one device context; on its own heap, which it names.
+typedef struct Pdev {
+    DWORD headMagic;
+    DocumentSettings settings;
+    DeviceSettings *deviceSettings;
+    HANDLE heap;
+    HANDLE printer;
+    DWORD effectiveResolution;
+    DWORD copyCount;
+    HDEV engineDevice;
+    HSURF surface;
+    HPALETTE palette;
+    DWORD flags;
+    PaperFrame pagePaper;
+    PaperFrame outputPaper;
+    ModelFile *mainFile;
+    ModelFile *linkedFile;
+    void *deviceFonts;
+    DWORD deviceFontCount;
+    void *deviceFaceLists;
+    OutputChannel *channel;
+    JobOptions jobOptions;
+    PageGeometry pageGeometry;
+    JobState jobState;
+    void *jobInfo;
+    FaxRecipientList *faxList;
+    DWORD faxModel, faxQueue, faxCover, faxBroadcast;
+    DWORD uiAttached;
+    void *appEscapeSession;
+    CommandLayer *commandLayer;
+    ImageQueue *imageQueue;
+    ColourContext *colourContext;
+    void *imageWorkFile;
+    DWORD jobId, jobIdHigh;
+    void *jobLog;
+    void *rotationBuffer;
+    void *headerTable;
+    DocumentSettings snapshot;
+    BYTE extraBlock[2112];
+    DWORD appDataSize;
+    void *appData;
+    void *extraBlob;
+    DWORD tailMagic;
+} Pdev;
+
+// True for a record whose head and tail words are PDEV_MAGIC.
+bool gdv_IsValidPdev(const Pdev *pdev);
+// An empty hook the document calls and the display-list player call with a message.
+void gdv_TraceHook(Pdev *pdev, ...);
+
+// Setting values over the record's settings and device settings.
+WORD gdv_GetModelValue(Pdev *pdev, WORD item);
+DWORD gdv_GetModelDword(Pdev *pdev, WORD item);
+const WCHAR *gdv_GetModelString(Pdev *pdev, WORD item);
+
+// The default glyph set, process-wide; FALSE when it cannot be made.
+BOOL gdv_CreateDefaultGlyphSet();
+const FD_GLYPHSET *gdv_DefaultGlyphSet();
+// Frees the cached glyph sets.
+void gdv_FreeGlyphSets();
+
+// ---- papers, units and device information (gdv_paper.cpp, gdv_info.cpp) ----
+
+// Unit conversions (single precision, truncated toward zero).
+INT gdv_MicronsToUnits(INT microns);
+INT gdv_UnitsToMicrons(INT units);
+INT gdv_UnitsToPixels(INT units, INT dpi);
+INT gdv_TenthsToUnits(INT tenths);
+INT gdv_UnitsToTenths(INT units);
+INT gdv_FormToTenths(INT value);
+
+// Resolves the page paper, the output paper and the landscape turn of the
+// record's DEVMODE; FALSE on a lookup error, a missing form or paper, or no memory.
+BOOL gdv_ResolvePaper(Pdev *pdev);
+// Turns a portrait frame for landscape.
+void gdv_TurnLandscape(PaperFrame *frame);
+// Fills a frame from a model paper (name, size, margins; none with setting 383).
+void gdv_FillFrameFromPaper(Pdev *pdev, PaperFrame *frame, PaperRecord *paper);
+
+// Fill at most size bytes of the caller's GDIINFO and DEVINFO.
+BOOL gdv_FillGdiInfo(Pdev *pdev, const MarginTrailer *trailer, ULONG size, void *buffer);
+BOOL gdv_FillDevInfo(Pdev *pdev, ULONG size, void *buffer);
+// The halftone pattern size of a resolution.
+ULONG gdv_HalftonePatternSize(ULONG dpi);
+// The device's colour information.
+extern const COLORINFO gdv_ColorInfo;
+
+// ---- locks and record lifetime (gdv_pdev.cpp) ----
+
+// Makes and deletes the model-load lock.
+void gdv_CreateLocks();
+void gdv_DeleteLocks();
+// Frees a record with its heap (device settings, model files, paper records).
+void gdv_FreePdev(Pdev *pdev);

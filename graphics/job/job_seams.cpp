@@ -1,0 +1,183 @@
+// The seams of the sequencer, the library session and the work-file base
+// (see job.h): the job state bits, a record of the calls, injected failures.
+#include "job.h"
+
+#include <cstring>
+#include <map>
+#include <mutex>
+
+namespace {
+
+std::mutex g_lock;
+std::vector<std::string> g_calls;
+std::map<std::string, int> g_failIn;
+std::basic_string<WCHAR> g_tempKeyBase;
+
+// Records a call and answers whether it must fail.
+bool Fails(const char *name)
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_calls.push_back(name);
+    auto found = g_failIn.find(name);
+    if (found == g_failIn.end() || found->second <= 0)
+        return false;
+    if (--found->second == 0) {
+        g_failIn.erase(found);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+INT job_PrepareDoc(Pdev *pdev, HANDLE printer)
+{
+    (void)printer;
+    if (!pdev)
+        return -1;
+    std::memset(&pdev->jobState, 0, sizeof pdev->jobState);
+    return Fails("job_PrepareDoc") ? -1 : 0;
+}
+
+INT job_Start(Pdev *pdev, const WCHAR *document, const WCHAR *output)
+{
+    (void)output;
+    if (!pdev || (pdev->jobState.state & JOB_ABORTED))
+        return -1;
+    if (Fails("job_Start"))
+        return -1;
+    size_t i = 0;
+    for (; document && document[i] && i < 260; i++)
+        pdev->jobOptions.documentName[i] = document[i];
+    pdev->jobOptions.documentName[i] = 0;
+    pdev->jobState.state |= JOB_OPEN;
+    return 0;
+}
+
+INT job_SetJobId(Pdev *pdev, DWORD jobId)
+{
+    if (!pdev)
+        return -1;
+    pdev->jobId = jobId;
+    return Fails("job_SetJobId") ? -1 : 0;
+}
+
+INT job_End(Pdev *pdev)
+{
+    if (Fails("job_End") || !pdev)
+        return -1;
+    DWORD state = pdev->jobState.state;
+    pdev->jobState.state &= ~(JOB_OPEN | JOB_PAGE_BEGUN | JOB_SIDE_ACTIVE);
+    return (state & JOB_ABORTED) || !(state & JOB_OPEN) ? -1 : 0;
+}
+
+INT job_Abort(Pdev *pdev)
+{
+    if (Fails("job_Abort") || !pdev)
+        return -1;
+    DWORD state = pdev->jobState.state;
+    pdev->jobState.state = (state & ~(JOB_OPEN | JOB_PAGE_BEGUN | JOB_SIDE_ACTIVE | JOB_PAGE_OPEN)) | JOB_ABORTED;
+    return (state & JOB_ABORTED) || !(state & JOB_OPEN) ? -1 : 0;
+}
+
+INT job_Release(Pdev *pdev)
+{
+    Fails("job_Release");
+    if (!pdev)
+        return 0;
+    pdev->jobState.state = 0;
+    pdev->jobState.capture = 0;
+    pdev->channel = nullptr;
+    return 0;
+}
+
+INT job_MarkReset(Pdev *newPdev, Pdev *oldPdev)
+{
+    if (Fails("job_MarkReset") || !newPdev || !oldPdev)
+        return -1;
+    if ((oldPdev->jobState.state & JOB_ABORTED) || (newPdev->jobState.state & (JOB_ABORTED | JOB_PAGE_OPEN)))
+        return -1;
+    newPdev->jobState.state |= JOB_AFTER_RESET;
+    return 0;
+}
+
+INT job_HasPageBegun(const Pdev *pdev)
+{
+    return pdev && (pdev->jobState.state & (JOB_OPEN | JOB_PAGE_BEGUN)) == (JOB_OPEN | JOB_PAGE_BEGUN);
+}
+
+INT job_EnsurePageOpen(Pdev *pdev)
+{
+    if (!pdev || (pdev->jobState.state & JOB_ABORTED) || !(pdev->jobState.state & JOB_OPEN))
+        return -1;
+    if (pdev->jobState.state & JOB_PAGE_OPEN)
+        return 0;
+    if (Fails("job_EnsurePageOpen"))
+        return -1;
+    pdev->jobState.state |= JOB_PAGE_BEGUN | JOB_SIDE_ACTIVE | JOB_PAGE_OPEN;
+    return 0;
+}
+
+INT job_SendPage(Pdev *pdev)
+{
+    if (Fails("job_SendPage"))
+        return -1;
+    INT result = job_EnsurePageOpen(pdev);
+    if (!pdev)
+        return -1;
+    pdev->jobState.state &= ~(JOB_PAGE_OPEN | JOB_AFTER_RESET);
+    if (result == 0)
+        pdev->jobState.pagesEnded++;
+    return result;
+}
+
+INT job_InitAppEscapeState(Pdev *pdev)
+{
+    return Fails("job_InitAppEscapeState") || !pdev ? -1 : 0;
+}
+
+INT pdl_OpenSession(Pdev *pdev)
+{
+    return Fails("pdl_OpenSession") || !pdev ? -1 : 0;
+}
+
+INT pdl_CloseSession(Pdev *pdev)
+{
+    return Fails("pdl_CloseSession") || !pdev ? -1 : 0;
+}
+
+INT och_SetTempKeyBase(const WCHAR *base)
+{
+    if (Fails("och_SetTempKeyBase"))
+        return -1;
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_tempKeyBase = base ? base : TEXT("");
+    return 0;
+}
+
+std::basic_string<WCHAR> och_GetTempKeyBase()
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    return g_tempKeyBase;
+}
+
+std::vector<std::string> job_SeamCalls()
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    return g_calls;
+}
+
+void job_ClearSeamCalls()
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_calls.clear();
+}
+
+void job_FailSeam(const char *name, int count)
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    if (count <= 0)
+        g_failIn.erase(name);
+    else
+        g_failIn[name] = count;
+}

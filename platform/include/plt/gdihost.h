@@ -1,0 +1,41 @@
+// Test interface of the GDI host: the log of every driver call it made with
+// its answer, what it holds for a printer device context, and the driver's
+// entry points as the engine may call them (drawing ones only when hooked).
+#pragma once
+
+#include "winddi.h"
+
+#include <string>
+#include <vector>
+
+// The host's log, one line a call: "CreateDCW brenna Demo", "DrvEnablePDEV -> ok",
+// "StartDocPrinterW -> job 1", ... Answers that are handles are logged as ok or
+// null, so that the log reads the same in every run.
+std::vector<std::string> plt_GdiHostLog();
+void plt_GdiHostClearLog();
+
+// What the host holds for a device context.
+struct PltDcInfo {
+    HANDLE printer;    // the printer handle given to DrvEnablePDEV
+    HMODULE module;    // the graphics driver
+    DHPDEV pdev;       // the driver's device record
+    HDEV hdev;         // the engine device
+    HSURF surface;     // the surface of DrvEnableSurface
+    GDIINFO gdiInfo;   // as DrvEnablePDEV filled it
+    DEVINFO devInfo;
+    DWORD job;         // spool job of the open document, 0 when none
+    bool inDocument;
+    bool inPage;
+};
+// False for an unknown device context.
+bool plt_GetDcInfo(HDC dc, PltDcInfo *info);
+// The surface object the host hands the driver for the device context, or null.
+SURFOBJ *plt_GdiHostSurface(HDC dc);
+// The driver's entry point of a function index for the device context: null
+// when its table has none, or for a drawing function its surface does not hook.
+PFN plt_GdiHostFunction(HDC dc, ULONG index);
+// Device contexts the host holds, and graphics drivers it holds loaded.
+size_t plt_GdiHostDcCount();
+size_t plt_GdiHostDriverCount();
+// The engine version the host gives DrvEnableDriver (DDI_DRIVER_VERSION_NT5_01).
+ULONG plt_GdiHostEngineVersion();

@@ -1,0 +1,538 @@
+// The graphics device-driver interface: the records, constants and engine calls
+// that a printer graphics driver and GDI exchange, with their 64-bit Windows
+// layouts. The engine calls (Eng*) are served by the GDI host of the platform.
+#pragma once
+
+#include "win_base.h"
+#include "win_gdi.h"
+
+#include <cstddef>
+
+// ---- handles and basic types ----
+DECLARE_HANDLE(DHPDEV);  // the driver's device record
+DECLARE_HANDLE(DHSURF);  // the driver's handle of a surface
+DECLARE_HANDLE(HSURF);   // the engine's surface
+DECLARE_HANDLE(HDEV);    // the engine's device
+typedef ULONG FLONG;
+typedef ULONG ROP4;
+typedef ULONG MIX;
+typedef ULONG HGLYPH;
+typedef LONG_PTR(APIENTRY *PFN)();
+
+typedef union _FLOAT_LONG {
+    FLOATL e;
+    LONG l;
+} FLOAT_LONG, *PFLOAT_LONG;
+static_assert(sizeof(FLOAT_LONG) == 4);
+
+// ---- driver enable data ----
+#define DDI_DRIVER_VERSION_NT4 0x00020000
+#define DDI_DRIVER_VERSION_SP3 0x00020003
+#define DDI_DRIVER_VERSION_NT5 0x00030000
+#define DDI_DRIVER_VERSION_NT5_01 0x00030100
+#define GDI_DRIVER_VERSION 0x4000
+
+typedef struct _DRVFN {
+    ULONG iFunc;
+    PFN pfn;
+} DRVFN, *PDRVFN;
+static_assert(sizeof(DRVFN) == 16);
+
+typedef struct tagDRVENABLEDATA {
+    ULONG iDriverVersion;
+    ULONG c;
+    DRVFN *pdrvfn;
+} DRVENABLEDATA, *PDRVENABLEDATA;
+static_assert(sizeof(DRVENABLEDATA) == 16);
+static_assert(offsetof(DRVENABLEDATA, pdrvfn) == 8);
+
+// Function indexes of the driver function table.
+#define INDEX_DrvEnablePDEV 0L
+#define INDEX_DrvCompletePDEV 1L
+#define INDEX_DrvDisablePDEV 2L
+#define INDEX_DrvEnableSurface 3L
+#define INDEX_DrvDisableSurface 4L
+#define INDEX_DrvAssertMode 5L
+#define INDEX_DrvOffset 6L
+#define INDEX_DrvResetPDEV 7L
+#define INDEX_DrvDisableDriver 8L
+#define INDEX_DrvCreateDeviceBitmap 10L
+#define INDEX_DrvDeleteDeviceBitmap 11L
+#define INDEX_DrvRealizeBrush 12L
+#define INDEX_DrvDitherColor 13L
+#define INDEX_DrvStrokePath 14L
+#define INDEX_DrvFillPath 15L
+#define INDEX_DrvStrokeAndFillPath 16L
+#define INDEX_DrvPaint 17L
+#define INDEX_DrvBitBlt 18L
+#define INDEX_DrvCopyBits 19L
+#define INDEX_DrvStretchBlt 20L
+#define INDEX_DrvSetPalette 22L
+#define INDEX_DrvTextOut 23L
+#define INDEX_DrvEscape 24L
+#define INDEX_DrvDrawEscape 25L
+#define INDEX_DrvQueryFont 26L
+#define INDEX_DrvQueryFontTree 27L
+#define INDEX_DrvQueryFontData 28L
+#define INDEX_DrvSetPointerShape 29L
+#define INDEX_DrvMovePointer 30L
+#define INDEX_DrvLineTo 31L
+#define INDEX_DrvSendPage 32L
+#define INDEX_DrvStartPage 33L
+#define INDEX_DrvEndDoc 34L
+#define INDEX_DrvStartDoc 35L
+#define INDEX_DrvGetGlyphMode 37L
+#define INDEX_DrvQueryAdvanceWidths 53L
+#define INDEX_DrvStretchBltROP 69L
+// One past the last index of the table a printer driver hands GDI (the reserved
+// indexes 90 to 92 end it); the indexes from 93 on belong to display drivers.
+#define INDEX_LAST 93L
+
+// DrvQueryDriverInfo queries.
+#define DRVQUERY_USERMODE 1
+
+// DrvEndDoc flags.
+#define ED_ABORTDOC 1
+
+// DrvGetGlyphMode answers.
+#define FO_HGLYPHS 0L
+#define FO_GLYPHBITS 1L
+#define FO_PATHOBJ 2L
+
+// ---- device capabilities ----
+typedef LONG LDECI4;
+
+typedef struct _CIECHROMA {
+    LDECI4 x;
+    LDECI4 y;
+    LDECI4 Y;
+} CIECHROMA;
+static_assert(sizeof(CIECHROMA) == 12);
+
+typedef struct _COLORINFO {
+    CIECHROMA Red, Green, Blue, Cyan, Magenta, Yellow, AlignmentWhite;
+    LDECI4 RedGamma, GreenGamma, BlueGamma;
+    LDECI4 MagentaInCyanDye, YellowInCyanDye, CyanInMagentaDye;
+    LDECI4 YellowInMagentaDye, CyanInYellowDye, MagentaInYellowDye;
+} COLORINFO, *PCOLORINFO;
+static_assert(sizeof(COLORINFO) == 120);
+static_assert(offsetof(COLORINFO, RedGamma) == 84);
+
+typedef struct _GDIINFO {
+    ULONG ulVersion;
+    ULONG ulTechnology;
+    ULONG ulHorzSize;
+    ULONG ulVertSize;
+    ULONG ulHorzRes;
+    ULONG ulVertRes;
+    ULONG cBitsPixel;
+    ULONG cPlanes;
+    ULONG ulNumColors;
+    ULONG flRaster;
+    ULONG ulLogPixelsX;
+    ULONG ulLogPixelsY;
+    ULONG flTextCaps;
+    ULONG ulDACRed;
+    ULONG ulDACGreen;
+    ULONG ulDACBlue;
+    ULONG ulAspectX;
+    ULONG ulAspectY;
+    ULONG ulAspectXY;
+    LONG xStyleStep;
+    LONG yStyleStep;
+    LONG denStyleStep;
+    POINTL ptlPhysOffset;
+    SIZEL szlPhysSize;
+    ULONG ulNumPalReg;
+    COLORINFO ciDevice;
+    ULONG ulDevicePelsDPI;
+    ULONG ulPrimaryOrder;
+    ULONG ulHTPatternSize;
+    ULONG ulHTOutputFormat;
+    ULONG flHTFlags;
+    ULONG ulVRefresh;
+    ULONG ulBltAlignment;
+    ULONG ulPanningHorzRes;
+    ULONG ulPanningVertRes;
+    ULONG xPanningAlignment;
+    ULONG yPanningAlignment;
+    ULONG cxHTPat;
+    ULONG cyHTPat;
+    LPBYTE pHTPatA;
+    LPBYTE pHTPatB;
+    LPBYTE pHTPatC;
+    ULONG flShadeBlend;
+    ULONG ulPhysicalPixelCharacteristics;
+    ULONG ulPhysicalPixelGamma;
+} GDIINFO, *PGDIINFO;
+static_assert(sizeof(GDIINFO) == 320);
+static_assert(offsetof(GDIINFO, ulLogPixelsX) == 40);
+static_assert(offsetof(GDIINFO, flTextCaps) == 48);
+static_assert(offsetof(GDIINFO, ulAspectX) == 64);
+static_assert(offsetof(GDIINFO, ptlPhysOffset) == 88);
+static_assert(offsetof(GDIINFO, szlPhysSize) == 96);
+static_assert(offsetof(GDIINFO, ciDevice) == 108);
+static_assert(offsetof(GDIINFO, ulHTPatternSize) == 236);
+static_assert(offsetof(GDIINFO, flHTFlags) == 244);
+static_assert(offsetof(GDIINFO, pHTPatA) == 280);
+
+// ulTechnology
+#define DT_PLOTTER 0
+#define DT_RASDISPLAY 1
+#define DT_RASPRINTER 2
+
+// ulHTPatternSize
+#define HT_PATSIZE_2x2 0
+#define HT_PATSIZE_2x2_M 1
+#define HT_PATSIZE_4x4 2
+#define HT_PATSIZE_4x4_M 3
+#define HT_PATSIZE_6x6 4
+#define HT_PATSIZE_6x6_M 5
+#define HT_PATSIZE_8x8 6
+#define HT_PATSIZE_8x8_M 7
+#define HT_PATSIZE_10x10 8
+#define HT_PATSIZE_10x10_M 9
+#define HT_PATSIZE_12x12 10
+#define HT_PATSIZE_12x12_M 11
+#define HT_PATSIZE_14x14 12
+#define HT_PATSIZE_14x14_M 13
+#define HT_PATSIZE_16x16 14
+#define HT_PATSIZE_16x16_M 15
+
+// ulHTOutputFormat
+#define HT_FORMAT_1BPP 0
+#define HT_FORMAT_4BPP 2
+#define HT_FORMAT_4BPP_IRGB 3
+#define HT_FORMAT_8BPP 4
+#define HT_FORMAT_16BPP 5
+#define HT_FORMAT_24BPP 6
+#define HT_FORMAT_32BPP 7
+
+// flHTFlags
+#define HT_FLAG_SQUARE_DEVICE_PEL 0x00000001
+#define HT_FLAG_HAS_BLACK_DYE 0x00000002
+#define HT_FLAG_ADDITIVE_PRIMS 0x00000004
+
+// ---- device information ----
+typedef struct tagDEVINFO {
+    FLONG flGraphicsCaps;
+    LOGFONTW lfDefaultFont;
+    LOGFONTW lfAnsiVarFont;
+    LOGFONTW lfAnsiFixFont;
+    ULONG cFonts;
+    ULONG iDitherFormat;
+    USHORT cxDither;
+    USHORT cyDither;
+    HPALETTE hpalDefault;
+    FLONG flGraphicsCaps2;
+} DEVINFO, *PDEVINFO;
+static_assert(sizeof(DEVINFO) == 312);
+static_assert(offsetof(DEVINFO, lfDefaultFont) == 4);
+static_assert(offsetof(DEVINFO, lfAnsiVarFont) == 96);
+static_assert(offsetof(DEVINFO, lfAnsiFixFont) == 188);
+static_assert(offsetof(DEVINFO, cFonts) == 280);
+static_assert(offsetof(DEVINFO, iDitherFormat) == 284);
+static_assert(offsetof(DEVINFO, hpalDefault) == 296);
+
+// flGraphicsCaps
+#define GCAPS_BEZIERS 0x00000001
+#define GCAPS_GEOMETRICWIDE 0x00000002
+#define GCAPS_ALTERNATEFILL 0x00000004
+#define GCAPS_WINDINGFILL 0x00000008
+#define GCAPS_HALFTONE 0x00000010
+#define GCAPS_COLOR_DITHER 0x00000020
+#define GCAPS_HORIZSTRIKE 0x00000040
+#define GCAPS_VERTSTRIKE 0x00000080
+#define GCAPS_OPAQUERECT 0x00000100
+#define GCAPS_VECTORFONT 0x00000200
+#define GCAPS_MONO_DITHER 0x00000400
+#define GCAPS_ASYNCCHANGE 0x00000800
+#define GCAPS_ASYNCMOVE 0x00001000
+#define GCAPS_DONTJOURNAL 0x00002000
+
+// Logical font constants that DEVINFO's fonts use.
+#ifndef DEFAULT_PITCH
+#define DEFAULT_PITCH 0
+#define FIXED_PITCH 1
+#define VARIABLE_PITCH 2
+#endif
+#ifndef FF_DONTCARE
+#define FF_DONTCARE (0 << 4)
+#define FF_ROMAN (1 << 4)
+#define FF_SWISS (2 << 4)
+#define FF_MODERN (3 << 4)
+#endif
+
+// Bitmap formats.
+#define BMF_1BPP 1L
+#define BMF_4BPP 2L
+#define BMF_8BPP 3L
+#define BMF_16BPP 4L
+#define BMF_24BPP 5L
+#define BMF_32BPP 6L
+
+// ---- surfaces ----
+#define STYPE_BITMAP 0L
+#define STYPE_DEVICE 1L
+#define STYPE_DEVBITMAP 3L
+
+typedef struct _SURFOBJ {
+    DHSURF dhsurf;
+    HSURF hsurf;
+    DHPDEV dhpdev;
+    HDEV hdev;
+    SIZEL sizlBitmap;
+    ULONG cjBits;
+    PVOID pvBits;
+    PVOID pvScan0;
+    LONG lDelta;
+    ULONG iUniq;
+    ULONG iBitmapFormat;
+    USHORT iType;
+    USHORT fjBitmap;
+} SURFOBJ, *PSURFOBJ;
+static_assert(sizeof(SURFOBJ) == 80);
+static_assert(offsetof(SURFOBJ, sizlBitmap) == 32);
+static_assert(offsetof(SURFOBJ, pvBits) == 48);
+static_assert(offsetof(SURFOBJ, iBitmapFormat) == 72);
+static_assert(offsetof(SURFOBJ, iType) == 76);
+
+// Drawing calls a driver hooks on its surface (EngAssociateSurface).
+#define HOOK_BITBLT 0x00000001
+#define HOOK_STRETCHBLT 0x00000002
+#define HOOK_PLGBLT 0x00000004
+#define HOOK_TEXTOUT 0x00000008
+#define HOOK_PAINT 0x00000010
+#define HOOK_STROKEPATH 0x00000020
+#define HOOK_FILLPATH 0x00000040
+#define HOOK_STROKEANDFILLPATH 0x00000080
+#define HOOK_LINETO 0x00000100
+#define HOOK_COPYBITS 0x00000400
+#define HOOK_MOVEPANNING 0x00000800
+#define HOOK_SYNCHRONIZE 0x00001000
+#define HOOK_STRETCHBLTROP 0x00002000
+
+// ---- palettes ----
+#define PAL_INDEXED 0x00000001
+#define PAL_BITFIELDS 0x00000002
+#define PAL_RGB 0x00000004
+#define PAL_BGR 0x00000008
+
+// ---- drawing objects ----
+typedef struct _CLIPOBJ {
+    ULONG iUniq;
+    RECTL rclBounds;
+    BYTE iDComplexity;
+    BYTE iFComplexity;
+    BYTE iMode;
+    BYTE fjOptions;
+} CLIPOBJ;
+static_assert(sizeof(CLIPOBJ) == 24);
+
+#define DC_TRIVIAL 0
+#define DC_RECT 1
+#define DC_COMPLEX 3
+
+typedef struct _BRUSHOBJ {
+    ULONG iSolidColor;
+    PVOID pvRbrush;
+    FLONG flColorType;
+} BRUSHOBJ;
+static_assert(sizeof(BRUSHOBJ) == 24);
+
+typedef struct _XLATEOBJ {
+    ULONG iUniq;
+    FLONG flXlate;
+    USHORT iSrcType;
+    USHORT iDstType;
+    ULONG cEntries;
+    ULONG *pulXlate;
+} XLATEOBJ;
+static_assert(sizeof(XLATEOBJ) == 24);
+
+typedef struct _XFORMOBJ {
+    ULONG ulReserved;
+} XFORMOBJ;
+
+typedef struct _PATHOBJ {
+    FLONG fl;
+    ULONG cCurves;
+} PATHOBJ;
+
+typedef struct _GLYPHBITS GLYPHBITS;
+typedef struct _PATHOBJ PATHOBJ;
+typedef union _GLYPHDEF {
+    GLYPHBITS *pgb;
+    PATHOBJ *ppo;
+} GLYPHDEF;
+
+typedef struct _GLYPHPOS {
+    HGLYPH hg;
+    GLYPHDEF *pgdf;
+    POINTL ptl;
+} GLYPHPOS, *PGLYPHPOS;
+static_assert(sizeof(GLYPHPOS) == 24);
+
+typedef struct _STROBJ {
+    ULONG cGlyphs;
+    FLONG flAccel;
+    ULONG ulCharInc;
+    RECTL rclBkGround;
+    GLYPHPOS *pgp;
+    LPWSTR pwszOrg;
+} STROBJ;
+static_assert(sizeof(STROBJ) == 48);
+
+typedef struct _FONTOBJ {
+    ULONG iUniq;
+    ULONG iFace;
+    ULONG cxMax;
+    FLONG flFontType;
+    ULONG_PTR iTTUniq;
+    ULONG_PTR iFile;
+    SIZE sizLogResPpi;
+    ULONG ulStyleSize;
+    PVOID pvConsumer;
+    PVOID pvProducer;
+} FONTOBJ;
+static_assert(sizeof(FONTOBJ) == 64);
+
+typedef struct _LINEATTRS {
+    FLONG fl;
+    ULONG iJoin;
+    ULONG iEndCap;
+    FLOAT_LONG elWidth;
+    FLOATL eMiterLimit;
+    ULONG cstyle;
+    PFLOAT_LONG pstyle;
+    FLOAT_LONG elStyleState;
+} LINEATTRS, *PLINEATTRS;
+static_assert(sizeof(LINEATTRS) == 40);
+static_assert(offsetof(LINEATTRS, pstyle) == 24);
+
+#define LA_GEOMETRIC 0x00000001
+#define LA_ALTERNATE 0x00000002
+#define LA_STARTGAP 0x00000004
+#define LA_STYLED 0x00000008
+
+typedef struct tagCOLORADJUSTMENT {
+    WORD caSize;
+    WORD caFlags;
+    WORD caIlluminantIndex;
+    WORD caRedGamma;
+    WORD caGreenGamma;
+    WORD caBlueGamma;
+    WORD caReferenceBlack;
+    WORD caReferenceWhite;
+    SHORT caContrast;
+    SHORT caBrightness;
+    SHORT caColorfulness;
+    SHORT caRedGreenTint;
+} COLORADJUSTMENT, *PCOLORADJUSTMENT;
+static_assert(sizeof(COLORADJUSTMENT) == 24);
+
+// Glyph sets: runs of Unicode code points and their glyph handles.
+typedef struct _WCRUN {
+    WCHAR wcLow;
+    USHORT cGlyphs;
+    HGLYPH *phg;
+} WCRUN, *PWCRUN;
+static_assert(sizeof(WCRUN) == 16);
+
+typedef struct _FD_GLYPHSET {
+    ULONG cjThis;
+    FLONG flAccel;
+    ULONG cGlyphsSupported;
+    ULONG cRuns;
+    WCRUN awcrun[1];
+} FD_GLYPHSET, *PFD_GLYPHSET;
+static_assert(sizeof(FD_GLYPHSET) == 32);
+static_assert(offsetof(FD_GLYPHSET, awcrun) == 16);
+
+#define GS_UNICODE_HANDLES 0x00000001
+#define GS_8BIT_HANDLES 0x00000002
+#define GS_16BIT_HANDLES 0x00000004
+
+// Records the font queries name; their fields are declared with the font code
+// that fills them.
+typedef struct _IFIMETRICS IFIMETRICS, *PIFIMETRICS;
+typedef struct _GLYPHDATA GLYPHDATA;
+
+// ---- engine calls ----
+#define FL_ZERO_MEMORY 0x00000001
+#define FL_NONPAGED_MEMORY 0x00000002
+
+// A block of cj bytes (zero-filled with FL_ZERO_MEMORY), counted as the heap
+// allocations are; NULL when memory runs out.
+PVOID APIENTRY EngAllocMem(ULONG flags, ULONG cj, ULONG tag);
+// Frees a block of EngAllocMem; a null pointer is ignored.
+VOID APIENTRY EngFreeMem(PVOID block);
+// A new device surface of the size and format, owned by the driver (dhsurf);
+// NULL for a size of 0 or less, an unknown format or no memory.
+HSURF APIENTRY EngCreateDeviceSurface(DHSURF dhsurf, SIZEL size, ULONG formatCompat);
+// Ties a surface to an engine device with the drawing calls the driver hooks.
+BOOL APIENTRY EngAssociateSurface(HSURF surface, HDEV device, FLONG hooks);
+// Deletes a surface; FALSE for an unknown one.
+BOOL APIENTRY EngDeleteSurface(HSURF surface);
+// Fills a rectangle of a surface with a colour; FALSE for a null surface or rectangle.
+BOOL APIENTRY EngEraseSurface(SURFOBJ *surface, RECTL *rect, ULONG color);
+// A new palette: PAL_INDEXED takes count colours; PAL_RGB, PAL_BGR take none;
+// PAL_BITFIELDS the three masks. NULL for another mode.
+HPALETTE APIENTRY EngCreatePalette(ULONG mode, ULONG count, ULONG *colors, FLONG red, FLONG green, FLONG blue);
+// Deletes a palette of EngCreatePalette; FALSE for an unknown one.
+BOOL APIENTRY EngDeletePalette(HPALETTE palette);
+// A new glyph set (EngFreeMem) mapping the count characters from first of a
+// code page (0: the ANSI code page) to their Unicode runs; NULL on failure.
+FD_GLYPHSET *APIENTRY EngComputeGlyphSet(INT codePage, INT first, INT count);
+
+// ---- driver entry point types ----
+typedef BOOL(APIENTRY *PFN_DrvEnableDriver)(ULONG engineVersion, ULONG cj, DRVENABLEDATA *data);
+typedef VOID(APIENTRY *PFN_DrvDisableDriver)();
+typedef BOOL(APIENTRY *PFN_DrvQueryDriverInfo)(DWORD mode, PVOID buffer, DWORD cb, PDWORD needed);
+// The device capabilities are a GDIINFO here, where the function itself takes
+// them as ULONG words.
+typedef DHPDEV(APIENTRY *PFN_DrvEnablePDEV)(DEVMODEW *devmode, LPWSTR logAddress, ULONG patternCount,
+                                            HSURF *patterns, ULONG capsBytes, GDIINFO *caps, ULONG devInfoBytes,
+                                            DEVINFO *devInfo, HDEV hdev, LPWSTR deviceName, HANDLE driver);
+typedef VOID(APIENTRY *PFN_DrvCompletePDEV)(DHPDEV pdev, HDEV hdev);
+typedef BOOL(APIENTRY *PFN_DrvResetPDEV)(DHPDEV oldPdev, DHPDEV newPdev);
+typedef VOID(APIENTRY *PFN_DrvDisablePDEV)(DHPDEV pdev);
+typedef HSURF(APIENTRY *PFN_DrvEnableSurface)(DHPDEV pdev);
+typedef VOID(APIENTRY *PFN_DrvDisableSurface)(DHPDEV pdev);
+typedef BOOL(APIENTRY *PFN_DrvStartDoc)(SURFOBJ *so, LPWSTR docName, DWORD jobId);
+typedef BOOL(APIENTRY *PFN_DrvEndDoc)(SURFOBJ *so, FLONG flags);
+typedef BOOL(APIENTRY *PFN_DrvStartPage)(SURFOBJ *so);
+typedef BOOL(APIENTRY *PFN_DrvSendPage)(SURFOBJ *so);
+typedef ULONG(APIENTRY *PFN_DrvEscape)(SURFOBJ *so, ULONG escape, ULONG cjIn, PVOID in, ULONG cjOut, PVOID out);
+typedef BOOL(APIENTRY *PFN_DrvBitBlt)(SURFOBJ *target, SURFOBJ *source, SURFOBJ *mask, CLIPOBJ *clip,
+                                      XLATEOBJ *xlate, RECTL *targetRect, POINTL *sourcePoint, POINTL *maskPoint,
+                                      BRUSHOBJ *brush, POINTL *brushOrigin, ROP4 rop4);
+typedef BOOL(APIENTRY *PFN_DrvCopyBits)(SURFOBJ *target, SURFOBJ *source, CLIPOBJ *clip, XLATEOBJ *xlate,
+                                        RECTL *targetRect, POINTL *sourcePoint);
+typedef BOOL(APIENTRY *PFN_DrvStretchBlt)(SURFOBJ *target, SURFOBJ *source, SURFOBJ *mask, CLIPOBJ *clip,
+                                          XLATEOBJ *xlate, COLORADJUSTMENT *adjust, POINTL *halftoneOrigin,
+                                          RECTL *targetRect, RECTL *sourceRect, POINTL *maskPoint, ULONG mode);
+typedef BOOL(APIENTRY *PFN_DrvStretchBltROP)(SURFOBJ *target, SURFOBJ *source, SURFOBJ *mask, CLIPOBJ *clip,
+                                             XLATEOBJ *xlate, COLORADJUSTMENT *adjust, POINTL *halftoneOrigin,
+                                             RECTL *targetRect, RECTL *sourceRect, POINTL *maskPoint, ULONG mode,
+                                             BRUSHOBJ *brush, DWORD rop4);
+typedef BOOL(APIENTRY *PFN_DrvTextOut)(SURFOBJ *so, STROBJ *str, FONTOBJ *font, CLIPOBJ *clip, RECTL *extra,
+                                       RECTL *opaque, BRUSHOBJ *fore, BRUSHOBJ *opaqueBrush, POINTL *origin,
+                                       MIX mix);
+typedef BOOL(APIENTRY *PFN_DrvStrokePath)(SURFOBJ *so, PATHOBJ *path, CLIPOBJ *clip, XFORMOBJ *xform,
+                                          BRUSHOBJ *brush, POINTL *brushOrigin, LINEATTRS *line, MIX mix);
+typedef BOOL(APIENTRY *PFN_DrvFillPath)(SURFOBJ *so, PATHOBJ *path, CLIPOBJ *clip, BRUSHOBJ *brush,
+                                        POINTL *brushOrigin, MIX mix, FLONG options);
+typedef BOOL(APIENTRY *PFN_DrvStrokeAndFillPath)(SURFOBJ *so, PATHOBJ *path, CLIPOBJ *clip, XFORMOBJ *xform,
+                                                 BRUSHOBJ *stroke, LINEATTRS *line, BRUSHOBJ *fill,
+                                                 POINTL *brushOrigin, MIX mixFill, FLONG options);
+typedef BOOL(APIENTRY *PFN_DrvRealizeBrush)(BRUSHOBJ *brush, SURFOBJ *target, SURFOBJ *pattern, SURFOBJ *mask,
+                                            XLATEOBJ *xlate, ULONG hatch);
+typedef ULONG(APIENTRY *PFN_DrvGetGlyphMode)(DHPDEV pdev, FONTOBJ *font);
+typedef PIFIMETRICS(APIENTRY *PFN_DrvQueryFont)(DHPDEV pdev, ULONG_PTR file, ULONG face, ULONG_PTR *id);
+typedef PVOID(APIENTRY *PFN_DrvQueryFontTree)(DHPDEV pdev, ULONG_PTR file, ULONG face, ULONG mode,
+                                              ULONG_PTR *id);
+typedef LONG(APIENTRY *PFN_DrvQueryFontData)(DHPDEV pdev, FONTOBJ *font, ULONG mode, HGLYPH glyph,
+                                             GLYPHDATA *data, PVOID buffer, ULONG cb);
+typedef BOOL(APIENTRY *PFN_DrvQueryAdvanceWidths)(DHPDEV pdev, FONTOBJ *font, ULONG mode, HGLYPH *glyphs,
+                                                  PVOID widths, ULONG count);

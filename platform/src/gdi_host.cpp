@@ -1,0 +1,597 @@
+// The GDI host: printer device contexts served by the printer's graphics
+// driver. The host loads the driver named by the printer's driver information,
+// enables it once per process (DrvEnableDriver) and from then on calls only
+// the entry points of its function table, in the order GDI documents:
+// CreateDCW enables a device record, completes it and enables its surface;
+// StartDocW opens a RAW spool job on the printer handle; ResetDCW makes a new
+// record and hands the document over; DeleteDC disables everything and, with
+// the driver's last device context, disables and frees the driver.
+#include <windows.h>
+#include <winddi.h>
+#include <winspool.h>
+
+#include "plt/gdi.h"
+#include "plt/gdihost.h"
+#include "plt/text.h"
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+const ULONG kEngineVersion = DDI_DRIVER_VERSION_NT5_01;
+const ULONG kPatternCount = 6;  // HS_DDI_MAX: the standard hatch patterns GDI asks for
+
+// A loaded graphics driver and its function table.
+struct HostDriver {
+    std::u16string path;
+    HMODULE module = nullptr;
+    std::map<ULONG, PFN> functions;
+    int dcs = 0;
+};
+
+struct HostDc {
+    HANDLE printer = nullptr;
+    std::u16string printerName;
+    HostDriver *driver = nullptr;
+    DHPDEV pdev = nullptr;
+    HDEV hdev = nullptr;
+    HSURF surface = nullptr;
+    GDIINFO gdiInfo{};
+    DEVINFO devInfo{};
+    SURFOBJ so{};
+    DWORD job = 0;
+    std::u16string document;
+    bool inDocument = false;
+    bool inPage = false;
+};
+
+std::mutex g_lock;  // guards the tables and the log
+std::recursive_mutex g_driverLock;  // held while a driver is loaded, enabled or freed
+std::map<std::u16string, std::unique_ptr<HostDriver>> g_drivers;  // by upper-case path
+std::map<ULONG_PTR, std::unique_ptr<HostDc>> g_dcs;
+ULONG_PTR g_nextDc = 0x70000;
+ULONG_PTR g_nextDev = 0x7d0000;
+std::vector<std::string> g_log;
+
+void Log(const std::string &line)
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_log.push_back(line);
+}
+
+std::string Ok(bool ok)
+{
+    return ok ? "ok" : "null";
+}
+
+std::string Answer(LONG_PTR v)
+{
+    return std::to_string(static_cast<long long>(v));
+}
+
+HostDc *FindDc(HDC dc)
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    auto found = g_dcs.find(reinterpret_cast<ULONG_PTR>(dc));
+    return found == g_dcs.end() ? nullptr : found->second.get();
+}
+
+template <typename T>
+T Fn(HostDriver *driver, ULONG index)
+{
+    auto found = driver->functions.find(index);
+    return found == driver->functions.end() ? nullptr : reinterpret_cast<T>(reinterpret_cast<void *>(found->second));
+}
+
+std::u16string Upper(const std::u16string &s)
+{
+    std::u16string out = s;
+    for (auto &c : out)
+        if (c >= u'a' && c <= u'z')
+            c = (char16_t)(c - 32);
+    return out;
+}
+
+// The driver path of the printer's driver information (level 2).
+bool DriverPath(HANDLE printer, std::u16string &path)
+{
+    DWORD needed = 0;
+    GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
+    if (!needed)
+        return false;
+    std::vector<BYTE> buffer(needed);
+    if (!GetPrinterDriverW(printer, nullptr, 2, buffer.data(), needed, &needed))
+        return false;
+    const auto *info = reinterpret_cast<const DRIVER_INFO_2W *>(buffer.data());
+    if (!info->pDriverPath)
+        return false;
+    path = info->pDriverPath;
+    return true;
+}
+
+// The driver of the path, loaded and enabled once for the process; one more
+// device context counted on it. Null with the last error set.
+HostDriver *TakeDriver(const std::u16string &path)
+{
+    std::lock_guard<std::recursive_mutex> hold(g_driverLock);
+    std::u16string key = Upper(path);
+    auto found = g_drivers.find(key);
+    if (found != g_drivers.end()) {
+        found->second->dcs++;
+        return found->second.get();
+    }
+    HMODULE module = LoadLibraryW(path.c_str());
+    Log("LoadLibraryW " + plt_ToUtf8(path) + " -> " + Ok(module != nullptr));
+    if (!module)
+        return nullptr;
+    auto enable = reinterpret_cast<PFN_DrvEnableDriver>(reinterpret_cast<void *>(GetProcAddress(module, "DrvEnableDriver")));
+    DRVENABLEDATA data{};
+    BOOL ok = enable && enable(kEngineVersion, sizeof data, &data);
+    Log("DrvEnableDriver -> " + Answer(ok));
+    if (!ok) {
+        DWORD error = GetLastError();
+        FreeLibrary(module);
+        SetLastError(enable ? error : ERROR_PROC_NOT_FOUND);
+        return nullptr;
+    }
+    auto driver = std::make_unique<HostDriver>();
+    driver->path = path;
+    driver->module = module;
+    for (ULONG i = 0; i < data.c && data.pdrvfn; i++)
+        driver->functions[data.pdrvfn[i].iFunc] = data.pdrvfn[i].pfn;
+    driver->dcs = 1;
+    HostDriver *taken = driver.get();
+    g_drivers[key] = std::move(driver);
+    return taken;
+}
+
+// Drops a device context's count on its driver; the last one disables and frees it.
+void DropDriver(HostDriver *driver)
+{
+    std::lock_guard<std::recursive_mutex> hold(g_driverLock);
+    if (--driver->dcs > 0)
+        return;
+    auto disable = reinterpret_cast<PFN_DrvDisableDriver>(
+        reinterpret_cast<void *>(GetProcAddress(driver->module, "DrvDisableDriver")));
+    if (disable) {
+        disable();
+        Log("DrvDisableDriver");
+    }
+    FreeLibrary(driver->module);
+    g_drivers.erase(Upper(driver->path));
+}
+
+// A copy of exactly dmSize + dmDriverExtra bytes of a DEVMODE.
+std::vector<BYTE> CopyDevmode(const DEVMODEW *devmode)
+{
+    if (!devmode)
+        return {};
+    size_t size = static_cast<size_t>(devmode->dmSize) + devmode->dmDriverExtra;
+    const BYTE *bytes = reinterpret_cast<const BYTE *>(devmode);
+    return std::vector<BYTE>(bytes, bytes + size);
+}
+
+// The printer's own DEVMODE (level 2), or none.
+std::vector<BYTE> PrinterDevmode(HANDLE printer)
+{
+    DWORD needed = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    if (!needed)
+        return {};
+    std::vector<BYTE> buffer(needed);
+    if (!GetPrinterW(printer, 2, buffer.data(), needed, &needed))
+        return {};
+    return CopyDevmode(reinterpret_cast<const PRINTER_INFO_2W *>(buffer.data())->pDevMode);
+}
+
+// Enables and completes a device record for dc with the DEVMODE bytes; false
+// with the last error set (nothing enabled).
+bool EnableRecord(HostDc *dc, std::vector<BYTE> devmode)
+{
+    auto enable = Fn<PFN_DrvEnablePDEV>(dc->driver, INDEX_DrvEnablePDEV);
+    auto complete = Fn<PFN_DrvCompletePDEV>(dc->driver, INDEX_DrvCompletePDEV);
+    if (!enable) {
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return false;
+    }
+    HSURF patterns[kPatternCount] = {};
+    GDIINFO gdi{};
+    DEVINFO dev{};
+    {
+        std::lock_guard<std::mutex> hold(g_lock);
+        g_nextDev += 0x10;
+        dc->hdev = reinterpret_cast<HDEV>(g_nextDev);
+    }
+    std::u16string name = dc->printerName;
+    DHPDEV pdev = enable(devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW *>(devmode.data()), nullptr,
+                         kPatternCount, patterns, sizeof gdi, &gdi, sizeof dev, &dev,
+                         dc->hdev, name.data(), dc->printer);
+    DWORD error = GetLastError();
+    Log("DrvEnablePDEV -> " + Ok(pdev != nullptr) + (pdev ? "" : " (error " + std::to_string(error) + ")"));
+    if (!pdev) {
+        SetLastError(error);
+        return false;
+    }
+    if (complete) {
+        complete(pdev, dc->hdev);
+        Log("DrvCompletePDEV");
+    }
+    dc->pdev = pdev;
+    dc->gdiInfo = gdi;
+    dc->devInfo = dev;
+    return true;
+}
+
+// Enables the surface of dc's record and fills the surface object the host hands on.
+bool EnableSurface(HostDc *dc)
+{
+    auto enable = Fn<PFN_DrvEnableSurface>(dc->driver, INDEX_DrvEnableSurface);
+    HSURF surface = enable ? enable(dc->pdev) : nullptr;
+    DWORD error = GetLastError();
+    Log("DrvEnableSurface -> " + Ok(surface != nullptr));
+    if (!surface) {
+        SetLastError(enable ? error : ERROR_PROC_NOT_FOUND);
+        return false;
+    }
+    dc->surface = surface;
+    PltSurfaceInfo info{};
+    plt_GetSurfaceInfo(surface, &info);
+    dc->so = SURFOBJ{};
+    dc->so.dhsurf = reinterpret_cast<DHSURF>(info.dhsurf);
+    dc->so.hsurf = surface;
+    dc->so.dhpdev = dc->pdev;
+    dc->so.hdev = dc->hdev;
+    dc->so.sizlBitmap = SIZEL{info.width, info.height};
+    dc->so.iBitmapFormat = info.format;
+    dc->so.iType = STYPE_DEVICE;
+    return true;
+}
+
+void DisableSurface(HostDc *dc, DHPDEV pdev)
+{
+    if (auto disable = Fn<PFN_DrvDisableSurface>(dc->driver, INDEX_DrvDisableSurface)) {
+        disable(pdev);
+        Log("DrvDisableSurface");
+    }
+}
+
+void DisableRecord(HostDc *dc, DHPDEV pdev)
+{
+    if (auto disable = Fn<PFN_DrvDisablePDEV>(dc->driver, INDEX_DrvDisablePDEV)) {
+        disable(pdev);
+        Log("DrvDisablePDEV");
+    }
+}
+
+void ForgetDc(HDC handle)
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_dcs.erase(reinterpret_cast<ULONG_PTR>(handle));
+}
+
+// Ends the open document of dc with DrvEndDoc (flags) and the spooler's end or abort.
+bool FinishDocument(HostDc *dc, FLONG flags)
+{
+    auto end = Fn<PFN_DrvEndDoc>(dc->driver, INDEX_DrvEndDoc);
+    BOOL ok = end ? end(&dc->so, flags) : TRUE;
+    Log(std::string("DrvEndDoc ") + (flags & ED_ABORTDOC ? "ED_ABORTDOC" : "0") + " -> " + Answer(ok));
+    BOOL spooled = flags & ED_ABORTDOC ? AbortPrinter(dc->printer) : EndDocPrinter(dc->printer);
+    Log(std::string(flags & ED_ABORTDOC ? "AbortPrinter" : "EndDocPrinter") + " -> " + Answer(spooled));
+    dc->inDocument = false;
+    dc->inPage = false;
+    dc->job = 0;
+    return ok && spooled;
+}
+
+} // namespace
+
+HDC WINAPI CreateDCW(LPCWSTR driverName, LPCWSTR device, LPCWSTR port, const DEVMODEW *devmode)
+{
+    (void)driverName;
+    (void)port;
+    if (!device) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto dc = std::make_unique<HostDc>();
+    dc->printerName = device;
+    Log("CreateDCW " + plt_ToUtf8(dc->printerName));
+    std::u16string name = dc->printerName;
+    if (!OpenPrinterW(name.data(), &dc->printer, nullptr)) {
+        Log("OpenPrinterW -> 0");
+        return nullptr;
+    }
+    std::u16string path;
+    if (!DriverPath(dc->printer, path)) {
+        DWORD error = GetLastError();
+        ClosePrinter(dc->printer);
+        SetLastError(error ? error : ERROR_UNKNOWN_PRINTER_DRIVER);
+        return nullptr;
+    }
+    dc->driver = TakeDriver(path);
+    if (!dc->driver) {
+        DWORD error = GetLastError();
+        ClosePrinter(dc->printer);
+        SetLastError(error);
+        return nullptr;
+    }
+    std::vector<BYTE> copy = devmode ? CopyDevmode(devmode) : PrinterDevmode(dc->printer);
+    if (!EnableRecord(dc.get(), copy) || !EnableSurface(dc.get())) {
+        DWORD error = GetLastError();
+        if (dc->pdev)
+            DisableRecord(dc.get(), dc->pdev);
+        DropDriver(dc->driver);
+        ClosePrinter(dc->printer);
+        SetLastError(error);
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_nextDc += 4;
+    HDC handle = reinterpret_cast<HDC>(g_nextDc);
+    g_dcs[g_nextDc] = std::move(dc);
+    return handle;
+}
+
+HDC WINAPI ResetDCW(HDC handle, const DEVMODEW *devmode)
+{
+    HostDc *dc = FindDc(handle);
+    if (!dc) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    Log("ResetDCW");
+    HostDc next;
+    next.printer = dc->printer;
+    next.printerName = dc->printerName;
+    next.driver = dc->driver;
+    std::vector<BYTE> copy = devmode ? CopyDevmode(devmode) : PrinterDevmode(dc->printer);
+    if (!EnableRecord(&next, copy))
+        return nullptr;
+    auto reset = Fn<PFN_DrvResetPDEV>(dc->driver, INDEX_DrvResetPDEV);
+    BOOL ok = reset ? reset(dc->pdev, next.pdev) : TRUE;
+    DWORD error = GetLastError();
+    Log("DrvResetPDEV -> " + Answer(ok));
+    if (!ok) {
+        DisableRecord(&next, next.pdev);
+        SetLastError(error);
+        return nullptr;
+    }
+    DisableSurface(dc, dc->pdev);
+    DisableRecord(dc, dc->pdev);
+    dc->pdev = next.pdev;
+    dc->hdev = next.hdev;
+    dc->gdiInfo = next.gdiInfo;
+    dc->devInfo = next.devInfo;
+    dc->surface = nullptr;
+    if (!EnableSurface(dc)) {
+        // The device context keeps its record without a surface; it can only be deleted.
+        return nullptr;
+    }
+    if (dc->inDocument) {
+        auto start = Fn<PFN_DrvStartDoc>(dc->driver, INDEX_DrvStartDoc);
+        BOOL started = start ? start(&dc->so, dc->document.data(), dc->job) : TRUE;
+        Log("DrvStartDoc " + std::to_string(dc->job) + " -> " + Answer(started));
+    }
+    return handle;
+}
+
+BOOL WINAPI DeleteDC(HDC handle)
+{
+    HostDc *dc = FindDc(handle);
+    if (!dc) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    Log("DeleteDC");
+    if (dc->inDocument)
+        FinishDocument(dc, ED_ABORTDOC);
+    if (dc->surface)
+        DisableSurface(dc, dc->pdev);
+    DisableRecord(dc, dc->pdev);
+    ClosePrinter(dc->printer);
+    HostDriver *driver = dc->driver;
+    ForgetDc(handle);
+    DropDriver(driver);
+    return TRUE;
+}
+
+int WINAPI StartDocW(HDC handle, const DOCINFOW *info)
+{
+    HostDc *dc = FindDc(handle);
+    if (!dc || !info || dc->inDocument || !dc->surface) {
+        SetLastError(dc ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+        return SP_ERROR;
+    }
+    dc->document = info->lpszDocName ? info->lpszDocName : TEXT("");
+    std::u16string raw = TEXT("RAW");
+    std::u16string output = info->lpszOutput ? info->lpszOutput : TEXT("");
+    DOC_INFO_1W doc{dc->document.data(), info->lpszOutput ? output.data() : nullptr, raw.data()};
+    DWORD job = StartDocPrinterW(dc->printer, 1, reinterpret_cast<LPBYTE>(&doc));
+    Log("StartDocPrinterW -> job " + std::to_string(job));
+    if (!job)
+        return SP_ERROR;
+    auto start = Fn<PFN_DrvStartDoc>(dc->driver, INDEX_DrvStartDoc);
+    BOOL ok = start ? start(&dc->so, dc->document.data(), job) : TRUE;
+    DWORD error = GetLastError();
+    Log("DrvStartDoc " + std::to_string(job) + " -> " + Answer(ok));
+    dc->inDocument = true;
+    dc->job = job;
+    if (!ok) {
+        FinishDocument(dc, ED_ABORTDOC);
+        SetLastError(error);
+        return SP_ERROR;
+    }
+    return static_cast<int>(job);
+}
+
+int WINAPI StartPage(HDC handle)
+{
+    HostDc *dc = FindDc(handle);
+    if (!dc || !dc->inDocument || dc->inPage) {
+        SetLastError(dc ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+        return SP_ERROR;
+    }
+    BOOL spooled = StartPagePrinter(dc->printer);
+    Log("StartPagePrinter -> " + Answer(spooled));
+    if (!spooled)
+        return SP_ERROR;
+    auto start = Fn<PFN_DrvStartPage>(dc->driver, INDEX_DrvStartPage);
+    BOOL ok = start ? start(&dc->so) : TRUE;
+    Log("DrvStartPage -> " + Answer(ok));
+    dc->inPage = true;
+    return ok ? 1 : SP_ERROR;
+}
+
+int WINAPI EndPage(HDC handle)
+{
+    HostDc *dc = FindDc(handle);
+    if (!dc || !dc->inPage) {
+        SetLastError(dc ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+        return SP_ERROR;
+    }
+    auto send = Fn<PFN_DrvSendPage>(dc->driver, INDEX_DrvSendPage);
+    BOOL ok = send ? send(&dc->so) : TRUE;
+    Log("DrvSendPage -> " + Answer(ok));
+    BOOL spooled = EndPagePrinter(dc->printer);
+    Log("EndPagePrinter -> " + Answer(spooled));
+    dc->inPage = false;
+    return ok && spooled ? 1 : SP_ERROR;
+}
+
+int WINAPI EndDoc(HDC handle)
+{
+    HostDc *dc = FindDc(handle);
+    if (!dc || !dc->inDocument) {
+        SetLastError(dc ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+        return SP_ERROR;
+    }
+    if (dc->inPage)
+        EndPage(handle);
+    return FinishDocument(dc, 0) ? 1 : SP_ERROR;
+}
+
+int WINAPI AbortDoc(HDC handle)
+{
+    HostDc *dc = FindDc(handle);
+    if (!dc || !dc->inDocument) {
+        SetLastError(dc ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+        return SP_ERROR;
+    }
+    return FinishDocument(dc, ED_ABORTDOC) ? 1 : SP_ERROR;
+}
+
+int WINAPI ExtEscape(HDC handle, int escape, int inputBytes, LPCSTR input, int outputBytes, LPSTR output)
+{
+    HostDc *dc = FindDc(handle);
+    if (!dc) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    auto fn = Fn<PFN_DrvEscape>(dc->driver, INDEX_DrvEscape);
+    ULONG answer = fn ? fn(&dc->so, static_cast<ULONG>(escape), static_cast<ULONG>(inputBytes), const_cast<LPSTR>(input), static_cast<ULONG>(outputBytes), output) : 0;
+    Log("DrvEscape " + std::to_string(escape) + " -> " + std::to_string(static_cast<int>(answer)));
+    return static_cast<int>(answer);
+}
+
+int WINAPI GetDeviceCaps(HDC handle, int index)
+{
+    HostDc *dc = FindDc(handle);
+    if (!dc)
+        return 0;
+    const GDIINFO &g = dc->gdiInfo;
+    switch (index) {
+    case DRIVERVERSION: return static_cast<int>(g.ulVersion);
+    case TECHNOLOGY: return static_cast<int>(g.ulTechnology);
+    case HORZSIZE: return static_cast<int>(g.ulHorzSize);
+    case VERTSIZE: return static_cast<int>(g.ulVertSize);
+    case HORZRES: return static_cast<int>(g.ulHorzRes);
+    case VERTRES: return static_cast<int>(g.ulVertRes);
+    case BITSPIXEL: return static_cast<int>(g.cBitsPixel);
+    case PLANES: return static_cast<int>(g.cPlanes);
+    case NUMCOLORS: return static_cast<int>(g.ulNumColors);
+    case ASPECTX: return static_cast<int>(g.ulAspectX);
+    case ASPECTY: return static_cast<int>(g.ulAspectY);
+    case ASPECTXY: return static_cast<int>(g.ulAspectXY);
+    case LOGPIXELSX: return static_cast<int>(g.ulLogPixelsX);
+    case LOGPIXELSY: return static_cast<int>(g.ulLogPixelsY);
+    case PHYSICALWIDTH: return static_cast<int>(g.szlPhysSize.cx);
+    case PHYSICALHEIGHT: return static_cast<int>(g.szlPhysSize.cy);
+    case PHYSICALOFFSETX: return static_cast<int>(g.ptlPhysOffset.x);
+    case PHYSICALOFFSETY: return static_cast<int>(g.ptlPhysOffset.y);
+    default: return 0;
+    }
+}
+
+std::vector<std::string> plt_GdiHostLog()
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    return g_log;
+}
+
+void plt_GdiHostClearLog()
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_log.clear();
+}
+
+bool plt_GetDcInfo(HDC handle, PltDcInfo *info)
+{
+    HostDc *dc = FindDc(handle);
+    if (!dc || !info)
+        return false;
+    *info = PltDcInfo{dc->printer, dc->driver->module, dc->pdev,    dc->hdev,      dc->surface,
+                      dc->gdiInfo, dc->devInfo,        dc->job,     dc->inDocument, dc->inPage};
+    return true;
+}
+
+SURFOBJ *plt_GdiHostSurface(HDC handle)
+{
+    HostDc *dc = FindDc(handle);
+    return dc && dc->surface ? &dc->so : nullptr;
+}
+
+PFN plt_GdiHostFunction(HDC handle, ULONG index)
+{
+    HostDc *dc = FindDc(handle);
+    if (!dc)
+        return nullptr;
+    static const struct {
+        ULONG index;
+        DWORD hook;
+    } kDrawing[] = {
+        {INDEX_DrvBitBlt, HOOK_BITBLT},           {INDEX_DrvStretchBlt, HOOK_STRETCHBLT},
+        {INDEX_DrvTextOut, HOOK_TEXTOUT},         {INDEX_DrvStrokePath, HOOK_STROKEPATH},
+        {INDEX_DrvFillPath, HOOK_FILLPATH},       {INDEX_DrvStrokeAndFillPath, HOOK_STROKEANDFILLPATH},
+        {INDEX_DrvCopyBits, HOOK_COPYBITS},       {INDEX_DrvStretchBltROP, HOOK_STRETCHBLTROP},
+    };
+    for (const auto &d : kDrawing) {
+        if (d.index != index)
+            continue;
+        PltSurfaceInfo info{};
+        if (!dc->surface || !plt_GetSurfaceInfo(dc->surface, &info) || !(info.hooks & d.hook))
+            return nullptr;
+    }
+    return Fn<PFN>(dc->driver, index);
+}
+
+size_t plt_GdiHostDcCount()
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    return g_dcs.size();
+}
+
+size_t plt_GdiHostDriverCount()
+{
+    std::lock_guard<std::recursive_mutex> hold(g_driverLock);
+    return g_drivers.size();
+}
+
+ULONG plt_GdiHostEngineVersion()
+{
+    return kEngineVersion;
+}

@@ -1,0 +1,226 @@
+// brenna gdi info --printer NAME [ID=VALUE...]: a printer device context made
+// through the GDI host, which loads the printer's graphics driver as GDI does,
+// with the printer's DEVMODE changed as given. Prints what the driver told GDI
+// (GDIINFO and DEVINFO by field name) and the surface it made, so a person can
+// see why an application lays out its page as it does.
+#include "commands.h"
+#include "item_number.h"
+#include "tool_settings.h"
+
+#include "ddd_session.h"
+#include "dmv.h"
+#include "itm.h"
+#include "itm_behav.h"
+#include "plt/gdi.h"
+#include "plt/gdihost.h"
+#include "plt/text.h"
+
+#include <windows.h>
+#include <winddi.h>
+#include <winspool.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace brenna {
+
+namespace {
+
+const char kGdiUsage[] = "usage: brenna gdi info --printer NAME [ID=VALUE...]";
+// Sets one item from "ID=VALUE" as the shared parser reads it.
+bool SetItem(const std::string &arg, ModelSession *session, DocumentSettings *doc, DeviceSettings *dev,
+             std::string &error)
+{
+    ItemChange change;
+    if (!ParseItemChange(arg.c_str(), session, change, error))
+        return false;
+    if (!itm_SetItemValue(change.item, doc, dev, -1, change.type, &change.value)) {
+        error = "item " + std::to_string(change.item) + " does not take '" + arg.substr(arg.find('=') + 1) + "'";
+        return false;
+    }
+    return true;
+}
+
+// The printer's document settings as the user-interface module builds them,
+// over the printer's open model description.
+bool PrinterSettings(HANDLE printer, ModelSession *session, const std::u16string &name, DocumentSettings *doc,
+                     DeviceSettings *dev, std::string &error)
+{
+    dmv_LoadDeviceSettings(printer, dev, session);
+    DWORD size = DRIVER_DEVMODE_SIZE;
+    INT converted = 0;
+    PRINTER_INFO_2W *info = dmv_GetPrinterInfoWithSettings(printer, session, doc, &size, &converted);
+    if (info)
+        GlobalFree(info);
+    bool ok = converted || itm_BuildDefaultSettings(session, doc, nullptr, name.c_str());
+    if (!ok)
+        error = "the printer's settings cannot be built";
+    return ok;
+}
+
+std::string FaceOf(const LOGFONTW &f)
+{
+    return plt_ToUtf8(std::u16string(f.lfFaceName, std::char_traits<char16_t>::length(f.lfFaceName)));
+}
+
+void Field(const char *name, long long value)
+{
+    std::printf("  %-22s %lld\n", name, value);
+}
+
+void HexField(const char *name, unsigned long long value)
+{
+    std::printf("  %-22s 0x%llX\n", name, value);
+}
+
+void FontField(const char *name, const LOGFONTW &f)
+{
+    std::printf("  %-22s height %d, weight %d, charset %u, pitch and family 0x%02X, face \"%s\"\n", name,
+                f.lfHeight, f.lfWeight, f.lfCharSet, f.lfPitchAndFamily, FaceOf(f).c_str());
+}
+
+void PrintGdiInfo(const GDIINFO &g)
+{
+    std::printf("GDIINFO\n");
+    HexField("ulVersion", g.ulVersion);
+    Field("ulTechnology", g.ulTechnology);
+    Field("ulHorzSize (mm)", g.ulHorzSize);
+    Field("ulVertSize (mm)", g.ulVertSize);
+    Field("ulHorzRes (pixels)", g.ulHorzRes);
+    Field("ulVertRes (pixels)", g.ulVertRes);
+    Field("cBitsPixel", g.cBitsPixel);
+    Field("cPlanes", g.cPlanes);
+    Field("ulNumColors", g.ulNumColors);
+    Field("ulLogPixelsX", g.ulLogPixelsX);
+    Field("ulLogPixelsY", g.ulLogPixelsY);
+    HexField("flTextCaps", g.flTextCaps);
+    Field("ulAspectX", g.ulAspectX);
+    Field("ulAspectY", g.ulAspectY);
+    Field("ulAspectXY", g.ulAspectXY);
+    Field("xStyleStep", g.xStyleStep);
+    Field("yStyleStep", g.yStyleStep);
+    Field("denStyleStep", g.denStyleStep);
+    std::printf("  %-22s %d, %d\n", "ptlPhysOffset", g.ptlPhysOffset.x, g.ptlPhysOffset.y);
+    std::printf("  %-22s %d x %d\n", "szlPhysSize", g.szlPhysSize.cx, g.szlPhysSize.cy);
+    Field("ulHTPatternSize", g.ulHTPatternSize);
+    Field("ulHTOutputFormat", g.ulHTOutputFormat);
+    HexField("flHTFlags", g.flHTFlags);
+}
+
+void PrintDevInfo(const DEVINFO &d)
+{
+    std::printf("DEVINFO\n");
+    HexField("flGraphicsCaps", d.flGraphicsCaps);
+    FontField("lfDefaultFont", d.lfDefaultFont);
+    FontField("lfAnsiVarFont", d.lfAnsiVarFont);
+    FontField("lfAnsiFixFont", d.lfAnsiFixFont);
+    Field("cFonts", d.cFonts);
+    Field("iDitherFormat", d.iDitherFormat);
+    std::printf("  %-22s %s\n", "hpalDefault", d.hpalDefault ? "a palette" : "none");
+}
+
+void PrintSurface(HSURF surface)
+{
+    static const struct {
+        DWORD bit;
+        const char *name;
+    } kHooks[] = {
+        {HOOK_BITBLT, "BITBLT"},         {HOOK_STRETCHBLT, "STRETCHBLT"},
+        {HOOK_TEXTOUT, "TEXTOUT"},       {HOOK_STROKEPATH, "STROKEPATH"},
+        {HOOK_FILLPATH, "FILLPATH"},     {HOOK_STROKEANDFILLPATH, "STROKEANDFILLPATH"},
+        {HOOK_COPYBITS, "COPYBITS"},     {HOOK_STRETCHBLTROP, "STRETCHBLTROP"},
+    };
+    PltSurfaceInfo info{};
+    plt_GetSurfaceInfo(surface, &info);
+    std::printf("surface\n  %-22s %d x %d pixels, format %u\n", "size", info.width, info.height, info.format);
+    std::string names;
+    for (const auto &h : kHooks)
+        if (info.hooks & h.bit)
+            names += std::string(names.empty() ? "" : " ") + h.name;
+    std::printf("  %-22s 0x%X (%s)\n", "hooks", info.hooks, names.c_str());
+}
+
+// info --printer NAME [ID=VALUE...]
+int RunGdiInfo(int argc, char **argv)
+{
+    std::string printer;
+    std::vector<std::string> changes;
+    for (int i = 0; i < argc; i++) {
+        if (!std::strcmp(argv[i], "--printer") && i + 1 < argc)
+            printer = argv[++i];
+        else if (std::strchr(argv[i], '='))
+            changes.push_back(argv[i]);
+        else
+            return Fail(kGdiUsage);
+    }
+    if (printer.empty())
+        return Fail(kGdiUsage);
+    std::string error;
+    if (!RootIsMade(error))
+        return Fail(error);
+    if (!TakeSettingsLibrary(error))
+        return Fail(error);
+    struct Held {
+        HANDLE printer = nullptr;
+        ModelSession *session = nullptr;
+        ~Held()
+        {
+            if (session)
+                ddd_CloseSession(session);
+            if (printer)
+                ClosePrinter(printer);
+            DropSettingsLibrary();
+        }
+    } held;
+    std::u16string name = plt_FromUtf8(printer);
+    if (!OpenPrinterW(name.data(), &held.printer, nullptr)) {
+        held.printer = nullptr;
+        return Fail("no printer '" + printer + "'");
+    }
+    held.session = ddd_OpenSession(held.printer);
+    if (!held.session)
+        return Fail("the model description of '" + printer + "' cannot be opened");
+    auto doc = std::make_unique<DocumentSettings>();
+    auto dev = std::make_unique<DeviceSettings>();
+    std::memset(doc.get(), 0, sizeof *doc);
+    std::memset(dev.get(), 0, sizeof *dev);
+    if (!PrinterSettings(held.printer, held.session, name, doc.get(), dev.get(), error))
+        return Fail("gdi info: " + error);
+    for (const std::string &change : changes)
+        if (!SetItem(change, held.session, doc.get(), dev.get(), error))
+            return Fail("gdi info: " + error);
+    HDC dc = CreateDCW(nullptr, name.c_str(), nullptr, &doc->devmode.dm);
+    if (!dc)
+        return Fail("gdi info: the driver refused a device context on '" + printer + "' (error " +
+                    std::to_string(GetLastError()) + ")");
+    PltDcInfo info{};
+    plt_GetDcInfo(dc, &info);
+    std::printf("device context on '%s'\n", printer.c_str());
+    PrintGdiInfo(info.gdiInfo);
+    PrintDevInfo(info.devInfo);
+    PrintSurface(info.surface);
+    const GDIINFO &g = info.gdiInfo;
+    std::printf("an application draws on %u x %u pixels at %u dpi, %d, %d pixels from the corner of a %d x %d "
+                "pixel paper\n",
+                g.ulHorzRes, g.ulVertRes, g.ulLogPixelsX, g.ptlPhysOffset.x, g.ptlPhysOffset.y, g.szlPhysSize.cx,
+                g.szlPhysSize.cy);
+    DeleteDC(dc);
+    return 0;
+}
+
+} // namespace
+
+// gdi info ...
+int RunGdi(int argc, char **argv)
+{
+    if (argc >= 1 && !std::strcmp(argv[0], "info"))
+        return RunGdiInfo(argc - 1, argv + 1);
+    if (argc >= 1)
+        return Fail(std::string("gdi: unknown subcommand '") + argv[0] + "' (" + kGdiUsage + ")");
+    return Fail(kGdiUsage);
+}
+
+} // namespace brenna
