@@ -21,6 +21,8 @@ int RunJobHeader(int argc, char **argv);
 int RunFavourites(int argc, char **argv);
 int RunPdl(int argc, char **argv);
 int RunGdi(int argc, char **argv);
+int RunColour(int argc, char **argv);
+extern const char kColourHelp[];
 
 const char kNoRootMessage[] = "BRENNA_ROOT names no system root (make one with: brenna root init DIR)";
 
@@ -184,6 +186,8 @@ const Command kCommands[] = {
      kPdlHelp, RunPdl},
     {"gdi", "gdi info --printer NAME [ID=VALUE...]  what the graphics driver tells GDI of a device context",
      kGdiHelp, RunGdi},
+    {"colour", "colour profile FILE | match (--profile F | --monitor K:G | --printer N) R,G,B...  colour matching",
+     kColourHelp, RunColour},
 };
 
 } // namespace
