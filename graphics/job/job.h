@@ -26,6 +26,20 @@ INT job_SendPage(Pdev *pdev);
 // The application-escape state of a new record.
 INT job_InitAppEscapeState(Pdev *pdev);
 
+// ---- overlay passes (job_state.cpp) ----
+
+// Switches the stamp and annotation passes; -1 unless the job is open, its
+// first page has begun and a side is active. Starting a stamp pass in a job
+// without a stamp answers -1 and leaves the stamp pass on.
+INT job_SetOverlayPass(Pdev *pdev, INT stamp, INT annotation);
+// 1 during a stamp pass of a job with a stamp, else 0.
+INT job_IsStampPass(const Pdev *pdev);
+// 1 when the current drawing must ignore the clip (an annotation pass, or the
+// stamp pass of a once-per-sheet stamp), else 0.
+INT job_IsUnclippedPass(const Pdev *pdev);
+// The stamp-pattern option during a stamp pass with a stamp, else 0.
+INT job_UsesStampPattern(const Pdev *pdev);
+
 // The library session of the document's channel.
 INT pdl_OpenSession(Pdev *pdev);
 INT pdl_CloseSession(Pdev *pdev);
