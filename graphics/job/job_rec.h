@@ -17,6 +17,10 @@
 #define JOB_AFTER_RESET 0x40u  // a DrvResetPDEV came while no page was open
 #define JOB_ABORTED 0x8000u    // the job was aborted; cleared only with the whole record
 
+// The stream versions the job options hold: device item 8205 clamped to these.
+#define JOB_STREAM_LOWEST 0x3000000u
+#define JOB_STREAM_HIGHEST 0x3010000u
+
 // The most colours a census keeps; a side with more prints as colour.
 #define JOB_CENSUS_SLOTS 16
 #define JOB_CENSUS_MAX 15
