@@ -341,3 +341,44 @@ TEST(JobCensus, MergeDisableAndNulls)
 }
 
 }  // namespace
+
+namespace {
+
+// The layout settings each refuse their unknown values; zoom is bounded by 25 and 400.
+TEST_F(JobOptionsTest, LayoutSettingsRefuseTheirUnknownValues)
+{
+    struct Case {
+        const char *name;
+        std::vector<std::pair<WORD, ULONGLONG>> changes;
+        INT result;
+    } cases[] = {
+        {"defaults", {}, 0},
+        {"turn mode 4", {{ITEM_TURN_PAGES, 4}}, -1},
+        {"binding edge 9", {{ITEM_BINDING_EDGE, 9}}, -1},
+        {"page order 7", {{ITEM_PAGE_ORDER, 7}}, -1},
+        {"layout orientation 3", {{ITEM_LAYOUT_ORIENTATION, 3}}, -1},
+        {"zoom 24", {{ITEM_SCALING_ON, 1}, {ITEM_SCALING, 24}}, -1},
+        {"zoom 25", {{ITEM_SCALING_ON, 1}, {ITEM_SCALING, 25}}, 0},
+        {"zoom 400", {{ITEM_SCALING_ON, 1}, {ITEM_SCALING, 400}}, 0},
+        {"zoom 401", {{ITEM_SCALING_ON, 1}, {ITEM_SCALING, 401}}, -1},
+        {"zoom 24 with two pages is off", {{ITEM_SCALING_ON, 1}, {ITEM_SCALING, 24}, {ITEM_PAGES_PER_SHEET, 2}}, 0},
+        {"booklet binding 2", {{ITEM_LAYOUT_KIND, 2}, {ITEM_BOOKLET_BINDING, 2}}, -1},
+    };
+    Pdev *pdev = Record();
+    ASSERT_NE(pdev, nullptr);
+    const DocumentSettings saved = pdev->settings;
+    for (const Case &c : cases) {
+        pdev->settings = saved;
+        for (const auto &change : c.changes)
+            Set(pdev, change.first, change.second);
+        ASSERT_EQ(Build(pdev), 0) << c.name;
+        ASSERT_EQ(job_BuildPageGeometry(pdev, &pdev->settings, &pdev->pageGeometry, nullptr, nullptr), 0) << c.name;
+        EXPECT_EQ(job_LoadLayoutSettings(&pdev->pageGeometry, &pdev->jobOptions, &pdev->settings), c.result) << c.name;
+    }
+    // A page without a printable extent cannot be scaled to its cell.
+    pdev->settings = saved;
+    pdev->pageGeometry.paper.printableWidth = 0;
+    EXPECT_EQ(job_LoadLayoutSettings(&pdev->pageGeometry, &pdev->jobOptions, &pdev->settings), -1);
+}
+
+}  // namespace
