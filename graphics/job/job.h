@@ -78,6 +78,11 @@ INT job_PagesPerSheet(DocumentSettings *doc);
 // printer, the prompted flag and the extra value that others set.
 INT job_BuildJobOptions(JobOptions *options, DWORD version, DocumentSettings *doc, DeviceSettings *dev,
                         const CapabilitySet *caps);
+// job_BuildJobOptions, naming the setting it refused (when refused is not null).
+INT job_BuildJobOptionsNaming(JobOptions *options, DWORD version, DocumentSettings *doc, DeviceSettings *dev,
+                              const CapabilitySet *caps, WORD *refused);
+// job_LoadJobSettings, naming the setting that was refused.
+INT job_LoadJobSettingsNaming(Pdev *pdev, DocumentSettings *doc, DeviceSettings *dev, WORD *refused);
 // At the first page: the job options again, resolution, papers, tray and
 // layout, and the job counters cleared; -1 when any step failed.
 INT job_LoadJobSettings(Pdev *pdev, DocumentSettings *doc, DeviceSettings *dev);
@@ -108,6 +113,8 @@ INT job_DisableCensus(ColourCensus *census);
 
 // Fills the layout part of the page geometry; -1 for any value it refuses.
 INT job_LoadLayoutSettings(PageGeometry *geometry, const JobOptions *options, DocumentSettings *doc);
+INT job_LoadLayoutSettingsNaming(PageGeometry *geometry, const JobOptions *options, DocumentSettings *doc,
+                                 WORD *refused);
 
 // A page transform, row vectors: (x, y) goes to (x m11 + y m21 + dx, x m12 + y m22 + dy).
 // It maps the logical page (device dots, origin at the top-left corner of its

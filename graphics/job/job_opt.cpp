@@ -14,6 +14,14 @@
 
 namespace {
 
+// Names the refused setting for the caller that asks, and answers -1.
+INT Refuse(WORD *refused, WORD item)
+{
+    if (refused)
+        *refused = item;
+    return -1;
+}
+
 // Capability masks of the model's first word and the bit numbers of its set.
 const DWORD kCapTrayFromDevmode = 0x10u;       // the DEVMODE's source names the tray
 const DWORD kCapDriverCollate = 0x10000u;      // the driver may collate copies itself
@@ -140,15 +148,15 @@ INT job_HasCapability(Pdev *pdev, DWORD bitOrMask, INT *flag)
 
 // ---- job options ----
 
-INT job_BuildJobOptions(JobOptions *o, DWORD version, DocumentSettings *doc, DeviceSettings *dev,
-                        const CapabilitySet *caps)
+INT job_BuildJobOptionsNaming(JobOptions *o, DWORD version, DocumentSettings *doc, DeviceSettings *dev,
+                              const CapabilitySet *caps, WORD *refused)
 {
     if (!o || !doc)
         return -1;
     // 1. Stream version and the system's version.
     o->streamVersion = version;
     if (version < kStreamLowest || version > kStreamHighest)
-        return TRC_ERROR(-1);
+        return TRC_ERROR(Refuse(refused, ITEM_STREAM_VERSION));
     OSVERSIONINFOW os{};
     os.dwOSVersionInfoSize = sizeof os;
     if (GetVersionExW(&os)) {
@@ -162,7 +170,7 @@ INT job_BuildJobOptions(JobOptions *o, DWORD version, DocumentSettings *doc, Dev
     case 1: o->colourMode = 1; break;
     case 2: o->colourMode = 2; break;
     case 3: o->colourMode = nearGrey ? 0 : 2; break;
-    default: return TRC_ERROR(-1);
+    default: return TRC_ERROR(Refuse(refused, ITEM_COLOR_MODE));
     }
     o->nearGrey = nearGrey ? 1 : 0;
     // 3. Colour census.
@@ -180,7 +188,7 @@ INT job_BuildJobOptions(JobOptions *o, DWORD version, DocumentSettings *doc, Dev
         switch ((limit >> 8) & 0xFu) {
         case 0: o->censusCountWhite = 0; break;
         case 1: o->censusCountWhite = 1; break;
-        default: return TRC_ERROR(-1);
+        default: return TRC_ERROR(Refuse(refused, ITEM_COLOR_CENSUS_LIMIT));
         }
     }
     // 4. Sides per sheet.
@@ -188,12 +196,12 @@ INT job_BuildJobOptions(JobOptions *o, DWORD version, DocumentSettings *doc, Dev
     case 1: o->sidesPerSheet = 1; break;
     case 2:
     case 3: o->sidesPerSheet = 2; break;
-    default: return TRC_ERROR(-1);
+    default: return TRC_ERROR(Refuse(refused, ITEM_DM_DUPLEX));
     }
     // 5. Pages per side.
     INT pages = job_PagesPerSheet(doc);
     if (pages != 1 && pages != 2 && pages != 4 && pages != 8 && pages != 16 && pages != 32)
-        return TRC_ERROR(-1);
+        return TRC_ERROR(Refuse(refused, ITEM_PAGES_PER_SHEET));
     o->pagesPerSide = static_cast<WORD>(pages);
     // 6. Poster or booklet.
     o->poster = 0;
@@ -210,7 +218,7 @@ INT job_BuildJobOptions(JobOptions *o, DWORD version, DocumentSettings *doc, Dev
     case 0: break;
     case 1: o->poster = 1; break;
     case 2: o->booklet = 1; break;
-    default: return TRC_ERROR(-1);
+    default: return TRC_ERROR(Refuse(refused, ITEM_LAYOUT_KIND));
     }
     // 7. Poster tiles.
     if (o->poster) {
@@ -219,7 +227,7 @@ INT job_BuildJobOptions(JobOptions *o, DWORD version, DocumentSettings *doc, Dev
         case 514: tiles = 2; break;
         case 771: tiles = 3; break;
         case 1028: tiles = 4; break;
-        default: return TRC_ERROR(-1);
+        default: return TRC_ERROR(Refuse(refused, ITEM_POSTER_TILES));
         }
         o->posterTiles[0] = o->posterTiles[1] = tiles;
         o->posterMarks = Item(doc, dev, ITEM_POSTER_MARKS);
@@ -228,7 +236,7 @@ INT job_BuildJobOptions(JobOptions *o, DWORD version, DocumentSettings *doc, Dev
     if (o->booklet) {
         INT kind = Item(doc, dev, ITEM_BOOKLET_KIND);
         if (kind < 0 || kind > 2)
-            return TRC_ERROR(-1);
+            return TRC_ERROR(Refuse(refused, ITEM_BOOKLET_KIND));
         o->bookletKind = kind;
         if (kind == 1)
             o->bookletSheets = static_cast<SHORT>(Item(doc, dev, ITEM_BOOKLET_SECTION_SHEETS));
@@ -271,7 +279,7 @@ INT job_BuildJobOptions(JobOptions *o, DWORD version, DocumentSettings *doc, Dev
     } else {
         INT banner = Item(doc, dev, ITEM_BANNER_SHEET);
         if (banner < 0 || banner > 2)
-            return TRC_ERROR(-1);
+            return TRC_ERROR(Refuse(refused, ITEM_BANNER_SHEET));
         o->separatorMode = banner;
         o->separatorTray = static_cast<SHORT>(Item(doc, dev, ITEM_BANNER_TRAY));
     }
@@ -470,7 +478,7 @@ INT job_SamePaper(const JobPaperRecord *a, const JobPaperRecord *b)
     return a && b && a->code == b->code && a->width == b->width && a->height == b->height ? 1 : 0;
 }
 
-INT job_LoadJobSettings(Pdev *pdev, DocumentSettings *doc, DeviceSettings *dev)
+INT job_LoadJobSettingsNaming(Pdev *pdev, DocumentSettings *doc, DeviceSettings *dev, WORD *refused)
 {
     if (!pdev || !doc)
         return -1;
@@ -479,7 +487,7 @@ INT job_LoadJobSettings(Pdev *pdev, DocumentSettings *doc, DeviceSettings *dev)
     CapabilitySet caps{};
     if (pdev->mainFile)
         ddd_GetCapabilityBits(pdev->mainFile, &caps);
-    if (job_BuildJobOptions(&pdev->jobOptions, job_GetStreamVersion(pdev), doc, dev, &caps) != 0)
+    if (job_BuildJobOptionsNaming(&pdev->jobOptions, job_GetStreamVersion(pdev), doc, dev, &caps, refused) != 0)
         result = -1;
     // 3. Resolution.
     PageGeometry &g = pdev->pageGeometry;
@@ -489,13 +497,17 @@ INT job_LoadJobSettings(Pdev *pdev, DocumentSettings *doc, DeviceSettings *dev)
     g.xResolution = g.yResolution = static_cast<SHORT>(dpi);
     // 4. Papers, tray and layout.
     INT landscape = 0, custom = 0;
-    result |= job_BuildPageGeometry(pdev, doc, &g, &landscape, &custom);
+    if (job_BuildPageGeometry(pdev, doc, &g, &landscape, &custom) != 0) {
+        if (!result)
+            Refuse(refused, ITEM_DM_ORIENTATION);
+        result = -1;
+    }
     pdev->jobState.customPaper = static_cast<DWORD>(custom);
     result |= job_BuildPaperRecord(pdev, doc, &g.outputPaper);
     SHORT tray = 0;
     result |= job_ChooseTray(pdev, doc, &tray);
     g.tray = tray;
-    result |= job_LoadLayoutSettings(&g, &pdev->jobOptions, doc);
+    result |= job_LoadLayoutSettingsNaming(&g, &pdev->jobOptions, doc, result ? nullptr : refused);
     // 5. The job counters start again.
     JobState &js = pdev->jobState;
     js.sheets = js.sides = js.pagesEnded = js.pagesOnSide = js.sideOfSheet = 0;
@@ -640,4 +652,15 @@ INT job_DisableCensus(ColourCensus *census)
         return -1;
     census->enabled = 0;
     return 0;
+}
+
+INT job_BuildJobOptions(JobOptions *o, DWORD version, DocumentSettings *doc, DeviceSettings *dev,
+                        const CapabilitySet *caps)
+{
+    return job_BuildJobOptionsNaming(o, version, doc, dev, caps, nullptr);
+}
+
+INT job_LoadJobSettings(Pdev *pdev, DocumentSettings *doc, DeviceSettings *dev)
+{
+    return job_LoadJobSettingsNaming(pdev, doc, dev, nullptr);
 }

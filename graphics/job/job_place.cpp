@@ -12,6 +12,14 @@
 
 namespace {
 
+// Names the refused setting for the caller that asks, and answers -1.
+INT Refuse(WORD *refused, WORD item)
+{
+    if (refused)
+        *refused = item;
+    return -1;
+}
+
 const PageTransform kIdentity = {1, 0, 0, 1, 0, 0};
 
 INT Item(DocumentSettings *doc, WORD item)
@@ -91,20 +99,20 @@ INT MirrorAlignment(INT v, INT duplexMode, INT turned)
 
 // ---- layout settings ----
 
-INT job_LoadLayoutSettings(PageGeometry *g, const JobOptions *o, DocumentSettings *doc)
+INT job_LoadLayoutSettingsNaming(PageGeometry *g, const JobOptions *o, DocumentSettings *doc, WORD *refused)
 {
     if (!g || !o || !doc)
         return -1;
     bool imposed = o->poster || o->booklet;
     INT turn = Item(doc, ITEM_TURN_PAGES);
     if (turn < 0 || turn > 3)
-        return TRC_ERROR(-1);
+        return TRC_ERROR(Refuse(refused, ITEM_TURN_PAGES));
     g->turnMode = turn;
     switch (Item(doc, ITEM_DM_DUPLEX)) {
     case 1: g->duplexMode = 0; break;
     case 2: g->duplexMode = 2; break;
     case 3: g->duplexMode = 1; break;
-    default: return TRC_ERROR(-1);
+    default: return TRC_ERROR(Refuse(refused, ITEM_DM_DUPLEX));
     }
     switch (Item(doc, ITEM_BINDING_EDGE)) {
     case 0: g->bindingEdge = 0; break;
@@ -116,7 +124,7 @@ INT job_LoadLayoutSettings(PageGeometry *g, const JobOptions *o, DocumentSetting
     case 8: g->bindingEdge = 4; break;
     case 5:
     case 6: g->bindingEdge = 3; break;
-    default: return TRC_ERROR(-1);
+    default: return TRC_ERROR(Refuse(refused, ITEM_BINDING_EDGE));
     }
     if (imposed)
         g->duplexMode = g->bindingEdge = 0;
@@ -124,11 +132,11 @@ INT job_LoadLayoutSettings(PageGeometry *g, const JobOptions *o, DocumentSetting
     g->backGutter = static_cast<SHORT>(g->bindingEdge ? Item(doc, ITEM_MARGIN_B) : 0);
     INT order = Item(doc, ITEM_PAGE_ORDER);
     if (order < 0 || order > 6)
-        return TRC_ERROR(-1);
+        return TRC_ERROR(Refuse(refused, ITEM_PAGE_ORDER));
     g->pageOrder = imposed ? 0 : order;
     INT pages = job_PagesPerSheet(doc);
     if (!IsPagesPerSheet(pages))
-        return TRC_ERROR(-1);
+        return TRC_ERROR(Refuse(refused, ITEM_PAGES_PER_SHEET));
     if (imposed)
         pages = 1;
     g->pagesPerSheet = static_cast<WORD>(pages);
@@ -150,13 +158,13 @@ INT job_LoadLayoutSettings(PageGeometry *g, const JobOptions *o, DocumentSetting
         g->zoomPercent = 100;
     }
     if (g->zoomPercent <= 24u || g->zoomPercent > 400u)
-        return TRC_ERROR(-1);
+        return TRC_ERROR(Refuse(refused, ITEM_SCALING));
     g->shrinkGutter = g->zoomOn ? 0 : Item(doc, ITEM_SCALING_SHRINKS_GUTTER);
     INT layout = Item(doc, ITEM_LAYOUT_ORIENTATION);
     if (layout == 0)
         layout = Item(doc, ITEM_DM_ORIENTATION);
     if (layout != DMORIENT_PORTRAIT && layout != DMORIENT_LANDSCAPE)
-        return TRC_ERROR(-1);
+        return TRC_ERROR(Refuse(refused, ITEM_LAYOUT_ORIENTATION));
     g->layoutLandscape = layout == DMORIENT_LANDSCAPE;
     g->gridTurned = pages == 2 || pages == 8 || pages == 32;
     g->sheetTurned = g->layoutLandscape ? !g->gridTurned : g->gridTurned;
@@ -164,7 +172,7 @@ INT job_LoadLayoutSettings(PageGeometry *g, const JobOptions *o, DocumentSetting
     g->alignment = align >= 1 && align <= 4 && !o->poster ? align : 0;
     if (o->poster) {
         if (o->posterTiles[0] < 2 || o->posterTiles[0] > 4 || o->posterTiles[1] < 2 || o->posterTiles[1] > 4)
-            return TRC_ERROR(-1);
+            return TRC_ERROR(Refuse(refused, ITEM_POSTER_TILES));
         g->posterColumns = o->posterTiles[0];
         g->posterRows = o->posterTiles[1];
     } else {
@@ -184,12 +192,12 @@ INT job_LoadLayoutSettings(PageGeometry *g, const JobOptions *o, DocumentSetting
         switch (Item(doc, ITEM_BOOKLET_BINDING)) {
         case 0: g->bookletBinding = 1; break;
         case 1: g->bookletBinding = 2; break;
-        default: return TRC_ERROR(-1);
+        default: return TRC_ERROR(Refuse(refused, ITEM_BOOKLET_BINDING));
         }
     }
     // The fit scale divides by the page's printable extent: a page without one cannot be placed.
     if (g->paper.printableWidth <= 0 || g->paper.printableHeight <= 0)
-        return TRC_ERROR(-1);
+        return TRC_ERROR(Refuse(refused, ITEM_DM_PAPER_SIZE));
     return 0;
 }
 
@@ -710,4 +718,9 @@ void job_ClearPageGeometry(PageGeometry *geometry)
 {
     if (geometry)
         std::memset(geometry, 0, sizeof *geometry);
+}
+
+INT job_LoadLayoutSettings(PageGeometry *g, const JobOptions *o, DocumentSettings *doc)
+{
+    return job_LoadLayoutSettingsNaming(g, o, doc, nullptr);
 }

@@ -143,30 +143,33 @@ const char kFavouritesHelp[] =
 
 const char kGdiHelp[] =
     "usage: brenna gdi info --printer NAME [ID=VALUE...]\n"
+    "       brenna gdi layout --printer NAME [ID=VALUE...] [--pages N]\n"
     "A device context on the printer through the GDI host, which loads the printer's graphics\n"
     "driver as GDI does, with the printer's DEVMODE changed by each ID=VALUE (a setting item\n"
     "and its new value): the device capabilities (GDIINFO) and device information (DEVINFO)\n"
-    "the driver gave GDI by field name, and the size and hooks of its surface.\n" EXIT_STATUS_TEXT;
+    "the driver gave GDI by field name, and the size and hooks of its surface.\n"
+    "layout: the job options and page layout the graphics module builds for the printer's\n"
+    "settings with the changes, and for each of the first N pages (two sheets' worth unless\n"
+    "--pages says) its sheet, side, cell and page transform, under the options that decide them.\n"
+    "A setting the job options refuse fails with one line naming it and its value.\n" EXIT_STATUS_TEXT;
 
 const Command kCommands[] = {
     {"root", "root init DIR                       make a new system root", kRootHelp, RunRoot},
     {"printer", "printer add|list|show|remove|data ...  install, show and remove printers; their printer data",
      kPrinterHelp, RunPrinter},
-    {"model", "model compile|dump|check|session ... build, show and check model descriptions", kModelHelp,
-     RunModel},
+    {"model", "model compile|dump|check|session ... build, show and check model descriptions", kModelHelp, RunModel},
     {"demo", "demo                                run the main job on the sample model", kDemoHelp, RunDemo},
     {"item", "item get|set FILE ITEM [VALUE]      read or change a setting in a block file", kItemHelp, RunItem},
-    {"host", "host pjl | parse|run JOB.prn --out DIR  talk PJL to the host module; a job's pages as PBM",
-     kHostHelp, RunHost},
-    {"settings", "settings defaults|check --printer NAME [ID=VALUE...]  default settings; check changes",
-     kSettingsHelp, RunSettings},
-    {"caps", "caps --printer NAME [DC_NAME] [ID=VALUE...]  what DrvDeviceCapabilities answers", kCapsHelp,
-     RunCaps},
+    {"host", "host pjl | parse|run JOB.prn --out DIR  talk PJL to the host module; a job's pages as PBM", kHostHelp,
+     RunHost},
+    {"settings", "settings defaults|check --printer NAME [ID=VALUE...]  default settings; check changes", kSettingsHelp,
+     RunSettings},
+    {"caps", "caps --printer NAME [DC_NAME] [ID=VALUE...]  what DrvDeviceCapabilities answers", kCapsHelp, RunCaps},
     {"jobheader", "jobheader --printer NAME [ID=VALUE...]  the job header sent for the printer's settings",
      kJobHeaderHelp, RunJobHeader},
-    {"favourites", "favourites list|show --printer NAME [--user USER] [N]  a user's stored favourites",
-     kFavouritesHelp, RunFavourites},
-    {"gdi", "gdi info --printer NAME [ID=VALUE...]  what the graphics driver tells GDI of a device context",
+    {"favourites", "favourites list|show --printer NAME [--user USER] [N]  a user's stored favourites", kFavouritesHelp,
+     RunFavourites},
+    {"gdi", "gdi info|layout --printer NAME [ID=VALUE...]  what the graphics driver tells GDI, where pages land",
      kGdiHelp, RunGdi},
 };
 
