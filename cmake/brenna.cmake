@@ -1,4 +1,6 @@
 # Shared build rules: tests, driver modules with exact export lists, fuzz targets, benchmarks.
+# In the Windows build (BRENNA_WINDOWS) only the modules are built: the helpers for
+# tests, fuzz targets and benchmarks add nothing there.
 
 file(REMOVE ${CMAKE_BINARY_DIR}/fuzz_targets.txt)
 set(BRENNA_FUZZ_REPLAY_MAIN ${CMAKE_SOURCE_DIR}/cmake/fuzz_replay_main.cpp)
@@ -6,6 +8,9 @@ set(BRENNA_FUZZ_REPLAY_MAIN ${CMAKE_SOURCE_DIR}/cmake/fuzz_replay_main.cpp)
 # brenna_add_test(NAME SOURCES... [LIBS ...] [LABELS ...])
 # One GoogleTest program; each test case becomes its own CTest test.
 function(brenna_add_test name)
+  if(BRENNA_WINDOWS)
+    return()
+  endif()
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES} ${T_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE brtestsupport ${T_LIBS} GTest::gtest GTest::gtest_main)
@@ -21,39 +26,82 @@ endfunction()
 set(BRENNA_DRIVER_STAGE ${CMAKE_BINARY_DIR}/driver)
 function(brenna_driver_file name)
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".dll"
-                        LIBRARY_OUTPUT_DIRECTORY ${BRENNA_DRIVER_STAGE})
+                        LIBRARY_OUTPUT_DIRECTORY ${BRENNA_DRIVER_STAGE}
+                        RUNTIME_OUTPUT_DIRECTORY ${BRENNA_DRIVER_STAGE})
   set_property(GLOBAL APPEND PROPERTY BRENNA_DRIVER_FILES ${name})
 endfunction()
 
-# brenna_add_module(NAME EXPORTS FILE [ENTRY SYMBOL] SOURCES... [LIBS ...])
-# A driver module: a shared library that exports exactly the names listed in
-# the exports file (one per line) and hides everything else. ENTRY names the
-# module's entry (DllMain), which stays visible for the loader beside the list.
-function(brenna_add_module name)
+# The arguments that tell cmake/check_exports.cmake how to read a module's exports.
+if(BRENNA_WINDOWS)
+  set(BRENNA_EXPORT_CHECK_ARGS -DOBJDUMP=${CMAKE_OBJDUMP} -DNM=${CMAKE_NM})
+else()
+  set(BRENNA_EXPORT_CHECK_ARGS -DNM=nm)
+endif()
+
+# brenna_module_library(NAME EXPORTS FILE [ENTRY FUNCTION] SOURCES... [LIBS ...])
+# A shared library that exports exactly the names listed in the exports file
+# (one per line) and hides everything else, with a test NAME.exports that checks
+# its export table against the list. ENTRY names the module's entry function, the
+# one called on process attach and detach: on Windows the C runtime's start calls it
+# as DllMain; here the stand-in's loader finds it as the export DllMain. An entry of
+# another name (DllInitialize) is bound as DllMain by the linker; it must then be one
+# of the listed exports, since the name DllMain takes its visibility.
+function(brenna_module_library name)
   cmake_parse_arguments(M "" "EXPORTS;ENTRY" "SOURCES;LIBS" ${ARGN})
-  set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}.map)
   file(STRINGS ${M_EXPORTS} names REGEX "^[A-Za-z_]")
-  if(M_ENTRY)
-    list(APPEND names ${M_ENTRY})
-  endif()
-  set(body "{\n")
-  if(names)
-    string(APPEND body "  global:\n")
-    foreach(n IN LISTS names)
-      string(APPEND body "    ${n};\n")
-    endforeach()
-  endif()
-  string(APPEND body "  local: *;\n};\n")
-  file(CONFIGURE OUTPUT ${script} CONTENT "${body}")
   add_library(${name} SHARED ${M_SOURCES} ${M_UNPARSED_ARGUMENTS})
-  brenna_driver_file(${name})
-  set_target_properties(${name} PROPERTIES LINK_DEPENDS ${M_EXPORTS})
-  target_link_options(${name} PRIVATE -Wl,--version-script=${script})
+  set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".dll" LINK_DEPENDS ${M_EXPORTS})
   target_link_libraries(${name} PRIVATE ${M_LIBS})
+  set(entry_check "")
+  if(M_ENTRY AND NOT M_ENTRY STREQUAL "DllMain")
+    # After the objects: given before them, mingw's ld links its runtime's default DllMain.
+    target_link_libraries(${name} PRIVATE -Wl,--defsym=DllMain=${M_ENTRY})
+  endif()
+  if(BRENNA_WINDOWS)
+    # A module definition file: the DLL exports its names and nothing else (the
+    # linker would export every symbol of a module whose file lists none).
+    set(def ${CMAKE_CURRENT_BINARY_DIR}/${name}.def)
+    list(JOIN names "\n  " body)
+    file(CONFIGURE OUTPUT ${def} CONTENT "LIBRARY ${name}.dll\nEXPORTS\n  ${body}\n")
+    target_sources(${name} PRIVATE ${def})
+    target_link_options(${name} PRIVATE -Wl,--exclude-all-symbols)
+    # The C and C++ runtimes and the thread library are linked in, so that the
+    # DLL needs nothing beyond Windows' own DLLs.
+    target_link_options(${name} PRIVATE -static-libgcc -static-libstdc++ -static)
+    # The link map tells whether the module's entry or the C runtime's default
+    # became DllMain (a module without its entry still links).
+    if(M_ENTRY)
+      set(linkmap ${CMAKE_CURRENT_BINARY_DIR}/${name}.linkmap)
+      target_link_options(${name} PRIVATE -Wl,-Map=${linkmap})
+      set(entry_check -DLINKMAP=${linkmap})
+    endif()
+  else()
+    # The entry is exported too, by the name the stand-in's loader looks for.
+    if(M_ENTRY)
+      list(APPEND names DllMain)
+    endif()
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}.map)
+    set(body "{\n")
+    if(names)
+      list(REMOVE_DUPLICATES names)
+      list(JOIN names ";\n    " globals)
+      string(APPEND body "  global:\n    ${globals};\n")
+    endif()
+    string(APPEND body "  local: *;\n};\n")
+    file(CONFIGURE OUTPUT ${script} CONTENT "${body}")
+    target_link_options(${name} PRIVATE -Wl,--version-script=${script})
+  endif()
   add_test(NAME ${name}.exports
-           COMMAND ${CMAKE_COMMAND} -DLIB=$<TARGET_FILE:${name}> -DLIST=${M_EXPORTS} "-DENTRY=${M_ENTRY}"
-                   -P ${CMAKE_SOURCE_DIR}/cmake/check_exports.cmake)
+           COMMAND ${CMAKE_COMMAND} -DLIB=$<TARGET_FILE:${name}> -DLIST=${M_EXPORTS}
+                   "-DENTRY=${M_ENTRY}" ${entry_check} ${BRENNA_EXPORT_CHECK_ARGS} -P ${CMAKE_SOURCE_DIR}/cmake/check_exports.cmake)
   set_tests_properties(${name}.exports PROPERTIES LABELS "unit;exports")
+endfunction()
+
+# brenna_add_module(NAME EXPORTS FILE [ENTRY FUNCTION] SOURCES... [LIBS ...])
+# A driver module: a module library (above) in the driver stage folder.
+function(brenna_add_module name)
+  brenna_module_library(${name} ${ARGN})
+  brenna_driver_file(${name})
 endfunction()
 
 # brenna_add_fuzzer(NAME SOURCES... CORPUS DIR [LIBS ...])
@@ -61,6 +109,9 @@ endfunction()
 # program NAME is built; in every build NAME_replay runs each file of the seed
 # corpus through the target as an ordinary test, so a crash once found stays fixed.
 function(brenna_add_fuzzer name)
+  if(BRENNA_WINDOWS)
+    return()
+  endif()
   cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name}_replay ${F_SOURCES} ${BRENNA_FUZZ_REPLAY_MAIN})
   target_link_libraries(${name}_replay PRIVATE ${F_LIBS})
@@ -82,7 +133,7 @@ endfunction()
 
 # brenna_add_benchmark(NAME SOURCES... [LIBS ...]): a Google Benchmark program, never a test.
 function(brenna_add_benchmark name)
-  if(NOT BRENNA_BENCHMARKS)
+  if(NOT BRENNA_BENCHMARKS OR BRENNA_WINDOWS)
     return()
   endif()
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
@@ -109,6 +160,9 @@ endfunction()
 
 # brenna_add_tests_in(DIR PREFIX LIBS...): one test program per DIR/*_test.cpp.
 function(brenna_add_tests_in dir prefix)
+  if(BRENNA_WINDOWS)
+    return()
+  endif()
   file(GLOB tests CONFIGURE_DEPENDS ${dir}/*_test.cpp)
   foreach(src IN LISTS tests)
     get_filename_component(stem ${src} NAME_WE)

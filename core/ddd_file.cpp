@@ -193,7 +193,7 @@ DWORD ddd_DataVersionOf(const BYTE bytes[4])
     v = v * 256 + (signed char)bytes[1];
     v = v * 256 + (signed char)bytes[2];
     v = v * 256 + (signed char)bytes[3];
-    return (DWORD)(int32_t)v;
+    return static_cast<DWORD>(static_cast<LONG>(v));
 }
 
 DWORD ddd_PackVersion(WORD major, WORD minor, DWORD build)

@@ -70,6 +70,17 @@ INT jhd_GetAttributeFunction(HeaderContext *context, const CHAR *name, FARPROC *
     return *function ? 1 : 0;
 }
 
+namespace {
+
+// A function found by name, as the type the library defines it with (through the
+// plain function type, which converts to and from every other).
+template <typename Function> Function AsFunction(FARPROC f)
+{
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(f));
+}
+
+} // namespace
+
 // Frees the library this header loaded.
 void jhd_FreeAttributeLibrary(HeaderContext *context)
 {
@@ -148,7 +159,7 @@ INT jhd_WriteNupAttribute(HeaderContext *context)
     CHAR answer[18] = {0};
     WORD size = sizeof(answer);
     BYTE slot[64] = {0};
-    if (!((JHD_NUP_FN)(void *)f)((WORD)code, answer, &size, slot))
+    if (!AsFunction<JHD_NUP_FN>(f)(static_cast<WORD>(code), answer, &size, slot))
         return JHD_E_ATTRIBUTE_LIBRARY;
     return jhd_PutAttribute(context, answer, sizeof(answer));
 }
@@ -162,7 +173,7 @@ INT jhd_WriteHostAddressAttribute(HeaderContext *context)
     CHAR answer[28] = {0};
     WORD size = sizeof(answer);
     BYTE slot[64] = {0};
-    if (!((JHD_HOST_ADDRESS_FN)(void *)f)(answer, &size, slot))
+    if (!AsFunction<JHD_HOST_ADDRESS_FN>(f)(answer, &size, slot))
         return JHD_E_ATTRIBUTE_LIBRARY;
     return jhd_PutAttribute(context, answer, sizeof(answer));
 }
@@ -176,7 +187,7 @@ INT jhd_WriteHostNameAttribute(HeaderContext *context)
     CHAR answer[47] = {0};
     WORD size = sizeof(answer);
     BYTE slot[64] = {0};
-    if (!((JHD_HOST_NAME_FN)(void *)f)(32, answer, &size, 0, slot))
+    if (!AsFunction<JHD_HOST_NAME_FN>(f)(32, answer, &size, 0, slot))
         return JHD_E_ATTRIBUTE_LIBRARY;
     return jhd_PutAttribute(context, answer, sizeof(answer));
 }
@@ -298,9 +309,9 @@ INT jhd_WriteOwnerAttribute(HeaderContext *context)
     BOOL ok = FALSE;
     if (fromInput) {
         if (jhd_GetAttributeFunction(context, "DHGetVJCLStringOfJobOwnerFromInputA", &f))
-            ok = ((JHD_OWNER_INPUT_FN)(void *)f)(mode, owner, layout, source, answer, &size, slot);
+            ok = AsFunction<JHD_OWNER_INPUT_FN>(f)(mode, owner, layout, source, answer, &size, slot);
     } else if (jhd_GetAttributeFunction(context, "DHGetVJCLStringOfJobOwnerStringFromUserHostName", &f)) {
-        ok = ((JHD_OWNER_HOST_FN)(void *)f)(mode, layout, source, answer, &size, slot);
+        ok = AsFunction<JHD_OWNER_HOST_FN>(f)(mode, layout, source, answer, &size, slot);
     }
     GlobalFree(owner);
     if (!ok)

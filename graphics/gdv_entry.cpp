@@ -7,8 +7,9 @@
 #include "draw/drw.h"
 
 // DllMain keeps nothing of its own: the module paths at attach, the resource
-// module released at detach.
-extern "C" __declspec(dllexport) BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
+// module released at detach. It is the module's entry, not one of its exports:
+// the build gives it to each platform's loader (ENTRY in CMakeLists.txt).
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
 
 #define GDV_EXPORT extern "C" __declspec(dllexport)
 

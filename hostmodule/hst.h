@@ -38,6 +38,9 @@
 
 #define HST_JOB_RING 5
 #define HST_PAGE_RING 10
+// Raster buffers of freed slots kept for the next pages of their size: the
+// parser takes the next page's buffer while the worker still holds the last.
+#define HST_SPARE_RASTERS 2
 
 // Sizes of the device status blocks kept from the device's replies.
 #define HST_SBLOCK_SIZE 44
@@ -178,6 +181,8 @@ struct HostContext {
     INT row;                   // the worker's current row of the step table
     INT sessionClaim;          // 1 while the worker holds the device claim of its job session
     DWORD waitRounds[4];       // rounds of the worker's bounded waits (DEV_WAIT_*)
+    BYTE *spareRaster[HST_SPARE_RASTERS];         // raster buffers of freed slots, kept for pages of their size
+    ULONGLONG spareCapacity[HST_SPARE_RASTERS];   // bytes each holds (under the ring lock)
 };
 
 // Committed, zero-filled memory of the host module; the caller owns it and

@@ -8,6 +8,10 @@
 
 #include <bit>
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#endif
+
 namespace {
 
 // No table index for this byte value.
@@ -20,6 +24,18 @@ const ULONGLONG kHighBits = 0x8080808080808080ull;
 // Words are read and written in the machine's order, and the first byte of a
 // line must be the low byte of its word (Windows targets are all little-endian).
 static_assert(std::endian::native == std::endian::little, "the word operations need a little-endian machine");
+
+// False when the encoder is held to its portable path.
+bool g_useWide = true;
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+// True when the processor has AVX2 and the encoder may use it (asked once).
+bool UseAvx2()
+{
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have && g_useWide;
+}
+#endif
 
 // Eight bytes from p as one little-endian word (no alignment needed).
 inline ULONGLONG Load8(const BYTE *p)
@@ -149,33 +165,205 @@ template <typename Count> void CountOtherBytes(const BYTE *line, DWORD length, B
     }
 }
 
+// Number of values whose count is at least least (a loop that compilers turn
+// into wide compares).
+template <typename Count> DWORD CountAtLeast(const Count *counts, DWORD least)
+{
+    // Counted in the width of the counts, which is what lets the compare go wide.
+    Count n = 0;
+    for (DWORD v = 0; v < 256; v++) {
+        n = (Count)(n + (counts[v] >= least));
+    }
+    return n;
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+// Marks in masks[8] (bit j of masks[i] for value 32 i + j) the values whose
+// 16-bit count is at least least, sixteen counts to a compare.
+__attribute__((target("avx2"))) void ReachingAvx2(const WORD *counts, DWORD least, DWORD *masks)
+{
+    const __m256i floor = _mm256_set1_epi16((short)least);
+    for (DWORD i = 0; i < 8; i++) {
+        __m256i a = _mm256_loadu_si256((const __m256i *)(counts + 32 * i));
+        __m256i b = _mm256_loadu_si256((const __m256i *)(counts + 32 * i + 16));
+        // Unsigned c >= least exactly when max(c, least) is c.
+        __m256i ra = _mm256_cmpeq_epi16(_mm256_max_epu16(a, floor), a);
+        __m256i rb = _mm256_cmpeq_epi16(_mm256_max_epu16(b, floor), b);
+        // Packing takes the lanes in the order a0 b0 a1 b1: put back a0 a1 b0 b1.
+        __m256i bytes = _mm256_permute4x64_epi64(_mm256_packs_epi16(ra, rb), 0xD8);
+        masks[i] = (DWORD)_mm256_movemask_epi8(bytes);
+    }
+}
+#endif
+
+// The least count a table value has: the largest count that at least 16
+// values reach, 2 when fewer than 16 values occur twice. Found from a count of
+// the counts, and by halving past its cap.
+template <typename Count> DWORD LeastCount(const Count *counts)
+{
+    // How many values have each count, counts from 63 on together; four
+    // tables take the values in turn, since most counts are alike and one
+    // table would have each addition wait on the one before.
+    const DWORD kCap = 63;
+    BYTE valuesWith[4][kCap + 1];
+    memset(valuesWith, 0, sizeof(valuesWith));
+    for (DWORD v = 0; v < 256; v += 4) {
+        for (DWORD j = 0; j < 4; j++) {
+            valuesWith[j][counts[v + j] < kCap ? counts[v + j] : kCap]++;
+        }
+    }
+    // least: the largest count that at least 16 values reach, 2 when fewer
+    // than 16 values occur twice.
+    DWORD least = 2;
+    DWORD reached = 0;
+    for (DWORD c = kCap; c >= 2; c--) {
+        reached += (DWORD)valuesWith[0][c] + valuesWith[1][c] + valuesWith[2][c] + valuesWith[3][c];
+        if (reached >= PLS_TABLE_MAX) {
+            least = c;
+            break;
+        }
+    }
+    if (least == kCap) {
+        // Sixteen values reach the cap: least is found by halving up to the largest count.
+        DWORD high = 0;
+        for (DWORD v = 0; v < 256; v++) {
+            high = counts[v] > high ? counts[v] : high;
+        }
+        while (least < high) {
+            DWORD mid = (least + high + 1) / 2;
+            if (CountAtLeast<Count>(counts, mid) >= PLS_TABLE_MAX) {
+                least = mid;
+            } else {
+                high = mid - 1;
+            }
+        }
+    }
+    return least;
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+// LeastCount for 16-bit counts with AVX2: halving over the counts, each step
+// a count of the values that reach the middle, sixteen counts to a compare.
+__attribute__((target("avx2,popcnt"))) DWORD LeastCountAvx2(const WORD *counts)
+{
+    __m256i most = _mm256_setzero_si256();
+    for (DWORD i = 0; i < 256; i += 16) {
+        most = _mm256_max_epu16(most, _mm256_loadu_si256((const __m256i *)(counts + i)));
+    }
+    alignas(32) WORD lanes[16];
+    _mm256_store_si256((__m256i *)lanes, most);
+    DWORD high = 0;
+    for (WORD lane : lanes) {
+        high = lane > high ? lane : high;
+    }
+    DWORD least = 2;
+    while (least < high) {
+        DWORD mid = (least + high + 1) / 2;
+        DWORD masks[8];
+        ReachingAvx2(counts, mid, masks);
+        DWORD reached = 0;
+        for (DWORD m : masks) {
+            reached += (DWORD)__builtin_popcount(m);
+        }
+        if (reached >= PLS_TABLE_MAX) {
+            least = mid;
+        } else {
+            high = mid - 1;
+        }
+    }
+    return least;
+}
+#endif
+
 // Picks the table from the counts: up to 16 values that occur at least twice,
 // largest count first, a tie to the smaller value; answers the table size.
+// Values above the least count taken (LeastCount) are all in the table,
+// values at it go in from the smallest while there is room.
 template <typename Count> DWORD PickTable(const Count *counts, BYTE *table)
 {
-    DWORD topCount[PLS_TABLE_MAX];
-    DWORD size = 0;
-    for (DWORD base = 0; base < 256; base += 4) {
-        // Most lines hold few distinct values: four counts below 2 are passed at once.
-        if ((counts[base] | counts[base + 1] | counts[base + 2] | counts[base + 3]) < 2) {
-            continue;
-        }
-        for (DWORD v = base; v < base + 4; v++) {
-            DWORD c = counts[v];
-            if (c < 2 || (size == PLS_TABLE_MAX && c <= topCount[size - 1])) {
-                continue;
+    DWORD least = 2;
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    if (sizeof(Count) == sizeof(WORD) && UseAvx2()) {
+        least = LeastCountAvx2((const WORD *)counts);
+    } else
+#endif
+    {
+        least = LeastCount<Count>(counts);
+    }
+    // Fewer than 16 values are above least, taken in the order of their values
+    // and then sorted by count (stable, so a tie keeps the smaller value first).
+    DWORD aboveCount[PLS_TABLE_MAX];
+    BYTE atLeast[PLS_TABLE_MAX];
+    DWORD above = 0;
+    DWORD equal = 0;
+    // The values that reach least are gathered first without a branch (on a
+    // noisy line whether a count reaches it is a toss-up to the processor).
+    BYTE reaching[256];
+    DWORD reachCount = 0;
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    if (sizeof(Count) == sizeof(WORD) && UseAvx2()) {
+        DWORD masks[8];
+        ReachingAvx2((const WORD *)counts, least, masks);
+        for (DWORD i = 0; i < 8; i++) {
+            for (DWORD m = masks[i]; m != 0; m &= m - 1) {
+                reaching[reachCount++] = (BYTE)(32 * i + (DWORD)std::countr_zero(m));
             }
-            DWORD at = size < PLS_TABLE_MAX ? size++ : size - 1;
-            while (at > 0 && topCount[at - 1] < c) {
-                topCount[at] = topCount[at - 1];
+        }
+    } else
+#endif
+    {
+        for (DWORD v = 0; v < 256; v++) {
+            reaching[reachCount] = (BYTE)v;
+            reachCount += counts[v] >= least;
+        }
+    }
+    for (DWORD r = 0; r < reachCount; r++) {
+        const DWORD v = reaching[r];
+        const DWORD c = counts[v];
+        if (c > least) {
+            DWORD at = above++;
+            while (at > 0 && aboveCount[at - 1] < c) {
+                aboveCount[at] = aboveCount[at - 1];
                 table[at] = table[at - 1];
                 at--;
             }
-            topCount[at] = c;
+            aboveCount[at] = c;
             table[at] = (BYTE)v;
+        } else if (equal < PLS_TABLE_MAX) {
+            atLeast[equal++] = (BYTE)v;
         }
     }
+    DWORD size = above;
+    for (DWORD i = 0; i < equal && size < PLS_TABLE_MAX; i++) {
+        table[size++] = atLeast[i];
+    }
     return size;
+}
+
+// Adds to counts[256] every byte of the line; four tables of counts take the
+// bytes in turn, so that a value repeated close by does not wait on its own count.
+template <typename Count> void CountAllBytes(const BYTE *line, DWORD length, Count *counts)
+{
+    Count more[3][256];
+    memset(more, 0, sizeof(more));
+    DWORD i = 0;
+    for (; length - i >= 8; i += 8) {
+        ULONGLONG w = Load8(line + i);
+        counts[(BYTE)w]++;
+        more[0][(BYTE)(w >> 8)]++;
+        more[1][(BYTE)(w >> 16)]++;
+        more[2][(BYTE)(w >> 24)]++;
+        counts[(BYTE)(w >> 32)]++;
+        more[0][(BYTE)(w >> 40)]++;
+        more[1][(BYTE)(w >> 48)]++;
+        more[2][(BYTE)(w >> 56)]++;
+    }
+    for (; i < length; i++) {
+        counts[line[i]]++;
+    }
+    for (DWORD v = 0; v < 256; v++) {
+        counts[v] = (Count)(counts[v] + more[0][v] + more[1][v] + more[2][v]);
+    }
 }
 
 // Counts every byte value of a line that holds more than zero and the hot
@@ -186,9 +374,14 @@ template <typename Count> DWORD PickFromAllCounts(const BYTE *line, DWORD length
 {
     Count counts[256];
     memset(counts, 0, sizeof(counts));
-    counts[0] = (Count)zeros;
-    counts[hot] = (Count)hots;
-    CountOtherBytes<Count>(line, length, hot, counts);
+    if (length - zeros - hots > length / 4) {
+        // A noisy line (a photograph, a scan): every byte is counted.
+        CountAllBytes<Count>(line, length, counts);
+    } else {
+        counts[0] = (Count)zeros;
+        counts[hot] = (Count)hots;
+        CountOtherBytes<Count>(line, length, hot, counts);
+    }
     return PickTable<Count>(counts, table);
 }
 
@@ -385,6 +578,10 @@ DWORD TakeNibbles(CodeSink *sink, const BYTE *line, DWORD pos, DWORD length, con
     const DWORD start = pos;
     const DWORD codeAt = sink->used;
     if (length - pos >= 10 && sink->room - sink->used >= 5) {
+        // Most positions of a noisy line start no string: four lookups tell.
+        if (!NibblesAt(line, pos, length, index)) {
+            return 0;
+        }
         // Four pairs written at once: the first two must be in the table, the
         // others are kept up to the first that ends the string.
         BYTE *at = sink->at + codeAt + 1;
@@ -470,6 +667,14 @@ DWORD TakeDenseNibbles(CodeSink *sink, const BYTE *line, DWORD pos, DWORD length
     return EndNibbles(sink, line, start, pos, length, index, codeAt);
 }
 
+// Number of bits set in x (the portable form: no instruction for it is assumed).
+inline DWORD BitCount(DWORD x)
+{
+    x = x - ((x >> 1) & 0x55555555u);
+    x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+    return (((x + (x >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
+}
+
 // Bit j set for each byte j of x whose high bit is set (the form ZeroBytes gives).
 inline DWORD HighBitsToMask(ULONGLONG x)
 {
@@ -511,6 +716,172 @@ DWORD TakeLiteral(CodeSink *sink, const BYTE *line, DWORD pos, DWORD length, con
     return count;
 }
 
+// The scan of a line for the lower bound of its coded size below: bytes found
+// that a run may cover, other bytes found that a nibble string may cover, the
+// positions from pos on already known to be covered (bit 0 is pos) and the
+// count of bytes that ends the scan (the bound cannot pass the line then).
+struct BoundScan {
+    DWORD runBytes;
+    DWORD halfBytes;
+    DWORD runCarry;
+    DWORD tableCarry;
+    DWORD pos;
+    DWORD limit;
+};
+
+// Adds the coverage of one stretch of positions to the scan (width bits at
+// most 32 of runs and tables, with the bits past width carried to the next);
+// answers false once the bound cannot pass the line.
+inline bool AddCoverage(BoundScan *scan, ULONGLONG runStarts, ULONGLONG tableStarts, DWORD width)
+{
+    const ULONGLONG mask = (1ull << width) - 1;
+    ULONGLONG runs = runStarts | runStarts << 1 | runStarts << 2 | scan->runCarry;
+    ULONGLONG tables = tableStarts | tableStarts << 1 | tableStarts << 2 | tableStarts << 3 | scan->tableCarry;
+    scan->runBytes += BitCount((DWORD)(runs & mask));
+    scan->halfBytes += BitCount((DWORD)(tables & ~runs & mask));
+    scan->runCarry = (DWORD)(runs >> width);
+    scan->tableCarry = (DWORD)(tables >> width);
+    return scan->runBytes + scan->halfBytes / 2 < scan->limit;
+}
+
+// The scan eight positions at a time from scan->pos while sixteen bytes more
+// remain, then one at a time to the end; answers false when it gave up.
+bool ScanRest(const BYTE *line, DWORD length, const BYTE *index, BoundScan *scan)
+{
+    DWORD pos = scan->pos;
+    if (length - pos >= 24) {
+        // Table membership of the bytes from pos, sixteen at a time (bit j for pos + j).
+        DWORD inTable = 0;
+        for (DWORD j = 0; j < 16; j++) {
+            inTable |= (DWORD)(index[line[pos + j]] < PLS_TABLE_MAX) << j;
+        }
+        for (; length - pos >= 24; pos += 8) {
+            DWORD runStarts = HighBitsToMask(RunStarts(line + pos));
+            DWORD tableStarts = inTable & inTable >> 1 & inTable >> 2 & inTable >> 3 & 0xFF;
+            if (!AddCoverage(scan, runStarts, tableStarts, 8)) {
+                return false;
+            }
+            DWORD next = 0;
+            for (DWORD j = 0; j < 8; j++) {
+                next |= (DWORD)(index[line[pos + 16 + j]] < PLS_TABLE_MAX) << j;
+            }
+            inTable = inTable >> 8 | next << 8;
+        }
+    }
+    // The last positions, with the carries as counts of positions still covered.
+    DWORD runLeft = (DWORD)std::bit_width(scan->runCarry);
+    DWORD tableLeft = (DWORD)std::bit_width(scan->tableCarry);
+    for (; pos < length; pos++) {
+        if (length - pos >= 3 && line[pos] == line[pos + 1] && line[pos] == line[pos + 2]) {
+            runLeft = 3;
+        }
+        if (length - pos >= 4 && index[line[pos]] < PLS_TABLE_MAX && index[line[pos + 1]] < PLS_TABLE_MAX &&
+            index[line[pos + 2]] < PLS_TABLE_MAX && index[line[pos + 3]] < PLS_TABLE_MAX) {
+            tableLeft = 4;
+        }
+        if (runLeft > 0) {
+            scan->runBytes++;
+        } else if (tableLeft > 0) {
+            scan->halfBytes++;
+        }
+        runLeft -= runLeft > 0;
+        tableLeft -= tableLeft > 0;
+    }
+    scan->pos = pos;
+    return true;
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+// Bit j for each of the 32 bytes from p that is a table value, the table given
+// as a set of 256 bits for byte shuffles (see ScanWideAvx2).
+__attribute__((target("avx2"), always_inline)) inline ULONGLONG InTableAvx2(const BYTE *p, __m256i lowSet,
+                                                                            __m256i highSet)
+{
+    // Bit h & 7 of a byte whose high nibble is h.
+    const __m256i bits = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16,
+                                          32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    __m256i x = _mm256_loadu_si256((const __m256i *)p);
+    __m256i lo = _mm256_and_si256(x, nibble);
+    __m256i hi = _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble);
+    __m256i set = _mm256_blendv_epi8(_mm256_shuffle_epi8(lowSet, lo), _mm256_shuffle_epi8(highSet, lo), x);
+    __m256i bit = _mm256_shuffle_epi8(bits, hi);
+    return (DWORD)_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(set, bit), bit));
+}
+
+// The scan 32 positions at a time with AVX2 byte compares and shuffles, for
+// processors that have them; answers false when it gave up. Leaves scan->pos
+// where ScanRest goes on.
+__attribute__((target("avx2,popcnt"))) bool ScanWideAvx2(const BYTE *line, DWORD length, const BYTE *table, DWORD k,
+                                                          BoundScan *scan)
+{
+    if (length < 96) {
+        return true;
+    }
+    // The table as a set of 256 bits looked up by shuffles: byte l of low holds
+    // bit h for each table value 16 h + l with h below 8, byte l of high for h
+    // from 8; the high bit of a byte picks between them.
+    alignas(16) BYTE low[16] = {};
+    alignas(16) BYTE high[16] = {};
+    for (DWORD i = 0; i < k; i++) {
+        (table[i] < 0x80 ? low : high)[table[i] & 15] |= (BYTE)(1u << ((table[i] >> 4) & 7));
+    }
+    const __m256i lowSet = _mm256_broadcastsi128_si256(_mm_load_si128((const __m128i *)low));
+    const __m256i highSet = _mm256_broadcastsi128_si256(_mm_load_si128((const __m128i *)high));
+#define PLS_IN_TABLE_AVX2(p) InTableAvx2(p, lowSet, highSet)
+    DWORD pos = scan->pos;
+    // Membership of the 64 bytes from pos.
+    ULONGLONG inTable = PLS_IN_TABLE_AVX2(line + pos) | PLS_IN_TABLE_AVX2(line + pos + 32) << 32;
+    for (; length - pos >= 96; pos += 32) {
+        const BYTE *p = line + pos;
+        __m256i at0 = _mm256_loadu_si256((const __m256i *)p);
+        __m256i at1 = _mm256_loadu_si256((const __m256i *)(p + 1));
+        __m256i at2 = _mm256_loadu_si256((const __m256i *)(p + 2));
+        ULONGLONG runStarts = (DWORD)_mm256_movemask_epi8(
+            _mm256_and_si256(_mm256_cmpeq_epi8(at0, at1), _mm256_cmpeq_epi8(at0, at2)));
+        ULONGLONG tableStarts = inTable & inTable >> 1 & inTable >> 2 & inTable >> 3 & 0xFFFFFFFFull;
+        ULONGLONG runs = runStarts | runStarts << 1 | runStarts << 2 | scan->runCarry;
+        ULONGLONG tables = tableStarts | tableStarts << 1 | tableStarts << 2 | tableStarts << 3 | scan->tableCarry;
+        scan->runBytes += (DWORD)__builtin_popcountll(runs & 0xFFFFFFFFull);
+        scan->halfBytes += (DWORD)__builtin_popcountll(tables & ~runs & 0xFFFFFFFFull);
+        scan->runCarry = (DWORD)(runs >> 32);
+        scan->tableCarry = (DWORD)(tables >> 32);
+        if (scan->runBytes + scan->halfBytes / 2 >= scan->limit) {
+            return false;
+        }
+        inTable = inTable >> 32 | PLS_IN_TABLE_AVX2(p + 64) << 32;
+    }
+#undef PLS_IN_TABLE_AVX2
+    scan->pos = pos;
+    return true;
+}
+#endif
+
+// True when the line is sure to be stored raw: a lower bound of k + E (table
+// and codes) already passes length. Every byte is covered by one code, so E is
+// at least the sum of what each byte can cost at best: nothing in a stretch of
+// three or more equal bytes (a run may cover it), half a byte in a stretch of
+// four or more table values (a nibble string may cover it), else one byte, in
+// a literal, whose codes add one byte per 64 bytes at least. The scan gives up
+// as soon as the bytes that may cost less than one make the bound fail.
+bool MustGoRaw(const BYTE *line, DWORD length, const BYTE *index, const BYTE *table, DWORD k)
+{
+    // With R bytes in runs and H others in nibble stretches, F = length - R - H
+    // bytes are literal, and the bound passes length exactly when
+    // k + ceil(F / 64) > R + floor(H / 2); ceil(F / 64) is at most ceil(length / 64).
+    BoundScan scan = {0, 0, 0, 0, 0, k + (length + 63) / 64};
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    if (UseAvx2() && !ScanWideAvx2(line, length, table, k, &scan)) {
+        return false;
+    }
+#endif
+    if (!ScanRest(line, length, index, &scan)) {
+        return false;
+    }
+    const DWORD literalBytes = length - scan.runBytes - scan.halfBytes;
+    return k + (literalBytes + 63) / 64 > scan.runBytes + scan.halfBytes / 2;
+}
+
 } // namespace
 
 // Encodes one line; answers the bytes written to output (at most length + 1).
@@ -542,6 +913,11 @@ DWORD pls_CompressLine(const BYTE *line, BYTE *output, DWORD length)
         k = BuildTable(line, length, index, table, &dense);
         const ULONGLONG second = dense ? kOnes * table[1] : 0;
         counted = true;
+        if (!dense && MustGoRaw(line, length, index, table, k)) {
+            output[0] = PLS_LINE_RAW;
+            memcpy(output + 1, line, length);
+            return length + 1;
+        }
         sink.room = length - k;
         sink.full = sink.used > sink.room;
         while (length - pos >= 3 && !sink.full) {
@@ -584,3 +960,5 @@ DWORD pls_CompressLine(const BYTE *line, BYTE *output, DWORD length)
     memcpy(output + 1, line, length);
     return length + 1;
 }
+
+void pls_UseWideInstructions(BOOL use) { g_useWide = use != FALSE; }

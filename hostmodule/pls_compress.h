@@ -22,3 +22,8 @@
 // Encodes one line of length bytes into output, which must hold length + 1
 // bytes; answers the bytes written (0 only when a pointer is missing).
 DWORD pls_CompressLine(const BYTE *line, BYTE *output, DWORD length);
+
+// Lets the encoder use the processor's wide instructions where it has them
+// (the default), or holds it to the portable path; both give the same bytes.
+// For tests and benchmarks, before any line is encoded.
+void pls_UseWideInstructions(BOOL use);

@@ -86,8 +86,32 @@ void pls_FreePageSlot(HostContext *context, DWORD index)
         return;
     EnterCriticalSection(&context->ringLock);
     PageSlot *page = __atomic_exchange_n(&context->pages[index], (PageSlot *)NULL, __ATOMIC_ACQ_REL);
+    // A few raster buffers are kept for the next pages of the same size: a
+    // fresh buffer costs a page fault for every page of memory the lines fill,
+    // as much as coding a dense page's lines takes.
+    for (DWORD i = 0; page && page->raster && i < HST_SPARE_RASTERS; ++i)
+        if (!context->spareRaster[i]) {
+            context->spareRaster[i] = page->raster;
+            context->spareCapacity[i] = pls_RasterCapacity(page->bytesPerLine, page->height);
+            page->raster = NULL;
+        }
     LeaveCriticalSection(&context->ringLock);
     pls_FreePage(page);
+}
+
+// Frees the kept raster buffers.
+static void pls_FreeSpareRasters(HostContext *context)
+{
+    BYTE *spares[HST_SPARE_RASTERS];
+    EnterCriticalSection(&context->ringLock);
+    for (DWORD i = 0; i < HST_SPARE_RASTERS; ++i) {
+        spares[i] = context->spareRaster[i];
+        context->spareRaster[i] = NULL;
+        context->spareCapacity[i] = 0;
+    }
+    LeaveCriticalSection(&context->ringLock);
+    for (BYTE *spare : spares)
+        hst_Free(spare);
 }
 
 // Number of empty ring entries.
@@ -228,7 +252,29 @@ INT pls_AllocRaster(HostContext *context)
     if (!page || page->raster || page->width == 0 || page->height == 0)
         return 0;
     page->bytesPerLine = (WORD)((page->width - 1) / 8 + 1);
-    page->raster = (BYTE *)hst_Alloc((SIZE_T)pls_RasterCapacity(page->bytesPerLine, page->height));
+    const ULONGLONG capacity = pls_RasterCapacity(page->bytesPerLine, page->height);
+    // A kept buffer serves a page of its size; a page of another size gives
+    // back the kept buffers of other sizes.
+    BYTE *unfit[HST_SPARE_RASTERS] = {};
+    page->raster = NULL;
+    EnterCriticalSection(&context->ringLock);
+    for (DWORD i = 0; i < HST_SPARE_RASTERS; ++i) {
+        if (!context->spareRaster[i])
+            continue;
+        if (!page->raster && context->spareCapacity[i] == capacity)
+            page->raster = context->spareRaster[i];
+        else if (context->spareCapacity[i] != capacity)
+            unfit[i] = context->spareRaster[i];
+        else
+            continue;
+        context->spareRaster[i] = NULL;
+        context->spareCapacity[i] = 0;
+    }
+    LeaveCriticalSection(&context->ringLock);
+    for (BYTE *spare : unfit)
+        hst_Free(spare);
+    if (!page->raster)
+        page->raster = (BYTE *)hst_Alloc((SIZE_T)capacity);
     page->rasterBytes = 0;
     page->lines = 0;
     return page->raster ? 1 : 0;
@@ -431,6 +477,7 @@ void pls_FreeRing(HostContext *context)
 {
     pls_DeleteTempPages(context);
     pls_FreeAllPages(context);
+    pls_FreeSpareRasters(context);
     pls_FreeMerge(context);
     if (context->tempFolder[0]) {
         RemoveDirectoryW(context->tempFolder);

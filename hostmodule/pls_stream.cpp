@@ -470,6 +470,29 @@ static DWORD pls_ParseByteCode(HostContext *context, const BYTE *bytes, DWORD av
     return taken;
 }
 
+// Parses bytes[pos..] while the position is before until (all of them: total)
+// and nothing stops it; answers the position reached, *stop the reason.
+static DWORD pls_ParseBytes(HostContext *context, const BYTE *bytes, DWORD pos, DWORD until, DWORD total, INT *stop)
+{
+    while (pos < until && *stop == PLS_GO) {
+        DWORD taken = 0;
+        if (context->streamMode == HST_MODE_PJL) {
+            taken = pls_ParsePjl(context, bytes + pos, bytes + total);
+            if (!taken)
+                *stop = PLS_INCOMPLETE;
+        } else if (context->streamMode == HST_MODE_BYTECODE) {
+            taken = pls_ParseByteCode(context, bytes + pos, total - pos, stop);
+        } else {
+            context->streamMode = HST_MODE_PJL;
+            continue;
+        }
+        pos += taken;
+        if (*stop == PLS_GO && __atomic_load_n(&context->replayBusy, __ATOMIC_ACQUIRE))
+            *stop = PLS_RING_FULL;
+    }
+    return pos;
+}
+
 // Parses this call's bytes after any carried over; answers the bytes of this
 // call consumed (all of them when an incomplete command is carried over).
 DWORD pls_ParseStream(HostContext *context, const BYTE *data, DWORD length)
@@ -485,14 +508,59 @@ DWORD pls_ParseStream(HostContext *context, const BYTE *data, DWORD length)
     const BYTE *bytes = data;
     DWORD total = length;
     DWORD carried = 0;
-    BYTE *merged = NULL;
+    DWORD pos = 0;
+    INT stop = PLS_GO;
+    if (context->carryLength && length > PLS_KEEP_BUFFER) {
+        // A large call: only its head is merged behind the carried bytes, and
+        // once the items that began in them are parsed the rest is parsed in
+        // the call's own bytes, so that no buffer of the call's size is made
+        // (and its memory touched) for every call.
+        carried = context->carryLength;
+        // Carried bytes and head fill a buffer that is kept between calls.
+        const DWORD head = carried < PLS_KEEP_BUFFER / 2 ? PLS_KEEP_BUFFER - carried : PLS_KEEP_BUFFER / 2;
+        BYTE *merged = pls_MergeBuffer(context, (SIZE_T)carried + head);
+        if (!merged) {
+            // Nothing taken: the carried bytes stay and the caller hands its own in again.
+            __atomic_store_n(&context->writerBusy, 0, __ATOMIC_RELEASE);
+            return 0;
+        }
+        std::memcpy(merged, context->carry, carried);
+        std::memcpy(merged + carried, data, head);
+        context->carryLength = 0;
+        pos = pls_ParseBytes(context, merged, 0, carried, carried + head, &stop);
+        if (stop == PLS_GO) {
+            // The carried bytes are parsed: on in the call's own bytes.
+            pos -= carried;
+            carried = 0;
+        } else if (stop == PLS_INCOMPLETE) {
+            // An item longer than the head: the rest of the carried bytes (it
+            // fits in the carry buffer it came from) is merged with the whole
+            // call below.
+            pls_KeepCarry(context, merged + pos, carried - pos);
+            carried = context->carryLength;
+            pos = 0;
+            stop = PLS_GO;
+        } else {
+            // The ring is full while carried bytes remain: they stay carried.
+            if (pos < carried) {
+                pls_KeepCarry(context, merged + pos, carried - pos);
+            }
+            DWORD consumed = pos < carried ? 0 : pos - carried;
+            if (context->mergeCapacity > PLS_KEEP_BUFFER)
+                pls_FreeMerge(context);
+            __atomic_store_n(&context->writerBusy, 0, __ATOMIC_RELEASE);
+            return consumed;
+        }
+        if (context->carryCapacity > PLS_KEEP_BUFFER)
+            pls_FreeCarry(context);
+    }
     if (context->carryLength) {
         carried = context->carryLength;
         if (length > 0xFFFFFFFFu - carried) {
             __atomic_store_n(&context->writerBusy, 0, __ATOMIC_RELEASE);
             return 0;
         }
-        merged = pls_MergeBuffer(context, (SIZE_T)carried + length);
+        BYTE *merged = pls_MergeBuffer(context, (SIZE_T)carried + length);
         if (!merged) {
             // Nothing taken: the carried bytes stay and the caller hands its own in again.
             __atomic_store_n(&context->writerBusy, 0, __ATOMIC_RELEASE);
@@ -508,24 +576,7 @@ DWORD pls_ParseStream(HostContext *context, const BYTE *data, DWORD length)
         total = carried + length;
     }
 
-    DWORD pos = 0;
-    INT stop = PLS_GO;
-    while (pos < total && stop == PLS_GO) {
-        DWORD taken = 0;
-        if (context->streamMode == HST_MODE_PJL) {
-            taken = pls_ParsePjl(context, bytes + pos, bytes + total);
-            if (!taken)
-                stop = PLS_INCOMPLETE;
-        } else if (context->streamMode == HST_MODE_BYTECODE) {
-            taken = pls_ParseByteCode(context, bytes + pos, total - pos, &stop);
-        } else {
-            context->streamMode = HST_MODE_PJL;
-            continue;
-        }
-        pos += taken;
-        if (stop == PLS_GO && __atomic_load_n(&context->replayBusy, __ATOMIC_ACQUIRE))
-            stop = PLS_RING_FULL;
-    }
+    pos = pls_ParseBytes(context, bytes, pos, total, total, &stop);
 
     DWORD consumed = length;
     if (stop == PLS_INCOMPLETE) {

@@ -2,14 +2,15 @@
 // pages the printer printed and the USTATUS messages read back with PYX_Read.
 #include "dev_sim_testing.h"
 #include "pls_testing.h"
+#include "test_thread.h"
+
+#include <plt/root.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 namespace {
 
@@ -35,17 +36,17 @@ protected:
         simtest::SimFixture::TearDown();
     }
 
-    // Real time a wait of the test gives the worker at most. The waits move the
-    // virtual clock as they poll, so a bound in polls would run out while a
-    // loaded machine has not yet given the worker its turn.
-    static constexpr std::chrono::seconds kPatience{60};
+    // Virtual time a wait of the test gives the worker at most. Virtual time
+    // moves only while the worker waits too, so the bound does not depend on
+    // how fast the machine is.
+    static constexpr ULONGLONG kPatienceMs = 30 * 60 * 1000;
     // Polls until done() holds (each poll a virtual pause of ms); FALSE when
-    // it still does not after kPatience of real time.
+    // it still does not after kPatienceMs of virtual time.
     template <class Done> static bool WaitUntil(Done done, DWORD ms)
     {
-        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        const ULONGLONG deadline = GetTickCount64() + kPatienceMs;
         while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
+            if (GetTickCount64() > deadline)
                 return false;
             Sleep(ms);
         }
@@ -54,9 +55,9 @@ protected:
     // Hands the bytes in, again and again while the ring is full.
     void Feed(const std::vector<BYTE> &bytes)
     {
-        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        const ULONGLONG deadline = GetTickCount64() + kPatienceMs;
         size_t pos = 0;
-        while (pos < bytes.size() && std::chrono::steady_clock::now() < deadline) {
+        while (pos < bytes.size() && GetTickCount64() < deadline) {
             DWORD took = 0;
             ASSERT_TRUE(PYX_Write(handle, bytes.data() + pos, (DWORD)(bytes.size() - pos), &took));
             pos += took;
@@ -301,9 +302,9 @@ TEST_F(Worker, OtherStopsRecoverWithTheirCodes)
         std::vector<SimPage> printed = Printed();
         printed.erase(printed.begin(), printed.begin() + (long)before);
         ExpectPrinted(c.name, t.job, printed, jobNumber);
+        // A device in use is opened again at once, which is no violation.
         for (const std::string &v : sim_Violations(printer))
-            if (v != "'@' packet inside a session")  // a device in use is opened again at once
-                ADD_FAILURE() << c.name << ": " << v;
+            ADD_FAILURE() << c.name << ": " << v;
         if (c.code) {
             std::vector<std::string> device = Only("DEVICE");
             EXPECT_NE(std::find(device.begin(), device.end(), c.code), device.end()) << c.name << replies;
@@ -648,12 +649,44 @@ TEST_F(Worker, FailedExchangeRecoversForTheNextJob)
     EXPECT_EQ(Only("JOB"), (std::vector<std::string>{"JOB START", "JOB END"}));
 }
 
+// A device read that fails in a job, again and again in one process: the
+// worker's recovery writes the log from its thread while the test's thread
+// reads the root folder, and each job goes on to print whole (a lazy change
+// of the environment from the worker once crashed the reading thread).
+TEST_F(Worker, ReadFailuresRecoverEveryTimeWhileAnotherThreadReadsTheRoot)
+{
+    FeedText(kUstatusAll);
+    for (int round = 0; round < 40; ++round) {
+        replies.clear();
+        const size_t before = Printed().size();
+        Fault(SIM_FAULT_READ_FAIL, 4, 2);
+        TestJob t("again", 1, 1, 1, FALSE, (unsigned)round);
+        Feed(JobStream(t.job));
+        ASSERT_TRUE(WaitJobEnds(1)) << "round " << round;
+        ASSERT_TRUE(WaitIdle()) << "round " << round;
+        EXPECT_FALSE(plt_RootDir().empty());
+        std::vector<SimPage> printed = Printed();
+        printed.erase(printed.begin(), printed.begin() + (long)before);
+        ExpectPrinted("again", t.job, printed, 0);
+    }
+    EXPECT_EQ(ViolationText(), "");
+}
+
 // Write, Read, status requests and cancels from four threads at once, over
 // jobs with copies, collated passes, copy replays and duplex sheets, stay
 // clean; once the worker has let go of them, the next job prints exactly its
-// own pages in order, under its own job packet, with one JOB START.
-TEST_F(Worker, ConcurrentWriteReadStatusAndCancel)
+// own pages in order, under its own job packet, with one JOB START. A second
+// run on a new handle and printer takes the same course: the same packets in
+// the same virtual time.
+class WorkerStress : public Worker {
+protected:
+    // One run of the stress; gives the packet log and the virtual time it took.
+    void Run(std::string *log, ULONGLONG *ms);
+};
+
+void WorkerStress::Run(std::string *log, ULONGLONG *ms)
 {
+    const ULONGLONG started = GetTickCount64();
     struct Kind {
         DWORD pages, copies, qty;
         BOOL duplex;
@@ -662,19 +695,19 @@ TEST_F(Worker, ConcurrentWriteReadStatusAndCancel)
                           {2, 2, 1, TRUE}};
     FeedText(kUstatusAll);
     std::atomic<bool> stop{false};
-    std::thread reader([&] {
+    brtest::Thread reader([&] {
         BYTE buffer[512];
         DWORD got = 0;
         while (!stop)
             PYX_Read(handle, buffer, sizeof(buffer), &got), Sleep(3);
     });
-    std::thread status([&] {
+    brtest::Thread status([&] {
         BYTE block[64];
         DWORD got = 0;
         for (int i = 0; i < 20 && !stop; ++i)
             PYX_GetPrinterStatus(handle, 0, block, sizeof(block), &got), Sleep(7);
     });
-    std::thread canceller([&] {
+    brtest::Thread canceller([&] {
         for (int i = 0; i < 8 && !stop; ++i)
             Sleep(61), PYX_JobCancel(handle);
     });
@@ -709,6 +742,26 @@ TEST_F(Worker, ConcurrentWriteReadStatusAndCancel)
     EXPECT_NE(replies.find("START\r\nNAME=\"last\""), std::string::npos) << replies;
     EXPECT_NE(replies.find("NAME=\"last\"\r\nPAGES=3"), std::string::npos) << replies;
     EXPECT_EQ(ViolationText(), "");
+    *ms = GetTickCount64() - started;
+    *log = sim_PacketLog(printer);
+}
+
+TEST_F(WorkerStress, ConcurrentWriteReadStatusAndCancel)
+{
+    ULONGLONG firstMs = 0, secondMs = 0;
+    std::string first, second;
+    Run(&first, &firstMs);
+    ASSERT_FALSE(HasFailure());
+    // A new handle on a new printer, from where the first run's clock stands.
+    ASSERT_TRUE(PYX_Close(handle));
+    sim_Free(printer);
+    replies.clear();
+    printer = sim_New();
+    ASSERT_TRUE(PYX_Open(printer, sim_Write, sim_Read, &handle));
+    hc = (HostContext *)handle;
+    Run(&second, &secondMs);
+    EXPECT_EQ(secondMs, firstMs);
+    EXPECT_TRUE(second == first) << "the second run sent other packets";
 }
 
 } // namespace

@@ -50,8 +50,10 @@ void ExpectRoundTrip(const Bytes &line, const Bytes &encoded)
 }
 
 // The encoding written out as plainly as its rules read, with no shortcut: the
-// module's encoder must give the same bytes for every line.
-Bytes PlainEncode(const Bytes &line)
+// module's encoder must give the same bytes for every line. *tableAndCodes, when
+// given, receives k + E, the size the raw form is decided on (coded while it is
+// at most the line's length).
+Bytes PlainEncode(const Bytes &line, size_t *tableAndCodes = nullptr)
 {
     const size_t n = line.size();
     // Table: values that occur at least twice, the most frequent first, a tie
@@ -141,6 +143,9 @@ Bytes PlainEncode(const Bytes &line)
         codes.insert(codes.end(), line.begin() + pos, line.end());
     }
 
+    if (tableAndCodes) {
+        *tableAndCodes = table.size() + codes.size();
+    }
     Bytes out;
     if (table.size() + codes.size() <= n) {
         out.push_back((BYTE)(0x80 + (needsTable ? table.size() : 0)));
@@ -190,7 +195,18 @@ void NextPiece(LineMaker &m)
     }
 }
 
-TEST(PlsCompress, SameBytesAsThePlainEncoder)
+// The comparisons with the plain encoder run on the wide path (where the
+// processor has it) and on the portable path.
+class PlsCompressPaths : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { pls_UseWideInstructions(GetParam() ? TRUE : FALSE); }
+    void TearDown() override { pls_UseWideInstructions(TRUE); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, PlsCompressPaths, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "Wide" : "Portable"; });
+
+TEST_P(PlsCompressPaths, SameBytesAsThePlainEncoder)
 {
     // Every kind of line at every width from 0 to 700; the kinds that draw
     // random bytes from several seeds.
@@ -277,7 +293,72 @@ TEST(PlsCompress, SameBytesAsThePlainEncoder)
     }
 }
 
-TEST(PlsCompress, LongLinesSameBytesAsThePlainEncoder)
+TEST_P(PlsCompressPaths, LinesAtTheRawBoundarySameBytesAsThePlainEncoder)
+{
+    // Noise with a few runs and a few stretches of a small palette, at widths
+    // of real lines and below: the lines whose table and codes come to one byte
+    // less than the line, exactly the line, and one byte more are kept, so that
+    // a shortcut that decides raw from a bound is tried where it must not err.
+    std::mt19937 rng(31337);
+    const BYTE palette[3] = {0x00, 0x81, 0xFF};
+    size_t found[3] = {};
+    for (int iteration = 0; iteration < 40000 && (found[0] < 40 || found[1] < 40 || found[2] < 40); iteration++) {
+        DWORD n = iteration % 4 == 0 ? 620 + rng() % 8 : 8 + rng() % 400;
+        Bytes line(n);
+        for (BYTE &b : line) {
+            b = (BYTE)rng();
+        }
+        // Stretches: a run (3 to 70 bytes) or palette bytes (4 to 40), up to six.
+        DWORD stretches = rng() % 7;
+        for (DWORD i = 0; i < stretches; i++) {
+            bool run = rng() % 2 != 0;
+            DWORD length = run ? 3 + rng() % 68 : 4 + rng() % 37;
+            DWORD at = rng() % n;
+            BYTE value = (BYTE)rng();
+            for (DWORD j = at; j < n && j < at + length; j++) {
+                line[j] = run ? value : palette[rng() % 3];
+            }
+        }
+        size_t size = 0;
+        Bytes plain = PlainEncode(line, &size);
+        long over = (long)size - (long)n;
+        if (over < -1 || over > 1 || found[over + 1] >= 40) {
+            continue;
+        }
+        found[over + 1]++;
+        ASSERT_EQ(EncodeExact(line), plain) << "width " << n << ", table and codes " << size;
+        EXPECT_EQ(plain[0] == PLS_LINE_RAW, over > 0) << "width " << n;
+    }
+    EXPECT_EQ(found[0], 40u) << "lines one byte under the raw form";
+    EXPECT_EQ(found[1], 40u) << "lines exactly at the raw form";
+    EXPECT_EQ(found[2], 40u) << "lines one byte over the raw form";
+}
+
+TEST_P(PlsCompressPaths, NoisyLinesWithFewRunsSameBytesAsThePlainEncoder)
+{
+    // Dithered photographs and scans: noise over a few values or all 256, with
+    // a few runs of three to nine bytes, at the widths of real pages.
+    std::mt19937 rng(2718);
+    for (int iteration = 0; iteration < 600; iteration++) {
+        DWORD n = iteration % 2 ? 624 : 1 + rng() % 1500;
+        DWORD values = iteration % 3 == 0 ? 256 : 8 + rng() % 40;
+        Bytes line(n);
+        for (BYTE &b : line) {
+            b = (BYTE)(rng() % values * (256 / values));
+        }
+        DWORD runs = rng() % 5;
+        for (DWORD i = 0; i < runs && n > 0; i++) {
+            DWORD at = rng() % n;
+            DWORD length = 3 + rng() % 7;
+            for (DWORD j = at; j < n && j < at + length; j++) {
+                line[j] = line[at];
+            }
+        }
+        ASSERT_EQ(EncodeExact(line), PlainEncode(line)) << "width " << n << ", values " << values;
+    }
+}
+
+TEST_P(PlsCompressPaths, LongLinesSameBytesAsThePlainEncoder)
 {
     // Runs past 4096, lines past 65535 bytes (32-bit counts), blank lines with
     // one mark, and long mixed lines.

@@ -97,6 +97,48 @@ TEST_F(Parse, SameJobAtEveryChunkSizeGivesTheSamePages)
     }
 }
 
+// Calls larger than the buffer kept for merging: the bytes carried from the
+// last call are parsed with the head of the next, the rest in its own bytes.
+TEST_F(Parse, LargeCallsAfterCarriedBytesGiveTheSamePages)
+{
+    Bitmap a(2000, 600, 4), b(1600, 500, 5);
+    PswPage pages[3] = {Page(a, 255), Page(b, 255), Page(a, 255, PSW_COMPRESSION_ENCODED)};
+    for (PswPage &p : pages) {
+        p.customWidth = 100;
+        p.customHeight = 110;
+        p.customUnit = 2;
+    }
+    PswJob job = {};
+    job.copies = 1;
+    job.qty = 1;
+    job.pages = pages;
+    job.pageCount = 3;
+    std::vector<BYTE> stream = JobStream(job);
+    ASSERT_GT(stream.size(), 2u * 65536) << "the job spans several large calls";
+    std::vector<Sent> whole = RunStream(context, stream, stream.size());
+    ASSERT_EQ(whole.size(), 3u);
+    // Sizes just above the kept buffer, one for each place a call can end in
+    // a line's data block (so that some calls end inside a block's header),
+    // and a few larger ones.
+    std::vector<size_t> chunks = {100003u, 262147u, 1000001u};
+    for (size_t n = 65537; n < 65537 + 260; ++n)
+        chunks.push_back(n);
+    for (size_t chunk : chunks) {
+        context->parserJob = 0;
+        bool stuck = false;
+        std::vector<Sent> cut = RunStream(context, stream, chunk, &stuck);
+        EXPECT_FALSE(stuck) << chunk;
+        ASSERT_EQ(cut.size(), whole.size()) << "chunk " << chunk;
+        for (size_t i = 0; i < cut.size(); ++i) {
+            EXPECT_EQ(std::memcmp(&cut[i].head, &whole[i].head, sizeof(PageSlot)), 0) << "chunk " << chunk << " slot "
+                                                                                       << i;
+            EXPECT_TRUE(cut[i].bitmap == whole[i].bitmap) << "chunk " << chunk << " slot " << i;
+        }
+        EXPECT_LE(context->mergeCapacity, 65536u) << chunk << ": no buffer of a call's size is kept";
+        pls_FreeCarry(context);
+    }
+}
+
 TEST_F(Parse, CommandsSplitAcrossCallsAreCarriedOver)
 {
     Bytes head;

@@ -149,6 +149,60 @@ TEST_F(Ring, PageSizeFromPaperAndOrientation)
     }
 }
 
+TEST_F(Ring, FreedSlotsKeepTheirRasterBuffersForPagesOfTheirSize)
+{
+    // Freed slots' buffers are kept (two of them); the next pages of their
+    // size take them, a page of another size gives them back and gets a
+    // buffer of its own size. Each step opens pages, then frees them all.
+    struct Case {
+        const char *name;
+        BYTE paper, orientation;
+        int pages;
+        int kept; // of the pages, how many take a kept buffer
+    };
+    const Case cases[] = {
+        {"first pages: new buffers", 5, 0, 2, 0},
+        {"same size: both kept buffers", 5, 0, 2, 2},
+        {"three pages of that size: two kept, one new", 5, 0, 3, 2},
+        {"another size: new buffers, the kept ones given back", 0, 1, 1, 0},
+        {"the first size again: a new buffer", 5, 0, 1, 0},
+    };
+    for (const Case &c : cases) {
+        BYTE *keptBefore[HST_SPARE_RASTERS];
+        std::memcpy(keptBefore, context->spareRaster, sizeof(keptBefore));
+        std::vector<DWORD> slots;
+        std::vector<BYTE *> rasters;
+        int took = 0;
+        for (int p = 0; p < c.pages; ++p) {
+            PageSlot *page = NewPage();
+            page->paperId = c.paper;
+            page->orientation = c.orientation;
+            pls_ResolvePageSize(context);
+            ASSERT_EQ(pls_AllocRaster(context), 1) << c.name;
+            for (BYTE *kept : keptBefore)
+                took += kept && page->raster == kept;
+            EXPECT_EQ(page->rasterBytes, 0u) << c.name;
+            // The whole buffer is the page's.
+            const ULONGLONG capacity = pls_RasterCapacity(page->bytesPerLine, page->height);
+            page->raster[0] = 1;
+            page->raster[capacity - 1] = 1;
+            slots.push_back(context->parserPage);
+            rasters.push_back(page->raster);
+            context->parserPage = (context->parserPage + 1) % HST_PAGE_RING;
+        }
+        EXPECT_EQ(took, c.kept) << c.name;
+        if (c.kept == 0 && c.paper == 0) {
+            for (BYTE *kept : context->spareRaster)
+                EXPECT_EQ(kept, nullptr) << c.name << ": the buffers of the other size are given back";
+        }
+        for (DWORD slot : slots)
+            pls_FreePageSlot(context, slot);
+        // The first freed are kept, at most two.
+        for (size_t i = 0; i < HST_SPARE_RASTERS; ++i)
+            EXPECT_EQ(context->spareRaster[i], i < rasters.size() ? rasters[i] : nullptr) << c.name << " kept " << i;
+    }
+}
+
 TEST_F(Ring, DensePageFitsEveryLine)
 {
     // Random lines do not compress: each takes its raw form, one byte more than the line.

@@ -2,6 +2,7 @@
 // blocks, and the command word with its time-out.
 #include "hm_testing.h"
 #include "hml.h"
+#include "test_thread.h"
 
 #include <plt/memory.h>
 #include <plt/root.h>
@@ -9,7 +10,8 @@
 #include <atomic>
 #include <fstream>
 #include <sstream>
-#include <thread>
+#include <memory>
+#include <vector>
 
 using namespace hmtest;
 
@@ -42,28 +44,6 @@ protected:
 
 // Moves the virtual clock on in 100-ms steps while a call waits, so that its
 // polls run out at once; stops when told.
-class ClockDriver {
-public:
-    ClockDriver()
-        : thread_([this] {
-              while (!stop_.load()) {
-                  plt_AdvanceClock(100);
-                  std::this_thread::yield();
-              }
-          })
-    {
-    }
-    ~ClockDriver()
-    {
-        stop_.store(true);
-        thread_.join();
-    }
-
-private:
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
-
 TEST_F(Exports, OpenAndCloseLeaveNothingBehind)
 {
     size_t before = plt_LiveBlocks(PLT_MEM_VIRTUAL);
@@ -288,11 +268,8 @@ TEST_F(Exports, CommandThatTimesOutIsWithdrawn)
     ASSERT_NE(context, nullptr);
     BYTE buffer[8] = {0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB};
     ULONGLONG start = plt_NowFileTime();
-    DWORD answer;
-    {
-        ClockDriver clock;
-        answer = hst_PostCommand(context, HCMD_EEPROM_READ, buffer, 0x20, 8);
-    }
+    // Nobody else runs: the clock moves from one poll's time-out to the next.
+    DWORD answer = hst_PostCommand(context, HCMD_EEPROM_READ, buffer, 0x20, 8);
     EXPECT_EQ(answer, HCMD_FAILED);
     EXPECT_GE(MsSince(start), 30000u) << "300 polls 100 ms apart";
     EXPECT_EQ(hst_CommandWord(context), HCMD_IDLE) << "withdrawn";
@@ -306,16 +283,17 @@ TEST_F(Exports, LateAnswerAfterATimeOutIsHarmless)
     HANDLE handle = Open();
     std::atomic<bool> gate{false};
     std::atomic<bool> blockedOnce{false};
+    // The first device exchange hangs (in virtual time) until the gate opens.
     device.onWrite = [&] {
         if (!blockedOnce.exchange(true))
             while (!gate.load())
-                std::this_thread::yield();
+                Sleep(1000);
     };
     std::atomic<bool> returned{false};
     std::atomic<bool> returnedBeforeGate{false};
     BOOL first = TRUE;
     ULONGLONG start = plt_NowFileTime();
-    std::thread caller([&] {
+    brtest::Thread caller([&] {
         BYTE buffer[16];
         DWORD got = 0;
         first = PYX_GetPrinterStatus(handle, 2, buffer, sizeof(buffer), &got);
@@ -324,12 +302,9 @@ TEST_F(Exports, LateAnswerAfterATimeOutIsHarmless)
     });
     // The worker has taken the request and is inside the device exchange.
     while (!blockedOnce.load())
-        std::this_thread::yield();
-    {
-        ClockDriver clock;
-        while (!(hst_CommandWord(Ctx(handle)) & HCMD_ABANDONED))
-            std::this_thread::yield();
-    }
+        Sleep(1);
+    while (!(hst_CommandWord(Ctx(handle)) & HCMD_ABANDONED))
+        Sleep(100);
     EXPECT_GE(MsSince(start), 30000u) << "given up after 30 seconds";
     EXPECT_FALSE(returned.load()) << "the caller waits while the worker uses its request";
     gate = true;
@@ -352,9 +327,9 @@ TEST_F(Exports, PostersTakeTurns)
 {
     HANDLE handle = Open();
     std::atomic<int> failures{0};
-    std::vector<std::thread> threads;
+    std::vector<std::unique_ptr<brtest::Thread>> threads;
     for (int t = 0; t < 4; ++t)
-        threads.emplace_back([&, t] {
+        threads.push_back(std::make_unique<brtest::Thread>([&, t] {
             for (int i = 0; i < 20; ++i) {
                 BYTE buffer[44];
                 DWORD got = 0;
@@ -362,9 +337,9 @@ TEST_F(Exports, PostersTakeTurns)
                 if (!PYX_GetPrinterStatus(handle, type, buffer, sizeof(buffer), &got) || buffer[0] != (type ? 2 : 'S'))
                     ++failures;
             }
-        });
-    for (std::thread &t : threads)
-        t.join();
+        }));
+    for (auto &t : threads)
+        t->join();
     EXPECT_EQ(failures.load(), 0);
     EXPECT_TRUE(PYX_Close(handle));
 }

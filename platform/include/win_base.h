@@ -51,7 +51,8 @@ typedef LONG_PTR LPARAM, LRESULT;
 typedef LONG HRESULT;
 typedef DWORD LCID, LCTYPE, COLORREF;
 typedef WORD LANGID, ATOM;
-typedef int32_t FIX, FLOATL;  // FLOATL is a 32-bit float bit pattern in kernel-mode records
+typedef LONG FIX;     // 28.4 fixed point
+typedef FLOAT FLOATL;  // a float in user-mode and 64-bit drivers
 
 #ifndef TRUE
 #define TRUE 1

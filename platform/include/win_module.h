@@ -42,6 +42,10 @@
 // A module's entry, exported as "DllMain"; the loader calls it with
 // DLL_PROCESS_ATTACH on the first load and DLL_PROCESS_DETACH on the last free.
 typedef BOOL(WINAPI *PDLLMAIN)(HINSTANCE instance, DWORD reason, LPVOID reserved);
+// The entry as a module defines it, visible to the loader without being marked as
+// one of the module's exports (on Windows it is the DLL's entry, not an export).
+extern "C" __attribute__((visibility("default"))) BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason,
+                                                                    LPVOID reserved);
 
 // Loading. A bare name ("x.dll", ".dll" added when there is no extension) is
 // looked for in "C:\Windows\System32"; a relative path resolves against the

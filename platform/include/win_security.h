@@ -7,6 +7,8 @@
 //            "S-1-1-0,S-1-5-32-545,S-1-5-32-544:denyonly". When the setting is
 //            absent the list is Everyone, BUILTIN\Users and Authenticated Users,
 //            all enabled, and BUILTIN\Administrators enabled when "admin" is 1.
+//            Whether the user is an administrator follows from these groups
+//            for the spooler and the registry too (plt_IsAdministrator, plt/root.h).
 //   token_fail   "open": OpenProcessToken fails with ERROR_ACCESS_DENIED;
 //                "query": GetTokenInformation fails with ERROR_ACCESS_DENIED.
 #pragma once

@@ -2,7 +2,11 @@
 // operations, thread-local slots and sleeping.
 //
 // Waits, Sleep and the tick counts run on the platform clock (plt/clock.h):
-// with the virtual clock a Sleep or a time-out costs no real time.
+// with the virtual clock a Sleep or a time-out costs no real time, and time
+// moves only once every thread that takes part in it waits. A wait that can
+// never end in virtual time (every such thread waits and none has a time-out)
+// answers WAIT_FAILED with ERROR_POSSIBLE_DEADLOCK. No APCs are queued here,
+// so the alertable forms (SleepEx, the Ex waits) wait as the plain ones.
 #pragma once
 #include "win_base.h"
 
@@ -21,6 +25,7 @@
 #define ERROR_NOT_OWNER 288
 #define ERROR_TOO_MANY_POSTS 298
 #define ERROR_INVALID_THREAD_ID 1444
+#define ERROR_POSSIBLE_DEADLOCK 1131
 
 typedef DWORD(WINAPI *PTHREAD_START_ROUTINE)(LPVOID parameter);
 typedef PTHREAD_START_ROUTINE LPTHREAD_START_ROUTINE;
@@ -58,6 +63,9 @@ HANDLE WINAPI GetCurrentProcess();
 // Waits on threads, events, mutexes and semaphores.
 DWORD WINAPI WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 DWORD WINAPI WaitForMultipleObjects(DWORD count, const HANDLE *handles, BOOL waitAll, DWORD milliseconds);
+DWORD WINAPI WaitForSingleObjectEx(HANDLE handle, DWORD milliseconds, BOOL alertable);
+DWORD WINAPI WaitForMultipleObjectsEx(DWORD count, const HANDLE *handles, BOOL waitAll, DWORD milliseconds,
+                                      BOOL alertable);
 
 // Events, mutexes and semaphores. A name makes the object findable by a second
 // create of the same kind in this module (ERROR_ALREADY_EXISTS is then left).
@@ -74,6 +82,7 @@ BOOL WINAPI ReleaseSemaphore(HANDLE semaphore, LONG releaseCount, LPLONG previou
 #define CreateSemaphore CreateSemaphoreW
 
 void WINAPI Sleep(DWORD milliseconds);
+DWORD WINAPI SleepEx(DWORD milliseconds, BOOL alertable);
 BOOL WINAPI SwitchToThread();
 
 // Thread-local slots (1088, as Windows). TlsGetValue leaves ERROR_SUCCESS on success.

@@ -84,7 +84,9 @@ static_assert(offsetof(DRVENABLEDATA, pdrvfn) == 8);
 #define INDEX_DrvGetGlyphMode 37L
 #define INDEX_DrvQueryAdvanceWidths 53L
 #define INDEX_DrvStretchBltROP 69L
-#define INDEX_LAST 89L
+// One past the last index of the table a printer driver hands GDI (the reserved
+// indexes 90 to 92 end it); the indexes from 93 on belong to display drivers.
+#define INDEX_LAST 93L
 
 // DrvQueryDriverInfo queries.
 #define DRVQUERY_USERMODE 1
@@ -487,8 +489,10 @@ FD_GLYPHSET *APIENTRY EngComputeGlyphSet(INT codePage, INT first, INT count);
 typedef BOOL(APIENTRY *PFN_DrvEnableDriver)(ULONG engineVersion, ULONG cj, DRVENABLEDATA *data);
 typedef VOID(APIENTRY *PFN_DrvDisableDriver)();
 typedef BOOL(APIENTRY *PFN_DrvQueryDriverInfo)(DWORD mode, PVOID buffer, DWORD cb, PDWORD needed);
+// The device capabilities are a GDIINFO here, where the function itself takes
+// them as ULONG words.
 typedef DHPDEV(APIENTRY *PFN_DrvEnablePDEV)(DEVMODEW *devmode, LPWSTR logAddress, ULONG patternCount,
-                                            HSURF *patterns, ULONG capsBytes, ULONG *caps, ULONG devInfoBytes,
+                                            HSURF *patterns, ULONG capsBytes, GDIINFO *caps, ULONG devInfoBytes,
                                             DEVINFO *devInfo, HDEV hdev, LPWSTR deviceName, HANDLE driver);
 typedef VOID(APIENTRY *PFN_DrvCompletePDEV)(DHPDEV pdev, HDEV hdev);
 typedef BOOL(APIENTRY *PFN_DrvResetPDEV)(DHPDEV oldPdev, DHPDEV newPdev);

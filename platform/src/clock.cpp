@@ -2,6 +2,7 @@
 // system root so that every copy of this layer in a process sees one clock.
 #include "plt/clock.h"
 #include "plt/root.h"
+#include "sync_internal.h"
 
 #include <cerrno>
 #include <csignal>
@@ -172,18 +173,21 @@ void plt_UseVirtualClock(ULONGLONG startFileTime)
     __atomic_store_n(&s->tickOffset, (int64_t)(PLT_VIRTUAL_TICK_START * 10000) - (int64_t)startFileTime,
                      __ATOMIC_RELEASE);
     __atomic_store_n(&s->mode, kModeVirtual, __ATOMIC_RELEASE);
+    sync_TakePart();
+    sync_ClockChanged();
 }
 
-// Moves virtual time on by ms; waiters notice at their next look.
+// Moves virtual time on by ms and lets the waiters look again.
 void plt_AdvanceClock(DWORD ms)
 {
     ClockState *s = State();
-    if (IsVirtual(s))
-        __atomic_add_fetch(&s->now, (ULONGLONG)ms * 10000ull, __ATOMIC_ACQ_REL);
+    if (!IsVirtual(s))
+        return;
+    __atomic_add_fetch(&s->now, (ULONGLONG)ms * 10000ull, __ATOMIC_ACQ_REL);
+    sync_ClockChanged();
 }
 
-// Moves virtual time on to at least fileTime (a waiter reaching its deadline).
-void plt_AdvanceClockTo(ULONGLONG fileTime)
+void clock_MoveTo(ULONGLONG fileTime)
 {
     ClockState *s = State();
     if (!IsVirtual(s))
@@ -192,6 +196,15 @@ void plt_AdvanceClockTo(ULONGLONG fileTime)
     while (cur < fileTime &&
            !__atomic_compare_exchange_n(&s->now, &cur, fileTime, true, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
     }
+}
+
+// Moves virtual time on to at least fileTime and lets the waiters look again.
+void plt_AdvanceClockTo(ULONGLONG fileTime)
+{
+    if (!IsVirtual(State()))
+        return;
+    clock_MoveTo(fileTime);
+    sync_ClockChanged();
 }
 
 // Sets the virtual tick count now answers (ms); nothing in real mode.
@@ -207,6 +220,7 @@ void plt_SetVirtualTickCount(ULONGLONG ms)
 void plt_UseRealClock()
 {
     __atomic_store_n(&State()->mode, kModeReal, __ATOMIC_RELEASE);
+    sync_ClockChanged();
 }
 
 // Whether the clock of this root runs on virtual time.
@@ -219,6 +233,7 @@ bool plt_IsVirtualClock()
 void plt_ResetClock()
 {
     ApplySettingMode(State());
+    sync_ClockChanged();
 }
 
 // The clock's UTC time in FILETIME units.

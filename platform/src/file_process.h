@@ -78,10 +78,22 @@ struct PltProcessBlock {
     PltFaultRule faults[PLT_MAX_FAULTS];
     unsigned tempCounter;
     PltShareEntry shares[PLT_MAX_SHARED_FILES];
+    // The system root folder (no trailing slash, "" for none): taken from
+    // BRENNA_ROOT when the block is made, set by plt_InitRoot; under rootLock.
+    pthread_mutex_t rootLock;
+    char rootDir[PLT_HOST_PATH];
 };
 
-// The process block, made by the first copy of the layer that asks.
+// The process block. The first copy of the layer makes it while the program
+// loads, before any thread of the program runs, and publishes it in the
+// environment then; later copies (loaded modules) only read the environment.
+// Once threads run, nothing of this layer changes the environment, as the C
+// library's environment is not safe against a change while another thread reads it.
 PltProcessBlock *plt_ProcessBlock();
+
+// The block's system root folder, and its setting (trailing slashes dropped).
+std::string plt_RootDirOf(PltProcessBlock *block);
+void plt_SetRootDirOf(PltProcessBlock *block, const char *dir);
 
 // Holds the process block's lock for a scope.
 struct PltProcessLock {

@@ -59,6 +59,10 @@ PltProcessBlock *MakeBlock()
     // Handles look like the image bases Windows hands out: 64 KB apart.
     block->nextHandle = 0x7ff600000000ull;
     ResetCurrentDirectory(block);
+    pthread_mutex_init(&block->rootLock, nullptr);
+    // The environment is read here only: the block is made while the program loads.
+    if (const char *root = std::getenv("BRENNA_ROOT"))
+        plt_SetRootDirOf(block, root);
     return block;
 }
 
@@ -115,6 +119,36 @@ PltProcessBlock *plt_ProcessBlock()
     std::snprintf(text, sizeof text, ":%llx", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(g_block)));
     setenv(kBlockVariable, (key + text).c_str(), 1);
     return g_block;
+}
+
+namespace {
+
+// Attach while the program loads: the first copy of the layer makes and
+// publishes the block before any thread of the program runs.
+struct AttachAtLoad {
+    AttachAtLoad() { plt_ProcessBlock(); }
+} g_attachAtLoad;
+
+} // namespace
+
+void plt_SetRootDirOf(PltProcessBlock *block, const char *dir)
+{
+    std::string text(dir ? dir : "");
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    if (text.size() >= PLT_HOST_PATH)
+        text.clear();  // a folder beyond the path limit cannot be used as a root
+    pthread_mutex_lock(&block->rootLock);
+    std::memcpy(block->rootDir, text.c_str(), text.size() + 1);
+    pthread_mutex_unlock(&block->rootLock);
+}
+
+std::string plt_RootDirOf(PltProcessBlock *block)
+{
+    pthread_mutex_lock(&block->rootLock);
+    std::string dir(block->rootDir);
+    pthread_mutex_unlock(&block->rootLock);
+    return dir;
 }
 
 PltProcessLock::PltProcessLock()

@@ -209,7 +209,7 @@ bool EnableRecord(HostDc *dc, std::vector<BYTE> devmode)
     }
     std::u16string name = dc->printerName;
     DHPDEV pdev = enable(devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW *>(devmode.data()), nullptr,
-                         kPatternCount, patterns, sizeof gdi, reinterpret_cast<ULONG *>(&gdi), sizeof dev, &dev,
+                         kPatternCount, patterns, sizeof gdi, &gdi, sizeof dev, &dev,
                          dc->hdev, name.data(), dc->printer);
     DWORD error = GetLastError();
     Log("DrvEnablePDEV -> " + Ok(pdev != nullptr) + (pdev ? "" : " (error " + std::to_string(error) + ")"));

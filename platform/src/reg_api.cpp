@@ -36,7 +36,7 @@ struct KeyRef {
 // Whether the current user may change a hive: HKEY_LOCAL_MACHINE only for administrators.
 bool HiveWritable(const std::string &hive)
 {
-    return hive != "HKLM" || plt_GetSetting("admin") == "1";
+    return hive != "HKLM" || plt_IsAdministrator();
 }
 
 // Rights of a request, with generic rights and MAXIMUM_ALLOWED spelled out.
@@ -365,7 +365,7 @@ LSTATUS WINAPI RegOpenKeyW(HKEY hKey, LPCWSTR lpSubKey, PHKEY phkResult)
 }
 
 LSTATUS WINAPI RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpClass, DWORD dwOptions,
-                               REGSAM samDesired, const SECURITY_ATTRIBUTES *lpSecurityAttributes,
+                               REGSAM samDesired, const LPSECURITY_ATTRIBUTES lpSecurityAttributes,
                                PHKEY phkResult, LPDWORD lpdwDisposition)
 {
     if (!phkResult)

@@ -1,6 +1,7 @@
 // The system root folder and its system settings file.
 #include "plt/root.h"
 #include "fields_internal.h"
+#include "file_process.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -74,15 +75,11 @@ const char *kDefaultSettings =
 
 } // namespace
 
+// The root folder is kept in the process block, read from BRENNA_ROOT once as
+// the program loads: the environment is never read while threads may change it.
 std::string plt_RootDir()
 {
-    const char *root = std::getenv("BRENNA_ROOT");
-    if (!root || !*root)
-        return std::string();
-    std::string dir(root);
-    while (dir.size() > 1 && dir.back() == '/')
-        dir.pop_back();
-    return dir;
+    return plt_RootDirOf(plt_ProcessBlock());
 }
 
 bool plt_InitRoot(const std::string &dir)
@@ -94,12 +91,17 @@ bool plt_InitRoot(const std::string &dir)
     std::string abs = fs::absolute(dir, ec).lexically_normal().string();
     while (abs.size() > 1 && abs.back() == '/')
         abs.pop_back();
+    if (abs.size() >= PLT_HOST_PATH)
+        return false;
     for (const char *sub : {"drives/c/Windows/System32/spool/drivers/x64/3", "drives/c/Windows/Temp",
                             "drives/c/Users", "registry", "printers", "spool"}) {
         fs::create_directories(abs + "/" + sub, ec);
         if (ec)
             return false;
     }
+    plt_SetRootDirOf(plt_ProcessBlock(), abs.c_str());
+    // For the programs this process starts. A root is made by the thread that
+    // sets up the process or a test, before it starts threads.
     setenv("BRENNA_ROOT", abs.c_str(), 1);
     std::string path = abs + "/system.conf";
     if (!fs::exists(path) && !plt_WriteFileAtomic(path, kDefaultSettings))

@@ -98,7 +98,8 @@ bool sec_ParseFlags(const std::string &text, DWORD *attributes)
     return true;
 }
 
-// The token's groups from the settings; entries that cannot be read are skipped.
+// The token's groups from the settings (the rule of plt_IsAdministrator in
+// plt/root.h); entries that cannot be read are skipped.
 std::vector<SecGroup> sec_Groups()
 {
     std::string text = plt_GetSetting("groups", "\x01");
@@ -281,6 +282,27 @@ BOOL WINAPI EqualSid(PSID first, PSID second)
     return n == GetLengthSid(second) && std::memcmp(first, second, n) == 0;
 }
 
+namespace {
+
+// Whether the groups hold the SID as a group that counts for access.
+bool sec_HasGroup(const std::vector<SecGroup> &groups, const BYTE *sid, DWORD n)
+{
+    for (const SecGroup &g : groups) {
+        bool counts = (g.attributes & SE_GROUP_ENABLED) && !(g.attributes & SE_GROUP_USE_FOR_DENY_ONLY);
+        if (counts && g.sid.size() == n && std::memcmp(g.sid.data(), sid, n) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool plt_IsAdministrator()
+{
+    std::vector<BYTE> admins = sec_ParseSid("S-1-5-32-544");
+    return sec_HasGroup(sec_Groups(), admins.data(), (DWORD)admins.size());
+}
+
 BOOL WINAPI CheckTokenMembership(HANDLE token, PSID sid, PBOOL isMember)
 {
     if (!isMember || !IsValidSid(sid)) {
@@ -294,11 +316,6 @@ BOOL WINAPI CheckTokenMembership(HANDLE token, PSID sid, PBOOL isMember)
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    DWORD n = GetLengthSid(sid);
-    for (const SecGroup &g : sec_Groups()) {
-        bool counts = (g.attributes & SE_GROUP_ENABLED) && !(g.attributes & SE_GROUP_USE_FOR_DENY_ONLY);
-        if (counts && g.sid.size() == n && std::memcmp(g.sid.data(), sid, n) == 0)
-            *isMember = TRUE;
-    }
+    *isMember = sec_HasGroup(sec_Groups(), static_cast<const BYTE *>(sid), GetLengthSid(sid)) ? TRUE : FALSE;
     return TRUE;
 }

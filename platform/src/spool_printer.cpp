@@ -13,10 +13,10 @@ using namespace spl;
 
 namespace {
 
-// Whether the root's user is an administrator (system setting "admin").
+// Whether the root's user is an administrator (the root's identity rule).
 bool IsAdministrator()
 {
-    return plt_GetSettingInt("admin", 1) != 0;
+    return plt_IsAdministrator();
 }
 
 // This computer's name (system setting "computer").

@@ -1,5 +1,6 @@
 // Critical sections (a recursive pthread mutex inside the 40-byte record) and
 // thread-local slots.
+#include "sync_internal.h"
 #include "windows.h"
 
 #include <atomic>
@@ -65,11 +66,12 @@ BOOL WINAPI InitializeCriticalSectionAndSpinCount(LPCRITICAL_SECTION cs, DWORD)
     return TRUE;
 }
 
-// Takes the lock, waiting while another thread holds it.
+// Takes the lock, waiting while another thread holds it (in virtual time as
+// a wait without a time-out).
 void WINAPI EnterCriticalSection(LPCRITICAL_SECTION cs)
 {
-    if (cs)
-        pthread_mutex_lock(MutexOf(cs));
+    if (cs && pthread_mutex_trylock(MutexOf(cs)) != 0)
+        sync_EnterContended(MutexOf(cs));
 }
 
 // TRUE when the calling thread now owns the section (again, if it held it).
@@ -81,8 +83,10 @@ BOOL WINAPI TryEnterCriticalSection(LPCRITICAL_SECTION cs)
 // Gives up one level of the lock.
 void WINAPI LeaveCriticalSection(LPCRITICAL_SECTION cs)
 {
-    if (cs)
-        pthread_mutex_unlock(MutexOf(cs));
+    if (!cs)
+        return;
+    pthread_mutex_unlock(MutexOf(cs));
+    sync_LeftSection();
 }
 
 // Frees the lock and clears the record.

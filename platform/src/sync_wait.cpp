@@ -1,16 +1,30 @@
 // Waitable kernel objects (threads, events, mutexes, semaphores), the waits on
-// them, Sleep and the thread and process ids.
+// them, Sleep, the thread and process ids, and the threads of virtual time.
 //
-// All objects of this copy of the layer share one lock and one condition
-// variable: a change of any object wakes every waiter, which then looks again.
-// The handle table holds an object's id, not its address, so a handle closed
-// while another thread uses it can never reach freed memory.
+// All objects of the process (every copy of the layer) share one lock and one
+// condition variable: a change of any object wakes every waiter, which then
+// looks again. The handle table holds an object's id, not its address, so a
+// handle closed while another thread uses it can never reach freed memory.
+//
+// Virtual time moves at quiet points: each thread that takes part has a
+// record saying whether it is blocked in a wait and until when. One of them
+// has the run at a time; whatever may end a wait (a signal, a thread's end, a
+// change of the clock) makes the blocked threads ready to look at their wait
+// once more, and each gets the run in turn when the running one blocks. When
+// nobody runs or is ready, the clock moves to the earliest deadline and that
+// waiter gets the run.
+#include "kernel_internal.h"
 #include "plt/clock.h"
 #include "plt/handles.h"
+#include "sync_internal.h"
 #include "windows.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <pthread.h>
@@ -19,6 +33,7 @@
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define PLT_HAS_LSAN 1
@@ -35,6 +50,8 @@
 #endif
 
 namespace {
+
+struct Taker;
 
 struct SyncObject {
     PltHandleKind kind;
@@ -60,36 +77,273 @@ struct SyncObject {
     bool ended = false;
     pthread_t thread{};
     bool started = false;
+    Taker *taker = nullptr;  // a thread made in virtual time takes part in it
+};
+
+// A thread that takes part in virtual time, as the quiet points see it.
+struct Taker {
+    DWORD tid = 0;            // 0 until a new thread has reported its id
+    bool blocked = false;     // in a wait of the platform that cannot end yet
+    bool hasDeadline = false;
+    ULONGLONG deadline = 0;   // FILETIME units
+    bool timedOut = false;    // the clock reached the deadline
+    bool deadlocked = false;  // every taker was blocked and none had a deadline
+    bool temporary = false;   // a thread that takes part only while this wait lasts
+    bool ready = false;       // may go on, once it is given the run
+    bool sleeping = false;    // in Sleep: only the clock ends the wait
+    ULONGLONG readySince = 0; // order of becoming ready: the run goes to the earliest
+    // What it waits on, for the deadlock report.
+    const char *call = nullptr;
+    const HANDLE *handles = nullptr;
+    DWORD count = 0;
 };
 
 struct Dispatcher {
+    size_t size = sizeof(Dispatcher);  // checked by every copy that finds it
     std::mutex lock;
     std::condition_variable changed;
     std::map<uintptr_t, SyncObject *> objects;
     std::map<std::u16string, uintptr_t> names;
     uintptr_t nextId = 1;
+    std::vector<Taker *> takers;
+    // The taking-part thread that runs; the others wait for the run (ready)
+    // or in a wait (blocked). So a run in virtual time takes the same course
+    // every time, whatever the machine's load.
+    Taker *runner = nullptr;
+    ULONGLONG readyCount = 0;
+    // Threads in sync_EnterContended; a leaving thread wakes them only then.
+    std::atomic<int> sectionWaiters{0};
 };
 
-// Never destroyed: detached threads may still use it while the process exits.
-// A module that holds its own copy of this library can be unloaded, so the leak
-// checker is told that the dispatcher is meant to live on.
+// The process's one dispatcher, found by every copy of the layer through the
+// shared kernel record. Never destroyed: detached threads may still use it
+// while the process exits, and the copy that made it may be unloaded, so the
+// leak checker is told that it is meant to live on.
 Dispatcher &D()
 {
     static Dispatcher *d = [] {
+        KernelShared &k = kernel_Shared();
+        std::lock_guard<std::mutex> hold(k.lock);
+        auto *found = static_cast<Dispatcher *>(k.dispatcher);
+        if (found && found->size == sizeof(Dispatcher))
+            return found;
         Dispatcher *made = new Dispatcher;
 #if PLT_HAS_LSAN
         __lsan_ignore_object(made);
 #endif
+        if (!found)
+            k.dispatcher = made;  // a copy of another layout keeps its own
         return made;
     }();
     return *d;
 }
 
-// Real time a virtual-clock waiter lets pass without the clock moving before
-// it moves the clock to its own deadline.
-constexpr auto kVirtualGrace = std::chrono::milliseconds(20);
-// How often a virtual-clock waiter looks at the clock.
-constexpr auto kVirtualSlice = std::chrono::microseconds(500);
+// The record of a taking-part thread, or nullptr. Lock held.
+Taker *FindTakerLocked(Dispatcher &d, DWORD tid)
+{
+    for (Taker *t : d.takers)
+        if (t->tid == tid)
+            return t;
+    return nullptr;
+}
+
+void QuietPointLocked(Dispatcher &d);
+
+// A blocked thread may go on: a taking-part thread waits for the run, one
+// that takes part only in this wait goes on at once. Lock held.
+void MakeReadyLocked(Dispatcher &d, Taker *t)
+{
+    t->blocked = false;
+    if (!t->temporary && !t->ready) {
+        t->ready = true;
+        t->readySince = ++d.readyCount;
+    }
+}
+
+// With nobody running, the run goes to the thread that became ready first;
+// with nobody ready either, it is a quiet point. Lock held.
+void PassRunLocked(Dispatcher &d)
+{
+    if (d.runner)
+        return;
+    Taker *next = nullptr;
+    for (Taker *t : d.takers)
+        if (t->ready && (!next || t->readySince < next->readySince))
+            next = t;
+    if (next) {
+        next->ready = false;
+        d.runner = next;
+        d.changed.notify_all();
+        return;
+    }
+    QuietPointLocked(d);
+}
+
+// Drops a thread's record, and the run with it. Lock held.
+void DropTakerLocked(Dispatcher &d, Taker *t)
+{
+    d.takers.erase(std::remove(d.takers.begin(), d.takers.end(), t), d.takers.end());
+    if (d.runner == t)
+        d.runner = nullptr;
+    delete t;
+}
+
+// Something that may end a wait happened: every thread blocked on an object
+// or a lock (with sleepers, also those in Sleep) may go on and looks again,
+// so time cannot move past it meanwhile. Lock held.
+void WakeAllLocked(Dispatcher &d, bool sleepers = false)
+{
+    for (Taker *t : d.takers)
+        if (t->blocked && (sleepers || !t->sleeping))
+            MakeReadyLocked(d, t);
+    d.changed.notify_all();
+    PassRunLocked(d);
+}
+
+const char *KindName(int kind)
+{
+    switch (kind) {
+    case PLT_HANDLE_THREAD: return "thread";
+    case PLT_HANDLE_EVENT: return "event";
+    case PLT_HANDLE_MUTEX: return "mutex";
+    case PLT_HANDLE_SEMAPHORE: return "semaphore";
+    default: return "handle";
+    }
+}
+
+// One line naming every thread and what it waits on.
+std::string DeadlockLineLocked(Dispatcher &d)
+{
+    std::string line = "virtual clock: deadlock: every thread waits and none has a time-out:";
+    char part[128];
+    for (size_t i = 0; i < d.takers.size(); ++i) {
+        const Taker *t = d.takers[i];
+        std::snprintf(part, sizeof part, "%s thread %u in %s", i ? ";" : "", (unsigned)t->tid,
+                      t->call ? t->call : "a wait");
+        line += part;
+        for (DWORD h = 0; h < t->count; ++h) {
+            std::snprintf(part, sizeof part, "%s %s %p", h ? "," : " on", KindName(plt_HandleKind(t->handles[h])),
+                          t->handles[h]);
+            line += part;
+        }
+    }
+    return line + "\n";
+}
+
+// Called by a thread that has just blocked: when every taking-part thread is
+// blocked, virtual time moves to the earliest deadline and its waiters wake;
+// with no deadline at all nothing could ever happen, which is reported and
+// ends the waits. Lock held.
+void QuietPointLocked(Dispatcher &d)
+{
+    if (d.takers.empty() || d.runner || !plt_IsVirtualClock())
+        return;
+    bool any = false;
+    ULONGLONG earliest = 0;
+    for (const Taker *t : d.takers) {
+        if (!t->blocked)
+            return;
+        if (t->hasDeadline && (!any || t->deadline < earliest)) {
+            earliest = t->deadline;
+            any = true;
+        }
+    }
+    if (!any) {
+        std::fputs(DeadlockLineLocked(d).c_str(), stderr);
+        std::fflush(stderr);
+        for (Taker *t : d.takers) {
+            t->deadlocked = true;
+            MakeReadyLocked(d, t);
+        }
+        d.changed.notify_all();
+        PassRunLocked(d);
+        return;
+    }
+    // One waiter at a time, in the order the threads began to take part, so
+    // that waiters of one deadline run one after another at that same time
+    // and a run goes the same way each time.
+    clock_MoveTo(earliest);
+    ULONGLONG now = plt_NowFileTime();
+    for (Taker *t : d.takers)
+        if (t->hasDeadline && t->deadline <= now) {
+            t->timedOut = true;
+            MakeReadyLocked(d, t);
+            break;
+        }
+    d.changed.notify_all();
+    PassRunLocked(d);
+}
+
+// A wait in virtual time begins: the caller's record (a temporary one for a
+// thread that does not take part) with its deadline (none for ms = INFINITE).
+Taker *BeginVirtualWaitLocked(Dispatcher &d, DWORD ms, const char *call, const HANDLE *handles, DWORD count)
+{
+    DWORD tid = GetCurrentThreadId();
+    Taker *t = FindTakerLocked(d, tid);
+    if (!t) {
+        t = new Taker;
+        t->tid = tid;
+        t->temporary = true;
+        d.takers.push_back(t);
+    }
+    t->hasDeadline = ms != INFINITE;
+    t->deadline = t->hasDeadline ? plt_NowFileTime() + (ULONGLONG)ms * 10000ull : 0;
+    t->timedOut = t->deadlocked = false;
+    t->sleeping = call && std::strcmp(call, "Sleep") == 0;
+    t->call = call;
+    t->handles = handles;
+    t->count = count;
+    return t;
+}
+
+// The wait is over: the thread runs again (or leaves, if it took part only for the wait).
+void EndVirtualWaitLocked(Dispatcher &d, Taker *t)
+{
+    if (t->temporary) {
+        // Without it, the others may all be blocked now: a quiet point.
+        DropTakerLocked(d, t);
+        PassRunLocked(d);
+        return;
+    }
+    t->blocked = t->hasDeadline = t->timedOut = t->deadlocked = t->sleeping = false;
+    t->call = nullptr;
+    t->handles = nullptr;
+    t->count = 0;
+}
+
+// Waits until the thread may go on: a taking-part thread until it is given
+// the run (or virtual time ends), one taking part only in its wait until woken.
+void AwaitRunLocked(Dispatcher &d, std::unique_lock<std::mutex> &lock, Taker *t)
+{
+    for (;;) {
+        if (t->temporary ? !t->blocked : d.runner == t)
+            return;
+        if (!plt_IsVirtualClock()) {
+            t->blocked = t->ready = false;
+            if (d.runner == t)
+                d.runner = nullptr;
+            return;
+        }
+        d.changed.wait(lock);
+    }
+}
+
+// What a virtual wait's round found: 1 the wait ends with a time-out, 2 it
+// fails (deadlock), 0 the caller blocks and waits for a change.
+int BlockLocked(Dispatcher &d, std::unique_lock<std::mutex> &lock, Taker *t)
+{
+    if (t->deadlocked)
+        return 2;
+    if (t->timedOut || (t->hasDeadline && plt_NowFileTime() >= t->deadline))
+        return 1;
+    t->blocked = true;
+    t->ready = false;
+    if (d.runner == t)
+        d.runner = nullptr;
+    PassRunLocked(d);
+    AwaitRunLocked(d, lock, t);
+    return 0;
+}
 
 // Drops one reference; frees the object with the last one. Lock held.
 void ReleaseLocked(Dispatcher &d, SyncObject *o)
@@ -224,44 +478,50 @@ DWORD TryLocked(SyncObject **objs, DWORD count, bool waitAll, DWORD tid)
 }
 
 // Waits under the lock until TryLocked answers or the time-out passes.
-DWORD WaitLocked(Dispatcher &d, std::unique_lock<std::mutex> &lock, SyncObject **objs, DWORD count, bool waitAll,
-                 DWORD ms)
+DWORD WaitLocked(Dispatcher &d, std::unique_lock<std::mutex> &lock, SyncObject **objs, const HANDLE *handles,
+                 DWORD count, bool waitAll, DWORD ms)
 {
     DWORD tid = GetCurrentThreadId();
     DWORD r = TryLocked(objs, count, waitAll, tid);
     if (r != WAIT_TIMEOUT || ms == 0)
         return r;
+    if (plt_IsVirtualClock()) {
+        // Virtual time: the wait counts as blocked until a signal, or until
+        // the clock reaches its deadline at a quiet point.
+        Taker *t = BeginVirtualWaitLocked(d, ms, count == 1 ? "WaitForSingleObject" : "WaitForMultipleObjects",
+                                          handles, count);
+        for (;;) {
+            // Every wait of a deadlock fails, even one a failing thread then signals.
+            if (t->deadlocked) {
+                r = WAIT_FAILED;
+                break;
+            }
+            if ((r = TryLocked(objs, count, waitAll, tid)) != WAIT_TIMEOUT)
+                break;
+            if (!plt_IsVirtualClock() && ms != INFINITE)
+                break;  // switched to real time: the wait ends as timed out
+            int round = BlockLocked(d, lock, t);
+            if (round == 1)
+                break;
+            if (round == 2) {
+                r = WAIT_FAILED;
+                break;
+            }
+        }
+        EndVirtualWaitLocked(d, t);
+        if (r == WAIT_FAILED)
+            SetLastError(ERROR_POSSIBLE_DEADLOCK);
+        return r;
+    }
     if (ms == INFINITE) {
         while ((r = TryLocked(objs, count, waitAll, tid)) == WAIT_TIMEOUT)
             d.changed.wait(lock);
         return r;
     }
-    if (!plt_IsVirtualClock()) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while ((r = TryLocked(objs, count, waitAll, tid)) == WAIT_TIMEOUT) {
-            if (d.changed.wait_until(lock, deadline) == std::cv_status::timeout)
-                return TryLocked(objs, count, waitAll, tid);
-        }
-        return r;
-    }
-    // Virtual time: end at the virtual deadline; move the clock there when
-    // nobody else has moved it for the grace period.
-    ULONGLONG seen = plt_NowFileTime();
-    ULONGLONG deadline = seen + (ULONGLONG)ms * 10000ull;
-    auto lastMove = std::chrono::steady_clock::now();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while ((r = TryLocked(objs, count, waitAll, tid)) == WAIT_TIMEOUT) {
-        ULONGLONG now = plt_NowFileTime();
-        if (now >= deadline || !plt_IsVirtualClock())
-            return WAIT_TIMEOUT;
-        auto real = std::chrono::steady_clock::now();
-        if (now != seen) {
-            seen = now;
-            lastMove = real;
-        } else if (real - lastMove >= kVirtualGrace) {
-            plt_AdvanceClockTo(deadline);
-            continue;
-        }
-        d.changed.wait_for(lock, kVirtualSlice);
+        if (d.changed.wait_until(lock, deadline) == std::cv_status::timeout)
+            return TryLocked(objs, count, waitAll, tid);
     }
     return r;
 }
@@ -291,7 +551,7 @@ DWORD WaitHandles(DWORD count, const HANDLE *handles, bool waitAll, DWORD ms)
             SetLastError(ERROR_INVALID_PARAMETER);
         } else {
             std::unique_lock<std::mutex> lock(d.lock);
-            result = WaitLocked(d, lock, objs, count, waitAll, ms);
+            result = WaitLocked(d, lock, objs, handles, count, waitAll, ms);
         }
     }
     std::lock_guard<std::mutex> lock(d.lock);
@@ -327,9 +587,24 @@ void *ThreadMain(void *arg)
     {
         std::unique_lock<std::mutex> lock(d.lock);
         o->threadId = GetCurrentThreadId();
+        if (o->taker)
+            o->taker->tid = o->threadId;
         d.changed.notify_all();
-        while (o->suspendCount > 0)
-            d.changed.wait(lock);
+        // A suspended thread counts as waiting, with no deadline (after a
+        // deadlock has been reported, as running, so it is reported once).
+        // A thread of virtual time then starts once it is given the run.
+        while (o->suspendCount > 0) {
+            if (o->taker && !o->taker->deadlocked && plt_IsVirtualClock()) {
+                o->taker->call = "a suspended start";
+                BlockLocked(d, lock, o->taker);
+            } else {
+                d.changed.wait(lock);
+            }
+        }
+        if (o->taker) {
+            AwaitRunLocked(d, lock, o->taker);
+            EndVirtualWaitLocked(d, o->taker);
+        }
     }
     DWORD code = o->start(o->parameter);
     {
@@ -337,9 +612,15 @@ void *ThreadMain(void *arg)
         o->exitCode = code;
         o->ended = true;
         AbandonMutexesLocked(d, o->threadId);
+        // The thread's end takes it out of virtual time; its end may end waits.
+        Taker *t = FindTakerLocked(d, o->threadId);
+        if (t)
+            DropTakerLocked(d, t);
+        o->taker = nullptr;
         ReleaseLocked(d, o);  // the running thread's reference
+        WakeAllLocked(d);
+        PassRunLocked(d);
     }
-    d.changed.notify_all();
     return nullptr;
 }
 
@@ -449,10 +730,18 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T stackSize, LPTHREAD_STA
     o->parameter = parameter;
     o->suspendCount = (creationFlags & CREATE_SUSPENDED) ? 1 : 0;
     HANDLE h;
+    bool isVirtual = plt_IsVirtualClock();
     {
         std::lock_guard<std::mutex> lock(d.lock);
         h = NewHandleLocked(d, o);
         ++o->refs;  // the running thread's
+        if (isVirtual) {
+            // It takes part from now on, so time stands still until it first waits.
+            o->taker = new Taker;
+            d.takers.push_back(o->taker);
+            MakeReadyLocked(d, o->taker);
+            PassRunLocked(d);
+        }
     }
     pthread_attr_t attr;
     pthread_attr_init(&attr);
@@ -468,6 +757,9 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T stackSize, LPTHREAD_STA
     if (rc != 0) {
         {
             std::lock_guard<std::mutex> lock(d.lock);
+            if (o->taker)
+                DropTakerLocked(d, o->taker);
+            o->taker = nullptr;
             ReleaseLocked(d, o);  // the thread's reference; CloseHandle drops the last
         }
         CloseHandle(h);
@@ -499,8 +791,8 @@ DWORD WINAPI ResumeThread(HANDLE thread)
         if (o->suspendCount > 0)
             --o->suspendCount;
         ReleaseLocked(d, o);
+        WakeAllLocked(d);
     }
-    d.changed.notify_all();
     return previous;
 }
 
@@ -566,9 +858,9 @@ static BOOL SetEventState(HANDLE event, bool signalled)
         std::lock_guard<std::mutex> lock(d.lock);
         o->signalled = signalled;
         ReleaseLocked(d, o);
+        if (signalled)
+            WakeAllLocked(d);
     }
-    if (signalled)
-        d.changed.notify_all();
     return TRUE;
 }
 
@@ -606,6 +898,7 @@ BOOL WINAPI ReleaseMutex(HANDLE mutex)
             ok = FALSE;
         } else if (--o->recursion == 0) {
             o->ownerTid = 0;
+            WakeAllLocked(d);
         }
         ReleaseLocked(d, o);
     }
@@ -613,7 +906,6 @@ BOOL WINAPI ReleaseMutex(HANDLE mutex)
         SetLastError(ERROR_NOT_OWNER);
         return FALSE;
     }
-    d.changed.notify_all();
     return TRUE;
 }
 
@@ -649,6 +941,7 @@ BOOL WINAPI ReleaseSemaphore(HANDLE semaphore, LONG releaseCount, LPLONG previou
             if (previousCount)
                 *previousCount = o->count;
             o->count += releaseCount;
+            WakeAllLocked(d);
         }
         ReleaseLocked(d, o);
     }
@@ -656,16 +949,20 @@ BOOL WINAPI ReleaseSemaphore(HANDLE semaphore, LONG releaseCount, LPLONG previou
         SetLastError(ERROR_TOO_MANY_POSTS);
         return FALSE;
     }
-    d.changed.notify_all();
     return TRUE;
 }
 
-// Real mode sleeps; virtual mode moves the clock on at once and yields.
+// Real mode sleeps; in virtual mode the caller waits until the clock reaches
+// its deadline at a quiet point (Sleep(0) only yields).
 void WINAPI Sleep(DWORD milliseconds)
 {
-    if (plt_IsVirtualClock() && milliseconds != INFINITE) {
-        plt_AdvanceClock(milliseconds);
-        sched_yield();
+    if (milliseconds != 0 && plt_IsVirtualClock()) {
+        Dispatcher &d = D();
+        std::unique_lock<std::mutex> lock(d.lock);
+        Taker *t = BeginVirtualWaitLocked(d, milliseconds, "Sleep", nullptr, 0);
+        while (plt_IsVirtualClock() && BlockLocked(d, lock, t) == 0) {
+        }
+        EndVirtualWaitLocked(d, t);
         return;
     }
     if (milliseconds == 0) {
@@ -680,6 +977,82 @@ void WINAPI Sleep(DWORD milliseconds)
         if (milliseconds != INFINITE)
             return;
     }
+}
+
+// No APCs are queued on this platform, so an alertable sleep is a plain one.
+DWORD WINAPI SleepEx(DWORD milliseconds, BOOL)
+{
+    Sleep(milliseconds);
+    return 0;
+}
+
+DWORD WINAPI WaitForSingleObjectEx(HANDLE handle, DWORD milliseconds, BOOL)
+{
+    return WaitHandles(1, &handle, false, milliseconds);
+}
+
+DWORD WINAPI WaitForMultipleObjectsEx(DWORD count, const HANDLE *handles, BOOL waitAll, DWORD milliseconds, BOOL)
+{
+    return WaitHandles(count, handles, waitAll != FALSE, milliseconds);
+}
+
+// The calling thread takes part in virtual time (it switched to it).
+void sync_TakePart()
+{
+    Dispatcher &d = D();
+    std::lock_guard<std::mutex> lock(d.lock);
+    DWORD tid = GetCurrentThreadId();
+    Taker *t = FindTakerLocked(d, tid);
+    if (!t) {
+        t = new Taker;
+        t->tid = tid;
+        d.takers.push_back(t);
+    }
+    if (!d.runner)
+        d.runner = t;
+}
+
+// The clock changed from outside the waits: every waiter looks again.
+void sync_ClockChanged()
+{
+    Dispatcher &d = D();
+    std::lock_guard<std::mutex> lock(d.lock);
+    WakeAllLocked(d, true);
+}
+
+// Takes a held critical section's lock; in virtual time the caller counts as
+// waiting (with no deadline) until the holder gives it back.
+void sync_EnterContended(pthread_mutex_t *m)
+{
+    if (!plt_IsVirtualClock()) {
+        pthread_mutex_lock(m);
+        return;
+    }
+    Dispatcher &d = D();
+    std::unique_lock<std::mutex> lock(d.lock);
+    // Counted before the look, so a holder that leaves after it wakes this thread.
+    d.sectionWaiters.fetch_add(1, std::memory_order_seq_cst);
+    Taker *t = BeginVirtualWaitLocked(d, INFINITE, "EnterCriticalSection", nullptr, 0);
+    bool taken = false;
+    while (!(taken = pthread_mutex_trylock(m) == 0) && plt_IsVirtualClock())
+        if (BlockLocked(d, lock, t) == 2)
+            break;  // reported: the lock is then waited for as outside virtual time
+    EndVirtualWaitLocked(d, t);
+    d.sectionWaiters.fetch_sub(1, std::memory_order_seq_cst);
+    lock.unlock();
+    if (!taken)
+        pthread_mutex_lock(m);
+}
+
+// A critical section was left: threads waiting for one look again.
+void sync_LeftSection()
+{
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    Dispatcher &d = D();
+    if (d.sectionWaiters.load(std::memory_order_seq_cst) == 0)
+        return;
+    std::lock_guard<std::mutex> lock(d.lock);
+    WakeAllLocked(d);
 }
 
 // Lets another thread run.

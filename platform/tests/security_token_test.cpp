@@ -1,6 +1,7 @@
 // The process token over the root's groups: the size protocol of
 // GetTokenInformation, the group attributes of the "groups" setting, SIDs.
 #include <windows.h>
+#include <winspool.h>
 
 #include "plt/handles.h"
 #include "plt/root.h"
@@ -83,6 +84,77 @@ TEST_F(SecurityToken, DefaultGroupsFollowTheAdminSetting)
         CloseHandle(token);
         FreeSid(admins);
     }
+}
+
+// Rewrites the system settings with name set to value, or without it (nullptr).
+void PutSetting(const std::string &root, const std::string &name, const char *value)
+{
+    std::string path = root + "/system.conf", text, kept;
+    ASSERT_TRUE(plt_ReadFile(path, text));
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at + 1);
+        at = end == std::string::npos ? text.size() : end + 1;
+        if (line.compare(0, name.size() + 1, name + "=") != 0)
+            kept += line;
+    }
+    if (value)
+        kept += name + "=" + value + "\n";
+    ASSERT_TRUE(plt_WriteFileAtomic(path, kept));
+    ASSERT_TRUE(plt_SetSetting("identity_case", std::to_string(kept.size())));  // the settings are read again
+}
+
+// The administrator test of the token, the spooler and the registry answer
+// alike for every combination of "admin" and "groups".
+TEST_F(SecurityToken, AdministratorIsOneAnswerForTheTokenTheSpoolerAndTheRegistry)
+{
+    struct Case {
+        const char *admin;   // nullptr: not set
+        const char *groups;  // nullptr: not set
+        bool administrator;
+    };
+    const Case cases[] = {
+        {"1", nullptr, true},
+        {"0", nullptr, false},
+        {nullptr, nullptr, false},
+        {"2", nullptr, false},
+        {"yes", nullptr, false},
+        {"", nullptr, false},
+        {"0", "S-1-1-0,S-1-5-32-544", true},
+        {"1", "S-1-1-0,S-1-5-32-545", false},
+        {"1", "S-1-5-32-544:denyonly", false},
+        {"1", "S-1-5-32-544:disabled", false},
+        {nullptr, "S-1-5-32-544:disabled+enabled", true},
+        {"1", "", false},
+    };
+    PSID admins = Admins();
+    for (const Case &c : cases) {
+        std::string name = std::string("admin=") + (c.admin ? c.admin : "(none)") +
+                           " groups=" + (c.groups ? c.groups : "(none)");
+        PutSetting(Root(), "admin", c.admin);
+        PutSetting(Root(), "groups", c.groups);
+        EXPECT_EQ(plt_IsAdministrator(), c.administrator) << name;
+        BOOL member = 2;
+        ASSERT_TRUE(CheckTokenMembership(nullptr, admins, &member)) << name;
+        EXPECT_EQ(member != FALSE, c.administrator) << name << ": token";
+        PRINTER_DEFAULTSW server{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
+        HANDLE h = nullptr;
+        BOOL opened = OpenPrinterW(nullptr, &h, &server);
+        EXPECT_EQ(opened != FALSE, c.administrator) << name << ": spooler";
+        if (opened) {
+            ClosePrinter(h);
+        } else {
+            EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED) << name;
+        }
+        HKEY key = nullptr;
+        LSTATUS made = RegCreateKeyExW(HKEY_LOCAL_MACHINE, TEXT("SOFTWARE\\IdentityCheck"), 0, nullptr, 0, KEY_WRITE,
+                                       nullptr, &key, nullptr);
+        EXPECT_EQ(made, c.administrator ? ERROR_SUCCESS : ERROR_ACCESS_DENIED) << name << ": registry";
+        if (made == ERROR_SUCCESS)
+            RegCloseKey(key);
+    }
+    FreeSid(admins);
 }
 
 TEST_F(SecurityToken, FailuresAndBadArguments)

@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -138,6 +140,222 @@ TEST_F(SyncClockTest, SignalBeforeTheVirtualDeadlineEndsTheWait)
     WaitForSingleObject(t, INFINITE);
     CloseHandle(t);
     CloseHandle(e);
+}
+
+// The threads of the quiet-point tests: each runs a step and notes the
+// virtual tick count when the step is over.
+struct Step {
+    DWORD sleepMs = 0;          // Sleep this long, or
+    HANDLE waitOn = nullptr;    // wait on this (with waitMs), then
+    DWORD waitMs = INFINITE;
+    HANDLE setAfter = nullptr;  // set this
+    double computeSeconds = 0;  // or compute this long in real time
+    std::atomic<bool> *stop = nullptr;  // or sleep 100 ms rounds until this is set
+    DWORD result = 0;
+    DWORD error = 0;
+    ULONGLONG startTick = 0, endTick = 0;
+    std::atomic<int> *order = nullptr;
+    int place = 0;
+};
+
+DWORD WINAPI RunStep(LPVOID p)
+{
+    auto *s = static_cast<Step *>(p);
+    s->startTick = GetTickCount64();
+    if (s->computeSeconds > 0) {
+        auto real = RealClock::now();
+        while (RealSecondsSince(real) < s->computeSeconds) {
+        }
+    } else if (s->stop) {
+        while (!s->stop->load())
+            Sleep(100);
+    } else if (s->waitOn) {
+        s->result = WaitForSingleObject(s->waitOn, s->waitMs);
+        s->error = GetLastError();
+    } else {
+        Sleep(s->sleepMs);
+    }
+    s->endTick = GetTickCount64();
+    if (s->order)
+        s->place = ++*s->order;
+    if (s->setAfter)
+        SetEvent(s->setAfter);
+    return 0;
+}
+
+// Starts a thread for each step and waits until all have ended.
+void RunSteps(std::vector<Step *> steps)
+{
+    std::vector<HANDLE> threads;
+    for (Step *s : steps)
+        threads.push_back(CreateThread(nullptr, 0, RunStep, s, 0, nullptr));
+    for (HANDLE t : threads) {
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(WaitForSingleObject(t, INFINITE), WAIT_OBJECT_0);
+        CloseHandle(t);
+    }
+}
+
+TEST_F(SyncClockTest, TimeStandsStillWhileAThreadComputes)
+{
+    plt_UseVirtualClock(0);
+    std::atomic<bool> stop{false};
+    Step computer, sleeper;
+    computer.computeSeconds = 0.2;
+    sleeper.stop = &stop;
+    HANDLE t = CreateThread(nullptr, 0, RunStep, &sleeper, 0, nullptr);
+    RunSteps({&computer});
+    stop = true;
+    EXPECT_EQ(WaitForSingleObject(t, INFINITE), WAIT_OBJECT_0);
+    CloseHandle(t);
+    EXPECT_EQ(computer.endTick, computer.startTick) << "the sleeper's rounds moved the clock meanwhile";
+}
+
+TEST_F(SyncClockTest, SleepAndTheWaitItEndsWakeAtTheSameVirtualTime)
+{
+    plt_UseVirtualClock(0);
+    ULONGLONG start = GetTickCount64();
+    HANDLE e = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    Step sleeper, waiter;
+    sleeper.sleepMs = 5000;
+    sleeper.setAfter = e;
+    waiter.waitOn = e;
+    RunSteps({&sleeper, &waiter});
+    EXPECT_EQ(waiter.result, WAIT_OBJECT_0);
+    EXPECT_EQ(sleeper.endTick, start + 5000);
+    EXPECT_EQ(waiter.endTick, start + 5000);
+    EXPECT_EQ(GetTickCount64(), start + 5000);
+    CloseHandle(e);
+}
+
+TEST_F(SyncClockTest, EarliestDeadlineWakesFirstAndEqualOnesTogether)
+{
+    plt_UseVirtualClock(0);
+    ULONGLONG start = GetTickCount64();
+    std::atomic<int> order{0};
+    const DWORD sleeps[] = {300, 100, 200, 200};
+    Step steps[4];
+    std::vector<Step *> all;
+    for (int i = 0; i < 4; ++i) {
+        steps[i].sleepMs = sleeps[i];
+        steps[i].order = &order;
+        all.push_back(&steps[i]);
+    }
+    RunSteps(all);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(steps[i].endTick, start + sleeps[i]) << i;
+    }
+    EXPECT_EQ(steps[1].place, 1);
+    EXPECT_TRUE((steps[2].place == 2 && steps[3].place == 3) || (steps[2].place == 3 && steps[3].place == 2));
+    EXPECT_EQ(steps[0].place, 4);
+    EXPECT_EQ(GetTickCount64(), start + 300);
+}
+
+TEST_F(SyncClockTest, SignalBeforeTheDeadlineWinsAndTheTimeOutNeverFires)
+{
+    plt_UseVirtualClock(0);
+    ULONGLONG start = GetTickCount64();
+    HANDLE e = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    Step setter, waiter;
+    setter.sleepMs = 300;
+    setter.setAfter = e;
+    waiter.waitOn = e;
+    waiter.waitMs = 1000;
+    RunSteps({&setter, &waiter});
+    EXPECT_EQ(waiter.result, WAIT_OBJECT_0);
+    EXPECT_EQ(waiter.endTick, start + 300);
+    EXPECT_EQ(GetTickCount64(), start + 300) << "the clock went on to the time-out";
+    CloseHandle(e);
+}
+
+// A thread holding a critical section while it sleeps: the thread that waits
+// to enter counts as waiting, so the sleep ends and the section is handed over.
+TEST_F(SyncClockTest, WaitingToEnterACriticalSectionLetsTimeMove)
+{
+    plt_UseVirtualClock(0);
+    ULONGLONG start = GetTickCount64();
+    struct Held {
+        CRITICAL_SECTION cs;
+        HANDLE entered;
+    } held;
+    InitializeCriticalSection(&held.cs);
+    held.entered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE t = CreateThread(
+        nullptr, 0,
+        [](LPVOID p) -> DWORD {
+            auto *h = static_cast<Held *>(p);
+            EnterCriticalSection(&h->cs);
+            SetEvent(h->entered);
+            Sleep(500);
+            LeaveCriticalSection(&h->cs);
+            return 0;
+        },
+        &held, 0, nullptr);
+    ASSERT_EQ(WaitForSingleObject(held.entered, INFINITE), WAIT_OBJECT_0);
+    EnterCriticalSection(&held.cs);
+    EXPECT_EQ(GetTickCount64(), start + 500);
+    LeaveCriticalSection(&held.cs);
+    EXPECT_EQ(WaitForSingleObject(t, INFINITE), WAIT_OBJECT_0);
+    CloseHandle(t);
+    CloseHandle(held.entered);
+    DeleteCriticalSection(&held.cs);
+}
+
+// A thread made suspended waits for its start: time moves past it.
+TEST_F(SyncClockTest, SuspendedThreadLetsTimeMove)
+{
+    plt_UseVirtualClock(0);
+    ULONGLONG start = GetTickCount64();
+    Step step;
+    step.sleepMs = 50;
+    HANDLE t = CreateThread(nullptr, 0, RunStep, &step, CREATE_SUSPENDED, nullptr);
+    ASSERT_NE(t, nullptr);
+    Sleep(100);
+    EXPECT_EQ(GetTickCount64(), start + 100);
+    EXPECT_EQ(ResumeThread(t), 1u);
+    EXPECT_EQ(WaitForSingleObject(t, INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(step.endTick, start + 150);
+    CloseHandle(t);
+}
+
+TEST_F(SyncClockTest, DeadlockOfTwoThreadsIsReportedAtOnceNamingBoth)
+{
+    plt_UseVirtualClock(0);
+    HANDLE a = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE b = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    // Each waits for the event the other would set once its own wait ended.
+    Step first, second;
+    first.waitOn = b;
+    first.setAfter = a;
+    second.waitOn = a;
+    second.setAfter = b;
+    auto real = RealClock::now();
+    testing::internal::CaptureStderr();
+    DWORD ids[2] = {};
+    HANDLE threads[2] = {CreateThread(nullptr, 0, RunStep, &first, 0, &ids[0]),
+                         CreateThread(nullptr, 0, RunStep, &second, 0, &ids[1])};
+    ASSERT_NE(threads[0], nullptr);
+    ASSERT_NE(threads[1], nullptr);
+    // The test's own wait is part of the deadlock too; once the threads' waits
+    // have failed they end.
+    EXPECT_EQ(WaitForMultipleObjects(2, threads, TRUE, INFINITE), WAIT_FAILED);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_POSSIBLE_DEADLOCK);
+    EXPECT_EQ(WaitForMultipleObjects(2, threads, TRUE, INFINITE), WAIT_OBJECT_0);
+    std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_LT(RealSecondsSince(real), 1.0);
+    EXPECT_EQ(first.result, WAIT_FAILED);
+    EXPECT_EQ(first.error, (DWORD)ERROR_POSSIBLE_DEADLOCK);
+    EXPECT_EQ(second.result, WAIT_FAILED);
+    EXPECT_EQ(second.error, (DWORD)ERROR_POSSIBLE_DEADLOCK);
+    EXPECT_NE(report.find("deadlock"), std::string::npos) << report;
+    EXPECT_NE(report.find("thread " + std::to_string(ids[0]) + " in WaitForSingleObject on event"), std::string::npos)
+        << report;
+    EXPECT_NE(report.find("thread " + std::to_string(ids[1]) + " in WaitForSingleObject on event"), std::string::npos)
+        << report;
+    for (HANDLE t : threads)
+        CloseHandle(t);
+    CloseHandle(a);
+    CloseHandle(b);
 }
 
 TEST_F(SyncClockTest, TickCountWrapsAfter49Days)

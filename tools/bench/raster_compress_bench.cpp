@@ -1,13 +1,21 @@
 // The raster line encoder on whole 600-dpi A4 pages (4992 x 7040 dots) of four
-// kinds, beside memcpy of the same page and zlib at level 1. Counters: bytes
-// per second of page, encoded size and its ratio to the page.
+// kinds, on its wide and its portable path, beside memcpy of the same page,
+// zlib at level 1 and a plain delta-row coder (each line against the one
+// before, as PCL's mode 3 codes it). Counters: bytes per second of page,
+// encoded size and its ratio to the page. At the end a table gives, per kind
+// of page, the encoder's CPU time as a multiple of memcpy's and how many times
+// faster it is than zlib and the delta-row coder, each beside its target.
+#include "pls_compress.h"
 #include "rst.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -103,6 +111,63 @@ void BM_Encoder(benchmark::State &state)
     SetCounters(state, total);
 }
 
+// The encoder held to its portable path (no wide instructions).
+void BM_EncoderPortable(benchmark::State &state)
+{
+    pls_UseWideInstructions(FALSE);
+    BM_Encoder(state);
+    pls_UseWideInstructions(TRUE);
+}
+
+// Delta-row coding of line against prev (both n bytes): each stretch of up to
+// eight changed bytes is a command byte (count - 1 in the top three bits, the
+// offset from the end of the last stretch in the low five, 31 meaning offset
+// bytes follow, 255 while more follow), then the new bytes.
+size_t DeltaRowLine(const BYTE *line, const BYTE *prev, DWORD n, BYTE *out)
+{
+    size_t o = 0;
+    for (DWORD i = 0, last = 0; i < n;) {
+        if (line[i] == prev[i]) {
+            i++;
+            continue;
+        }
+        DWORD start = i;
+        while (i < n && i - start < 8 && line[i] != prev[i]) {
+            i++;
+        }
+        DWORD offset = start - last;
+        out[o++] = (BYTE)((i - start - 1) << 5 | (offset < 31 ? offset : 31));
+        for (offset = offset < 31 ? 0 : offset - 31 + 1; offset > 0; offset -= offset > 255 ? 255 : offset) {
+            out[o++] = (BYTE)(offset > 255 ? 255 : offset - 1);
+        }
+        memcpy(out + o, line + start, i - start);
+        o += i - start;
+        last = i;
+    }
+    return o;
+}
+
+void BM_DeltaRow(benchmark::State &state)
+{
+    const std::vector<BYTE> &page = Page((int)state.range(0));
+    // Worst case of a line: every byte changed, a command per eight bytes.
+    std::vector<BYTE> out((size_t)(kLineBytes + kLineBytes / 8 + 8) * kHeight);
+    const std::vector<BYTE> seed(kLineBytes, 0);
+    size_t total = 0;
+    for (auto _ : state) {
+        total = 0;
+        const BYTE *prev = seed.data();
+        for (DWORD y = 0; y < kHeight; y++) {
+            const BYTE *line = page.data() + (size_t)y * kLineBytes;
+            total += DeltaRowLine(line, prev, kLineBytes, out.data() + total);
+            prev = line;
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    SetCounters(state, total);
+}
+
 void BM_Memcpy(benchmark::State &state)
 {
     const std::vector<BYTE> &page = Page((int)state.range(0));
@@ -134,7 +199,98 @@ void BM_Zlib1(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_Encoder)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncoderPortable)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memcpy)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Zlib1)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeltaRow)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+namespace {
+
+// The console report, keeping the CPU seconds per iteration of every run by
+// benchmark and kind of page.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        // With repetitions the median of each benchmark is kept (the machine
+        // may be shared), else its one run.
+        for (const Run &run : runs) {
+            if (run.error_occurred || run.iterations <= 0) {
+                continue;
+            }
+            const double seconds = run.cpu_accumulated_time / (double)run.iterations;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                medians_[run.run_name.function_name][run.report_label] = seconds;
+            } else if (run.run_type == Run::RT_Iteration) {
+                seconds_[run.run_name.function_name][run.report_label] = seconds;
+            }
+        }
+    }
+
+    // The ratios per kind of page beside their targets; answers the number of
+    // ratios outside their targets (0 when a benchmark was filtered out).
+    int PrintRatios()
+    {
+        static const double kMostTimesMemcpy[] = {10.0, 4.0, 2.5, 10.0};
+        const double kTimesFasterThanZlib = 5.0;
+        int missed = 0;
+        std::printf("\n%-9s %-9s %14s %14s %16s %14s\n", "page", "path", "x memcpy", "zlib-1 / enc",
+                    "delta-row / enc", "enc ms");
+        for (const char *path : {"BM_Encoder", "BM_EncoderPortable"}) {
+            for (int kind = 0; kind < 4; kind++) {
+                const char *name = kKindNames[kind];
+                double enc = Seconds(path, name), copy = Seconds("BM_Memcpy", name);
+                double zlib = Seconds("BM_Zlib1", name), delta = Seconds("BM_DeltaRow", name);
+                if (enc <= 0 || copy <= 0 || zlib <= 0 || delta <= 0) {
+                    continue;
+                }
+                // Targets are set for the path the processor takes.
+                bool judged = std::string(path) == "BM_Encoder";
+                bool ok = enc / copy <= kMostTimesMemcpy[kind] && zlib / enc >= kTimesFasterThanZlib && delta / enc > 1.0;
+                missed += judged && !ok;
+                std::printf("%-9s %-9s %6.2f (<=%4.1f) %7.1f (>=%.0f) %9.2f (>1) %11.3f %s\n", name,
+                            judged ? "wide" : "portable", enc / copy, kMostTimesMemcpy[kind], zlib / enc,
+                            kTimesFasterThanZlib, delta / enc, enc * 1000.0, judged ? (ok ? "ok" : "MISSED") : "");
+            }
+        }
+        return missed;
+    }
+
+private:
+    typedef std::map<std::string, std::map<std::string, double>> Table;
+
+    double Seconds(const std::string &function, const std::string &label)
+    {
+        for (const Table *table : {&medians_, &seconds_}) {
+            auto f = table->find(function);
+            if (f != table->end()) {
+                auto l = f->second.find(label);
+                if (l != f->second.end()) {
+                    return l->second;
+                }
+            }
+        }
+        return 0;
+    }
+
+    Table medians_;
+    Table seconds_;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    benchmark::Shutdown();
+    return 0;
+}

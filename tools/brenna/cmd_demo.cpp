@@ -1,6 +1,6 @@
 // brenna demo: the main job in a throwaway system root, as a table of small
-// steps: make the root, install the sample printer, list it, show its driver
-// and capture a RAW job.
+// steps: make the root, install the sample printer, list it, show its driver,
+// capture a RAW job, draw and print a test page, and open a device context.
 #include "commands.h"
 
 #include "windows.h"
@@ -12,7 +12,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,6 +22,8 @@ namespace brenna {
 
 int RunRoot(int argc, char **argv);
 int RunPrinter(int argc, char **argv);
+int RunPdl(int argc, char **argv);
+int RunHost(int argc, char **argv);
 int RunGdi(int argc, char **argv);
 
 namespace {
@@ -33,10 +34,39 @@ const char kSampleModel[] = "brk2040.ddd";
 // The job's bytes: a PJL frame around nothing, as the driver's header and trailer would frame a page.
 const char kJobBytes[] = "\x1b%-12345X@PJL JOB NAME=\"brenna demo\"\r\n@PJL EOJ\r\n\x1b%-12345X";
 
+// The test page as page-description library calls: an A4 sheet with a frame,
+// grey steps, a hatched box, a disc and a dashed diagonal.
+const char kTestPage[] =
+    "KR_Initialize {size=296 dots=[600 600] resolution=[600 600] w24=[600 600] w28=7200 largest=21260 duplex=1} "
+    "{size=552 printer=1 path=\"C:\\\\drv\\\\krpdlIS.dll\"} {size=236 language=8} {output=4} {size=268} "
+    "{size=264 name=\"KRDL\"}\n"
+    "KR_StartJob 2\nKR_SetRasterSmoothingMode 0 0\n"
+    "KR_SendJobHeader \"\\x1b%-12345X@PJL JOB NAME=\\\"brenna demo\\\" MODE=PRINTER\\r\\n@PJL SET COPIES=1\\r\\n"
+    "@PJL SET QTY=1\\r\\n@PJL ENTER LANGUAGE=KRDL\\r\\n\"\n"
+    "KR_SetPatternResolution 300\n"
+    "KR_StartPage {size=20 colour=1 dots=[4961 7016] one=1 width=4960.63 height=7015.75} {size=552 printer=1} "
+    "{size=48 paper=2 tray=1}\n"
+    "KR_SetColorParameter {output=4}\nKR_SetAxis 1 0 0 1 0 0\nKR_InitClip\n"
+    "KR_SetSolidColor 3 3 <ff>\nKR_SetLineWidth 24\nKR_SetLineJoin 2\nKR_SetDrawMode 1\n"
+    "KR_DrawRectangle 240 240 4720 6776 1\nKR_SetDrawMode 2\n"
+    "KR_SetSolidColor 2 3 <20>\nKR_DrawRectangle 480 600 1280 1400 1\n"
+    "KR_SetSolidColor 2 3 <60>\nKR_DrawRectangle 1280 600 2080 1400 1\n"
+    "KR_SetSolidColor 2 3 <a0>\nKR_DrawRectangle 2080 600 2880 1400 1\n"
+    "KR_SetSolidColor 2 3 <e0>\nKR_DrawRectangle 2880 600 3680 1400 1\n"
+    "KR_SetSolidColor 2 3 <ff>\nKR_DrawRectangle 3680 600 4480 1400 1\n"
+    "KR_SetHatchPattern (0,0) 2 3 3 0 <ff> <00> 1 5\nKR_DrawRectangle 480 1800 2280 3600 1\n"
+    "KR_SetSolidColor 3 3 <ff>\nKR_SetDrawMode 3\nKR_SetSolidColor 2 3 <80>\n"
+    "KR_DrawCircleArc 3580 2700 900 0 360\n"
+    "KR_SetLineType 6 0 2 [120 60]\nKR_DrawLine 2 [480 4000 4480 6400]\n"
+    "KR_ShowPage\nKR_EndPage {size=48 paper=2 tray=1}\n"
+    "KR_SendJobTrailer \"\\x1b%-12345X@PJL EOJ NAME=\\\"brenna demo\\\"\\r\\n\\x1b%-12345X\"\n"
+    "KR_EndJob\nKR_Finalize\n";
+
 struct Demo {
     std::string dir;     // the throwaway root
     std::string model;   // host path of the model description
     DWORD job = 0;
+    bool sample = false; // the compiled sample model is installed
 };
 
 // Runs a subcommand with words as its arguments; answers its exit status.
@@ -67,6 +97,7 @@ bool FindModel(Demo &d)
     std::string sample = std::string(BRENNA_MODELS_DIR) + "/" + kSampleModel;
     if (fs::is_regular_file(sample, ec)) {
         d.model = sample;
+        d.sample = true;
         std::printf("sample model %s\n", sample.c_str());
         return true;
     }
@@ -149,12 +180,40 @@ bool PrintRawJob(Demo &d)
     return job.state == "completed" && bytes == kJobBytes;
 }
 
+// Draws the test page through the page-description library into a job file.
+bool DrawTestPage(Demo &d)
+{
+    if (!d.sample) {
+        std::printf("  (the placeholder model names no page-description library)\n");
+        return true;
+    }
+    std::string calls = d.dir + "/testpage.calls";
+    if (!plt_WriteFileAtomic(calls, kTestPage))
+        return false;
+    return Run(RunPdl, {"run", calls, "--printer", kPrinterName, "-o", d.dir + "/testpage.prn", "--out",
+                        d.dir + "/sheets"}) == 0;
+}
+
+// Prints the test page's job through the host module on the simulated printer.
+bool PrintTestPage(Demo &d)
+{
+    if (!d.sample)
+        return true;
+    if (Run(RunHost, {"run", d.dir + "/testpage.prn", "--out", d.dir + "/printed"}) != 0)
+        return false;
+    // The printer printed the page as the library rendered it.
+    std::string printed, rendered;
+    bool ok = plt_ReadFile(d.dir + "/printed/page0001.pbm", printed) &&
+              plt_ReadFile(d.dir + "/sheets/sheet0001.pbm", rendered) && printed == rendered;
+    std::printf("  the printed page %s the rendered sheet\n", ok ? "is" : "is NOT");
+    return ok;
+}
+
 // Shows what the graphics driver tells GDI of a device context on the sample
 // printer, loaded through the GDI host; needs the compiled sample model.
 bool ShowDeviceContext(Demo &d)
 {
-    if (d.model.size() < 4 || d.model.compare(d.model.size() - std::strlen(kSampleModel), std::string::npos,
-                                              kSampleModel) != 0) {
+    if (!d.sample) {
         std::printf("  (the placeholder model has no papers: no device context)\n");
         return true;
     }
@@ -173,6 +232,8 @@ const Step kSteps[] = {
     {"list the printers", ListPrinters},
     {"show the printer's driver (level 3)", ShowDriver},
     {"print a RAW job and read it back from the spool folder", PrintRawJob},
+    {"draw a test page through the page-description library", DrawTestPage},
+    {"print the test page through the host module", PrintTestPage},
     {"open a device context through the graphics driver (brenna gdi info)", ShowDeviceContext},
 };
 

@@ -35,8 +35,14 @@ namespace {
 
 // Bytes handed in with one PYX_Write call, as a port-side component would.
 const DWORD kChunk = 65536;
-// Polls of 100 ms of virtual time before the run gives up on an unfinished job.
-const int kIdlePolls = 36000;
+// Virtual time between two looks at the module. Virtual time moves only
+// while the module's threads wait too, so the looks never hurry the worker.
+const DWORD kLookMs = 100;
+// Virtual time in which nothing moves (no byte taken, no packet, no page, no
+// reply) before the run gives up: longer than any wait of the worker's (the
+// longest, a printer warming up, is 300 s), so only a job that cannot go on
+// reaches it.
+const ULONGLONG kStillMs = 600000;
 // Every unsolicited status on, ahead of the job's own PJL.
 const char kUstatusOn[] = "\x1b%-12345X@PJL USTATUS DEVICE=ON\r\n@PJL USTATUS JOB=ON\r\n@PJL USTATUS PAGE=ON\r\n";
 
@@ -48,27 +54,64 @@ bool WriteAll(const fs::path &path, const std::string &text)
     return (bool)file;
 }
 
-// Hands bytes to the module, again while it takes nothing, gathering replies.
-bool Feed(HANDLE handle, const BYTE *data, size_t length, std::string &replies)
+// Takes the queued replies.
+void TakeReplies(HANDLE handle, std::string &replies)
+{
+    BYTE buffer[4096];
+    DWORD got = 0;
+    while (PYX_Read(handle, buffer, sizeof(buffer), &got) && got)
+        replies.append((const char *)buffer, got);
+}
+
+// Tells whether the job moved since the last look: the pages printed, the
+// replies, the free slots of the ring (not the packets: the worker asks the
+// printer for its status all the while it waits).
+class Progress {
+public:
+    Progress(SimPrinter *printer, HostContext *context) : printer_(printer), context_(context) {}
+    // TRUE when something moved since the last look (or kStillMs have not yet passed).
+    bool Moving(size_t replies)
+    {
+        size_t pages;
+        {
+            std::lock_guard<std::mutex> hold(printer_->lock);
+            pages = printer_->printed.size();
+        }
+        DWORD free = pls_CountFreeSlots(context_);
+        ULONGLONG now = GetTickCount64();
+        if (pages != pages_ || replies != replies_ || free != free_ || !since_) {
+            pages_ = pages, replies_ = replies, free_ = free, since_ = now;
+            return true;
+        }
+        return now - since_ < kStillMs;
+    }
+
+private:
+    SimPrinter *printer_;
+    HostContext *context_;
+    size_t pages_ = 0, replies_ = 0;
+    DWORD free_ = 0;
+    ULONGLONG since_ = 0;
+};
+
+// Hands bytes to the module, again while it takes nothing, gathering replies;
+// FALSE when the module stops taking them (nothing moves for kStillMs).
+bool Feed(HANDLE handle, Progress &progress, const BYTE *data, size_t length, std::string &replies)
 {
     size_t pos = 0;
-    int stalls = 0;
-    while (pos < length && stalls < kIdlePolls) {
+    while (pos < length) {
         DWORD n = length - pos < kChunk ? (DWORD)(length - pos) : kChunk;
         DWORD took = 0;
         if (!PYX_Write(handle, data + pos, n, &took))
             return false;
         pos += took;
-        BYTE buffer[4096];
-        DWORD got = 0;
-        while (PYX_Read(handle, buffer, sizeof(buffer), &got) && got)
-            replies.append((const char *)buffer, got);
-        if (took)
-            stalls = 0;
-        else
-            ++stalls, Sleep(100);
+        TakeReplies(handle, replies);
+        if (!progress.Moving(replies.size() + pos))
+            return false;
+        if (!took)
+            Sleep(kLookMs);
     }
-    return pos == length;
+    return true;
 }
 
 // What the command line asks for.
@@ -159,7 +202,8 @@ std::string OutcomeLine(const std::string &replies, size_t printed, int &status)
 // TRUE while the worker still has a job or a page of one.
 bool Busy(HostContext *context)
 {
-    return context->sessionOpen || dev_WorkerJob(context) || pls_CountFreeSlots(context) != HST_PAGE_RING;
+    return __atomic_load_n(&context->sessionOpen, __ATOMIC_ACQUIRE) || dev_WorkerJob(context) ||
+           pls_CountFreeSlots(context) != HST_PAGE_RING;
 }
 
 } // namespace
@@ -182,6 +226,7 @@ int RunHostRun(int argc, char **argv)
         return Fail("host run: " + error);
 
     plt_UseVirtualClock(0);
+    const ULONGLONG started = plt_NowFileTime();
     SimPrinter *printer = sim_New();
     if (!printer)
         return Fail("cannot make the simulated printer");
@@ -197,26 +242,27 @@ int RunHostRun(int argc, char **argv)
     HostContext *context = (HostContext *)handle;
     std::string replies;
     int status = 0;
-    if (!Feed(handle, (const BYTE *)kUstatusOn, sizeof(kUstatusOn) - 1, replies) ||
-        !Feed(handle, (const BYTE *)stream.data(), stream.size(), replies)) {
+    Progress progress(printer, context);
+    if (!Feed(handle, progress, (const BYTE *)kUstatusOn, sizeof(kUstatusOn) - 1, replies) ||
+        !Feed(handle, progress, (const BYTE *)stream.data(), stream.size(), replies)) {
         std::cerr << "the module stopped taking the job stream\n";
         status = 1;
     }
-    // The worker prints what it has; a job the stream leaves open never ends.
-    int polls = 0;
-    for (; polls < kIdlePolls && Busy(context) && !(context->nesting && !context->sessionOpen); ++polls) {
-        Sleep(100);
-        BYTE buffer[4096];
-        DWORD got = 0;
-        while (PYX_Read(handle, buffer, sizeof(buffer), &got) && got)
-            replies.append((const char *)buffer, got);
+    // The worker prints every page it has, also those of a job the stream
+    // leaves open; the wait ends once the module has nothing left, or once
+    // nothing has moved for kStillMs (such a job never ends).
+    while (Busy(context) && progress.Moving(replies.size() + stream.size())) {
+        Sleep(kLookMs);
+        TakeReplies(handle, replies);
     }
-    if (Busy(context)) {
+    TakeReplies(handle, replies);
+    if (Busy(context) || context->nesting) {
         std::cerr << "the job did not end (the stream may end inside a job)\n";
         status = 1;
     }
     if (!PYX_Close(handle))
         status = Fail("PYX_Close failed");
+    const ULONGLONG elapsedMs = (plt_NowFileTime() - started) / 10000;
 
     // The pages the printer printed, in order.
     std::vector<SimPage> printed;
@@ -250,6 +296,8 @@ int RunHostRun(int argc, char **argv)
     std::vector<std::string> violations = sim_Violations(printer);
     for (const std::string &line : sim_ViolationSummary(violations))
         std::printf("printer: %s\n", line.c_str());
+    // The same job takes the same virtual time in every run.
+    std::printf("virtual time: %llu.%03u s\n", (unsigned long long)(elapsedMs / 1000), (unsigned)(elapsedMs % 1000));
     if (!WriteAll(out / "pages.txt", index) || !WriteAll(out / "ustatus.txt", replies) ||
         !WriteAll(out / "packets.txt", sim_PacketLog(printer))) {
         std::cerr << "cannot write the logs in " << out.string() << "\n";

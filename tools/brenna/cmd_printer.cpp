@@ -311,7 +311,19 @@ int RunAdd(int argc, char **argv)
     HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
     if (!h)
         return Fail("cannot create printer '" + o.name + "': " + ErrorText(GetLastError()));
+    // The page-description library is staged apart and installed under the name
+    // the model gives it, so that the driver loads it by name.
+    std::string pdlError;
+    std::string pdl = PdlLibraryOfPrinter(h, pdlError);
     ClosePrinter(h);
+    if (!pdl.empty()) {
+        fs::path from = fs::path(BRENNA_DRIVER_STAGE) / "pdl" / "krpdl.dll";
+        if (!fs::is_regular_file(from, ec))
+            return Fail("the driver stage folder has no pdl/krpdl.dll (build the modules first)");
+        if (!Install(from, pdl, error))
+            return Fail(error);
+        staged.push_back(pdl);
+    }
     std::printf("printer '%s' added: driver '%s', data file %s, %zu driver files\n", o.name.c_str(),
                 plt_ToUtf8(driverName).c_str(), modelFile.c_str(), staged.size());
     return 0;

@@ -19,6 +19,7 @@ int RunSettings(int argc, char **argv);
 int RunCaps(int argc, char **argv);
 int RunJobHeader(int argc, char **argv);
 int RunFavourites(int argc, char **argv);
+int RunPdl(int argc, char **argv);
 int RunGdi(int argc, char **argv);
 
 const char kNoRootMessage[] = "BRENNA_ROOT names no system root (make one with: brenna root init DIR)";
@@ -69,7 +70,10 @@ const char kModelHelp[] =
 
 const char kDemoHelp[] =
     "usage: brenna demo\n"
-    "Runs the main job on the sample model in a system root of its own, which it removes.\n" EXIT_STATUS_TEXT;
+    "Runs the main job on the sample model in a system root of its own, which it removes:\n"
+    "installs the printer, prints a RAW job, draws a test page through the page-description\n"
+    "library and prints it through the host module on the simulated printer, and opens a\n"
+    "device context on the printer through the graphics driver.\n" EXIT_STATUS_TEXT;
 
 const char kItemHelp[] =
     "usage: brenna item get FILE ITEM\n"
@@ -141,6 +145,16 @@ const char kFavouritesHelp[] =
     "show  favourite N (1 to 99) with its settings\n"
     "  --user USER  another user's store (the root's user)\n" EXIT_STATUS_TEXT;
 
+const char kPdlHelp[] =
+    "usage: brenna pdl run CALLS --printer NAME -o JOB.prn [--out DIR]\n"
+    "Plays the page-description library calls of CALLS (one a line, as the library logs\n"
+    "them; lines starting with # are notes) through the library the printer's model names,\n"
+    "loaded by name as the driver loads it, on a RAW job of the printer.\n"
+    "  -o JOB.prn  the job's bytes (written only when every call succeeded)\n"
+    "  --out DIR   the rendered sheets, as sheetNNNN.pbm and sheetNNNN.png\n"
+    "A line that does not read as a call, or a call the library refuses, stops the run with\n"
+    "its line number.\n" EXIT_STATUS_TEXT;
+
 const char kGdiHelp[] =
     "usage: brenna gdi info --printer NAME [ID=VALUE...]\n"
     "       brenna gdi layout --printer NAME [ID=VALUE...] [--pages N]\n"
@@ -157,19 +171,23 @@ const Command kCommands[] = {
     {"root", "root init DIR                       make a new system root", kRootHelp, RunRoot},
     {"printer", "printer add|list|show|remove|data ...  install, show and remove printers; their printer data",
      kPrinterHelp, RunPrinter},
-    {"model", "model compile|dump|check|session ... build, show and check model descriptions", kModelHelp, RunModel},
+    {"model", "model compile|dump|check|session ... build, show and check model descriptions", kModelHelp,
+     RunModel},
     {"demo", "demo                                run the main job on the sample model", kDemoHelp, RunDemo},
     {"item", "item get|set FILE ITEM [VALUE]      read or change a setting in a block file", kItemHelp, RunItem},
-    {"host", "host pjl | parse|run JOB.prn --out DIR  talk PJL to the host module; a job's pages as PBM", kHostHelp,
-     RunHost},
-    {"settings", "settings defaults|check --printer NAME [ID=VALUE...]  default settings; check changes", kSettingsHelp,
-     RunSettings},
-    {"caps", "caps --printer NAME [DC_NAME] [ID=VALUE...]  what DrvDeviceCapabilities answers", kCapsHelp, RunCaps},
+    {"host", "host pjl | parse|run JOB.prn --out DIR  talk PJL to the host module; a job's pages as PBM",
+     kHostHelp, RunHost},
+    {"settings", "settings defaults|check --printer NAME [ID=VALUE...]  default settings; check changes",
+     kSettingsHelp, RunSettings},
+    {"caps", "caps --printer NAME [DC_NAME] [ID=VALUE...]  what DrvDeviceCapabilities answers", kCapsHelp,
+     RunCaps},
     {"jobheader", "jobheader --printer NAME [ID=VALUE...]  the job header sent for the printer's settings",
      kJobHeaderHelp, RunJobHeader},
-    {"favourites", "favourites list|show --printer NAME [--user USER] [N]  a user's stored favourites", kFavouritesHelp,
-     RunFavourites},
-    {"gdi", "gdi info|layout --printer NAME [ID=VALUE...]  what the graphics driver tells GDI, where pages land",
+    {"favourites", "favourites list|show --printer NAME [--user USER] [N]  a user's stored favourites",
+     kFavouritesHelp, RunFavourites},
+    {"pdl", "pdl run CALLS --printer NAME -o JOB.prn [--out DIR]  play library calls into a job; its sheets",
+     kPdlHelp, RunPdl},
+    {"gdi", "gdi info|layout --printer NAME [ID=VALUE...]  what GDI is told; where the pages land",
      kGdiHelp, RunGdi},
 };
 

@@ -40,4 +40,8 @@ bool LinkedFileOf(const std::string &model, std::string &linked, std::string &er
 // model session: a model description as the driver's session sees it (cmd_model_session.cpp).
 int RunModelSession(int argc, char **argv);
 
+// The page-description library's file name for a printer's model (from model
+// string 12, cmd_pdl.cpp); "" with an error when it names none.
+std::string PdlLibraryOfPrinter(void *printer, std::string &error);
+
 } // namespace brenna

@@ -149,6 +149,10 @@ typedef struct PswPrinted {
 // The page size the printer gives a page: internal paper code and size in
 // dots; FALSE for a custom size of zero or one that overflows 16 bits.
 BOOL psw_PageSize(const PswPage *page, BYTE *code, WORD *width, WORD *height);
+// The orientation the printer has a stream paper in: 0 portrait, 1 landscape
+// (the map has A4, Letter, B5 and A5 only landscape), -1 for a paper it lacks.
+// The custom paper 255 is portrait.
+INT psw_PaperOrientation(BYTE paper);
 // The duplex class of a page: 0 none, 1 two-page sheets, 2 four-page groups.
 DWORD psw_DuplexClass(const PswPage *page);
 

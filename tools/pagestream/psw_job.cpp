@@ -271,6 +271,17 @@ BOOL psw_PageSize(const PswPage *page, BYTE *code, WORD *width, WORD *height)
     return FALSE;
 }
 
+// Orientation of a stream paper in the map.
+INT psw_PaperOrientation(BYTE paper)
+{
+    for (const PaperMap &m : kPaperMap) {
+        if (m.id == paper) {
+            return m.portrait >= 0 ? 0 : 1;
+        }
+    }
+    return -1;
+}
+
 // Duplex class of a page.
 DWORD psw_DuplexClass(const PswPage *page)
 {

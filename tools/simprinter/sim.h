@@ -105,6 +105,10 @@ struct SimPrinter {
     std::deque<std::vector<BYTE>> replies;
     DWORD writeCalls, readCalls;
     BOOL sessionOpen;
+    // Since the last open packet a channel fault struck (the host may have
+    // lost an exchange) or the open was answered with the device in use: the
+    // host may then start again with an open packet inside the session.
+    BOOL mayReopen;
     BOOL sequenceKnown;
     BYTE sequence;
     std::vector<std::string> violations;

@@ -60,6 +60,7 @@ SimPrinter *sim_New()
     p->rawKept = TRUE;
     p->writeCalls = p->readCalls = 0;
     p->sessionOpen = FALSE;
+    p->mayReopen = FALSE;
     p->sequenceKnown = FALSE;
     p->sequence = 0;
     p->state = SIM_STATE_READY;
@@ -378,9 +379,13 @@ static void sim_Packet(SimPrinter *p, const BYTE *packet, DWORD total)
     if (kind->fixed && std::memcmp(payload, kind->fixed, n) != 0)
         sim_Note(p, "'%c' packet: unexpected payload", letter);
     if (letter == '@') {
-        if (p->sessionOpen)
+        // An open packet restarts the session after an exchange the host may
+        // have lost or a device-in-use answer (the host then opens again);
+        // otherwise a second open inside a session is the host's fault.
+        if (p->sessionOpen && !p->mayReopen)
             sim_Note(p, "'@' packet inside a session");
         p->sessionOpen = TRUE;
+        p->mayReopen = FALSE;
     } else if (!p->sessionOpen) {
         sim_Note(p, "'%c' packet outside a session", letter);
     }
@@ -395,6 +400,10 @@ static void sim_Packet(SimPrinter *p, const BYTE *packet, DWORD total)
         block[0] = 'J';
         block[2] = sim_Lasts(&p->busyLeft) ? 1 : 0;
         sim_Reply(p, letter, block);
+        // A device in use: the host may go on with the exchange (a status
+        // request) or wait and send the open packet again (a job).
+        if (block[2])
+            p->mayReopen = TRUE;
         break;
     }
     case 'A': p->sessionOpen = FALSE; break;
@@ -541,6 +550,8 @@ BOOL WINAPI sim_Write(LPVOID user, LPCVOID data, DWORD length, LPDWORD written)
     const DWORD call = ++p->writeCalls;
     *written = 0;
     const SimFault *fault = sim_ChannelFault(p, sim_IsWriteFault, call);
+    if (fault)
+        p->mayReopen = TRUE;
     if (fault && fault->kind == SIM_FAULT_WRITE_FAIL)
         return FALSE;
     DWORD take = length;
@@ -562,6 +573,8 @@ BOOL WINAPI sim_Read(LPVOID user, LPVOID buffer, DWORD length, LPDWORD got)
     const DWORD call = ++p->readCalls;
     *got = 0;
     const SimFault *fault = sim_ChannelFault(p, sim_IsReadFault, call);
+    if (fault)
+        p->mayReopen = TRUE;
     if (fault && fault->kind == SIM_FAULT_READ_FAIL) {
         if (!p->replies.empty())
             p->replies.pop_front();

@@ -14,7 +14,9 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <thread>
 #include <string>
@@ -62,9 +64,33 @@ std::vector<BYTE> MakeJob(std::vector<BYTE> &bits, DWORD pages, bool dense)
     return out;
 }
 
-// Waits a moment of real time: the virtual clock moves only with the module's
-// own waits, so that the virtual time measured is the module's.
+// Waits a moment of real time, while the worker is held outside the
+// platform's waits (nothing can move virtual time then).
 void RealPause() { std::this_thread::sleep_for(std::chrono::microseconds(200)); }
+// Waits a millisecond of virtual time: the clock moves only at quiet points,
+// to the earliest deadline, so the looks do not change the module's timing.
+void VirtualPause() { Sleep(1); }
+
+// Resident bytes of the process now (not its peak).
+double ResidentMiB()
+{
+    long pages = 0, resident = 0;
+    FILE *f = std::fopen("/proc/self/statm", "r");
+    if (f) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return (double)resident * (double)sysconf(_SC_PAGESIZE) / 1048576.0;
+}
+
+// Peak resident bytes of the process so far.
+double PeakMiB()
+{
+    rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    return (double)usage.ru_maxrss / 1024.0;
+}
 
 // CPU time of the process in seconds.
 double CpuSeconds()
@@ -78,7 +104,7 @@ double CpuSeconds()
 // With hold, the worker is kept from the device until the whole job (at most
 // ten pages) is parsed, so that the virtual time measured is the device side's
 // alone; answers the virtual milliseconds from the start of the printing.
-double RunJob(const std::vector<BYTE> &stream, DWORD pages, bool hold, size_t *printed)
+double RunJob(const std::vector<BYTE> &stream, DWORD pages, bool hold, size_t *printed, double *printedMiB = nullptr)
 {
     SimPrinter *printer = sim_New();
     sim_SetRasterDecoder(printer, NULL);
@@ -94,8 +120,12 @@ double RunJob(const std::vector<BYTE> &stream, DWORD pages, bool hold, size_t *p
         DWORD n = stream.size() - pos < 65536 ? (DWORD)(stream.size() - pos) : 65536;
         PYX_Write(handle, stream.data() + pos, n, &took);
         pos += took;
-        if (!took)
-            RealPause();
+        if (!took) {
+            if (hold)
+                RealPause();
+            else
+                VirtualPause();
+        }
     }
     if (hold) {
         start = plt_NowFileTime();
@@ -108,12 +138,18 @@ double RunJob(const std::vector<BYTE> &stream, DWORD pages, bool hold, size_t *p
                 !dev_WorkerJob(context))
                 break;
         }
-        RealPause();
+        VirtualPause();
     }
     const double ms = (double)(plt_NowFileTime() - start) / 10000.0;
     {
         std::lock_guard<std::mutex> lock(printer->lock);
         *printed = printer->printed.size();
+        // The printer keeps a copy of every page it printed.
+        size_t bytes = 0;
+        for (const SimPage &page : printer->printed)
+            bytes += page.data.capacity() + page.bitmap.capacity();
+        if (printedMiB)
+            *printedMiB = (double)bytes / 1048576.0;
     }
     PYX_Close(handle);
     sim_Free(printer);
@@ -130,29 +166,40 @@ void BM_JobThroughHostModule(benchmark::State &state)
     std::vector<BYTE> bits;
     std::vector<BYTE> ten = MakeJob(bits, 10, dense);
     std::vector<BYTE> twenty = MakeJob(bits, 20, dense);
-    double virtualMs = 0, cpu = 0;
+    double virtualMs = 0, cpu = 0, printedMiB = 0;
     size_t printedTen = 0, printedAll = 0, printed = 0;
     for (auto _ : state) {
         virtualMs += RunJob(ten, 10, true, &printed);
         printedTen += printed;
         const double before = CpuSeconds();
-        RunJob(twenty, 20, false, &printed);
+        RunJob(twenty, 20, false, &printed, &printedMiB);
         cpu += CpuSeconds() - before;
         printedAll += printed;
     }
     state.counters["pages_per_minute_virtual"] = printedTen ? printedTen / (virtualMs / 60000.0) : 0;
     state.counters["cpu_ms_per_page"] = printedAll ? cpu * 1000.0 / printedAll : 0;
+    // What the run holds besides the module: its two jobs' streams and page
+    // bitmap, and the printer's copies of the twenty pages it printed.
+    state.counters["input_MiB"] = (double)(ten.capacity() + twenty.capacity() + bits.capacity()) / 1048576.0;
+    state.counters["printer_pages_MiB"] = printedMiB;
+    state.counters["peak_rss_MiB"] = PeakMiB();
 }
 BENCHMARK(BM_JobThroughHostModule)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// Peak memory (maximum resident set) with ten dense pages held in the ring:
-// the worker is held at its first packet so that nothing leaves the ring.
+// Memory with ten dense pages held in the ring: the worker is held at its
+// first packet so that nothing leaves the ring. The module's share is what the
+// process's resident set grew by from before the module was opened to the
+// full ring (its raster buffers and records; the simulated printer, held, has
+// printed nothing); the rest is the benchmark's own input (the job's stream
+// and page bitmap) and what earlier benchmarks of the run left resident. The
+// peak is that of the whole run so far.
 void BM_PeakMemoryTenDenseSlots(benchmark::State &state)
 {
     plt_UseVirtualClock(0);
     std::vector<BYTE> bits;
     std::vector<BYTE> stream = MakeJob(bits, 12, true);
     for (auto _ : state) {
+        const double before = ResidentMiB();
         SimPrinter *printer = sim_New();
         sim_SetRasterDecoder(printer, NULL);
         HANDLE handle = NULL;
@@ -167,15 +214,21 @@ void BM_PeakMemoryTenDenseSlots(benchmark::State &state)
             stalls = took ? 0 : stalls + 1;
         }
         const int held = HST_PAGE_RING - pls_CountFreeSlots(context);
-        rusage usage = {};
-        getrusage(RUSAGE_SELF, &usage);
         ULONGLONG ringBytes = 0;
         for (PageSlot *slot : context->pages)
             if (slot)
                 ringBytes += slot->rasterBytes;
+        const double module = ResidentMiB() - before;
+        const double raster = (double)ringBytes / 1048576.0;
         state.counters["slots_held"] = held;
-        state.counters["ring_raster_MiB"] = (double)ringBytes / 1048576.0;
-        state.counters["peak_rss_MiB"] = (double)usage.ru_maxrss / 1024.0;
+        state.counters["ring_raster_MiB"] = raster;
+        state.counters["module_MiB"] = module;
+        state.counters["module_per_raster"] = raster > 0 ? module / raster : 0;
+        state.counters["input_MiB"] = (double)(stream.capacity() + bits.capacity()) / 1048576.0;
+        state.counters["rest_MiB"] = before;
+        state.counters["peak_rss_MiB"] = PeakMiB();
+        if (raster > 0 && module > raster * 1.1)
+            state.SkipWithError("the module holds more than its raster plus 10%");
         PYX_JobCancel(handle);
         printer->lock.unlock();
         PYX_Close(handle);

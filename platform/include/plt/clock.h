@@ -1,23 +1,46 @@
 // The one clock behind Sleep, the waits, the tick counts, the performance
 // counter and the system and local time.
 //
-// Real by default. The virtual clock is for tests and for the command line:
-// - Time stands still until something advances it: plt_AdvanceClock, Sleep(ms)
-//   (which advances the time by ms at once and then yields, so a worker loop
-//   with 100-ms sleeps runs at full speed and counts its rounds exactly), or a
-//   waiter as below.
-// - WaitForSingleObject/WaitForMultipleObjects with a finite time-out wait for
-//   real until the object is signalled or the virtual time reaches the
-//   deadline (re-checked whenever the clock moves). When the virtual time has
-//   not moved for a short real grace period (20 ms), the waiter advances it
-//   to its own deadline itself, so a time-out ends even when nobody else moves
-//   the clock. A time-out of 0 only looks; INFINITE waits for the signal.
+// Real by default. The virtual clock is for tests and for the command line.
+// It is a discrete-event clock: time stands still while any thread that takes
+// part in it runs, and moves only at a quiet point, when every one of them is
+// blocked in a wait of this platform.
+// - Taking part: the thread that switches to virtual time, and every thread
+//   made with CreateThread while it is on, until the thread ends. Another
+//   thread that waits in virtual time takes part only while that wait lasts.
+// - Blocked: in Sleep/SleepEx, WaitForSingleObject(Ex) or
+//   WaitForMultipleObjects(Ex) with a time-out (a deadline) or INFINITE, in
+//   EnterCriticalSection of a section another thread holds, or suspended
+//   (the last three without a deadline). A time-out of 0 only looks.
+// - At a quiet point the clock moves straight to the earliest deadline among
+//   the waiters, and exactly a waiter of that deadline wakes, timed out; the
+//   other waiters of the same deadline wake one by one at the next quiet
+//   points, at that same time, in the order their threads began to take
+//   part. A wait that ends by a signal ends at the virtual time it was
+//   signalled. No real time passes in between: a waiter sleeps until woken.
+// - When every taking-part thread is blocked and none has a deadline, nothing
+//   can ever happen: one line on standard error names each thread and what it
+//   waits on, and the waits answer WAIT_FAILED with ERROR_POSSIBLE_DEADLOCK.
+// - One taking-part thread runs at a time: a thread that a signal or its
+//   deadline lets go on waits until the running one blocks, and the threads
+//   that may go on run in the order they became free to. So a run takes the
+//   same course, and the same virtual time, whatever the machine's load.
+// - A thread blocked outside this platform (a C++ mutex, a pipe read) counts
+//   as running: it holds time still and keeps the others from running. The
+//   system's code waits through the platform only; the stand-in's own
+//   internal locks are held briefly. A thread that does not take part is not
+//   waited for: what only it could end counts as a deadlock.
+// - The calls that move the clock explicitly, for tests and for processes
+//   that share the clock: plt_UseVirtualClock, plt_AdvanceClock,
+//   plt_AdvanceClockTo and plt_SetVirtualTickCount (the tick count only).
+//   Waiters look again after each.
 // - The tick count starts at PLT_VIRTUAL_TICK_START when the virtual clock
 //   starts and moves with the time; it can be set for wrap-around tests.
 // The clock state is kept in a small shared file of the system root
 // ("clock.state"), so every module of a process (each with its own copy of
 // this layer) sees one clock, and so do processes that run at the same time
-// on one root. A process that finds the file of a process that has ended
+// on one root; the quiet points are those of one process, and a process that
+// moves the clock from outside does so with the calls above. A process that finds the file of a process that has ended
 // starts afresh in the setting's mode. Without a root the state is this
 // copy's own.
 //

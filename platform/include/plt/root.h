@@ -1,6 +1,7 @@
 // The system root: the one folder that holds all state this platform keeps
 // (drives, registry, printers, forms, spool, clock and identity settings).
-// Its location comes from the environment variable BRENNA_ROOT.
+// Its location comes from the environment variable BRENNA_ROOT, read once while
+// the program loads (before any thread runs), or from plt_InitRoot.
 #pragma once
 
 #include <string>
@@ -9,7 +10,8 @@
 std::string plt_RootDir();
 
 // Makes a new system root in dir (folders and the default system settings) and
-// points BRENNA_ROOT at it for this process. Answers false when dir cannot be made.
+// makes it this process's root (and BRENNA_ROOT, for the programs it starts).
+// Call it before starting threads. Answers false when dir cannot be made.
 bool plt_InitRoot(const std::string &dir);
 
 // A value of the root's system settings ("system.conf", one "name=value" a line),
@@ -18,6 +20,19 @@ std::string plt_GetSetting(const std::string &name, const std::string &fallback 
 long long plt_GetSettingInt(const std::string &name, long long fallback);
 // Stores a system setting; answers false when the file cannot be written.
 bool plt_SetSetting(const std::string &name, const std::string &value);
+
+// The identity of the root's user, the one rule that the process token, the
+// spooler and the registry all follow:
+// - The token's groups are the setting "groups" when it is present (see
+//   win_security.h for its form); otherwise Everyone, BUILTIN\Users and
+//   Authenticated Users, and BUILTIN\Administrators when "admin" is exactly "1".
+// - The user is an administrator exactly when BUILTIN\Administrators
+//   (S-1-5-32-544) is among those groups, enabled and not for deny only. So
+//   "groups" overrides "admin" everywhere, and an absent, "0" or damaged
+//   "admin" gives no administrator.
+// An administrator may administer printers and the print server and write
+// HKEY_LOCAL_MACHINE; CheckTokenMembership answers the same for the group.
+bool plt_IsAdministrator();
 
 // Writes a file atomically (temporary file in the same folder, then rename), so a
 // crash never leaves a half-written store. Creates missing parent folders.

@@ -1,0 +1,2 @@
+// A function Windows does not have.
+BOOL WINAPI GlobalTidy(HGLOBAL mem);

@@ -1,0 +1,2 @@
+// A constant of another value than Windows gives it.
+#define MAX_PATH 256

@@ -1,0 +1,1351 @@
+// Drawing the library's calls onto a page with cairo, antialiasing off so that
+// edges fall on exact dots. Shapes are drawn into a coverage mask over their
+// box and then combined dot by dot with the page by the brush and the ROP, so
+// that patterns and the AND, OR and XOR ROPs behave as on the device.
+#include "krl.h"
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include <jpeglib.h>
+
+namespace {
+
+// Dot operations the ROPs come down to, on light values (255 white).
+enum KrlOp : BYTE { OP_COPY, OP_AND, OP_OR, OP_XOR, OP_BLACK, OP_WHITE, OP_INVERT, OP_NOP };
+
+// The operation of a ROP; known is false for a ROP drawn as copy.
+KrlOp RopOp(WORD kind, DWORD rop, bool &known)
+{
+    known = true;
+    if (kind == 1) {
+        // Two-operand codes: 13 copy pen, 1 black, 16 white, 6 invert, 7 XOR, 9 AND, 15 OR, 11 no-op.
+        switch (rop) {
+        case 13: return OP_COPY;
+        case 1: return OP_BLACK;
+        case 16: return OP_WHITE;
+        case 6: return OP_INVERT;
+        case 7: return OP_XOR;
+        case 9: return OP_AND;
+        case 15: return OP_OR;
+        case 11: return OP_NOP;
+        default: break;
+        }
+    } else if (kind == 2 || kind == 3) {
+        // ROP3 bytes; of a ROP4 its foreground byte.
+        switch (rop & 0xFF) {
+        case 0xF0:
+        case 0xCC: return OP_COPY;
+        case 0x00: return OP_BLACK;
+        case 0xFF: return OP_WHITE;
+        case 0x55: return OP_INVERT;
+        case 0x5A:
+        case 0x66: return OP_XOR;
+        case 0x88:
+        case 0xA0: return OP_AND;
+        case 0xEE:
+        case 0xFA: return OP_OR;
+        case 0xAA: return OP_NOP;
+        default: break;
+        }
+    }
+    known = false;
+    return OP_COPY;
+}
+
+BYTE Apply(KrlOp op, BYTE src, BYTE dst)
+{
+    switch (op) {
+    case OP_AND: return src & dst;
+    case OP_OR: return src | dst;
+    case OP_XOR: return src ^ dst;  // on colour values, as GDI: a white source inverts
+    case OP_BLACK: return 0;
+    case OP_WHITE: return 255;
+    case OP_INVERT: return static_cast<BYTE>(~dst);
+    case OP_NOP: return dst;
+    default: return src;
+    }
+}
+
+BYTE Grey(const BYTE rgb[3])
+{
+    return static_cast<BYTE>((rgb[0] * 30u + rgb[1] * 59u + rgb[2] * 11u + 50u) / 100u);
+}
+
+// 16 x 16 ordered-dither matrix, built once from the 2 x 2 recursion.
+struct Bayer {
+    BYTE t[16][16];
+    Bayer()
+    {
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                int v = 0;
+                for (int bit = 0; bit < 4; ++bit) {
+                    int bx = (x >> bit) & 1, by = (y >> bit) & 1;
+                    v |= ((bx ^ by) << (7 - 2 * bit)) | (by << (6 - 2 * bit));
+                }
+                // v runs over 0..255 once each; thresholds 1..255.
+                t[y][x] = static_cast<BYTE>(1 + v * 255 / 256);
+            }
+    }
+};
+const Bayer kBayer;
+
+// Hatch styles on an 8 x 8 cell: 0 horizontal, 1 vertical, 2 forward
+// diagonal, 3 backward diagonal, 4 cross, 5 diagonal cross.
+bool HatchOn(BYTE style, int x, int y)
+{
+    x &= 7;
+    y &= 7;
+    switch (style) {
+    case 0: return y == 0;
+    case 1: return x == 0;
+    case 2: return x == y;
+    case 3: return x == 7 - y;
+    case 4: return x == 0 || y == 0;
+    default: return x == y || x == 7 - y;
+    }
+}
+
+// Render dots per pattern cell.
+int CellScale(const KrlSession *s)
+{
+    WORD res = s->page.patternResolution;
+    if (!res || res >= s->renderX)
+        return 1;
+    return std::max(1, static_cast<int>((s->renderX + res / 2) / res));
+}
+
+// The brush's colour at a dot; false where a transparent background leaves the page alone.
+bool BrushAt(const KrlSession *s, const KrlBrush &b, int x, int y, const BYTE *&rgb)
+{
+    if (b.kind == KRL_BRUSH_SOLID) {
+        rgb = b.fore;
+        return true;
+    }
+    int scale = CellScale(s);
+    int cx = (x - b.originX) / scale, cy = (y - b.originY) / scale;
+    if (x < b.originX)
+        cx = -((b.originX - x + scale - 1) / scale);
+    if (y < b.originY)
+        cy = -((b.originY - y + scale - 1) / scale);
+    bool on;
+    if (b.kind == KRL_BRUSH_HATCH) {
+        on = HatchOn(b.hatchStyle, cx, cy);
+    } else {
+        int w = b.width ? b.width : 1, h = b.height ? b.height : 1;
+        int px = ((cx % w) + w) % w, py = ((cy % h) + h) % h;
+        if (b.kind == KRL_BRUSH_RASTER) {
+            rgb = &b.cells[(static_cast<size_t>(py) * w + px) * 3];
+            return true;
+        }
+        on = b.cells[static_cast<size_t>(py) * w + px] != 0;
+    }
+    if (on) {
+        rgb = b.fore;
+        return true;
+    }
+    rgb = b.back;
+    return b.opaqueBack;
+}
+
+bool ClipAt(const KrlPage &p, int x, int y)
+{
+    return p.clipMask.empty() || p.clipMask[static_cast<size_t>(y) * p.width + x] != 0;
+}
+
+// Puts a colour at a dot of the page by the ROP.
+void PutDot(KrlPage &p, KrlOp op, int x, int y, const BYTE rgb[3])
+{
+    if (p.colour) {
+        BYTE *d = &p.pixels[(static_cast<size_t>(y) * p.width + x) * 3];
+        for (int c = 0; c < 3; ++c)
+            d[c] = Apply(op, rgb[c], d[c]);
+    } else {
+        BYTE *d = &p.pixels[static_cast<size_t>(y) * p.width + x];
+        *d = Apply(op, Grey(rgb), *d);
+    }
+}
+
+KrlOp CurrentOp(const KrlPage &p)
+{
+    bool known;
+    return RopOp(p.ropKind, p.rop, known);
+}
+
+// The axis and the scale to render dots as one matrix; false when it is singular.
+bool DeviceMatrix(const KrlPage &p, cairo_matrix_t &m)
+{
+    cairo_matrix_init(&m, p.scaleX * p.axis[0], p.scaleY * p.axis[1], p.scaleX * p.axis[2], p.scaleY * p.axis[3],
+                      p.scaleX * p.axis[4], p.scaleY * p.axis[5]);
+    double det = m.xx * m.yy - m.xy * m.yx;
+    return std::isfinite(det) && std::fabs(det) > 1e-12 && std::isfinite(m.x0) && std::isfinite(m.y0);
+}
+
+// Sets the scratch context's matrix to the axis; false when it is singular
+// (the path then gets nothing, as every point would fall on one dot).
+bool UseAxis(KrlPage &p)
+{
+    cairo_matrix_t m;
+    if (!DeviceMatrix(p, m))
+        return false;
+    cairo_set_matrix(p.path, &m);
+    return true;
+}
+
+// Resets the scratch context after a cairo error; the path is lost.
+bool PathHealthy(KrlPage &p, std::string &why)
+{
+    if (cairo_status(p.path) == CAIRO_STATUS_SUCCESS)
+        return true;
+    why = std::string("the path could not be built: ") + cairo_status_to_string(cairo_status(p.path));
+    cairo_destroy(p.path);
+    p.path = cairo_create(p.scratch);
+    p.hasPoint = false;
+    return false;
+}
+
+// The box of dots [x0, x1) x [y0, y1) a shape may touch, within page and clip.
+bool ShapeBox(const KrlPage &p, double pad, int &x0, int &y0, int &x1, int &y1)
+{
+    double ax, ay, bx, by;
+    cairo_identity_matrix(p.path);
+    cairo_path_extents(p.path, &ax, &ay, &bx, &by);
+    if (!(ax <= bx && ay <= by))
+        return false;
+    double l = std::floor(ax - pad) - 1, t = std::floor(ay - pad) - 1;
+    double r = std::ceil(bx + pad) + 1, b = std::ceil(by + pad) + 1;
+    x0 = static_cast<int>(std::max<double>(l, p.clipLeft));
+    y0 = static_cast<int>(std::max<double>(t, p.clipTop));
+    x1 = static_cast<int>(std::min<double>(r, p.clipRight));
+    y1 = static_cast<int>(std::min<double>(b, p.clipBottom));
+    return x0 < x1 && y0 < y1;
+}
+
+// Combines a coverage mask over a box with the page through a brush.
+void CombineMask(KrlSession *s, cairo_surface_t *mask, int x0, int y0, const KrlBrush &brush)
+{
+    KrlPage &p = s->page;
+    cairo_surface_flush(mask);
+    const BYTE *data = cairo_image_surface_get_data(mask);
+    int stride = cairo_image_surface_get_stride(mask);
+    int w = cairo_image_surface_get_width(mask), h = cairo_image_surface_get_height(mask);
+    KrlOp op = CurrentOp(p);
+    for (int y = 0; y < h; ++y) {
+        const BYTE *row = data + static_cast<size_t>(y) * stride;
+        for (int x = 0; x < w; ++x) {
+            if (row[x] < 128 || !ClipAt(p, x0 + x, y0 + y))
+                continue;
+            const BYTE *rgb;
+            if (BrushAt(s, brush, x0 + x, y0 + y, rgb))
+                PutDot(p, op, x0 + x, y0 + y, rgb);
+        }
+    }
+}
+
+enum PaintKind { PAINT_FILL = 1, PAINT_STROKE = 2 };
+
+// Paints the scratch context's current path: filled and/or stroked.
+void PaintPath(KrlSession *s, int kinds)
+{
+    KrlPage &p = s->page;
+    cairo_matrix_t m;
+    bool axisOk = DeviceMatrix(p, m);
+    double norm = axisOk ? std::sqrt(std::fabs(m.xx * m.yy - m.xy * m.yx)) : 0;
+    double halfWidth = p.lineWidth > 0 ? p.lineWidth * std::max(std::hypot(m.xx, m.yx), std::hypot(m.xy, m.yy)) / 2 : 1;
+    double pad = (kinds & PAINT_STROKE) ? halfWidth * std::max<double>(p.miterLimit, 1.5) + 2 : 0;
+    int x0, y0, x1, y1;
+    if (!ShapeBox(p, pad, x0, y0, x1, y1))
+        return;
+    cairo_path_t *path = cairo_copy_path(p.path);
+    for (int kind : {PAINT_FILL, PAINT_STROKE}) {
+        if (!(kinds & kind))
+            continue;
+        cairo_surface_t *mask = cairo_image_surface_create(CAIRO_FORMAT_A8, x1 - x0, y1 - y0);
+        cairo_t *cm = cairo_create(mask);
+        cairo_set_antialias(cm, CAIRO_ANTIALIAS_NONE);
+        cairo_translate(cm, -x0, -y0);
+        cairo_append_path(cm, path);
+        if (kind == PAINT_FILL) {
+            cairo_set_fill_rule(cm, p.fillMode == 2 ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+            cairo_fill(cm);
+        } else {
+            static const cairo_line_cap_t caps[] = {CAIRO_LINE_CAP_ROUND, CAIRO_LINE_CAP_SQUARE, CAIRO_LINE_CAP_BUTT};
+            static const cairo_line_join_t joins[] = {CAIRO_LINE_JOIN_ROUND, CAIRO_LINE_JOIN_BEVEL,
+                                                      CAIRO_LINE_JOIN_MITER};
+            cairo_set_line_cap(cm, caps[p.lineCap < 3 ? p.lineCap : 0]);
+            cairo_set_line_join(cm, joins[p.lineJoin < 3 ? p.lineJoin : 0]);
+            cairo_set_miter_limit(cm, p.miterLimit >= 1 ? p.miterLimit : 1);
+            if (p.lineWidth > 0 && axisOk && norm > 0) {
+                // The pen is in page units and turns and scales with the axis.
+                cairo_transform(cm, &m);
+                cairo_set_line_width(cm, p.lineWidth);
+            } else {
+                // Width 0 is the thinnest line, one dot.
+                cairo_set_line_width(cm, 1.0);
+            }
+            if (!p.dashes.empty())
+                cairo_set_dash(cm, p.dashes.data(), static_cast<int>(p.dashes.size()), p.dashOffset);
+            cairo_stroke(cm);
+        }
+        cairo_destroy(cm);
+        CombineMask(s, mask, x0, y0, kind == PAINT_FILL ? p.fill : p.pen);
+        cairo_surface_destroy(mask);
+    }
+    cairo_path_destroy(path);
+}
+
+// Paints a shape that a builder puts on the scratch context, keeping the current path.
+template <typename Build> INT PaintShape(KrlSession *s, int kinds, Build build, std::string &why)
+{
+    KrlPage &p = s->page;
+    cairo_identity_matrix(p.path);
+    cairo_path_t *saved = cairo_copy_path(p.path);
+    bool hadPoint = p.hasPoint;
+    cairo_new_path(p.path);
+    INT rc = 0;
+    if (UseAxis(p)) {
+        build(p.path);
+        if (PathHealthy(p, why))
+            PaintPath(s, kinds);
+        else
+            rc = -1;
+    }
+    cairo_identity_matrix(p.path);
+    cairo_new_path(p.path);
+    if (saved->status == CAIRO_STATUS_SUCCESS)
+        cairo_append_path(p.path, saved);
+    cairo_path_destroy(saved);
+    p.hasPoint = hadPoint;
+    return rc;
+}
+
+int DrawKinds(const KrlPage &p)
+{
+    switch (p.drawMode) {
+    case 2: return PAINT_FILL;
+    case 3: return PAINT_FILL | PAINT_STROKE;
+    default: return PAINT_STROKE;
+    }
+}
+
+// Ellipse arcs: centre, radii, start and end angle in degrees, counter-clockwise
+// on the page (y grows downwards). An end at or before the start goes round once.
+void EllipseArc(cairo_t *cr, double cx, double cy, double rx, double ry, double start, double end)
+{
+    if (rx == 0 || ry == 0)
+        return;
+    double sweep = end - start;
+    if (sweep < 360) {
+        sweep = std::fmod(sweep, 360.0);
+        if (sweep <= 0)
+            sweep += 360;
+    } else {
+        sweep = 360;
+    }
+    end = start + sweep;
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_scale(cr, rx, -ry);
+    cairo_arc(cr, 0, 0, 1, start * M_PI / 180, end * M_PI / 180);
+    cairo_restore(cr);
+}
+
+enum EllipseForm { FORM_ARC, FORM_CHORD, FORM_PIE };
+
+void EllipseShape(cairo_t *cr, const float *v, bool circle, EllipseForm form)
+{
+    double cx = v[0], cy = v[1], rx = v[2], ry = circle ? v[2] : v[3];
+    double start = circle ? v[3] : v[4], end = circle ? v[4] : v[5];
+    cairo_new_sub_path(cr);
+    if (form == FORM_PIE)
+        cairo_move_to(cr, cx, cy);
+    EllipseArc(cr, cx, cy, rx, ry, start, end);
+    bool whole = std::fabs(std::fmod(end - start, 360.0)) < 1e-9 || (end - start) >= 360;
+    if (form != FORM_ARC || whole)
+        cairo_close_path(cr);
+}
+
+void RoundRectangle(cairo_t *cr, double l, double t, double r, double b, double rx, double ry)
+{
+    if (l > r)
+        std::swap(l, r);
+    if (t > b)
+        std::swap(t, b);
+    rx = std::min(std::fabs(rx), (r - l) / 2);
+    ry = std::min(std::fabs(ry), (b - t) / 2);
+    if (rx <= 0 || ry <= 0) {
+        cairo_rectangle(cr, l, t, r - l, b - t);
+        return;
+    }
+    cairo_new_sub_path(cr);
+    auto corner = [&](double cx, double cy, double a0) {
+        cairo_save(cr);
+        cairo_translate(cr, cx, cy);
+        cairo_scale(cr, rx, ry);
+        cairo_arc(cr, 0, 0, 1, a0, a0 + M_PI / 2);
+        cairo_restore(cr);
+    };
+    corner(r - rx, t + ry, -M_PI / 2);
+    corner(r - rx, b - ry, 0);
+    corner(l + rx, b - ry, M_PI / 2);
+    corner(l + rx, t + ry, M_PI);
+    cairo_close_path(cr);
+}
+
+const float *Floats(const KrlCall &c, size_t i)
+{
+    return reinterpret_cast<const float *>(c.args[i].bytes.data());
+}
+
+// Colour bytes of a kind as a light RGB value; false for a kind without colour.
+bool ColourOf(const KrlArg &a, DWORD kind, BYTE rgb[3])
+{
+    if (kind == 3 && a.bytes.size() == 1) {
+        // An amount of ink: 255 black.
+        rgb[0] = rgb[1] = rgb[2] = static_cast<BYTE>(255 - a.bytes[0]);
+        return true;
+    }
+    if (kind == 4 && a.bytes.size() == 3) {
+        std::memcpy(rgb, a.bytes.data(), 3);
+        return true;
+    }
+    return false;
+}
+
+void SetBrush(KrlPage &p, DWORD target, const KrlBrush &b)
+{
+    // 1 pen, 2 fill, 3 both.
+    if (target & 1)
+        p.pen = b;
+    if (target & 2)
+        p.fill = b;
+}
+
+// Intersects the clip with a rectangle of render dots.
+void ClipRect(KrlPage &p, double l, double t, double r, double b)
+{
+    p.clipLeft = std::max(p.clipLeft, static_cast<int>(std::max<double>(0, std::floor(std::min(l, r) + 0.5))));
+    p.clipTop = std::max(p.clipTop, static_cast<int>(std::max<double>(0, std::floor(std::min(t, b) + 0.5))));
+    p.clipRight = std::min(p.clipRight, static_cast<int>(std::min<double>(p.width, std::floor(std::max(l, r) + 0.5))));
+    p.clipBottom =
+        std::min(p.clipBottom, static_cast<int>(std::min<double>(p.height, std::floor(std::max(t, b) + 0.5))));
+    if (p.clipRight < p.clipLeft)
+        p.clipRight = p.clipLeft;
+    if (p.clipBottom < p.clipTop)
+        p.clipBottom = p.clipTop;
+}
+
+void ResetClip(KrlPage &p)
+{
+    p.clipLeft = p.clipTop = 0;
+    p.clipRight = p.width;
+    p.clipBottom = p.height;
+    p.clipMask.clear();
+}
+
+// Image source dot at (u, v) as light RGB; false where the mask leaves the page alone.
+struct ImageSource {
+    const KrlCall &c;
+    WORD width, height, kind, bits;
+    bool hasMask, hasSource;
+    const BYTE *mask = nullptr, *data = nullptr, *palette = nullptr;
+    DWORD paletteEntries = 0;
+    DWORD rowBytes = 0;
+    std::vector<BYTE> decoded;  // decompressed RGB rows, 3 bytes a dot
+
+    bool At(int u, int v, BYTE rgb[3]) const
+    {
+        if (hasMask) {
+            const BYTE *row = mask + static_cast<size_t>(v) * ((width + 7u) / 8u);
+            if (!(row[u >> 3] & (0x80 >> (u & 7))))
+                return false;
+        }
+        if (!hasSource) {
+            rgb[0] = rgb[1] = rgb[2] = 0;
+            return true;
+        }
+        if (!decoded.empty()) {
+            std::memcpy(rgb, &decoded[(static_cast<size_t>(v) * width + u) * 3], 3);
+            return true;
+        }
+        const BYTE *row = data + static_cast<size_t>(v) * rowBytes;
+        if (kind == IMAGE_COLOUR_RGB) {
+            const BYTE *p = row + static_cast<size_t>(u) * 3;  // blue, green, red
+            rgb[0] = p[2];
+            rgb[1] = p[1];
+            rgb[2] = p[0];
+            return true;
+        }
+        DWORD value;
+        if (bits == 8)
+            value = row[u];
+        else if (bits == 4)
+            value = (row[u >> 1] >> ((u & 1) ? 0 : 4)) & 15;
+        else
+            value = (row[u >> 3] >> (7 - (u & 7))) & 1;
+        if (kind == IMAGE_COLOUR_GREY) {
+            BYTE g = bits == 8   ? static_cast<BYTE>(value)
+                     : bits == 4 ? static_cast<BYTE>(value * 17)
+                                 : static_cast<BYTE>(value * 255);
+            rgb[0] = rgb[1] = rgb[2] = g;
+            return true;
+        }
+        if (value >= paletteEntries) {
+            rgb[0] = rgb[1] = rgb[2] = 255;
+            return true;
+        }
+        if (kind == IMAGE_COLOUR_INDEXED_GREY) {
+            rgb[0] = rgb[1] = rgb[2] = palette[value];
+        } else {
+            const BYTE *e = palette + value * 3;  // blue, green, red
+            rgb[0] = e[2];
+            rgb[1] = e[1];
+            rgb[2] = e[0];
+        }
+        return true;
+    }
+};
+
+// PNG data read by cairo.
+struct PngReader {
+    const BYTE *data;
+    size_t length;
+    size_t pos;
+};
+cairo_status_t ReadPng(void *closure, unsigned char *out, unsigned int length)
+{
+    PngReader *r = static_cast<PngReader *>(closure);
+    if (r->length - r->pos < length)
+        return CAIRO_STATUS_READ_ERROR;
+    std::memcpy(out, r->data + r->pos, length);
+    r->pos += length;
+    return CAIRO_STATUS_SUCCESS;
+}
+
+// Decodes a PNG picture of the given size into RGB; false when it is not one.
+bool DecodePng(const BYTE *data, size_t length, WORD width, WORD height, std::vector<BYTE> &rgb, std::string &why)
+{
+    PngReader r{data, length, 0};
+    cairo_surface_t *img = cairo_image_surface_create_from_png_stream(ReadPng, &r);
+    bool ok = cairo_surface_status(img) == CAIRO_STATUS_SUCCESS && cairo_image_surface_get_width(img) == width &&
+              cairo_image_surface_get_height(img) == height;
+    if (!ok) {
+        why = "the image's PNG data does not decode to its size";
+    } else {
+        cairo_surface_flush(img);
+        const BYTE *px = cairo_image_surface_get_data(img);
+        int stride = cairo_image_surface_get_stride(img);
+        cairo_format_t format = cairo_image_surface_get_format(img);
+        rgb.resize(static_cast<size_t>(width) * height * 3);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                BYTE *d = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+                if (format == CAIRO_FORMAT_A8) {
+                    d[0] = d[1] = d[2] = 255;
+                    continue;
+                }
+                DWORD v;
+                std::memcpy(&v, px + static_cast<size_t>(y) * stride + x * 4, 4);
+                // Premultiplied over white.
+                DWORD a = format == CAIRO_FORMAT_ARGB32 ? v >> 24 : 255;
+                for (int ch = 0; ch < 3; ++ch) {
+                    DWORD c = (v >> (16 - 8 * ch)) & 255;
+                    d[ch] = static_cast<BYTE>(std::min<DWORD>(255, c + (255 - a)));
+                }
+            }
+    }
+    cairo_surface_destroy(img);
+    return ok;
+}
+
+// libjpeg's errors end the decoding through a jump back to the caller.
+struct JpegError {
+    jpeg_error_mgr manager;
+    jmp_buf back;
+};
+void JpegFail(j_common_ptr info)
+{
+    longjmp(reinterpret_cast<JpegError *>(info->err)->back, 1);
+}
+void JpegQuiet(j_common_ptr, int) {}
+
+// Decodes JPEG data of the given size into RGB; false when it is not one.
+// No object with a destructor lives in this function across the jump.
+bool DecodeJpegInto(const BYTE *data, size_t length, WORD width, WORD height, BYTE *rgb)
+{
+    jpeg_decompress_struct info;
+    JpegError error;
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = JpegFail;
+    error.manager.emit_message = JpegQuiet;
+    if (setjmp(error.back)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(length));
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    if (info.output_width != width || info.output_height != height || info.output_components != 3) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = rgb + static_cast<size_t>(info.output_scanline) * width * 3;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+bool DecodeJpeg(const BYTE *data, size_t length, WORD width, WORD height, std::vector<BYTE> &rgb, std::string &why)
+{
+    rgb.assign(static_cast<size_t>(width) * height * 3, 255);
+    if (width == 0 || height == 0 || !DecodeJpegInto(data, length, width, height, rgb.data())) {
+        why = "the image's JPEG data does not decode to its size";
+        rgb.clear();
+        return false;
+    }
+    return true;
+}
+
+// Draws an image or image mask placed by its matrix: each dot of the page
+// whose centre maps into the picture takes the picture's dot there.
+template <typename Source>
+void DrawPlaced(KrlSession *s, double x, double y, const float *mm, WORD width, WORD height, Source source)
+{
+    KrlPage &p = s->page;
+    cairo_matrix_t dev;
+    if (!DeviceMatrix(p, dev) || width == 0 || height == 0)
+        return;
+    // Image space to page space: invert the device-to-image matrix.
+    cairo_matrix_t toImage;
+    cairo_matrix_init(&toImage, mm[0], mm[1], mm[2], mm[3], mm[4], mm[5]);
+    cairo_matrix_t fromImage = toImage;
+    if (cairo_matrix_invert(&fromImage) != CAIRO_STATUS_SUCCESS)
+        return;
+    // Corners of the picture on the page, for the box to visit.
+    double minX = 1e18, minY = 1e18, maxX = -1e18, maxY = -1e18;
+    for (int k = 0; k < 4; ++k) {
+        double u = (k & 1) ? width : 0, v = (k & 2) ? height : 0;
+        cairo_matrix_transform_point(&fromImage, &u, &v);
+        u += x;
+        v += y;
+        cairo_matrix_transform_point(&dev, &u, &v);
+        minX = std::min(minX, u);
+        maxX = std::max(maxX, u);
+        minY = std::min(minY, v);
+        maxY = std::max(maxY, v);
+    }
+    int x0 = static_cast<int>(std::max<double>(p.clipLeft, std::floor(minX) - 1));
+    int x1 = static_cast<int>(std::min<double>(p.clipRight, std::ceil(maxX) + 1));
+    int y0 = static_cast<int>(std::max<double>(p.clipTop, std::floor(minY) - 1));
+    int y1 = static_cast<int>(std::min<double>(p.clipBottom, std::ceil(maxY) + 1));
+    cairo_matrix_t back = dev;
+    if (cairo_matrix_invert(&back) != CAIRO_STATUS_SUCCESS)
+        return;
+    // Page dot to picture dot as one matrix: back to page units, to the
+    // picture's origin, into the picture.
+    cairo_matrix_t shift, toOrigin, all;
+    cairo_matrix_init_translate(&shift, -x, -y);
+    cairo_matrix_multiply(&toOrigin, &back, &shift);
+    cairo_matrix_multiply(&all, &toOrigin, &toImage);
+    KrlOp op = CurrentOp(p);
+    for (int py = y0; py < y1; ++py)
+        for (int px = x0; px < x1; ++px) {
+            double cx = px + 0.5, cy = py + 0.5;
+            double u = all.xx * cx + all.xy * cy + all.x0, v = all.yx * cx + all.yy * cy + all.y0;
+            if (!(u >= 0 && v >= 0 && u < width && v < height) || !ClipAt(p, px, py))
+                continue;
+            BYTE rgb[3];
+            if (source(static_cast<int>(u), static_cast<int>(v), px, py, rgb))
+                PutDot(p, op, px, py, rgb);
+        }
+}
+
+INT DrawImageCall(KrlSession *s, const KrlCall &c, std::string &why)
+{
+    const float *m = nullptr;
+    float mm[6];
+    for (int i = 0; i < 6; ++i)
+        mm[i] = static_cast<float>(c.args[2 + i].number);
+    m = mm;
+    ImageSource src{c,
+                    static_cast<WORD>(c.args[8].number),
+                    static_cast<WORD>(c.args[9].number),
+                    static_cast<WORD>(c.args[14].number),
+                    static_cast<WORD>(c.args[21].number),
+                    c.args[10].number != 0,
+                    c.args[13].number != 0};
+    WORD compression = static_cast<WORD>(c.args[20].number);
+    DWORD paletteBytes = static_cast<DWORD>(c.args[18].number);
+    if (src.hasMask) {
+        if (static_cast<DWORD>(c.args[12].number) != (src.width + 7u) / 8u * src.height || c.args[24].null) {
+            why = "the image's mask length is not one bit a dot";
+            return -1;
+        }
+        src.mask = c.args[24].bytes.data();
+    }
+    if (src.hasSource) {
+        DWORD bytes = static_cast<DWORD>(c.args[23].number);
+        if (c.args[25].null || bytes == 0) {
+            why = "the image has no data";
+            return -1;
+        }
+        src.data = c.args[25].bytes.data();
+        if (compression == IMAGE_COMPRESSION_PNG) {
+            if (!DecodePng(src.data, bytes, src.width, src.height, src.decoded, why))
+                return -1;
+        } else if (compression == IMAGE_COMPRESSION_JPEG) {
+            if (!DecodeJpeg(src.data, bytes, src.width, src.height, src.decoded, why))
+                return -1;
+        } else if (compression != IMAGE_COMPRESSION_NONE) {
+            why = "the image's compression kind " + std::to_string(compression) + " is unknown";
+            return -1;
+        } else {
+            DWORD bpp;
+            switch (src.kind) {
+            case IMAGE_COLOUR_RGB: bpp = 24; break;
+            case IMAGE_COLOUR_GREY:
+            case IMAGE_COLOUR_INDEXED:
+            case IMAGE_COLOUR_INDEXED_GREY: bpp = src.bits; break;
+            default: why = "the image's colour kind " + std::to_string(src.kind) + " is unknown"; return -1;
+            }
+            if (src.kind != IMAGE_COLOUR_RGB && bpp != 1 && bpp != 4 && bpp != 8) {
+                why = "the image's bits per component are not 1, 4 or 8";
+                return -1;
+            }
+            src.rowBytes = (bpp * src.width + 7u) / 8u;
+            if (static_cast<unsigned long long>(src.rowBytes) * src.height != bytes) {
+                why = "the image's data length " + std::to_string(bytes) + " does not match its size";
+                return -1;
+            }
+            if (src.kind == IMAGE_COLOUR_INDEXED || src.kind == IMAGE_COLOUR_INDEXED_GREY) {
+                DWORD per = src.kind == IMAGE_COLOUR_INDEXED ? 3u : 1u;
+                src.paletteEntries = static_cast<DWORD>(c.args[16].number);
+                if (c.args[19].null || paletteBytes != src.paletteEntries * per ||
+                    static_cast<DWORD>(c.args[17].number) != paletteBytes || src.paletteEntries > 256) {
+                    why = "the image's palette length does not match its entries";
+                    return -1;
+                }
+                src.palette = c.args[19].bytes.data();
+            }
+        }
+    }
+    if (!s->rendering)
+        return 0;
+    DrawPlaced(s, c.args[0].number, c.args[1].number, m, src.width, src.height,
+               [&](int u, int v, int, int, BYTE rgb[3]) { return src.At(u, v, rgb); });
+    return 0;
+}
+
+INT DrawImageMaskCall(KrlSession *s, const KrlCall &c, std::string &why)
+{
+    float mm[6];
+    for (int i = 0; i < 6; ++i)
+        mm[i] = static_cast<float>(c.args[2 + i].number);
+    WORD width = static_cast<WORD>(c.args[8].number), height = static_cast<WORD>(c.args[9].number);
+    bool whereZero = c.args[10].number != 0;
+    if (static_cast<DWORD>(c.args[11].number) != (width + 7u) / 8u * height || c.args[12].null) {
+        why = "the mask's length is not one bit a dot";
+        return -1;
+    }
+    if (!s->rendering)
+        return 0;
+    const BYTE *bits = c.args[12].bytes.data();
+    DWORD rowBytes = (width + 7u) / 8u;
+    DrawPlaced(s, c.args[0].number, c.args[1].number, mm, width, height,
+               [&](int u, int v, int px, int py, BYTE rgb[3]) {
+                   bool bit = (bits[static_cast<size_t>(v) * rowBytes + (u >> 3)] & (0x80 >> (u & 7))) != 0;
+                   if (bit == whereZero)
+                       return false;
+                   const BYTE *colour;
+                   if (!BrushAt(s, s->page.fill, px, py, colour))
+                       return false;
+                   std::memcpy(rgb, colour, 3);
+                   return true;
+               });
+    return 0;
+}
+
+// Glyph records: outlines filled (bold also stroked by its strength, italic
+// sheared), bitmaps put dot for dot at their origin.
+INT DrawGlyph(KrlSession *s, const KrlCall &c, std::string &why)
+{
+    const std::vector<BYTE> &g = c.args[3].bytes;
+    if (c.args[3].null || g.size() < sizeof(GlyphRecordHead)) {
+        why = "the glyph record is missing";
+        return -1;
+    }
+    GlyphRecordHead head;
+    std::memcpy(&head, g.data(), sizeof(head));
+    double gx = c.args[0].number, gy = c.args[1].number;
+    if (head.kind == GLYPH_KIND_OUTLINE) {
+        if (g.size() < 16) {
+            why = "the glyph record is shorter than its head";
+            return -1;
+        }
+        GlyphOutlineBody body;
+        std::memcpy(&body, g.data() + 8, sizeof(body));
+        size_t want = (16u + 8u * body.points + (body.codes + 1u) / 2u + 3u) & ~static_cast<size_t>(3);
+        if (head.length != want || g.size() != want) {
+            why = "the glyph record's length " + std::to_string(head.length) + " does not match its " +
+                  std::to_string(body.points) + " points and " + std::to_string(body.codes) + " codes";
+            return -1;
+        }
+        const BYTE *pts = g.data() + 16;
+        const BYTE *codes = pts + 8u * body.points;
+        double shear = head.italic ? 0.2 : 0;
+        auto point = [&](DWORD i, double &x, double &y) {
+            float v[2];
+            std::memcpy(v, pts + 8u * i, 8);
+            x = gx + v[0] - shear * v[1];
+            y = gy + v[1];
+        };
+        // Check the codes against the points before drawing anything.
+        DWORD used = 0;
+        for (DWORD k = 0; k < body.codes; ++k) {
+            BYTE code = (k & 1) ? (codes[k / 2] & 15) : (codes[k / 2] >> 4);
+            DWORD need = code == GLYPH_SEG_MOVE || code == GLYPH_SEG_LINE ? 1 : code == GLYPH_SEG_BEZIER ? 3 : 0;
+            if (code == GLYPH_SEG_END)
+                break;
+            if ((code != GLYPH_SEG_CLOSE && need == 0) || used + need > body.points ||
+                (code != GLYPH_SEG_MOVE && used == 0)) {
+                why = "the glyph record's segment " + std::to_string(k) + " (code " + std::to_string(code) +
+                      ") does not fit its points";
+                return -1;
+            }
+            used += need;
+        }
+        if (!s->rendering)
+            return 0;
+        KrlPage &p = s->page;
+        KrlBrush savedPen = p.pen;
+        FLOAT savedWidth = p.lineWidth;
+        p.pen = p.fill;
+        p.lineWidth = head.boldStrength;
+        INT rc = PaintShape(
+            s, head.boldStrength ? (PAINT_FILL | PAINT_STROKE) : PAINT_FILL,
+            [&](cairo_t *cr) {
+                DWORD at = 0;
+                for (DWORD k = 0; k < body.codes; ++k) {
+                    BYTE code = (k & 1) ? (codes[k / 2] & 15) : (codes[k / 2] >> 4);
+                    double x, y, x2, y2, x3, y3;
+                    if (code == GLYPH_SEG_END)
+                        break;
+                    if (code == GLYPH_SEG_MOVE) {
+                        point(at++, x, y);
+                        cairo_move_to(cr, x, y);
+                    } else if (code == GLYPH_SEG_LINE) {
+                        point(at++, x, y);
+                        cairo_line_to(cr, x, y);
+                    } else if (code == GLYPH_SEG_BEZIER) {
+                        point(at, x, y);
+                        point(at + 1, x2, y2);
+                        point(at + 2, x3, y3);
+                        at += 3;
+                        cairo_curve_to(cr, x, y, x2, y2, x3, y3);
+                    } else {
+                        cairo_close_path(cr);
+                    }
+                }
+            },
+            why);
+        WORD savedFill = p.fillMode;
+        (void)savedFill;
+        p.pen = savedPen;
+        p.lineWidth = savedWidth;
+        return rc;
+    }
+    if (head.kind == GLYPH_KIND_BITMAP) {
+        if (g.size() < 22) {
+            why = "the glyph record is shorter than its head";
+            return -1;
+        }
+        GlyphBitmapBody body;
+        std::memcpy(&body, g.data() + 8, sizeof(body));
+        size_t want = (static_cast<size_t>(body.height) * body.rowBytes + 25u) & ~static_cast<size_t>(3);
+        if (head.length != want || g.size() != want || body.rowBytes < (body.width + 7u) / 8u) {
+            why = "the glyph bitmap's length " + std::to_string(head.length) + " does not match its " +
+                  std::to_string(body.height) + " rows of " + std::to_string(body.rowBytes) + " bytes";
+            return -1;
+        }
+        if (!s->rendering)
+            return 0;
+        const BYTE *rows = g.data() + 22;
+        float mm[6] = {1, 0, 0, 1, 0, 0};
+        DrawPlaced(s, gx + body.originX, gy + body.originY, mm, body.width, body.height,
+                   [&](int u, int v, int px, int py, BYTE rgb[3]) {
+                       if (!(rows[static_cast<size_t>(v) * body.rowBytes + (u >> 3)] & (0x80 >> (u & 7))))
+                           return false;
+                       const BYTE *colour;
+                       if (!BrushAt(s, s->page.fill, px, py, colour))
+                           return false;
+                       std::memcpy(rgb, colour, 3);
+                       return true;
+                   });
+        return 0;
+    }
+    why = "the glyph record's kind " + std::to_string(head.kind) + " is neither outline nor bitmap";
+    return -1;
+}
+
+}  // namespace
+
+BYTE krl_Threshold(DWORD x, DWORD y)
+{
+    return kBayer.t[y & 15][x & 15];
+}
+
+bool krl_BeginPage(KrlSession *s)
+{
+    KrlPage &p = s->page;
+    krl_FreePage(&p);
+    const PdlPageMode &mode = s->pageMode;
+    double w = mode.width > 0 ? mode.width : mode.widthDots, h = mode.height > 0 ? mode.height : mode.heightDots;
+    w = std::min(w, 30000.0);
+    h = std::min(h, 30000.0);
+    p.width = std::max(1, static_cast<int>(std::lround(w * s->renderX / 600.0)));
+    p.height = std::max(1, static_cast<int>(std::lround(h * s->renderY / 600.0)));
+    if (s->language == KRL_KRDL) {
+        // The host module's raster: the page mode's rounded dots.
+        p.width = std::max<int>(1, std::min<int>(mode.widthDots > 0 ? mode.widthDots : p.width, 30000));
+        p.height = std::max<int>(1, std::min<int>(mode.heightDots > 0 ? mode.heightDots : p.height, 30000));
+    }
+    p.colour = s->language == KRL_PCLXL && mode.colourMode == PDL_PAGE_COLOUR;
+    WORD resX = s->device.resolutionX ? s->device.resolutionX : 600;
+    WORD resY = s->device.resolutionY ? s->device.resolutionY : 600;
+    p.scaleX = static_cast<double>(s->renderX) / resX;
+    p.scaleY = static_cast<double>(s->renderY) / resY;
+    if (s->rendering) {
+        try {
+            p.pixels.assign(static_cast<size_t>(p.width) * p.height * (p.colour ? 3 : 1), 255);
+        } catch (...) {
+            return false;
+        }
+    }
+    // Each page starts with a zero axis, line width 0 and fill and draw mode 0.
+    std::fill(std::begin(p.axis), std::end(p.axis), 0.0);
+    p.lineWidth = 0;
+    p.fillMode = 0;
+    p.drawMode = 0;
+    p.dashes.clear();
+    ResetClip(p);
+    p.scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    p.path = cairo_create(p.scratch);
+    p.hasPoint = false;
+    p.open = true;
+    return true;
+}
+
+void krl_FreePage(KrlPage *page)
+{
+    if (page->path)
+        cairo_destroy(page->path);
+    if (page->scratch)
+        cairo_surface_destroy(page->scratch);
+    page->path = nullptr;
+    page->scratch = nullptr;
+    std::vector<BYTE>().swap(page->pixels);
+    std::vector<BYTE>().swap(page->clipMask);
+    page->open = false;
+}
+
+INT krl_Draw(KrlSession *s, const KrlCall &c, std::string &why)
+{
+    KrlPage &p = s->page;
+    const char *sig = krl_Signature(c.entry);
+    // Numbers beyond any page (or not numbers) are refused before cairo sees them.
+    const double kReach = 1e7;
+    for (size_t i = 0; sig[i]; ++i)
+        if (sig[i] == 'f' && !(std::fabs(c.args[i].number) <= kReach)) {
+            why = "argument " + std::to_string(i + 1) + " is not a number within reach of the page";
+            return -1;
+        }
+    for (size_t i = 0; sig[i]; ++i)
+        if (sig[i] == 'a')
+            for (size_t k = 0; k + 4 <= c.args[i].bytes.size(); k += 4) {
+                float f;
+                std::memcpy(&f, c.args[i].bytes.data() + k, 4);
+                if (!(std::fabs(f) <= kReach)) {
+                    why = "argument " + std::to_string(i + 1) + " holds a number not within reach of the page";
+                    return -1;
+                }
+            }
+    auto F = [&](size_t i) { return c.args[i].number; };
+    auto W = [&](size_t i) { return static_cast<DWORD>(c.args[i].number); };
+    // State calls between pages only keep their values for the next page's use.
+    bool onPage = p.open;
+    switch (c.entry) {
+    case PDL_INDEX_SetAxis:
+        for (int i = 0; i < 6; ++i)
+            p.axis[i] = F(i);
+        return 0;
+    case PDL_INDEX_InitClip: ResetClip(p); return 0;
+    case PDL_INDEX_SetRectangleClip: {
+        if (c.args[1].null || c.args[2].null) {
+            why = "a clip corner is missing";
+            return -1;
+        }
+        PdlPoint a, b;
+        std::memcpy(&a, c.args[1].bytes.data(), 8);
+        std::memcpy(&b, c.args[2].bytes.data(), 8);
+        cairo_matrix_t m;
+        if (!DeviceMatrix(p, m)) {
+            ClipRect(p, 0, 0, 0, 0);
+            return 0;
+        }
+        double ax = a.x, ay = a.y, bx = b.x, by = b.y;
+        cairo_matrix_transform_point(&m, &ax, &ay);
+        cairo_matrix_transform_point(&m, &bx, &by);
+        ClipRect(p, ax, ay, bx, by);
+        return 0;
+    }
+    case PDL_INDEX_ClipPath: {
+        if (!onPage)
+            return 0;
+        // The current path filled becomes the clip (within the one there was).
+        std::vector<BYTE> mask(static_cast<size_t>(p.width) * p.height, 0);
+        cairo_surface_t *surface = cairo_image_surface_create_for_data(
+            mask.data(), CAIRO_FORMAT_A8, p.width, p.height, cairo_format_stride_for_width(CAIRO_FORMAT_A8, p.width));
+        if (cairo_format_stride_for_width(CAIRO_FORMAT_A8, p.width) != p.width) {
+            cairo_surface_destroy(surface);
+            std::vector<BYTE> padded(
+                static_cast<size_t>(cairo_format_stride_for_width(CAIRO_FORMAT_A8, p.width)) * p.height, 0);
+            int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, p.width);
+            surface = cairo_image_surface_create_for_data(padded.data(), CAIRO_FORMAT_A8, p.width, p.height, stride);
+            cairo_t *cm = cairo_create(surface);
+            cairo_set_antialias(cm, CAIRO_ANTIALIAS_NONE);
+            cairo_identity_matrix(p.path);
+            cairo_path_t *path = cairo_copy_path(p.path);
+            cairo_append_path(cm, path);
+            cairo_path_destroy(path);
+            cairo_set_fill_rule(cm, p.fillMode == 2 ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+            cairo_fill(cm);
+            cairo_destroy(cm);
+            cairo_surface_flush(surface);
+            for (int y = 0; y < p.height; ++y)
+                std::memcpy(&mask[static_cast<size_t>(y) * p.width], &padded[static_cast<size_t>(y) * stride], p.width);
+        } else {
+            cairo_t *cm = cairo_create(surface);
+            cairo_set_antialias(cm, CAIRO_ANTIALIAS_NONE);
+            cairo_identity_matrix(p.path);
+            cairo_path_t *path = cairo_copy_path(p.path);
+            cairo_append_path(cm, path);
+            cairo_path_destroy(path);
+            cairo_set_fill_rule(cm, p.fillMode == 2 ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+            cairo_fill(cm);
+            cairo_destroy(cm);
+            cairo_surface_flush(surface);
+        }
+        cairo_surface_destroy(surface);
+        if (!p.clipMask.empty())
+            for (size_t i = 0; i < mask.size(); ++i)
+                mask[i] = mask[i] && p.clipMask[i] ? 255 : 0;
+        p.clipMask.swap(mask);
+        cairo_new_path(p.path);
+        p.hasPoint = false;
+        return 0;
+    }
+    case PDL_INDEX_SetLineWidth:
+        if (F(0) < 0) {
+            why = "a line width below 0";
+            return -1;
+        }
+        p.lineWidth = static_cast<FLOAT>(F(0));
+        return 0;
+    case PDL_INDEX_SetLineCap: p.lineCap = static_cast<WORD>(W(0)); return 0;
+    case PDL_INDEX_SetLineJoin: p.lineJoin = static_cast<WORD>(W(0)); return 0;
+    case PDL_INDEX_SetMiterLimit: p.miterLimit = static_cast<FLOAT>(F(0)); return 0;
+    case PDL_INDEX_SetLineType: {
+        std::vector<double> dashes;
+        if (W(0) == 6) {
+            double sum = 0;
+            const float *d = c.args[3].null ? nullptr : Floats(c, 3);
+            for (DWORD i = 0; d && i < W(2); ++i) {
+                if (d[i] < 0) {
+                    why = "a dash length below 0";
+                    return -1;
+                }
+                sum += d[i];
+                dashes.push_back(d[i]);
+            }
+            if (W(2) == 0 || sum <= 0) {
+                why = "line type 6 needs dashes of some length";
+                return -1;
+            }
+        }
+        p.dashes = dashes;
+        p.dashOffset = F(1);
+        return 0;
+    }
+    case PDL_INDEX_AdjustStroke:
+    case PDL_INDEX_SetGraphicsMode: return 0;
+    case PDL_INDEX_SetFillMode: p.fillMode = static_cast<WORD>(W(0)); return 0;
+    case PDL_INDEX_SetDrawMode: p.drawMode = static_cast<WORD>(W(0)); return 0;
+    case PDL_INDEX_SetRopMode: {
+        bool known;
+        RopOp(static_cast<WORD>(W(0)), W(1), known);
+        p.ropKind = static_cast<WORD>(W(0));
+        p.rop = W(1);
+        if (!known)
+            why = "note: ROP kind " + std::to_string(W(0)) + " value " + std::to_string(W(1)) + " is drawn as copy";
+        return 0;
+    }
+    case PDL_INDEX_SetPatternResolution: p.patternResolution = static_cast<WORD>(W(0)); return 0;
+    case PDL_INDEX_SetSolidColor: {
+        KrlBrush b;
+        if (c.args[2].null || !ColourOf(c.args[2], W(1), b.fore)) {
+            why = "colour kind " + std::to_string(W(1)) + " has no colour bytes";
+            return -1;
+        }
+        SetBrush(p, W(0), b);
+        return 0;
+    }
+    case PDL_INDEX_SetHatchPattern: {
+        KrlBrush b;
+        b.kind = KRL_BRUSH_HATCH;
+        if (c.args[0].null || c.args[5].null || c.args[6].null || !ColourOf(c.args[5], W(2), b.fore) ||
+            !ColourOf(c.args[6], W(3), b.back) || W(8) > 5) {
+            why = "the hatch pattern's colours or style are not valid";
+            return -1;
+        }
+        PdlPoint o;
+        std::memcpy(&o, c.args[0].bytes.data(), 8);
+        b.originX = static_cast<INT>(std::lround(o.x * p.scaleX));
+        b.originY = static_cast<INT>(std::lround(o.y * p.scaleY));
+        b.hatchStyle = static_cast<BYTE>(W(8));
+        b.opaqueBack = W(7) != 0;
+        SetBrush(p, W(1), b);
+        return 0;
+    }
+    case PDL_INDEX_SetMaskPattern: {
+        KrlBrush b;
+        b.kind = KRL_BRUSH_MASK;
+        DWORD w = W(5), h = W(6);
+        if (c.args[0].null || c.args[4].null || c.args[9].null || c.args[7].null || w == 0 || h == 0 || w > 256 ||
+            h > 256 || !ColourOf(c.args[4], W(2), b.fore) || !ColourOf(c.args[9], W(8), b.back)) {
+            why = "the mask pattern's size or colours are not valid";
+            return -1;
+        }
+        PdlPoint o;
+        std::memcpy(&o, c.args[0].bytes.data(), 8);
+        b.originX = static_cast<INT>(std::lround(o.x * p.scaleX));
+        b.originY = static_cast<INT>(std::lround(o.y * p.scaleY));
+        b.width = static_cast<WORD>(w);
+        b.height = static_cast<WORD>(h);
+        b.opaqueBack = W(10) != 0;
+        b.cells.resize(w * h);
+        DWORD rowBytes = (w + 7) / 8;
+        for (DWORD y = 0; y < h; ++y)
+            for (DWORD x = 0; x < w; ++x)
+                b.cells[y * w + x] = (c.args[7].bytes[y * rowBytes + x / 8] >> (7 - x % 8)) & 1;
+        SetBrush(p, W(1), b);
+        return 0;
+    }
+    case PDL_INDEX_SetRasterPattern: {
+        KrlBrush b;
+        b.kind = KRL_BRUSH_RASTER;
+        DWORD kind = W(2), bits = W(3), w = W(4), h = W(5), rowBytes = W(6), length = W(7);
+        DWORD bpp = kind == IMAGE_COLOUR_RGB ? 24 : bits;
+        if (c.args[0].null || c.args[8].null || w == 0 || h == 0 || w > 256 || h > 256 ||
+            (bpp != 1 && bpp != 8 && bpp != 24) || rowBytes < (bpp * w + 7) / 8 || length != rowBytes * h) {
+            why = "the raster pattern's size, bits or length are not valid";
+            return -1;
+        }
+        PdlPoint o;
+        std::memcpy(&o, c.args[0].bytes.data(), 8);
+        b.originX = static_cast<INT>(std::lround(o.x * p.scaleX));
+        b.originY = static_cast<INT>(std::lround(o.y * p.scaleY));
+        b.width = static_cast<WORD>(w);
+        b.height = static_cast<WORD>(h);
+        b.cells.resize(static_cast<size_t>(w) * h * 3);
+        const BYTE *d = c.args[8].bytes.data();
+        for (DWORD y = 0; y < h; ++y)
+            for (DWORD x = 0; x < w; ++x) {
+                BYTE *cell = &b.cells[(static_cast<size_t>(y) * w + x) * 3];
+                const BYTE *row = d + static_cast<size_t>(y) * rowBytes;
+                if (bpp == 24) {
+                    cell[0] = row[x * 3 + 2];
+                    cell[1] = row[x * 3 + 1];
+                    cell[2] = row[x * 3];
+                } else if (bpp == 8) {
+                    cell[0] = cell[1] = cell[2] = row[x];
+                } else {
+                    // One bit a cell, 1 black.
+                    cell[0] = cell[1] = cell[2] = ((row[x / 8] >> (7 - x % 8)) & 1) ? 0 : 255;
+                }
+            }
+        SetBrush(p, W(1), b);
+        return 0;
+    }
+    default: break;
+    }
+
+    // Path building and marking need the page's scratch context.
+    if (!onPage || !p.path) {
+        why = "no page is open";
+        return -1;
+    }
+    switch (c.entry) {
+    case PDL_INDEX_InitPath:
+        cairo_new_path(p.path);
+        p.hasPoint = false;
+        return 0;
+    case PDL_INDEX_ClosePath: cairo_close_path(p.path); return 0;
+    case PDL_INDEX_MovePoint:
+        if (UseAxis(p))
+            cairo_move_to(p.path, F(0), F(1));
+        p.hasPoint = true;
+        return PathHealthy(p, why) ? 0 : -1;
+    case PDL_INDEX_AddLinePath: {
+        const float *v = c.args[1].null ? nullptr : Floats(c, 1);
+        if (UseAxis(p))
+            for (DWORD i = 0; v && i < W(0); ++i) {
+                if (!p.hasPoint && i == 0)
+                    cairo_move_to(p.path, v[0], v[1]);
+                else
+                    cairo_line_to(p.path, v[2 * i], v[2 * i + 1]);
+            }
+        p.hasPoint = p.hasPoint || W(0) > 0;
+        return PathHealthy(p, why) ? 0 : -1;
+    }
+    case PDL_INDEX_AddBezierPath: {
+        if (!p.hasPoint) {
+            why = "a curve needs a current point";
+            return -1;
+        }
+        const float *v = c.args[1].null ? nullptr : Floats(c, 1);
+        if (UseAxis(p))
+            for (DWORD i = 0; v && i < W(0); ++i)
+                cairo_curve_to(p.path, v[6 * i], v[6 * i + 1], v[6 * i + 2], v[6 * i + 3], v[6 * i + 4], v[6 * i + 5]);
+        return PathHealthy(p, why) ? 0 : -1;
+    }
+    case PDL_INDEX_AddRectanglePath: {
+        if (!p.hasPoint) {
+            why = "a rectangle needs a current point as its first corner";
+            return -1;
+        }
+        if (UseAxis(p) && cairo_has_current_point(p.path)) {
+            double x, y;
+            cairo_get_current_point(p.path, &x, &y);
+            cairo_rectangle(p.path, x, y, F(0) - x, F(1) - y);
+        }
+        return PathHealthy(p, why) ? 0 : -1;
+    }
+    case PDL_INDEX_AddEllipseArcPath:
+    case PDL_INDEX_AddEllipseChordPath:
+    case PDL_INDEX_AddEllipsePiePath: {
+        float v[6];
+        for (int i = 0; i < 6; ++i)
+            v[i] = static_cast<float>(F(i));
+        EllipseForm form = c.entry == PDL_INDEX_AddEllipseArcPath     ? FORM_ARC
+                           : c.entry == PDL_INDEX_AddEllipseChordPath ? FORM_CHORD
+                                                                      : FORM_PIE;
+        if (UseAxis(p))
+            EllipseShape(p.path, v, false, form);
+        p.hasPoint = true;
+        return PathHealthy(p, why) ? 0 : -1;
+    }
+    case PDL_INDEX_AddRoundRectanglePath:
+        if (UseAxis(p))
+            RoundRectangle(p.path, F(0), F(1), F(2), F(3), F(4), F(5));
+        p.hasPoint = true;
+        return PathHealthy(p, why) ? 0 : -1;
+    case PDL_INDEX_DrawPath:
+        if (s->rendering)
+            PaintPath(s, DrawKinds(p));
+        cairo_identity_matrix(p.path);
+        cairo_new_path(p.path);
+        p.hasPoint = false;
+        return 0;
+    case PDL_INDEX_DrawLine: {
+        if (!s->rendering || c.args[1].null || W(0) == 0)
+            return 0;
+        const float *v = Floats(c, 1);
+        return PaintShape(
+            s, PAINT_STROKE,
+            [&](cairo_t *cr) {
+                cairo_move_to(cr, v[0], v[1]);
+                for (DWORD i = 1; i < W(0); ++i)
+                    cairo_line_to(cr, v[2 * i], v[2 * i + 1]);
+            },
+            why);
+    }
+    case PDL_INDEX_DrawBezier: {
+        if (!s->rendering)
+            return 0;
+        const float *v = c.args[3].null ? nullptr : Floats(c, 3);
+        return PaintShape(
+            s, PAINT_STROKE,
+            [&](cairo_t *cr) {
+                cairo_move_to(cr, F(1), F(2));
+                for (DWORD i = 0; v && i < W(0); ++i)
+                    cairo_curve_to(cr, v[6 * i], v[6 * i + 1], v[6 * i + 2], v[6 * i + 3], v[6 * i + 4], v[6 * i + 5]);
+            },
+            why);
+    }
+    case PDL_INDEX_DrawRectangle:
+        if (!s->rendering)
+            return 0;
+        return PaintShape(
+            s, DrawKinds(p),
+            [&](cairo_t *cr) {
+                double l = std::min(F(0), F(2)), t = std::min(F(1), F(3));
+                cairo_rectangle(cr, l, t, std::fabs(F(2) - F(0)), std::fabs(F(3) - F(1)));
+            },
+            why);
+    case PDL_INDEX_DrawRoundRectangle:
+        if (!s->rendering)
+            return 0;
+        return PaintShape(
+            s, DrawKinds(p), [&](cairo_t *cr) { RoundRectangle(cr, F(0), F(1), F(2), F(3), F(4), F(5)); }, why);
+    case PDL_INDEX_DrawCircleArc:
+    case PDL_INDEX_DrawCirclePie:
+    case PDL_INDEX_DrawEllipseArc:
+    case PDL_INDEX_DrawEllipseChord:
+    case PDL_INDEX_DrawEllipsePie: {
+        if (!s->rendering)
+            return 0;
+        bool circle = c.entry == PDL_INDEX_DrawCircleArc || c.entry == PDL_INDEX_DrawCirclePie;
+        float v[6] = {0, 0, 0, 0, 0, 0};
+        for (size_t i = 0; i < c.args.size() && i < 6; ++i)
+            v[i] = static_cast<float>(F(i));
+        EllipseForm form = (c.entry == PDL_INDEX_DrawCirclePie || c.entry == PDL_INDEX_DrawEllipsePie) ? FORM_PIE
+                           : c.entry == PDL_INDEX_DrawEllipseChord                                     ? FORM_CHORD
+                                                                                                       : FORM_ARC;
+        return PaintShape(
+            s, DrawKinds(p), [&](cairo_t *cr) { EllipseShape(cr, v, circle, form); }, why);
+    }
+    case PDL_INDEX_DrawImage: return DrawImageCall(s, c, why);
+    case PDL_INDEX_DrawImageMask: return DrawImageMaskCall(s, c, why);
+    case PDL_INDEX_DrawDataFont: return DrawGlyph(s, c, why);
+    default: why = "the call does not draw"; return -1;
+    }
+}
+
+void krl_MakeSheet(KrlSession *s, bool blank)
+{
+    KrlPage &p = s->page;
+    s->sheetWidth = static_cast<DWORD>(p.width);
+    s->sheetHeight = static_cast<DWORD>(p.height);
+    s->sheetStride = (s->sheetWidth + 7) / 8;
+    s->sheet.assign(static_cast<size_t>(s->sheetStride) * s->sheetHeight, 0);
+    if (blank || !s->rendering || p.pixels.empty())
+        return;
+    for (DWORD y = 0; y < s->sheetHeight; ++y) {
+        BYTE *out = &s->sheet[static_cast<size_t>(y) * s->sheetStride];
+        for (DWORD x = 0; x < s->sheetWidth; ++x) {
+            size_t i = static_cast<size_t>(y) * p.width + x;
+            BYTE light = p.colour ? Grey(&p.pixels[i * 3]) : p.pixels[i];
+            if (light < krl_Threshold(x, y))
+                out[x >> 3] |= static_cast<BYTE>(0x80 >> (x & 7));
+        }
+    }
+}

@@ -1,0 +1,1068 @@
+// The page-description library stand-in: its exports, the call log and its
+// text form, the block and order checks, scripted faults and the drawing.
+#include "windows.h"
+#include "winspool.h"
+
+#include "plt/paths.h"
+#include "plt/root.h"
+#include "plt/spooler.h"
+
+#include "driver_install.h"
+#include "root_fixture.h"
+#include "utf16.h"
+
+#include "krl_calls.h"
+
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+#include <jpeglib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using brtest::W;
+
+// Six initialisation blocks for a page language.
+std::string InitLine(const std::string &language)
+{
+    return "KR_Initialize {size=296 dots=[600 600] resolution=[600 600] w24=[600 600] w28=7200 largest=21260 "
+           "temp=\"C:\\\\Windows\\\\Temp\\\\kr1.tmp\" duplex=1} "
+           "{size=552 printer=1 path=\"C:\\\\drv\\\\krIS.dll\"} {size=236 language=8} {output=4} "
+           "{size=268 path=\"C:\\\\dbg\"} {size=264 name=\"" +
+           language + "\"}";
+}
+
+// Page blocks of a small custom sheet of w x h dots.
+std::string StartPageLine(int w, int h, int paper = 255, int tray = 1)
+{
+    return "KR_StartPage {size=20 colour=1 dots=[" + std::to_string(w) + " " + std::to_string(h) +
+           "] one=1 width=" + std::to_string(w) + " height=" + std::to_string(h) +
+           "} {size=552 printer=1} {size=48 paper=" + std::to_string(paper) + " tray=" + std::to_string(tray) + "}";
+}
+
+class KrpdlTest : public brtest::RootFixture {
+protected:
+    void SetUp() override
+    {
+        RootFixture::SetUp();
+        ASSERT_TRUE(plt_InitSpooler());
+        ASSERT_TRUE(plt_AddTestPrinter(printerName_, W("brenna test"), W("test.ddd")));
+        ASSERT_TRUE(OpenPrinterW(printerName_.data(), &printer_, nullptr));
+        std::u16string doc = W("calls"), raw = TEXT("RAW");
+        DOC_INFO_1W info{doc.data(), nullptr, raw.data()};
+        job_ = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&info));
+        ASSERT_NE(job_, 0u);
+        ASSERT_TRUE(plt_SetSetting("krpdl_log", "C:\\krpdl.log"));
+        ASSERT_TRUE(Load("pdl/krpdl.dll", "krpdl.dll"));
+    }
+    void TearDown() override
+    {
+        if (table_.module)
+            FreeLibrary(table_.module);
+        EndDocPrinter(printer_);
+        ClosePrinter(printer_);
+        RootFixture::TearDown();
+    }
+    bool Load(const std::string &stage, const std::string &name)
+    {
+        if (!brtest::InstallDriverFile(stage, name))
+            return false;
+        std::u16string path = std::u16string(brtest::kDriverDirectory) + W(name);
+        table_ = PdlFunctionTable{};
+        table_.module = LoadLibraryW(path.c_str());
+        if (!table_.module)
+            return false;
+        for (DWORD i = 0; i < PDL_ENTRY_COUNT; ++i)
+            table_.entries[i] = GetProcAddress(table_.module, pdl_EntryName(i));
+        return true;
+    }
+    // Plays lines of calls; answers the results, one a line.
+    std::vector<INT> Play(const std::vector<std::string> &lines)
+    {
+        std::vector<INT> results;
+        for (const std::string &line : lines) {
+            KrlCall call;
+            std::string error;
+            EXPECT_TRUE(krl_ParseLine(line, call, error)) << line << ": " << error;
+            results.push_back(krl_PlayCall(table_, &handle_, printer_, call));
+        }
+        return results;
+    }
+    INT Play1(const std::string &line)
+    {
+        return Play({line})[0];
+    }
+    std::string HostPath(const std::string &windows)
+    {
+        std::string host;
+        plt_MapPath(W(windows).c_str(), host, true);
+        return host;
+    }
+    std::string Log()
+    {
+        std::string bytes;
+        plt_ReadFile(HostPath("C:\\krpdl.log"), bytes);
+        return bytes;
+    }
+    // Lines of the log that are calls (no notes).
+    std::vector<std::string> LoggedCalls()
+    {
+        std::vector<std::string> out;
+        std::istringstream in(Log());
+        std::string line;
+        while (std::getline(in, line))
+            if (!line.empty() && line[0] != '#')
+                out.push_back(line);
+        return out;
+    }
+    std::string JobBytes()
+    {
+        PltSpoolJob job;
+        std::string bytes;
+        plt_ReadSpoolJob(job_, job, &bytes);
+        return bytes;
+    }
+    std::u16string printerName_ = W("Pdl Printer");
+    HANDLE printer_ = nullptr;
+    DWORD job_ = 0;
+    PdlFunctionTable table_{};
+    PDLHANDLE handle_ = nullptr;
+};
+
+// A one-bit sheet read from a PBM file.
+struct Sheet {
+    int width = 0, height = 0, stride = 0;
+    std::vector<BYTE> bits;
+    bool Black(int x, int y) const
+    {
+        return (bits[static_cast<size_t>(y) * stride + x / 8] >> (7 - x % 8)) & 1;
+    }
+    int CountBlack(int x0, int y0, int x1, int y1) const
+    {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += Black(x, y);
+        return n;
+    }
+};
+
+bool ReadPbm(const std::string &path, Sheet &sheet)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    in >> magic >> sheet.width >> sheet.height;
+    in.get();
+    if (magic != "P4" || !in)
+        return false;
+    sheet.stride = (sheet.width + 7) / 8;
+    sheet.bits.resize(static_cast<size_t>(sheet.stride) * sheet.height);
+    in.read(reinterpret_cast<char *>(sheet.bits.data()), static_cast<std::streamsize>(sheet.bits.size()));
+    return (bool)in;
+}
+
+TEST_F(KrpdlTest, EveryEntryPointResolvesAndTheVariantLacksOne)
+{
+    for (DWORD i = 0; i < PDL_ENTRY_COUNT; ++i)
+        EXPECT_NE(table_.entries[i], nullptr) << pdl_EntryName(i);
+    FreeLibrary(table_.module);
+    table_.module = nullptr;
+    ASSERT_TRUE(Load("variants/krpdl_nomem.dll", "krpdl_nomem.dll"));
+    for (DWORD i = 0; i < PDL_ENTRY_COUNT; ++i)
+        EXPECT_EQ(table_.entries[i] == nullptr, i == PDL_INDEX_GetMemSize) << pdl_EntryName(i);
+}
+
+// Every call the stand-in takes is logged in the form it was given, so the
+// log reads back as the same calls.
+TEST_F(KrpdlTest, EveryCallIsLoggedAsItWasGiven)
+{
+    std::vector<std::string> calls = {
+        InitLine("TEST"),
+        "KR_StartJob 2",
+        "KR_SetRasterSmoothingMode 2 0",
+        "KR_SendJobHeader \"\\x1b%-12345X@PJL JOB\\r\\n\"",
+        "KR_SetPatternResolution 300",
+        StartPageLine(64, 48),
+        "KR_SetColorParameter {zero=0 options=[4097 4097 4097] whitegamma=[0 0 0 0 0 0] w52=1 output=4 w56=[0 0 0] "
+        "w68=[77 0 0 0 77 0 0 0 77 0 0 0] balance=[0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
+        "0 0 0 0 0 0 0 0 0 0 0 0 -3 2 0 0]}",
+        "KR_SetAxis 1 0 0 1 0.5 -0.25",
+        "KR_InitClip",
+        "KR_SetRectangleClip 1 (0,0) (64,48)",
+        "KR_SetLineWidth 1.5",
+        "KR_SetLineCap 2",
+        "KR_SetLineJoin 1",
+        "KR_SetMiterLimit 10",
+        "KR_SetLineType 6 0 2 [3 1]",
+        "KR_SetLineType 0 0 0 null",
+        "KR_AdjustStroke 1",
+        "KR_SetFillMode 2",
+        "KR_SetDrawMode 3",
+        "KR_SetRopMode 2 136",
+        "KR_SetRopMode 1 13",
+        "KR_SetSolidColor 3 3 <80>",
+        "KR_SetSolidColor 1 4 <ff0000>",
+        "KR_SetHatchPattern (0,0) 2 3 3 0 <ff> <00> 1 4",
+        "KR_SetMaskPattern (1,2) 2 3 1 <ff> 8 2 <aa55> 3 <00> 0",
+        "KR_SetRasterPattern (0,0) 2 3 8 2 2 2 4 <00ff00ff>",
+        "KR_SetGraphicsMode 1 0",
+        "KR_SetSolidColor 3 3 <ff>",
+        "KR_InitPath",
+        "KR_MovePoint 1 1",
+        "KR_AddLinePath 2 [10 1 10 10]",
+        "KR_AddBezierPath 1 [12 12 14 14 16 10]",
+        "KR_ClosePath",
+        "KR_AddRectanglePath 20 20",
+        "KR_AddEllipseArcPath 30 20 5 4 0 90",
+        "KR_AddEllipseChordPath 30 20 5 4 90 180",
+        "KR_AddEllipsePiePath 30 20 5 4 180 270",
+        "KR_AddRoundRectanglePath 40 2 60 20 3 3",
+        "KR_DrawPath",
+        "KR_DrawLine 2 [0 40 63 40]",
+        "KR_DrawRectangle 2 2 8 8 1",
+        "KR_DrawCircleArc 20 30 5 0 360",
+        "KR_DrawEllipseArc 20 30 5 3 0 180",
+        "KR_DrawEllipseChord 20 30 5 3 0 180",
+        "KR_DrawCirclePie 20 30 5 0 90",
+        "KR_DrawEllipsePie 20 30 5 3 0 90",
+        "KR_DrawBezier 1 0 0 [5 5 10 0 15 5]",
+        "KR_DrawRoundRectangle 1 1 20 20 4 2",
+        "KR_DrawImageMask 4 4 1 0 0 1 0 0 8 2 0 2 <f00f>",
+        "KR_DrawImage 10 10 1 0 0 1 0 0 2 1 1 0 1 1 3 8 0 0 0 null 1 8 1 2 <c0> <00ff> 0",
+        "KR_DrawImage 10 12 1 0 0 1 0 0 2 1 0 0 0 1 11 8 2 6 6 <0000ffffffff> 1 8 1 2 null <0001> 0",
+        "KR_DrawDataFont 5 20 65 "
+        "<010000002c000000000040410300050000000000000000000000a040000000000000a0400000a0c012256000>",
+        "KR_DrawDataFont 5 20 0 <02000000180000000000000000000000020008000101ff81>",
+        "KR_ShowPage",
+        "KR_EndPage {size=48 paper=255 tray=1}",
+        StartPageLine(64, 48),
+        "KR_EndPage null",
+        "KR_SendJobTrailer \"\\x1b%-12345X@PJL EOJ\\r\\n\"",
+        "KR_EndJob",
+        "KR_Finalize",
+    };
+    std::vector<INT> results = Play(calls);
+    for (size_t i = 0; i < calls.size(); ++i)
+        EXPECT_EQ(results[i], 0) << calls[i] << "\n" << Log();
+    std::vector<std::string> logged = LoggedCalls();
+    ASSERT_EQ(logged.size(), calls.size()) << Log();
+    for (size_t i = 0; i < calls.size(); ++i) {
+        // The log gives each block's every field; read back, it is the same call.
+        KrlCall given, back;
+        std::string error;
+        ASSERT_TRUE(krl_ParseLine(calls[i], given, error)) << error;
+        ASSERT_TRUE(krl_ParseLine(logged[i], back, error)) << logged[i] << ": " << error;
+        EXPECT_EQ(krl_FormatCall(back), krl_FormatCall(given));
+        if (calls[i].find('{') == std::string::npos) {
+            EXPECT_EQ(logged[i], calls[i]);
+        }
+    }
+}
+
+TEST_F(KrpdlTest, FloatsAreLoggedExactly)
+{
+    for (float f : {0.1f, 1.0f / 3.0f, -1e-7f, 16777217.0f, 3.4028235e38f}) {
+        KrlCall c;
+        c.entry = PDL_INDEX_SetLineWidth;
+        c.args.resize(1);
+        c.args[0].number = f;
+        KrlCall back;
+        std::string error;
+        ASSERT_TRUE(krl_ParseLine(krl_FormatCall(c), back, error)) << error;
+        EXPECT_EQ(static_cast<float>(back.args[0].number), f) << krl_FormatCall(c);
+    }
+}
+
+TEST_F(KrpdlTest, BadLinesAreRefusedWithAReason)
+{
+    struct Case {
+        const char *line;
+        const char *reason;
+    } cases[] = {
+        {"KR_Nothing 1", "not a call"},
+        {"KR_SetAxis 1 0 0 1 0", "takes 6 arguments"},
+        {"KR_SetLineCap 70000", "out of range"},
+        {"KR_AddLinePath 2 [1 2 3]", "holds 12 bytes where the call gives 16"},
+        {"KR_SetSolidColor 3 5 <00>", "no length"},
+        {"KR_DrawImageMask 0 0 1 0 0 1 0 0 8 1 0 1 <0>", "odd number"},
+        {"KR_StartPage {size=20 bogus=1} null null", "no field 'bogus'"},
+        {"KR_SendJobHeader \"open", "not closed"},
+        {"KR_InitClip extra", "more follow"},
+        {"KR_DrawDataFont 0 0 0 <0100000040000000>", "holds 8 bytes where its head gives 64"},
+    };
+    for (const Case &c : cases) {
+        KrlCall call;
+        std::string error;
+        EXPECT_FALSE(krl_ParseLine(c.line, call, error)) << c.line;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.line << ": " << error;
+    }
+}
+
+TEST_F(KrpdlTest, BlocksWithAWrongSizeWordAreRefused)
+{
+    std::string init = InitLine("KRDL");
+    std::string badRender = init;
+    badRender.replace(badRender.find("size=236"), 8, "size=235");
+    EXPECT_EQ(Play1(badRender), -1);
+    EXPECT_NE(Log().find("# violation: KR_Initialize: block 3 has the size word 235, not 236"), std::string::npos);
+    ASSERT_EQ(Play1(init), 0);
+    ASSERT_EQ(Play1("KR_StartJob 2"), 0);
+    std::string page = StartPageLine(64, 48);
+    page.replace(page.find("size=48"), 7, "size=44");
+    EXPECT_EQ(Play1(page), -1);
+    EXPECT_EQ(Play1("KR_StartPage {size=20 dots=[64 48] width=64 height=48} {size=552} {size=48}"), 0);
+    EXPECT_EQ(Play1("KR_SetColorParameter {zero=14392}"), -1);
+    EXPECT_EQ(Play1("KR_EndPage {size=20}"), -1);
+    EXPECT_EQ(Play1("KR_EndPage {size=48}"), 0);
+    EXPECT_EQ(Play1("KR_EndJob"), 0);
+    EXPECT_EQ(Play1("KR_Finalize"), 0);
+}
+
+// Each rule of the call order, broken once: the call is answered -1 and the
+// log says which rule.
+TEST_F(KrpdlTest, OrderViolationsAreLoggedAndRefused)
+{
+    struct Case {
+        std::vector<std::string> before;
+        std::string call;
+        const char *reason;
+    } cases[] = {
+        {{}, "KR_StartPage {size=20 dots=[8 8]} {size=552} {size=48}", "no job is started"},
+        {{"KR_StartJob 2"}, "KR_StartJob 2", "a job is already started"},
+        {{"KR_StartJob 2"}, "KR_ShowPage", "no page is open"},
+        {{"KR_StartJob 2"}, "KR_DrawRectangle 0 0 1 1 1", "it marks outside a page"},
+        {{"KR_StartJob 2", StartPageLine(8, 8)}, StartPageLine(8, 8), "a page is already open"},
+        {{"KR_StartJob 2", StartPageLine(8, 8)}, "KR_EndJob", "a page is open"},
+        {{"KR_StartJob 2", StartPageLine(8, 8), "KR_ShowPage"}, "KR_ShowPage", "the page is already shown"},
+        {{"KR_StartJob 2", StartPageLine(8, 8), "KR_ShowPage"}, "KR_DrawPath", "it marks after the page is shown"},
+        {{}, "KR_SendJobTrailer \"\"", "no job is started"},
+        {{}, "KR_EndPage null", "no page is open"},
+        {{}, "KR_GetMemSize", "the driver never calls it"},
+        {{}, "KR_DrawScanline", "the driver never calls it"},
+        {{}, "KR_ErrorFinalize", "the driver never calls it"},
+        {{}, "KR_DrawFont", "the driver never calls it"},
+        {{}, "KR_SetLogFont", "the driver never calls it"},
+        {{}, "KR_DrawCodeFont", "the driver never calls it"},
+    };
+    for (const Case &c : cases) {
+        handle_ = nullptr;
+        ASSERT_EQ(Play1(InitLine("TEST")), 0);
+        for (const std::string &line : c.before)
+            ASSERT_EQ(Play1(line), 0) << line;
+        EXPECT_EQ(Play1(c.call), -1) << c.call;
+        std::string want = std::string("# violation: ") + c.call.substr(0, c.call.find(' ')) + ": " + c.reason;
+        EXPECT_NE(Log().find(want), std::string::npos) << want << "\n" << Log();
+        EXPECT_EQ(Play1("KR_Finalize"), 0);
+        std::string log = Log(), tail = " ends with 1 violation(s)\n";
+        EXPECT_EQ(log.compare(log.size() - tail.size(), tail.size(), tail), 0) << log;
+    }
+    // State calls between pages and jobs are allowed.
+    handle_ = nullptr;
+    ASSERT_EQ(Play1(InitLine("TEST")), 0);
+    EXPECT_EQ(Play1("KR_SetAxis 1 0 0 1 0 0"), 0);
+    EXPECT_EQ(Play1("KR_SetSolidColor 3 3 <ff>"), 0);
+    EXPECT_EQ(Play1("KR_InitClip"), 0);
+    // A finalised handle and one never given are refused.
+    ASSERT_EQ(Play1("KR_Finalize"), 0);
+    EXPECT_EQ(Play1("KR_InitClip"), -1);
+    EXPECT_NE(Log().find("# violation: KR_InitClip: the handle is finalised"), std::string::npos);
+    handle_ = reinterpret_cast<PDLHANDLE>(static_cast<uintptr_t>(0x1234));
+    EXPECT_EQ(Play1("KR_InitClip"), -1);
+    EXPECT_NE(Log().find("# violation: KR_InitClip: unknown handle"), std::string::npos);
+}
+
+TEST_F(KrpdlTest, ScriptedFaultsAnswerFromTheirCall)
+{
+    ASSERT_TRUE(plt_SetSetting("krpdl_fault", "KR_SetLineCap:2=-1,KR_StartJob:1=7"));
+    ASSERT_EQ(Play1(InitLine("TEST")), 0);
+    EXPECT_EQ(Play1("KR_SetLineCap 1"), 0);
+    EXPECT_EQ(Play1("KR_SetLineCap 1"), -1);
+    EXPECT_EQ(Play1("KR_SetLineCap 1"), -1);
+    EXPECT_EQ(Play1("KR_StartJob 2"), 7);
+    EXPECT_NE(Log().find("# fault: KR_StartJob answers 7"), std::string::npos);
+    EXPECT_EQ(Play1("KR_Finalize"), 0);
+    ASSERT_TRUE(plt_SetSetting("krpdl_fault", "KR_Initialize:1=null"));
+    handle_ = nullptr;
+    EXPECT_EQ(Play1(InitLine("TEST")), -1);
+    EXPECT_EQ(handle_, nullptr);
+}
+
+TEST_F(KrpdlTest, LengthsThatDisagreeAreRefusedUnread)
+{
+    ASSERT_EQ(Play1(InitLine("TEST")), 0);
+    ASSERT_EQ(Play1("KR_StartJob 2"), 0);
+    ASSERT_EQ(Play1(StartPageLine(32, 32)), 0);
+    ASSERT_EQ(Play1("KR_SetAxis 1 0 0 1 0 0"), 0);
+    struct Case {
+        std::string call;
+        const char *reason;
+    } cases[] = {
+        {"KR_DrawImage 0 0 1 0 0 1 0 0 2 2 0 0 0 1 3 8 0 0 0 null 1 8 1 3 null <000000> 0", "does not match its size"},
+        {"KR_DrawImage 0 0 1 0 0 1 0 0 2 1 1 0 2 1 3 8 0 0 0 null 1 8 1 2 <c000> <0000> 0", "mask"},
+        {"KR_DrawImage 0 0 1 0 0 1 0 0 1 1 0 0 0 1 11 8 2 6 3 <000000> 1 8 1 1 null <00> 0", "palette"},
+        {"KR_DrawImageMask 0 0 1 0 0 1 0 0 9 1 0 1 <00>", "one bit a dot"},
+        {"KR_DrawDataFont 0 0 0 <0100000014000000000040410400030000000000>", "does not match its 4 points"},
+        {"KR_DrawDataFont 0 0 0 <0100000014000000000040410000010020000000>", "does not fit its points"},
+        {"KR_SetLineType 6 0 2 [0 0]", "dashes of some length"},
+        {"KR_SetMaskPattern (0,0) 2 3 1 <ff> 0 0 <> 3 <00> 0", "size or colours"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(Play1(c.call), -1) << c.call;
+        EXPECT_NE(Log().find(c.reason), std::string::npos) << c.reason << "\n" << Log();
+    }
+    EXPECT_EQ(Play1("KR_Finalize"), 0);
+}
+
+class KrpdlRenderTest : public KrpdlTest {
+protected:
+    void SetUp() override
+    {
+        KrpdlTest::SetUp();
+        ASSERT_TRUE(plt_SetSetting("krpdl_sheets", "C:\\sheets"));
+    }
+    // Draws calls on one w x h page and answers its sheet.
+    Sheet Draw(const std::vector<std::string> &drawing, int w = 100, int h = 100)
+    {
+        std::vector<std::string> calls = {InitLine("TEST"), "KR_StartJob 2", StartPageLine(w, h),
+                                          "KR_SetAxis 1 0 0 1 0 0", "KR_SetSolidColor 3 3 <ff>"};
+        calls.insert(calls.end(), drawing.begin(), drawing.end());
+        calls.insert(calls.end(), {"KR_ShowPage", "KR_EndPage null", "KR_EndJob", "KR_Finalize"});
+        handle_ = nullptr;
+        for (INT rc : Play(calls))
+            EXPECT_EQ(rc, 0) << Log();
+        Sheet sheet;
+        EXPECT_TRUE(ReadPbm(HostPath("C:\\sheets\\sheet0001.pbm"), sheet));
+        return sheet;
+    }
+};
+
+TEST_F(KrpdlRenderTest, AFilledRectangleCoversExactlyItsDots)
+{
+    Sheet s = Draw({"KR_SetDrawMode 2", "KR_DrawRectangle 10 20 30 25 1"});
+    ASSERT_EQ(s.width, 100);
+    EXPECT_EQ(s.CountBlack(10, 20, 30, 25), 20 * 5);
+    EXPECT_EQ(s.CountBlack(0, 0, 100, 100), 20 * 5);
+}
+
+TEST_F(KrpdlRenderTest, AStrokedLineHasItsWidth)
+{
+    Sheet s = Draw({"KR_SetLineWidth 6", "KR_SetLineCap 2", "KR_DrawLine 2 [10 50 90 50]"});
+    EXPECT_EQ(s.CountBlack(0, 0, 100, 100), 80 * 6);
+    EXPECT_EQ(s.CountBlack(10, 47, 90, 53), 80 * 6);
+}
+
+TEST_F(KrpdlRenderTest, AClipCutsTheDrawing)
+{
+    Sheet s = Draw({"KR_SetRectangleClip 1 (0,0) (50,100)", "KR_SetDrawMode 2", "KR_DrawRectangle 40 0 60 10 1"});
+    EXPECT_EQ(s.CountBlack(0, 0, 100, 100), 10 * 10);
+    EXPECT_EQ(s.CountBlack(40, 0, 50, 10), 10 * 10);
+    Sheet p = Draw({"KR_InitPath", "KR_MovePoint 0 0", "KR_AddRectanglePath 20 20", "KR_ClipPath 2", "KR_SetDrawMode 2",
+                    "KR_DrawRectangle 10 10 40 40 1"});
+    EXPECT_EQ(p.CountBlack(0, 0, 100, 100), 10 * 10);
+}
+
+TEST_F(KrpdlRenderTest, ACircleOfBeziersCoversItsArea)
+{
+    // Four curves with the usual 0.5523 control distance, radius 40 about (50, 50).
+    Sheet s = Draw({"KR_SetDrawMode 2", "KR_InitPath", "KR_MovePoint 90 50",
+                    "KR_AddBezierPath 4 [90 72.092 72.092 90 50 90 27.908 90 10 72.092 10 50 10 27.908 27.908 10 50 10 "
+                    "72.092 10 90 27.908 90 50]",
+                    "KR_ClosePath", "KR_DrawPath"});
+    double area = 3.14159265358979 * 40 * 40;
+    EXPECT_NEAR(s.CountBlack(0, 0, 100, 100), area, area * 0.005);
+}
+
+TEST_F(KrpdlRenderTest, AnImageAtOneToOneMapsDotForDot)
+{
+    // A 4 x 2 grey image: black, white, white, black / white, black, black, white.
+    Sheet s = Draw({"KR_DrawImage 20 30 1 0 0 1 0 0 4 2 0 0 0 1 3 8 0 0 0 null 1 8 1 8 null <00ffff00ff0000ff> 0"});
+    bool want[2][4] = {{true, false, false, true}, {false, true, true, false}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(s.Black(20 + x, 30 + y), want[y][x]) << x << "," << y;
+    EXPECT_EQ(s.CountBlack(0, 0, 100, 100), 4);
+}
+
+TEST_F(KrpdlRenderTest, AnOutlineGlyphSquareFillsItsSquare)
+{
+    // Four points of a 10 x 10 square above the baseline, codes move, line x3, close, end.
+    Sheet s = Draw({"KR_DrawDataFont 20 60 65 "
+                    "<010000003400000000004041040006000000000000000000000020410000000000002041000020c1"
+                    "00000000000020c112225600>"});
+    EXPECT_EQ(s.CountBlack(20, 50, 30, 60), 100);
+    EXPECT_EQ(s.CountBlack(0, 0, 100, 100), 100);
+}
+
+TEST_F(KrpdlRenderTest, AHalftonedGreyGivesItsShareOfBlack)
+{
+    for (int ink : {64, 128, 192}) {
+        char colour[8];
+        std::snprintf(colour, sizeof(colour), "%02x", ink);
+        Sheet s = Draw(
+            {std::string("KR_SetSolidColor 3 3 <") + colour + ">", "KR_SetDrawMode 2", "KR_DrawRectangle 0 0 96 96 1"});
+        double share = s.CountBlack(0, 0, 96, 96) / (96.0 * 96.0);
+        EXPECT_NEAR(share, ink / 255.0, 0.01) << ink;
+    }
+    Sheet full = Draw({"KR_SetDrawMode 2", "KR_DrawRectangle 0 0 96 96 1"});
+    EXPECT_EQ(full.CountBlack(0, 0, 96, 96), 96 * 96);
+}
+
+TEST_F(KrpdlRenderTest, SourceRopsCombineWithThePage)
+{
+    // Black fill, then white with AND (stays black), OR (clears), XOR (inverts).
+    struct Case {
+        DWORD rop;
+        int black;
+    } cases[] = {{0x88, 100}, {0xEE, 0}, {0x66, 0}};
+    for (const Case &c : cases) {
+        Sheet s = Draw({"KR_SetDrawMode 2", "KR_DrawRectangle 0 0 10 10 1", "KR_SetSolidColor 2 3 <00>",
+                        "KR_SetRopMode 2 " + std::to_string(c.rop), "KR_DrawRectangle 0 0 10 10 1"});
+        EXPECT_EQ(s.CountBlack(0, 0, 10, 10), c.black) << c.rop;
+    }
+    // XOR with a white source inverts the page: black clears, white marks.
+    Sheet x = Draw({"KR_SetDrawMode 2", "KR_DrawRectangle 0 0 10 10 1", "KR_SetRopMode 2 102",
+                    "KR_SetSolidColor 2 3 <00>", "KR_DrawRectangle 5 0 15 10 1"});
+    EXPECT_EQ(x.CountBlack(0, 0, 20, 10), 100);
+}
+
+TEST_F(KrpdlTest, TwoSessionsOnTwoThreadsKeepApart)
+{
+    // A second document on a job of its own.
+    HANDLE other = nullptr;
+    ASSERT_TRUE(OpenPrinterW(printerName_.data(), &other, nullptr));
+    std::u16string doc = W("other"), raw = TEXT("RAW");
+    DOC_INFO_1W info{doc.data(), nullptr, raw.data()};
+    DWORD otherJob = StartDocPrinterW(other, 1, reinterpret_cast<LPBYTE>(&info));
+    ASSERT_NE(otherJob, 0u);
+    auto run = [&](HANDLE printer, int side, std::vector<INT> *out) {
+        PDLHANDLE h = nullptr;
+        std::string rect = "KR_DrawRectangle 0 0 " + std::to_string(side) + " " + std::to_string(side) + " 1";
+        std::vector<std::string> calls = {InitLine("TEST"),      "KR_StartJob 2",          "KR_SendJobHeader \"H\"",
+                                          StartPageLine(64, 64), "KR_SetAxis 1 0 0 1 0 0", "KR_SetDrawMode 2"};
+        for (int i = 0; i < 50; ++i)
+            calls.push_back(rect);
+        calls.insert(calls.end(),
+                     {"KR_ShowPage", "KR_EndPage null", "KR_SendJobTrailer \"T\"", "KR_EndJob", "KR_Finalize"});
+        for (const std::string &line : calls) {
+            KrlCall call;
+            std::string error;
+            out->push_back(krl_ParseLine(line, call, error) ? krl_PlayCall(table_, &h, printer, call) : -2);
+        }
+    };
+    std::vector<INT> a, b;
+    std::thread ta(run, printer_, 10, &a), tb(run, other, 50, &b);
+    ta.join();
+    tb.join();
+    for (INT rc : a)
+        EXPECT_EQ(rc, 0);
+    for (INT rc : b)
+        EXPECT_EQ(rc, 0);
+    EndDocPrinter(other);
+    ClosePrinter(other);
+    // Each job holds its own session's records only, whole lines in order.
+    PltSpoolJob record;
+    std::string mine = JobBytes(), theirs;
+    ASSERT_TRUE(plt_ReadSpoolJob(otherJob, record, &theirs));
+    for (const std::string *job : {&mine, &theirs}) {
+        bool first = job == &mine;
+        std::string own = first ? "KR_DrawRectangle 0 0 10 10 1\n" : "KR_DrawRectangle 0 0 50 50 1\n";
+        std::string foreign = first ? "KR_DrawRectangle 0 0 50 50 1" : "KR_DrawRectangle 0 0 10 10 1";
+        EXPECT_EQ(job->find(foreign), std::string::npos);
+        size_t count = 0;
+        for (size_t at = job->find(own); at != std::string::npos; at = job->find(own, at + 1))
+            ++count;
+        EXPECT_EQ(count, 50u);
+        EXPECT_EQ(job->front(), 'H');
+        EXPECT_EQ(job->back(), 'T');
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A small reader of the PCL XL the stand-in writes: the pages' images, decoded.
+struct PclPage {
+    int width = 0, height = 0, depth = -1, space = 0;
+    std::vector<BYTE> rows;  // padded rows as decoded
+};
+
+bool ReadPcl(const std::string &job, std::vector<PclPage> &pages, std::string &why)
+{
+    size_t at = job.find("HP-PCL XL");
+    if (at == std::string::npos || at == 0) {
+        why = "no stream header";
+        return false;
+    }
+    bool high = job[at - 2] == '(';
+    size_t p = job.find('\n', at);
+    if (p == std::string::npos)
+        return false;
+    ++p;
+    auto u8 = [&]() -> DWORD { return p < job.size() ? static_cast<BYTE>(job[p++]) : 0; };
+    auto u16 = [&]() -> DWORD {
+        DWORD a = u8(), b = u8();
+        return high ? (a << 8 | b) : (b << 8 | a);
+    };
+    auto u32 = [&]() -> DWORD {
+        DWORD a = u16(), b = u16();
+        return high ? (a << 16 | b) : (b << 16 | a);
+    };
+    std::vector<DWORD> values;
+    std::map<int, std::vector<DWORD>> attrs;
+    PclPage page;
+    while (p < job.size()) {
+        BYTE tag = static_cast<BYTE>(job[p++]);
+        switch (tag) {
+        case 0xC0: values = {u8()}; break;
+        case 0xC1: values = {u16()}; break;
+        case 0xC2: values = {u32()}; break;
+        case 0xD1:
+        case 0xD3: {
+            DWORD x = u16();
+            values = {x, u16()};
+            break;
+        }
+        case 0xD5: {
+            DWORD x = u32();
+            values = {x, u32()};
+            break;
+        }
+        case 0xF8: attrs[u8()] = values; break;
+        case 0xFA: {
+            DWORD n = u32();
+            if (p + n > job.size()) {
+                why = "embedded data runs past the end";
+                return false;
+            }
+            std::string coded = job.substr(p, n);
+            p += n;
+            for (size_t i = 0; i < coded.size();) {
+                int c = static_cast<signed char>(coded[i++]);
+                if (c >= 0) {
+                    page.rows.insert(page.rows.end(), coded.begin() + i, coded.begin() + i + c + 1);
+                    i += c + 1;
+                } else if (c != -128) {
+                    page.rows.insert(page.rows.end(), 1 - c, static_cast<BYTE>(coded[i++]));
+                }
+            }
+            break;
+        }
+        case 0x43:
+            page = PclPage();
+            attrs.clear();
+            break;
+        case 0x6A: page.space = attrs[0x03].empty() ? 0 : static_cast<int>(attrs[0x03][0]); break;
+        case 0xB0:
+            page.width = static_cast<int>(attrs[0x6C][0]);
+            page.height = static_cast<int>(attrs[0x6B][0]);
+            page.depth = static_cast<int>(attrs[0x62][0]);
+            break;
+        case 0x44: pages.push_back(page); break;
+        case 0x42: return true;
+        default:
+            if (tag < 0x41 || tag > 0xB7) {
+                why = "unknown tag " + std::to_string(tag) + " at " + std::to_string(p - 1);
+                return false;
+            }
+        }
+        if (tag >= 0x41 && tag <= 0xB7 && tag != 0x43)
+            attrs.clear();
+    }
+    why = "no EndSession";
+    return false;
+}
+
+TEST_F(KrpdlRenderTest, PclXlPagesReadBackAsTheRenderedSheets)
+{
+    for (const char *binding : {")", "("}) {
+        handle_ = nullptr;
+        std::vector<std::string> calls = {
+            InitLine("PCLXL"),
+            "KR_StartJob 2",
+            std::string("KR_SendJobHeader \"\\x1b%-12345X@PJL ENTER LANGUAGE=PCLXL\\r\\n") + binding +
+                " HP-PCL XL;2;0\\n\"",
+            StartPageLine(70, 40),
+            "KR_SetAxis 1 0 0 1 0 0",
+            "KR_SetSolidColor 3 3 <ff>",
+            "KR_SetDrawMode 2",
+            "KR_DrawRectangle 3 4 50 20 1",
+            "KR_SetSolidColor 3 3 <80>",
+            "KR_DrawCircleArc 50 25 12 0 360",
+            "KR_ShowPage",
+            "KR_EndPage null",
+            StartPageLine(33, 17),
+            "KR_EndPage null",
+            "KR_SendJobTrailer \"\\x1b%-12345X\"",
+            "KR_EndJob",
+            "KR_Finalize"};
+        for (INT rc : Play(calls))
+            ASSERT_EQ(rc, 0) << Log();
+        std::vector<PclPage> pages;
+        std::string why;
+        std::string job = JobBytes();
+        ASSERT_TRUE(ReadPcl(job, pages, why)) << why;
+        ASSERT_EQ(pages.size(), 2u);
+        for (size_t i = 0; i < pages.size(); ++i) {
+            char name[48];
+            std::snprintf(name, sizeof(name), "C:\\sheets\\sheet%04zu.pbm", i + 1);
+            Sheet sheet;
+            ASSERT_TRUE(ReadPbm(HostPath(name), sheet));
+            const PclPage &pg = pages[i];
+            EXPECT_EQ(pg.width, sheet.width);
+            EXPECT_EQ(pg.height, sheet.height);
+            EXPECT_EQ(pg.depth, 0);
+            size_t padded = (static_cast<size_t>(pg.width + 7) / 8 + 3) & ~static_cast<size_t>(3);
+            ASSERT_EQ(pg.rows.size(), padded * pg.height);
+            int differ = 0;
+            for (int y = 0; y < pg.height; ++y)
+                for (int x = 0; x < pg.width; ++x)
+                    differ += sheet.Black(x, y) != !((pg.rows[y * padded + x / 8] >> (7 - x % 8)) & 1);
+            EXPECT_EQ(differ, 0) << "page " << i + 1;
+            EXPECT_GT(sheet.CountBlack(0, 0, sheet.width, sheet.height), i == 0 ? 700 : -1);
+        }
+        // The stream follows the header as it came and the render block says PCL XL.
+        EXPECT_EQ(job.find("\x1b%-12345X@PJL ENTER LANGUAGE=PCLXL\r\n"), 0u);
+        // The next byte order on a job and sheets of its own.
+        EndDocPrinter(printer_);
+        std::u16string doc = W("calls2"), raw = TEXT("RAW");
+        DOC_INFO_1W info{doc.data(), nullptr, raw.data()};
+        job_ = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&info));
+        std::error_code ec;
+        std::filesystem::remove_all(HostPath("C:\\sheets"), ec);
+    }
+}
+
+TEST_F(KrpdlTest, APclXlColourPageKeepsItsTwentyFourBits)
+{
+    std::string page = StartPageLine(20, 10);
+    page.replace(page.find("colour=1"), 8, "colour=2");
+    std::vector<std::string> calls = {
+        InitLine("PCLXL"),
+        "KR_StartJob 2",
+        "KR_SendJobHeader \"\x1b%-12345X@PJL ENTER LANGUAGE=PCLXL\\r\\n) HP-PCL XL;2;0\\n\"",
+        page,
+        "KR_SetAxis 1 0 0 1 0 0",
+        "KR_SetSolidColor 2 4 <ff0000>",
+        "KR_SetDrawMode 2",
+        "KR_DrawRectangle 2 3 6 5 1",
+        "KR_ShowPage",
+        "KR_EndPage null",
+        "KR_SendJobTrailer \"\"",
+        "KR_EndJob",
+        "KR_Finalize"};
+    ASSERT_TRUE(plt_SetSetting("krpdl_sheets", "C:\\colour"));
+    for (INT rc : Play(calls))
+        ASSERT_EQ(rc, 0) << Log();
+    std::vector<PclPage> pages;
+    std::string why;
+    ASSERT_TRUE(ReadPcl(JobBytes(), pages, why)) << why;
+    ASSERT_EQ(pages.size(), 1u);
+    const PclPage &pg = pages[0];
+    EXPECT_EQ(pg.depth, 2);
+    EXPECT_EQ(pg.space, 2);
+    ASSERT_EQ(pg.width, 20);
+    size_t padded = (20 * 3 + 3) & ~3u;
+    ASSERT_EQ(pg.rows.size(), padded * 10);
+    int red = 0, white = 0;
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x) {
+            const BYTE *d = &pg.rows[y * padded + x * 3];
+            red += d[0] == 255 && d[1] == 0 && d[2] == 0;
+            white += d[0] == 255 && d[1] == 255 && d[2] == 255;
+        }
+    EXPECT_EQ(red, 4 * 2);
+    EXPECT_EQ(white, 200 - 8);
+    // The sheet's PNG keeps the colours.
+    cairo_surface_t *png = cairo_image_surface_create_from_png(HostPath("C:\\colour\\sheet0001.png").c_str());
+    ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+    cairo_surface_flush(png);
+    const BYTE *data = cairo_image_surface_get_data(png);
+    int stride = cairo_image_surface_get_stride(png);
+    uint32_t inside, outside;
+    std::memcpy(&inside, data + 3 * stride + 2 * 4, 4);
+    std::memcpy(&outside, data, 4);
+    EXPECT_EQ(inside & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(outside & 0xFFFFFF, 0xFFFFFFu);
+    cairo_surface_destroy(png);
+}
+
+TEST_F(KrpdlTest, TheRecordStreamIsTheCallLog)
+{
+    ASSERT_EQ(Play1(InitLine("TEST")), 0);
+    for (INT rc : Play({"KR_StartJob 2", "KR_SendJobHeader \"HEAD\"", StartPageLine(8, 8), "KR_SetAxis 1 0 0 1 0 0",
+                        "KR_ShowPage", "KR_EndPage null", "KR_SendJobTrailer \"TAIL\"", "KR_EndJob"}))
+        ASSERT_EQ(rc, 0);
+    std::string job = JobBytes();
+    EXPECT_EQ(job.rfind("HEAD" + StartPageLine(8, 8).substr(0, 14), 0), 0u) << job;
+    EXPECT_NE(job.find("KR_SetAxis 1 0 0 1 0 0\nKR_ShowPage\nKR_EndPage null\n"), std::string::npos) << job;
+    EXPECT_EQ(job.substr(job.size() - 4), "TAIL");
+    EXPECT_EQ(Play1("KR_Finalize"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A 16 x 8 picture, left half black and right half white, as PNG and JPEG.
+std::vector<BYTE> PngOfHalves()
+{
+    cairo_surface_t *img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 16, 8);
+    cairo_t *cr = cairo_create(img);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_rectangle(cr, 0, 0, 8, 8);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    std::vector<BYTE> out;
+    cairo_surface_write_to_png_stream(
+        img,
+        [](void *closure, const unsigned char *data, unsigned int length) {
+            auto *v = static_cast<std::vector<BYTE> *>(closure);
+            v->insert(v->end(), data, data + length);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &out);
+    cairo_surface_destroy(img);
+    return out;
+}
+
+std::vector<BYTE> JpegOfHalves()
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr err;
+    info.err = jpeg_std_error(&err);
+    jpeg_create_compress(&info);
+    unsigned char *buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = 16;
+    info.image_height = 8;
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 100, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    BYTE row[48];
+    for (int x = 0; x < 16; ++x)
+        row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = x < 8 ? 0 : 255;
+    while (info.next_scanline < 8) {
+        JSAMPROW r = row;
+        jpeg_write_scanlines(&info, &r, 1);
+    }
+    jpeg_finish_compress(&info);
+    std::vector<BYTE> out(buffer, buffer + size);
+    jpeg_destroy_compress(&info);
+    free(buffer);
+    return out;
+}
+
+std::string Hex(const std::vector<BYTE> &bytes)
+{
+    std::string out;
+    char h[3];
+    for (BYTE b : bytes) {
+        std::snprintf(h, sizeof(h), "%02x", b);
+        out += h;
+    }
+    return out;
+}
+
+TEST_F(KrpdlRenderTest, ApplicationImagesDecodeFromPngAndJpeg)
+{
+    struct Case {
+        const char *name;
+        int compression, kind;
+        std::vector<BYTE> data;
+        int slack;  // dots a lossy coding may change
+    } cases[] = {{"PNG", 8, 4, PngOfHalves(), 0}, {"JPEG", 4, 5, JpegOfHalves(), 2}};
+    for (const Case &c : cases) {
+        std::string call = "KR_DrawImage 20 30 1 0 0 1 0 0 16 8 0 0 0 1 " + std::to_string(c.kind) + " 0 0 0 0 null " +
+                           std::to_string(c.compression) + " 8 1 " + std::to_string(c.data.size()) + " null <" +
+                           Hex(c.data) + "> 0";
+        Sheet s = Draw({call});
+        EXPECT_GE(s.CountBlack(20, 30, 28, 38), 64 - c.slack) << c.name;
+        EXPECT_LE(s.CountBlack(28, 30, 36, 38), c.slack) << c.name;
+        EXPECT_LE(s.CountBlack(0, 0, 100, 100), 64 + c.slack) << c.name;
+    }
+    std::vector<BYTE> broken = PngOfHalves();
+    broken.resize(broken.size() / 2);
+    handle_ = nullptr;
+    ASSERT_EQ(Play1(InitLine("TEST")), 0);
+    ASSERT_EQ(Play1("KR_StartJob 2"), 0);
+    ASSERT_EQ(Play1(StartPageLine(40, 40)), 0);
+    EXPECT_EQ(Play1("KR_DrawImage 0 0 1 0 0 1 0 0 16 8 0 0 0 1 4 0 0 0 0 null 8 8 1 " + std::to_string(broken.size()) +
+                    " null <" + Hex(broken) + "> 0"),
+              -1);
+    EXPECT_NE(Log().find("does not decode to its size"), std::string::npos);
+    EXPECT_EQ(Play1("KR_Finalize"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Patterns fill at their origin and the pattern resolution; the back colour
+// is painted only when the pattern says so.
+TEST_F(KrpdlRenderTest, PatternsFillByTheirCells)
+{
+    struct Case {
+        const char *name;
+        std::vector<std::string> brush;
+        int black;  // dots of a 16 x 16 fill
+    } cases[] = {
+        {"horizontal hatch at 600 dpi",
+         {"KR_SetPatternResolution 600", "KR_SetHatchPattern (0,0) 2 3 3 0 <ff> <00> 1 0"},
+         32},
+        {"horizontal hatch at 300 dpi",
+         {"KR_SetPatternResolution 300", "KR_SetHatchPattern (0,0) 2 3 3 0 <ff> <00> 1 0"},
+         32},
+        {"vertical hatch moved by its origin",
+         {"KR_SetPatternResolution 600", "KR_SetHatchPattern (3,0) 2 3 3 0 <ff> <00> 1 1"},
+         32},
+        {"cross hatch", {"KR_SetPatternResolution 600", "KR_SetHatchPattern (0,0) 2 3 3 0 <ff> <00> 1 4"}, 60},
+        {"mask of every other dot, opaque black back",
+         {"KR_SetPatternResolution 600", "KR_SetMaskPattern (0,0) 2 3 1 <00> 2 1 <80> 3 <ff> 1"},
+         128},
+        {"mask with a transparent back",
+         {"KR_SetPatternResolution 600", "KR_SetMaskPattern (0,0) 2 3 1 <ff> 2 1 <80> 3 <00> 0"},
+         128},
+        {"raster pattern of one black cell in four",
+         {"KR_SetPatternResolution 600", "KR_SetRasterPattern (0,0) 2 3 8 2 2 2 4 <00ffffff>"},
+         64},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> calls = c.brush;
+        calls.insert(calls.end(), {"KR_SetDrawMode 2", "KR_DrawRectangle 0 0 16 16 1"});
+        Sheet s = Draw(calls);
+        EXPECT_EQ(s.CountBlack(0, 0, 100, 100), c.black) << c.name;
+    }
+}
+
+TEST_F(KrpdlRenderTest, APageStartsWithAZeroAxisThatDrawsNothing)
+{
+    handle_ = nullptr;
+    std::vector<std::string> calls = {InitLine("TEST"),      "KR_StartJob 2",
+                                      StartPageLine(32, 32), "KR_SetSolidColor 3 3 <ff>",
+                                      "KR_SetDrawMode 2",    "KR_DrawRectangle 0 0 16 16 1",
+                                      "KR_ShowPage",         "KR_EndPage null",
+                                      StartPageLine(32, 32), "KR_SetAxis 2 0 0 2 4 4",
+                                      "KR_SetDrawMode 2",    "KR_DrawRectangle 0 0 4 4 1",
+                                      "KR_ShowPage",         "KR_EndPage null",
+                                      "KR_EndJob",           "KR_Finalize"};
+    for (INT rc : Play(calls))
+        ASSERT_EQ(rc, 0) << Log();
+    Sheet zero, scaled;
+    ASSERT_TRUE(ReadPbm(HostPath("C:\\sheets\\sheet0001.pbm"), zero));
+    ASSERT_TRUE(ReadPbm(HostPath("C:\\sheets\\sheet0002.pbm"), scaled));
+    EXPECT_EQ(zero.CountBlack(0, 0, 32, 32), 0);
+    // The axis scales by 2 and moves by 4: the square covers 4..12.
+    EXPECT_EQ(scaled.CountBlack(4, 4, 12, 12), 64);
+    EXPECT_EQ(scaled.CountBlack(0, 0, 32, 32), 64);
+}
+
+TEST_F(KrpdlTest, AFailingWritePrinterFailsThePageThatWrites)
+{
+    ASSERT_EQ(Play1(InitLine("KRDL")), 0);
+    ASSERT_EQ(Play1("KR_StartJob 2"), 0);
+    ASSERT_EQ(Play1("KR_SendJobHeader \"H\""), 0);
+    ASSERT_EQ(Play1(StartPageLine(64, 64, 2)), 0);
+    ASSERT_EQ(Play1("KR_ShowPage"), 0);
+    plt_FailWritePrinter(1, ERROR_WRITE_FAULT);
+    EXPECT_EQ(Play1("KR_EndPage null"), -1);
+    EXPECT_NE(Log().find("# refused: KR_EndPage: the sheet could not be written"), std::string::npos);
+    EXPECT_EQ(Play1("KR_EndJob"), 0);
+    EXPECT_EQ(Play1("KR_Finalize"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KrpdlRenderTest, SimulatedBoldStrokesAndItalicShearsTheOutline)
+{
+    Sheet bold = Draw(
+        {"KR_DrawDataFont 20 60 65 "
+         "<010200003400000000004041040006000000000000000000000020410000000000002041000020c100000000000020c112225600>"});
+    int b = bold.CountBlack(0, 0, 100, 100);
+    EXPECT_GT(b, 130);  // the square and a stroke of width 2 about it
+    EXPECT_LE(b, 144);
+    EXPECT_EQ(bold.CountBlack(19, 49, 31, 61), b);
+    Sheet italic = Draw(
+        {"KR_DrawDataFont 20 60 65 "
+         "<010000013400000000004041040006000000000000000000000020410000000000002041000020c100000000000020c112225600>"});
+    EXPECT_NEAR(italic.CountBlack(0, 0, 100, 100), 100, 10);
+    // The foot stays at the glyph's position; the top leans to the right.
+    EXPECT_TRUE(italic.Black(20, 59));
+    EXPECT_FALSE(italic.Black(20, 50));
+    EXPECT_TRUE(italic.Black(30, 50));
+}
+
+TEST_F(KrpdlRenderTest, DeviceDotsAreScaledToTheRenderResolution)
+{
+    // A 300-dpi device on the host module's 600-dpi raster: every device dot is two.
+    handle_ = nullptr;
+    std::string init = InitLine("TEST");
+    init.replace(init.find("resolution=[600 600]"), 20, "resolution=[300 300]");
+    std::vector<std::string> calls = {init,
+                                      "KR_StartJob 2",
+                                      StartPageLine(64, 64),
+                                      "KR_SetAxis 1 0 0 1 0 0",
+                                      "KR_SetSolidColor 3 3 <ff>",
+                                      "KR_SetDrawMode 2",
+                                      "KR_DrawRectangle 2 2 12 12 1",
+                                      "KR_ShowPage",
+                                      "KR_EndPage null",
+                                      "KR_EndJob",
+                                      "KR_Finalize"};
+    for (INT rc : Play(calls))
+        ASSERT_EQ(rc, 0) << Log();
+    Sheet s;
+    ASSERT_TRUE(ReadPbm(HostPath("C:\\sheets\\sheet0001.pbm"), s));
+    EXPECT_EQ(s.CountBlack(4, 4, 24, 24), 400);
+    EXPECT_EQ(s.CountBlack(0, 0, 64, 64), 400);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KrpdlNames, TheLibraryNameTurnsQuestionSIntoZd)
+{
+    struct Case {
+        const char *model, *file;
+    } cases[] = {
+        {"X?S.DLL", "Xzd.DLL"},     {"kr?s.dll", "krzd.dll"}, {"AB?S", "AB?S"},         {"?S.DLL", "?S.DLL"},
+        {"a?S?S.dll", "a?Szd.dll"}, {"a?x.dll", "a?x.dll"},   {"krpdl.dll", "krpdl.dll"}, {"", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(krl_LibraryFileName(c.model), c.file) << c.model;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(KrpdlRenderTest, RenderingOffChecksEveryCallAndDrawsNothing)
+{
+    ASSERT_TRUE(plt_SetSetting("krpdl_render", "off"));
+    Sheet s = Draw({"KR_SetDrawMode 2", "KR_DrawRectangle 0 0 50 50 1"});
+    EXPECT_EQ(s.width, 100);
+    EXPECT_EQ(s.CountBlack(0, 0, 100, 100), 0);
+    handle_ = nullptr;
+    ASSERT_EQ(Play1(InitLine("TEST")), 0);
+    ASSERT_EQ(Play1("KR_StartJob 2"), 0);
+    ASSERT_EQ(Play1(StartPageLine(16, 16)), 0);
+    EXPECT_EQ(Play1("KR_DrawImageMask 0 0 1 0 0 1 0 0 9 1 0 1 <00>"), -1);
+    EXPECT_EQ(Play1("KR_Finalize"), 0);
+}
+
+} // namespace

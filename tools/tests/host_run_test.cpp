@@ -1,0 +1,185 @@
+// brenna host run: whole jobs through the host module on the simulated
+// printer, run by the built command. Virtual time moves only while every
+// thread of the run waits, so the same job prints the same way every run.
+#include "brenna_run.h"
+#include "psw.h"
+#include "root_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class HostRunTest : public brtest::RootFixture {
+protected:
+    // Runs the job file; answers the command's output.
+    brtest::BrennaResult Run(const std::string &job, const std::string &out, const std::string &more = "")
+    {
+        std::vector<std::string> words = {"host", "run", job, "--out", out};
+        if (!more.empty()) {
+            words.push_back("--fault");
+            words.push_back(more);
+        }
+        return brtest::RunBrenna(words, "BRENNA_ROOT='" + Root() + "'");
+    }
+    static std::string Slurp(const std::string &path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    void WriteFile(const std::string &path, const std::string &bytes)
+    {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+};
+
+// A one-bit A4 bitmap with bands of a busy pattern, so that its lines are
+// encoded into runs, nibble strings and literals.
+struct A4Bitmap {
+    static constexpr DWORD kWidth = 4800, kHeight = 6800;
+    std::vector<BYTE> bits;
+    A4Bitmap(DWORD bands, unsigned seed) : bits((size_t)kWidth / 8 * kHeight, 0)
+    {
+        for (DWORD r = 0; r < kHeight; ++r) {
+            if ((r / 40) % 6 >= bands)
+                continue;
+            for (DWORD c = 0; c < kWidth / 8; ++c)
+                bits[(size_t)r * (kWidth / 8) + c] = (BYTE)(((r * 7 + c * 13 + seed) % 97) < 30 ? 0xF0 : 0x00);
+        }
+    }
+    PswPage Page(BYTE source) const
+    {
+        PswPage p = {};
+        p.paper = 10;  // A4
+        p.source = source;
+        p.compression = PSW_COMPRESSION_ENCODED;
+        p.width = kWidth;
+        p.height = kHeight;
+        p.stride = kWidth / 8;
+        p.bitmap = bits.data();
+        return p;
+    }
+};
+
+// Two A4 pages, two collated copies, the second page from the automatic
+// tray: all four pages print in order, and every run gives the same pages,
+// packets and status messages.
+TEST_F(HostRunTest, CollatedJobPrintsWholeAndTheSameEveryRun)
+{
+    A4Bitmap first(3, 1), second(2, 5);
+    PswPage pages[2] = {first.Page(1), second.Page(4)};
+    PswJob job = {};
+    job.name = "collated";
+    job.copies = 1;
+    job.qty = 2;
+    job.pages = pages;
+    job.pageCount = 2;
+    PswStream s;
+    psw_Init(&s);
+    ASSERT_TRUE(psw_WriteJob(&s, &job));
+    std::string path = RootPath("collated.prn");
+    WriteFile(path, std::string((const char *)s.data, s.length));
+    psw_Free(&s);
+
+    std::string pages0, packets0, ustatus0, time0;
+    for (int run = 0; run < 3; ++run) {
+        std::string out = RootPath("out" + std::to_string(run));
+        brtest::BrennaResult r = Run(path, out);
+        ASSERT_EQ(r.status, 0) << r.out;
+        size_t at = r.out.find("virtual time: ");
+        ASSERT_NE(at, std::string::npos) << r.out;
+        std::string time = r.out.substr(at, r.out.find('\n', at) - at);
+        std::string listed = Slurp(out + "/pages.txt");
+        // The collated passes: the first page (its tray), the second (automatic), again.
+        for (int i = 1; i <= 4; ++i) {
+            std::string line = "page " + std::to_string(i) + ": job 1, page " + std::to_string(i) +
+                               ", copy 1 of 1, side simplex, tray " + (i % 2 ? "0" : "255");
+            EXPECT_NE(listed.find(line), std::string::npos) << line << "\n" << listed;
+        }
+        EXPECT_EQ(listed.find("page 5:"), std::string::npos) << listed;
+        std::string one = Slurp(out + "/page0001.pbm"), two = Slurp(out + "/page0002.pbm");
+        EXPECT_FALSE(one.empty());
+        EXPECT_NE(one, two);
+        EXPECT_EQ(Slurp(out + "/page0003.pbm"), one) << "the second pass shows the first page";
+        EXPECT_EQ(Slurp(out + "/page0004.pbm"), two) << "the second pass shows the second page";
+        if (run == 0) {
+            pages0 = listed;
+            packets0 = Slurp(out + "/packets.txt");
+            ustatus0 = Slurp(out + "/ustatus.txt");
+            time0 = time;
+            continue;
+        }
+        EXPECT_EQ(time, time0) << "run " << run;
+        EXPECT_EQ(listed, pages0) << "run " << run;
+        EXPECT_EQ(Slurp(out + "/packets.txt"), packets0) << "run " << run;
+        EXPECT_EQ(Slurp(out + "/ustatus.txt"), ustatus0) << "run " << run;
+    }
+}
+
+// The printer is in use for the first two open packets: the worker opens
+// again after each busy answer, as its table says, and the job prints whole
+// with no printer violation.
+TEST_F(HostRunTest, BusyPrinterAtTheOpenPrintsTheJobWhole)
+{
+    A4Bitmap first(3, 1), second(2, 5);
+    PswPage pages[2] = {first.Page(1), second.Page(4)};
+    PswJob job = {};
+    job.name = "busy";
+    job.copies = 1;
+    job.qty = 1;
+    job.pages = pages;
+    job.pageCount = 2;
+    PswStream s;
+    psw_Init(&s);
+    ASSERT_TRUE(psw_WriteJob(&s, &job));
+    std::string path = RootPath("busy.prn");
+    WriteFile(path, std::string((const char *)s.data, s.length));
+    psw_Free(&s);
+    WriteFile(RootPath("busy.faults"), "busy count=2\n");
+    std::string out = RootPath("out");
+    brtest::BrennaResult r = Run(path, out, RootPath("busy.faults"));
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("2 page(s) printed"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" 0 printer violation"), std::string::npos) << r.out;
+    std::string packets = Slurp(out + "/packets.txt");
+    size_t opens = 0;
+    for (size_t at = packets.find(" @ "); at != std::string::npos; at = packets.find(" @ ", at + 1))
+        ++opens;
+    EXPECT_EQ(opens, 3u) << "two busy answers, then the open of the job\n" << packets;
+}
+
+// A stream cut inside its second page: the first page, which came whole,
+// prints, and the run then says the job did not end and fails.
+TEST_F(HostRunTest, CutStreamPrintsItsCompletePagesAndSaysTheJobDidNotEnd)
+{
+    A4Bitmap page(3, 2);
+    PswPage pages[2] = {page.Page(1), page.Page(1)};
+    PswJob job = {};
+    job.name = "cut";
+    job.copies = 1;
+    job.qty = 1;
+    job.pages = pages;
+    job.pageCount = 2;
+    PswStream s;
+    psw_Init(&s);
+    ASSERT_TRUE(psw_WriteJob(&s, &job));
+    // The two pages are alike, so three quarters of the stream end inside the second.
+    std::string path = RootPath("cut.prn");
+    WriteFile(path, std::string((const char *)s.data, s.length / 4 * 3));
+    psw_Free(&s);
+    std::string out = RootPath("out");
+    brtest::BrennaResult r = Run(path, out);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("the job did not end"), std::string::npos) << r.out;
+    std::string listed = Slurp(out + "/pages.txt");
+    EXPECT_NE(listed.find("page 1: job 1, page 1, copy 1 of 1"), std::string::npos) << r.out;
+    EXPECT_EQ(listed.find("page 2:"), std::string::npos) << r.out;
+}
+
+} // namespace
