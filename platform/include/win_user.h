@@ -100,6 +100,9 @@ void WINAPI OutputDebugStringA(LPCSTR lpOutputString);
 
 // TRUE when hWnd names a window that exists now.
 BOOL WINAPI IsWindow(HWND hWnd);
+// The active window of the calling thread's message queue; null while none is
+// active (this stand-in activates no window).
+HWND WINAPI GetActiveWindow();
 // The parent (or owner) of a window; null for a top-level window, and null
 // with ERROR_INVALID_WINDOW_HANDLE for a handle that names no window.
 HWND WINAPI GetParent(HWND hWnd);

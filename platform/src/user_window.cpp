@@ -120,6 +120,12 @@ bool LookupWindow(HWND hWnd, WindowRecord *out)
 
 } // namespace
 
+// No window of this stand-in is ever active.
+HWND WINAPI GetActiveWindow()
+{
+    return nullptr;
+}
+
 // TRUE when the handle names a window that exists now.
 BOOL WINAPI IsWindow(HWND hWnd)
 {

@@ -21,6 +21,8 @@ int RunJobHeader(int argc, char **argv);
 int RunFavourites(int argc, char **argv);
 int RunPdl(int argc, char **argv);
 int RunGdi(int argc, char **argv);
+int RunColour(int argc, char **argv);
+extern const char kColourHelp[];
 
 const char kNoRootMessage[] = "BRENNA_ROOT names no system root (make one with: brenna root init DIR)";
 
@@ -189,6 +191,8 @@ const Command kCommands[] = {
      kPdlHelp, RunPdl},
     {"gdi", "gdi info|layout --printer NAME [ID=VALUE...]  what GDI is told; where the pages land",
      kGdiHelp, RunGdi},
+    {"colour", "colour profile FILE | match (--profile F | --monitor K:G | --printer N) R,G,B...  colour matching",
+     kColourHelp, RunColour},
 };
 
 } // namespace
