@@ -382,3 +382,29 @@ TEST_F(JobOptionsTest, LayoutSettingsRefuseTheirUnknownValues)
 }
 
 }  // namespace
+
+namespace {
+
+// The document start builds the job options: a refused setting fails it, and
+// the first page that loads the job settings fails on a refused layout.
+TEST_F(JobOptionsTest, TheDocumentStartAndTheFirstPageFailOnRefusedSettings)
+{
+    Pdev *pdev = Record();
+    ASSERT_NE(pdev, nullptr);
+    Set(pdev, ITEM_PAGES_PER_SHEET, 3);
+    EXPECT_EQ(job_PrepareDoc(pdev, printer_), -1);
+    Set(pdev, ITEM_PAGES_PER_SHEET, 4);
+    ASSERT_EQ(job_PrepareDoc(pdev, printer_), 0);
+    EXPECT_EQ(pdev->jobOptions.printer, printer_);
+    ASSERT_EQ(job_Start(pdev, u"doc", nullptr), 0);
+    Set(pdev, ITEM_PAGE_ORDER, 7);
+    EXPECT_EQ(job_EnsurePageOpen(pdev), -1);
+    EXPECT_EQ(pdev->jobState.state & JOB_PAGE_BEGUN, 0u);
+    Set(pdev, ITEM_PAGE_ORDER, 3);
+    EXPECT_EQ(job_EnsurePageOpen(pdev), 0);
+    EXPECT_EQ(pdev->pageGeometry.pagesPerSheet, 4);
+    job_End(pdev);
+    job_Release(pdev);
+}
+
+}  // namespace
