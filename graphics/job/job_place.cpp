@@ -360,8 +360,9 @@ PageTransform job_PlaceInCell(const PlacementInput *w, INT pageNumber, float z, 
     c.dy *= z;
     const INT t = w->sheetTurned ? 1 : 0;
     const INT variant = FillVariant(w->pagesPerSheet, w->pageOrder, t);
+    // The grid is at most 4 x 8; a hostile one is taken as it is, without overflowing its cell count.
     const INT r = w->columns ? w->columns : 1, q = w->rows ? w->rows : 1;
-    const INT u = (pageNumber - 1) % (r * q);
+    const INT u = static_cast<INT>(static_cast<LONGLONG>(pageNumber - 1) % (static_cast<LONGLONG>(r) * q));
     INT row = 0, col = 0;
     switch (variant) {
     case 0:
