@@ -408,3 +408,59 @@ TEST_F(JobOptionsTest, TheDocumentStartAndTheFirstPageFailOnRefusedSettings)
 }
 
 }  // namespace
+
+namespace {
+
+// The tray of each side: a cover sheet takes its tray on the first side (and on
+// the back of a duplex cover) and is switched off after; several pages per
+// side stay on the first side's tray.
+TEST_F(JobOptionsTest, TrayOfEachSideWithACoverSheet)
+{
+    Pdev *pdev = Record();
+    ASSERT_NE(pdev, nullptr);
+    INT fromDevmode = 0;
+    ASSERT_EQ(job_HasCapability(pdev, 0x10, &fromDevmode), 0);
+    // A tray the settings name themselves, so that a cover sheet is kept.
+    if (fromDevmode)
+        Set(pdev, ITEM_DM_DEFAULT_SOURCE, SOURCE_CODE_FORM_SOURCE);
+    Set(pdev, ITEM_PAPER_TRAY, 7);
+    struct Case {
+        const char *name;
+        SHORT sidesPerSheet;
+        WORD side;
+        SHORT tray;
+        INT separatorAfter;
+    } cases[] = {
+        {"simplex first side takes the cover tray", 1, 0, 3, 1},
+        {"simplex second side ends the cover", 1, 1, 7, 0},
+        {"duplex back of the cover takes its tray", 2, 1, 3, 1},
+        {"duplex third side ends the cover", 2, 2, 7, 0},
+    };
+    for (const Case &c : cases) {
+        JobOptions &o = pdev->jobOptions;
+        o.separatorMode = 1;
+        o.separatorTray = 3;
+        o.sidesPerSheet = c.sidesPerSheet;
+        o.coverOneSided = 0;
+        o.booklet = 0;
+        pdev->pageGeometry.pagesPerSheet = 1;
+        pdev->jobState.sides = c.side;
+        SHORT tray = -1;
+        ASSERT_EQ(job_ChooseTray(pdev, &pdev->settings, &tray), 0) << c.name;
+        EXPECT_EQ(tray, c.tray) << c.name;
+        EXPECT_EQ(o.separatorMode, c.separatorAfter) << c.name;
+    }
+    // Booklets keep the first side's tray.
+    pdev->jobOptions.booklet = 1;
+    pdev->jobOptions.separatorMode = 0;
+    pdev->jobOptions.firstTray = 5;
+    pdev->jobState.sides = 3;
+    SHORT tray = -1;
+    ASSERT_EQ(job_ChooseTray(pdev, &pdev->settings, &tray), 0);
+    EXPECT_EQ(tray, 5);
+    EXPECT_EQ(job_ChooseTray(nullptr, &pdev->settings, &tray), -1);
+    // A tray the model does not describe allows the back side.
+    EXPECT_EQ(job_CanPrintBackSide(pdev, &pdev->pageGeometry.outputPaper, 999), 1);
+}
+
+}  // namespace
