@@ -183,8 +183,8 @@ WORD SetupFlags(DocumentSettings *document, DeviceSettings *device)
 }
 
 // Japanese fallback texts of the warning: the message and the caption.
-const WCHAR kWarningText[] = u"ICCプロファイルが使用できません。\n色補正を実施せず印刷処理を続行します。";
-const WCHAR kWarningCaption[] = u"警告";
+const WCHAR kWarningText[] = TEXT("ICCプロファイルが使用できません。\n色補正を実施せず印刷処理を続行します。");
+const WCHAR kWarningCaption[] = TEXT("警告");
 
 }  // namespace
 

@@ -63,7 +63,7 @@ INT SlotOf(DWORD signature)
 }
 
 // An open profile: its handle, size and the header with the tag count.
-struct OpenFile {
+struct ProfileFile {
     HANDLE file = INVALID_HANDLE_VALUE;
     ULONGLONG bytes = 0;
     BYTE header[ICC_HEADER_BYTES] = {};
@@ -71,7 +71,7 @@ struct OpenFile {
 
 // Opens the file, reads the header and checks it; ICC_OK or the code (the file
 // stays open either way when it could be opened).
-INT OpenProfile(LPCSTR path, OpenFile *open)
+INT OpenProfile(LPCSTR path, ProfileFile *open)
 {
     if (!path)
         return TRC_ERROR(ICC_CANNOT_OPEN);
@@ -100,7 +100,7 @@ INT OpenProfile(LPCSTR path, OpenFile *open)
 }
 
 // Closes the file; the status, turned into ICC_CANNOT_CLOSE when nothing failed before.
-INT CloseProfile(OpenFile *open, INT status)
+INT CloseProfile(ProfileFile *open, INT status)
 {
     if (open->file == INVALID_HANDLE_VALUE)
         return status;
@@ -124,7 +124,7 @@ INT ReadAt(HANDLE file, DWORD offset, void *buffer, DWORD count)
 
 // Reads the tag table into a new block; ICC_OK with the entries (host order).
 // A table past the end of the file is a short read, one above the limit unusable.
-INT ReadTagTable(OpenFile *open, DWORD *count, IccTagEntry **entries)
+INT ReadTagTable(ProfileFile *open, DWORD *count, IccTagEntry **entries)
 {
     *count = Be32(open->header + 128);
     *entries = nullptr;
@@ -394,7 +394,7 @@ struct Found {
 
 // Reads one tag the loader wants and takes what it holds; ICC_OK (also for a
 // type it skips) or the code.
-INT TakeTag(OpenFile *open, IccTransform *transform, const IccTagEntry &entry, INT slot, Found *found)
+INT TakeTag(ProfileFile *open, IccTransform *transform, const IccTagEntry &entry, INT slot, Found *found)
 {
     if ((ULONGLONG)entry.offset + entry.size > open->bytes)
         return TRC_ERROR(ICC_READ_FAILED);
@@ -677,7 +677,7 @@ INT icc_LoadProfile(IccTransform *transform, LPCSTR path)
     if (!transform)
         return TRC_ERROR(ICC_NO_RECORD);
     icc_ResetTransform(transform);
-    OpenFile open;
+    ProfileFile open;
     INT status = OpenProfile(path, &open);
     DWORD count = 0;
     IccTagEntry *entries = nullptr;
@@ -719,7 +719,7 @@ INT icc_ReadProfileInfo(LPCSTR path, IccProfileInfo *info)
     if (!info)
         return TRC_ERROR(ICC_NO_RECORD);
     std::memset(info, 0, sizeof(*info));
-    OpenFile open;
+    ProfileFile open;
     INT status = OpenProfile(path, &open);
     if (open.file != INVALID_HANDLE_VALUE && status != ICC_CANNOT_OPEN) {
         info->profileClass = Be32(open.header + 12);
