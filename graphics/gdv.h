@@ -80,7 +80,7 @@ typedef struct Pdev {
     FaxRecipientList *faxList;
     DWORD faxModel, faxQueue, faxCover, faxBroadcast;
     DWORD uiAttached;
-    void *appEscapeSession;
+    AppEscapeSession appEscape;
     CommandLayer *commandLayer;
     ImageQueue *imageQueue;
     ColourContext *colourContext;

@@ -28,6 +28,11 @@ INT job_SendPage(Pdev *pdev);
 // The application-escape state of a new record.
 INT job_InitAppEscapeState(Pdev *pdev);
 
+// The application-escape session as a new record starts it (escapes off, no
+// overrides, the version offered to applications); -1 and nothing changed when
+// the model's colour class cannot be read or is 255.
+INT job_InitAppEscapeSession(Pdev *pdev);
+
 // ---- overlay passes (job_state.cpp) ----
 
 // Switches the stamp and annotation passes; -1 unless the job is open, its

@@ -35,6 +35,9 @@ const DWORD kStreamGraphicsModes = 0x1010701u;
 
 // Data version of the model files that carry the duplex size rule and the back-side byte.
 const DWORD kDataVersionDuplexRule = 0x200u;
+// Header field 5, the model's colour class (a byte), and the class that offers nothing.
+const DWORD kColourClassField = 5;
+const BYTE kNoColourClass = 255;
 // A model paper of a size the user typed.
 const WORD kCustomLibraryPaper = 0xFFFFu;
 
@@ -514,6 +517,31 @@ INT job_LoadJobSettingsNaming(Pdev *pdev, DocumentSettings *doc, DeviceSettings 
     js.firstStoredPage = js.storedPages = 0;
     js.stampPass = js.annotationPass = js.rotateImages = js.unclippedPage = 0;
     return result ? -1 : 0;
+}
+
+// ---- application-escape session ----
+
+INT job_InitAppEscapeSession(Pdev *pdev)
+{
+    if (!pdev || !pdev->mainFile)
+        return -1;
+    // The model's colour class: 2 a colour model, 255 none to offer; unreadable leaves the session.
+    BYTE colourClass = 0;
+    if (ddd_ReadHeaderElement(pdev->mainFile, kColourClassField, 1, 0, &colourClass) != DDD_OK ||
+        colourClass == kNoColourClass)
+        return -1;
+    AppEscapeSession &a = pdev->appEscape;
+    a.enabled = 0;
+    a.version = Item(&pdev->settings, pdev->deviceSettings, ITEM_OFFER_STREAM_VERSION) ? job_GetStreamVersion(pdev)
+                                                                                       : kStreamLowest;
+    a.deviceWord = static_cast<DWORD>(Item(&pdev->settings, pdev->deviceSettings, ITEM_DUPLEX_UNIT_INSTALLED));
+    a.colourModel = colourClass == 2 ? 1 : 0;
+    for (SHORT &o : a.overrides)
+        o = -1;
+    a.colourOverrideActive = 0;
+    a.colourOverrideMode = 0;
+    a.saved = 0;
+    return 0;
 }
 
 // ---- colour census ----

@@ -167,3 +167,19 @@ typedef struct PageGeometry {
     SHORT receivedLeft, receivedTop, receivedRight, receivedBottom;
     WORD receivedPaperId;
 } PageGeometry;
+
+// The application-escape session of a device record; moved whole by a reset.
+typedef struct AppEscapeSession {
+    DWORD enabled;         // 1 while applications have switched the escapes on
+    DWORD version;         // the stream version offered to applications
+    DWORD deviceWord;      // setting 4103
+    DWORD colourModel;     // 1 when the model's colour class is 2
+    WORD transferCounter;  // last image transfer id handed out (1 to 0x3FFF)
+    WORD currentTransfer;  // image transfer in progress, 0 for none
+    DWORD expectedBytes, receivedBytes;
+    SHORT overrides[6];       // forced onto settings 295, 264, 294, 321, 296 and 16; -1 leaves one alone
+    WORD colourOverrideMode;  // 0 per sheet, 1 monochrome, 2 colour
+    DWORD colourOverrideActive;
+    DWORD saved;          // the saved values hold the settings before the overrides
+    WORD savedValues[7];  // settings 295, 264, 294, 321, 296, 16 and 270
+} AppEscapeSession;

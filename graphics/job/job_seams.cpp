@@ -154,7 +154,9 @@ INT job_SendPage(Pdev *pdev)
 
 INT job_InitAppEscapeState(Pdev *pdev)
 {
-    return Fails("job_InitAppEscapeState") || !pdev ? -1 : 0;
+    if (Fails("job_InitAppEscapeState"))
+        return -1;
+    return job_InitAppEscapeSession(pdev);
 }
 
 INT pdl_OpenSession(Pdev *pdev)

@@ -464,3 +464,29 @@ TEST_F(JobOptionsTest, TrayOfEachSideWithACoverSheet)
 }
 
 }  // namespace
+
+namespace {
+
+// The application-escape session a new record starts with, and the version
+// it offers when setting 1332 is on.
+TEST_F(JobOptionsTest, ANewRecordStartsItsApplicationEscapeSession)
+{
+    Pdev *pdev = Record();
+    ASSERT_NE(pdev, nullptr);
+    const AppEscapeSession &a = pdev->appEscape;
+    EXPECT_EQ(a.enabled, 0u);
+    for (SHORT o : a.overrides)
+        EXPECT_EQ(o, -1);
+    EXPECT_EQ(a.colourOverrideActive, 0u);
+    EXPECT_EQ(a.saved, 0u);
+    Set(pdev, ITEM_STREAM_VERSION, 0x3008000);
+    Set(pdev, ITEM_OFFER_STREAM_VERSION, 0);
+    ASSERT_EQ(job_InitAppEscapeSession(pdev), 0);
+    EXPECT_EQ(a.version, JOB_STREAM_LOWEST);
+    Set(pdev, ITEM_OFFER_STREAM_VERSION, 1);
+    ASSERT_EQ(job_InitAppEscapeSession(pdev), 0);
+    EXPECT_EQ(a.version, 0x3008000u);
+    EXPECT_EQ(job_InitAppEscapeSession(nullptr), -1);
+}
+
+}  // namespace
