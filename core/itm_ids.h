@@ -180,6 +180,34 @@
 #define ITEM_FONT_TYPE 1335u
 #define ITEM_DRIVER_COLLATE 1344u  // the driver collates (bit 31 of the second word)
 
+// ---- what the job options and the page layout read (private part, in id order) ----
+
+#define ITEM_PAGE_ORDER 264u               // order the pages of a sheet fill its cells, 0 to 6
+#define ITEM_LAYOUT_ORIENTATION 294u       // orientation of the sheet's layout; 0 takes the page's
+#define ITEM_BOOKLET_BINDING 322u          // booklet binding: 0 left, 1 right
+#define ITEM_RESET_EVERY_SIDE 339u         // the command layer is reset at every side
+#define ITEM_ANNOTATION_VALUE_FIRST 351u   // six header and footer values, 351 to 356
+#define ITEM_PAGE_ALIGNMENT 382u           // where a scaled page sits in its cell, 0 to 4
+#define ITEM_COVER_SHEET_ON 404u           // a cover or separator sheet from its own tray
+#define ITEM_TRAILING_SHEET_ON 405u        // a sheet after the job from its own tray
+#define ITEM_INSERT_SHEETS_ON 406u         // sheets inserted before chosen pages
+#define ITEM_TURN_PAGES 437u               // 180-degree turn: 0 none, 1 landscape, 2 portrait, 3 all pages
+#define ITEM_IMAGE_SHIFT_MODE 459u         // image shift: 1 by the two distances
+#define ITEM_IMAGE_SHIFT_X 460u            // 0.1 mm
+#define ITEM_IMAGE_SHIFT_Y 461u            // 0.1 mm
+#define ITEM_SCALING_SHRINKS_GUTTER 1283u  // the binding gutter shrinks the area instead of moving it
+#define ITEM_POSTER_MARKS 1285u            // cut marks on poster tiles
+#define ITEM_STAMP_PATTERN 1287u           // stamp colours go out as the grey pattern
+#define ITEM_STAMP_PER_SHEET 1288u         // the stamp is drawn once per sheet, else on every page
+#define ITEM_NEAR_GREY 1289u               // near-grey colours count as grey
+#define ITEM_BOOKLET_GUTTER_ON 1291u
+#define ITEM_BOOKLET_GUTTER_SHRINKS 1292u
+#define ITEM_GRAPHICS_MODE_A 1293u
+#define ITEM_GRAPHICS_MODE_B 1294u
+#define ITEM_ANNOTATION_SWITCH_FIRST 1296u  // six switches of the header and footer values, 1296 to 1301
+#define ITEM_EXTRA_HOLD 1339u               // pages are held for the extra value
+#define ITEM_COVER_FROM_TRAY 1340u          // the cover sheet is printed on, else left blank as a separator
+
 // ---- ExtendedSettings ----
 
 #define ITEM_EXTENDED_LAYOUT_WORD 1793u  // 0x5040
@@ -213,6 +241,7 @@
 #define ITEM_USER_NAME 5121u            // 66-byte text
 #define ITEM_USER_WORD 5123u            // counts among the installed-option conditions
 #define ITEM_STREAM_UPGRADE_KIND 5125u  // decides the stream version written by an upgrade
+#define ITEM_COLOR_CENSUS_LIMIT 5126u   // census: most colours in the low byte, white counted in bits 8-11
 #define ITEM_USER_ID_MODE 5127u         // the user-id selector while the account mode is 0
 #define ITEM_USER_ID 5129u              // stored scrambled
 #define ITEM_PASSWORD 5130u             // stored scrambled

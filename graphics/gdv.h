@@ -8,6 +8,7 @@
 #include "ddd.h"
 #include "itm.h"
 #include "itm_ids.h"
+#include "job/job_rec.h"
 
 #define PDEV_MAGIC 0x51564444u
 
@@ -18,14 +19,6 @@
 #define PDEV_PAGE_OPEN 0x8000u          // between DrvStartPage and DrvSendPage
 #define PDEV_AFTER_RESET 0x100000u      // made by DrvResetPDEV, until the next page or the end
 #define PDEV_OUTPUT_SUPPRESSED 0x200000u // drawing is swallowed; never set by the frame
-
-// Job state bits.
-#define JOB_OPEN 0x1u
-#define JOB_PAGE_BEGUN 0x2u
-#define JOB_SIDE_ACTIVE 0x4u
-#define JOB_PAGE_OPEN 0x8u
-#define JOB_AFTER_RESET 0x40u
-#define JOB_ABORTED 0x8000u
 
 // Internal unit: 1/18432 inch.
 #define GDV_UNITS_PER_INCH 18432
@@ -42,29 +35,6 @@ typedef struct PaperFrame {
 } PaperFrame;
 static_assert(offsetof(PaperFrame, left) == 64);
 static_assert(offsetof(PaperFrame, modelPaper) == 96);
-
-// The job options of the document (the fields the frame reads).
-typedef struct JobOptions {
-    WCHAR documentName[261];
-    DWORD confirmation;
-    DWORD settingsLocked;
-    DWORD outputFollowsPaper;  // 1 when the output paper is the document's paper
-} JobOptions;
-
-// The page geometry of the document (the fields the frame reads).
-typedef struct PageGeometry {
-    INT marginLeft, marginTop, marginRight, marginBottom;  // page margins, 0.1 mm
-} PageGeometry;
-
-// The job state of the document.
-typedef struct JobState {
-    DWORD state;  // JOB_* bits
-    DWORD capture;
-    INT sheetColour;
-    WORD sheets, sides, pagesEnded, pagesOnSide, sideOfSheet;
-    SHORT firstStoredPage, storedPages;
-    DWORD stampPass, annotationPass, rotateImages, customPaper;
-} JobState;
 
 // The 10-byte per-paper margin trailer that may follow the driver's DEVMODE.
 #pragma pack(push, 1)
@@ -110,7 +80,7 @@ typedef struct Pdev {
     FaxRecipientList *faxList;
     DWORD faxModel, faxQueue, faxCover, faxBroadcast;
     DWORD uiAttached;
-    void *appEscapeSession;
+    AppEscapeSession appEscape;
     CommandLayer *commandLayer;
     ImageQueue *imageQueue;
     ColourContext *colourContext;

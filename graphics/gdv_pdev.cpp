@@ -334,7 +334,7 @@ BOOL gdv_ResetPdev(DHPDEV oldHandle, DHPDEV newHandle)
     next->faxQueue = old->faxQueue;
     next->faxCover = old->faxCover;
     next->faxBroadcast = old->faxBroadcast;
-    next->appEscapeSession = old->appEscapeSession;
+    next->appEscape = old->appEscape;
     next->commandLayer = old->commandLayer;
     next->imageQueue = old->imageQueue;
     next->colourContext = old->colourContext;
@@ -347,7 +347,7 @@ BOOL gdv_ResetPdev(DHPDEV oldHandle, DHPDEV newHandle)
     old->channel = nullptr;
     old->jobInfo = nullptr;
     old->faxList = nullptr;
-    old->appEscapeSession = nullptr;
+    std::memset(&old->appEscape, 0, sizeof old->appEscape);
     old->commandLayer = nullptr;
     old->imageQueue = nullptr;
     old->colourContext = nullptr;

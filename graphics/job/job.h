@@ -7,6 +7,8 @@
 
 #include "gdv.h"
 
+#include "ddd_session.h"
+
 #include <string>
 #include <vector>
 
@@ -26,6 +28,25 @@ INT job_SendPage(Pdev *pdev);
 // The application-escape state of a new record.
 INT job_InitAppEscapeState(Pdev *pdev);
 
+// The application-escape session as a new record starts it (escapes off, no
+// overrides, the version offered to applications); -1 and nothing changed when
+// the model's colour class cannot be read or is 255.
+INT job_InitAppEscapeSession(Pdev *pdev);
+
+// ---- overlay passes (job_state.cpp) ----
+
+// Switches the stamp and annotation passes; -1 unless the job is open, its
+// first page has begun and a side is active. Starting a stamp pass in a job
+// without a stamp answers -1 and leaves the stamp pass on.
+INT job_SetOverlayPass(Pdev *pdev, INT stamp, INT annotation);
+// 1 during a stamp pass of a job with a stamp, else 0.
+INT job_IsStampPass(const Pdev *pdev);
+// 1 when the current drawing must ignore the clip (an annotation pass, or the
+// stamp pass of a once-per-sheet stamp), else 0.
+INT job_IsUnclippedPass(const Pdev *pdev);
+// The stamp-pattern option during a stamp pass with a stamp, else 0.
+INT job_UsesStampPattern(const Pdev *pdev);
+
 // The library session of the document's channel.
 INT pdl_OpenSession(Pdev *pdev);
 INT pdl_CloseSession(Pdev *pdev);
@@ -41,3 +62,142 @@ std::vector<std::string> job_SeamCalls();
 void job_ClearSeamCalls();
 // The count-th next call of the named seam (1 = the next one) fails; 0 ends it.
 void job_FailSeam(const char *name, int count);
+
+// ---- job options (job_opt.cpp) ----
+
+// Device item 8205 as read (0xFFFFFFFF when it cannot be read), and clamped
+// to JOB_STREAM_LOWEST..JOB_STREAM_HIGHEST.
+DWORD job_ReadStreamVersion(DocumentSettings *doc, DeviceSettings *dev);
+DWORD job_ClampStreamVersion(DWORD version);
+// The record's clamped stream version; JOB_STREAM_LOWEST for a null record.
+DWORD job_GetStreamVersion(Pdev *pdev);
+// 1 when item 8205 as read, unsigned, is at least the version, else 0.
+INT job_StreamAtLeast(Pdev *pdev, DWORD version);
+// Sets the flag to 1 when the model has the capability (DDD_CAP_BIT(n) or a
+// mask of the first word); 0/-1.
+INT job_HasCapability(Pdev *pdev, DWORD bitOrMask, INT *flag);
+// Pages per sheet of the settings: 1 for a model that offers no choice (item 0).
+INT job_PagesPerSheet(DocumentSettings *doc);
+// Builds the job options from the settings; -1 for a version outside the
+// clamped range or a setting value it does not know. Keeps the names, the
+// printer, the prompted flag and the extra value that others set.
+INT job_BuildJobOptions(JobOptions *options, DWORD version, DocumentSettings *doc, DeviceSettings *dev,
+                        const CapabilitySet *caps);
+// job_BuildJobOptions, naming the setting it refused (when refused is not null).
+INT job_BuildJobOptionsNaming(JobOptions *options, DWORD version, DocumentSettings *doc, DeviceSettings *dev,
+                              const CapabilitySet *caps, WORD *refused);
+// job_LoadJobSettings, naming the setting that was refused.
+INT job_LoadJobSettingsNaming(Pdev *pdev, DocumentSettings *doc, DeviceSettings *dev, WORD *refused);
+// At the first page: the job options again, resolution, papers, tray and
+// layout, and the job counters cleared; -1 when any step failed.
+INT job_LoadJobSettings(Pdev *pdev, DocumentSettings *doc, DeviceSettings *dev);
+// The device context's page as a paper record, its orientation and whether it is a custom size.
+INT job_BuildPageGeometry(Pdev *pdev, DocumentSettings *doc, PageGeometry *geometry, INT *landscape, INT *customPaper);
+// The paper printed on, with whether it can print on both sides.
+INT job_BuildPaperRecord(Pdev *pdev, DocumentSettings *doc, JobPaperRecord *record);
+// The tray of the current side; may switch the cover sheet off.
+INT job_ChooseTray(Pdev *pdev, DocumentSettings *doc, SHORT *tray);
+// 0 when the model forbids the back side of the tray, else 1.
+INT job_CanPrintBackSide(Pdev *pdev, const JobPaperRecord *paper, SHORT tray);
+// 1 when code, width and height are equal.
+INT job_SamePaper(const JobPaperRecord *a, const JobPaperRecord *b);
+
+// The colour census; each answers 0, or -1 for a null argument or unknown value.
+INT job_InitCensus(ColourCensus *census, DWORD enabled, WORD max, DWORD mode);
+INT job_CensusAddColour(ColourCensus *census, DWORD colour);
+// Adds the colours of packed rows of 1, 4, 8 or 24 bits per pixel. An indexed
+// pixel beyond the palette's paletteCount entries turns the census off.
+INT job_CountRowColours(ColourCensus *census, const BYTE *rows, INT width, INT height, INT bitsPerPixel, INT colourFlag,
+                        const BYTE *palette, DWORD paletteCount);
+INT job_CensusMerge(ColourCensus *census, const ColourCensus *other);
+// The page-kind byte of a side: the kind, or for colour the colour count in the high nibble.
+INT job_CensusPageKind(const ColourCensus *census, INT kind, BYTE *out);
+INT job_DisableCensus(ColourCensus *census);
+
+// ---- page placement (job_place.cpp) ----
+
+// Fills the layout part of the page geometry; -1 for any value it refuses.
+INT job_LoadLayoutSettings(PageGeometry *geometry, const JobOptions *options, DocumentSettings *doc);
+INT job_LoadLayoutSettingsNaming(PageGeometry *geometry, const JobOptions *options, DocumentSettings *doc,
+                                 WORD *refused);
+
+// A page transform, row vectors: (x, y) goes to (x m11 + y m21 + dx, x m12 + y m22 + dy).
+// It maps the logical page (device dots, origin at the top-left corner of its
+// printable area, y down) onto the sheet (device dots, y down).
+typedef struct PageTransform {
+    float m11, m12, m21, m22, dx, dy;
+} PageTransform;
+static_assert(sizeof(PageTransform) == 24);
+
+// What the placement works on for one page; lengths in device dots, in a
+// space with y up.
+typedef struct PlacementInput {
+    float paperWidth, paperHeight;  // the source paper, portrait way round
+    float printableLeft, printableBottom, printableRight, printableTop;
+    float sheetWidth, sheetHeight;  // the output paper
+    float areaLeft, areaBottom, areaRight, areaTop;
+    BYTE turnMode;
+    INT zoomOn;
+    WORD zoomPercent;
+    INT paperLandscape;
+    INT reserved;
+    INT layoutLandscape;
+    INT duplexMode;
+    INT pageOrder;
+    WORD pagesPerSheet;
+    INT gridTurned;
+    WORD columns, rows;
+    INT sheetTurned;
+    INT bindingEdge;
+    float frontGutter, backGutter;
+    INT gutterShrinks;
+    INT alignment;
+    float marginLeft, marginRight, marginTop, marginBottom;
+    INT shiftOn;
+    float shiftX, shiftY;
+} PlacementInput;
+
+// A length in tenths of a millimetre in dots at the resolution; the integer form truncates.
+float job_ToDots(INT tenths, INT resolution);
+INT job_ToDotsInt(INT tenths, INT resolution);
+// The placement input of the page geometry; 0/-1.
+INT job_BuildPlacementInput(PlacementInput *input, const PageGeometry *geometry);
+// The placement of page pageNumber (from 1) on side 1 (front) or 2 (back) in
+// the y-up space, and its cell (left, top, right, bottom, y down) when asked.
+INT job_ComputePlacement(PageTransform *result, const PlacementInput *input, INT pageNumber, INT side, float *cellRect);
+// The steps of the placement, on its work copy.
+void job_ApplyGutter(PlacementInput *work, INT side);
+float job_FitScale(const PlacementInput *work, float x0, float y0, float x1, float y1);
+PageTransform job_PlaceInCell(const PlacementInput *work, INT pageNumber, float zoom, float *scale, float cell[4]);
+PageTransform job_AlignInCell(const PlacementInput *work, INT side, float zoom, float scale);
+// Moves a pure turn or quarter turn by one dot so that it lands on whole dots.
+void job_SnapTransform(PageTransform *transform);
+// The transform of page index 0..31 on side 0 (front) or 1 (back); -1 for
+// other indexes and sides, or a page without a printable extent.
+INT job_PageTransformOnSheet(PageTransform *result, const PageGeometry *geometry, INT index, INT side);
+// For the record's current page and side.
+INT job_CurrentPageTransform(Pdev *pdev, PageTransform *result);
+// The cell of a page on the sheet in whole dots, y down (left, top, right, bottom).
+INT job_CellRect(INT rect[4], const PageGeometry *geometry, INT index, INT side);
+INT job_CurrentCellRect(Pdev *pdev, INT rect[4], INT index);
+// The current page placed on the output paper with nothing of the layout
+// but its grid, turn, duplex, alignment and shift (the poster marks).
+INT job_NeutralPageTransform(Pdev *pdev, PageTransform *result, float offsetX, float offsetY, INT landscape);
+// The whole sheet of the current side, nothing placed (cell frames).
+INT job_SheetTransform(Pdev *pdev, PageTransform *result);
+// An overlay at (x, y) dots on the output paper of the current side.
+INT job_OverlayTransform(Pdev *pdev, PageTransform *result, INT x, INT y, INT landscape);
+// The landscape flag the overlays are drawn with.
+INT job_OverlayLandscape(Pdev *pdev);
+
+// The sheet colour state: 0 undecided, 1 monochrome, 2 colour, 3 by override.
+INT job_SetSheetColourState(Pdev *pdev, INT value);
+// 0 while a side is active and its colour is undecided, else 1 (0 for a null record).
+INT job_IsSheetColourKnown(const Pdev *pdev);
+// 1 while the colour is undecided and near-grey colours do not count as grey.
+INT job_WantsExactGray(const Pdev *pdev);
+// Decides the undecided side as colour; -1 when it was decided.
+INT job_MarkSheetColour(Pdev *pdev);
+// Zero the records at the start of a document.
+void job_ClearJobOptions(JobOptions *options);
+void job_ClearPageGeometry(PageGeometry *geometry);

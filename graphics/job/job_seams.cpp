@@ -2,6 +2,8 @@
 // (see job.h): the job state bits, a record of the calls, injected failures.
 #include "job.h"
 
+#include "trc.h"
+
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -32,10 +34,23 @@ bool Fails(const char *name)
 
 INT job_PrepareDoc(Pdev *pdev, HANDLE printer)
 {
-    (void)printer;
     if (!pdev)
         return -1;
+    // The job options from the settings block as it stands; a refused setting fails the document.
+    job_ClearJobOptions(&pdev->jobOptions);
+    CapabilitySet caps{};
+    if (pdev->mainFile)
+        ddd_GetCapabilityBits(pdev->mainFile, &caps);
+    INT built = job_BuildJobOptions(&pdev->jobOptions, job_GetStreamVersion(pdev), &pdev->settings,
+                                    pdev->deviceSettings, &caps);
+    job_ClearPageGeometry(&pdev->pageGeometry);
     std::memset(&pdev->jobState, 0, sizeof pdev->jobState);
+    if (built != 0) {
+        trc_Printf(TEXT("job_PrepareDoc: the settings give no job options"));
+        return -1;
+    }
+    pdev->jobOptions.printer = printer;
+    pdev->jobOptions.printerAfter = 0;
     return Fails("job_PrepareDoc") ? -1 : 0;
 }
 
@@ -114,6 +129,12 @@ INT job_EnsurePageOpen(Pdev *pdev)
         return 0;
     if (Fails("job_EnsurePageOpen"))
         return -1;
+    // The first page loads the job settings; settings they refuse fail it.
+    if (!(pdev->jobState.state & JOB_PAGE_BEGUN) &&
+        job_LoadJobSettings(pdev, &pdev->settings, pdev->deviceSettings) != 0) {
+        trc_Printf(TEXT("job_EnsurePageOpen: the job settings or the page layout are refused"));
+        return -1;
+    }
     pdev->jobState.state |= JOB_PAGE_BEGUN | JOB_SIDE_ACTIVE | JOB_PAGE_OPEN;
     return 0;
 }
@@ -133,7 +154,9 @@ INT job_SendPage(Pdev *pdev)
 
 INT job_InitAppEscapeState(Pdev *pdev)
 {
-    return Fails("job_InitAppEscapeState") || !pdev ? -1 : 0;
+    if (Fails("job_InitAppEscapeState"))
+        return -1;
+    return job_InitAppEscapeSession(pdev);
 }
 
 INT pdl_OpenSession(Pdev *pdev)

@@ -3,6 +3,12 @@
 // with the printer's DEVMODE changed as given. Prints what the driver told GDI
 // (GDIINFO and DEVINFO by field name) and the surface it made, so a person can
 // see why an application lays out its page as it does.
+//
+// brenna gdi layout --printer NAME [ID=VALUE...] [--pages N]: the job options
+// and page layout the graphics module builds, in process, for the printer's
+// settings with the changes given, and where each of the first N pages lands
+// (sheet, side, cell and page transform), so a person sees the layout before
+// printing.
 #include "commands.h"
 #include "item_number.h"
 #include "tool_settings.h"
@@ -11,6 +17,7 @@
 #include "dmv.h"
 #include "itm.h"
 #include "itm_behav.h"
+#include "job/job.h"
 #include "plt/gdi.h"
 #include "plt/gdihost.h"
 #include "plt/text.h"
@@ -29,7 +36,9 @@ namespace brenna {
 
 namespace {
 
-const char kGdiUsage[] = "usage: brenna gdi info --printer NAME [ID=VALUE...]";
+const char kGdiUsage[] = "usage: brenna gdi info --printer NAME [ID=VALUE...] | "
+                         "brenna gdi layout --printer NAME [ID=VALUE...] [--pages N]";
+const char kLayoutUsage[] = "usage: brenna gdi layout --printer NAME [ID=VALUE...] [--pages N]";
 // Sets one item from "ID=VALUE" as the shared parser reads it.
 bool SetItem(const std::string &arg, ModelSession *session, DocumentSettings *doc, DeviceSettings *dev,
              std::string &error)
@@ -213,14 +222,191 @@ int RunGdiInfo(int argc, char **argv)
 
 } // namespace
 
-// gdi info ...
+}  // namespace brenna
+
+extern "C" {
+BOOL APIENTRY DrvEnableDriver(ULONG engineVersion, ULONG cj, DRVENABLEDATA *data);
+VOID APIENTRY DrvDisableDriver();
+DHPDEV APIENTRY DrvEnablePDEV(DEVMODEW *devmode, LPWSTR logAddress, ULONG patternCount, HSURF *patterns,
+                              ULONG capsBytes, ULONG *caps, ULONG devInfoBytes, DEVINFO *devInfo, HDEV hdev,
+                              LPWSTR deviceName, HANDLE printer);
+VOID APIENTRY DrvDisablePDEV(DHPDEV pdev);
+}
+
+namespace brenna {
+
+namespace {
+
+// The engine device the record is made for: no surface is made, so any value GDI could give.
+const HDEV kLayoutDevice = reinterpret_cast<HDEV>(static_cast<uintptr_t>(0x6c0000));
+
+const char *DuplexName(INT mode)
+{
+    return mode == 2 ? "long edge" : mode == 1 ? "short edge" : "off";
+}
+
+const char *SeparatorName(INT mode)
+{
+    return mode == 1 ? "cover" : mode == 2 ? "separator sheet" : "none";
+}
+
+void PrintLayoutOptions(const Pdev *pdev)
+{
+    const JobOptions &o = pdev->jobOptions;
+    const PageGeometry &g = pdev->pageGeometry;
+    std::printf("options\n");
+    std::printf("  %-22s %u (%u x %u)\n", "pages per side", g.pagesPerSheet, g.columns, g.rows);
+    std::printf("  %-22s %s\n", "duplex", DuplexName(g.duplexMode));
+    std::printf("  %-22s %d\n", "page order", g.pageOrder);
+    std::printf("  %-22s %s, %u%%\n", "zoom", g.zoomOn ? "on" : "off", g.zoomPercent);
+    std::printf("  %-22s edge %d, front %d, back %d (0.1 mm)%s\n", "gutters", g.bindingEdge, g.frontGutter,
+                g.backGutter, g.shrinkGutter ? ", shrinking" : "");
+    std::printf("  %-22s mode %d, %d, %d (0.1 mm)\n", "image shift", g.shiftMode, g.shiftX, g.shiftY);
+    std::printf("  %-22s %s\n", "booklet", o.booklet ? "on" : "off");
+    std::printf("  %-22s %s", "poster", o.poster ? "on" : "off");
+    if (o.poster)
+        std::printf(", %d x %d tiles", o.posterTiles[0], o.posterTiles[1]);
+    std::printf("\n");
+    std::printf("  %-22s %d\n", "copies", o.copies);
+    std::printf("  %-22s %s\n", "collation", o.driverCollate ? "by the driver" : "by the printer or none");
+    std::printf("  %-22s %s\n", "reverse order", o.reverseOrder ? "on" : "off");
+    std::printf("  %-22s %s\n", "separators", SeparatorName(o.separatorMode));
+    std::printf("  %-22s %s, %u x %u\n", "page", g.landscape ? "landscape" : "portrait", g.paper.width, g.paper.height);
+    std::printf("  %-22s %u x %u, tray %d\n", "sheet (0.1 mm)", g.outputPaper.width, g.outputPaper.height, g.tray);
+    std::printf("  %-22s %d dpi\n", "resolution", g.xResolution);
+}
+
+// layout --printer NAME [ID=VALUE...] [--pages N]
+int RunGdiLayout(int argc, char **argv)
+{
+    std::string printer;
+    std::vector<std::string> changes;
+    long pages = -1;
+    for (int i = 0; i < argc; i++) {
+        if (!std::strcmp(argv[i], "--printer") && i + 1 < argc) {
+            printer = argv[++i];
+        } else if (!std::strcmp(argv[i], "--pages") && i + 1 < argc) {
+            char *end = nullptr;
+            pages = std::strtol(argv[++i], &end, 10);
+            if (!end || *end || pages < 1 || pages > 10000)
+                return Fail(std::string("gdi layout: --pages takes 1 to 10000, not '") + argv[i] + "'");
+        } else if (std::strchr(argv[i], '=')) {
+            changes.push_back(argv[i]);
+        } else {
+            return Fail(kLayoutUsage);
+        }
+    }
+    if (printer.empty())
+        return Fail(kLayoutUsage);
+    std::string error;
+    if (!RootIsMade(error))
+        return Fail(error);
+    if (!TakeSettingsLibrary(error))
+        return Fail(error);
+    struct Held {
+        HANDLE printer = nullptr;
+        ModelSession *session = nullptr;
+        DHPDEV pdev = nullptr;
+        bool driver = false;
+        ~Held()
+        {
+            if (pdev)
+                DrvDisablePDEV(pdev);
+            if (driver)
+                DrvDisableDriver();
+            if (session)
+                ddd_CloseSession(session);
+            if (printer)
+                ClosePrinter(printer);
+            DropSettingsLibrary();
+        }
+    } held;
+    std::u16string name = plt_FromUtf8(printer);
+    if (!OpenPrinterW(name.data(), &held.printer, nullptr)) {
+        held.printer = nullptr;
+        return Fail("no printer '" + printer + "'");
+    }
+    held.session = ddd_OpenSession(held.printer);
+    if (!held.session)
+        return Fail("the model description of '" + printer + "' cannot be opened");
+    auto doc = std::make_unique<DocumentSettings>();
+    auto dev = std::make_unique<DeviceSettings>();
+    std::memset(doc.get(), 0, sizeof *doc);
+    std::memset(dev.get(), 0, sizeof *dev);
+    if (!PrinterSettings(held.printer, held.session, name, doc.get(), dev.get(), error))
+        return Fail("gdi layout: " + error);
+    for (const std::string &change : changes)
+        if (!SetItem(change, held.session, doc.get(), dev.get(), error))
+            return Fail("gdi layout: " + error);
+    // The graphics module's device record for these settings, as DrvEnablePDEV makes it;
+    // the whole settings block then arrives as the user-interface module sends it.
+    DRVENABLEDATA data{};
+    if (!DrvEnableDriver(DDI_DRIVER_VERSION_NT5_01, sizeof data, &data))
+        return Fail("gdi layout: the graphics driver does not enable");
+    held.driver = true;
+    GDIINFO gdi{};
+    DEVINFO devInfo{};
+    held.pdev = DrvEnablePDEV(&doc->devmode.dm, nullptr, 0, nullptr, sizeof gdi, reinterpret_cast<ULONG *>(&gdi),
+                              sizeof devInfo, &devInfo, kLayoutDevice, name.data(), held.printer);
+    if (!held.pdev)
+        return Fail("gdi layout: the driver refused the settings (error " + std::to_string(GetLastError()) + ")");
+    Pdev *pdev = reinterpret_cast<Pdev *>(held.pdev);
+    pdev->settings.extended = doc->extended;
+    WORD refused = 0;
+    if (job_LoadJobSettingsNaming(pdev, &pdev->settings, pdev->deviceSettings, &refused) != 0) {
+        WORD type = 0;
+        DWORD size = 0;
+        ValueSlot value{};
+        long long shown = 0;
+        if (refused &&
+            itm_GetValue(refused, &pdev->settings, pdev->deviceSettings, &type, &size, &value) == ITM_STATUS_OK)
+            shown = itm_ReadIntValue(type, &value);
+        if (!refused)
+            return Fail("gdi layout: the job options refuse the settings");
+        return Fail("gdi layout: item " + std::to_string(refused) + " = " + std::to_string(shown) +
+                    " is refused by the job options");
+    }
+    const PageGeometry &g = pdev->pageGeometry;
+    const JobOptions &o = pdev->jobOptions;
+    std::printf("layout on '%s'\n", printer.c_str());
+    PrintLayoutOptions(pdev);
+    if (o.booklet || o.poster)
+        std::printf("booklet and poster sheets are imposed when the document ends: the pages below are the "
+                    "grid's\n");
+    const INT perSide = g.pagesPerSheet ? g.pagesPerSheet : 1;
+    const INT sides = o.sidesPerSheet == 2 ? 2 : 1;
+    if (pages < 0)
+        pages = static_cast<long>(perSide) * sides * 2;
+    std::printf("pages (cells and transforms in dots, y down)\n");
+    for (long p = 0; p < pages; p++) {
+        INT index = static_cast<INT>(p % perSide);
+        long side = p / perSide;
+        INT sideOfSheet = static_cast<INT>(side % sides);
+        long sheet = side / sides;
+        INT cell[4] = {};
+        PageTransform t{};
+        if (job_CellRect(cell, &g, index, sideOfSheet) != 0 ||
+            job_PageTransformOnSheet(&t, &g, index, sideOfSheet) != 0)
+            return Fail("gdi layout: page " + std::to_string(p + 1) + " cannot be placed");
+        std::printf("  page %ld: sheet %ld %s, cell %d,%d - %d,%d, transform [%g %g %g %g %g %g]\n", p + 1, sheet + 1,
+                    sideOfSheet ? "back" : "front", cell[0], cell[1], cell[2], cell[3], t.m11, t.m12, t.m21, t.m22,
+                    t.dx, t.dy);
+    }
+    return 0;
+}
+
+}  // namespace
+
+// gdi info ... | gdi layout ...
 int RunGdi(int argc, char **argv)
 {
     if (argc >= 1 && !std::strcmp(argv[0], "info"))
         return RunGdiInfo(argc - 1, argv + 1);
+    if (argc >= 1 && !std::strcmp(argv[0], "layout"))
+        return RunGdiLayout(argc - 1, argv + 1);
     if (argc >= 1)
         return Fail(std::string("gdi: unknown subcommand '") + argv[0] + "' (" + kGdiUsage + ")");
     return Fail(kGdiUsage);
 }
 
-} // namespace brenna
+}  // namespace brenna

@@ -159,10 +159,15 @@ const char kPdlHelp[] =
 
 const char kGdiHelp[] =
     "usage: brenna gdi info --printer NAME [ID=VALUE...]\n"
+    "       brenna gdi layout --printer NAME [ID=VALUE...] [--pages N]\n"
     "A device context on the printer through the GDI host, which loads the printer's graphics\n"
     "driver as GDI does, with the printer's DEVMODE changed by each ID=VALUE (a setting item\n"
     "and its new value): the device capabilities (GDIINFO) and device information (DEVINFO)\n"
-    "the driver gave GDI by field name, and the size and hooks of its surface.\n" EXIT_STATUS_TEXT;
+    "the driver gave GDI by field name, and the size and hooks of its surface.\n"
+    "layout: the job options and page layout the graphics module builds for the printer's\n"
+    "settings with the changes, and for each of the first N pages (two sheets' worth unless\n"
+    "--pages says) its sheet, side, cell and page transform, under the options that decide them.\n"
+    "A setting the job options refuse fails with one line naming it and its value.\n" EXIT_STATUS_TEXT;
 
 const Command kCommands[] = {
     {"root", "root init DIR                       make a new system root", kRootHelp, RunRoot},
@@ -184,7 +189,7 @@ const Command kCommands[] = {
      kFavouritesHelp, RunFavourites},
     {"pdl", "pdl run CALLS --printer NAME -o JOB.prn [--out DIR]  play library calls into a job; its sheets",
      kPdlHelp, RunPdl},
-    {"gdi", "gdi info --printer NAME [ID=VALUE...]  what the graphics driver tells GDI of a device context",
+    {"gdi", "gdi info|layout --printer NAME [ID=VALUE...]  what GDI is told; where the pages land",
      kGdiHelp, RunGdi},
     {"colour", "colour profile FILE | match (--profile F | --monitor K:G | --printer N) R,G,B...  colour matching",
      kColourHelp, RunColour},
