@@ -21,6 +21,8 @@ BOOL gdv_StartDoc(SURFOBJ *so, LPWSTR docName, DWORD jobId);
 BOOL gdv_StartPage(SURFOBJ *so);
 BOOL gdv_SendPage(SURFOBJ *so);
 BOOL gdv_EndDoc(SURFOBJ *so, FLONG flags);
+// The standard and private escapes (gdv_escape.cpp).
+ULONG gdv_Escape(SURFOBJ *so, ULONG escape, ULONG cjIn, PVOID in, ULONG cjOut, PVOID out);
 
 BOOL gdv_CopyBits(SURFOBJ *target, SURFOBJ *source, CLIPOBJ *clip, XLATEOBJ *xlate, RECTL *targetRect,
                   POINTL *sourcePoint);

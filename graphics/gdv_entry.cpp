@@ -336,7 +336,7 @@ BOOL APIENTRY DrvStartDoc(SURFOBJ *so, LPWSTR docName, DWORD jobId)
 ULONG APIENTRY DrvEscape(SURFOBJ *so, ULONG escape, ULONG cjIn, PVOID in, ULONG cjOut, PVOID out)
 {
     trc_Enter(TEXT("DrvEscape"));
-    ULONG r = 0;
+    ULONG r = gdv_Escape(so, escape, cjIn, in, cjOut, out);
     trc_Leave(TEXT("DrvEscape RetValue = %ld"), r);
     return r;
 }

@@ -2,6 +2,7 @@
 // DrvEnableSurface, DrvDisableSurface, DrvDisablePDEV, the record's freeing,
 // the model-load lock and the setting reads over a record.
 #include "gdv_body.h"
+#include "gdv_escape.h"
 #include "job/job.h"
 
 #include "ddd_graphics.h"
@@ -166,6 +167,14 @@ void gdv_FreePdev(Pdev *pdev)
     ddd_FreeRecord(&paper, -1);
     pdev->pagePaper.modelPaper = nullptr;
     pdev->outputPaper.modelPaper = nullptr;
+    // The escape stores live outside the record's heap, since a reset moves some of them.
+    gdv_FreeHeaderTable(static_cast<HeaderTableCopy *>(pdev->headerTable));
+    pdev->headerTable = nullptr;
+    if (pdev->appData)
+        GlobalFree(pdev->appData);
+    if (pdev->extraBlob)
+        GlobalFree(pdev->extraBlob);
+    pdev->appData = pdev->extraBlob = nullptr;
     pdev->headMagic = pdev->tailMagic = 0;
     HeapDestroy(heap);
 }

@@ -17,6 +17,9 @@
 #define JOB_AFTER_RESET 0x40u  // a DrvResetPDEV came while no page was open
 #define JOB_ABORTED 0x8000u    // the job was aborted; cleared only with the whole record
 
+// Bits of JobOptions::flags.
+#define JOB_OPTION_SETTINGS_LOCK 0x10u  // the settings escapes answer 1 and change nothing
+
 // The stream versions the job options hold: device item 8205 clamped to these.
 #define JOB_STREAM_LOWEST 0x3000000u
 #define JOB_STREAM_HIGHEST 0x3010000u
@@ -65,6 +68,7 @@ typedef struct JobState {
 // What the job does, condensed from the settings at the start of the document
 // and again when its first page begins. Moved whole by a reset.
 typedef struct JobOptions {
+    DWORD flags;          // JOB_OPTION_* bits
     DWORD streamVersion;  // clamped to JOB_STREAM_LOWEST..JOB_STREAM_HIGHEST
     SHORT osMajor, osMinor;
     INT colourMode;  // 0 automatic, 1 monochrome, 2 colour

@@ -1,0 +1,390 @@
+// The escape handler of the graphics module: the three standard escapes
+// (QUERYESCSUPPORT, SETCOPYCOUNT, GETTECHNOLOGY) and the private PESC_* codes
+// the user-interface module sends through ExtEscape. Any application can send
+// these codes, so every size is checked against what GDI passed before a byte
+// is read or written. Touches only the device record it is given.
+#include "gdv_body.h"
+
+#include "gdv_escape.h"
+
+#include "ddd_session.h"
+
+#include <cstring>
+
+namespace {
+
+// How a buffer of an escape is checked before its handler runs.
+enum SizeRule : BYTE {
+    SIZE_ANY,       // not examined
+    SIZE_EXACT,     // present and exactly bytes long
+    SIZE_AT_LEAST,  // present and at least bytes long
+    SIZE_SOME,      // present and not empty
+};
+
+// The arguments of one escape as GDI passed them.
+struct EscapeCall {
+    Pdev *pdev;
+    const BYTE *in;
+    ULONG inSize;
+    BYTE *out;
+    ULONG outSize;
+};
+
+typedef ULONG (*EscapeHandler)(const EscapeCall &call);
+
+// One private code: its size checks, whether the settings lock holds it off,
+// and what a refused size answers.
+struct PrivateEscape {
+    WORD code;
+    SizeRule inRule;
+    ULONG inBytes;
+    SizeRule outRule;
+    ULONG outBytes;
+    bool locked;            // answers 1 and changes nothing while the settings lock is set
+    ULONG refusal;          // answer to a buffer that fails its check
+    bool refusalSetsError;  // the refusal also sets ERROR_INVALID_PARAMETER
+    EscapeHandler handler;
+};
+
+const ULONG kRefused = 0xFFFFFFFFu;
+
+bool Fits(SizeRule rule, ULONG bytes, const void *buffer, ULONG size)
+{
+    switch (rule) {
+    case SIZE_ANY: return true;
+    case SIZE_EXACT: return buffer && size == bytes;
+    case SIZE_AT_LEAST: return buffer && size >= bytes;
+    case SIZE_SOME: return buffer && size > 0;
+    }
+    return false;
+}
+
+WORD ReadWord(const BYTE *p)
+{
+    WORD w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+DWORD ReadDword(const BYTE *p)
+{
+    DWORD d;
+    std::memcpy(&d, p, sizeof d);
+    return d;
+}
+
+void WriteDword(BYTE *p, DWORD d)
+{
+    std::memcpy(p, &d, sizeof d);
+}
+
+// Replaces a held block with a new copy of bytes; false when memory runs out,
+// and then the held block stays.
+bool ReplaceBlock(void **held, const BYTE *bytes, ULONG size)
+{
+    void *copy = GlobalAlloc(GMEM_FIXED, size ? size : 1);
+    if (!copy)
+        return false;
+    if (size)
+        std::memcpy(copy, bytes, size);
+    if (*held)
+        GlobalFree(*held);
+    *held = copy;
+    return true;
+}
+
+ULONG GetSettingsBlock(const EscapeCall &c)
+{
+    std::memcpy(c.out, &c.pdev->settings, DOCUMENT_SETTINGS_SIZE);
+    return 1;
+}
+
+ULONG SetSettingsBlock(const EscapeCall &c)
+{
+    std::memcpy(&c.pdev->settings, c.in, DOCUMENT_SETTINGS_SIZE);
+    return 1;
+}
+
+ULONG GetFaxMode(const EscapeCall &c)
+{
+    DWORD fax = c.pdev->mainFile && ddd_GetJobControlKind(c.pdev->mainFile) == 2 ? 1 : 0;
+    WriteDword(c.out, fax);
+    return 1;
+}
+
+ULONG GetPageIndex(const EscapeCall &c)
+{
+    WriteDword(c.out, c.pdev->jobState.sides);
+    return 1;
+}
+
+ULONG SetDeviceConfig(const EscapeCall &c)
+{
+    if (!c.pdev->deviceSettings)
+        return kRefused;
+    std::memcpy(c.pdev->deviceSettings, c.in, DEVICE_SETTINGS_SIZE);
+    return 1;
+}
+
+// The trailer on the wire: paper id, then the left, right, top and bottom margins.
+ULONG SetPageMargins(const EscapeCall &c)
+{
+    PageGeometry &g = c.pdev->pageGeometry;
+    g.receivedLeft = static_cast<SHORT>(ReadWord(c.in + 2));
+    g.receivedRight = static_cast<SHORT>(ReadWord(c.in + 4));
+    g.receivedTop = static_cast<SHORT>(ReadWord(c.in + 6));
+    g.receivedBottom = static_cast<SHORT>(ReadWord(c.in + 8));
+    g.receivedPaperId = ReadWord(c.in);
+    return 1;
+}
+
+ULONG SetUiAttached(const EscapeCall &c)
+{
+    c.pdev->uiAttached = 1;
+    return 1;
+}
+
+// 0 locks the settings outside the window between the document start and the
+// first page; 1 unlocks; other values change nothing.
+ULONG SettingsBatch(const EscapeCall &c)
+{
+    WORD value = ReadWord(c.in);
+    DWORD state = c.pdev->jobState.state;
+    if (value == 0 && (!(state & JOB_OPEN) || (state & JOB_PAGE_BEGUN)))
+        c.pdev->jobOptions.flags |= JOB_OPTION_SETTINGS_LOCK;
+    else if (value == 1)
+        c.pdev->jobOptions.flags &= ~JOB_OPTION_SETTINGS_LOCK;
+    return 1;
+}
+
+// At most 260 characters, and never more than the input holds.
+ULONG SetDocumentName(const EscapeCall &c)
+{
+    WCHAR *name = c.pdev->jobOptions.documentName;
+    ULONG chars = c.inSize / sizeof(WCHAR);
+    if (chars > GDV_DOCUMENT_NAME_CHARS)
+        chars = GDV_DOCUMENT_NAME_CHARS;
+    std::memcpy(name, c.in, chars * sizeof(WCHAR));
+    name[chars] = 0;
+    return 1;
+}
+
+ULONG GetAppEscState(const EscapeCall &c)
+{
+    AppEscapeState s{};
+    s.enabled = c.pdev->appEscape.enabled;
+    s.colourOverrideActive = c.pdev->appEscape.colourOverrideActive;
+    s.colourOverrideMode = c.pdev->appEscape.colourOverrideMode;
+    std::memcpy(c.out, &s, sizeof s);
+    return 1;
+}
+
+ULONG SetAppEscState(const EscapeCall &c)
+{
+    AppEscapeState s;
+    std::memcpy(&s, c.in, sizeof s);
+    c.pdev->appEscape.enabled = s.enabled;
+    c.pdev->appEscape.colourOverrideActive = s.colourOverrideActive;
+    c.pdev->appEscape.colourOverrideMode = s.colourOverrideMode;
+    return 1;
+}
+
+// Whether the user-interface module is to ask for a confirmation.
+ULONG GetPromptDue(const EscapeCall &c)
+{
+    bool open = (c.pdev->jobState.state & JOB_OPEN) != 0;
+    if (c.pdev->uiAttached) {
+        WriteDword(c.out, open ? 0 : 1);
+        return 1;
+    }
+    WriteDword(c.out, open ? 1 : 0);
+    return open ? 1 : kRefused;
+}
+
+ULONG SetPrompted(const EscapeCall &c)
+{
+    c.pdev->jobOptions.prompted = ReadDword(c.in);
+    return 1;
+}
+
+ULONG SetExtraBlock(const EscapeCall &c)
+{
+    std::memcpy(c.pdev->extraBlock, c.in, sizeof c.pdev->extraBlock);
+    return 1;
+}
+
+ULONG SetAppData(const EscapeCall &c)
+{
+    if (!ReplaceBlock(&c.pdev->appData, c.in, c.inSize))
+        return kRefused;
+    c.pdev->appDataSize = c.inSize;
+    return 1;
+}
+
+// 0: the block's size into a 4-byte output; 1: the block into an output of its size.
+ULONG GetAppData(const EscapeCall &c)
+{
+    if (!c.out)
+        return kRefused;
+    WORD what = ReadWord(c.in);
+    if (what == 0 && c.outSize == sizeof(DWORD)) {
+        WriteDword(c.out, c.pdev->appDataSize);
+        return 1;
+    }
+    if (what == 1 && c.pdev->appData && c.outSize == c.pdev->appDataSize) {
+        std::memcpy(c.out, c.pdev->appData, c.pdev->appDataSize);
+        return 1;
+    }
+    return kRefused;
+}
+
+ULONG SetExtraBlob(const EscapeCall &c)
+{
+    return ReplaceBlock(&c.pdev->extraBlob, c.in, c.inSize) ? 1 : kRefused;
+}
+
+ULONG SetExtraValue(const EscapeCall &c)
+{
+    std::memcpy(&c.pdev->jobOptions.extraValue, c.in, sizeof c.pdev->jobOptions.extraValue);
+    return 1;
+}
+
+ULONG SetHeaderTable(const EscapeCall &c)
+{
+    HeaderTableCopy *copy = nullptr;
+    if (gdv_CopyHeaderTable(c.in, c.inSize, &copy) != GDV_HEADER_OK)
+        return kRefused;
+    gdv_FreeHeaderTable(static_cast<HeaderTableCopy *>(c.pdev->headerTable));
+    c.pdev->headerTable = copy;
+    return 1;
+}
+
+// Codes whose work belongs to the job sequencer, placement and fax list; they
+// are checked for size and refused until that work is wired in.
+ULONG NotYetServed(const EscapeCall &)
+{
+    return kRefused;
+}
+
+const PrivateEscape kPrivateEscapes[] = {
+    {PESC_GET_OVERLAY_INFO, SIZE_ANY, 0, SIZE_EXACT, sizeof(OverlayInfo), false, kRefused, false, NotYetServed},
+    {PESC_GET_SETTINGS_BLOCK, SIZE_ANY, 0, SIZE_EXACT, DOCUMENT_SETTINGS_SIZE, false, kRefused, false,
+     GetSettingsBlock},
+    {PESC_STAMP_DRAWING, SIZE_ANY, 0, SIZE_ANY, 0, false, kRefused, false, NotYetServed},
+    {PESC_PLACE_OVERLAY, SIZE_ANY, 0, SIZE_ANY, 0, false, kRefused, false, NotYetServed},
+    {PESC_SET_SETTINGS_BLOCK, SIZE_EXACT, DOCUMENT_SETTINGS_SIZE, SIZE_ANY, 0, true, kRefused, false, SetSettingsBlock},
+    {PESC_GET_JOB_INFO, SIZE_ANY, 0, SIZE_EXACT, sizeof(JobInfo), false, kRefused, false, NotYetServed},
+    {PESC_SET_JOB_INFO, SIZE_EXACT, sizeof(JobInfo), SIZE_ANY, 0, true, kRefused, false, NotYetServed},
+    {PESC_ANNOTATION_DRAWING, SIZE_ANY, 0, SIZE_ANY, 0, false, kRefused, false, NotYetServed},
+    {PESC_GET_FAX_MODE, SIZE_ANY, 0, SIZE_AT_LEAST, sizeof(DWORD), false, 0, true, GetFaxMode},
+    {PESC_GET_PAGE_INDEX, SIZE_ANY, 0, SIZE_AT_LEAST, sizeof(DWORD), false, kRefused, false, GetPageIndex},
+    {PESC_SET_DEVICE_CONFIG, SIZE_EXACT, DEVICE_SETTINGS_SIZE, SIZE_ANY, 0, true, kRefused, false, SetDeviceConfig},
+    {PESC_SET_PAGE_MARGINS, SIZE_EXACT, PESC_MARGINS_BYTES, SIZE_ANY, 0, false, kRefused, false, SetPageMargins},
+    {PESC_SET_UI_ATTACHED, SIZE_ANY, 0, SIZE_ANY, 0, false, kRefused, false, SetUiAttached},
+    {PESC_SETTINGS_BATCH, SIZE_AT_LEAST, sizeof(WORD), SIZE_ANY, 0, false, kRefused, false, SettingsBatch},
+    {PESC_SET_DOCUMENT_NAME, SIZE_SOME, 0, SIZE_ANY, 0, true, kRefused, false, SetDocumentName},
+    {PESC_SET_FAX_LIST, SIZE_SOME, 0, SIZE_ANY, 0, true, 0, false, NotYetServed},
+    {PESC_SET_HEADER_TABLE, SIZE_AT_LEAST, GDV_HEADER_HEAD_BYTES, SIZE_ANY, 0, true, kRefused, false, SetHeaderTable},
+    {PESC_GET_APPESC_STATE, SIZE_ANY, 0, SIZE_EXACT, sizeof(AppEscapeState), false, kRefused, false, GetAppEscState},
+    {PESC_SET_APPESC_STATE, SIZE_EXACT, sizeof(AppEscapeState), SIZE_ANY, 0, false, kRefused, false, SetAppEscState},
+    {PESC_GET_PROMPT_DUE, SIZE_ANY, 0, SIZE_EXACT, sizeof(DWORD), false, kRefused, false, GetPromptDue},
+    {PESC_SET_PROMPTED, SIZE_EXACT, sizeof(DWORD), SIZE_ANY, 0, false, kRefused, false, SetPrompted},
+    {PESC_SET_EXTRA_BLOCK, SIZE_EXACT, PESC_EXTRA_BLOCK_BYTES, SIZE_ANY, 0, false, kRefused, false, SetExtraBlock},
+    {PESC_SET_APP_DATA, SIZE_SOME, 0, SIZE_ANY, 0, false, kRefused, false, SetAppData},
+    {PESC_GET_APP_DATA, SIZE_EXACT, sizeof(WORD), SIZE_ANY, 0, false, kRefused, false, GetAppData},
+    {PESC_SET_EXTRA_BLOB, SIZE_SOME, 0, SIZE_ANY, 0, false, kRefused, false, SetExtraBlob},
+    {PESC_SET_EXTRA_VALUE, SIZE_EXACT, sizeof(ULONGLONG), SIZE_ANY, 0, false, kRefused, false, SetExtraValue},
+    {PESC_SET_PAPER_REGION, SIZE_AT_LEAST, sizeof(WORD), SIZE_ANY, 0, false, kRefused, false, NotYetServed},
+};
+
+const PrivateEscape *FindPrivateEscape(WORD code)
+{
+    for (const auto &e : kPrivateEscapes)
+        if (e.code == code)
+            return &e;
+    return nullptr;
+}
+
+bool IsAppEscape(WORD code)
+{
+    return (code >= APPESC_FIRST && code <= APPESC_LAST) || code == APPESC_LAST_EXTRA;
+}
+
+// QUERYESCSUPPORT's answer for a code.
+ULONG QuerySupport(WORD code)
+{
+    if (code == ESC_SETCOPYCOUNT)
+        return GDV_MAX_COPY_ANSWER;
+    if (code == ESC_GETTECHNOLOGY)
+        return APPESC_FIRST;
+    if (code == APPESC_FIRST)
+        return 1;
+    if (FindPrivateEscape(code))
+        return 1;
+    return 0;
+}
+
+ULONG SetCopyCount(Pdev *pdev, const BYTE *in, ULONG inSize, BYTE *out, ULONG outSize)
+{
+    if (!in || inSize < sizeof(DWORD))
+        return kRefused;
+    DWORD count = ReadDword(in);
+    DWORD most = pdev->mainFile ? ddd_GetHeaderNumber(pdev->mainFile, GDV_HEADER_MAX_COPIES, 2, 0) : 0;
+    if (most != 0 && count > most)
+        count = most;
+    if (count == 0)
+        count = 1;
+    pdev->copyCount = count;
+    if (out && outSize >= sizeof(DWORD))
+        WriteDword(out, count);
+    return 1;
+}
+
+ULONG GetTechnology(BYTE *out, ULONG outSize)
+{
+    if (!out || outSize <= 4) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    static const BYTE kTechnology[5] = {'K', 'R', 'D', 'L', 0};
+    std::memcpy(out, kTechnology, sizeof kTechnology);
+    return 1;
+}
+
+}  // namespace
+
+ULONG gdv_Escape(SURFOBJ *so, ULONG escape, ULONG cjIn, PVOID in, ULONG cjOut, PVOID out)
+{
+    if (!so)
+        return kRefused;
+    const BYTE *input = static_cast<const BYTE *>(in);
+    BYTE *output = static_cast<BYTE *>(out);
+    WORD code = static_cast<WORD>(escape & 0xFFFFu);
+    if (code == ESC_QUERYESCSUPPORT) {
+        if (!input || cjIn < sizeof(WORD))
+            return kRefused;
+        return QuerySupport(ReadWord(input));
+    }
+    Pdev *pdev = reinterpret_cast<Pdev *>(so->dhpdev);
+    if (!gdv_IsValidPdev(pdev)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (code == ESC_SETCOPYCOUNT)
+        return SetCopyCount(pdev, input, cjIn, output, cjOut);
+    if (code == ESC_GETTECHNOLOGY)
+        return GetTechnology(output, cjOut);
+    if (IsAppEscape(code))
+        return 0;  // the application escapes are answered by the job layer once built
+    const PrivateEscape *e = FindPrivateEscape(code);
+    if (!e)
+        return 0;
+    if (!Fits(e->inRule, e->inBytes, input, cjIn) || !Fits(e->outRule, e->outBytes, output, cjOut)) {
+        if (e->refusalSetsError)
+            SetLastError(ERROR_INVALID_PARAMETER);
+        return e->refusal;
+    }
+    if (e->locked && (pdev->jobOptions.flags & JOB_OPTION_SETTINGS_LOCK))
+        return 1;
+    return e->handler(EscapeCall{pdev, input, cjIn, output, cjOut});
+}
