@@ -8,6 +8,8 @@
 #include "gdv_escape.h"
 
 #include "ddd_session.h"
+#include "dmv.h"
+#include "job/job.h"
 
 #include <cstring>
 
@@ -259,6 +261,147 @@ ULONG SetHeaderTable(const EscapeCall &c)
     return 1;
 }
 
+// The stamp and annotation passes: with a 4-byte output the pass flag goes
+// out first; without a 4-byte input nothing changes.
+ULONG OverlayPass(const EscapeCall &c, bool stamp)
+{
+    if (c.out && c.outSize >= sizeof(DWORD))
+        WriteDword(c.out, stamp ? static_cast<DWORD>(job_IsStampPass(c.pdev)) : c.pdev->jobState.annotationPass);
+    if (!c.in || c.inSize < sizeof(DWORD))
+        return 1;
+    bool begin = ReadDword(c.in) == 1;
+    INT result = stamp ? job_SetOverlayPass(c.pdev, begin ? 1 : 0, 0) : job_SetOverlayPass(c.pdev, 0, begin ? 1 : 0);
+    return result == 0 ? 1 : kRefused;
+}
+
+ULONG StampDrawing(const EscapeCall &c)
+{
+    return OverlayPass(c, true);
+}
+
+ULONG AnnotationDrawing(const EscapeCall &c)
+{
+    return OverlayPass(c, false);
+}
+
+bool Present(const BYTE *part)
+{
+    return part[0] != 0 || part[1] != 0;
+}
+
+// Copies a part into the store, allocating its copy when first needed.
+bool StorePart(BYTE **held, const BYTE *part, size_t size)
+{
+    if (!*held) {
+        *held = static_cast<BYTE *>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, size));
+        if (!*held)
+            return false;
+    }
+    std::memcpy(*held, part, size);
+    return true;
+}
+
+// The owner text the account settings choose in place of the one received, or null.
+const WCHAR *ChosenOwner(Pdev *pdev)
+{
+    auto value = [pdev](WORD item) { return dmv_GetValueOrMinusOne(&pdev->settings, pdev->deviceSettings, item); };
+    bool accounts = value(ITEM_ACCOUNT_MODE) != 0 && value(ITEM_ACCOUNT_MODE) != ~0ull;
+    if (pdev->mainFile && ddd_HasCapability(pdev->mainFile, GDV_CAP_OWNER_FROM_ACCOUNT)) {
+        if (accounts) {
+            if (value(ITEM_PROMPT_USER) == 1)
+                return gdv_GetModelString(pdev, ITEM_ACCOUNT_OWNER_NAME);
+            if (value(ITEM_ACCOUNT_USER_ID_MODE) == 7)
+                return gdv_GetModelString(pdev, ITEM_ACCOUNT_USER_NAME);
+            return nullptr;
+        }
+        if (value(ITEM_PROMPT_ADMIN) == 1)
+            return gdv_GetModelString(pdev, ITEM_ACCOUNT_OWNER_NAME);
+        if (value(ITEM_USER_ID_MODE) == 7)
+            return gdv_GetModelString(pdev, ITEM_USER_NAME);
+        return nullptr;
+    }
+    if (accounts) {
+        ULONGLONG mode = value(ITEM_ACCOUNT_USER_ID_MODE);
+        return mode != 0 && mode != ~0ull ? gdv_GetModelString(pdev, ITEM_ACCOUNT_USER_NAME) : nullptr;
+    }
+    ULONGLONG mode = value(ITEM_USER_ID_MODE);
+    return mode != 0 && mode != ~0ull ? gdv_GetModelString(pdev, ITEM_USER_NAME) : nullptr;
+}
+
+ULONG SetJobInfo(const EscapeCall &c)
+{
+    auto *store = static_cast<JobInfoStore *>(c.pdev->jobInfo);
+    if (!store) {
+        store = static_cast<JobInfoStore *>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, sizeof(JobInfoStore)));
+        if (!store)
+            return kRefused;
+        c.pdev->jobInfo = store;
+    }
+    JobInfo info;
+    std::memcpy(&info, c.in, sizeof info);
+    ULONG answer = 1;
+    if (Present(info.userText) && !StorePart(&store->userText, info.userText, sizeof info.userText))
+        answer = kRefused;
+    if (Present(info.ownerText)) {
+        BYTE owner[sizeof info.ownerText];
+        std::memcpy(owner, info.ownerText, sizeof owner);
+        if (const WCHAR *chosen = ChosenOwner(c.pdev)) {
+            // At most 31 characters and a terminator, zero-filled.
+            std::memset(owner, 0, sizeof owner);
+            size_t n = 0;
+            while (n < sizeof owner / sizeof(WCHAR) - 1 && chosen[n])
+                n++;
+            std::memcpy(owner, chosen, n * sizeof(WCHAR));
+        }
+        if (!StorePart(&store->ownerText, owner, sizeof owner))
+            answer = kRefused;
+    }
+    const BYTE *name = reinterpret_cast<const BYTE *>(info.documentName);
+    if (Present(name)) {
+        info.documentName[GDV_DOCUMENT_NAME_CHARS] = 0;
+        if (!StorePart(&store->documentName, name, sizeof info.documentName))
+            answer = kRefused;
+    }
+    if (Present(info.dateBlock) && !StorePart(&store->dateBlock, info.dateBlock, sizeof info.dateBlock))
+        answer = kRefused;
+    if (Present(info.timeBlock) && !StorePart(&store->timeBlock, info.timeBlock, sizeof info.timeBlock))
+        answer = kRefused;
+    return answer;
+}
+
+// The positions of settings 351 to 356: the text at index i is on when its position is not -1.
+bool TextOn(const Pdev *pdev, int index)
+{
+    return pdev->jobOptions.annotation[index] != -1;
+}
+
+ULONG GetJobInfo(const EscapeCall &c)
+{
+    JobInfo info{};
+    const auto *store = static_cast<const JobInfoStore *>(c.pdev->jobInfo);
+    const JobOptions &o = c.pdev->jobOptions;
+    if (!store) {
+        info.pageNumber = c.pdev->jobState.sides;
+        std::memcpy(c.out, &info, sizeof info);
+        return kRefused;
+    }
+    info.annotationOn = o.annotationOn;
+    std::memcpy(info.positions, o.annotation, sizeof info.positions);
+    if (TextOn(c.pdev, GDV_TEXT_USER) && store->userText)
+        std::memcpy(info.userText, store->userText, sizeof info.userText);
+    if (TextOn(c.pdev, GDV_TEXT_OWNER) && store->ownerText)
+        std::memcpy(info.ownerText, store->ownerText, sizeof info.ownerText);
+    if (TextOn(c.pdev, GDV_TEXT_DOCUMENT))
+        std::memcpy(info.documentName, o.documentName, GDV_DOCUMENT_NAME_CHARS * sizeof(WCHAR));
+    info.pageNumber = static_cast<WORD>(c.pdev->jobState.sides + 1);
+    if (TextOn(c.pdev, GDV_TEXT_DATE) && store->dateBlock)
+        std::memcpy(info.dateBlock, store->dateBlock, sizeof info.dateBlock);
+    if (TextOn(c.pdev, GDV_TEXT_TIME) && store->timeBlock)
+        std::memcpy(info.timeBlock, store->timeBlock, sizeof info.timeBlock);
+    std::memcpy(c.out, &info, sizeof info);
+    return 1;
+}
+
 // Codes whose work belongs to the job sequencer, placement and fax list; they
 // are checked for size and refused until that work is wired in.
 ULONG NotYetServed(const EscapeCall &)
@@ -270,12 +413,12 @@ const PrivateEscape kPrivateEscapes[] = {
     {PESC_GET_OVERLAY_INFO, SIZE_ANY, 0, SIZE_EXACT, sizeof(OverlayInfo), false, kRefused, false, NotYetServed},
     {PESC_GET_SETTINGS_BLOCK, SIZE_ANY, 0, SIZE_EXACT, DOCUMENT_SETTINGS_SIZE, false, kRefused, false,
      GetSettingsBlock},
-    {PESC_STAMP_DRAWING, SIZE_ANY, 0, SIZE_ANY, 0, false, kRefused, false, NotYetServed},
+    {PESC_STAMP_DRAWING, SIZE_ANY, 0, SIZE_ANY, 0, false, kRefused, false, StampDrawing},
     {PESC_PLACE_OVERLAY, SIZE_ANY, 0, SIZE_ANY, 0, false, kRefused, false, NotYetServed},
     {PESC_SET_SETTINGS_BLOCK, SIZE_EXACT, DOCUMENT_SETTINGS_SIZE, SIZE_ANY, 0, true, kRefused, false, SetSettingsBlock},
-    {PESC_GET_JOB_INFO, SIZE_ANY, 0, SIZE_EXACT, sizeof(JobInfo), false, kRefused, false, NotYetServed},
-    {PESC_SET_JOB_INFO, SIZE_EXACT, sizeof(JobInfo), SIZE_ANY, 0, true, kRefused, false, NotYetServed},
-    {PESC_ANNOTATION_DRAWING, SIZE_ANY, 0, SIZE_ANY, 0, false, kRefused, false, NotYetServed},
+    {PESC_GET_JOB_INFO, SIZE_ANY, 0, SIZE_EXACT, sizeof(JobInfo), false, kRefused, false, GetJobInfo},
+    {PESC_SET_JOB_INFO, SIZE_EXACT, sizeof(JobInfo), SIZE_ANY, 0, true, kRefused, false, SetJobInfo},
+    {PESC_ANNOTATION_DRAWING, SIZE_ANY, 0, SIZE_ANY, 0, false, kRefused, false, AnnotationDrawing},
     {PESC_GET_FAX_MODE, SIZE_ANY, 0, SIZE_AT_LEAST, sizeof(DWORD), false, 0, true, GetFaxMode},
     {PESC_GET_PAGE_INDEX, SIZE_ANY, 0, SIZE_AT_LEAST, sizeof(DWORD), false, kRefused, false, GetPageIndex},
     {PESC_SET_DEVICE_CONFIG, SIZE_EXACT, DEVICE_SETTINGS_SIZE, SIZE_ANY, 0, true, kRefused, false, SetDeviceConfig},

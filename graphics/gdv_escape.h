@@ -93,6 +93,27 @@ static_assert(offsetof(JobInfo, pageNumber) == 730);
 static_assert(offsetof(JobInfo, dateBlock) == 732);
 static_assert(offsetof(JobInfo, timeBlock) == 754);
 
+// The job information the device record keeps for the document: a copy of
+// each part as first received, on the process heap (a reset moves the store).
+typedef struct JobInfoStore {
+    BYTE *userText;      // 128 bytes
+    BYTE *ownerText;     // 64 bytes
+    BYTE *documentName;  // 522 bytes
+    BYTE *dateBlock;     // 22 bytes
+    BYTE *timeBlock;     // 12 bytes
+} JobInfoStore;
+// The header and footer texts among the six position words, in the order of
+// the job information's parts; a text is on when its position is not -1.
+#define GDV_TEXT_USER 0
+#define GDV_TEXT_OWNER 1
+#define GDV_TEXT_DOCUMENT 2
+#define GDV_TEXT_DATE 3
+#define GDV_TEXT_TIME 4
+// The model capability that lets the account settings choose the owner text.
+#define GDV_CAP_OWNER_FROM_ACCOUNT 0x2000000u
+// Frees a store and its parts.
+void gdv_FreeJobInfoStore(JobInfoStore *store);
+
 // The three values of the application-escape session, in and out.
 #pragma pack(push, 1)
 typedef struct AppEscapeState {

@@ -1,4 +1,4 @@
-// The device record's copy of the job-header table that comes with
+// The job-information store and the device record's copy of the job-header table that comes with
 // PESC_SET_HEADER_TABLE. The table comes from whatever application sends the
 // escape, so its size is computed in 64 bits, bounded, and every entry length
 // and placeholder offset is checked before the copy is kept.
@@ -81,4 +81,15 @@ const BYTE *gdv_HeaderEntry(const HeaderTableCopy *copy, DWORD index, DWORD *len
     const BYTE *entry = copy->entries + static_cast<size_t>(index) * (static_cast<size_t>(copy->bound) + 4);
     *length = ReadDword(entry);
     return entry + 4;
+}
+
+void gdv_FreeJobInfoStore(JobInfoStore *store)
+{
+    if (!store)
+        return;
+    BYTE *parts[] = {store->userText, store->ownerText, store->documentName, store->dateBlock, store->timeBlock};
+    for (BYTE *part : parts)
+        if (part)
+            GlobalFree(part);
+    GlobalFree(store);
 }

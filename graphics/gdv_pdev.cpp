@@ -170,6 +170,8 @@ void gdv_FreePdev(Pdev *pdev)
     // The escape stores live outside the record's heap, since a reset moves some of them.
     gdv_FreeHeaderTable(static_cast<HeaderTableCopy *>(pdev->headerTable));
     pdev->headerTable = nullptr;
+    gdv_FreeJobInfoStore(static_cast<JobInfoStore *>(pdev->jobInfo));
+    pdev->jobInfo = nullptr;
     if (pdev->appData)
         GlobalFree(pdev->appData);
     if (pdev->extraBlob)

@@ -97,6 +97,8 @@ TEST_F(Escape, EachCodeAtItsExactSizeOneLessOneMoreAndNull)
         {"get settings block", PESC_GET_SETTINGS_BLOCK, false, DOCUMENT_SETTINGS_SIZE, 1, kRefused, kRefused, kRefused},
         {"set settings block", PESC_SET_SETTINGS_BLOCK, true, DOCUMENT_SETTINGS_SIZE, 1, kRefused, kRefused, kRefused,
          &settings},
+        {"set job info", PESC_SET_JOB_INFO, true, 768, 1, kRefused, kRefused, kRefused},
+        {"get job info", PESC_GET_JOB_INFO, false, 768, 1, kRefused, kRefused, kRefused},
         {"fax mode", PESC_GET_FAX_MODE, false, 4, 1, 0, 1, 0},
         {"page index", PESC_GET_PAGE_INDEX, false, 4, 1, kRefused, 1, kRefused},
         {"device config", PESC_SET_DEVICE_CONFIG, true, DEVICE_SETTINGS_SIZE, 1, kRefused, kRefused, kRefused, &device},
@@ -323,6 +325,78 @@ TEST_F(Escape, HeaderTablesAreCheckedBeforeTheyAreKept)
     std::vector<BYTE> smaller = HeaderTable(1, 4, 2, 0);
     EXPECT_EQ(Send(PESC_SET_HEADER_TABLE, static_cast<ULONG>(smaller.size()), smaller.data()), 1u);
     EXPECT_EQ(static_cast<HeaderTableCopy *>(P()->headerTable)->count, 1u);
+}
+
+}  // namespace
+
+namespace {
+
+class EscapeJob : public Escape {};
+
+TEST_F(EscapeJob, JobInformationInAndOut)
+{
+    JobInfo out{};
+    // Nothing received: the parts are zero, the page number is the side count, and the answer -1.
+    P()->jobState.sides = 4;
+    EXPECT_EQ(Send(PESC_GET_JOB_INFO, 0, nullptr, sizeof out, &out), kRefused);
+    EXPECT_EQ(out.pageNumber, 4);
+    EXPECT_EQ(out.userText[0], 0);
+    JobInfo in{};
+    std::memcpy(in.userText, u"user", 10);
+    std::memcpy(in.ownerText, u"owner", 12);
+    // A name without terminator is cut after 260 characters.
+    for (auto &ch : in.documentName)
+        ch = u'd';
+    std::memcpy(in.dateBlock, u"date", 8);
+    EXPECT_EQ(Send(PESC_SET_JOB_INFO, sizeof in, &in), 1u);
+    SHORT positions[6] = {1, 2, 3, -1, 5, -1};  // the date text is off
+    std::memcpy(P()->jobOptions.annotation, positions, sizeof positions);
+    P()->jobOptions.annotationOn = 1;
+    std::memcpy(P()->jobOptions.documentName, u"doc", 8);
+    EXPECT_EQ(Send(PESC_GET_JOB_INFO, 0, nullptr, sizeof out, &out), 1u);
+    EXPECT_EQ(out.annotationOn, 1u);
+    EXPECT_EQ(std::memcmp(out.positions, positions, sizeof positions), 0);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t *>(out.userText)), u"user");
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t *>(out.ownerText)), u"owner");
+    EXPECT_EQ(std::u16string(out.documentName), u"doc");
+    EXPECT_EQ(out.dateBlock[0], 0);
+    EXPECT_EQ(out.pageNumber, 5);
+    auto *store = static_cast<JobInfoStore *>(P()->jobInfo);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(reinterpret_cast<WCHAR *>(store->documentName)[260], 0);
+    EXPECT_EQ(store->timeBlock, nullptr);
+    // Without memory for the store nothing is kept.
+    Open(kMono);
+    plt_FailAllocation(PLT_MEM_GLOBAL, 1);
+    EXPECT_EQ(Send(PESC_SET_JOB_INFO, sizeof in, &in), kRefused);
+    plt_FailAllocation(PLT_MEM_GLOBAL, 0);
+    EXPECT_EQ(P()->jobInfo, nullptr);
+}
+
+TEST_F(EscapeJob, StampAndAnnotationPasses)
+{
+    DWORD one = 1, zero = 0, flag = 7;
+    // Outside an open side the passes are refused; without an input nothing is done.
+    EXPECT_EQ(Send(PESC_STAMP_DRAWING, 4, &one), kRefused);
+    EXPECT_EQ(Send(PESC_ANNOTATION_DRAWING, 4, &one, 4, &flag), kRefused);
+    EXPECT_EQ(flag, 0u);
+    EXPECT_EQ(Send(PESC_STAMP_DRAWING, 0, nullptr), 1u);
+    EXPECT_EQ(Send(PESC_STAMP_DRAWING, 3, &one), 1u);
+    P()->jobState.state = JOB_OPEN | JOB_PAGE_BEGUN | JOB_SIDE_ACTIVE;
+    EXPECT_EQ(Send(PESC_ANNOTATION_DRAWING, 4, &one), 1u);
+    EXPECT_EQ(P()->jobState.annotationPass, 1u);
+    EXPECT_EQ(Send(PESC_ANNOTATION_DRAWING, 4, &zero, 4, &flag), 1u);
+    EXPECT_EQ(flag, 1u);  // written before the pass changed
+    EXPECT_EQ(P()->jobState.annotationPass, 0u);
+    // A stamp pass in a job without a stamp stays on and answers -1.
+    P()->jobState.annotationPass = 1;
+    P()->jobOptions.stampPerPage = P()->jobOptions.stampPerSheet = 0;
+    EXPECT_EQ(Send(PESC_STAMP_DRAWING, 4, &one), kRefused);
+    EXPECT_EQ(P()->jobState.stampPass, 1u);
+    EXPECT_EQ(P()->jobState.annotationPass, 1u);
+    EXPECT_EQ(Send(PESC_STAMP_DRAWING, 4, &zero, 3, &flag), 1u);
+    EXPECT_EQ(P()->jobState.stampPass, 0u);
+    EXPECT_EQ(P()->jobState.annotationPass, 0u);
 }
 
 }  // namespace
