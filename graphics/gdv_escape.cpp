@@ -402,6 +402,85 @@ ULONG GetJobInfo(const EscapeCall &c)
     return 1;
 }
 
+float Pixels(INT units, INT dpi)
+{
+    return static_cast<float>(gdv_UnitsToPixels(units, dpi));
+}
+
+// The overlay flags and areas at a page end or the document end. Works on
+// copies of the page and side counts: the question changes no counter.
+ULONG GetOverlayInfo(const EscapeCall &c)
+{
+    OverlayInfo info{};
+    const JobState &js = c.pdev->jobState;
+    const JobOptions &o = c.pdev->jobOptions;
+    const DWORD needed = JOB_OPEN | JOB_PAGE_BEGUN | JOB_SIDE_ACTIVE;
+    if ((js.state & needed) != needed) {
+        std::memcpy(c.out, &info, sizeof info);
+        return 1;
+    }
+    DWORD n = o.pagesPerSide;
+    if (n == 0)
+        return kRefused;
+    bool endOfDocument = c.in && c.inSize >= sizeof(DWORD) && ReadDword(c.in) != 0;
+    DWORD p = js.pagesEnded;
+    DWORD sides = js.sides;
+    bool sheet;
+    if (!endOfDocument) {
+        p++;
+        sheet = p % n == 0;
+    } else {
+        sheet = p % n != 0;
+    }
+    if (sheet)
+        sides++;
+    info.sheetOverlay = sheet ? 1 : 0;
+    info.pageStamp = endOfDocument ? 0 : 1;
+    if (!o.stampPerPage || (o.stampOption && p != 1))
+        info.pageStamp = 0;
+    info.annotation = info.sheetOverlay;
+    if (info.sheetOverlay) {
+        if (!o.stampPerSheet || (o.stampOption && sides != 1))
+            info.sheetOverlay = 0;
+        info.annotation = o.annotationOn ? 1 : 0;
+    }
+    if (!endOfDocument && !(js.state & JOB_PAGE_OPEN) && o.skipBlankPages)
+        info.sheetOverlay = info.pageStamp = info.annotation = 0;
+    // The drawing area: the page's printable rectangle, moved in to the page margins for a page stamp.
+    const PaperFrame &page = c.pdev->pagePaper;
+    INT area[4] = {static_cast<INT>(page.left), static_cast<INT>(page.top), static_cast<INT>(page.right),
+                   static_cast<INT>(page.bottom)};
+    if (info.pageStamp) {
+        const PageGeometry &g = c.pdev->pageGeometry;
+        INT x = g.paper.xOffset, y = g.paper.yOffset;
+        INT left = g.receivedLeft, right = g.receivedRight, top = g.receivedTop, bottom = g.receivedBottom;
+        if (g.landscape) {
+            area[0] += gdv_TenthsToUnits(bottom - y);
+            area[2] -= gdv_TenthsToUnits(top - y);
+            area[1] += gdv_TenthsToUnits(left - x);
+            area[3] -= gdv_TenthsToUnits(right - x);
+        } else {
+            area[0] += gdv_TenthsToUnits(left - x);
+            area[2] -= gdv_TenthsToUnits(right - x);
+            area[1] += gdv_TenthsToUnits(top - y);
+            area[3] -= gdv_TenthsToUnits(bottom - y);
+        }
+    }
+    INT dpi = static_cast<SHORT>(gdv_GetModelValue(c.pdev, ITEM_DM_PRINT_QUALITY));
+    for (int i = 0; i < 4; i++)
+        info.area[i] = Pixels(area[i], dpi);
+    const PaperFrame &output = c.pdev->outputPaper;
+    float printable[4] = {Pixels(static_cast<INT>(output.left), dpi), Pixels(static_cast<INT>(output.top), dpi),
+                          Pixels(static_cast<INT>(output.right), dpi), Pixels(static_cast<INT>(output.bottom), dpi)};
+    bool turned = job_OverlayLandscape(c.pdev) == 1;
+    info.printable[0] = printable[turned ? 1 : 0];
+    info.printable[1] = printable[turned ? 0 : 1];
+    info.printable[2] = printable[turned ? 3 : 2];
+    info.printable[3] = printable[turned ? 2 : 3];
+    std::memcpy(c.out, &info, sizeof info);
+    return 1;
+}
+
 // Codes whose work belongs to the job sequencer, placement and fax list; they
 // are checked for size and refused until that work is wired in.
 ULONG NotYetServed(const EscapeCall &)
@@ -410,7 +489,7 @@ ULONG NotYetServed(const EscapeCall &)
 }
 
 const PrivateEscape kPrivateEscapes[] = {
-    {PESC_GET_OVERLAY_INFO, SIZE_ANY, 0, SIZE_EXACT, sizeof(OverlayInfo), false, kRefused, false, NotYetServed},
+    {PESC_GET_OVERLAY_INFO, SIZE_ANY, 0, SIZE_EXACT, sizeof(OverlayInfo), false, kRefused, false, GetOverlayInfo},
     {PESC_GET_SETTINGS_BLOCK, SIZE_ANY, 0, SIZE_EXACT, DOCUMENT_SETTINGS_SIZE, false, kRefused, false,
      GetSettingsBlock},
     {PESC_STAMP_DRAWING, SIZE_ANY, 0, SIZE_ANY, 0, false, kRefused, false, StampDrawing},

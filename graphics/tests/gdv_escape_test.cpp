@@ -400,3 +400,58 @@ TEST_F(EscapeJob, StampAndAnnotationPasses)
 }
 
 }  // namespace
+
+namespace {
+
+class EscapeOverlay : public Escape {};
+
+TEST_F(EscapeOverlay, OverlayFlagsAtPageAndDocumentEnds)
+{
+    OverlayInfo info{};
+    // No side open: all zero, answer 1.
+    std::memset(&info, 0xFF, sizeof info);
+    EXPECT_EQ(Send(PESC_GET_OVERLAY_INFO, 0, nullptr, sizeof info, &info), 1u);
+    EXPECT_EQ(info.sheetOverlay | info.pageStamp | info.annotation, 0u);
+    JobState &js = P()->jobState;
+    JobOptions &o = P()->jobOptions;
+    js.state = JOB_OPEN | JOB_PAGE_BEGUN | JOB_SIDE_ACTIVE | JOB_PAGE_OPEN;
+    o.stampPerSheet = o.stampPerPage = 1;
+    o.annotationOn = 1;
+    struct Case {
+        const char *what;
+        WORD pagesPerSide, pagesEnded, sides;
+        INT firstOnly, skipBlank;
+        bool pageOpen;
+        DWORD endOfDocument;
+        DWORD sheet, stamp, annotation;
+    } cases[] = {
+        {"page 3 of a 2-up job: the sheet is not complete", 2, 2, 1, 0, 0, true, 0, 0, 1, 0},
+        {"page 4 of a 2-up job completes the sheet", 2, 3, 1, 0, 0, true, 0, 1, 1, 1},
+        {"document end with page 3 pending", 2, 3, 1, 0, 0, true, 1, 1, 0, 1},
+        {"document end with no sheet pending", 2, 4, 2, 0, 0, true, 1, 0, 0, 0},
+        {"first page only: page 2 has no stamp", 1, 1, 1, 1, 0, true, 0, 0, 0, 1},
+        {"first page only: page 1 keeps both", 1, 0, 0, 1, 0, true, 0, 1, 1, 1},
+        {"a blank page skipped", 1, 0, 0, 0, 1, false, 0, 0, 0, 0},
+    };
+    for (const auto &c : cases) {
+        o.pagesPerSide = c.pagesPerSide;
+        js.pagesEnded = c.pagesEnded;
+        js.sides = c.sides;
+        o.stampOption = c.firstOnly;
+        o.skipBlankPages = c.skipBlank;
+        js.state = c.pageOpen ? js.state | JOB_PAGE_OPEN : js.state & ~JOB_PAGE_OPEN;
+        EXPECT_EQ(Send(PESC_GET_OVERLAY_INFO, 4, &c.endOfDocument, sizeof info, &info), 1u) << c.what;
+        EXPECT_EQ(info.sheetOverlay, c.sheet) << c.what;
+        EXPECT_EQ(info.pageStamp, c.stamp) << c.what;
+        EXPECT_EQ(info.annotation, c.annotation) << c.what;
+        // The question changes no counter.
+        EXPECT_EQ(js.pagesEnded, c.pagesEnded) << c.what;
+        EXPECT_EQ(js.sides, c.sides) << c.what;
+        EXPECT_LE(info.area[0], info.area[2]) << c.what;
+        EXPECT_GT(info.printable[2], 0.0f) << c.what;
+    }
+    o.pagesPerSide = 0;
+    EXPECT_EQ(Send(PESC_GET_OVERLAY_INFO, 0, nullptr, sizeof info, &info), kRefused);
+}
+
+}  // namespace
