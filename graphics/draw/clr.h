@@ -73,6 +73,24 @@ INT clr_ClassifyPaletteImage(const BYTE *pixels, DWORD width, DWORD height, cons
 INT clr_PixelsAreGray(const DWORD *lastClass, const BYTE *pixels, DWORD width, DWORD height, INT colourKind,
                       DWORD bitsPerPixel, BOOL useClassification);
 
+// ---- census of drawing data (clr_census.cpp, part of the module) ----
+
+typedef struct Pdev Pdev;
+typedef struct ColourCensus ColourCensus;
+
+// Classifies the pixels of an image or a solid colour for the sheet being
+// drawn and counts them in the census. Colour kind 4 with 24 bits (width x
+// height triples) or kind 11 with 1, 4 or 8 bits and a palette of entries x 3
+// bytes (rows of (bits x width + 7) / 8 bytes; an index past the palette reads
+// as black and gives the census up). *lastClass gets the result
+// (CLR_CLASS_NOT_EXAMINED while the sheet's colour is decided or no page is
+// open); colour marks the sheet as colour. While the census is on (enabled 1)
+// the rows are counted whether or not they were classified, so that a colour
+// sheet keeps its colour count. 0, or -1 without a word, device record, census
+// or pixels, for other data, or when marking or counting fails.
+INT clr_CensusImage(DWORD *lastClass, ColourCensus *census, Pdev *pdev, const BYTE *pixels, DWORD width,
+                    DWORD height, const BYTE *palette, DWORD entries, INT colourKind, DWORD bitsPerPixel);
+
 // ---- conversion chains (clr_chain.cpp) ----
 
 // Chain bits of the text and graphics chains (and of the image chain where noted).

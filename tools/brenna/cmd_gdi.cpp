@@ -70,6 +70,57 @@ bool PrinterSettings(HANDLE printer, ModelSession *session, const std::u16string
     return ok;
 }
 
+// A printer opened with its model description and its document settings,
+// changed as given; what was opened is closed in reverse order.
+struct PrinterWithSettings {
+    HANDLE printer = nullptr;
+    ModelSession *session = nullptr;
+    bool library = false;
+    std::u16string name;
+    std::unique_ptr<DocumentSettings> doc;
+    std::unique_ptr<DeviceSettings> dev;
+    ~PrinterWithSettings()
+    {
+        if (session)
+            ddd_CloseSession(session);
+        if (printer)
+            ClosePrinter(printer);
+        if (library)
+            DropSettingsLibrary();
+    }
+};
+
+// Opens PRINTER in a made system root with its settings and the CHANGES; a
+// refused setting's error starts with WHAT, the command's name.
+bool OpenWithSettings(const std::string &printer, const std::vector<std::string> &changes, const std::string &what,
+                      PrinterWithSettings &p, std::string &error)
+{
+    if (!RootIsMade(error) || !TakeSettingsLibrary(error))
+        return false;
+    p.library = true;
+    p.name = plt_FromUtf8(printer);
+    if (!OpenPrinterW(p.name.data(), &p.printer, nullptr)) {
+        p.printer = nullptr;
+        error = "no printer '" + printer + "'";
+        return false;
+    }
+    p.session = ddd_OpenSession(p.printer);
+    if (!p.session) {
+        error = "the model description of '" + printer + "' cannot be opened";
+        return false;
+    }
+    p.doc = std::make_unique<DocumentSettings>();
+    p.dev = std::make_unique<DeviceSettings>();
+    std::memset(p.doc.get(), 0, sizeof *p.doc);
+    std::memset(p.dev.get(), 0, sizeof *p.dev);
+    bool ok = PrinterSettings(p.printer, p.session, p.name, p.doc.get(), p.dev.get(), error);
+    for (size_t i = 0; ok && i < changes.size(); i++)
+        ok = SetItem(changes[i], p.session, p.doc.get(), p.dev.get(), error);
+    if (!ok)
+        error = what + ": " + error;
+    return ok;
+}
+
 std::string FaceOf(const LOGFONTW &f)
 {
     return plt_ToUtf8(std::u16string(f.lfFaceName, std::char_traits<char16_t>::length(f.lfFaceName)));
@@ -167,41 +218,11 @@ int RunGdiInfo(int argc, char **argv)
     }
     if (printer.empty())
         return Fail(kGdiUsage);
+    PrinterWithSettings held;
     std::string error;
-    if (!RootIsMade(error))
+    if (!OpenWithSettings(printer, changes, "gdi info", held, error))
         return Fail(error);
-    if (!TakeSettingsLibrary(error))
-        return Fail(error);
-    struct Held {
-        HANDLE printer = nullptr;
-        ModelSession *session = nullptr;
-        ~Held()
-        {
-            if (session)
-                ddd_CloseSession(session);
-            if (printer)
-                ClosePrinter(printer);
-            DropSettingsLibrary();
-        }
-    } held;
-    std::u16string name = plt_FromUtf8(printer);
-    if (!OpenPrinterW(name.data(), &held.printer, nullptr)) {
-        held.printer = nullptr;
-        return Fail("no printer '" + printer + "'");
-    }
-    held.session = ddd_OpenSession(held.printer);
-    if (!held.session)
-        return Fail("the model description of '" + printer + "' cannot be opened");
-    auto doc = std::make_unique<DocumentSettings>();
-    auto dev = std::make_unique<DeviceSettings>();
-    std::memset(doc.get(), 0, sizeof *doc);
-    std::memset(dev.get(), 0, sizeof *dev);
-    if (!PrinterSettings(held.printer, held.session, name, doc.get(), dev.get(), error))
-        return Fail("gdi info: " + error);
-    for (const std::string &change : changes)
-        if (!SetItem(change, held.session, doc.get(), dev.get(), error))
-            return Fail("gdi info: " + error);
-    HDC dc = CreateDCW(nullptr, name.c_str(), nullptr, &doc->devmode.dm);
+    HDC dc = CreateDCW(nullptr, held.name.c_str(), nullptr, &held.doc->devmode.dm);
     if (!dc)
         return Fail("gdi info: the driver refused a device context on '" + printer + "' (error " +
                     std::to_string(GetLastError()) + ")");
@@ -298,14 +319,9 @@ int RunGdiLayout(int argc, char **argv)
     }
     if (printer.empty())
         return Fail(kLayoutUsage);
-    std::string error;
-    if (!RootIsMade(error))
-        return Fail(error);
-    if (!TakeSettingsLibrary(error))
-        return Fail(error);
+    // The device record and the driver go before the printer they were made on.
     struct Held {
-        HANDLE printer = nullptr;
-        ModelSession *session = nullptr;
+        PrinterWithSettings p;
         DHPDEV pdev = nullptr;
         bool driver = false;
         ~Held()
@@ -314,30 +330,11 @@ int RunGdiLayout(int argc, char **argv)
                 DrvDisablePDEV(pdev);
             if (driver)
                 DrvDisableDriver();
-            if (session)
-                ddd_CloseSession(session);
-            if (printer)
-                ClosePrinter(printer);
-            DropSettingsLibrary();
         }
     } held;
-    std::u16string name = plt_FromUtf8(printer);
-    if (!OpenPrinterW(name.data(), &held.printer, nullptr)) {
-        held.printer = nullptr;
-        return Fail("no printer '" + printer + "'");
-    }
-    held.session = ddd_OpenSession(held.printer);
-    if (!held.session)
-        return Fail("the model description of '" + printer + "' cannot be opened");
-    auto doc = std::make_unique<DocumentSettings>();
-    auto dev = std::make_unique<DeviceSettings>();
-    std::memset(doc.get(), 0, sizeof *doc);
-    std::memset(dev.get(), 0, sizeof *dev);
-    if (!PrinterSettings(held.printer, held.session, name, doc.get(), dev.get(), error))
-        return Fail("gdi layout: " + error);
-    for (const std::string &change : changes)
-        if (!SetItem(change, held.session, doc.get(), dev.get(), error))
-            return Fail("gdi layout: " + error);
+    std::string error;
+    if (!OpenWithSettings(printer, changes, "gdi layout", held.p, error))
+        return Fail(error);
     // The graphics module's device record for these settings, as DrvEnablePDEV makes it;
     // the whole settings block then arrives as the user-interface module sends it.
     DRVENABLEDATA data{};
@@ -346,12 +343,13 @@ int RunGdiLayout(int argc, char **argv)
     held.driver = true;
     GDIINFO gdi{};
     DEVINFO devInfo{};
-    held.pdev = DrvEnablePDEV(&doc->devmode.dm, nullptr, 0, nullptr, sizeof gdi, reinterpret_cast<ULONG *>(&gdi),
-                              sizeof devInfo, &devInfo, kLayoutDevice, name.data(), held.printer);
+    held.pdev = DrvEnablePDEV(&held.p.doc->devmode.dm, nullptr, 0, nullptr, sizeof gdi,
+                              reinterpret_cast<ULONG *>(&gdi), sizeof devInfo, &devInfo, kLayoutDevice,
+                              held.p.name.data(), held.p.printer);
     if (!held.pdev)
         return Fail("gdi layout: the driver refused the settings (error " + std::to_string(GetLastError()) + ")");
     Pdev *pdev = reinterpret_cast<Pdev *>(held.pdev);
-    pdev->settings.extended = doc->extended;
+    pdev->settings.extended = held.p.doc->extended;
     WORD refused = 0;
     if (job_LoadJobSettingsNaming(pdev, &pdev->settings, pdev->deviceSettings, &refused) != 0) {
         WORD type = 0;

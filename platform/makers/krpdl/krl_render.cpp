@@ -1011,40 +1011,26 @@ INT krl_Draw(KrlSession *s, const KrlCall &c, std::string &why)
         if (!onPage)
             return 0;
         // The current path filled becomes the clip (within the one there was).
-        std::vector<BYTE> mask(static_cast<size_t>(p.width) * p.height, 0);
-        cairo_surface_t *surface = cairo_image_surface_create_for_data(
-            mask.data(), CAIRO_FORMAT_A8, p.width, p.height, cairo_format_stride_for_width(CAIRO_FORMAT_A8, p.width));
-        if (cairo_format_stride_for_width(CAIRO_FORMAT_A8, p.width) != p.width) {
-            cairo_surface_destroy(surface);
-            std::vector<BYTE> padded(
-                static_cast<size_t>(cairo_format_stride_for_width(CAIRO_FORMAT_A8, p.width)) * p.height, 0);
-            int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, p.width);
-            surface = cairo_image_surface_create_for_data(padded.data(), CAIRO_FORMAT_A8, p.width, p.height, stride);
-            cairo_t *cm = cairo_create(surface);
-            cairo_set_antialias(cm, CAIRO_ANTIALIAS_NONE);
-            cairo_identity_matrix(p.path);
-            cairo_path_t *path = cairo_copy_path(p.path);
-            cairo_append_path(cm, path);
-            cairo_path_destroy(path);
-            cairo_set_fill_rule(cm, p.fillMode == 2 ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
-            cairo_fill(cm);
-            cairo_destroy(cm);
-            cairo_surface_flush(surface);
-            for (int y = 0; y < p.height; ++y)
-                std::memcpy(&mask[static_cast<size_t>(y) * p.width], &padded[static_cast<size_t>(y) * stride], p.width);
-        } else {
-            cairo_t *cm = cairo_create(surface);
-            cairo_set_antialias(cm, CAIRO_ANTIALIAS_NONE);
-            cairo_identity_matrix(p.path);
-            cairo_path_t *path = cairo_copy_path(p.path);
-            cairo_append_path(cm, path);
-            cairo_path_destroy(path);
-            cairo_set_fill_rule(cm, p.fillMode == 2 ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
-            cairo_fill(cm);
-            cairo_destroy(cm);
-            cairo_surface_flush(surface);
-        }
+        // The path is filled into an A8 surface of cairo's stride, then copied row by row
+        // into a mask of exactly one byte a dot.
+        const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, p.width);
+        std::vector<BYTE> filled(static_cast<size_t>(stride) * p.height, 0);
+        cairo_surface_t *surface =
+            cairo_image_surface_create_for_data(filled.data(), CAIRO_FORMAT_A8, p.width, p.height, stride);
+        cairo_t *cm = cairo_create(surface);
+        cairo_set_antialias(cm, CAIRO_ANTIALIAS_NONE);
+        cairo_identity_matrix(p.path);
+        cairo_path_t *path = cairo_copy_path(p.path);
+        cairo_append_path(cm, path);
+        cairo_path_destroy(path);
+        cairo_set_fill_rule(cm, p.fillMode == 2 ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_fill(cm);
+        cairo_destroy(cm);
+        cairo_surface_flush(surface);
         cairo_surface_destroy(surface);
+        std::vector<BYTE> mask(static_cast<size_t>(p.width) * p.height, 0);
+        for (int y = 0; y < p.height; ++y)
+            std::memcpy(&mask[static_cast<size_t>(y) * p.width], &filled[static_cast<size_t>(y) * stride], p.width);
         if (!p.clipMask.empty())
             for (size_t i = 0; i < mask.size(); ++i)
                 mask[i] = mask[i] && p.clipMask[i] ? 255 : 0;
