@@ -226,10 +226,11 @@ WORD utl_BuiltinFormIndex(HANDLE printer, const WCHAR *name)
     return index;
 }
 
-WORD itm_SetValueVa(DocumentSettings *document, DeviceSettings *device, WORD item, WORD type, ...)
+WORD itm_SetValueVa(DocumentSettings *document, DeviceSettings *device, WORD item, DWORD typeArg, ...)
 {
     va_list args;
-    va_start(args, type);
+    va_start(args, typeArg);
+    const WORD type = static_cast<WORD>(typeArg);
     ValueSlot slot{};
     if (type == ITEM_TYPE_STRING || type == ITEM_TYPE_LOGFONT)
         slot.pointer = va_arg(args, void *);

@@ -50,6 +50,7 @@ WORD utl_BuiltinFormIndex(HANDLE printer, const WCHAR *name);
 // itm_SetValue with the size of the type: 4 for flags, longs, words of 32 bits
 // and ints, 2 for shorts and words, 1 for bytes, a text's bytes with its
 // terminator; the value (a number, or a text pointer) is the variable argument.
-WORD itm_SetValueVa(DocumentSettings *document, DeviceSettings *device, WORD item, WORD type, ...);
+// The type is taken as a DWORD: va_start on a parameter that undergoes promotion (a WORD) is undefined.
+WORD itm_SetValueVa(DocumentSettings *document, DeviceSettings *device, WORD item, DWORD type, ...);
 // Copies the extended settings of one document's settings over another's.
 void dmv_CopyExtendedSettings(DocumentSettings *destination, const DocumentSettings *source);

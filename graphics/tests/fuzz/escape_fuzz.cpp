@@ -3,7 +3,7 @@
 // the input bytes. As GDI does, the driver gets buffers of exactly the sizes
 // given, so the sanitizers see any read or write beyond them; then the job
 // options are built from what arrived, and the record is disabled without a leak.
-#include "driver_install.h"
+#include "fuzz_printer.h"
 #include "gdv.h"
 #include "gdv_escape.h"
 #include "itm.h"
@@ -16,18 +16,9 @@
 #include <cstring>
 #include <vector>
 
-extern "C" {
-BOOL APIENTRY DrvEnableDriver(ULONG engineVersion, ULONG cj, DRVENABLEDATA *data);
-DHPDEV APIENTRY DrvEnablePDEV(DEVMODEW *devmode, LPWSTR logAddress, ULONG patternCount, HSURF *patterns,
-                              ULONG capsBytes, ULONG *caps, ULONG devInfoBytes, DEVINFO *devInfo, HDEV hdev,
-                              LPWSTR deviceName, HANDLE printer);
-VOID APIENTRY DrvDisablePDEV(DHPDEV pdev);
-ULONG APIENTRY DrvEscape(SURFOBJ *, ULONG, ULONG, PVOID, ULONG, PVOID);
-}
+extern "C" ULONG APIENTRY DrvEscape(SURFOBJ *, ULONG, ULONG, PVOID, ULONG, PVOID);
 
 namespace {
-
-const char16_t kPrinter[] = u"brenna Fuzz";
 
 // The codes a step picks from by its first byte; any other byte value is sent as the code itself.
 const ULONG kCodes[] = {
@@ -40,23 +31,6 @@ const ULONG kCodes[] = {
     PESC_SET_EXTRA_BLOCK,    PESC_SET_APP_DATA,      PESC_GET_APP_DATA,       PESC_SET_EXTRA_BLOB,
     PESC_SET_EXTRA_VALUE,    PESC_SET_PAPER_REGION};
 
-HANDLE Printer()
-{
-    static HANDLE printer = [] {
-        brtest::MakeFreshRoot();
-        if (!brtest::AddSamplePrinter(kPrinter, "brk2040"))
-            __builtin_trap();
-        std::u16string module = std::u16string(brtest::kDriverDirectory) + u"brennagr.dll";
-        itm_InitModulePaths(reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x7e470000)), module.c_str());
-        DRVENABLEDATA data{};
-        DrvEnableDriver(0x20000, sizeof data, &data);
-        HANDLE h = nullptr;
-        std::u16string name = kPrinter;
-        OpenPrinterW(name.data(), &h, nullptr);
-        return h;
-    }();
-    return printer;
-}
 
 WORD Word(const uint8_t *p)
 {
@@ -67,13 +41,13 @@ WORD Word(const uint8_t *p)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    HANDLE printer = Printer();
+    HANDLE printer = brtest::FuzzPrinter();
     if (!printer || size > 1 << 16)
         return 0;
     size_t heap = plt_LiveBlocks(PLT_MEM_HEAP), global = plt_LiveBlocks(PLT_MEM_GLOBAL);
     GDIINFO gdi{};
     DEVINFO dev{};
-    std::u16string name = kPrinter;
+    std::u16string name = brtest::kFuzzPrinter;
     DHPDEV pdev = DrvEnablePDEV(nullptr, nullptr, 0, nullptr, sizeof gdi, reinterpret_cast<ULONG *>(&gdi), sizeof dev,
                                 &dev, reinterpret_cast<HDEV>(static_cast<uintptr_t>(0x5e0000)), name.data(), printer);
     if (!pdev)
