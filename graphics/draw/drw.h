@@ -35,3 +35,29 @@ void dfn_BuildDeviceFontTables(Pdev *pdev);
 BOOL dfn_InitGlyphSetCache();
 // Frees the cached glyph sets under the lock, then deletes the lock.
 void dfn_FreeGlyphSetCache();
+
+// ---- the image queue (drw_queue.cpp) ----
+
+// The colour engine's series record kept with the queue.
+typedef struct ImageSeries {
+    SHORT mode;          // 3 for image blits
+    SHORT bitsPerPixel;
+    INT width, firstWidth;  // 0: any
+    INT height, firstHeight;
+} ImageSeries;
+
+struct QueuedImage;
+
+// The job's queue of held images; zero-filled global memory.
+typedef struct ImageQueue {
+    ImageSeries series;
+    DWORD count;
+    QueuedImage *first;
+    QueuedImage *last;
+} ImageQueue;
+
+// A new empty queue in *queue, owned by the caller and freed by
+// drw_FreeImageQueue; 0, or -2 when memory runs out (*queue null).
+INT drw_NewImageQueue(ImageQueue **queue);
+// Frees the queue in the slot and clears the slot (an empty slot is fine).
+void drw_FreeImageQueue(ImageQueue **slot);
