@@ -11,6 +11,8 @@
 
 #include "pdl_library.h"
 
+#include <string>
+
 struct OutputChannel;
 
 // ---- results ----
@@ -356,3 +358,16 @@ INT dl_PlayCommand(OutputChannel *channel, DlCommand *command);
 INT dl_Play(OutputChannel *channel, WORD capacity, BYTE *buffer);
 // dl_Play from any source.
 INT dl_PlayFrom(OutputChannel *channel, WORD capacity, BYTE *buffer, const DlSource *source);
+
+// ---- dump (dl_dump.cpp) ----
+
+// Appends the text line of a command: offset, characters, mnemonic, the
+// arguments (data blocks as their length and checksum).
+void dl_FormatCommand(const DlCommand *command, std::string &out);
+// Appends the lines of display-list bytes, whose first byte lies at offset
+// base: a line a command, and job header and trailer payloads (from their
+// universal exit up to the next opcode) as text lines. DL_OK, or the reader's
+// status with the offset of the command it stopped at in *errorOffset. The
+// channel's counted allocator holds the blocks while a command is formatted.
+INT dl_DumpBytes(OutputChannel *channel, const BYTE *bytes, DWORD length, ULONGLONG base, std::string &out,
+                 ULONGLONG *errorOffset);
