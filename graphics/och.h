@@ -284,6 +284,11 @@ INT och_SaveJobCopy(Pdev *pdev);
 // server and share and a drive's top are not made). 0, -1 (go on without the
 // copy) or -2 (cancel).
 INT och_CreateFolderPath(HMODULE messageModule, const WCHAR *path);
+// One folder maker of the walk: 0 made, else the answer to pass on.
+typedef INT (*OchFolderMaker)(HMODULE messageModule, const WCHAR *folder);
+// The walk of och_CreateFolderPath with another folder maker; the folders
+// are handed over with backslashes.
+INT och_WalkFolderPath(HMODULE messageModule, const WCHAR *path, OchFolderMaker make);
 // Makes one folder; an existing one is fine. Else the warning box: OK -1,
 // any other answer -2.
 INT och_CreateFolder(HMODULE messageModule, const WCHAR *path);
