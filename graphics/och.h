@@ -284,6 +284,11 @@ INT och_SaveJobCopy(Pdev *pdev);
 // server and share and a drive's top are not made). 0, -1 (go on without the
 // copy) or -2 (cancel).
 INT och_CreateFolderPath(HMODULE messageModule, const WCHAR *path);
+// One folder maker of the walk: 0 made, else the answer to pass on.
+typedef INT (*OchFolderMaker)(HMODULE messageModule, const WCHAR *folder);
+// The walk of och_CreateFolderPath with another folder maker; the folders
+// are handed over with backslashes.
+INT och_WalkFolderPath(HMODULE messageModule, const WCHAR *path, OchFolderMaker make);
 // Makes one folder; an existing one is fine. Else the warning box: OK -1,
 // any other answer -2.
 INT och_CreateFolder(HMODULE messageModule, const WCHAR *path);
@@ -313,8 +318,9 @@ INT och_ReadStoreBytes(OutputChannel *channel, WORD maximum, void *buffer);
 // passes the start of the current run of display-list bytes.
 INT och_UnreadStoreBytes(OutputChannel *channel, DWORD count);
 // The record header at the read position: 0, 3 at the page end (the cursor
-// goes idle), -1 on error (a record whose link is shorter than its header and
-// payload or leads past the page end is refused).
+// goes idle), -1 on error. Refused: an unknown tag, a length that is not the
+// tag's payload size, a payload past the page end, a link shorter than the
+// header and payload or leading past the page end.
 INT och_NextRecord(OutputChannel *channel, StoreRecordHeader *header);
 // length bytes of the current record's payload; -1 when they pass the next
 // record or the page end.
