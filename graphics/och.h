@@ -318,8 +318,9 @@ INT och_ReadStoreBytes(OutputChannel *channel, WORD maximum, void *buffer);
 // passes the start of the current run of display-list bytes.
 INT och_UnreadStoreBytes(OutputChannel *channel, DWORD count);
 // The record header at the read position: 0, 3 at the page end (the cursor
-// goes idle), -1 on error (a record whose link is shorter than its header and
-// payload or leads past the page end is refused).
+// goes idle), -1 on error. Refused: an unknown tag, a length that is not the
+// tag's payload size, a payload past the page end, a link shorter than the
+// header and payload or leading past the page end.
 INT och_NextRecord(OutputChannel *channel, StoreRecordHeader *header);
 // length bytes of the current record's payload; -1 when they pass the next
 // record or the page end.

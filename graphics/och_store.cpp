@@ -35,6 +35,22 @@ DWORD GetDword(const BYTE *at)
            (static_cast<DWORD>(at[3]) << 24);
 }
 
+// The payload size of each tag; -1 for a tag the store does not know.
+INT PayloadSize(WORD tag)
+{
+    switch (tag) {
+    case STORE_TAG_PAGE_SETUP:
+        return sizeof(StorePageSetup);
+    case STORE_TAG_SHOW_PAGE:
+    case STORE_TAG_END_PAGE:
+        return 0;
+    case STORE_TAG_TRANSFORM:
+        return STORE_TRANSFORM_SIZE;
+    default:
+        return -1;
+    }
+}
+
 bool IsOpen(const OutputChannel *channel)
 {
     return channel && och_IsWorkFileOpen(&channel->store) == 1;
@@ -263,6 +279,9 @@ INT och_NextRecord(OutputChannel *channel, StoreRecordHeader *header)
     if (ReadAt(&channel->store, cursor->readPosition, bytes, sizeof bytes) != 0)
         return -1;
     StoreRecordHeader read{GetWord(bytes), GetWord(bytes + 2), GetDword(bytes + 4)};
+    // Only the known records, each with its own payload size.
+    if (PayloadSize(read.tag) != static_cast<INT>(read.length))
+        return TRC_ERROR(-1);
     ULONGLONG payloadEnd = at + sizeof(StoreRecordHeader) + read.length;
     // A payload past the page's end, or a link that falls inside this record or
     // leads past the end, would send the reader outside the page.

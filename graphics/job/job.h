@@ -1,4 +1,4 @@
-// The job and page sequencer, the library session and the work-file base as
+// The job and page sequencer and the work-file base as
 // the document and page calls see them. Until the sequencer and the output
 // channel are built, each of these is a seam: it keeps the job state bits the
 // frame and the escapes rely on, records that it was called, and succeeds
@@ -46,10 +46,6 @@ INT job_IsStampPass(const Pdev *pdev);
 INT job_IsUnclippedPass(const Pdev *pdev);
 // The stamp-pattern option during a stamp pass with a stamp, else 0.
 INT job_UsesStampPattern(const Pdev *pdev);
-
-// The library session of the document's channel.
-INT pdl_OpenSession(Pdev *pdev);
-INT pdl_CloseSession(Pdev *pdev);
 
 // The registry base of the process's work-file list.
 INT och_SetTempKeyBase(const WCHAR *base);
