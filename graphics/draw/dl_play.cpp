@@ -160,35 +160,40 @@ bool Number(DlReader *r, DlCommand *c, char type)
     return true;
 }
 
-// A block of n bytes (or n entries of an array) in counted memory.
-void *Block(DlReader *r, DlCommand *c, char type, DWORD entries, DWORD bytes)
+// The most entries of one array: six floats for each of 65,535 curves.
+const DWORD kMaxEntries = 6u * 0x10000u;
+
+// A block of entries (bytes or array entries) of bytes bytes in counted
+// memory; true with *data set (null for an empty block).
+bool Block(DlReader *r, DlCommand *c, char type, DWORD entries, ULONGLONG bytes, void **data)
 {
+    *data = nullptr;
     DlValue *v = Add(c, type);
-    if (!v)
-        return nullptr;
+    if (!v || bytes > DL_MAX_DATA_BYTES)
+        return false;
     v->length = entries;
-    if (bytes == 0) {
-        v->data = nullptr;
-        return v;  // not null: success with no memory
-    }
-    v->data = pdl_Alloc(r->channel, nullptr, bytes);
-    return v->data;
+    if (bytes == 0)
+        return true;
+    v->data = pdl_Alloc(r->channel, nullptr, static_cast<SIZE_T>(bytes));
+    *data = v->data;
+    return v->data != nullptr;
 }
 
 bool ReadBlock(DlReader *r, DlCommand *c, DWORD length)
 {
-    void *p = Block(r, c, 'B', length, length);
-    if (!p)
+    void *p;
+    if (!Block(r, c, 'B', length, length, &p))
         return false;
     return length == 0 || ReadBytes(r, p, length);
 }
 
 // An array of count 16-bit values, kept as SHORT ('S') or converted to
 // floats ('F').
-bool ReadShorts(DlReader *r, DlCommand *c, DWORD count, bool asFloats)
+bool ReadShorts(DlReader *r, DlCommand *c, ULONGLONG count, bool asFloats)
 {
-    void *p = Block(r, c, asFloats ? 'F' : 'S', count, count * (asFloats ? 4u : 2u));
-    if (!p)
+    void *p;
+    if (count > kMaxEntries ||
+        !Block(r, c, asFloats ? 'F' : 'S', static_cast<DWORD>(count), count * (asFloats ? 4u : 2u), &p))
         return false;
     for (DWORD i = 0; i < count; ++i) {
         DWORD u;
@@ -202,10 +207,10 @@ bool ReadShorts(DlReader *r, DlCommand *c, DWORD count, bool asFloats)
     return true;
 }
 
-bool ReadFloats(DlReader *r, DlCommand *c, DWORD count)
+bool ReadFloats(DlReader *r, DlCommand *c, ULONGLONG count)
 {
-    void *p = Block(r, c, 'F', count, count * 4u);
-    if (!p)
+    void *p;
+    if (count > kMaxEntries || !Block(r, c, 'F', static_cast<DWORD>(count), count * 4u, &p))
         return false;
     for (DWORD i = 0; i < count; ++i) {
         DWORD u;
@@ -244,7 +249,8 @@ DWORD Last(const DlCommand *c)
 // of a 16-bit kind; m mask bits of the last two values (width, height); L
 // bytes of the last value's length; P and A int16 pairs of the last value's
 // count (A: count + 1, as floats); Q and a float pairs (a: count + 1); R six
-// floats a count; G floats of the last value's count.
+// floats a count; C six floats for each of the first value's count; G floats
+// of the last value's count.
 bool ReadShape(DlReader *r, DlCommand *c, const char *shape)
 {
     for (const char *s = shape; *s; ++s) {
@@ -270,19 +276,23 @@ bool ReadShape(DlReader *r, DlCommand *c, const char *shape)
             ok = Last(c) <= DL_MAX_DATA_BYTES && ReadBlock(r, c, Last(c));
             break;
         case 'P':
-            ok = ReadShorts(r, c, Last(c) * 2, false);
+            ok = ReadShorts(r, c, Last(c) * 2ull, false);
             break;
         case 'A':
-            ok = ReadShorts(r, c, (Last(c) + 1) * 2, true);
+            ok = ReadShorts(r, c, (Last(c) + 1ull) * 2, true);
             break;
         case 'Q':
-            ok = ReadFloats(r, c, Last(c) * 2);
+            ok = ReadFloats(r, c, Last(c) * 2ull);
             break;
         case 'a':
-            ok = ReadFloats(r, c, (Last(c) + 1) * 2);
+            ok = ReadFloats(r, c, (Last(c) + 1ull) * 2);
             break;
         case 'R':
-            ok = ReadFloats(r, c, Last(c) * 6);
+            ok = ReadFloats(r, c, Last(c) * 6ull);
+            break;
+        case 'C':
+            // Six floats for each of the count that opened the command.
+            ok = c->count > 0 && ReadFloats(r, c, c->values[0].u * 6ull);
             break;
         case 'G':
             ok = ReadFloats(r, c, Last(c));
@@ -348,9 +358,10 @@ bool ReadFloatInto(DlReader *r, FLOAT *f)
 // (x 1 for kind 10), unknown kinds and counts above the limit.
 bool ReadImage(DlReader *r, DlCommand *c)
 {
-    ImageHeader *h = static_cast<ImageHeader *>(Block(r, c, 'I', 1, sizeof(ImageHeader)));
-    if (!h)
+    void *block;
+    if (!Block(r, c, 'I', 1, sizeof(ImageHeader), &block))
         return false;
+    ImageHeader *h = static_cast<ImageHeader *>(block);
     DWORD u;
     if (!ReadFloatInto(r, &h->x) || !ReadFloatInto(r, &h->y))
         return false;
@@ -378,7 +389,8 @@ bool ReadImage(DlReader *r, DlCommand *c)
     h->sourceKind = static_cast<BYTE>(sourceKind);
     if (sourceKind != 2) {
         // No source: nothing is drawn, but the mask bytes that follow are used up.
-        if (sourceKind != 1 || !Block(r, c, 'B', 0, 0))
+        void *none;
+        if (sourceKind != 1 || !Block(r, c, 'B', 0, 0, &none))
             return false;
         return ReadBlock(r, c, maskBytes);
     }
@@ -418,9 +430,10 @@ bool ReadImage(DlReader *r, DlCommand *c)
 // "Cp": the mask header ('J') and the mask bytes, ((width + 7) / 8) x height.
 bool ReadImageMask(DlReader *r, DlCommand *c)
 {
-    ImageMaskHeader *h = static_cast<ImageMaskHeader *>(Block(r, c, 'J', 1, sizeof(ImageMaskHeader)));
-    if (!h)
+    void *block;
+    if (!Block(r, c, 'J', 1, sizeof(ImageMaskHeader), &block))
         return false;
+    ImageMaskHeader *h = static_cast<ImageMaskHeader *>(block);
     DWORD width, height, paint, bytes;
     if (!ReadFloatInto(r, &h->x) || !ReadFloatInto(r, &h->y) || !ReadU16(r, &width) || !ReadU16(r, &height) ||
         !ReadU8(r, &paint))
@@ -449,11 +462,10 @@ bool ReadDataFont(DlReader *r, DlCommand *c)
     if (!ReadBytes(r, head, 8))
         return false;
     DWORD length = head[4] | (head[5] << 8) | (head[6] << 16) | (static_cast<DWORD>(head[7]) << 24);
-    if (length < 8 || length > DL_MAX_GLYPH_BYTES)
+    void *block;
+    if (length < 8 || length > DL_MAX_GLYPH_BYTES || !Block(r, c, 'B', length, length, &block))
         return false;
-    BYTE *p = static_cast<BYTE *>(Block(r, c, 'B', length, length));
-    if (!p)
-        return false;
+    BYTE *p = static_cast<BYTE *>(block);
     std::memcpy(p, head, 8);
     return ReadBytes(r, p + 8, length - 8);
 }
@@ -468,11 +480,10 @@ bool ReadDownload(DlReader *r, DlCommand *c)
     if (!ReadBytes(r, head, 4))
         return false;
     DWORD length = (head[0] | (head[1] << 8) | (static_cast<DWORD>(head[2]) << 16)) & 0x3FFFF;
-    if (length < 4)
+    void *block;
+    if (length < 4 || !Block(r, c, 'B', length, length, &block))
         return false;
-    BYTE *p = static_cast<BYTE *>(Block(r, c, 'B', length, length));
-    if (!p)
-        return false;
+    BYTE *p = static_cast<BYTE *>(block);
     std::memcpy(p, head, 4);
     return ReadBytes(r, p + 4, length - 4);
 }
@@ -751,7 +762,7 @@ INT PlayImage(OutputChannel *ch, DlCommand *c)
         return 0;
     const BYTE *data = static_cast<const BYTE *>(V(2).data);
     DWORD maskBytes = h->maskKind == 2 ? static_cast<DWORD>(h->maskBytes) : 0;
-    return pdl_DrawImage(ch, h, maskBytes ? data : nullptr, data ? data + maskBytes : nullptr);
+    return pdl_DrawImage(ch, h, data, data ? data + maskBytes : nullptr);
 }
 INT PlayTextCodes(OutputChannel *ch, DlCommand *c)
 {
@@ -868,7 +879,7 @@ const Handler kGroupC[] = {
     {"ffffff", nullptr, PlayEllipse},
     {"ffffff", nullptr, PlayEllipseChord},
     {"fffff", nullptr, PlayCirclePie},
-    {"wffR", nullptr, PlayDrawBezier},
+    {"wffC", nullptr, PlayDrawBezier},
     {"ffff", nullptr, PlayRectangleReal},
     {"ffffff", nullptr, PlayRoundRectangle},
     {"ffffff", nullptr, PlayEllipsePie},

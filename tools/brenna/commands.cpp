@@ -23,6 +23,8 @@ int RunPdl(int argc, char **argv);
 int RunGdi(int argc, char **argv);
 int RunColour(int argc, char **argv);
 extern const char kColourHelp[];
+int RunDl(int argc, char **argv);
+extern const char kDlHelp[];
 
 const char kNoRootMessage[] = "BRENNA_ROOT names no system root (make one with: brenna root init DIR)";
 
@@ -193,6 +195,8 @@ const Command kCommands[] = {
      kGdiHelp, RunGdi},
     {"colour", "colour profile FILE | match (--profile F | --monitor K:G | --printer N) R,G,B...  colour matching",
      kColourHelp, RunColour},
+    {"dl", "dl dump FILE                        the display-list commands of a held page or job copy", kDlHelp,
+     RunDl},
 };
 
 } // namespace
