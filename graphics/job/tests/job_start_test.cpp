@@ -75,7 +75,7 @@ protected:
     }
     // A live record of a sample printer with its job options built and the
     // settings snapshot taken, as at the first page.
-    Pdev *Record(const char16_t *name = kMono)
+    Pdev *Record(const char16_t *name = kMono, bool options = true)
     {
         HANDLE printer = Printer(name);
         std::vector<BYTE> devmode = OwnDevmode(printer, {{ITEM_DM_SCALE, 100}});
@@ -87,9 +87,13 @@ protected:
         auto *pdev = reinterpret_cast<Pdev *>(p);
         CapabilitySet caps{};
         ddd_GetCapabilityBits(pdev->mainFile, &caps);
-        EXPECT_EQ(job_BuildJobOptions(&pdev->jobOptions, JOB_STREAM_LOWEST, &pdev->settings, pdev->deviceSettings,
-                                      &caps),
-                  0);
+        WORD refused = 0;
+        if (options) {
+            EXPECT_EQ(job_BuildJobOptionsNaming(&pdev->jobOptions, JOB_STREAM_LOWEST, &pdev->settings,
+                                                pdev->deviceSettings, &caps, &refused),
+                      0)
+                << "refused " << refused;
+        }
         pdev->jobOptions.printer = printer;
         std::memcpy(&pdev->snapshot, &pdev->settings, sizeof pdev->snapshot);
         return pdev;
@@ -182,6 +186,16 @@ TEST_F(JobStartTest, BktpValueOverThePlaceholderAtOffset120InBothModes)
                                           static_cast<DWORD>(text.size())),
                   1)
             << "the largest value fits the placeholder at the very end";
+    }
+}
+
+// The command layer is made with header field 6: a model without it fails every document.
+TEST_F(JobStartTest, EverySampleModelHasAJobValue)
+{
+    for (const SamplePrinter &p : kSamplePrinters) {
+        Pdev *pdev = Record(p.name, false);
+        ASSERT_NE(pdev, nullptr) << p.model;
+        EXPECT_NE(ddd_GetHeaderNumber(pdev->mainFile, 6, 4, 0), 0u) << p.model;
     }
 }
 
