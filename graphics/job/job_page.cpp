@@ -78,6 +78,23 @@ INT job_GetPaperCode(Pdev *pdev, const JobPaperRecord *paper, BYTE *code, FLOAT 
     return range && *code != JOB_PAPER_CODE_CUSTOM ? -1 : 0;
 }
 
+INT job_NeedsBlankBack(Pdev *pdev, INT kind)
+{
+    if (!pdev || pdev->jobOptions.sidesPerSheet != 2)
+        return 0;
+    const JobOptions &o = pdev->jobOptions;
+    const PageGeometry &g = pdev->pageGeometry;
+    if (kind == JOB_BACK_SEPARATOR)
+        return job_CanPrintBackSide(pdev, &g.outputPaper, o.separatorTray) ? 1 : 0;
+    if (pdev->jobState.sideOfSheet != 1 || !job_CanPrintBackSide(pdev, &g.outputPaper, g.tray) || o.booklet)
+        return 0;
+    if (o.reverseOrder)
+        return 1;
+    if (kind == JOB_BACK_END && o.driverCollate)
+        return job_StreamAtLeast(pdev, JOB_STREAM_DEVICE_BACKS) ? 0 : 1;
+    return 0;
+}
+
 INT job_CopyTransform(const PageTransform *from, PageTransform *to)
 {
     if (!from || !to)

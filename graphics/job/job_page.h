@@ -24,6 +24,15 @@
 // The library's paper code of a size the user typed.
 #define JOB_PAPER_CODE_CUSTOM 255u
 
+// What a blank back side is asked for: a side that completes a sheet, a
+// separator sheet's back, and the end of the document.
+#define JOB_BACK_PLAIN 0
+#define JOB_BACK_SEPARATOR 1
+#define JOB_BACK_END 2
+// From this stream version the device makes the blank backs of separators
+// and of driver-collated copies itself.
+#define JOB_STREAM_DEVICE_BACKS 0x1010903u
+
 // The values of one page setup.
 typedef struct JobPageSetup {
     WORD colourKind;     // JOB_PAGE_KIND_*
@@ -47,6 +56,12 @@ INT job_GetTrayCode(Pdev *pdev, SHORT tray, BYTE *code);
 // model paper gives no size or no largest size, or a size range that is not
 // the custom code.
 INT job_GetPaperCode(Pdev *pdev, const JobPaperRecord *paper, BYTE *code, FLOAT size[2]);
+// 1 when a duplex job must print a blank back side of the kind, else 0: a
+// separator's back when its tray can print one; otherwise only when the next
+// side is a back side its tray and paper can print and the job is no
+// booklet, with reverse order, or at the end of a driver-collated job below
+// stream version 0x1010903.
+INT job_NeedsBlankBack(Pdev *pdev, INT kind);
 // Copies the six values of a transform; -1 for a null argument.
 INT job_CopyTransform(const PageTransform *from, PageTransform *to);
 

@@ -232,6 +232,72 @@ TEST_F(JobPageTest, SideAndBlankPageSetupsAndTheirStoredRecord)
     EXPECT_EQ(job_GetSidePageSetup(nullptr, &setup), -1);
 }
 
+// Which trays print a back side: the automatic tray by its paper, the others
+// by their source record, the manual feed also by its paper.
+TEST_F(JobPageTest, BackSidesByTrayAndPaper)
+{
+    Pdev *pdev = Record();
+    ASSERT_NE(pdev, nullptr);
+    struct Case {
+        SHORT tray;
+        INT paperDuplex;
+        INT result;
+    } cases[] = {
+        {7, 1, 1}, {7, 0, 0},    // automatic: the paper decides
+        {1, 1, 1}, {1, 0, 1},    // a tray whose source allows backs, whatever the paper
+        {4, 1, 0}, {4, 0, 0},    // the manual feed's source forbids them
+        {0, 0, 1}, {999, 0, 1},  // no tray, a tray the model does not describe
+    };
+    JobPaperRecord paper = pdev->pageGeometry.outputPaper;
+    for (const Case &c : cases) {
+        paper.duplex = c.paperDuplex;
+        EXPECT_EQ(job_CanPrintBackSide(pdev, &paper, c.tray), c.result) << c.tray << " " << c.paperDuplex;
+    }
+    EXPECT_EQ(job_CanPrintBackSide(pdev, nullptr, 7), 1) << "no paper record: nothing forbids";
+}
+
+TEST_F(JobPageTest, BlankBackSides)
+{
+    Pdev *pdev = Record();
+    ASSERT_NE(pdev, nullptr);
+    struct Case {
+        const char *name;
+        SHORT sidesPerSheet;
+        WORD sideOfSheet;
+        INT kind;
+        SHORT tray, separatorTray;
+        INT reverse, collate, booklet;
+        DWORD version;
+        INT expected;
+    } cases[] = {
+        {"simplex never", 1, 1, JOB_BACK_PLAIN, 1, 1, 1, 0, 0, 0x3000000u, 0},
+        {"simplex separator", 1, 0, JOB_BACK_SEPARATOR, 1, 1, 0, 0, 0, 0x3000000u, 0},
+        {"separator tray with backs", 2, 0, JOB_BACK_SEPARATOR, 1, 1, 0, 0, 0, 0x3000000u, 1},
+        {"separator from the manual feed", 2, 0, JOB_BACK_SEPARATOR, 1, 4, 0, 0, 0, 0x3000000u, 0},
+        {"reverse order on a back side", 2, 1, JOB_BACK_PLAIN, 1, 1, 1, 0, 0, 0x3000000u, 1},
+        {"reverse order on a front side", 2, 0, JOB_BACK_PLAIN, 1, 1, 1, 0, 0, 0x3000000u, 0},
+        {"reverse order, the manual feed", 2, 1, JOB_BACK_PLAIN, 4, 1, 1, 0, 0, 0x3000000u, 0},
+        {"reverse order, a booklet", 2, 1, JOB_BACK_PLAIN, 1, 1, 1, 0, 1, 0x3000000u, 0},
+        {"plain order", 2, 1, JOB_BACK_PLAIN, 1, 1, 0, 0, 0, 0x3000000u, 0},
+        {"end, driver collation, old stream", 2, 1, JOB_BACK_END, 1, 1, 0, 1, 0, 0x1010902u, 1},
+        {"end, driver collation, device backs", 2, 1, JOB_BACK_END, 1, 1, 0, 1, 0, 0x1010903u, 0},
+        {"plain kind, driver collation, old stream", 2, 1, JOB_BACK_PLAIN, 1, 1, 0, 1, 0, 0x1010902u, 0},
+        {"end without driver collation", 2, 1, JOB_BACK_END, 1, 1, 0, 0, 0, 0x1010902u, 0},
+    };
+    for (const Case &c : cases) {
+        pdev->jobOptions.sidesPerSheet = c.sidesPerSheet;
+        pdev->jobState.sideOfSheet = c.sideOfSheet;
+        pdev->pageGeometry.tray = c.tray;
+        pdev->jobOptions.separatorTray = c.separatorTray;
+        pdev->jobOptions.reverseOrder = c.reverse;
+        pdev->jobOptions.driverCollate = c.collate;
+        pdev->jobOptions.booklet = c.booklet;
+        Set(pdev, ITEM_STREAM_VERSION, c.version);
+        EXPECT_EQ(job_NeedsBlankBack(pdev, c.kind), c.expected) << c.name;
+    }
+    EXPECT_EQ(job_NeedsBlankBack(nullptr, JOB_BACK_END), 0);
+}
+
 TEST_F(JobPageTest, TransformCopy)
 {
     const PageTransform from{1.5f, -2.0f, 3.0f, 0.25f, 100.0f, -7.0f};
