@@ -95,6 +95,41 @@ INT job_NeedsBlankBack(Pdev *pdev, INT kind)
     return 0;
 }
 
+INT job_GetMarkPen(const PageGeometry *geometry, JobMarkPen *pen)
+{
+    if (!geometry || !pen)
+        return -1;
+    INT rx = geometry->xResolution > 0 ? geometry->xResolution : 600;
+    INT ry = geometry->yResolution > 0 ? geometry->yResolution : 600;
+    pen->dotsX = static_cast<INT>(static_cast<float>(rx) * 0.25f / 72.0f);
+    pen->dotsY = static_cast<INT>(static_cast<float>(ry) * 0.25f / 72.0f);
+    pen->lineWidth = (pen->dotsX + pen->dotsY + 1) / 2;
+    pen->insetX = static_cast<INT>((static_cast<float>(pen->dotsX) + 1.999f) / 2.0f);
+    pen->insetY = static_cast<INT>((static_cast<float>(pen->dotsY) + 1.999f) / 2.0f);
+    return 0;
+}
+
+INT job_CellFrameLines(Pdev *pdev, INT cells, JobLine *lines, INT capacity)
+{
+    JobMarkPen pen{};
+    if (!pdev || cells < 0 || (cells > 0 && !lines) || capacity < 0 || cells > capacity / 4 ||
+        job_GetMarkPen(&pdev->pageGeometry, &pen) != 0)
+        return -1;
+    const INT a = pen.insetX, b = pen.insetY;
+    for (INT i = 0; i < cells; ++i) {
+        INT r[4];
+        if (job_CurrentCellRect(pdev, r, i) != 0)
+            return -1;
+        const INT left = r[0] + a, top = r[1] + b, right = r[2] - a, bottom = r[3] - b;
+        JobLine *l = lines + 4 * i;
+        l[0] = {left, top, left, bottom};
+        l[1] = {left, bottom, right, bottom};
+        l[2] = {right, bottom, right, top};
+        l[3] = {right, top, left, top};
+    }
+    return 4 * cells;
+}
+
 INT job_CopyTransform(const PageTransform *from, PageTransform *to)
 {
     if (!from || !to)

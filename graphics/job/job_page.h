@@ -62,6 +62,25 @@ INT job_GetPaperCode(Pdev *pdev, const JobPaperRecord *paper, BYTE *code, FLOAT 
 // booklet, with reverse order, or at the end of a driver-collated job below
 // stream version 0x1010903.
 INT job_NeedsBlankBack(Pdev *pdev, INT kind);
+// The pen of the cut marks and cell frames: a quarter point at the page's
+// resolution in each direction (600 dpi for a resolution of 0), whole dots.
+typedef struct JobMarkPen {
+    INT dotsX, dotsY;    // the quarter point, truncated
+    INT lineWidth;       // (dotsX + dotsY + 1) / 2
+    INT insetX, insetY;  // half the pen, rounded up: a line this far inside an edge stays inside it
+} JobMarkPen;
+INT job_GetMarkPen(const PageGeometry *geometry, JobMarkPen *pen);
+
+// A line in whole dots on the sheet, y down.
+typedef struct JobLine {
+    INT x0, y0, x1, y1;
+} JobLine;
+// The four lines of each of the first cells frames of the current side,
+// each cell's frame inset by half the pen from the cell: the number of lines
+// written (4 a cell), or -1 when lines has room for fewer than 4 x cells or a
+// cell cannot be placed.
+INT job_CellFrameLines(Pdev *pdev, INT cells, JobLine *lines, INT capacity);
+
 // Copies the six values of a transform; -1 for a null argument.
 INT job_CopyTransform(const PageTransform *from, PageTransform *to);
 

@@ -298,6 +298,86 @@ TEST_F(JobPageTest, BlankBackSides)
     EXPECT_EQ(job_NeedsBlankBack(nullptr, JOB_BACK_END), 0);
 }
 
+TEST_F(JobPageTest, MarkPenAtEachResolution)
+{
+    struct Case {
+        SHORT x, y;
+        INT dotsX, dotsY, width, insetX, insetY;
+    } cases[] = {
+        {600, 600, 2, 2, 2, 1, 1},   // 2.08 dots each way
+        {0, 0, 2, 2, 2, 1, 1},       // no resolution: as 600
+        {300, 300, 1, 1, 1, 1, 1},   // never thinner than a dot, nor inset less than one
+        {1200, 1200, 4, 4, 4, 2, 2},
+        {600, 1200, 2, 4, 3, 1, 2},  // each direction its own
+        {-5, 400, 2, 1, 2, 1, 1},
+    };
+    for (const Case &c : cases) {
+        PageGeometry g{};
+        g.xResolution = c.x;
+        g.yResolution = c.y;
+        JobMarkPen pen{};
+        ASSERT_EQ(job_GetMarkPen(&g, &pen), 0);
+        EXPECT_EQ(pen.dotsX, c.dotsX) << c.x << "x" << c.y;
+        EXPECT_EQ(pen.dotsY, c.dotsY) << c.x << "x" << c.y;
+        EXPECT_EQ(pen.lineWidth, c.width) << c.x << "x" << c.y;
+        EXPECT_EQ(pen.insetX, c.insetX) << c.x << "x" << c.y;
+        EXPECT_EQ(pen.insetY, c.insetY) << c.x << "x" << c.y;
+    }
+    JobMarkPen pen{};
+    EXPECT_EQ(job_GetMarkPen(nullptr, &pen), -1);
+}
+
+// The frames of a 4-up side: one closed rectangle a cell, half the pen inside
+// it, the four apart from one another and on the sheet.
+TEST_F(JobPageTest, CellFramesOfAFourUpSide)
+{
+    Pdev *pdev = Record();
+    ASSERT_NE(pdev, nullptr);
+    Set(pdev, ITEM_PAGES_PER_SHEET, 4);
+    ASSERT_EQ(job_LoadJobSettings(pdev, &pdev->settings, pdev->deviceSettings), 0);
+    ASSERT_EQ(pdev->pageGeometry.pagesPerSheet, 4);
+    JobLine lines[17];
+    std::memset(lines, 0x7F, sizeof lines);
+    ASSERT_EQ(job_CellFrameLines(pdev, 4, lines, 16), 16);
+    EXPECT_EQ(lines[16].x0, 0x7F7F7F7F) << "nothing past the lines asked for";
+    const INT sheetWidth = pdev->pageGeometry.outputPaper.width * 600 / 254;
+    const INT sheetHeight = pdev->pageGeometry.outputPaper.height * 600 / 254;
+    INT frames[4][4];
+    for (INT i = 0; i < 4; ++i) {
+        const JobLine *l = lines + 4 * i;
+        for (INT k = 0; k < 4; ++k) {
+            EXPECT_EQ(l[k].x1, l[(k + 1) % 4].x0) << "cell " << i << " line " << k << " joins the next";
+            EXPECT_EQ(l[k].y1, l[(k + 1) % 4].y0) << "cell " << i << " line " << k << " joins the next";
+            EXPECT_TRUE(l[k].x0 == l[k].x1 || l[k].y0 == l[k].y1) << "cell " << i << " line " << k;
+        }
+        INT cell[4];
+        ASSERT_EQ(job_CurrentCellRect(pdev, cell, i), 0);
+        frames[i][0] = l[0].x0, frames[i][1] = l[0].y0, frames[i][2] = l[2].x0, frames[i][3] = l[1].y0;
+        EXPECT_EQ(frames[i][0], cell[0] + 1) << i;
+        EXPECT_EQ(frames[i][1], cell[1] + 1) << i;
+        EXPECT_EQ(frames[i][2], cell[2] - 1) << i;
+        EXPECT_EQ(frames[i][3], cell[3] - 1) << i;
+        EXPECT_GE(frames[i][0], 0);
+        EXPECT_GE(frames[i][1], 0);
+        EXPECT_LE(frames[i][2], sheetWidth);
+        EXPECT_LE(frames[i][3], sheetHeight);
+        EXPECT_LT(frames[i][0], frames[i][2]);
+        EXPECT_LT(frames[i][1], frames[i][3]);
+    }
+    for (INT i = 0; i < 4; ++i)
+        for (INT j = i + 1; j < 4; ++j) {
+            bool apart = frames[i][2] < frames[j][0] || frames[j][2] < frames[i][0] || frames[i][3] < frames[j][1] ||
+                         frames[j][3] < frames[i][1];
+            EXPECT_TRUE(apart) << "frames " << i << " and " << j;
+        }
+    EXPECT_EQ(job_CellFrameLines(pdev, 3, lines, 12), 12) << "an unclipped page's cell left out";
+    EXPECT_EQ(job_CellFrameLines(pdev, 0, nullptr, 0), 0);
+    EXPECT_EQ(job_CellFrameLines(pdev, 4, lines, 15), -1) << "room for fewer lines";
+    EXPECT_EQ(job_CellFrameLines(pdev, 33, lines, 17), -1);
+    EXPECT_EQ(job_CellFrameLines(pdev, -1, lines, 16), -1);
+    EXPECT_EQ(job_CellFrameLines(nullptr, 1, lines, 16), -1);
+}
+
 TEST_F(JobPageTest, TransformCopy)
 {
     const PageTransform from{1.5f, -2.0f, 3.0f, 0.25f, 100.0f, -7.0f};
