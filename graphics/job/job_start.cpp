@@ -23,8 +23,28 @@ const WCHAR kWinlogonKey[] = TEXT("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersi
 const WCHAR kDefaultUserName[] = TEXT("DefaultUserName");
 const WCHAR kSystemAccount[] = TEXT("SYSTEM");
 
+// Settings of the job start: raster smoothing (a flag), whether the pattern
+// resolution is the DEVMODE's print quality (a byte, 1 for yes), and the
+// pattern resolution of its own (a word).
+const WORD kItemSmoothing = 1316;
+const WORD kItemPatternFromDevmode = 386;
+const WORD kItemPatternResolution = 348;
+// The smoothing value for raster smoothing on.
+const INT kSmoothingOn = 2;
+
 // The universal exit's length (ESC "%-12345X").
 const DWORD kUelLength = 9;
+
+// A setting of the record as a number of its own type; 0 when it cannot be read.
+INT Item(Pdev *pdev, WORD item)
+{
+    WORD type = 0;
+    DWORD size = 0;
+    ValueSlot value{};
+    if (itm_GetValue(item, &pdev->settings, pdev->deviceSettings, &type, &size, &value) != ITM_STATUS_OK)
+        return 0;
+    return itm_ReadIntValue(type, &value);
+}
 
 bool HasAttributeLines(ModelFile *mainFile)
 {
@@ -321,6 +341,21 @@ INT job_FillJobBlock(Pdev *pdev, INT which, DWORD recipient, JobBlockHead *block
         block->payloadLength = 0;
     }
     return result;
+}
+
+INT job_GetSmoothingMode(Pdev *pdev)
+{
+    return pdev && Item(pdev, kItemSmoothing) ? kSmoothingOn : 0;
+}
+
+WORD job_GetPatternResolution(Pdev *pdev)
+{
+    if (!pdev)
+        return 0;
+    // The DEVMODE's resolution pair holds the print quality in its low word.
+    INT resolution = Item(pdev, kItemPatternFromDevmode) == 1 ? Item(pdev, ITEM_DM_RESOLUTION_PAIR) & 0xFFFF
+                                                              : Item(pdev, kItemPatternResolution);
+    return resolution == 0 ? JOB_PATTERN_RESOLUTION_DEFAULT : static_cast<WORD>(resolution);
 }
 
 INT job_NoOp()

@@ -90,6 +90,15 @@ INT job_JobBlockSize(Pdev *pdev, INT which, DWORD recipient, DWORD *bytes);
 // name.
 INT job_FillJobBlock(Pdev *pdev, INT which, DWORD recipient, JobBlockHead *block, DWORD capacity);
 
+// The smoothing value of the start-job command: 2 with raster smoothing on, else 0.
+INT job_GetSmoothingMode(Pdev *pdev);
+// The pattern resolution sent at job start: the DEVMODE's print quality when
+// the settings take the pattern resolution from it, else the pattern
+// resolution setting; 200 for 0 (and 0 for a null record).
+WORD job_GetPatternResolution(Pdev *pdev);
+// The resolution given for a pattern resolution of 0.
+#define JOB_PATTERN_RESOLUTION_DEFAULT 200u
+
 // The empty hook of the job log, the optional job-start steps, the
 // device-side blank-side handling and the job-attribute calls (started,
 // filled, given a page entry, freed): 0.

@@ -399,6 +399,36 @@ TEST_F(JobStartTest, StreamHeaderLineForPclXl)
     pdev->channel = nullptr;
 }
 
+// The start-job command's smoothing and the pattern resolution sent after the header.
+TEST_F(JobStartTest, SmoothingAndPatternResolution)
+{
+    Pdev *pdev = Record(kMono);
+    ASSERT_NE(pdev, nullptr);
+    struct Case {
+        ULONGLONG fromDevmode, pair, own;
+        WORD resolution;
+    } cases[] = {
+        {1, 0x02580258u, 300, 600},  // the DEVMODE's print quality
+        {1, 0x04B0012Cu, 600, 300},  // its low word only
+        {0, 0x02580258u, 300, 300},  // the setting of its own
+        {2, 0x02580258u, 400, 400},  // only 1 takes the DEVMODE's
+        {0, 0x02580258u, 0, 200},    // none: 200
+        {1, 0x04B00000u, 600, 200},
+    };
+    for (const Case &c : cases) {
+        Set(pdev, 386, c.fromDevmode);
+        Set(pdev, ITEM_DM_RESOLUTION_PAIR, c.pair);
+        Set(pdev, 348, c.own);
+        EXPECT_EQ(job_GetPatternResolution(pdev), c.resolution) << c.fromDevmode << " " << std::hex << c.pair;
+    }
+    Set(pdev, 1316, 1);
+    EXPECT_EQ(job_GetSmoothingMode(pdev), 2);
+    Set(pdev, 1316, 0);
+    EXPECT_EQ(job_GetSmoothingMode(pdev), 0);
+    EXPECT_EQ(job_GetSmoothingMode(nullptr), 0);
+    EXPECT_EQ(job_GetPatternResolution(nullptr), 0);
+}
+
 // The trailer: the universal exit and the end-of-job line of the model's
 // mode; 26 or 23 bytes with the head.
 TEST_F(JobStartTest, Trailer)
