@@ -67,12 +67,13 @@ void CopyName(WCHAR *name, const WCHAR *from, DWORD count)
     name[i] = 0;
 }
 
-// The end-of-job line of the trailer and the number of parts it is written in.
+// The end-of-job line of the trailer, by the model's header mode.
 const CHAR *EndOfJobLine(Pdev *pdev)
 {
     return HasAttributeLines(pdev->mainFile) ? JOB_EOJ_ATTRIBUTES : JOB_EOJ_PLAIN;
 }
 
+// The trailer is written in two parts with the attribute trailer, else in one.
 DWORD TrailerParts(const Pdev *pdev)
 {
     return pdev->jobOptions.attributeTrailer ? 2u : 1u;
