@@ -532,15 +532,19 @@ bool IsAppEscape(WORD code)
     return (code >= APPESC_FIRST && code <= APPESC_LAST) || code == APPESC_LAST_EXTRA;
 }
 
-// QUERYESCSUPPORT's answer for a code.
-ULONG QuerySupport(WORD code)
+// QUERYESCSUPPORT's answer for a code. The record is not checked; the
+// application escapes other than the control escape answer for a valid one.
+ULONG QuerySupport(SURFOBJ *so, WORD code)
 {
     if (code == ESC_SETCOPYCOUNT)
         return GDV_MAX_COPY_ANSWER;
     if (code == ESC_GETTECHNOLOGY)
         return APPESC_FIRST;
-    if (code == APPESC_FIRST)
-        return 1;
+    if (IsAppEscape(code)) {
+        Pdev *pdev = reinterpret_cast<Pdev *>(so->dhpdev);
+        return static_cast<ULONG>(
+            job_AppEscape(gdv_IsValidPdev(pdev) ? pdev : nullptr, code, nullptr, 0, nullptr, 0, TRUE));
+    }
     if (FindPrivateEscape(code))
         return 1;
     return 0;
@@ -585,7 +589,7 @@ ULONG gdv_Escape(SURFOBJ *so, ULONG escape, ULONG cjIn, PVOID in, ULONG cjOut, P
     if (code == ESC_QUERYESCSUPPORT) {
         if (!input || cjIn < sizeof(WORD))
             return kRefused;
-        return QuerySupport(ReadWord(input));
+        return QuerySupport(so, ReadWord(input));
     }
     Pdev *pdev = reinterpret_cast<Pdev *>(so->dhpdev);
     if (!gdv_IsValidPdev(pdev)) {
@@ -597,7 +601,7 @@ ULONG gdv_Escape(SURFOBJ *so, ULONG escape, ULONG cjIn, PVOID in, ULONG cjOut, P
     if (code == ESC_GETTECHNOLOGY)
         return GetTechnology(output, cjOut);
     if (IsAppEscape(code))
-        return 0;  // the application escapes are answered by the job layer once built
+        return static_cast<ULONG>(job_AppEscape(pdev, code, input, cjIn, output, cjOut, FALSE));
     const PrivateEscape *e = FindPrivateEscape(code);
     if (!e)
         return 0;

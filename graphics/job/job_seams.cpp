@@ -83,7 +83,11 @@ INT job_End(Pdev *pdev)
         return -1;
     DWORD state = pdev->jobState.state;
     pdev->jobState.state &= ~(JOB_OPEN | JOB_PAGE_BEGUN | JOB_SIDE_ACTIVE);
-    return (state & JOB_ABORTED) || !(state & JOB_OPEN) ? -1 : 0;
+    if ((state & JOB_ABORTED) || !(state & JOB_OPEN))
+        return -1;
+    // The settings the application escapes overrode get their values back.
+    job_RestoreAppEscapeOverrides(pdev);
+    return 0;
 }
 
 INT job_Abort(Pdev *pdev)
@@ -135,6 +139,9 @@ INT job_EnsurePageOpen(Pdev *pdev)
         trc_Printf(TEXT("job_EnsurePageOpen: the job settings or the page layout are refused"));
         return -1;
     }
+    // A new side takes its colour state from the colour override or the job options.
+    if (!(pdev->jobState.state & JOB_SIDE_ACTIVE) && job_SetSideColour(pdev) != 0)
+        return -1;
     pdev->jobState.state |= JOB_PAGE_BEGUN | JOB_SIDE_ACTIVE | JOB_PAGE_OPEN;
     return 0;
 }
@@ -157,6 +164,17 @@ INT job_InitAppEscapeState(Pdev *pdev)
     if (Fails("job_InitAppEscapeState"))
         return -1;
     return job_InitAppEscapeSession(pdev);
+}
+
+INT job_FlushForAppImage(Pdev *pdev, const AppImageHeader *header)
+{
+    return Fails("job_FlushForAppImage") || !pdev || !header ? -1 : 1;
+}
+
+INT job_DrawAppImage(Pdev *pdev, const BYTE *input, const AppImageHeader *header, ULONG inputSize)
+{
+    (void)inputSize;
+    return Fails("job_DrawAppImage") || !pdev || !input || !header ? -1 : 0;
 }
 
 INT pdl_OpenSession(Pdev *pdev)
