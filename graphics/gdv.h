@@ -126,6 +126,9 @@ INT gdv_FormToTenths(INT value);
 // Resolves the page paper, the output paper and the landscape turn of the
 // record's DEVMODE; FALSE on a lookup error, a missing form or paper, or no memory.
 BOOL gdv_ResolvePaper(Pdev *pdev);
+// Fills the output paper again from the model's default paper (as the paper
+// region decides it); FALSE when that paper cannot be had.
+BOOL gdv_FillOutputFromDefault(Pdev *pdev);
 // Turns a portrait frame for landscape.
 void gdv_TurnLandscape(PaperFrame *frame);
 // Fills a frame from a model paper (name, size, margins; none with setting 383).

@@ -24,6 +24,8 @@ INT job_HasPageBegun(const Pdev *pdev);          // 1 with JOB_OPEN and JOB_PAGE
 // Page level: the first page-opening call sets JOB_PAGE_BEGUN, JOB_SIDE_ACTIVE
 // and JOB_PAGE_OPEN; job_SendPage opens the page when none is open, then ends it.
 INT job_EnsurePageOpen(Pdev *pdev);
+// Opens a page: -1 when the job is aborted or not open, or a page is open.
+INT job_BeginPage(Pdev *pdev);
 INT job_SendPage(Pdev *pdev);
 // The application-escape state of a new record.
 INT job_InitAppEscapeState(Pdev *pdev);
@@ -138,6 +140,18 @@ INT job_IsStampPass(const Pdev *pdev);
 INT job_IsUnclippedPass(const Pdev *pdev);
 // The stamp-pattern option during a stamp pass with a stamp, else 0.
 INT job_UsesStampPattern(const Pdev *pdev);
+
+// The fax recipient list the record holds: a checked copy of the block, or
+// -1 when the block is refused; and its release (0).
+INT fax_LoadRecipientList(Pdev *pdev, DWORD length, const BYTE *buffer);
+INT fax_FreeRecipientList(Pdev *pdev);
+
+// ---- command-layer seams: to be dropped when the command layer lands ----
+// Sets the device axis (a 2x3 transform); 0, or -1 when it cannot be sent.
+INT gst_SetAxis(CommandLayer *layer, const FLOAT axis[6]);
+// Resets the clip to the whole page; 0, or -1.
+INT gst_InitClip(CommandLayer *layer);
+// ---- end of the command-layer seams ----
 
 // The library session of the document's channel.
 INT pdl_OpenSession(Pdev *pdev);

@@ -1,10 +1,12 @@
 // The escape handler on a live device record: every private code probed at
 // its exact size, one less, one more and null; the standard escapes; the
 // settings lock; the document name bounded by its input; and header tables
-// with hostile counts, bounds, lengths and offsets.
+// with hostile counts, bounds, lengths and offsets; overlay placement, the fax
+// recipient list and the paper region.
 #include "gdv_testing.h"
 
 #include "gdv_escape.h"
+#include "utl.h"
 
 #include <gtest/gtest.h>
 
@@ -452,6 +454,109 @@ TEST_F(EscapeOverlay, OverlayFlagsAtPageAndDocumentEnds)
     }
     o.pagesPerSide = 0;
     EXPECT_EQ(Send(PESC_GET_OVERLAY_INFO, 0, nullptr, sizeof info, &info), kRefused);
+}
+
+}  // namespace
+
+namespace {
+
+class EscapeWork : public Escape {};
+
+TEST_F(EscapeWork, PlacingAnOverlayOpensThePageAndSetsTheAxis)
+{
+    struct Point {
+        INT x, y;
+    } at{120, 340};
+    // Without the point nothing is done.
+    job_ClearSeamCalls();
+    EXPECT_EQ(Send(PESC_PLACE_OVERLAY, 7, &at), 1u);
+    EXPECT_TRUE(job_SeamCalls().empty());
+    // No job open: the page cannot be opened.
+    EXPECT_EQ(Send(PESC_PLACE_OVERLAY, 8, &at), kRefused);
+    job_ClearSeamCalls();
+    // In a job whose page is not open, the page is opened first.
+    P()->jobState.state = JOB_OPEN;
+    EXPECT_EQ(Send(PESC_PLACE_OVERLAY, 8, &at), 1u);
+    std::vector<std::string> steps = {"job_BeginPage", "gst_SetAxis", "gst_InitClip"};
+    EXPECT_EQ(job_SeamCalls(), steps);
+    EXPECT_TRUE(P()->jobState.state & JOB_PAGE_OPEN);
+    // On the open page only the axis and the clip.
+    job_ClearSeamCalls();
+    EXPECT_EQ(Send(PESC_PLACE_OVERLAY, 8, &at), 1u);
+    steps = {"gst_SetAxis", "gst_InitClip"};
+    EXPECT_EQ(job_SeamCalls(), steps);
+    for (const char *failing : {"gst_SetAxis", "gst_InitClip"}) {
+        job_FailSeam(failing, 1);
+        EXPECT_EQ(Send(PESC_PLACE_OVERLAY, 8, &at), kRefused) << failing;
+    }
+}
+
+// The fax recipient block of the core's fax list: its header and count entries.
+std::vector<BYTE> FaxBlock(WORD count)
+{
+    std::vector<BYTE> block(1442 + 742 * static_cast<size_t>(count), 0);
+    std::memcpy(block.data(), u"HFAX001", 14);
+    std::memcpy(block.data() + 16, &count, 2);
+    return block;
+}
+
+TEST_F(EscapeWork, FaxListOnAFaxModelOnly)
+{
+    std::vector<BYTE> list = FaxBlock(2);
+    EXPECT_EQ(Send(PESC_SET_FAX_LIST, 0, list.data()), 0u);
+    EXPECT_EQ(Send(PESC_SET_FAX_LIST, static_cast<ULONG>(list.size()), list.data()), 1u) << "not a fax model";
+    EXPECT_EQ(P()->faxList, nullptr);
+    Open(kFax);
+    Live before = Live::Now();
+    EXPECT_EQ(Send(PESC_SET_FAX_LIST, static_cast<ULONG>(list.size()), list.data()), 1u);
+    ASSERT_NE(P()->faxList, nullptr);
+    EXPECT_EQ(std::memcmp(P()->faxList, list.data(), list.size()), 0);
+    // A block shorter than its count says is refused, and the list held is dropped.
+    EXPECT_EQ(Send(PESC_SET_FAX_LIST, static_cast<ULONG>(list.size() - 1), list.data()), kRefused);
+    EXPECT_EQ(P()->faxList, nullptr);
+    std::vector<BYTE> named = FaxBlock(0);
+    named[0] = 'X';
+    EXPECT_EQ(Send(PESC_SET_FAX_LIST, static_cast<ULONG>(named.size()), named.data()), kRefused);
+    EXPECT_EQ(Live::Now(), before);
+    // Locked: kept as it is.
+    EXPECT_EQ(Send(PESC_SET_FAX_LIST, static_cast<ULONG>(list.size()), list.data()), 1u);
+    EXPECT_EQ(SendWord(PESC_SETTINGS_BATCH, 0), 1u);
+    void *held = P()->faxList;
+    std::vector<BYTE> other = FaxBlock(1);
+    EXPECT_EQ(Send(PESC_SET_FAX_LIST, static_cast<ULONG>(other.size()), other.data()), 1u);
+    EXPECT_EQ(P()->faxList, held);
+}
+
+TEST_F(EscapeWork, PaperRegionIsKeptForTheProcess)
+{
+    const bool follows = ddd_HasCapability(P()->mainFile, 0x400000u) != 0;
+    struct Case {
+        const char *what;
+        WORD value;
+        INT kept;  // the region an inch-following model then answers
+    } cases[] = {
+        {"inch", 1, UTL_REGION_INCH},
+        {"metric", 2, UTL_REGION_METRIC},
+        {"an unknown value is not kept", 3, UTL_REGION_METRIC},
+        {"only the low byte counts", 0x0101, UTL_REGION_INCH},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(SendWord(PESC_SET_PAPER_REGION, c.value), 1u) << c.what;
+        EXPECT_EQ(utl_IsInchRegion(1), c.kept) << c.what;
+    }
+    EXPECT_EQ(Send(PESC_SET_PAPER_REGION, 1, "\x02"), kRefused);
+    EXPECT_EQ(utl_IsInchRegion(1), UTL_REGION_INCH);
+    // An output paper from the model's default paper is filled again when the region changes.
+    P()->outputPaper.source = 1;
+    P()->outputPaper.width = 0;
+    EXPECT_EQ(SendWord(PESC_SET_PAPER_REGION, follows ? 2 : 1), 1u);
+    EXPECT_EQ(P()->outputPaper.source, 1u);
+    EXPECT_GT(P()->outputPaper.width, 0u);
+    // An output paper of its own is left alone.
+    P()->outputPaper.source = 0;
+    P()->outputPaper.width = 0;
+    EXPECT_EQ(SendWord(PESC_SET_PAPER_REGION, follows ? 1 : 2), 1u);
+    EXPECT_EQ(P()->outputPaper.width, 0u);
 }
 
 }  // namespace
