@@ -131,15 +131,17 @@ ULONG SetDeviceConfig(const EscapeCall &c)
     return 1;
 }
 
-// The trailer on the wire: paper id, then the left, right, top and bottom margins.
+// The margins trailer: the four margins, then the paper id, into the page geometry.
 ULONG SetPageMargins(const EscapeCall &c)
 {
+    MarginTrailer t;
+    std::memcpy(&t, c.in, sizeof t);
     PageGeometry &g = c.pdev->pageGeometry;
-    g.receivedLeft = static_cast<SHORT>(ReadWord(c.in + 2));
-    g.receivedRight = static_cast<SHORT>(ReadWord(c.in + 4));
-    g.receivedTop = static_cast<SHORT>(ReadWord(c.in + 6));
-    g.receivedBottom = static_cast<SHORT>(ReadWord(c.in + 8));
-    g.receivedPaperId = ReadWord(c.in);
+    g.receivedLeft = static_cast<SHORT>(t.left);
+    g.receivedRight = static_cast<SHORT>(t.right);
+    g.receivedTop = static_cast<SHORT>(t.top);
+    g.receivedBottom = static_cast<SHORT>(t.bottom);
+    g.receivedPaperId = t.paperId;
     return 1;
 }
 
@@ -547,7 +549,7 @@ const PrivateEscape kPrivateEscapes[] = {
     {PESC_GET_FAX_MODE, SIZE_ANY, 0, SIZE_AT_LEAST, sizeof(DWORD), false, 0, true, GetFaxMode},
     {PESC_GET_PAGE_INDEX, SIZE_ANY, 0, SIZE_AT_LEAST, sizeof(DWORD), false, kRefused, false, GetPageIndex},
     {PESC_SET_DEVICE_CONFIG, SIZE_EXACT, DEVICE_SETTINGS_SIZE, SIZE_ANY, 0, true, kRefused, false, SetDeviceConfig},
-    {PESC_SET_PAGE_MARGINS, SIZE_EXACT, PESC_MARGINS_BYTES, SIZE_ANY, 0, false, kRefused, false, SetPageMargins},
+    {PESC_SET_PAGE_MARGINS, SIZE_EXACT, sizeof(MarginTrailer), SIZE_ANY, 0, false, kRefused, false, SetPageMargins},
     {PESC_SET_UI_ATTACHED, SIZE_ANY, 0, SIZE_ANY, 0, false, kRefused, false, SetUiAttached},
     {PESC_SETTINGS_BATCH, SIZE_AT_LEAST, sizeof(WORD), SIZE_ANY, 0, false, kRefused, false, SettingsBatch},
     {PESC_SET_DOCUMENT_NAME, SIZE_SOME, 0, SIZE_ANY, 0, true, kRefused, false, SetDocumentName},

@@ -351,7 +351,7 @@ TEST_F(EscapeJob, JobInformationInAndOut)
         ch = u'd';
     std::memcpy(in.dateBlock, u"date", 8);
     EXPECT_EQ(Send(PESC_SET_JOB_INFO, sizeof in, &in), 1u);
-    SHORT positions[6] = {1, 2, 3, -1, 5, -1};  // the date text is off
+    SHORT positions[6] = {1, 2, 3, 4, -1, 6};  // the date text is off, the page number on
     std::memcpy(P()->jobOptions.annotation, positions, sizeof positions);
     P()->jobOptions.annotationOn = 1;
     std::memcpy(P()->jobOptions.documentName, u"doc", 8);
@@ -557,6 +557,89 @@ TEST_F(EscapeWork, PaperRegionIsKeptForTheProcess)
     P()->outputPaper.width = 0;
     EXPECT_EQ(SendWord(PESC_SET_PAPER_REGION, follows ? 1 : 2), 1u);
     EXPECT_EQ(P()->outputPaper.width, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The margins trailer as the user-interface module writes it, u16 words at
+// their offsets: paper id, left, right, top, bottom.
+std::vector<BYTE> WireTrailer(WORD paper, WORD left, WORD right, WORD top, WORD bottom)
+{
+    std::vector<BYTE> t(10);
+    const WORD words[5] = {paper, left, right, top, bottom};
+    for (int i = 0; i < 5; i++) {
+        t[2 * i] = static_cast<BYTE>(words[i]);
+        t[2 * i + 1] = static_cast<BYTE>(words[i] >> 8);
+    }
+    return t;
+}
+
+class EscapeRecords : public Escape {};
+
+// The same ten bytes after the DEVMODE and with the page margins escape give
+// the same four margins: left, right, top and bottom are all different here.
+TEST_F(EscapeRecords, MarginTrailerReadsAsTheUserInterfaceWritesIt)
+{
+    HANDLE printer = Printer(kMono);
+    WORD paper = static_cast<WORD>(OwnDevmode(printer)[78] | OwnDevmode(printer)[79] << 8);
+    std::vector<BYTE> trailer = WireTrailer(paper, 127, 40, 254, 60);
+    EXPECT_EQ(Send(PESC_SET_PAGE_MARGINS, 10, trailer.data()), 1u);
+    const PageGeometry &g = P()->pageGeometry;
+    EXPECT_EQ(g.receivedPaperId, paper);
+    EXPECT_EQ(g.receivedLeft, 127);
+    EXPECT_EQ(g.receivedRight, 40);
+    EXPECT_EQ(g.receivedTop, 254);
+    EXPECT_EQ(g.receivedBottom, 60);
+    std::vector<BYTE> dm = OwnDevmode(printer, {{ITEM_PAPER_MARGIN_MODE, 1}, {ITEM_DM_ORIENTATION, 1}}, 10);
+    reinterpret_cast<DEVMODEW *>(dm.data())->dmDriverExtra = 1338;
+    std::memcpy(dm.data() + DRIVER_DEVMODE_SIZE, trailer.data(), 10);
+    DHPDEV pdev = Enable(reinterpret_cast<DEVMODEW *>(dm.data()), printer);
+    ASSERT_NE(pdev, nullptr);
+    EXPECT_EQ(gdi_.ptlPhysOffset.x, 127 * 600 / 254) << "the left margin";
+    EXPECT_EQ(gdi_.ptlPhysOffset.y, 254 * 600 / 254) << "the top margin";
+    DrvDisablePDEV(pdev);
+}
+
+// Settings 351 to 356 follow the switches 1296 to 1301: user, user and
+// computer, document, page number, date and time. Each position word on
+// alone brings back only its own part of the job information.
+TEST_F(EscapeRecords, EachHeaderTextBringsBackItsOwnPart)
+{
+    JobInfo in{};
+    std::memcpy(in.userText, u"user", 10);
+    std::memcpy(in.ownerText, u"owner", 12);
+    std::memcpy(in.documentName, u"sent", 10);
+    std::memcpy(in.dateBlock, u"date", 10);
+    std::memcpy(in.timeBlock, u"time", 10);
+    ASSERT_EQ(Send(PESC_SET_JOB_INFO, sizeof in, &in), 1u);
+    std::memcpy(P()->jobOptions.documentName, u"doc", 8);
+    P()->jobOptions.annotationOn = 1;
+    struct Case {
+        const char *what;
+        int on;
+        bool user, owner, document, date, time;
+    } cases[] = {
+        {"user name (351)", 0, true, false, false, false, false},
+        {"user and computer (352)", 1, false, true, false, false, false},
+        {"document name (353)", 2, false, false, true, false, false},
+        {"page number (354): no text of its own", 3, false, false, false, false, false},
+        {"date (355)", 4, false, false, false, true, false},
+        {"time (356)", 5, false, false, false, false, true},
+    };
+    for (const auto &c : cases) {
+        for (int i = 0; i < 6; i++)
+            P()->jobOptions.annotation[i] = i == c.on ? 7 : -1;
+        JobInfo out{};
+        ASSERT_EQ(Send(PESC_GET_JOB_INFO, 0, nullptr, sizeof out, &out), 1u) << c.what;
+        EXPECT_EQ(out.positions[c.on], 7) << c.what;
+        EXPECT_EQ(out.userText[0] != 0, c.user) << c.what;
+        EXPECT_EQ(out.ownerText[0] != 0, c.owner) << c.what;
+        EXPECT_EQ(out.documentName[0] != 0, c.document) << c.what;
+        EXPECT_EQ(out.dateBlock[0] != 0, c.date) << c.what;
+        EXPECT_EQ(out.timeBlock[0] != 0, c.time) << c.what;
+    }
 }
 
 }  // namespace
