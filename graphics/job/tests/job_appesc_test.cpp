@@ -497,3 +497,36 @@ TEST_F(AppEscape, OverridesAtTheFirstPageAndTheirRestore)
 }
 
 }  // namespace
+
+namespace {
+
+class AppEscapeColour : public AppEscape {};
+
+// The colour sample offering its stream version: the colour override is
+// available at 0x3010000 and not at 0x3000000.
+TEST_F(AppEscapeColour, TheColourOverrideFollowsTheOfferedVersion)
+{
+    DrvDisablePDEV(pdev_);
+    pdev_ = Enable(nullptr, Printer(kColour), kColour);
+    ASSERT_NE(pdev_, nullptr);
+    so_.dhpdev = pdev_;
+    ASSERT_EQ(P()->appEscape.colourModel, 1u) << "the colour sample's colour class is 2";
+    struct Case {
+        DWORD streamVersion;
+        ULONGLONG offer;
+        INT answer;
+    } cases[] = {{0x3010000, 1, 1}, {0x3000000, 1, -3}, {0x3010000, 0, -3}};
+    for (const auto &c : cases) {
+        SetItem(ITEM_STREAM_VERSION, c.streamVersion);
+        SetItem(ITEM_OFFER_STREAM_VERSION, c.offer);
+        ASSERT_EQ(job_InitAppEscapeSession(P()), 0);
+        AppEscapeFeature answer{};
+        EXPECT_EQ(Control(APPESC_CONTROL, 3, 0x1103, sizeof answer, &answer), c.answer) << std::hex << c.streamVersion;
+        if (c.answer == 1) {
+            EXPECT_EQ(answer.escape, 4211);
+            EXPECT_EQ(answer.flags, 0x1Fu);
+        }
+    }
+}
+
+}  // namespace
