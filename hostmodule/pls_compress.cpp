@@ -97,25 +97,75 @@ inline DWORD RunLengthAt(const BYTE *line, DWORD pos, DWORD length)
     return n;
 }
 
-// Counts the bytes of the line equal to 0 and to hot into *zeros and *hots. The
-// counts go through byte counters of 240 bytes at most (a multiple of 16), a
-// loop that compilers turn into wide compares.
+// Sum of the eight byte lanes of x (each lane at most 255).
+inline DWORD SumLanes(ULONGLONG x)
+{
+    x = (x & 0x00FF00FF00FF00FFull) + ((x >> 8) & 0x00FF00FF00FF00FFull);
+    return (DWORD)((x * 0x0001000100010001ull) >> 48);
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+// CountTwoValues with AVX2: 32 bytes a compare, into byte counters that are
+// summed every 255 steps. Answers the bytes counted (a multiple of 32).
+__attribute__((target("avx2"))) DWORD CountTwoValuesAvx2(const BYTE *line, DWORD length, BYTE hot, DWORD *zeros,
+                                                          DWORD *hots)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i hotBytes = _mm256_set1_epi8((char)hot);
+    __m256i zeroSums = zero;
+    __m256i hotSums = zero;
+    DWORD i = 0;
+    while (length - i >= 32) {
+        DWORD steps = (length - i) / 32 < 255 ? (length - i) / 32 : 255;
+        __m256i zeroLanes = zero;
+        __m256i hotLanes = zero;
+        for (DWORD j = 0; j < steps; j++, i += 32) {
+            __m256i x = _mm256_loadu_si256((const __m256i *)(line + i));
+            // A compare gives -1 in each equal byte: subtracting it counts one.
+            zeroLanes = _mm256_sub_epi8(zeroLanes, _mm256_cmpeq_epi8(x, zero));
+            hotLanes = _mm256_sub_epi8(hotLanes, _mm256_cmpeq_epi8(x, hotBytes));
+        }
+        zeroSums = _mm256_add_epi64(zeroSums, _mm256_sad_epu8(zeroLanes, zero));
+        hotSums = _mm256_add_epi64(hotSums, _mm256_sad_epu8(hotLanes, zero));
+    }
+    alignas(32) ULONGLONG lanes[8];
+    _mm256_store_si256((__m256i *)lanes, zeroSums);
+    _mm256_store_si256((__m256i *)(lanes + 4), hotSums);
+    *zeros = (DWORD)(lanes[0] + lanes[1] + lanes[2] + lanes[3]);
+    *hots = (DWORD)(lanes[4] + lanes[5] + lanes[6] + lanes[7]);
+    return i;
+}
+#endif
+
+// Counts the bytes of the line equal to 0 and to hot into *zeros and *hots,
+// eight bytes a word (or 32 a compare with AVX2) into byte lanes that are
+// summed every 255 words.
 void CountTwoValues(const BYTE *line, DWORD length, BYTE hot, DWORD *zeros, DWORD *hots)
 {
     DWORD zeroCount = 0;
     DWORD hotCount = 0;
-    for (DWORD i = 0; i < length;) {
-        DWORD n = length - i < 240 ? length - i : 240;
-        const BYTE *p = line + i;
-        BYTE zeroLane = 0;
-        BYTE hotLane = 0;
-        for (DWORD j = 0; j < n; j++) {
-            zeroLane = (BYTE)(zeroLane + (p[j] == 0));
-            hotLane = (BYTE)(hotLane + (p[j] == hot));
+    DWORD i = 0;
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    if (UseAvx2()) {
+        i = CountTwoValuesAvx2(line, length, hot, &zeroCount, &hotCount);
+    }
+#endif
+    const ULONGLONG hotPattern = kOnes * hot;
+    while (length - i >= 8) {
+        DWORD words = (length - i) / 8 < 255 ? (length - i) / 8 : 255;
+        ULONGLONG zeroLanes = 0;
+        ULONGLONG hotLanes = 0;
+        for (DWORD j = 0; j < words; j++, i += 8) {
+            ULONGLONG w = Load8(line + i);
+            zeroLanes += ZeroBytes(w) >> 7;
+            hotLanes += ZeroBytes(w ^ hotPattern) >> 7;
         }
-        zeroCount += zeroLane;
-        hotCount += hotLane;
-        i += n;
+        zeroCount += SumLanes(zeroLanes);
+        hotCount += SumLanes(hotLanes);
+    }
+    for (; i < length; i++) {
+        zeroCount += line[i] == 0;
+        hotCount += line[i] == hot;
     }
     *zeros = zeroCount;
     *hots = hotCount;
