@@ -52,10 +52,40 @@ inline ULONGLONG ZeroBytes(ULONGLONG x)
     return ~(((x & ~kHighBits) + ~kHighBits) | x) & kHighBits;
 }
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+// RunLength with AVX2 for a line of at least 32 bytes: 32 bytes a compare,
+// the last ones in the line's last 32 bytes, so that a run of any length ends
+// without a loop over its bytes or words.
+__attribute__((target("avx2,bmi"))) DWORD RunLengthAvx2(const BYTE *line, DWORD pos, DWORD length)
+{
+    const __m256i pattern = _mm256_set1_epi8((char)line[pos]);
+    DWORD end = pos;
+    while (length - end >= 32) {
+        const __m256i at = _mm256_loadu_si256((const __m256i *)(line + end));
+        const DWORD differ = ~(DWORD)_mm256_movemask_epi8(_mm256_cmpeq_epi8(at, pattern));
+        if (differ != 0) {
+            return end + (DWORD)std::countr_zero(differ) - pos;
+        }
+        end += 32;
+    }
+    // Fewer than 32 bytes from end (none when the run reached the end): the
+    // line's last 32, from end on.
+    const DWORD from = length - 32;
+    const __m256i last = _mm256_loadu_si256((const __m256i *)(line + from));
+    const ULONGLONG differ = (ULONGLONG)(DWORD)~_mm256_movemask_epi8(_mm256_cmpeq_epi8(last, pattern)) >> (end - from);
+    return differ != 0 ? end + (DWORD)std::countr_zero(differ) - pos : length - pos;
+}
+#endif
+
 // Number of bytes equal to line[pos] from pos on (at least 1); compares whole
 // words, since blank stretches make up most of a page.
 inline DWORD RunLength(const BYTE *line, DWORD pos, DWORD length)
 {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    if (length >= 32 && UseAvx2()) {
+        return RunLengthAvx2(line, pos, length);
+    }
+#endif
     const BYTE b = line[pos];
     const ULONGLONG pattern = kOnes * b;
     DWORD end = pos;
