@@ -818,12 +818,23 @@ inline DWORD HighBitsToMask(ULONGLONG x)
 // Emits the literal that starts at pos (at least three bytes remain); answers
 // the bytes it covers: at least three and at most 64, ending before a position
 // where a run or a nibble string could start.
-DWORD TakeLiteral(CodeSink *sink, const BYTE *line, DWORD pos, DWORD length, const BYTE *index)
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+DWORD LiteralStopAvx2(const BYTE *line, DWORD pos, DWORD length, const ValueSet *values, DWORD count, bool *stopped);
+#endif
+
+DWORD TakeLiteral(CodeSink *sink, const BYTE *line, DWORD pos, DWORD length, const BYTE *index,
+                  const ValueSet *values)
 {
     DWORD count = 3;
+    bool stopped = false;
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    if (UseAvx2()) {
+        count = LiteralStopAvx2(line, pos, length, values, count, &stopped);
+    }
+#endif
     // Eight positions at a time while sixteen bytes remain: a stop where three
     // equal bytes or four table bytes begin.
-    while (count < 64 && length - (pos + count) >= 16) {
+    while (!stopped && count < 64 && length - (pos + count) >= 16) {
         const BYTE *at = line + pos + count;
         ULONGLONG w = Load8(at);
         DWORD stops = HighBitsToMask(ZeroBytes(w ^ Load8(at + 1)) & ZeroBytes(w ^ Load8(at + 2)));
@@ -1001,6 +1012,35 @@ __attribute__((target("avx2,popcnt"))) bool ScanWideAvx2(const BYTE *line, DWORD
 }
 #endif
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+// TakeLiteral's search for its end with AVX2, 32 positions a step while 64
+// bytes remain from them: the first position from count on where three equal
+// bytes or four table values begin. Answers the count reached and sets
+// *stopped when it found such a position.
+__attribute__((target("avx2,bmi"))) DWORD LiteralStopAvx2(const BYTE *line, DWORD pos, DWORD length,
+                                                          const ValueSet *values, DWORD count, bool *stopped)
+{
+    const __m256i lowSet = _mm256_broadcastsi128_si256(_mm_load_si128((const __m128i *)values->low));
+    const __m256i highSet = _mm256_broadcastsi128_si256(_mm_load_si128((const __m128i *)values->high));
+    while (count < 64 && length - (pos + count) >= 64) {
+        const BYTE *at = line + pos + count;
+        __m256i at0 = _mm256_loadu_si256((const __m256i *)at);
+        __m256i at1 = _mm256_loadu_si256((const __m256i *)(at + 1));
+        __m256i at2 = _mm256_loadu_si256((const __m256i *)(at + 2));
+        const ULONGLONG runStarts =
+            (DWORD)_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(at0, at1), _mm256_cmpeq_epi8(at0, at2)));
+        const ULONGLONG inSet = InSetAvx2(at, lowSet, highSet) | InSetAvx2(at + 32, lowSet, highSet) << 32;
+        const ULONGLONG stops = runStarts | (inSet & inSet >> 1 & inSet >> 2 & inSet >> 3 & 0xFFFFFFFFull);
+        if (stops != 0) {
+            *stopped = true;
+            return count + (DWORD)std::countr_zero(stops);
+        }
+        count += 32;
+    }
+    return count;
+}
+#endif
+
 // True when the line is sure to be stored raw: a lower bound of k + E (table
 // and codes) already passes length. Every byte is covered by one code, so E is
 // at least the sum of what each byte can cost at best: nothing in a stretch of
@@ -1079,6 +1119,10 @@ DWORD pls_CompressLine(const BYTE *line, BYTE *output, DWORD length)
         }
         sink.room = length - k;
         sink.full = sink.used > sink.room;
+        ValueSet values = {};
+        for (DWORD i = 0; i < k; i++) {
+            AddToSet(&values, table[i]);
+        }
         while (length - pos >= 3 && !sink.full) {
             run = RunLengthAt(line, pos, length);
             if (run >= 3) {
@@ -1091,7 +1135,7 @@ DWORD pls_CompressLine(const BYTE *line, BYTE *output, DWORD length)
                 pos += nibbles;
                 needsTable = true;
             } else if (!sink.full) {
-                pos += TakeLiteral(&sink, line, pos, length, index);
+                pos += TakeLiteral(&sink, line, pos, length, index, &values);
             }
         }
     }
