@@ -359,11 +359,22 @@ __attribute__((target("avx2,popcnt"))) DWORD LeastCountAvx2(const WORD *counts)
 // largest count first, a tie to the smaller value; answers the table size.
 // Values above the least count taken (LeastCount) are all in the table,
 // values at it go in from the smallest while there is room.
-template <typename Count> DWORD PickTable(const Count *counts, BYTE *table)
+// The least count a table value has and, with AVX2, the values that reach it
+// (as ReachingAvx2 marks them), once found for a line.
+struct LeastFound {
+    DWORD least;
+    bool marked;
+    DWORD masks[8];
+};
+
+template <typename Count> DWORD PickTable(const Count *counts, BYTE *table, const LeastFound *found)
 {
     DWORD least = 2;
+    if (found != NULL) {
+        least = found->least;
+    } else
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-    if (sizeof(Count) == sizeof(WORD) && UseAvx2()) {
+        if (sizeof(Count) == sizeof(WORD) && UseAvx2()) {
         least = LeastCountAvx2((const WORD *)counts);
     } else
 #endif
@@ -383,7 +394,11 @@ template <typename Count> DWORD PickTable(const Count *counts, BYTE *table)
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
     if (sizeof(Count) == sizeof(WORD) && UseAvx2()) {
         DWORD masks[8];
-        ReachingAvx2((const WORD *)counts, least, masks);
+        if (found != NULL && found->marked) {
+            memcpy(masks, found->masks, sizeof(masks));
+        } else {
+            ReachingAvx2((const WORD *)counts, least, masks);
+        }
         for (DWORD i = 0; i < 8; i++) {
             for (DWORD m = masks[i]; m != 0; m &= m - 1) {
                 reaching[reachCount++] = (BYTE)(32 * i + (DWORD)std::countr_zero(m));
@@ -465,17 +480,18 @@ bool BoundPassesLength(const BYTE *line, DWORD length, const BYTE *member, const
 // its counts alone: every table value is among the values that reach the
 // least count a table value has, so a bound over all of those holds for the
 // table too; k is the table's size (16, or the values that occur twice).
-template <typename Count> bool SureRawFromCounts(const BYTE *line, DWORD length, const Count *counts)
+template <typename Count>
+bool SureRawFromCounts(const BYTE *line, DWORD length, const Count *counts, LeastFound *found)
 {
     ValueSet values = {};
     DWORD size = 0;
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
     if (sizeof(Count) == sizeof(WORD) && UseAvx2()) {
-        const DWORD least = LeastCountAvx2((const WORD *)counts);
-        DWORD masks[8];
-        ReachingAvx2((const WORD *)counts, least, masks);
+        found->least = LeastCountAvx2((const WORD *)counts);
+        found->marked = true;
+        ReachingAvx2((const WORD *)counts, found->least, found->masks);
         for (DWORD i = 0; i < 8; i++) {
-            for (DWORD m = masks[i]; m != 0; m &= m - 1) {
+            for (DWORD m = found->masks[i]; m != 0; m &= m - 1) {
                 AddToSet(&values, 32 * i + (DWORD)std::countr_zero(m));
                 size++;
             }
@@ -484,6 +500,8 @@ template <typename Count> bool SureRawFromCounts(const BYTE *line, DWORD length,
     }
 #endif
     const DWORD least = LeastCount<Count>(counts);
+    found->least = least;
+    found->marked = false;
     BYTE member[256];
     for (DWORD v = 0; v < 256; v++) {
         member[v] = counts[v] >= least ? 0 : kNoIndex;
@@ -504,16 +522,17 @@ template <typename Count> DWORD PickFromAllCounts(const BYTE *line, DWORD length
         // A noisy line (a photograph, a scan): every byte is counted, and most
         // such lines are known to go raw before their table is picked.
         CountAllBytes<Count>(line, length, counts);
-        if (SureRawFromCounts<Count>(line, length, counts)) {
+        LeastFound found;
+        if (SureRawFromCounts<Count>(line, length, counts, &found)) {
             *raw = true;
             return 0;
         }
-    } else {
-        counts[0] = (Count)zeros;
-        counts[hot] = (Count)hots;
-        CountOtherBytes<Count>(line, length, hot, counts);
+        return PickTable<Count>(counts, table, &found);
     }
-    return PickTable<Count>(counts, table);
+    counts[0] = (Count)zeros;
+    counts[hot] = (Count)hots;
+    CountOtherBytes<Count>(line, length, hot, counts);
+    return PickTable<Count>(counts, table, NULL);
 }
 
 // Builds the table of the line: up to 16 values that occur at least twice, the
