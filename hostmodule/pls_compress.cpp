@@ -52,10 +52,40 @@ inline ULONGLONG ZeroBytes(ULONGLONG x)
     return ~(((x & ~kHighBits) + ~kHighBits) | x) & kHighBits;
 }
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+// RunLength with AVX2 for a line of at least 32 bytes: 32 bytes a compare,
+// the last ones in the line's last 32 bytes, so that a run of any length ends
+// without a loop over its bytes or words.
+__attribute__((target("avx2,bmi"))) DWORD RunLengthAvx2(const BYTE *line, DWORD pos, DWORD length)
+{
+    const __m256i pattern = _mm256_set1_epi8((char)line[pos]);
+    DWORD end = pos;
+    while (length - end >= 32) {
+        const __m256i at = _mm256_loadu_si256((const __m256i *)(line + end));
+        const DWORD differ = ~(DWORD)_mm256_movemask_epi8(_mm256_cmpeq_epi8(at, pattern));
+        if (differ != 0) {
+            return end + (DWORD)std::countr_zero(differ) - pos;
+        }
+        end += 32;
+    }
+    // Fewer than 32 bytes from end (none when the run reached the end): the
+    // line's last 32, from end on.
+    const DWORD from = length - 32;
+    const __m256i last = _mm256_loadu_si256((const __m256i *)(line + from));
+    const ULONGLONG differ = (ULONGLONG)(DWORD)~_mm256_movemask_epi8(_mm256_cmpeq_epi8(last, pattern)) >> (end - from);
+    return differ != 0 ? end + (DWORD)std::countr_zero(differ) - pos : length - pos;
+}
+#endif
+
 // Number of bytes equal to line[pos] from pos on (at least 1); compares whole
 // words, since blank stretches make up most of a page.
 inline DWORD RunLength(const BYTE *line, DWORD pos, DWORD length)
 {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    if (length >= 32 && UseAvx2()) {
+        return RunLengthAvx2(line, pos, length);
+    }
+#endif
     const BYTE b = line[pos];
     const ULONGLONG pattern = kOnes * b;
     DWORD end = pos;
@@ -97,25 +127,75 @@ inline DWORD RunLengthAt(const BYTE *line, DWORD pos, DWORD length)
     return n;
 }
 
-// Counts the bytes of the line equal to 0 and to hot into *zeros and *hots. The
-// counts go through byte counters of 240 bytes at most (a multiple of 16), a
-// loop that compilers turn into wide compares.
+// Sum of the eight byte lanes of x (each lane at most 255).
+inline DWORD SumLanes(ULONGLONG x)
+{
+    x = (x & 0x00FF00FF00FF00FFull) + ((x >> 8) & 0x00FF00FF00FF00FFull);
+    return (DWORD)((x * 0x0001000100010001ull) >> 48);
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+// CountTwoValues with AVX2: 32 bytes a compare, into byte counters that are
+// summed every 255 steps. Answers the bytes counted (a multiple of 32).
+__attribute__((target("avx2"))) DWORD CountTwoValuesAvx2(const BYTE *line, DWORD length, BYTE hot, DWORD *zeros,
+                                                          DWORD *hots)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i hotBytes = _mm256_set1_epi8((char)hot);
+    __m256i zeroSums = zero;
+    __m256i hotSums = zero;
+    DWORD i = 0;
+    while (length - i >= 32) {
+        DWORD steps = (length - i) / 32 < 255 ? (length - i) / 32 : 255;
+        __m256i zeroLanes = zero;
+        __m256i hotLanes = zero;
+        for (DWORD j = 0; j < steps; j++, i += 32) {
+            __m256i x = _mm256_loadu_si256((const __m256i *)(line + i));
+            // A compare gives -1 in each equal byte: subtracting it counts one.
+            zeroLanes = _mm256_sub_epi8(zeroLanes, _mm256_cmpeq_epi8(x, zero));
+            hotLanes = _mm256_sub_epi8(hotLanes, _mm256_cmpeq_epi8(x, hotBytes));
+        }
+        zeroSums = _mm256_add_epi64(zeroSums, _mm256_sad_epu8(zeroLanes, zero));
+        hotSums = _mm256_add_epi64(hotSums, _mm256_sad_epu8(hotLanes, zero));
+    }
+    alignas(32) ULONGLONG lanes[8];
+    _mm256_store_si256((__m256i *)lanes, zeroSums);
+    _mm256_store_si256((__m256i *)(lanes + 4), hotSums);
+    *zeros = (DWORD)(lanes[0] + lanes[1] + lanes[2] + lanes[3]);
+    *hots = (DWORD)(lanes[4] + lanes[5] + lanes[6] + lanes[7]);
+    return i;
+}
+#endif
+
+// Counts the bytes of the line equal to 0 and to hot into *zeros and *hots,
+// eight bytes a word (or 32 a compare with AVX2) into byte lanes that are
+// summed every 255 words.
 void CountTwoValues(const BYTE *line, DWORD length, BYTE hot, DWORD *zeros, DWORD *hots)
 {
     DWORD zeroCount = 0;
     DWORD hotCount = 0;
-    for (DWORD i = 0; i < length;) {
-        DWORD n = length - i < 240 ? length - i : 240;
-        const BYTE *p = line + i;
-        BYTE zeroLane = 0;
-        BYTE hotLane = 0;
-        for (DWORD j = 0; j < n; j++) {
-            zeroLane = (BYTE)(zeroLane + (p[j] == 0));
-            hotLane = (BYTE)(hotLane + (p[j] == hot));
+    DWORD i = 0;
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    if (UseAvx2()) {
+        i = CountTwoValuesAvx2(line, length, hot, &zeroCount, &hotCount);
+    }
+#endif
+    const ULONGLONG hotPattern = kOnes * hot;
+    while (length - i >= 8) {
+        DWORD words = (length - i) / 8 < 255 ? (length - i) / 8 : 255;
+        ULONGLONG zeroLanes = 0;
+        ULONGLONG hotLanes = 0;
+        for (DWORD j = 0; j < words; j++, i += 8) {
+            ULONGLONG w = Load8(line + i);
+            zeroLanes += ZeroBytes(w) >> 7;
+            hotLanes += ZeroBytes(w ^ hotPattern) >> 7;
         }
-        zeroCount += zeroLane;
-        hotCount += hotLane;
-        i += n;
+        zeroCount += SumLanes(zeroLanes);
+        hotCount += SumLanes(hotLanes);
+    }
+    for (; i < length; i++) {
+        zeroCount += line[i] == 0;
+        hotCount += line[i] == hot;
     }
     *zeros = zeroCount;
     *hots = hotCount;
@@ -279,11 +359,22 @@ __attribute__((target("avx2,popcnt"))) DWORD LeastCountAvx2(const WORD *counts)
 // largest count first, a tie to the smaller value; answers the table size.
 // Values above the least count taken (LeastCount) are all in the table,
 // values at it go in from the smallest while there is room.
-template <typename Count> DWORD PickTable(const Count *counts, BYTE *table)
+// The least count a table value has and, with AVX2, the values that reach it
+// (as ReachingAvx2 marks them), once found for a line.
+struct LeastFound {
+    DWORD least;
+    bool marked;
+    DWORD masks[8];
+};
+
+template <typename Count> DWORD PickTable(const Count *counts, BYTE *table, const LeastFound *found)
 {
     DWORD least = 2;
+    if (found != NULL) {
+        least = found->least;
+    } else
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-    if (sizeof(Count) == sizeof(WORD) && UseAvx2()) {
+        if (sizeof(Count) == sizeof(WORD) && UseAvx2()) {
         least = LeastCountAvx2((const WORD *)counts);
     } else
 #endif
@@ -303,7 +394,11 @@ template <typename Count> DWORD PickTable(const Count *counts, BYTE *table)
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
     if (sizeof(Count) == sizeof(WORD) && UseAvx2()) {
         DWORD masks[8];
-        ReachingAvx2((const WORD *)counts, least, masks);
+        if (found != NULL && found->marked) {
+            memcpy(masks, found->masks, sizeof(masks));
+        } else {
+            ReachingAvx2((const WORD *)counts, least, masks);
+        }
         for (DWORD i = 0; i < 8; i++) {
             for (DWORD m = masks[i]; m != 0; m &= m - 1) {
                 reaching[reachCount++] = (BYTE)(32 * i + (DWORD)std::countr_zero(m));
@@ -366,23 +461,78 @@ template <typename Count> void CountAllBytes(const BYTE *line, DWORD length, Cou
     }
 }
 
+// A set of byte values as the wide scan's shuffles take it: byte l of low holds
+// bit h for each value 16 h + l with h below 8, byte l of high bit h - 8 for
+// each with h from 8.
+struct ValueSet {
+    alignas(16) BYTE low[16];
+    alignas(16) BYTE high[16];
+};
+
+inline void AddToSet(ValueSet *values, DWORD v)
+{
+    (v < 0x80 ? values->low : values->high)[v & 15] |= (BYTE)(1u << ((v >> 4) & 7));
+}
+
+bool BoundPassesLength(const BYTE *line, DWORD length, const BYTE *member, const ValueSet *values, DWORD k);
+
+// True when the line is sure to be stored raw whatever its table, known from
+// its counts alone: every table value is among the values that reach the
+// least count a table value has, so a bound over all of those holds for the
+// table too; k is the table's size (16, or the values that occur twice).
+template <typename Count>
+bool SureRawFromCounts(const BYTE *line, DWORD length, const Count *counts, LeastFound *found)
+{
+    ValueSet values = {};
+    DWORD size = 0;
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    if (sizeof(Count) == sizeof(WORD) && UseAvx2()) {
+        found->least = LeastCountAvx2((const WORD *)counts);
+        found->marked = true;
+        ReachingAvx2((const WORD *)counts, found->least, found->masks);
+        for (DWORD i = 0; i < 8; i++) {
+            for (DWORD m = found->masks[i]; m != 0; m &= m - 1) {
+                AddToSet(&values, 32 * i + (DWORD)std::countr_zero(m));
+                size++;
+            }
+        }
+        return BoundPassesLength(line, length, NULL, &values, size < PLS_TABLE_MAX ? size : PLS_TABLE_MAX);
+    }
+#endif
+    const DWORD least = LeastCount<Count>(counts);
+    found->least = least;
+    found->marked = false;
+    BYTE member[256];
+    for (DWORD v = 0; v < 256; v++) {
+        member[v] = counts[v] >= least ? 0 : kNoIndex;
+        size += counts[v] >= least;
+    }
+    return BoundPassesLength(line, length, member, &values, size < PLS_TABLE_MAX ? size : PLS_TABLE_MAX);
+}
+
 // Counts every byte value of a line that holds more than zero and the hot
 // value and picks its table; answers the table size. Count is WORD for lines
 // of at most 65535 bytes (less memory to clear), else DWORD.
 template <typename Count> DWORD PickFromAllCounts(const BYTE *line, DWORD length, BYTE hot, DWORD zeros, DWORD hots,
-                                                  BYTE *table)
+                                                  BYTE *table, bool *raw)
 {
     Count counts[256];
     memset(counts, 0, sizeof(counts));
     if (length - zeros - hots > length / 4) {
-        // A noisy line (a photograph, a scan): every byte is counted.
+        // A noisy line (a photograph, a scan): every byte is counted, and most
+        // such lines are known to go raw before their table is picked.
         CountAllBytes<Count>(line, length, counts);
-    } else {
-        counts[0] = (Count)zeros;
-        counts[hot] = (Count)hots;
-        CountOtherBytes<Count>(line, length, hot, counts);
+        LeastFound found;
+        if (SureRawFromCounts<Count>(line, length, counts, &found)) {
+            *raw = true;
+            return 0;
+        }
+        return PickTable<Count>(counts, table, &found);
     }
-    return PickTable<Count>(counts, table);
+    counts[0] = (Count)zeros;
+    counts[hot] = (Count)hots;
+    CountOtherBytes<Count>(line, length, hot, counts);
+    return PickTable<Count>(counts, table, NULL);
 }
 
 // Builds the table of the line: up to 16 values that occur at least twice, the
@@ -390,10 +540,12 @@ template <typename Count> DWORD PickFromAllCounts(const BYTE *line, DWORD length
 // for values not in it) and answers the table size. Zero and the first nonzero
 // byte (the hot value) are counted first; a line of those two values alone
 // (text on white) is done then; *dense tells that every byte of such a line is
-// in its table of two.
-DWORD BuildTable(const BYTE *line, DWORD length, BYTE *index, BYTE *table, bool *dense)
+// in its table of two. *raw tells that the line is sure to be stored raw,
+// known from its counts (the table is not picked then).
+DWORD BuildTable(const BYTE *line, DWORD length, BYTE *index, BYTE *table, bool *dense, bool *raw)
 {
     *dense = false;
+    *raw = false;
     memset(index, kNoIndex, 256);
     DWORD first = 0;
     while (length - first >= 8 && Load8(line + first) == 0) {
@@ -421,9 +573,9 @@ DWORD BuildTable(const BYTE *line, DWORD length, BYTE *index, BYTE *table, bool 
         }
         *dense = size == 2;
     } else if (length <= 0xFFFF) {
-        size = PickFromAllCounts<WORD>(line, length, hot, zeros, hots, table);
+        size = PickFromAllCounts<WORD>(line, length, hot, zeros, hots, table, raw);
     } else {
-        size = PickFromAllCounts<DWORD>(line, length, hot, zeros, hots, table);
+        size = PickFromAllCounts<DWORD>(line, length, hot, zeros, hots, table, raw);
     }
     for (DWORD i = 0; i < size; i++) {
         index[table[i]] = (BYTE)i;
@@ -685,12 +837,23 @@ inline DWORD HighBitsToMask(ULONGLONG x)
 // Emits the literal that starts at pos (at least three bytes remain); answers
 // the bytes it covers: at least three and at most 64, ending before a position
 // where a run or a nibble string could start.
-DWORD TakeLiteral(CodeSink *sink, const BYTE *line, DWORD pos, DWORD length, const BYTE *index)
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+DWORD LiteralStopAvx2(const BYTE *line, DWORD pos, DWORD length, const ValueSet *values, DWORD count, bool *stopped);
+#endif
+
+DWORD TakeLiteral(CodeSink *sink, const BYTE *line, DWORD pos, DWORD length, const BYTE *index,
+                  const ValueSet *values)
 {
     DWORD count = 3;
+    bool stopped = false;
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    if (UseAvx2()) {
+        count = LiteralStopAvx2(line, pos, length, values, count, &stopped);
+    }
+#endif
     // Eight positions at a time while sixteen bytes remain: a stop where three
     // equal bytes or four table bytes begin.
-    while (count < 64 && length - (pos + count) >= 16) {
+    while (!stopped && count < 64 && length - (pos + count) >= 16) {
         const BYTE *at = line + pos + count;
         ULONGLONG w = Load8(at);
         DWORD stops = HighBitsToMask(ZeroBytes(w ^ Load8(at + 1)) & ZeroBytes(w ^ Load8(at + 2)));
@@ -792,10 +955,9 @@ bool ScanRest(const BYTE *line, DWORD length, const BYTE *index, BoundScan *scan
 }
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-// Bit j for each of the 32 bytes from p that is a table value, the table given
-// as a set of 256 bits for byte shuffles (see ScanWideAvx2).
-__attribute__((target("avx2"), always_inline)) inline ULONGLONG InTableAvx2(const BYTE *p, __m256i lowSet,
-                                                                            __m256i highSet)
+// Bit j for each of the 32 bytes from p that is in the set (see ValueSet).
+__attribute__((target("avx2"), always_inline)) inline ULONGLONG InSetAvx2(const BYTE *p, __m256i lowSet,
+                                                                          __m256i highSet)
 {
     // Bit h & 7 of a byte whose high nibble is h.
     const __m256i bits = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16,
@@ -809,51 +971,92 @@ __attribute__((target("avx2"), always_inline)) inline ULONGLONG InTableAvx2(cons
     return (DWORD)_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(set, bit), bit));
 }
 
-// The scan 32 positions at a time with AVX2 byte compares and shuffles, for
-// processors that have them; answers false when it gave up. Leaves scan->pos
-// where ScanRest goes on.
-__attribute__((target("avx2,popcnt"))) bool ScanWideAvx2(const BYTE *line, DWORD length, const BYTE *table, DWORD k,
+// One step of the wide scan: the 32 positions from p, with the membership of
+// the 64 bytes from p in inSet; counts only the first width positions (the
+// rest lie past the line). Answers false once the bound cannot pass the line.
+__attribute__((target("avx2,popcnt"), always_inline)) inline bool ScanStepAvx2(BoundScan *scan, const BYTE *p,
+                                                                               ULONGLONG inSet, DWORD width)
+{
+    __m256i at0 = _mm256_loadu_si256((const __m256i *)p);
+    __m256i at1 = _mm256_loadu_si256((const __m256i *)(p + 1));
+    __m256i at2 = _mm256_loadu_si256((const __m256i *)(p + 2));
+    ULONGLONG runStarts =
+        (DWORD)_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(at0, at1), _mm256_cmpeq_epi8(at0, at2)));
+    ULONGLONG tableStarts = inSet & inSet >> 1 & inSet >> 2 & inSet >> 3 & 0xFFFFFFFFull;
+    ULONGLONG runs = runStarts | runStarts << 1 | runStarts << 2 | scan->runCarry;
+    ULONGLONG tables = tableStarts | tableStarts << 1 | tableStarts << 2 | tableStarts << 3 | scan->tableCarry;
+    const ULONGLONG mask = (1ull << width) - 1;
+    scan->runBytes += (DWORD)__builtin_popcountll(runs & mask);
+    scan->halfBytes += (DWORD)__builtin_popcountll(tables & ~runs & mask);
+    scan->runCarry = (DWORD)(runs >> 32);
+    scan->tableCarry = (DWORD)(tables >> 32);
+    return scan->runBytes + scan->halfBytes / 2 < scan->limit;
+}
+
+// The scan of the whole line 32 positions at a time with AVX2 byte compares
+// and shuffles, for processors that have them; answers false when it gave up.
+// The last positions (fewer than 96 bytes) are scanned in a copy padded with
+// zeros: what the padding adds can only lower the bound, never raise it.
+__attribute__((target("avx2,popcnt"))) bool ScanWideAvx2(const BYTE *line, DWORD length, const ValueSet *values,
                                                           BoundScan *scan)
 {
-    if (length < 96) {
-        return true;
+    const __m256i lowSet = _mm256_broadcastsi128_si256(_mm_load_si128((const __m128i *)values->low));
+    const __m256i highSet = _mm256_broadcastsi128_si256(_mm_load_si128((const __m128i *)values->high));
+    DWORD pos = 0;
+    if (length >= 96) {
+        // Membership of the 64 bytes from pos.
+        ULONGLONG inSet = InSetAvx2(line, lowSet, highSet) | InSetAvx2(line + 32, lowSet, highSet) << 32;
+        for (; length - pos >= 96; pos += 32) {
+            if (!ScanStepAvx2(scan, line + pos, inSet, 32)) {
+                return false;
+            }
+            inSet = inSet >> 32 | InSetAvx2(line + pos + 64, lowSet, highSet) << 32;
+        }
     }
-    // The table as a set of 256 bits looked up by shuffles: byte l of low holds
-    // bit h for each table value 16 h + l with h below 8, byte l of high for h
-    // from 8; the high bit of a byte picks between them.
-    alignas(16) BYTE low[16] = {};
-    alignas(16) BYTE high[16] = {};
-    for (DWORD i = 0; i < k; i++) {
-        (table[i] < 0x80 ? low : high)[table[i] & 15] |= (BYTE)(1u << ((table[i] >> 4) & 7));
-    }
-    const __m256i lowSet = _mm256_broadcastsi128_si256(_mm_load_si128((const __m128i *)low));
-    const __m256i highSet = _mm256_broadcastsi128_si256(_mm_load_si128((const __m128i *)high));
-#define PLS_IN_TABLE_AVX2(p) InTableAvx2(p, lowSet, highSet)
-    DWORD pos = scan->pos;
-    // Membership of the 64 bytes from pos.
-    ULONGLONG inTable = PLS_IN_TABLE_AVX2(line + pos) | PLS_IN_TABLE_AVX2(line + pos + 32) << 32;
-    for (; length - pos >= 96; pos += 32) {
-        const BYTE *p = line + pos;
-        __m256i at0 = _mm256_loadu_si256((const __m256i *)p);
-        __m256i at1 = _mm256_loadu_si256((const __m256i *)(p + 1));
-        __m256i at2 = _mm256_loadu_si256((const __m256i *)(p + 2));
-        ULONGLONG runStarts = (DWORD)_mm256_movemask_epi8(
-            _mm256_and_si256(_mm256_cmpeq_epi8(at0, at1), _mm256_cmpeq_epi8(at0, at2)));
-        ULONGLONG tableStarts = inTable & inTable >> 1 & inTable >> 2 & inTable >> 3 & 0xFFFFFFFFull;
-        ULONGLONG runs = runStarts | runStarts << 1 | runStarts << 2 | scan->runCarry;
-        ULONGLONG tables = tableStarts | tableStarts << 1 | tableStarts << 2 | tableStarts << 3 | scan->tableCarry;
-        scan->runBytes += (DWORD)__builtin_popcountll(runs & 0xFFFFFFFFull);
-        scan->halfBytes += (DWORD)__builtin_popcountll(tables & ~runs & 0xFFFFFFFFull);
-        scan->runCarry = (DWORD)(runs >> 32);
-        scan->tableCarry = (DWORD)(tables >> 32);
-        if (scan->runBytes + scan->halfBytes / 2 >= scan->limit) {
+    // The rest, fewer than 96 bytes, in a copy with room for the loads of its
+    // last step (its membership reaches 64 bytes past the step).
+    alignas(32) BYTE rest[160];
+    const DWORD n = length - pos;
+    memcpy(rest, line + pos, n);
+    memset(rest + n, 0, sizeof(rest) - n);
+    ULONGLONG inSet = InSetAvx2(rest, lowSet, highSet) | InSetAvx2(rest + 32, lowSet, highSet) << 32;
+    for (DWORD at = 0; at < n; at += 32) {
+        if (!ScanStepAvx2(scan, rest + at, inSet, n - at < 32 ? n - at : 32)) {
             return false;
         }
-        inTable = inTable >> 32 | PLS_IN_TABLE_AVX2(p + 64) << 32;
+        inSet = inSet >> 32 | InSetAvx2(rest + at + 64, lowSet, highSet) << 32;
     }
-#undef PLS_IN_TABLE_AVX2
-    scan->pos = pos;
+    scan->pos = length;
     return true;
+}
+#endif
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+// TakeLiteral's search for its end with AVX2, 32 positions a step while 64
+// bytes remain from them: the first position from count on where three equal
+// bytes or four table values begin. Answers the count reached and sets
+// *stopped when it found such a position.
+__attribute__((target("avx2,bmi"))) DWORD LiteralStopAvx2(const BYTE *line, DWORD pos, DWORD length,
+                                                          const ValueSet *values, DWORD count, bool *stopped)
+{
+    const __m256i lowSet = _mm256_broadcastsi128_si256(_mm_load_si128((const __m128i *)values->low));
+    const __m256i highSet = _mm256_broadcastsi128_si256(_mm_load_si128((const __m128i *)values->high));
+    while (count < 64 && length - (pos + count) >= 64) {
+        const BYTE *at = line + pos + count;
+        __m256i at0 = _mm256_loadu_si256((const __m256i *)at);
+        __m256i at1 = _mm256_loadu_si256((const __m256i *)(at + 1));
+        __m256i at2 = _mm256_loadu_si256((const __m256i *)(at + 2));
+        const ULONGLONG runStarts =
+            (DWORD)_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(at0, at1), _mm256_cmpeq_epi8(at0, at2)));
+        const ULONGLONG inSet = InSetAvx2(at, lowSet, highSet) | InSetAvx2(at + 32, lowSet, highSet) << 32;
+        const ULONGLONG stops = runStarts | (inSet & inSet >> 1 & inSet >> 2 & inSet >> 3 & 0xFFFFFFFFull);
+        if (stops != 0) {
+            *stopped = true;
+            return count + (DWORD)std::countr_zero(stops);
+        }
+        count += 32;
+    }
+    return count;
 }
 #endif
 
@@ -861,25 +1064,39 @@ __attribute__((target("avx2,popcnt"))) bool ScanWideAvx2(const BYTE *line, DWORD
 // and codes) already passes length. Every byte is covered by one code, so E is
 // at least the sum of what each byte can cost at best: nothing in a stretch of
 // three or more equal bytes (a run may cover it), half a byte in a stretch of
-// four or more table values (a nibble string may cover it), else one byte, in
-// a literal, whose codes add one byte per 64 bytes at least. The scan gives up
+// four or more values of the set (a nibble string may cover it; the set holds
+// every table value, and may hold more), else one byte, in a literal, whose
+// codes add one byte per 64 bytes at least. member[v] is below 16 for the
+// values of the set and values holds them for the wide scan. The scan gives up
 // as soon as the bytes that may cost less than one make the bound fail.
-bool MustGoRaw(const BYTE *line, DWORD length, const BYTE *index, const BYTE *table, DWORD k)
+bool BoundPassesLength(const BYTE *line, DWORD length, const BYTE *member, const ValueSet *values, DWORD k)
 {
     // With R bytes in runs and H others in nibble stretches, F = length - R - H
     // bytes are literal, and the bound passes length exactly when
     // k + ceil(F / 64) > R + floor(H / 2); ceil(F / 64) is at most ceil(length / 64).
     BoundScan scan = {0, 0, 0, 0, 0, k + (length + 63) / 64};
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-    if (UseAvx2() && !ScanWideAvx2(line, length, table, k, &scan)) {
-        return false;
-    }
+    if (UseAvx2()) {
+        if (!ScanWideAvx2(line, length, values, &scan)) {
+            return false;
+        }
+    } else
 #endif
-    if (!ScanRest(line, length, index, &scan)) {
+        if (!ScanRest(line, length, member, &scan)) {
         return false;
     }
     const DWORD literalBytes = length - scan.runBytes - scan.halfBytes;
     return k + (literalBytes + 63) / 64 > scan.runBytes + scan.halfBytes / 2;
+}
+
+// BoundPassesLength for the line's own table.
+bool MustGoRaw(const BYTE *line, DWORD length, const BYTE *index, const BYTE *table, DWORD k)
+{
+    ValueSet values = {};
+    for (DWORD i = 0; i < k; i++) {
+        AddToSet(&values, table[i]);
+    }
+    return BoundPassesLength(line, length, index, &values, k);
 }
 
 } // namespace
@@ -910,16 +1127,21 @@ DWORD pls_CompressLine(const BYTE *line, BYTE *output, DWORD length)
     }
     if (length - pos >= 3 && !sink.full) {
         bool dense;
-        k = BuildTable(line, length, index, table, &dense);
+        bool raw;
+        k = BuildTable(line, length, index, table, &dense, &raw);
         const ULONGLONG second = dense ? kOnes * table[1] : 0;
         counted = true;
-        if (!dense && MustGoRaw(line, length, index, table, k)) {
+        if (raw || (!dense && MustGoRaw(line, length, index, table, k))) {
             output[0] = PLS_LINE_RAW;
             memcpy(output + 1, line, length);
             return length + 1;
         }
         sink.room = length - k;
         sink.full = sink.used > sink.room;
+        ValueSet values = {};
+        for (DWORD i = 0; i < k; i++) {
+            AddToSet(&values, table[i]);
+        }
         while (length - pos >= 3 && !sink.full) {
             run = RunLengthAt(line, pos, length);
             if (run >= 3) {
@@ -932,7 +1154,7 @@ DWORD pls_CompressLine(const BYTE *line, BYTE *output, DWORD length)
                 pos += nibbles;
                 needsTable = true;
             } else if (!sink.full) {
-                pos += TakeLiteral(&sink, line, pos, length, index);
+                pos += TakeLiteral(&sink, line, pos, length, index, &values);
             }
         }
     }
@@ -943,8 +1165,9 @@ DWORD pls_CompressLine(const BYTE *line, BYTE *output, DWORD length)
         // Only a table that would take the codes past length bytes matters to
         // a line that does not use it.
         bool dense;
-        k = BuildTable(line, length, index, table, &dense);
-        sink.full = sink.used > length - k;
+        bool raw;
+        k = BuildTable(line, length, index, table, &dense, &raw);
+        sink.full = raw || sink.used > length - k;
     }
 
     if (!sink.full) {

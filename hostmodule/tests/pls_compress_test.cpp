@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <random>
@@ -332,6 +333,79 @@ TEST_P(PlsCompressPaths, LinesAtTheRawBoundarySameBytesAsThePlainEncoder)
     EXPECT_EQ(found[0], 40u) << "lines one byte under the raw form";
     EXPECT_EQ(found[1], 40u) << "lines exactly at the raw form";
     EXPECT_EQ(found[2], 40u) << "lines one byte over the raw form";
+}
+
+TEST_P(PlsCompressPaths, LinesAtTheRawBoundaryWithTiesAtTheLeastCountSameBytesAsThePlainEncoder)
+{
+    // Noise whose counts tie at the least count a table value has: fifteen
+    // values above it, four at it (only the smallest of them joins the table)
+    // and the rest below, at widths up to 2000 (counts past 63 included).
+    // Stretches of table values are made by swapping bytes, which keeps every
+    // count. Lines whose table and codes come to one byte under, exactly at
+    // and one byte over the line are kept: a shortcut that decides raw from
+    // the counts, over every value that reaches the least count, is tried
+    // where the ties must not make it err.
+    std::mt19937 rng(4242);
+    size_t found[3] = {};
+    for (int iteration = 0; iteration < 20000 && (found[0] < 20 || found[1] < 20 || found[2] < 20); iteration++) {
+        DWORD n = iteration % 4 == 0 ? 700 + rng() % 1300 : 100 + rng() % 600;
+        BYTE order[256];
+        for (DWORD v = 0; v < 256; v++) {
+            order[v] = (BYTE)v;
+        }
+        std::shuffle(order, order + 256, rng);
+        // order[0..14] above the least count, order[15..18] at it, the other
+        // 237 below it (room for n bytes at least).
+        const DWORD least = iteration % 4 == 0 ? 2 + n / 150 + rng() % 3 : 6 + rng() % 10;
+        Bytes line;
+        for (DWORD i = 0; i < 19; i++) {
+            line.insert(line.end(), i < 15 ? least + 1 + rng() % 3 : least, order[i]);
+        }
+        n = std::max<DWORD>(n, (DWORD)line.size() + 20);
+        DWORD below[256] = {};
+        for (DWORD pass = 0; pass < 2 && line.size() < n; pass++) {
+            for (DWORD i = 19; i < 256 && line.size() < n; i++) {
+                DWORD more = pass == 0 ? 1 + rng() % (least - 1) : least - 1 - below[i];
+                more = std::min<DWORD>(more, n - (DWORD)line.size());
+                line.insert(line.end(), more, order[i]);
+                below[i] += more;
+            }
+        }
+        std::shuffle(line.begin(), line.end(), rng);
+        // Stretches of the smallest tied value (the one that joins the table)
+        // alternating with a value above it: without the tied value in the
+        // table they hold no four table values in a row. Stretches of two
+        // values above it bring the line near the raw size.
+        const BYTE tie = std::min({order[15], order[16], order[17], order[18]});
+        const DWORD tied = 1 + rng() % 2;
+        const DWORD stretches = tied + rng() % 4;
+        for (DWORD s = 0; s < stretches; s++) {
+            const DWORD at = rng() % line.size();
+            const DWORD end = std::min<DWORD>((DWORD)line.size(), at + (s < tied ? 2 * least : 4 + rng() % 125));
+            const BYTE first = s < tied ? tie : order[rng() % 15];
+            const BYTE second = order[rng() % 15];
+            for (DWORD j = at; j < end; j++) {
+                const BYTE want = (j - at) % 2 ? second : first;
+                // A byte of that value from outside the stretch is swapped in.
+                for (DWORD from = 0; from < line.size() && line[j] != want; from++) {
+                    if ((from < at || from >= end) && line[from] == want) {
+                        std::swap(line[j], line[from]);
+                    }
+                }
+            }
+        }
+        size_t size = 0;
+        Bytes plain = PlainEncode(line, &size);
+        long over = (long)size - (long)line.size();
+        if (over < -1 || over > 1 || found[over + 1] >= 20) {
+            continue;
+        }
+        found[over + 1]++;
+        ASSERT_EQ(EncodeExact(line), plain) << "width " << line.size() << ", table and codes " << size;
+    }
+    EXPECT_EQ(found[0], 20u) << "lines one byte under the raw form";
+    EXPECT_EQ(found[1], 20u) << "lines exactly at the raw form";
+    EXPECT_EQ(found[2], 20u) << "lines one byte over the raw form";
 }
 
 TEST_P(PlsCompressPaths, NoisyLinesWithFewRunsSameBytesAsThePlainEncoder)
