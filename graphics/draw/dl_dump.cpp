@@ -62,6 +62,12 @@ void Append(std::string &out, const char *format, ...)
     out += line;
 }
 
+// A 32-bit value as printf's unsigned (DWORD is a long on Windows).
+unsigned U(DWORD v)
+{
+    return static_cast<unsigned>(v);
+}
+
 void AppendFloat(std::string &out, FLOAT f)
 {
     Append(out, " %.9g", static_cast<double>(f));
@@ -69,7 +75,7 @@ void AppendFloat(std::string &out, FLOAT f)
 
 void AppendBlock(std::string &out, const void *data, DWORD length)
 {
-    Append(out, " <%u bytes %08x>", length, data ? Checksum(data, length) : Checksum("", 0));
+    Append(out, " <%u bytes %08x>", U(length), U(data ? Checksum(data, length) : Checksum("", 0)));
 }
 
 void AppendValue(std::string &out, const DlValue &v)
@@ -78,7 +84,7 @@ void AppendValue(std::string &out, const DlValue &v)
     case 'b':
     case 'w':
     case 'd':
-        Append(out, " %u", v.u);
+        Append(out, " %u", U(v.u));
         break;
     case 'h':
         Append(out, " %d", v.i);
@@ -87,7 +93,7 @@ void AppendValue(std::string &out, const DlValue &v)
         AppendFloat(out, v.f);
         break;
     case 'c':
-        Append(out, " #%06x", v.u & 0xFFFFFF);
+        Append(out, " #%06x", U(v.u & 0xFFFFFF));
         break;
     case 'B':
         AppendBlock(out, v.data, v.length);
@@ -103,7 +109,7 @@ void AppendValue(std::string &out, const DlValue &v)
                 Append(out, "%s%.9g", i ? " " : "", static_cast<double>(static_cast<const FLOAT *>(v.data)[i]));
         }
         if (shown < v.length)
-            Append(out, " ... %u values %08x", v.length, Checksum(v.data, v.length * (v.type == 'S' ? 2 : 4)));
+            Append(out, " ... %u values %08x", U(v.length), U(Checksum(v.data, v.length * (v.type == 'S' ? 2 : 4))));
         out += "]";
         break;
     }
@@ -121,7 +127,7 @@ void AppendValue(std::string &out, const DlValue &v)
         if (h->sourceKind == 2)
             Append(out, " colour=%u palette=%d/%u compression=%u bits=%u inline=%u image=%u", h->colourKind,
                    h->paletteEntries, h->paletteBytes, h->compression, h->bitsPerComponent, h->attributesInline,
-                   h->imageBytes);
+                   U(h->imageBytes));
         break;
     }
     case 'J': {

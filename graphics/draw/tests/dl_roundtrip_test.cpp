@@ -5,8 +5,11 @@
 #include "dl_testing.h"
 
 #include "draw/gst.h"
+#include "plt/text.h"
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <random>
 
 namespace {
@@ -298,6 +301,52 @@ TEST_F(DlRoundTrip, RandomScriptsKeepTheEquality)
             return 0;
         }, false);
     }
+}
+
+// The stand-in renders its pages into C:\\sheets.
+class DlRenderedRoundTrip : public DlRoundTrip {
+protected:
+    DlRenderedRoundTrip() { render_ = true; }
+    static std::string Sheet(int n)
+    {
+        char name[64];
+        std::snprintf(name, sizeof name, "C:\\sheets\\sheet%04d.pbm", n);
+        std::string host;
+        plt_MapPath(plt_FromUtf8(name).c_str(), host);
+        std::ifstream in(host, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+};
+
+TEST_F(DlRenderedRoundTrip, ReplayedPageRendersAsTheDirectOne)
+{
+    // A page starts with a zero axis: the page transform comes first.
+    auto script = [](CommandLayer *l) {
+        static const FLOAT axis[6] = {1.0f, 0.0f, 0.0f, 1.0f, 100.0f, 100.0f};
+        return All({gst_SetAxis(l, axis), Shapes(l), Paths(l), Patterns(l), ImageMask(l), Glyphs(l), Images(l)});
+    };
+    // Sheet 1: the commands sent directly.
+    OpenPage();
+    CommandLayer *layer = NewLayer();
+    ASSERT_EQ(script(layer), 0);
+    gst_Destroy(layer);
+    ASSERT_EQ(pdl_ShowPage(channel_), 0);
+    ClosePage();
+    // Sheet 2: the same commands recorded, then replayed.
+    layer = NewLayer();
+    std::string bytes = RecordPage([&] { EXPECT_EQ(script(layer), 0); });
+    gst_Destroy(layer);
+    OpenPage();
+    StorePage(bytes);
+    BYTE buffer[1024];
+    ASSERT_EQ(dl_Play(channel_, sizeof buffer, buffer), 0);
+    ASSERT_EQ(pdl_ShowPage(channel_), 0);
+    ClosePage();
+    std::string direct = Sheet(1), replayed = Sheet(2);
+    ASSERT_GT(direct.size(), 100u);
+    EXPECT_TRUE(direct == replayed) << "the replayed sheet differs from the direct one";
+    // Something was drawn: the sheet is not all white.
+    EXPECT_NE(direct.find_first_not_of('\0', direct.find('\n', 3) + 1), std::string::npos);
 }
 
 }  // namespace

@@ -107,6 +107,9 @@ protected:
         ASSERT_TRUE(plt_SetSetting("krpdl_render", render_ ? "on" : "off"));
         for (const auto &f : faults_)
             ASSERT_TRUE(plt_SetSetting("krpdl_fault", f.c_str()));
+        if (render_) {
+            ASSERT_TRUE(plt_SetSetting("krpdl_sheets", "C:\\sheets"));
+        }
         ASSERT_TRUE(brtest::InstallDriverFile("pdl/krpdl.dll", "krpdl.dll"));
         HANDLE printer = JobHandle();
         dhpdev_ = Enable(nullptr, printer);

@@ -302,4 +302,28 @@ TEST_F(GstLayer, ImageSpoolMakesAMarkedWorkFileAndAnEmptyQueue)
     }
 }
 
+// Every KR_SetLineType fails, and KR_SetLineCap from its second call on.
+class GstFailing : public dltest::LibraryFixture {
+protected:
+    GstFailing() { faults_ = {"KR_SetLineType:1=-1,KR_SetLineCap:2=-1"}; }
+};
+
+TEST_F(GstFailing, FailedCommandLeavesTheCacheAsItWas)
+{
+    CommandLayer *layer = gst_Create(pdev_, 1);
+    ASSERT_NE(layer, nullptr);
+    // A named line type that was not sent is not cached: it is sent again.
+    EXPECT_EQ(gst_SetLineType(layer, 2, 0.0f, 0, nullptr), -1);
+    EXPECT_EQ(layer->cache->lineType, 255);
+    EXPECT_EQ(gst_SetLineType(layer, 2, 0.0f, 0, nullptr), -1);
+    EXPECT_EQ(gst_SetLineCap(layer, 1), 0);
+    EXPECT_EQ(gst_SetLineCap(layer, 2), -1);
+    EXPECT_EQ(layer->cache->lineCap, 1);
+    EXPECT_EQ(gst_SetLineCap(layer, 1), 0);  // still known: nothing sent
+    std::vector<std::string> calls = Calls();
+    EXPECT_EQ(calls, (std::vector<std::string>{"KR_SetLineType 2 0 0 null", "KR_SetLineType 2 0 0 null",
+                                               "KR_SetLineCap 1", "KR_SetLineCap 2"}));
+    gst_Destroy(layer);
+}
+
 }  // namespace
