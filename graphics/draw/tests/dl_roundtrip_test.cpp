@@ -303,6 +303,48 @@ TEST_F(DlRoundTrip, RandomScriptsKeepTheEquality)
     }
 }
 
+// Job and page commands replay outside any open page; the page end replays
+// without its page block, as the format carries none.
+TEST_F(DlRoundTrip, JobAndPageCommandsComeBackWithTheirPageBlocks)
+{
+    pdev_->pageGeometry.outputPaper = JobPaperRecord{9, 2100, 2970, 2016, 2886, 42, 42};
+    ASSERT_EQ(pdl_BuildPageBlocks(pdev_, 1, 1, 2, 210.0f, 297.0f, 2), 0);
+    PdlSession *session = pdl_GetSession(channel_);
+    session->pageSetup.w28 = 0x5A5A;  // recognisable in the call log
+    session->pageMode.one = 1;
+    auto script = [](CommandLayer *l) {
+        return All({gst_StartJob(l, 2, 1, 3, 1, 2), gst_StartPage(l), gst_DrawRectangle(l, 1, 2, 30, 40),
+                    gst_ShowPage(l), gst_EndPage(l), gst_EndJob(l)});
+    };
+    auto normalise = [](std::vector<std::string> calls) {
+        for (std::string &c : calls)
+            if (c.rfind("KR_EndPage", 0) == 0)
+                c = "KR_EndPage";
+        return calls;
+    };
+    Mark();
+    CommandLayer *layer = NewLayer();
+    ASSERT_EQ(script(layer), 0);
+    gst_Destroy(layer);
+    std::vector<std::string> a = Calls();
+    ASSERT_GE(a.size(), 6u);
+    EXPECT_NE(a[0].find("KR_StartJob 2"), std::string::npos) << a[0];
+    bool recognisable = false;
+    for (const std::string &c : a)
+        recognisable |= c.rfind("KR_StartPage", 0) == 0 && c.find("w28=23130") != std::string::npos;
+    EXPECT_TRUE(recognisable) << "the page setup block reaches the library";
+    layer = NewLayer();
+    std::string b = RecordPage([&] { EXPECT_EQ(script(layer), 0); });
+    gst_Destroy(layer);
+    for (WORD capacity : {1024, 5}) {
+        StorePage(b);
+        Mark();
+        std::vector<BYTE> buffer(capacity);
+        EXPECT_EQ(dl_Play(channel_, capacity, buffer.data()), 0) << capacity;
+        EXPECT_EQ(normalise(Calls()), normalise(a)) << capacity;
+    }
+}
+
 // The stand-in renders its pages into C:\\sheets.
 class DlRenderedRoundTrip : public DlRoundTrip {
 protected:
