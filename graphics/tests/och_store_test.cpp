@@ -333,6 +333,29 @@ TEST_F(Store, AStoreThatCannotBeWrittenFailsTheCapture)
     EXPECT_EQ(c->pageInfos.memory, nullptr);
 }
 
+TEST_F(Store, TheStoreStaysBelowTwoGibibytes)
+{
+    // Its offsets are kept in 32-bit fields: what would pass 2 GiB is refused
+    // instead of wrapping them.
+    OutputChannel *c = OpenStore();
+    StorePage(c, 1, {Bytes("first")});
+    ASSERT_EQ(och_BeginStoredPage(c, 2), 0);
+    LARGE_INTEGER to;
+    to.QuadPart = static_cast<LONGLONG>(STORE_MAX_SIZE) - 100;
+    ASSERT_TRUE(SetFilePointerEx(c->store.file, to, nullptr, FILE_BEGIN));
+    ASSERT_TRUE(SetEndOfFile(c->store.file));
+    std::string bytes(3000, 'b');
+    EXPECT_EQ(och_Write(c, 3000, bytes.data()), -1);
+    EXPECT_EQ(och_AppendRecord(c, STORE_TAG_PAGE_SETUP, sizeof(StorePageSetup), bytes.data()), 0)
+        << "64 bytes still fit";
+    EXPECT_EQ(och_AppendRecord(c, STORE_TAG_PAGE_SETUP, sizeof(StorePageSetup), bytes.data()), -1);
+    EXPECT_EQ(och_EndStoredPage(c), 0);
+    EXPECT_EQ(och_BeginStoredPage(c, 3), 0) << "a page may still begin below the limit";
+    EXPECT_EQ(och_EndStoredPage(c), 0);
+    EXPECT_TRUE(SamePieces(ReadPage(c, 1), {Bytes("first")}));
+    EXPECT_EQ(och_CloseStore(c), 0);
+}
+
 TEST_F(Store, RecordsNeedAPageBeingStored)
 {
     OutputChannel *c = OpenStore();
