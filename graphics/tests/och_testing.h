@@ -31,6 +31,7 @@ protected:
     {
         for (OutputChannel *c : channels_)
             och_Destroy(c);
+        EXPECT_EQ(plt_LiveBlocks(PLT_MEM_GLOBAL), before_.global) << "every channel block is freed";
         EXPECT_EQ(plt_PendingMessageBoxAnswers(), 0u) << "every scripted box was shown";
         plt_ClearMessageBoxAnswers();
         DriverFixture::TearDown();
