@@ -55,8 +55,8 @@ TEST_F(Channel, LargeWritesGoToTheSpoolerInMillionBytePieces)
     // Failing the n-th WritePrinter shows how many bytes the earlier pieces held.
     struct Case {
         const char *name;
-        int failCall;         // 0: none fails
-        DWORD shortCall;      // 1-based WritePrinter that writes short, 0: none
+        int failCall;     // 0: none fails
+        DWORD shortCall;  // 1-based WritePrinter that writes short, 0: none
         DWORD shortBytes;
         INT result;
         size_t spooled;
@@ -227,8 +227,8 @@ TEST_F(Channel, DestroyClosesTheCopyFileAndDeletesTheWorkFile)
     Destroy(c);
     EXPECT_FALSE(Exists(work.c_str()));
     // The copy file's handle is gone: it opens without sharing now.
-    HANDLE h = CreateFileW(TEXT("C:\\Windows\\Temp\\copy.vfd"), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
+    HANDLE h = CreateFileW(TEXT("C:\\Windows\\Temp\\copy.vfd"), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                           0, nullptr);
     EXPECT_NE(h, INVALID_HANDLE_VALUE);
     CloseHandle(h);
     std::u16string list = och_GetTempKeyBase() + u"TempFile";

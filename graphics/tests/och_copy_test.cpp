@@ -57,7 +57,9 @@ TEST_F(JobCopy, TheWalkMakesEveryFolderButServersSharesAndDrives)
         const char16_t *path;
         std::vector<std::u16string> made;
     } cases[] = {
-        {"no folder for the server or the share", u"\\\\srv\\share\\a\\b", {u"\\\\srv\\share\\a", u"\\\\srv\\share\\a\\b"}},
+        {"no folder for the server or the share",
+         u"\\\\srv\\share\\a\\b",
+         {u"\\\\srv\\share\\a", u"\\\\srv\\share\\a\\b"}},
         {"a trailing separator makes no extra folder", u"C:\\Jobs\\", {u"C:\\Jobs"}},
         {"the drive's top is not made", u"C:\\Jobs\\2024", {u"C:\\Jobs", u"C:\\Jobs\\2024"}},
         {"the yen sign and slashes separate too", u"C:\u00A5Jobs/Copies\u00A5", {u"C:\\Jobs", u"C:\\Jobs\\Copies"}},
@@ -111,8 +113,8 @@ TEST_F(JobCopy, TheCopyGoesIntoTheShortFormOfTheFolder)
     struct Case {
         const char *name;
         const char16_t *folder;
-        const char16_t *alias;      // the short form of the folder, null: none
-        const char16_t *copy;       // where the copy lands
+        const char16_t *alias;  // the short form of the folder, null: none
+        const char16_t *copy;   // where the copy lands
     } cases[] = {
         {"a folder with a trailing backslash", u"C:\\Jobs\\", u"C:\\JOBS~1", u"C:\\JOBS~1\\DOC1.vfd"},
         {"a short form longer than the long one", u"C:\\J", u"C:\\A Short Form Longer Than The Folder",

@@ -119,14 +119,16 @@ TEST_F(Store, PagesComeBackAsTheyWereStored)
 {
     OutputChannel *c = OpenStore(3, 1);
     // Setup, transform, show page and end page one after another: links 64, 32, 8, 0.
-    std::vector<Piece> first = {Bytes("drawing of page 3"),
-                                Rec(STORE_TAG_PAGE_SETUP, sizeof(StorePageSetup), 's'),
-                                Rec(STORE_TAG_TRANSFORM, STORE_TRANSFORM_SIZE, 't'),
-                                Rec(STORE_TAG_SHOW_PAGE, 0, 0), Rec(STORE_TAG_END_PAGE, 0, 0)};
+    std::vector<Piece> first = {Bytes("drawing of page 3"), Rec(STORE_TAG_PAGE_SETUP, sizeof(StorePageSetup), 's'),
+                                Rec(STORE_TAG_TRANSFORM, STORE_TRANSFORM_SIZE, 't'), Rec(STORE_TAG_SHOW_PAGE, 0, 0),
+                                Rec(STORE_TAG_END_PAGE, 0, 0)};
     // Bytes between the records, a long run that passes the buffer, trailing bytes.
-    std::vector<Piece> second = {Rec(STORE_TAG_PAGE_SETUP, sizeof(StorePageSetup), 'S'), Bytes(std::string(5000, 'd')),
-                                 Rec(STORE_TAG_TRANSFORM, STORE_TRANSFORM_SIZE, 'T'), Bytes("xy"),
-                                 Rec(STORE_TAG_END_PAGE, 0, 0), Bytes("after the end record")};
+    std::vector<Piece> second = {Rec(STORE_TAG_PAGE_SETUP, sizeof(StorePageSetup), 'S'),
+                                 Bytes(std::string(5000, 'd')),
+                                 Rec(STORE_TAG_TRANSFORM, STORE_TRANSFORM_SIZE, 'T'),
+                                 Bytes("xy"),
+                                 Rec(STORE_TAG_END_PAGE, 0, 0),
+                                 Bytes("after the end record")};
     std::vector<Piece> third = {Bytes("a page without records")};
     StorePage(c, 3, first);
     EXPECT_EQ(och_BeginStoredPage(c, 3), -1) << "page 3 is stored";
@@ -208,9 +210,9 @@ TEST_F(Store, DamagedPagesAreRefusedInsideThePage)
     // would find bytes.
     struct Case {
         const char *name;
-        DWORD at;              // offset patched
+        DWORD at;  // offset patched
         std::vector<BYTE> bytes;
-        int step;              // the NextRecord that fails: 1 the transform, 2 the end page
+        int step;  // the NextRecord that fails: 1 the transform, 2 the end page
     } cases[] = {
         {"an unknown tag", 10, {9, 0}, 1},
         {"a payload size not the tag's", 12, {20, 0}, 1},
@@ -224,8 +226,9 @@ TEST_F(Store, DamagedPagesAreRefusedInsideThePage)
     for (const auto &k : cases) {
         SCOPED_TRACE(k.name);
         OutputChannel *c = OpenStore();
-        StorePage(c, 1, {Bytes("0123456789"), Rec(STORE_TAG_TRANSFORM, STORE_TRANSFORM_SIZE, 't'), Bytes("abcdefghij"),
-                         Rec(STORE_TAG_END_PAGE, 0, 0)});
+        StorePage(c, 1,
+                  {Bytes("0123456789"), Rec(STORE_TAG_TRANSFORM, STORE_TRANSFORM_SIZE, 't'), Bytes("abcdefghij"),
+                   Rec(STORE_TAG_END_PAGE, 0, 0)});
         StorePage(c, 2, {Bytes(std::string(200, 'z'))});
         ASSERT_EQ(Entry(c, 0).end, 60);
         Patch(c, k.at, k.bytes.data(), static_cast<DWORD>(k.bytes.size()));

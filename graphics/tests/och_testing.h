@@ -76,8 +76,8 @@ protected:
     // The bytes of a file by its Windows path ("" when it cannot be read).
     static std::string FileBytes(const WCHAR *path)
     {
-        HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                               nullptr);
+        HANDLE h =
+            CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
         if (h == INVALID_HANDLE_VALUE)
             return "";
         std::string bytes;
@@ -88,7 +88,10 @@ protected:
         CloseHandle(h);
         return bytes;
     }
-    static bool Exists(const WCHAR *path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
+    static bool Exists(const WCHAR *path)
+    {
+        return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
+    }
     // The resource module's string.
     std::u16string String(UINT id)
     {

@@ -19,7 +19,10 @@ protected:
         ChannelFixture::TearDown();
     }
     // The list key of the current base.
-    static std::u16string ListKey() { return och_GetTempKeyBase() + u"TempFile"; }
+    static std::u16string ListKey()
+    {
+        return och_GetTempKeyBase() + u"TempFile";
+    }
     static std::u16string EntryOf(std::u16string path)
     {
         for (auto &c : path)
@@ -347,8 +350,9 @@ TEST_F(WorkFiles, TheCleanupDeletesOnlyItsOwnLeftovers)
     // An entry whose key cannot be removed ends the walk with -1.
     ASSERT_EQ(och_RegisterWorkFile(TEXT("C:\\Windows\\Temp\\VTP17.tmp")), 0);
     HKEY child = nullptr;
-    ASSERT_EQ(RegCreateKeyW(HKEY_LOCAL_MACHINE, (EntryOf(u"C:\\Windows\\Temp\\VTP17.tmp") + u"\\inner").c_str(), &child),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyW(HKEY_LOCAL_MACHINE, (EntryOf(u"C:\\Windows\\Temp\\VTP17.tmp") + u"\\inner").c_str(), &child),
+        ERROR_SUCCESS);
     RegCloseKey(child);
     EXPECT_EQ(och_CleanStaleTempFiles(), -1);
     // Without a list there is nothing to walk.

@@ -196,7 +196,8 @@ int WorkFilesCommand(int argc, char **argv)
         // The list is shared with every process that prints: an empty one is no error.
         ListWorkFiles(base);
         if (och_CleanStaleTempFiles() != 0 && ListWorkFiles(base) > 0)
-            return Fail("jobs workfiles: the list cannot be cleaned (writing HKEY_LOCAL_MACHINE needs an administrator)");
+            return Fail(
+                "jobs workfiles: the list cannot be cleaned (writing HKEY_LOCAL_MACHINE needs an administrator)");
         std::printf("after the cleanup:\n");
     }
     ListWorkFiles(base);

@@ -29,7 +29,8 @@ protected:
     void SetUp() override
     {
         RootFixture::SetUp();
-        Result add = brtest::RunBrenna({"printer", "add", "--name", "Office", "--model", BRENNA_MODELS_DIR "/brk2040.ddd"});
+        Result add =
+            brtest::RunBrenna({"printer", "add", "--name", "Office", "--model", BRENNA_MODELS_DIR "/brk2040.ddd"});
         ASSERT_EQ(add.status, 0) << add.out;
     }
     // A RAW job of printer Office holding the bytes; its id.
@@ -75,7 +76,8 @@ TEST_F(JobsCli, JobsAreListedAndSaved)
         {{"jobs", "list", "--printer", "Nobody"}, "brenna: jobs list: no printer 'Nobody'\n"},
         {{"jobs", "save", "99", "-o", file}, "brenna: jobs save: no job 99\n"},
         {{"jobs", "save", "x1", "-o", file}, "brenna: jobs save: 'x1' is not a job id\n"},
-        {{"jobs", "save", std::to_string(id), "-o", RootPath("no/such/folder/f.prn")}, "brenna: jobs save: cannot write "},
+        {{"jobs", "save", std::to_string(id), "-o", RootPath("no/such/folder/f.prn")},
+         "brenna: jobs save: cannot write "},
         {{"jobs", "workfiles"}, "brenna: usage: brenna jobs list"},
         {{"jobs", "workfiles", "--printer", "Nobody"}, "brenna: jobs workfiles: no printer 'Nobody'\n"},
         {{"jobs", "drop"}, "brenna: jobs: unknown subcommand 'drop'\n"},

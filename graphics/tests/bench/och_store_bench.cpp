@@ -84,8 +84,7 @@ bool StorePages(OutputChannel *c)
     StorePageSetup setup{};
     for (int p = 0; p < kPages; p++) {
         WORD page = static_cast<WORD>(c->firstPage + c->pageCount);
-        if (och_BeginStoredPage(c, page) != 0 ||
-            och_AppendRecord(c, STORE_TAG_PAGE_SETUP, sizeof setup, &setup) != 0)
+        if (och_BeginStoredPage(c, page) != 0 || och_AppendRecord(c, STORE_TAG_PAGE_SETUP, sizeof setup, &setup) != 0)
             return false;
         for (DWORD done = 0; done < kPageBytes; done += kPiece)
             if (och_Write(c, kPiece, Piece().data()) != static_cast<INT>(kPiece))

@@ -60,8 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     if (fileBytes > 0)
-        Check(och_WriteWorkFile(&channel->store, file, static_cast<DWORD>(fileBytes)) ==
-              static_cast<INT>(fileBytes));
+        Check(och_WriteWorkFile(&channel->store, file, static_cast<DWORD>(fileBytes)) == static_cast<INT>(fileBytes));
     for (WORD i = 0; i < pages; i++) {
         while (channel->pageIndex.capacity <= i)
             Check(och_ArrayGrow(&channel->pageIndex) == 0);
