@@ -2,6 +2,7 @@
 // DrvEndDoc, with the device flags they keep around the sequencer.
 #include "gdv_body.h"
 #include "job/job.h"
+#include "pdl.h"
 
 #include "draw/drw.h"
 
