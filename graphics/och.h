@@ -185,13 +185,13 @@ static_assert(sizeof(PageIndexEntry) == 12);
 #define STORE_READING 1
 #define STORE_WRITING 2
 typedef struct StoreCursor {
-    SHORT state;          // STORE_IDLE, STORE_READING, STORE_WRITING
-    DWORD firstRecord;    // 0xFFFFFFFF none
-    DWORD lastRecord;     // the last record header written, 0xFFFFFFFF none
-    INT nextRecord;       // the next record header to read (the end when none)
-    DWORD end;            // writing: where the next record goes; reading: the page's end
-    DWORD readPosition;   // reading: the next byte handed out
-    DWORD stretchStart;   // reading: where the current run of display-list bytes began
+    SHORT state;         // STORE_IDLE, STORE_READING, STORE_WRITING
+    DWORD firstRecord;   // 0xFFFFFFFF none
+    DWORD lastRecord;    // the last record header written, 0xFFFFFFFF none
+    INT nextRecord;      // the next record header to read (the end when none)
+    DWORD end;           // writing: where the next record goes; reading: the page's end
+    DWORD readPosition;  // reading: the next byte handed out
+    DWORD stretchStart;  // reading: where the current run of display-list bytes began
 } StoreCursor;
 
 // The store's work file stays below this size, so that every offset fits the
@@ -215,8 +215,8 @@ typedef struct OutputChannel {
     DWORD copyMessage;      // string of the job-copy write failure (0, or OCH_COPY_MESSAGE)
     RecordArray pageIndex;  // PageIndexEntry a stored page
     StoreCursor cursor;
-    PdlSession *session;    // the library session, or null
-    INT liveBlocks;         // blocks the session allocated and has not freed
+    PdlSession *session;  // the library session, or null
+    INT liveBlocks;       // blocks the session allocated and has not freed
 } OutputChannel;
 
 // A new closed channel (caller owns; och_Destroy frees it), or null.
@@ -255,8 +255,7 @@ INT och_Flush(OutputChannel *channel);
 BOOL och_WritePrinterChunked(HANDLE printer, const void *bytes, DWORD length, DWORD *written);
 // A new RAW job (document and page started) on the printer of the handle;
 // null when the printer cannot be opened or a start fails (it is closed again).
-HANDLE och_OpenRawPrinterJob(HANDLE printer, const WCHAR *outputName, const WCHAR *documentName,
-                             ULONGLONG value);
+HANDLE och_OpenRawPrinterJob(HANDLE printer, const WCHAR *outputName, const WCHAR *documentName, ULONGLONG value);
 
 // ---- job copy ----
 
@@ -284,6 +283,11 @@ INT och_SaveJobCopy(Pdev *pdev);
 // server and share and a drive's top are not made). 0, -1 (go on without the
 // copy) or -2 (cancel).
 INT och_CreateFolderPath(HMODULE messageModule, const WCHAR *path);
+// One folder maker of the walk: 0 made, else the answer to pass on.
+typedef INT (*OchFolderMaker)(HMODULE messageModule, const WCHAR *folder);
+// The walk of och_CreateFolderPath with another folder maker; the folders
+// are handed over with backslashes.
+INT och_WalkFolderPath(HMODULE messageModule, const WCHAR *path, OchFolderMaker make);
 // Makes one folder; an existing one is fine. Else the warning box: OK -1,
 // any other answer -2.
 INT och_CreateFolder(HMODULE messageModule, const WCHAR *path);
@@ -313,8 +317,9 @@ INT och_ReadStoreBytes(OutputChannel *channel, WORD maximum, void *buffer);
 // passes the start of the current run of display-list bytes.
 INT och_UnreadStoreBytes(OutputChannel *channel, DWORD count);
 // The record header at the read position: 0, 3 at the page end (the cursor
-// goes idle), -1 on error (a record whose link is shorter than its header and
-// payload or leads past the page end is refused).
+// goes idle), -1 on error. Refused: an unknown tag, a length that is not the
+// tag's payload size, a payload past the page end, a link shorter than the
+// header and payload or leading past the page end.
 INT och_NextRecord(OutputChannel *channel, StoreRecordHeader *header);
 // length bytes of the current record's payload; -1 when they pass the next
 // record or the page end.

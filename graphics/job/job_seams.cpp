@@ -1,6 +1,8 @@
-// The seams of the sequencer, the library session and the work-file base
-// (see job.h): the job state bits, a record of the calls, injected failures.
+// The seams of the sequencer and the library session (see job.h): the job
+// state bits, a record of the calls, injected failures; the document's output
+// channel is made, opened, closed and destroyed by the channel steps.
 #include "job.h"
+#include "och.h"
 
 #include "sto.h"
 #include "trc.h"
@@ -14,7 +16,6 @@ namespace {
 std::mutex g_lock;
 std::vector<std::string> g_calls;
 std::map<std::string, int> g_failIn;
-std::basic_string<WCHAR> g_tempKeyBase;
 
 // Records a call and answers whether it must fail.
 bool Fails(const char *name)
@@ -55,7 +56,9 @@ INT job_PrepareDoc(Pdev *pdev, HANDLE printer)
     // A fax model's list comes again with the resend of this document.
     if (pdev->faxModel)
         fax_FreeRecipientList(pdev);
-    return Fails("job_PrepareDoc") ? -1 : 0;
+    if (Fails("job_PrepareDoc"))
+        return -1;
+    return job_CreateChannel(pdev);
 }
 
 INT job_Start(Pdev *pdev, const WCHAR *document, const WCHAR *output)
@@ -69,6 +72,8 @@ INT job_Start(Pdev *pdev, const WCHAR *document, const WCHAR *output)
     for (; document && document[i] && i < 260; i++)
         pdev->jobOptions.documentName[i] = document[i];
     pdev->jobOptions.documentName[i] = 0;
+    if (job_OpenChannel(pdev) != 0)
+        return -1;
     pdev->jobState.state |= JOB_OPEN;
     return 0;
 }
@@ -87,11 +92,12 @@ INT job_End(Pdev *pdev)
         return -1;
     DWORD state = pdev->jobState.state;
     pdev->jobState.state &= ~(JOB_OPEN | JOB_PAGE_BEGUN | JOB_SIDE_ACTIVE);
+    INT closed = och_HasPrinter(pdev->channel) ? job_CloseJobChannel(pdev, 1) : 0;
     if ((state & JOB_ABORTED) || !(state & JOB_OPEN))
         return -1;
     // The settings the application escapes overrode get their values back.
     job_RestoreAppEscapeOverrides(pdev);
-    return 0;
+    return closed != 0 ? -1 : 0;
 }
 
 INT job_Abort(Pdev *pdev)
@@ -100,6 +106,8 @@ INT job_Abort(Pdev *pdev)
         return -1;
     DWORD state = pdev->jobState.state;
     pdev->jobState.state = (state & ~(JOB_OPEN | JOB_PAGE_BEGUN | JOB_SIDE_ACTIVE | JOB_PAGE_OPEN)) | JOB_ABORTED;
+    if (och_HasPrinter(pdev->channel))
+        job_CloseJobChannel(pdev, 0);
     return (state & JOB_ABORTED) || !(state & JOB_OPEN) ? -1 : 0;
 }
 
@@ -111,8 +119,7 @@ INT job_Release(Pdev *pdev)
     // The job's objects that exist so far: the fax recipient list.
     fax_FreeRecipientList(pdev);
     pdev->jobState.state = 0;
-    pdev->jobState.capture = 0;
-    pdev->channel = nullptr;
+    job_DestroyChannel(pdev);
     return 0;
 }
 
@@ -240,21 +247,6 @@ INT pdl_OpenSession(Pdev *pdev)
 INT pdl_CloseSession(Pdev *pdev)
 {
     return Fails("pdl_CloseSession") || !pdev ? -1 : 0;
-}
-
-INT och_SetTempKeyBase(const WCHAR *base)
-{
-    if (Fails("och_SetTempKeyBase"))
-        return -1;
-    std::lock_guard<std::mutex> hold(g_lock);
-    g_tempKeyBase = base ? base : TEXT("");
-    return 0;
-}
-
-std::basic_string<WCHAR> och_GetTempKeyBase()
-{
-    std::lock_guard<std::mutex> hold(g_lock);
-    return g_tempKeyBase;
 }
 
 std::vector<std::string> job_SeamCalls()

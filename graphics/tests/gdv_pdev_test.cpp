@@ -248,7 +248,7 @@ TEST_F(Record, TheWorkFileBaseAndTheModelAreSetUnderTheLock)
     DHPDEV pdev = Enable(nullptr, printer_);
     ASSERT_NE(pdev, nullptr);
     auto calls = job_SeamCalls();
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "och_SetTempKeyBase"), calls.end());
+    EXPECT_EQ(och_GetTempKeyBase(), std::u16string(u"SOFTWARE\\Brenna\\BR-K2040\\"));
     EXPECT_NE(std::find(calls.begin(), calls.end(), "job_InitAppEscapeState"), calls.end());
     EXPECT_EQ(P(pdev)->faxModel, 0u);
     EXPECT_EQ(P(pdev)->copyCount, static_cast<DWORD>(P(pdev)->settings.devmode.dm.dmCopies));
@@ -259,6 +259,7 @@ TEST_F(Record, TheWorkFileBaseAndTheModelAreSetUnderTheLock)
     pdev = Enable(nullptr, fax, kFax);
     ASSERT_NE(pdev, nullptr);
     EXPECT_EQ(P(pdev)->faxModel, 1u);
+    EXPECT_EQ(och_GetTempKeyBase(), std::u16string(u"SOFTWARE\\Brenna\\BR-F300\\")) << "each record sets its model's base";
     DrvDisablePDEV(pdev);
 }
 

@@ -201,7 +201,8 @@ BOOL WINAPI FindClose(HANDLE findFile);
 // the spooler's account), or the Windows path in the system setting "temp_path".
 DWORD WINAPI GetTempPathW(DWORD bufferLength, LPWSTR buffer);
 // "<path>\<up to 3 prefix characters><unique in hex>.tmp"; unique 0 makes a new
-// number and creates the file. The buffer holds MAX_PATH characters.
+// number and creates the file through CreateFileW (its fault rules apply). The
+// buffer holds MAX_PATH characters.
 UINT WINAPI GetTempFileNameW(LPCWSTR pathName, LPCWSTR prefixString, UINT unique, LPWSTR tempFileName);
 UINT WINAPI GetWindowsDirectoryW(LPWSTR buffer, UINT size);
 UINT WINAPI GetSystemDirectoryW(LPWSTR buffer, UINT size);
@@ -210,6 +211,10 @@ UINT WINAPI GetSystemWindowsDirectoryW(LPWSTR buffer, UINT size);
 DWORD WINAPI GetCurrentDirectoryW(DWORD bufferLength, LPWSTR buffer);
 BOOL WINAPI SetCurrentDirectoryW(LPCWSTR pathName);
 DWORD WINAPI GetFullPathNameW(LPCWSTR fileName, DWORD bufferLength, LPWSTR buffer, LPWSTR *filePart);
+// The short form of an existing path (see plt_SetShortPathAlias): its length
+// without the NUL, or, when the buffer is too small, the characters needed
+// with the NUL; 0 with the last error for a path that does not exist.
+DWORD WINAPI GetShortPathNameW(LPCWSTR longPath, LPWSTR shortPath, DWORD bufferLength);
 
 // File mappings; a name is accepted but named sections are not shared.
 HANDLE WINAPI CreateFileMappingW(HANDLE file, LPSECURITY_ATTRIBUTES attributes, DWORD protect,

@@ -115,6 +115,72 @@ DWORD WINAPI GetFullPathNameW(LPCWSTR fileName, DWORD bufferLength, LPWSTR buffe
     return n;
 }
 
+bool plt_SetShortPathAlias(const WCHAR *folder, const WCHAR *shortForm)
+{
+    std::u16string full;
+    if (!folder || plt_FullWindowsPath(folder, full) != ERROR_SUCCESS)
+        return false;
+    while (full.size() > 1 && full.back() == '\\')
+        full.pop_back();
+    std::u16string upper = plt_Upcase(full);
+    PltProcessLock lock;
+    PltProcessBlock *block = plt_ProcessBlock();
+    PltShortAlias *slot = nullptr;
+    for (auto &alias : block->shortAliases) {
+        if (alias.folder[0] && plt_Upcase(alias.folder) == upper) {
+            slot = &alias;
+            break;
+        }
+        if (!alias.folder[0] && !slot)
+            slot = &alias;
+    }
+    if (!shortForm || !shortForm[0]) {
+        if (slot && slot->folder[0])
+            *slot = PltShortAlias{};
+        return true;
+    }
+    std::u16string form(shortForm);
+    if (!slot || form.size() >= MAX_PATH || full.size() >= MAX_PATH)
+        return false;
+    *slot = PltShortAlias{};
+    for (size_t i = 0; i < full.size(); ++i)
+        slot->folder[i] = full[i];
+    for (size_t i = 0; i < form.size(); ++i)
+        slot->shortForm[i] = form[i];
+    return true;
+}
+
+DWORD WINAPI GetShortPathNameW(LPCWSTR longPath, LPWSTR shortPath, DWORD bufferLength)
+{
+    if (!longPath) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    // Only an existing file or folder has a short form.
+    if (GetFileAttributesW(longPath) == INVALID_FILE_ATTRIBUTES)
+        return 0;
+    std::u16string result(longPath), full;
+    bool trailing = false;
+    if (plt_FullWindowsPath(longPath, full, &trailing) == ERROR_SUCCESS) {
+        std::u16string upper = plt_Upcase(full);
+        PltProcessLock lock;
+        for (const auto &alias : plt_ProcessBlock()->shortAliases) {
+            if (!alias.folder[0])
+                continue;
+            std::u16string folder = plt_Upcase(alias.folder);
+            if (upper.compare(0, folder.size(), folder) != 0 ||
+                (upper.size() > folder.size() && upper[folder.size()] != '\\'))
+                continue;
+            result = std::u16string(alias.shortForm) + full.substr(folder.size());
+            if (trailing && result.back() != '\\')
+                result.push_back('\\');
+            break;
+        }
+    }
+    SetLastError(ERROR_SUCCESS);
+    return plt_CopyOut(result, shortPath, bufferLength);
+}
+
 UINT WINAPI GetTempFileNameW(LPCWSTR pathName, LPCWSTR prefixString, UINT unique, LPWSTR tempFileName)
 {
     if (!pathName || !tempFileName) {
@@ -169,7 +235,9 @@ UINT WINAPI GetTempFileNameW(LPCWSTR pathName, LPCWSTR prefixString, UINT unique
     for (UINT tries = 0; tries < 0xffff; ++tries) {
         UINT n = ((start - 1 + tries) % 0xffff) + 1;
         std::u16string name = base + Hex(n) + TEXT(".tmp");
-        HANDLE h = plt_OpenFile(name.c_str(), GENERIC_WRITE, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
+        // Made through CreateFileW, so that its fault rules reach the temporary file too.
+        HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h != INVALID_HANDLE_VALUE) {
             CloseHandle(h);
             {

@@ -15,6 +15,7 @@ enum {
     PLT_MAX_FAULTS = 16,
     PLT_HOST_PATH = 1024,
     PLT_MAX_SHARED_FILES = 1024,
+    PLT_MAX_SHORT_ALIASES = 16,
 };
 
 enum PltModuleKind {
@@ -57,6 +58,12 @@ struct PltFaultRule {
     DWORD shortBytes;
 };
 
+// A folder's short form, as GetShortPathNameW gives it for the paths inside it.
+struct PltShortAlias {
+    WCHAR folder[MAX_PATH];     // normalised full path, no trailing separator; empty = unused slot
+    WCHAR shortForm[MAX_PATH];  // what replaces it
+};
+
 // Open files of the process by host file, for share-mode checks: how many
 // opens hold each kind of access and how many refuse to share it.
 struct PltShareEntry {
@@ -78,6 +85,7 @@ struct PltProcessBlock {
     PltFaultRule faults[PLT_MAX_FAULTS];
     unsigned tempCounter;
     PltShareEntry shares[PLT_MAX_SHARED_FILES];
+    PltShortAlias shortAliases[PLT_MAX_SHORT_ALIASES];
     // The system root folder (no trailing slash, "" for none): taken from
     // BRENNA_ROOT when the block is made, set by plt_InitRoot; under rootLock.
     pthread_mutex_t rootLock;

@@ -288,4 +288,6 @@ void plt_ResetFileState()
         rule = PltFaultRule{};
     ResetCurrentDirectory(block);
     block->tempCounter = 0;
+    for (auto &alias : block->shortAliases)
+        alias = PltShortAlias{};
 }

@@ -2,6 +2,7 @@
 #include "plt/files.h"
 #include "plt/root.h"
 #include "root_fixture.h"
+#include "utf16.h"
 
 #include <windows.h>
 
@@ -114,14 +115,72 @@ TEST_F(FileFault, ReadsFailAndResetClearsEverything)
     CloseHandle(h);
 }
 
-TEST_F(FileFault, TempNamesAreNotCountedAsOpens)
+TEST_F(FileFault, TempNamesAreMadeThroughTheCreateRules)
 {
-    // The layer's own open inside GetTempFileNameW is not one of the system's opens.
-    plt_FailCreateFile(TEXT("VTP"), 1);
-    WCHAR name[MAX_PATH];
-    EXPECT_NE(GetTempFileNameW(TEXT("C:\\Windows\\Temp"), TEXT("VTP"), 0, name), 0u);
-    EXPECT_EQ(plt_PendingFileFaults(), 1);
-    EXPECT_EQ(CreateFileW(name, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+    // GetTempFileNameW creates its file as CreateFileW does: a rule for the
+    // prefix fails it with the rule's error and leaves no file behind.
+    plt_FailCreateFile(TEXT("VTP"), 1, ERROR_DISK_FULL);
+    WCHAR name[MAX_PATH] = {};
+    SetLastError(0xdeadbeef);
+    EXPECT_EQ(GetTempFileNameW(TEXT("C:\\Windows\\Temp"), TEXT("VTP"), 0, name), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+    EXPECT_EQ(plt_PendingFileFaults(), 0);
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW(TEXT("C:\\Windows\\Temp\\VTP*.tmp"), &found);
+    EXPECT_EQ(find, INVALID_HANDLE_VALUE);
+    if (find != INVALID_HANDLE_VALUE)
+        FindClose(find);
+    // The rule used up, the next name is made and its file exists.
+    ASSERT_NE(GetTempFileNameW(TEXT("C:\\Windows\\Temp"), TEXT("VTP"), 0, name), 0u);
+    HANDLE h = CreateFileW(name, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(h, INVALID_HANDLE_VALUE);
+    CloseHandle(h);
+}
+
+TEST_F(FileFault, ShortNamesComeFromTheAliasesOfTheirFolder)
+{
+    ASSERT_TRUE(CreateDirectoryW(TEXT("C:\\Print Jobs"), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(TEXT("C:\\Print Jobs\\Second Level"), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(TEXT("C:\\Other"), nullptr));
+    ASSERT_TRUE(plt_SetShortPathAlias(TEXT("c:\\print jobs\\"), TEXT("C:\\PRINTJ~1")));
+    struct Case {
+        const char16_t *path;
+        const char16_t *expected;  // null: no short form (the path does not exist)
+    } cases[] = {
+        {u"C:\\Print Jobs", u"C:\\PRINTJ~1"},
+        {u"C:\\Print Jobs\\", u"C:\\PRINTJ~1\\"},
+        {u"c:\\PRINT JOBS\\Second Level", u"C:\\PRINTJ~1\\Second Level"},
+        {u"C:\\Other\\", u"C:\\Other\\"},  // no alias: the path as given
+        {u"C:\\Print Jobs2", nullptr},
+        {u"C:\\Missing\\", nullptr},
+    };
+    for (const auto &c : cases) {
+        WCHAR out[MAX_PATH] = {};
+        SetLastError(0xdeadbeef);
+        DWORD n = GetShortPathNameW(c.path, out, MAX_PATH);
+        if (!c.expected) {
+            EXPECT_EQ(n, 0u) << brtest::U8(c.path);
+            EXPECT_NE(GetLastError(), 0xdeadbeefu);
+            continue;
+        }
+        std::u16string want(c.expected);
+        EXPECT_EQ(n, want.size()) << brtest::U8(c.path);
+        EXPECT_EQ(std::u16string(out), want);
+        // A buffer one short answers the size needed with the NUL and stays as it was.
+        WCHAR small[MAX_PATH];
+        small[0] = 'x';
+        EXPECT_EQ(GetShortPathNameW(c.path, small, static_cast<DWORD>(want.size())), want.size() + 1);
+        EXPECT_EQ(small[0], 'x');
+        EXPECT_EQ(GetShortPathNameW(c.path, nullptr, 0), want.size() + 1);
+    }
+    // Removing the alias gives the path itself again; a reset removes every alias.
+    ASSERT_TRUE(plt_SetShortPathAlias(TEXT("C:\\Print Jobs"), nullptr));
+    WCHAR out[MAX_PATH] = {};
+    EXPECT_EQ(GetShortPathNameW(TEXT("C:\\Print Jobs"), out, MAX_PATH), 13u);
+    ASSERT_TRUE(plt_SetShortPathAlias(TEXT("C:\\Other"), TEXT("C:\\OTH")));
+    plt_ResetForTest();
+    EXPECT_EQ(GetShortPathNameW(TEXT("C:\\Other"), out, MAX_PATH), 8u);
+    EXPECT_EQ(std::u16string(out), u"C:\\Other");
 }
 
 } // namespace

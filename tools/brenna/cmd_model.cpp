@@ -4,6 +4,11 @@
 
 #include "mdc.h"
 
+#include "ddd_session.h"
+#include "plt/text.h"
+
+#include <windows.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -109,6 +114,30 @@ int Dump(int argc, char **argv)
     return 0;
 }
 
+// The machine and per-user registry bases (header fields 30 and 33) are
+// followed directly by key names: one without its trailing backslash runs
+// into them ("...BR-K2040Stamps"). A warning each; the check still passes.
+void WarnRegistryBases(const std::string &file)
+{
+    MdcModelFiles files;
+    std::string reason;
+    if (mdc_OpenHostModel(file, files, reason) != 0)
+        return;
+    const char *const kWhich[] = {"machine", "per-user"};
+    for (WORD which = 0; which < 2; ++which) {
+        WCHAR *text = nullptr;
+        if (ddd_GetRegistryBasePath(&files.main, which, &text) == DDD_OK && text && text[0]) {
+            std::u16string base(text);
+            if (base.back() != u'\\')
+                std::fprintf(stderr, "model check: warning: %s: the %s registry base \"%s\" does not end with a backslash\n",
+                             file.c_str(), kWhich[which], plt_ToUtf8(base).c_str());
+        }
+        if (text)
+            GlobalFree(text);
+    }
+    mdc_CloseHostModel(files);
+}
+
 // check FILE: 0 when every record reads, else 1 with the first fault.
 int Check(int argc, char **argv)
 {
@@ -124,6 +153,7 @@ int Check(int argc, char **argv)
         return 1;
     }
     std::printf("%s: %u records, no fault\n", argv[0], records);
+    WarnRegistryBases(argv[0]);
     return 0;
 }
 

@@ -29,6 +29,14 @@ void plt_FailReadFile(const WCHAR *pathText, int nth, DWORD error = ERROR_READ_F
 // Number of injected failures not yet used up.
 int plt_PendingFileFaults();
 
+// Short names. GetShortPathNameW answers a path as given unless it is the
+// folder of an alias or lies inside it (compared without case on the full
+// path): then that leading part is replaced by the alias's short form. An
+// empty or null short form removes the folder's alias. Process-wide;
+// plt_ResetFileState removes them all. False when the folder is not a valid
+// path or the table of 16 aliases is full.
+bool plt_SetShortPathAlias(const WCHAR *folder, const WCHAR *shortForm);
+
 // Modules.
 
 // Bytes of a module: a module loaded as a data file, or the file of a loaded

@@ -6,6 +6,16 @@
 
 # Message shown when a colour profile cannot be used (%1s: its path).
 string 1 "The colour profile %1s cannot be used for printing."
+# The graphics module's file boxes. The job-copy folder cannot be made: OK
+# prints without the copy, Cancel cancels the print.
+string 2 "The folder for the saved job copy cannot be created.\n\nPress OK to print without saving a copy, or Cancel to cancel printing."
+# The saved job copy cannot be written (OK retries, Cancel gives up the copy).
+string 4 "The saved job copy cannot be written. Check the free space of its drive.\n\nPress OK to try again, or Cancel to stop saving."
+# A work file of the print job cannot be written (%c: its drive letter; the
+# only placeholder this text takes).
+string 5 "The print job's work file cannot be written.\nCheck that drive %c has enough free space.\n\nPress OK to try again, or Cancel to cancel printing."
+# Caption of these boxes (at most 31 characters).
+string 6 "Printer Driver"
 # Label of user-defined papers; the paper's number follows it.
 string 16 "Custom"
 # Language of the texts (a right-to-left language is "1037" or "1025").
