@@ -94,7 +94,8 @@ protected:
         printer_ = Printer(u"pdl test");
         std::u16string doc = u"session", raw = u"RAW";
         DOC_INFO_1W info{doc.data(), nullptr, raw.data()};
-        ASSERT_NE(StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&info)), 0u);
+        jobId_ = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&info));
+        ASSERT_NE(jobId_, 0u);
         jobStarted_ = true;
         pdev_ = Enable(nullptr, printer_, u"pdl test");
         ASSERT_NE(pdev_, nullptr) << GetLastError();
@@ -170,6 +171,7 @@ protected:
     }
 
     HANDLE printer_ = nullptr;
+    DWORD jobId_ = 0;
     bool jobStarted_ = false;
     DHPDEV pdev_ = nullptr;
     OutputChannel channel_{};
@@ -626,6 +628,52 @@ TEST_F(Session, AnImageOfTwoPartsGetsBothPointers)
     h.maskBytes = -4;
     EXPECT_EQ(pdl_BeginImage(&channel_, &h), -1) << "a negative mask length";
     EXPECT_EQ(pdl_AddImageData(&channel_, bytes.data(), 1), -1) << "no image is pending";
+}
+
+TEST_F(Session, BufferedDriverBytesGoOutBeforeTheLibrarys)
+{
+    Open();
+    ASSERT_EQ(pdl_OpenSession(P(pdev_)), 0);
+    ASSERT_EQ(pdl_StartJob(&channel_, 2, 0, 0), 0);
+    ASSERT_EQ(och_Write(&channel_, 6, "DRIVER"), 6);
+    ASSERT_GT(channel_.buffered, 0u) << "held in the channel's buffer";
+    struct {
+        JobBlockHead head;
+        char text[4];
+    } header{{12, 4}, {'@', 'P', 'J', 'L'}};
+    ASSERT_EQ(pdl_SendJobBlock(&channel_, &header.head, 0, 1), 0);
+    EXPECT_EQ(channel_.buffered, 0u);
+    ASSERT_EQ(pdl_EndJob(&channel_), 0);
+    Release();
+    PltSpoolJob job;
+    std::string bytes;
+    ASSERT_TRUE(plt_ReadSpoolJob(jobId_, job, &bytes));
+    size_t driver = bytes.find("DRIVER"), library = bytes.find("@PJL");
+    ASSERT_NE(driver, std::string::npos);
+    ASSERT_NE(library, std::string::npos);
+    EXPECT_LT(driver, library);
+}
+
+TEST_F(Session, ALibraryPathTooLongForTheBlockFailsTheOpen)
+{
+    // The driver directory and the name pass the 259 bytes of the block's text.
+    Open(std::string(240, 'k') + ".dll", "");
+    EXPECT_EQ(pdl_OpenSession(P(pdev_)), -1);
+    ASSERT_NE(S(), nullptr);
+    ASSERT_NE(S()->spool, nullptr);
+    EXPECT_EQ(S()->spool->path[0], 0) << "no part of the text is kept";
+    EXPECT_EQ(S()->functions, nullptr);
+    EXPECT_EQ(pdl_CloseSession(&channel_), 0);
+    EXPECT_EQ(channel_.liveBlocks, 0);
+}
+
+TEST_F(Session, AModelWithoutALibraryNameFailsTheOpen)
+{
+    Open("", "");
+    EXPECT_EQ(pdl_OpenSession(P(pdev_)), -1);
+    ASSERT_NE(S(), nullptr);
+    EXPECT_EQ(S()->functions, nullptr);
+    EXPECT_EQ(Count("KR_Initialize"), 0u);
 }
 
 } // namespace
