@@ -36,14 +36,20 @@ typedef struct PaperFrame {
 static_assert(offsetof(PaperFrame, left) == 64);
 static_assert(offsetof(PaperFrame, modelPaper) == 96);
 
-// The 10-byte per-paper margin trailer that may follow the driver's DEVMODE.
+// The 10-byte per-paper margin trailer that may follow the driver's DEVMODE
+// and that comes with the page margins escape, as the user-interface module
+// writes it: paper id (256 = none), then left, right, top and bottom.
 #pragma pack(push, 1)
 typedef struct MarginTrailer {
     WORD paperId;
-    WORD left, top, right, bottom;  // 0.1 mm
+    WORD left, right, top, bottom;  // 0.1 mm
 } MarginTrailer;
 #pragma pack(pop)
 static_assert(sizeof(MarginTrailer) == 10);
+static_assert(offsetof(MarginTrailer, left) == 2);
+static_assert(offsetof(MarginTrailer, right) == 4);
+static_assert(offsetof(MarginTrailer, top) == 6);
+static_assert(offsetof(MarginTrailer, bottom) == 8);
 #define MARGIN_TRAILER_EXTRA (DRIVER_DEVMODE_EXTRA + sizeof(MarginTrailer))  // 1338
 
 struct OutputChannel;
@@ -126,6 +132,9 @@ INT gdv_FormToTenths(INT value);
 // Resolves the page paper, the output paper and the landscape turn of the
 // record's DEVMODE; FALSE on a lookup error, a missing form or paper, or no memory.
 BOOL gdv_ResolvePaper(Pdev *pdev);
+// Fills the output paper again from the model's default paper (as the paper
+// region decides it); FALSE when that paper cannot be had.
+BOOL gdv_FillOutputFromDefault(Pdev *pdev);
 // Turns a portrait frame for landscape.
 void gdv_TurnLandscape(PaperFrame *frame);
 // Fills a frame from a model paper (name, size, margins; none with setting 383).

@@ -9,6 +9,9 @@
 
 #include "ddd_session.h"
 #include "dmv.h"
+#include "draw/drw.h"
+#include "utl.h"
+#include "utl_graphics.h"
 #include "job/job.h"
 
 #include <cstring>
@@ -128,15 +131,17 @@ ULONG SetDeviceConfig(const EscapeCall &c)
     return 1;
 }
 
-// The trailer on the wire: paper id, then the left, right, top and bottom margins.
+// The margins trailer: the four margins, then the paper id, into the page geometry.
 ULONG SetPageMargins(const EscapeCall &c)
 {
+    MarginTrailer t;
+    std::memcpy(&t, c.in, sizeof t);
     PageGeometry &g = c.pdev->pageGeometry;
-    g.receivedLeft = static_cast<SHORT>(ReadWord(c.in + 2));
-    g.receivedRight = static_cast<SHORT>(ReadWord(c.in + 4));
-    g.receivedTop = static_cast<SHORT>(ReadWord(c.in + 6));
-    g.receivedBottom = static_cast<SHORT>(ReadWord(c.in + 8));
-    g.receivedPaperId = ReadWord(c.in);
+    g.receivedLeft = static_cast<SHORT>(t.left);
+    g.receivedRight = static_cast<SHORT>(t.right);
+    g.receivedTop = static_cast<SHORT>(t.top);
+    g.receivedBottom = static_cast<SHORT>(t.bottom);
+    g.receivedPaperId = t.paperId;
     return 1;
 }
 
@@ -481,11 +486,54 @@ ULONG GetOverlayInfo(const EscapeCall &c)
     return 1;
 }
 
-// Codes whose work belongs to the job sequencer, placement and fax list; they
-// are checked for size and refused until that work is wired in.
-ULONG NotYetServed(const EscapeCall &)
+// Places the next overlay instance at (x, y), device pixels of the page: a
+// page is opened when none is, the queued images go out, the overlay's
+// transform becomes the device axis and the clip is reset. Without the
+// 8-byte point nothing is done.
+ULONG PlaceOverlay(const EscapeCall &c)
 {
-    return kRefused;
+    if (!c.in || c.inSize < 2 * sizeof(DWORD))
+        return 1;
+    INT x = static_cast<INT>(ReadDword(c.in));
+    INT y = static_cast<INT>(ReadDword(c.in + 4));
+    Pdev *pdev = c.pdev;
+    if (!(pdev->jobState.state & JOB_PAGE_OPEN) && job_BeginPage(pdev) != 0)
+        return kRefused;
+    drw_FlushImageQueue(pdev, 1);  // its outcome is not examined
+    PageTransform t{};
+    if (job_OverlayTransform(pdev, &t, x, y, job_OverlayLandscape(pdev)) != 0)
+        return kRefused;
+    const FLOAT axis[6] = {t.m11, t.m12, t.m21, t.m22, t.dx, t.dy};
+    if (gst_SetAxis(pdev->commandLayer, axis) != 0 || gst_InitClip(pdev->commandLayer) != 0)
+        return kRefused;
+    return 1;
+}
+
+// Replaces the held fax recipient list on a fax model; other models ignore it.
+ULONG SetFaxList(const EscapeCall &c)
+{
+    if (!c.pdev->mainFile || ddd_GetJobControlKind(c.pdev->mainFile) != 2)
+        return 1;
+    fax_FreeRecipientList(c.pdev);
+    return fax_LoadRecipientList(c.pdev, c.inSize, c.in) == 0 ? 1 : kRefused;
+}
+
+// The model capability under which the paper region follows the user's locale.
+const DWORD kCapInchRegion = 0x400000u;
+
+// Keeps the region received (1 inch, 2 metric; its low byte) for the process;
+// an output paper taken from the model's default paper is filled again when
+// the region changed.
+ULONG SetPaperRegion(const EscapeCall &c)
+{
+    Pdev *pdev = c.pdev;
+    bool follows = pdev->mainFile && ddd_HasCapability(pdev->mainFile, kCapInchRegion);
+    INT before = utl_IsInchRegion(follows ? 1 : 0);
+    INT region = ReadWord(c.in) & 0xFF;
+    utl_SetPaperRegion(region);
+    if (pdev->outputPaper.source == 0 || region == before)
+        return 1;
+    return gdv_FillOutputFromDefault(pdev) ? 1 : kRefused;
 }
 
 const PrivateEscape kPrivateEscapes[] = {
@@ -493,7 +541,7 @@ const PrivateEscape kPrivateEscapes[] = {
     {PESC_GET_SETTINGS_BLOCK, SIZE_ANY, 0, SIZE_EXACT, DOCUMENT_SETTINGS_SIZE, false, kRefused, false,
      GetSettingsBlock},
     {PESC_STAMP_DRAWING, SIZE_ANY, 0, SIZE_ANY, 0, false, kRefused, false, StampDrawing},
-    {PESC_PLACE_OVERLAY, SIZE_ANY, 0, SIZE_ANY, 0, false, kRefused, false, NotYetServed},
+    {PESC_PLACE_OVERLAY, SIZE_ANY, 0, SIZE_ANY, 0, false, kRefused, false, PlaceOverlay},
     {PESC_SET_SETTINGS_BLOCK, SIZE_EXACT, DOCUMENT_SETTINGS_SIZE, SIZE_ANY, 0, true, kRefused, false, SetSettingsBlock},
     {PESC_GET_JOB_INFO, SIZE_ANY, 0, SIZE_EXACT, sizeof(JobInfo), false, kRefused, false, GetJobInfo},
     {PESC_SET_JOB_INFO, SIZE_EXACT, sizeof(JobInfo), SIZE_ANY, 0, true, kRefused, false, SetJobInfo},
@@ -501,11 +549,11 @@ const PrivateEscape kPrivateEscapes[] = {
     {PESC_GET_FAX_MODE, SIZE_ANY, 0, SIZE_AT_LEAST, sizeof(DWORD), false, 0, true, GetFaxMode},
     {PESC_GET_PAGE_INDEX, SIZE_ANY, 0, SIZE_AT_LEAST, sizeof(DWORD), false, kRefused, false, GetPageIndex},
     {PESC_SET_DEVICE_CONFIG, SIZE_EXACT, DEVICE_SETTINGS_SIZE, SIZE_ANY, 0, true, kRefused, false, SetDeviceConfig},
-    {PESC_SET_PAGE_MARGINS, SIZE_EXACT, PESC_MARGINS_BYTES, SIZE_ANY, 0, false, kRefused, false, SetPageMargins},
+    {PESC_SET_PAGE_MARGINS, SIZE_EXACT, sizeof(MarginTrailer), SIZE_ANY, 0, false, kRefused, false, SetPageMargins},
     {PESC_SET_UI_ATTACHED, SIZE_ANY, 0, SIZE_ANY, 0, false, kRefused, false, SetUiAttached},
     {PESC_SETTINGS_BATCH, SIZE_AT_LEAST, sizeof(WORD), SIZE_ANY, 0, false, kRefused, false, SettingsBatch},
     {PESC_SET_DOCUMENT_NAME, SIZE_SOME, 0, SIZE_ANY, 0, true, kRefused, false, SetDocumentName},
-    {PESC_SET_FAX_LIST, SIZE_SOME, 0, SIZE_ANY, 0, true, 0, false, NotYetServed},
+    {PESC_SET_FAX_LIST, SIZE_SOME, 0, SIZE_ANY, 0, true, 0, false, SetFaxList},
     {PESC_SET_HEADER_TABLE, SIZE_AT_LEAST, GDV_HEADER_HEAD_BYTES, SIZE_ANY, 0, true, kRefused, false, SetHeaderTable},
     {PESC_GET_APPESC_STATE, SIZE_ANY, 0, SIZE_EXACT, sizeof(AppEscapeState), false, kRefused, false, GetAppEscState},
     {PESC_SET_APPESC_STATE, SIZE_EXACT, sizeof(AppEscapeState), SIZE_ANY, 0, false, kRefused, false, SetAppEscState},
@@ -516,7 +564,7 @@ const PrivateEscape kPrivateEscapes[] = {
     {PESC_GET_APP_DATA, SIZE_EXACT, sizeof(WORD), SIZE_ANY, 0, false, kRefused, false, GetAppData},
     {PESC_SET_EXTRA_BLOB, SIZE_SOME, 0, SIZE_ANY, 0, false, kRefused, false, SetExtraBlob},
     {PESC_SET_EXTRA_VALUE, SIZE_EXACT, sizeof(ULONGLONG), SIZE_ANY, 0, false, kRefused, false, SetExtraValue},
-    {PESC_SET_PAPER_REGION, SIZE_AT_LEAST, sizeof(WORD), SIZE_ANY, 0, false, kRefused, false, NotYetServed},
+    {PESC_SET_PAPER_REGION, SIZE_AT_LEAST, sizeof(WORD), SIZE_ANY, 0, false, kRefused, false, SetPaperRegion},
 };
 
 const PrivateEscape *FindPrivateEscape(WORD code)
@@ -532,15 +580,19 @@ bool IsAppEscape(WORD code)
     return (code >= APPESC_FIRST && code <= APPESC_LAST) || code == APPESC_LAST_EXTRA;
 }
 
-// QUERYESCSUPPORT's answer for a code.
-ULONG QuerySupport(WORD code)
+// QUERYESCSUPPORT's answer for a code. The record is not checked; the
+// application escapes other than the control escape answer for a valid one.
+ULONG QuerySupport(SURFOBJ *so, WORD code)
 {
     if (code == ESC_SETCOPYCOUNT)
         return GDV_MAX_COPY_ANSWER;
     if (code == ESC_GETTECHNOLOGY)
         return APPESC_FIRST;
-    if (code == APPESC_FIRST)
-        return 1;
+    if (IsAppEscape(code)) {
+        Pdev *pdev = reinterpret_cast<Pdev *>(so->dhpdev);
+        return static_cast<ULONG>(
+            job_AppEscape(gdv_IsValidPdev(pdev) ? pdev : nullptr, code, nullptr, 0, nullptr, 0, TRUE));
+    }
     if (FindPrivateEscape(code))
         return 1;
     return 0;
@@ -585,7 +637,7 @@ ULONG gdv_Escape(SURFOBJ *so, ULONG escape, ULONG cjIn, PVOID in, ULONG cjOut, P
     if (code == ESC_QUERYESCSUPPORT) {
         if (!input || cjIn < sizeof(WORD))
             return kRefused;
-        return QuerySupport(ReadWord(input));
+        return QuerySupport(so, ReadWord(input));
     }
     Pdev *pdev = reinterpret_cast<Pdev *>(so->dhpdev);
     if (!gdv_IsValidPdev(pdev)) {
@@ -597,7 +649,7 @@ ULONG gdv_Escape(SURFOBJ *so, ULONG escape, ULONG cjIn, PVOID in, ULONG cjOut, P
     if (code == ESC_GETTECHNOLOGY)
         return GetTechnology(output, cjOut);
     if (IsAppEscape(code))
-        return 0;  // the application escapes are answered by the job layer once built
+        return static_cast<ULONG>(job_AppEscape(pdev, code, input, cjIn, output, cjOut, FALSE));
     const PrivateEscape *e = FindPrivateEscape(code);
     if (!e)
         return 0;

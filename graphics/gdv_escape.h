@@ -51,9 +51,6 @@
 #define PESC_SET_EXTRA_VALUE 0x5030u
 #define PESC_SET_PAPER_REGION 0x5100u
 
-// The page-margins trailer: u16 paper id (256 = none), then the left, right,
-// top and bottom margins in tenths of a millimetre.
-#define PESC_MARGINS_BYTES 10u
 // The block of PESC_SET_EXTRA_BLOCK.
 #define PESC_EXTRA_BLOCK_BYTES 2112u
 // The characters a document name keeps before its terminator.
@@ -102,13 +99,16 @@ typedef struct JobInfoStore {
     BYTE *dateBlock;     // 22 bytes
     BYTE *timeBlock;     // 12 bytes
 } JobInfoStore;
-// The header and footer texts among the six position words, in the order of
-// the job information's parts; a text is on when its position is not -1.
+// The header and footer texts among the six position words: user, user and
+// computer, document, page number, date, time; a text is on when its
+// position is not -1.
+// Settings 351 to 356 follow the switches 1296 to 1301.
 #define GDV_TEXT_USER 0
 #define GDV_TEXT_OWNER 1
 #define GDV_TEXT_DOCUMENT 2
-#define GDV_TEXT_DATE 3
-#define GDV_TEXT_TIME 4
+#define GDV_TEXT_PAGE_NUMBER 3  // drawn by the user-interface module from the page number
+#define GDV_TEXT_DATE 4
+#define GDV_TEXT_TIME 5
 // The model capability that lets the account settings choose the owner text.
 #define GDV_CAP_OWNER_FROM_ACCOUNT 0x2000000u
 // Frees a store and its parts.

@@ -482,6 +482,11 @@ void gdv_TurnLandscape(PaperFrame *frame)
     frame->landscape = 1;
 }
 
+BOOL gdv_FillOutputFromDefault(Pdev *pdev)
+{
+    return pdev && OutputFromDefault(pdev, &pdev->outputPaper) ? TRUE : FALSE;
+}
+
 BOOL gdv_ResolvePaper(Pdev *pdev)
 {
     if (!ResolvePagePaper(pdev) || !ResolveOutputPaper(pdev))

@@ -24,6 +24,8 @@ INT job_HasPageBegun(const Pdev *pdev);          // 1 with JOB_OPEN and JOB_PAGE
 // Page level: the first page-opening call sets JOB_PAGE_BEGUN, JOB_SIDE_ACTIVE
 // and JOB_PAGE_OPEN; job_SendPage opens the page when none is open, then ends it.
 INT job_EnsurePageOpen(Pdev *pdev);
+// Opens a page: -1 when the job is aborted or not open, or a page is open.
+INT job_BeginPage(Pdev *pdev);
 INT job_SendPage(Pdev *pdev);
 // The application-escape state of a new record.
 INT job_InitAppEscapeState(Pdev *pdev);
@@ -32,6 +34,98 @@ INT job_InitAppEscapeState(Pdev *pdev);
 // overrides, the version offered to applications); -1 and nothing changed when
 // the model's colour class cannot be read or is 255.
 INT job_InitAppEscapeSession(Pdev *pdev);
+
+// ---- application escapes (job_appesc.cpp) ----
+
+// The escapes applications that know the driver send through ExtEscape.
+#define APPESC_CONTROL 4209u          // enable, disable, feature query, driver identification
+#define APPESC_IMAGE 4210u            // a compressed image in pieces, passed to the device unchanged
+#define APPESC_COLOUR_OVERRIDE 4211u  // the colour mode of the sheets
+#define APPESC_DUPLEX_NUP 4212u       // duplex and pages per sheet
+#define APPESC_DATA 4216u             // a block of data
+// The 32-bit value sub-code 25989 of APPESC_CONTROL answers, by which
+// applications recognise this driver ("BRNA" in its four bytes, high first).
+#define APPESC_DRIVER_IDENTIFICATION 0x42524E41u
+#define APPESC_SUB_IDENTIFY 25989u
+
+// One feature applications may ask for: the escape that serves it, the least
+// version it needs, and the words its answer carries.
+typedef struct AppEscapeRow {
+    WORD feature;
+    WORD escape;
+    DWORD minimumVersion;
+    DWORD flags;
+    DWORD word3;
+    DWORD word4;
+} AppEscapeRow;
+#define APPESC_TABLE_ROWS 7
+extern const AppEscapeRow AppEscapeTable[APPESC_TABLE_ROWS];
+
+// The control input (APPESC_CONTROL, APPESC_DUPLEX_NUP): size field 8, sub-code, value.
+#pragma pack(push, 1)
+typedef struct AppEscapeControl {
+    DWORD size;
+    WORD subCode;
+    WORD value;
+} AppEscapeControl;
+// The answer of a feature query.
+typedef struct AppEscapeFeature {
+    DWORD size;  // 18
+    WORD escape;
+    DWORD flags;
+    DWORD word3;
+    DWORD word4;
+} AppEscapeFeature;
+// The transfer header of an image piece, from byte 4 of the APPESC_IMAGE input.
+typedef struct AppImageHeader {
+    DWORD reserved;     // not examined here
+    DWORD imageOffset;  // the image block, from the start of the input
+    DWORD totalBytes;   // the whole image
+    DWORD pieceOffset;  // this piece within the image
+    DWORD pieceBytes;
+    WORD transferId;  // 0 for the first piece
+    WORD rotation;    // degrees
+} AppImageHeader;
+#pragma pack(pop)
+static_assert(sizeof(AppEscapeControl) == 8);
+static_assert(sizeof(AppEscapeFeature) == 18);
+static_assert(sizeof(AppImageHeader) == 24);
+// Where the transfer header starts in the image input, and where the raster
+// operation stands in the image block.
+#define APPESC_IMAGE_HEADER_AT 4u
+#define APPESC_IMAGE_ROP_AT 28u
+// The highest transfer id; the next one is 1 again.
+#define APPESC_LAST_TRANSFER_ID 0x3FFFu
+// The largest data block APPESC_DATA takes.
+#define APPESC_DATA_MAX 0xFFFCu
+
+// Copies the feature's row to the answer (when given) and answers 0, or -1
+// when the feature is not available to the session's version and model.
+INT job_LookupAppEscape(Pdev *pdev, WORD feature, AppEscapeRow *answer);
+// An application escape as DrvEscape receives it: the answer of the handler,
+// or of the query for its code when query is TRUE. Every offset, record and
+// length is bounded by the sizes GDI passes; answers go only within the output.
+INT job_AppEscape(Pdev *pdev, WORD code, const BYTE *in, ULONG inSize, BYTE *out, ULONG outSize, BOOL query);
+// The transfer step of an image piece: the transfer id when the piece is
+// taken, 0 when it is refused (a piece with another id cancels the transfer).
+WORD job_AppImageTransfer(Pdev *pdev, const AppImageHeader *header);
+// At the first page: puts back what an earlier job saved, saves settings 16,
+// 295, 264, 294, 321, 296 and 270 of the settings and forces the overrides
+// onto them; -1 when a setting could not be read or written.
+INT job_ApplyAppEscapeOverrides(Pdev *pdev, DocumentSettings *doc, DeviceSettings *dev);
+// At the job's end: gives the saved settings their values back; 0, or -1
+// when one could not be written.
+INT job_RestoreAppEscapeOverrides(Pdev *pdev);
+// The colour state a new sheet side starts with: the override mode while the
+// colour override is active, else the job options' colour mode; -1 for a
+// value outside 0 to 3, which is not stored.
+INT job_SetSideColour(Pdev *pdev);
+
+// Seams of the image drawing: 1, or -1 when the image queue could not be
+// flushed; 0 when the piece was drawn, 251 for an image the driver does not
+// take, -1 for a failure.
+INT job_FlushForAppImage(Pdev *pdev, const AppImageHeader *header);
+INT job_DrawAppImage(Pdev *pdev, const BYTE *input, const AppImageHeader *header, ULONG inputSize);
 
 // ---- overlay passes (job_state.cpp) ----
 
@@ -46,6 +140,18 @@ INT job_IsStampPass(const Pdev *pdev);
 INT job_IsUnclippedPass(const Pdev *pdev);
 // The stamp-pattern option during a stamp pass with a stamp, else 0.
 INT job_UsesStampPattern(const Pdev *pdev);
+
+// The fax recipient list the record holds: a checked copy of the block, or
+// -1 when the block is refused; and its release (0).
+INT fax_LoadRecipientList(Pdev *pdev, DWORD length, const BYTE *buffer);
+INT fax_FreeRecipientList(Pdev *pdev);
+
+// ---- command-layer seams: to be dropped when the command layer lands ----
+// Sets the device axis (a 2x3 transform); 0, or -1 when it cannot be sent.
+INT gst_SetAxis(CommandLayer *layer, const FLOAT axis[6]);
+// Resets the clip to the whole page; 0, or -1.
+INT gst_InitClip(CommandLayer *layer);
+// ---- end of the command-layer seams ----
 
 // The registry base of the process's work-file list.
 INT och_SetTempKeyBase(const WCHAR *base);

@@ -485,7 +485,8 @@ INT job_LoadJobSettingsNaming(Pdev *pdev, DocumentSettings *doc, DeviceSettings 
 {
     if (!pdev || !doc)
         return -1;
-    INT result = 0;
+    // 1. The overrides of the application escapes go onto the settings.
+    INT result = job_ApplyAppEscapeOverrides(pdev, doc, dev);
     // 2. The job options again, from the settings as they stand at the first page.
     CapabilitySet caps{};
     if (pdev->mainFile)

@@ -4,6 +4,7 @@
 #include "job.h"
 #include "och.h"
 
+#include "sto.h"
 #include "trc.h"
 
 #include <cstring>
@@ -52,6 +53,9 @@ INT job_PrepareDoc(Pdev *pdev, HANDLE printer)
     }
     pdev->jobOptions.printer = printer;
     pdev->jobOptions.printerAfter = 0;
+    // A fax model's list comes again with the resend of this document.
+    if (pdev->faxModel)
+        fax_FreeRecipientList(pdev);
     if (Fails("job_PrepareDoc"))
         return -1;
     return job_CreateChannel(pdev);
@@ -89,7 +93,11 @@ INT job_End(Pdev *pdev)
     DWORD state = pdev->jobState.state;
     pdev->jobState.state &= ~(JOB_OPEN | JOB_PAGE_BEGUN | JOB_SIDE_ACTIVE);
     INT closed = och_HasPrinter(pdev->channel) ? job_CloseJobChannel(pdev, 1) : 0;
-    return (state & JOB_ABORTED) || !(state & JOB_OPEN) || closed != 0 ? -1 : 0;
+    if ((state & JOB_ABORTED) || !(state & JOB_OPEN))
+        return -1;
+    // The settings the application escapes overrode get their values back.
+    job_RestoreAppEscapeOverrides(pdev);
+    return closed != 0 ? -1 : 0;
 }
 
 INT job_Abort(Pdev *pdev)
@@ -108,6 +116,8 @@ INT job_Release(Pdev *pdev)
     Fails("job_Release");
     if (!pdev)
         return 0;
+    // The job's objects that exist so far: the fax recipient list.
+    fax_FreeRecipientList(pdev);
     pdev->jobState.state = 0;
     job_DestroyChannel(pdev);
     return 0;
@@ -136,12 +146,25 @@ INT job_EnsurePageOpen(Pdev *pdev)
         return 0;
     if (Fails("job_EnsurePageOpen"))
         return -1;
+    return job_BeginPage(pdev);
+}
+
+INT job_BeginPage(Pdev *pdev)
+{
+    if (Fails("job_BeginPage") || !pdev)
+        return -1;
+    DWORD state = pdev->jobState.state;
+    if ((state & JOB_ABORTED) || !(state & JOB_OPEN) || (state & JOB_PAGE_OPEN))
+        return -1;
     // The first page loads the job settings; settings they refuse fail it.
     if (!(pdev->jobState.state & JOB_PAGE_BEGUN) &&
         job_LoadJobSettings(pdev, &pdev->settings, pdev->deviceSettings) != 0) {
         trc_Printf(TEXT("job_EnsurePageOpen: the job settings or the page layout are refused"));
         return -1;
     }
+    // A new side takes its colour state from the colour override or the job options.
+    if (!(pdev->jobState.state & JOB_SIDE_ACTIVE) && job_SetSideColour(pdev) != 0)
+        return -1;
     pdev->jobState.state |= JOB_PAGE_BEGUN | JOB_SIDE_ACTIVE | JOB_PAGE_OPEN;
     return 0;
 }
@@ -165,6 +188,56 @@ INT job_InitAppEscapeState(Pdev *pdev)
         return -1;
     return job_InitAppEscapeSession(pdev);
 }
+
+INT job_FlushForAppImage(Pdev *pdev, const AppImageHeader *header)
+{
+    return Fails("job_FlushForAppImage") || !pdev || !header ? -1 : 1;
+}
+
+INT job_DrawAppImage(Pdev *pdev, const BYTE *input, const AppImageHeader *header, ULONG inputSize)
+{
+    (void)inputSize;
+    return Fails("job_DrawAppImage") || !pdev || !input || !header ? -1 : 0;
+}
+
+INT fax_LoadRecipientList(Pdev *pdev, DWORD length, const BYTE *buffer)
+{
+    if (Fails("fax_LoadRecipientList") || !pdev)
+        return -1;
+    // The core checks the block (its name and its length for the count) and copies it.
+    WORD count = 0;
+    void *list = sto_GetFaxList(pdev->printer, 0, length, buffer, &count);
+    if (!list)
+        return -1;
+    pdev->faxList = static_cast<FaxRecipientList *>(list);
+    return 0;
+}
+
+INT fax_FreeRecipientList(Pdev *pdev)
+{
+    if (!pdev)
+        return 0;
+    if (pdev->faxList)
+        GlobalFree(pdev->faxList);
+    pdev->faxList = nullptr;
+    return 0;
+}
+
+// ---- command-layer seams: to be dropped when the command layer lands ----
+
+INT gst_SetAxis(CommandLayer *layer, const FLOAT axis[6])
+{
+    (void)layer;
+    return Fails("gst_SetAxis") || !axis ? -1 : 0;
+}
+
+INT gst_InitClip(CommandLayer *layer)
+{
+    (void)layer;
+    return Fails("gst_InitClip") ? -1 : 0;
+}
+
+// ---- end of the command-layer seams ----
 
 std::vector<std::string> job_SeamCalls()
 {

@@ -339,7 +339,7 @@ TEST_F(Entry, FontBrushAndEscapeCallsRefuseForNow)
 {
     Surfaces s;
     DHPDEV pdev = s.device.dhpdev;
-    EXPECT_EQ(DrvEscape(&s.device, 4209, 0, nullptr, 0, nullptr), 0u);
+    EXPECT_EQ(DrvEscape(&s.device, 4209, 0, nullptr, 0, nullptr), 0xFFFFFFFFu) << "an application escape without input";
     EXPECT_FALSE(DrvRealizeBrush(nullptr, &s.device, nullptr, nullptr, nullptr, 0));
     EXPECT_EQ(DrvQueryFont(pdev, 0, 1, nullptr), nullptr);
     EXPECT_EQ(DrvQueryFontTree(pdev, 0, 1, 1, nullptr), nullptr);

@@ -1,10 +1,12 @@
 // The escape handler on a live device record: every private code probed at
 // its exact size, one less, one more and null; the standard escapes; the
 // settings lock; the document name bounded by its input; and header tables
-// with hostile counts, bounds, lengths and offsets.
+// with hostile counts, bounds, lengths and offsets; overlay placement, the fax
+// recipient list and the paper region.
 #include "gdv_testing.h"
 
 #include "gdv_escape.h"
+#include "utl.h"
 
 #include <gtest/gtest.h>
 
@@ -349,7 +351,7 @@ TEST_F(EscapeJob, JobInformationInAndOut)
         ch = u'd';
     std::memcpy(in.dateBlock, u"date", 8);
     EXPECT_EQ(Send(PESC_SET_JOB_INFO, sizeof in, &in), 1u);
-    SHORT positions[6] = {1, 2, 3, -1, 5, -1};  // the date text is off
+    SHORT positions[6] = {1, 2, 3, 4, -1, 6};  // the date text is off, the page number on
     std::memcpy(P()->jobOptions.annotation, positions, sizeof positions);
     P()->jobOptions.annotationOn = 1;
     std::memcpy(P()->jobOptions.documentName, u"doc", 8);
@@ -452,6 +454,192 @@ TEST_F(EscapeOverlay, OverlayFlagsAtPageAndDocumentEnds)
     }
     o.pagesPerSide = 0;
     EXPECT_EQ(Send(PESC_GET_OVERLAY_INFO, 0, nullptr, sizeof info, &info), kRefused);
+}
+
+}  // namespace
+
+namespace {
+
+class EscapeWork : public Escape {};
+
+TEST_F(EscapeWork, PlacingAnOverlayOpensThePageAndSetsTheAxis)
+{
+    struct Point {
+        INT x, y;
+    } at{120, 340};
+    // Without the point nothing is done.
+    job_ClearSeamCalls();
+    EXPECT_EQ(Send(PESC_PLACE_OVERLAY, 7, &at), 1u);
+    EXPECT_TRUE(job_SeamCalls().empty());
+    // No job open: the page cannot be opened.
+    EXPECT_EQ(Send(PESC_PLACE_OVERLAY, 8, &at), kRefused);
+    job_ClearSeamCalls();
+    // In a job whose page is not open, the page is opened first.
+    P()->jobState.state = JOB_OPEN;
+    EXPECT_EQ(Send(PESC_PLACE_OVERLAY, 8, &at), 1u);
+    std::vector<std::string> steps = {"job_BeginPage", "gst_SetAxis", "gst_InitClip"};
+    EXPECT_EQ(job_SeamCalls(), steps);
+    EXPECT_TRUE(P()->jobState.state & JOB_PAGE_OPEN);
+    // On the open page only the axis and the clip.
+    job_ClearSeamCalls();
+    EXPECT_EQ(Send(PESC_PLACE_OVERLAY, 8, &at), 1u);
+    steps = {"gst_SetAxis", "gst_InitClip"};
+    EXPECT_EQ(job_SeamCalls(), steps);
+    for (const char *failing : {"gst_SetAxis", "gst_InitClip"}) {
+        job_FailSeam(failing, 1);
+        EXPECT_EQ(Send(PESC_PLACE_OVERLAY, 8, &at), kRefused) << failing;
+    }
+}
+
+// The fax recipient block of the core's fax list: its header and count entries.
+std::vector<BYTE> FaxBlock(WORD count)
+{
+    std::vector<BYTE> block(1442 + 742 * static_cast<size_t>(count), 0);
+    std::memcpy(block.data(), u"HFAX001", 14);
+    std::memcpy(block.data() + 16, &count, 2);
+    return block;
+}
+
+TEST_F(EscapeWork, FaxListOnAFaxModelOnly)
+{
+    std::vector<BYTE> list = FaxBlock(2);
+    EXPECT_EQ(Send(PESC_SET_FAX_LIST, 0, list.data()), 0u);
+    EXPECT_EQ(Send(PESC_SET_FAX_LIST, static_cast<ULONG>(list.size()), list.data()), 1u) << "not a fax model";
+    EXPECT_EQ(P()->faxList, nullptr);
+    Open(kFax);
+    Live before = Live::Now();
+    EXPECT_EQ(Send(PESC_SET_FAX_LIST, static_cast<ULONG>(list.size()), list.data()), 1u);
+    ASSERT_NE(P()->faxList, nullptr);
+    EXPECT_EQ(std::memcmp(P()->faxList, list.data(), list.size()), 0);
+    // A block shorter than its count says is refused, and the list held is dropped.
+    EXPECT_EQ(Send(PESC_SET_FAX_LIST, static_cast<ULONG>(list.size() - 1), list.data()), kRefused);
+    EXPECT_EQ(P()->faxList, nullptr);
+    std::vector<BYTE> named = FaxBlock(0);
+    named[0] = 'X';
+    EXPECT_EQ(Send(PESC_SET_FAX_LIST, static_cast<ULONG>(named.size()), named.data()), kRefused);
+    EXPECT_EQ(Live::Now(), before);
+    // Locked: kept as it is.
+    EXPECT_EQ(Send(PESC_SET_FAX_LIST, static_cast<ULONG>(list.size()), list.data()), 1u);
+    EXPECT_EQ(SendWord(PESC_SETTINGS_BATCH, 0), 1u);
+    void *held = P()->faxList;
+    std::vector<BYTE> other = FaxBlock(1);
+    EXPECT_EQ(Send(PESC_SET_FAX_LIST, static_cast<ULONG>(other.size()), other.data()), 1u);
+    EXPECT_EQ(P()->faxList, held);
+}
+
+TEST_F(EscapeWork, PaperRegionIsKeptForTheProcess)
+{
+    const bool follows = ddd_HasCapability(P()->mainFile, 0x400000u) != 0;
+    struct Case {
+        const char *what;
+        WORD value;
+        INT kept;  // the region an inch-following model then answers
+    } cases[] = {
+        {"inch", 1, UTL_REGION_INCH},
+        {"metric", 2, UTL_REGION_METRIC},
+        {"an unknown value is not kept", 3, UTL_REGION_METRIC},
+        {"only the low byte counts", 0x0101, UTL_REGION_INCH},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(SendWord(PESC_SET_PAPER_REGION, c.value), 1u) << c.what;
+        EXPECT_EQ(utl_IsInchRegion(1), c.kept) << c.what;
+    }
+    EXPECT_EQ(Send(PESC_SET_PAPER_REGION, 1, "\x02"), kRefused);
+    EXPECT_EQ(utl_IsInchRegion(1), UTL_REGION_INCH);
+    // An output paper from the model's default paper is filled again when the region changes.
+    P()->outputPaper.source = 1;
+    P()->outputPaper.width = 0;
+    EXPECT_EQ(SendWord(PESC_SET_PAPER_REGION, follows ? 2 : 1), 1u);
+    EXPECT_EQ(P()->outputPaper.source, 1u);
+    EXPECT_GT(P()->outputPaper.width, 0u);
+    // An output paper of its own is left alone.
+    P()->outputPaper.source = 0;
+    P()->outputPaper.width = 0;
+    EXPECT_EQ(SendWord(PESC_SET_PAPER_REGION, follows ? 1 : 2), 1u);
+    EXPECT_EQ(P()->outputPaper.width, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The margins trailer as the user-interface module writes it, u16 words at
+// their offsets: paper id, left, right, top, bottom.
+std::vector<BYTE> WireTrailer(WORD paper, WORD left, WORD right, WORD top, WORD bottom)
+{
+    std::vector<BYTE> t(10);
+    const WORD words[5] = {paper, left, right, top, bottom};
+    for (int i = 0; i < 5; i++) {
+        t[2 * i] = static_cast<BYTE>(words[i]);
+        t[2 * i + 1] = static_cast<BYTE>(words[i] >> 8);
+    }
+    return t;
+}
+
+class EscapeRecords : public Escape {};
+
+// The same ten bytes after the DEVMODE and with the page margins escape give
+// the same four margins: left, right, top and bottom are all different here.
+TEST_F(EscapeRecords, MarginTrailerReadsAsTheUserInterfaceWritesIt)
+{
+    HANDLE printer = Printer(kMono);
+    WORD paper = static_cast<WORD>(OwnDevmode(printer)[78] | OwnDevmode(printer)[79] << 8);
+    std::vector<BYTE> trailer = WireTrailer(paper, 127, 40, 254, 60);
+    EXPECT_EQ(Send(PESC_SET_PAGE_MARGINS, 10, trailer.data()), 1u);
+    const PageGeometry &g = P()->pageGeometry;
+    EXPECT_EQ(g.receivedPaperId, paper);
+    EXPECT_EQ(g.receivedLeft, 127);
+    EXPECT_EQ(g.receivedRight, 40);
+    EXPECT_EQ(g.receivedTop, 254);
+    EXPECT_EQ(g.receivedBottom, 60);
+    std::vector<BYTE> dm = OwnDevmode(printer, {{ITEM_PAPER_MARGIN_MODE, 1}, {ITEM_DM_ORIENTATION, 1}}, 10);
+    reinterpret_cast<DEVMODEW *>(dm.data())->dmDriverExtra = 1338;
+    std::memcpy(dm.data() + DRIVER_DEVMODE_SIZE, trailer.data(), 10);
+    DHPDEV pdev = Enable(reinterpret_cast<DEVMODEW *>(dm.data()), printer);
+    ASSERT_NE(pdev, nullptr);
+    EXPECT_EQ(gdi_.ptlPhysOffset.x, 127 * 600 / 254) << "the left margin";
+    EXPECT_EQ(gdi_.ptlPhysOffset.y, 254 * 600 / 254) << "the top margin";
+    DrvDisablePDEV(pdev);
+}
+
+// Settings 351 to 356 follow the switches 1296 to 1301: user, user and
+// computer, document, page number, date and time. Each position word on
+// alone brings back only its own part of the job information.
+TEST_F(EscapeRecords, EachHeaderTextBringsBackItsOwnPart)
+{
+    JobInfo in{};
+    std::memcpy(in.userText, u"user", 10);
+    std::memcpy(in.ownerText, u"owner", 12);
+    std::memcpy(in.documentName, u"sent", 10);
+    std::memcpy(in.dateBlock, u"date", 10);
+    std::memcpy(in.timeBlock, u"time", 10);
+    ASSERT_EQ(Send(PESC_SET_JOB_INFO, sizeof in, &in), 1u);
+    std::memcpy(P()->jobOptions.documentName, u"doc", 8);
+    P()->jobOptions.annotationOn = 1;
+    struct Case {
+        const char *what;
+        int on;
+        bool user, owner, document, date, time;
+    } cases[] = {
+        {"user name (351)", 0, true, false, false, false, false},
+        {"user and computer (352)", 1, false, true, false, false, false},
+        {"document name (353)", 2, false, false, true, false, false},
+        {"page number (354): no text of its own", 3, false, false, false, false, false},
+        {"date (355)", 4, false, false, false, true, false},
+        {"time (356)", 5, false, false, false, false, true},
+    };
+    for (const auto &c : cases) {
+        for (int i = 0; i < 6; i++)
+            P()->jobOptions.annotation[i] = i == c.on ? 7 : -1;
+        JobInfo out{};
+        ASSERT_EQ(Send(PESC_GET_JOB_INFO, 0, nullptr, sizeof out, &out), 1u) << c.what;
+        EXPECT_EQ(out.positions[c.on], 7) << c.what;
+        EXPECT_EQ(out.userText[0] != 0, c.user) << c.what;
+        EXPECT_EQ(out.ownerText[0] != 0, c.owner) << c.what;
+        EXPECT_EQ(out.documentName[0] != 0, c.document) << c.what;
+        EXPECT_EQ(out.dateBlock[0] != 0, c.date) << c.what;
+        EXPECT_EQ(out.timeBlock[0] != 0, c.time) << c.what;
+    }
 }
 
 }  // namespace

@@ -121,7 +121,7 @@ TEST_F(Record, MarginTrailerDecidesThePrintableAreaAndLeavesAPlainDevmode)
     WORD paper = Word(OwnDevmode(printer_), 78);
     std::vector<BYTE> withTrailer = OwnDevmode(printer_, {{ITEM_PAPER_MARGIN_MODE, 1}, {ITEM_DM_ORIENTATION, 1}}, 10);
     reinterpret_cast<DEVMODEW *>(withTrailer.data())->dmDriverExtra = 1338;
-    MarginTrailer trailer{paper, 127, 254, 100, 100};
+    MarginTrailer trailer{.paperId = paper, .left = 127, .right = 100, .top = 254, .bottom = 100};
     std::memcpy(withTrailer.data() + DRIVER_DEVMODE_SIZE, &trailer, sizeof trailer);
     DHPDEV pdev = Enable(reinterpret_cast<DEVMODEW *>(withTrailer.data()), printer_);
     ASSERT_NE(pdev, nullptr) << GetLastError();

@@ -2,7 +2,8 @@
 // of escapes, each a code, a job-state word, an input and an output size, and
 // the input bytes. As GDI does, the driver gets buffers of exactly the sizes
 // given, so the sanitizers see any read or write beyond them; then the job
-// options are built from what arrived, and the record is disabled without a leak.
+// options and every page transform are built from what arrived, and the
+// record is disabled without a leak.
 #include "fuzz_printer.h"
 #include "gdv.h"
 #include "gdv_escape.h"
@@ -29,7 +30,35 @@ const ULONG kCodes[] = {
     PESC_SETTINGS_BATCH,     PESC_SET_DOCUMENT_NAME, PESC_SET_FAX_LIST,       PESC_SET_HEADER_TABLE,
     PESC_GET_APPESC_STATE,   PESC_SET_APPESC_STATE,  PESC_GET_PROMPT_DUE,     PESC_SET_PROMPTED,
     PESC_SET_EXTRA_BLOCK,    PESC_SET_APP_DATA,      PESC_GET_APP_DATA,       PESC_SET_EXTRA_BLOB,
-    PESC_SET_EXTRA_VALUE,    PESC_SET_PAPER_REGION};
+    PESC_SET_EXTRA_VALUE,    PESC_SET_PAPER_REGION,  APPESC_CONTROL,          APPESC_IMAGE,
+    APPESC_COLOUR_OVERRIDE,  APPESC_DUPLEX_NUP,      APPESC_DATA};
+
+// What arrived, as the job uses it at its first page: the job options, the
+// page geometry and every page transform and cell of both sides, the
+// overlay and sheet transforms; then the settings the overrides changed
+// are given back.
+void UseWhatArrived(Pdev *record)
+{
+    record->jobState.state = JOB_OPEN;
+    if (job_LoadJobSettings(record, &record->settings, record->deviceSettings) == 0) {
+        record->jobState.state = JOB_OPEN | JOB_PAGE_BEGUN | JOB_SIDE_ACTIVE;
+        INT cells = record->pageGeometry.pagesPerSheet;
+        for (INT side = 0; side < 2; side++) {
+            for (INT index = 0; index < cells && index < 32; index++) {
+                PageTransform t;
+                INT cell[4];
+                job_PageTransformOnSheet(&t, &record->pageGeometry, index, side);
+                job_CellRect(cell, &record->pageGeometry, index, side);
+            }
+            record->jobState.sideOfSheet = static_cast<WORD>(side);
+        }
+        PageTransform t;
+        job_CurrentPageTransform(record, &t);
+        job_SheetTransform(record, &t);
+        job_OverlayTransform(record, &t, 100, 200, job_OverlayLandscape(record));
+    }
+    job_RestoreAppEscapeOverrides(record);
+}
 
 
 WORD Word(const uint8_t *p)
@@ -70,10 +99,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::vector<BYTE> out(outSize);
         DrvEscape(&so, code, present, present ? in.data() : nullptr, outSize, outSize ? out.data() : nullptr);
     }
-    // What arrived is used as the job sees it: the job options and the overlay answer once more.
+    // What arrived is used as the job sees it: the overlay answer once more,
+    // then the job options and the page transforms.
     record->jobState.state = JOB_OPEN | JOB_PAGE_BEGUN | JOB_SIDE_ACTIVE;
     OverlayInfo info;
     DrvEscape(&so, PESC_GET_OVERLAY_INFO, 0, nullptr, sizeof info, &info);
+    UseWhatArrived(record);
     DrvDisablePDEV(pdev);
     if (plt_LiveBlocks(PLT_MEM_HEAP) != heap || plt_LiveBlocks(PLT_MEM_GLOBAL) != global)
         __builtin_trap();
