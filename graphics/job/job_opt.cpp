@@ -38,6 +38,8 @@ const DWORD kDataVersionDuplexRule = 0x200u;
 // Header field 5, the model's colour class (a byte), and the class that offers nothing.
 const DWORD kColourClassField = 5;
 const BYTE kNoColourClass = 255;
+// The tray whose backs also depend on its paper and on what it holds.
+const SHORT kManualSourceTray = 4;
 // A model paper of a size the user typed.
 const WORD kCustomLibraryPaper = 0xFFFFu;
 
@@ -403,22 +405,59 @@ INT job_BuildPaperRecord(Pdev *pdev, DocumentSettings *doc, JobPaperRecord *reco
     return 0;
 }
 
-INT job_CanPrintBackSide(Pdev *pdev, const JobPaperRecord *paper, SHORT tray)
+// 1 when the source record of the pseudo-setting and value is missing, has
+// no back-side byte (files before the duplex rule) or allows the back side.
+static INT SourceAllowsBackSide(Pdev *pdev, WORD pseudoSetting, WORD value)
 {
-    (void)paper;
-    if (!pdev || !pdev->mainFile)
-        return 1;
-    WORD value = static_cast<WORD>(tray);
     WORD type = 0;
     void *record = nullptr;
-    if (ddd_FindOption(DDD_FULL, pdev->mainFile, pdev->linkedFile, DDD_ITEM_SOURCE_A, &value, &type, &record) != DDD_OK)
+    if (ddd_FindOption(DDD_FULL, pdev->mainFile, pdev->linkedFile, pseudoSetting, &value, &type, &record) != DDD_OK)
         return 1;
     INT allowed = 1;
-    if (type == DDD_T_SOURCE_A && pdev->mainFile->dataVersion >= kDataVersionDuplexRule &&
+    if ((type == DDD_T_SOURCE_A || type == DDD_T_SOURCE_B) && pdev->mainFile->dataVersion >= kDataVersionDuplexRule &&
         reinterpret_cast<SourceRecord *>(record)->backSideAllowed == 0)
         allowed = 0;
     ddd_ReleaseRecord(record);
     return allowed;
+}
+
+INT job_CanPrintBackSide(Pdev *pdev, const JobPaperRecord *paper, SHORT tray)
+{
+    if (!pdev || !pdev->mainFile)
+        return 1;
+    bool paperOneSided = paper && paper->duplex == 0;
+    // 1. The automatic tray prints backs only of a paper that has them.
+    if (tray == DMBIN_AUTO) {
+        if (paperOneSided)
+            return 0;
+    } else if (tray != 0) {
+        // 2. A tray's own source; the manual source also by its paper and by what it holds.
+        if (!SourceAllowsBackSide(pdev, DDD_ITEM_SOURCE_A, static_cast<WORD>(tray)))
+            return 0;
+        if (tray == kManualSourceTray) {
+            if (paperOneSided)
+                return 0;
+            WORD kind = static_cast<WORD>(Item(&pdev->settings, pdev->deviceSettings, ITEM_MANUAL_SOURCE_KIND));
+            WORD type = 0;
+            void *record = nullptr;
+            if (ddd_FindOption(DDD_FULL, pdev->mainFile, pdev->linkedFile, ITEM_MANUAL_SOURCE_KIND, &kind, &type,
+                               &record) == DDD_OK &&
+                record) {
+                BYTE flag = 0;
+                bool forbids = ddd_GetValueRecordFlag(record, &flag) == DDD_OK && flag == 0;
+                ddd_ReleaseRecord(record);
+                if (forbids)
+                    return 0;
+            } else {
+                ddd_ReleaseRecord(record);
+            }
+        }
+    }
+    // 3. The media's source.
+    INT media = Item(&pdev->settings, pdev->deviceSettings, ITEM_SOURCE_B);
+    if (media != 0 && !SourceAllowsBackSide(pdev, DDD_ITEM_SOURCE_B, static_cast<WORD>(media)))
+        return 0;
+    return 1;
 }
 
 INT job_ChooseTray(Pdev *pdev, DocumentSettings *doc, SHORT *tray)
