@@ -32,6 +32,8 @@ BOOL gdv_StartDoc(SURFOBJ *so, LPWSTR docName, DWORD jobId)
     // A record made by a reset continues the document moved over from the old one.
     if (pdev->flags & PDEV_AFTER_RESET)
         return TRUE;
+    // A session left by a document that was never ended goes before its channel is made anew.
+    pdl_CloseSession(pdev->channel);
     INT result = job_PrepareDoc(pdev, pdev->printer);
     result |= job_Start(pdev, docName, nullptr);
     result |= job_SetJobId(pdev, jobId);
@@ -86,10 +88,10 @@ BOOL gdv_EndDoc(SURFOBJ *so, FLONG flags)
     // An aborted document keeps its channel, session and job records until the
     // surface or the record is disabled.
     if (flags != ED_ABORTDOC) {
-        if (pdev->flags & PDEV_PAGE_STARTED) {
+        if (pdev->flags & PDEV_PAGE_STARTED)
             job_End(pdev);
-            pdl_CloseSession(pdev);
-        }
+        // The session goes with its channel, also when no page was started.
+        pdl_CloseSession(pdev->channel);
         job_Release(pdev);
     }
     pdev->flags &= ~(PDEV_DOC_STARTED | PDEV_PAGE_STARTED | PDEV_AFTER_RESET);

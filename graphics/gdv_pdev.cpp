@@ -4,6 +4,7 @@
 #include "gdv_body.h"
 #include "gdv_escape.h"
 #include "job/job.h"
+#include "pdl.h"
 
 #include "ddd_graphics.h"
 #include "utl_graphics.h"
@@ -127,7 +128,7 @@ void FreeRecord(Pdev *pdev)
 
 void ReleaseJob(Pdev *pdev)
 {
-    pdl_CloseSession(pdev);
+    pdl_CloseSession(pdev->channel);
     job_Release(pdev);
 }
 

@@ -133,8 +133,9 @@ CHAR pdl_GetBalanceLevel(DWORD code);
 // drawn page, 1 or 0 blank page).
 INT pdl_BuildPageBlocks(Pdev *pdev, WORD colourKind, BYTE trayCode, BYTE paperCode, FLOAT widthMm, FLOAT heightMm,
                         WORD pageMode);
-// The source-paper flag of the page setup: 1 or 0.
-WORD pdl_SourcePaperFlag(Pdev *pdev, BYTE paperCode);
+// The source-paper flag of the page setup from the mode the current side's
+// tray gives the page's paper: 1 or 0 (0 for a paper the tray does not list).
+WORD pdl_SourcePaperFlag(Pdev *pdev);
 // a x b / c, rounded up when the remainder's first decimal is 5 or more.
 INT pdl_ScaleRound(INT a, INT b, INT c);
 // The same rounded value as a 16-bit integer and the exact float a x b / c.

@@ -1,4 +1,4 @@
-// The job and page sequencer, the library session and the work-file base as
+// The job and page sequencer and the work-file base as
 // the document and page calls see them. Until the sequencer and the output
 // channel are built, each of these is a seam: it keeps the job state bits the
 // frame and the escapes rely on, records that it was called, and succeeds
@@ -152,10 +152,6 @@ INT gst_SetAxis(CommandLayer *layer, const FLOAT axis[6]);
 // Resets the clip to the whole page; 0, or -1.
 INT gst_InitClip(CommandLayer *layer);
 // ---- end of the command-layer seams ----
-
-// The library session of the document's channel.
-INT pdl_OpenSession(Pdev *pdev);
-INT pdl_CloseSession(Pdev *pdev);
 
 // The registry base of the process's work-file list.
 INT och_SetTempKeyBase(const WCHAR *base);

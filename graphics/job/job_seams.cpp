@@ -1,6 +1,6 @@
-// The seams of the sequencer and the library session (see job.h): the job
-// state bits, a record of the calls, injected failures; the document's output
-// channel is made, opened, closed and destroyed by the channel steps.
+// The seams of the sequencer (see job.h): the job state bits, a record of the
+// calls, injected failures; the document's output channel is made, opened,
+// closed and destroyed by the channel steps.
 #include "job.h"
 #include "och.h"
 
@@ -238,16 +238,6 @@ INT gst_InitClip(CommandLayer *layer)
 }
 
 // ---- end of the command-layer seams ----
-
-INT pdl_OpenSession(Pdev *pdev)
-{
-    return Fails("pdl_OpenSession") || !pdev ? -1 : 0;
-}
-
-INT pdl_CloseSession(Pdev *pdev)
-{
-    return Fails("pdl_CloseSession") || !pdev ? -1 : 0;
-}
 
 std::vector<std::string> job_SeamCalls()
 {

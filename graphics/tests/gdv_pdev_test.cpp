@@ -3,6 +3,7 @@
 // behind, the document and page flags, and DrvResetPDEV before and after the
 // first page.
 #include "gdv_testing.h"
+#include "och.h"
 
 #include <gtest/gtest.h>
 
@@ -320,8 +321,10 @@ TEST_F(Record, AfterAFailedStartDocEveryLaterPageFails)
     EXPECT_FALSE(DrvStartDoc(&so, const_cast<LPWSTR>(u"doc"), 1));
     auto calls = job_SeamCalls();
     // Every step runs, also after the failed one.
-    std::vector<std::string> steps = {"job_PrepareDoc", "job_Start", "job_SetJobId", "pdl_OpenSession"};
+    std::vector<std::string> steps = {"job_PrepareDoc", "job_Start", "job_SetJobId"};
     EXPECT_EQ(calls, steps);
+    ASSERT_NE(P(pdev)->channel, nullptr);
+    EXPECT_EQ(P(pdev)->channel->session, nullptr) << "a channel that did not open has no session";
     EXPECT_TRUE(P(pdev)->flags & PDEV_JOB_FAILED);
     EXPECT_FALSE(DrvStartPage(&so));
     EXPECT_TRUE(DrvEndDoc(&so, 0));
@@ -344,9 +347,12 @@ TEST_F(Record, AnAbortedDocumentLeavesItsJobToDisableSurface)
     EXPECT_TRUE(job_SeamCalls().empty()) << "nothing is released by the abort";
     EXPECT_EQ(P(pdev)->flags & (PDEV_DOC_STARTED | PDEV_PAGE_STARTED), 0u);
     EXPECT_EQ(P(pdev)->jobState.state & JOB_OPEN, JOB_OPEN);
+    ASSERT_NE(P(pdev)->channel, nullptr);
+    EXPECT_NE(P(pdev)->channel->session, nullptr) << "the session stays with the aborted document";
     DrvDisableSurface(pdev);
-    std::vector<std::string> released = {"pdl_CloseSession", "job_Release"};
+    std::vector<std::string> released = {"job_Release"};
     EXPECT_EQ(job_SeamCalls(), released);
+    EXPECT_EQ(P(pdev)->channel, nullptr) << "the channel goes with its session";
     EXPECT_EQ(P(pdev)->jobState.state, 0u);
     DrvDisablePDEV(pdev);
 }
@@ -390,8 +396,9 @@ TEST_F(Reset, BeforeTheFirstPageTheNewDevmodePrintsWithTheOldExtendedSettings)
     ASSERT_TRUE(DrvStartDoc(&so, const_cast<LPWSTR>(u"doc"), 9));
     P(old)->settings.extended.bytes[100] = 0x5A;
     P(old)->snapshot.devmode.dm.dmCopies = 77;
-    auto *channel = reinterpret_cast<OutputChannel *>(0x1234);
-    P(old)->channel = channel;
+    OutputChannel *channel = P(old)->channel;
+    ASSERT_NE(channel, nullptr);
+    ASSERT_NE(channel->session, nullptr) << "the document's library session";
     DHPDEV next = NewRecord({{ITEM_DM_COPIES, 2}, {ITEM_DM_ORIENTATION, 2}});
     ASSERT_NE(next, nullptr);
     EXPECT_TRUE(DrvResetPDEV(old, next));
@@ -408,8 +415,8 @@ TEST_F(Reset, BeforeTheFirstPageTheNewDevmodePrintsWithTheOldExtendedSettings)
     job_ClearSeamCalls();
     EXPECT_TRUE(DrvStartDoc(&nextSo, const_cast<LPWSTR>(u"doc"), 9));
     EXPECT_TRUE(job_SeamCalls().empty()) << "the document continues on the moved channel";
+    EXPECT_EQ(P(next)->channel->session, channel->session);
     DrvDisablePDEV(old);
-    P(next)->channel = nullptr;
     DrvDisablePDEV(next);
 }
 

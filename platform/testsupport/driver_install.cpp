@@ -57,6 +57,22 @@ bool AddSamplePrinter(const std::u16string &printer, const std::string &modelSte
     if (ec)
         return false;
 #endif
+    // The library stand-in under the name the sample model gives its
+    // page-description library (model string 12). A file already there is
+    // kept: a library stays mapped once loaded, so it is never written over.
+    static const struct {
+        const char *stem;
+        const char *library;
+    } kLibraries[] = {{"brk2040", "krpdl.dll"}, {"brc5150", "pxlpdl.dll"}, {"brf300", "krpdl.dll"}};
+    for (const auto &l : kLibraries) {
+        if (modelStem != l.stem)
+            continue;
+        fs::path from = fs::path(BRENNA_DRIVER_STAGE) / "pdl" / "krpdl.dll";
+        if (fs::is_regular_file(from, ec))
+            fs::copy_file(from, to / l.library, fs::copy_options::skip_existing, ec);
+        if (ec)
+            return false;
+    }
     std::u16string stem(modelStem.begin(), modelStem.end());
     return plt_AddTestPrinter(printer, u"brenna " + stem, stem + u".ddd");
 }

@@ -23,7 +23,8 @@ bool WriteDriverFile(const std::string &name, const std::string &bytes);
 
 namespace brtest {
 
-// Installs every driver file of the stage folder and the compiled sample model
+// Installs every driver file of the stage folder, the library stand-in under
+// the name the model gives its page-description library, and the compiled sample model
 // modelStem (with the linked file and string modules beside it) into the
 // driver directory, and adds printer on it. Answers false when a file cannot
 // be copied or the printer cannot be made.
