@@ -185,13 +185,13 @@ static_assert(sizeof(PageIndexEntry) == 12);
 #define STORE_READING 1
 #define STORE_WRITING 2
 typedef struct StoreCursor {
-    SHORT state;          // STORE_IDLE, STORE_READING, STORE_WRITING
-    DWORD firstRecord;    // 0xFFFFFFFF none
-    DWORD lastRecord;     // the last record header written, 0xFFFFFFFF none
-    INT nextRecord;       // the next record header to read (the end when none)
-    DWORD end;            // writing: where the next record goes; reading: the page's end
-    DWORD readPosition;   // reading: the next byte handed out
-    DWORD stretchStart;   // reading: where the current run of display-list bytes began
+    SHORT state;         // STORE_IDLE, STORE_READING, STORE_WRITING
+    DWORD firstRecord;   // 0xFFFFFFFF none
+    DWORD lastRecord;    // the last record header written, 0xFFFFFFFF none
+    INT nextRecord;      // the next record header to read (the end when none)
+    DWORD end;           // writing: where the next record goes; reading: the page's end
+    DWORD readPosition;  // reading: the next byte handed out
+    DWORD stretchStart;  // reading: where the current run of display-list bytes began
 } StoreCursor;
 
 // The store's work file stays below this size, so that every offset fits the
@@ -215,8 +215,8 @@ typedef struct OutputChannel {
     DWORD copyMessage;      // string of the job-copy write failure (0, or OCH_COPY_MESSAGE)
     RecordArray pageIndex;  // PageIndexEntry a stored page
     StoreCursor cursor;
-    PdlSession *session;    // the library session, or null
-    INT liveBlocks;         // blocks the session allocated and has not freed
+    PdlSession *session;  // the library session, or null
+    INT liveBlocks;       // blocks the session allocated and has not freed
 } OutputChannel;
 
 // A new closed channel (caller owns; och_Destroy frees it), or null.
@@ -255,8 +255,7 @@ INT och_Flush(OutputChannel *channel);
 BOOL och_WritePrinterChunked(HANDLE printer, const void *bytes, DWORD length, DWORD *written);
 // A new RAW job (document and page started) on the printer of the handle;
 // null when the printer cannot be opened or a start fails (it is closed again).
-HANDLE och_OpenRawPrinterJob(HANDLE printer, const WCHAR *outputName, const WCHAR *documentName,
-                             ULONGLONG value);
+HANDLE och_OpenRawPrinterJob(HANDLE printer, const WCHAR *outputName, const WCHAR *documentName, ULONGLONG value);
 
 // ---- job copy ----
 

@@ -112,7 +112,7 @@ INT och_SaveJobCopy(Pdev *pdev)
     if (made == -2)
         return -1;  // the user cancelled the print
     if (made == -1)
-        return 0;   // the user prints without a job copy
+        return 0;  // the user prints without a job copy
     size_t folderLength = Length(folder);
     auto *longForm = static_cast<WCHAR *>(GlobalAlloc(GPTR, (folderLength + 2) * sizeof(WCHAR)));
     if (!longForm)

@@ -39,15 +39,11 @@ DWORD GetDword(const BYTE *at)
 INT PayloadSize(WORD tag)
 {
     switch (tag) {
-    case STORE_TAG_PAGE_SETUP:
-        return sizeof(StorePageSetup);
+    case STORE_TAG_PAGE_SETUP: return sizeof(StorePageSetup);
     case STORE_TAG_SHOW_PAGE:
-    case STORE_TAG_END_PAGE:
-        return 0;
-    case STORE_TAG_TRANSFORM:
-        return STORE_TRANSFORM_SIZE;
-    default:
-        return -1;
+    case STORE_TAG_END_PAGE: return 0;
+    case STORE_TAG_TRANSFORM: return STORE_TRANSFORM_SIZE;
+    default: return -1;
     }
 }
 
@@ -287,8 +283,8 @@ INT och_NextRecord(OutputChannel *channel, StoreRecordHeader *header)
     // leads past the end, would send the reader outside the page.
     if (payloadEnd > cursor->end)
         return TRC_ERROR(-1);
-    if (read.link != 0 &&
-        (read.link < sizeof(StoreRecordHeader) + read.length || at + read.link + sizeof(StoreRecordHeader) > cursor->end))
+    if (read.link != 0 && (read.link < sizeof(StoreRecordHeader) + read.length ||
+                           at + read.link + sizeof(StoreRecordHeader) > cursor->end))
         return TRC_ERROR(-1);
     *header = read;
     cursor->readPosition += sizeof(StoreRecordHeader);

@@ -362,8 +362,8 @@ INT och_RegisterWorkFile(const WCHAR *path)
     SYSTEMTIME now{};
     GetLocalTime(&now);
     WCHAR stamp[64] = {};
-    wsprintfW(stamp, TEXT("[%04d,%02d/%02d,%02d:%02d:%02d]"), now.wYear, now.wMonth, now.wDay, now.wHour,
-              now.wMinute, now.wSecond);
+    wsprintfW(stamp, TEXT("[%04d,%02d/%02d,%02d:%02d:%02d]"), now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
+              now.wSecond);
     LSTATUS set = RegSetValueExW(entry, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE *>(stamp),
                                  static_cast<DWORD>((Length(stamp) + 1) * sizeof(WCHAR)));
     RegCloseKey(entry);
@@ -398,9 +398,8 @@ INT och_CleanStaleTempFiles()
                 c = '\\';
         bool drop = true;
         if (IsOwnWorkFile(path)) {
-            HANDLE file =
-                CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
+            HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
             if (file != INVALID_HANDLE_VALUE) {
                 CloseHandle(file);
                 if (!DeleteFileW(path.c_str())) {

@@ -2,11 +2,15 @@
 // and deleted on the sample printers, documents and pages, the order of the
 // driver calls, and that no failure leaves anything behind.
 #include "gdv_testing.h"
+#include "plt/paths.h"
+#include "plt/root.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 using namespace gdvtest;
@@ -119,6 +123,28 @@ TEST_F(GdiHost, ADocumentIsARawSpoolJobWithItsPages)
     EXPECT_EQ(brtest::U8(spooled.document), "Two pages");
     EXPECT_EQ(brtest::U8(spooled.datatype), "RAW");
     EXPECT_TRUE(DeleteDC(dc));
+}
+
+TEST_F(GdiHost, ADocumentOpensAndClosesItsLibrarySession)
+{
+    ASSERT_TRUE(plt_SetSetting("krpdl_log", "C:\\krpdl.log"));
+    HDC dc = CreateDCW(nullptr, kMono, nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    Live before = Live::Now();
+    DOCINFOW doc{sizeof(DOCINFOW), u"Session", nullptr, nullptr, 0};
+    ASSERT_GT(StartDocW(dc, &doc), 0);
+    EXPECT_GT(StartPage(dc), 0);
+    EXPECT_GT(EndPage(dc), 0);
+    EXPECT_GT(EndDoc(dc), 0);
+    EXPECT_EQ(Live::Now(), before) << "every block of the session is given back";
+    EXPECT_TRUE(DeleteDC(dc));
+    std::string host, log;
+    ASSERT_EQ(plt_MapPath(u"C:\\krpdl.log", host, true), static_cast<DWORD>(ERROR_SUCCESS));
+    std::ifstream in(host, std::ios::binary);
+    log.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    EXPECT_EQ(log.rfind("KR_Initialize ", 0), 0u) << log;
+    EXPECT_NE(log.find("\nKR_Finalize\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("ends with 0 violation(s)"), std::string::npos) << log;
 }
 
 TEST_F(GdiHost, AbortDocEndsTheDocumentAsAbortedAndTheSurfaceReleasesTheJob)

@@ -55,8 +55,8 @@ TEST_F(Channel, LargeWritesGoToTheSpoolerInMillionBytePieces)
     // Failing the n-th WritePrinter shows how many bytes the earlier pieces held.
     struct Case {
         const char *name;
-        int failCall;         // 0: none fails
-        DWORD shortCall;      // 1-based WritePrinter that writes short, 0: none
+        int failCall;     // 0: none fails
+        DWORD shortCall;  // 1-based WritePrinter that writes short, 0: none
         DWORD shortBytes;
         INT result;
         size_t spooled;
@@ -227,8 +227,8 @@ TEST_F(Channel, DestroyClosesTheCopyFileAndDeletesTheWorkFile)
     Destroy(c);
     EXPECT_FALSE(Exists(work.c_str()));
     // The copy file's handle is gone: it opens without sharing now.
-    HANDLE h = CreateFileW(TEXT("C:\\Windows\\Temp\\copy.vfd"), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
+    HANDLE h = CreateFileW(TEXT("C:\\Windows\\Temp\\copy.vfd"), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                           0, nullptr);
     EXPECT_NE(h, INVALID_HANDLE_VALUE);
     CloseHandle(h);
     std::u16string list = och_GetTempKeyBase() + u"TempFile";
@@ -343,6 +343,39 @@ TEST_F(Channel, TheSequencerStepsKeepTheChannelOfTheRecord)
     EXPECT_EQ(job_DestroyChannel(pdev), 0);
     EXPECT_EQ(pdev->channel, nullptr);
     DrvDisablePDEV(handle);
+}
+
+TEST_F(Channel, ADocumentOpensItsChannelOnTheJobAndItsEndReleasesIt)
+{
+    HANDLE job = JobHandle();
+    DHPDEV handle = Enable(nullptr, job);
+    ASSERT_NE(handle, nullptr);
+    Pdev *pdev = reinterpret_cast<Pdev *>(handle);
+    SURFOBJ so{};
+    so.dhpdev = handle;
+    so.dhsurf = reinterpret_cast<DHSURF>(handle);
+    so.iType = STYPE_DEVICE;
+    ASSERT_TRUE(DrvStartDoc(&so, const_cast<LPWSTR>(u"doc"), jobId_));
+    ASSERT_NE(pdev->channel, nullptr);
+    EXPECT_EQ(pdev->channel->mode, CHANNEL_PRINTER);
+    EXPECT_EQ(pdev->channel->printer, job);
+    ASSERT_TRUE(DrvStartPage(&so));
+    ASSERT_EQ(och_Write(pdev->channel, 12, "driver bytes"), 12);
+    EXPECT_EQ(JobBytes().find("driver bytes"), std::string::npos) << "still buffered";
+    ASSERT_TRUE(DrvEndDoc(&so, 0));
+    EXPECT_NE(JobBytes().find("driver bytes"), std::string::npos) << "the end flushed them";
+    EXPECT_EQ(pdev->channel, nullptr);
+
+    // An aborted document keeps its channel, and its work file, until the record goes.
+    ASSERT_TRUE(DrvStartDoc(&so, const_cast<LPWSTR>(u"aborted"), jobId_));
+    ASSERT_NE(pdev->channel, nullptr);
+    ASSERT_EQ(och_OpenStore(pdev->channel, 1, 116, 4), 0);
+    std::u16string work = pdev->channel->store.name;
+    ASSERT_TRUE(DrvEndDoc(&so, ED_ABORTDOC));
+    EXPECT_NE(pdev->channel, nullptr);
+    EXPECT_TRUE(Exists(work.c_str()));
+    DrvDisablePDEV(handle);
+    EXPECT_FALSE(Exists(work.c_str())) << "the work file goes with the channel";
 }
 
 } // namespace

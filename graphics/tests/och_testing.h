@@ -31,6 +31,7 @@ protected:
     {
         for (OutputChannel *c : channels_)
             och_Destroy(c);
+        EXPECT_EQ(plt_LiveBlocks(PLT_MEM_GLOBAL), before_.global) << "every channel block is freed";
         EXPECT_EQ(plt_PendingMessageBoxAnswers(), 0u) << "every scripted box was shown";
         plt_ClearMessageBoxAnswers();
         DriverFixture::TearDown();
@@ -75,8 +76,8 @@ protected:
     // The bytes of a file by its Windows path ("" when it cannot be read).
     static std::string FileBytes(const WCHAR *path)
     {
-        HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                               nullptr);
+        HANDLE h =
+            CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
         if (h == INVALID_HANDLE_VALUE)
             return "";
         std::string bytes;
@@ -87,7 +88,10 @@ protected:
         CloseHandle(h);
         return bytes;
     }
-    static bool Exists(const WCHAR *path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
+    static bool Exists(const WCHAR *path)
+    {
+        return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
+    }
     // The resource module's string.
     std::u16string String(UINT id)
     {

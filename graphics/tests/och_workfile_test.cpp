@@ -19,7 +19,10 @@ protected:
         ChannelFixture::TearDown();
     }
     // The list key of the current base.
-    static std::u16string ListKey() { return och_GetTempKeyBase() + u"TempFile"; }
+    static std::u16string ListKey()
+    {
+        return och_GetTempKeyBase() + u"TempFile";
+    }
     static std::u16string EntryOf(std::u16string path)
     {
         for (auto &c : path)
@@ -203,6 +206,31 @@ TEST_F(WorkFiles, WritesReadsAndSeeksStayInsideTheFile)
     EXPECT_EQ(och_IsWorkFileOpen(nullptr), -1);
 }
 
+TEST_F(WorkFiles, OffsetsPastFourGibibytesDoNotWrap)
+{
+    // A sparse file of 4.5 GiB: every offset is kept in 64 bits.
+    const ULONGLONG far = 0x120000000ull;
+    ASSERT_EQ(och_InitWorkFile(&work_, 0, module_), 0);
+    ASSERT_EQ(och_CreateWorkFile(&work_), 0);
+    LARGE_INTEGER to;
+    to.QuadPart = static_cast<LONGLONG>(far);
+    ASSERT_TRUE(SetFilePointerEx(work_.file, to, nullptr, FILE_BEGIN));
+    ASSERT_TRUE(SetEndOfFile(work_.file));
+    EXPECT_EQ(och_SeekWorkFileEnd(&work_), static_cast<LONGLONG>(far));
+    EXPECT_EQ(och_GetWorkFileSize(&work_), far);
+    EXPECT_EQ(och_WriteWorkFile(&work_, "far", 3), 3);
+    EXPECT_EQ(och_GetWorkFileSize(&work_), far + 3);
+    EXPECT_EQ(och_SeekWorkFile(&work_, 0), 0);
+    EXPECT_EQ(och_SeekWorkFile(&work_, far), static_cast<LONGLONG>(far));
+    char back[3] = {};
+    EXPECT_EQ(och_ReadWorkFile(&work_, back, 3), 3);
+    EXPECT_EQ(std::string(back, 3), "far");
+    // The low 32 bits of the offset name another place, which holds zeros.
+    EXPECT_EQ(och_SeekWorkFile(&work_, far & 0xFFFFFFFFu), static_cast<LONGLONG>(far & 0xFFFFFFFFu));
+    EXPECT_EQ(och_ReadWorkFile(&work_, back, 3), 3);
+    EXPECT_EQ(std::string(back, 3), std::string(3, '\0'));
+}
+
 TEST_F(WorkFiles, AFailedWriteAsksToRetry)
 {
     struct Case {
@@ -322,8 +350,9 @@ TEST_F(WorkFiles, TheCleanupDeletesOnlyItsOwnLeftovers)
     // An entry whose key cannot be removed ends the walk with -1.
     ASSERT_EQ(och_RegisterWorkFile(TEXT("C:\\Windows\\Temp\\VTP17.tmp")), 0);
     HKEY child = nullptr;
-    ASSERT_EQ(RegCreateKeyW(HKEY_LOCAL_MACHINE, (EntryOf(u"C:\\Windows\\Temp\\VTP17.tmp") + u"\\inner").c_str(), &child),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyW(HKEY_LOCAL_MACHINE, (EntryOf(u"C:\\Windows\\Temp\\VTP17.tmp") + u"\\inner").c_str(), &child),
+        ERROR_SUCCESS);
     RegCloseKey(child);
     EXPECT_EQ(och_CleanStaleTempFiles(), -1);
     // Without a list there is nothing to walk.

@@ -15,6 +15,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 using namespace gdvtest;
@@ -94,13 +95,16 @@ protected:
         printer_ = Printer(u"pdl test");
         std::u16string doc = u"session", raw = u"RAW";
         DOC_INFO_1W info{doc.data(), nullptr, raw.data()};
-        ASSERT_NE(StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&info)), 0u);
+        jobId_ = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&info));
+        ASSERT_NE(jobId_, 0u);
         jobStarted_ = true;
         pdev_ = Enable(nullptr, printer_, u"pdl test");
         ASSERT_NE(pdev_, nullptr) << GetLastError();
         std::memset(&channel_, 0, sizeof channel_);
         channel_.mode = CHANNEL_PRINTER;
         channel_.printer = printer_;
+        channel_.copyFile = INVALID_HANDLE_VALUE;
+        channel_.store.file = INVALID_HANDLE_VALUE;
         P(pdev_)->channel = &channel_;
         liveAfterOpen_ = plt_LiveBlocks(PLT_MEM_GLOBAL);
     }
@@ -170,6 +174,7 @@ protected:
     }
 
     HANDLE printer_ = nullptr;
+    DWORD jobId_ = 0;
     bool jobStarted_ = false;
     DHPDEV pdev_ = nullptr;
     OutputChannel channel_{};
@@ -626,6 +631,73 @@ TEST_F(Session, AnImageOfTwoPartsGetsBothPointers)
     h.maskBytes = -4;
     EXPECT_EQ(pdl_BeginImage(&channel_, &h), -1) << "a negative mask length";
     EXPECT_EQ(pdl_AddImageData(&channel_, bytes.data(), 1), -1) << "no image is pending";
+}
+
+TEST_F(Session, BufferedDriverBytesGoOutBeforeTheLibrarys)
+{
+    Open();
+    ASSERT_EQ(pdl_OpenSession(P(pdev_)), 0);
+    ASSERT_EQ(pdl_StartJob(&channel_, 2, 0, 0), 0);
+    struct {
+        JobBlockHead head;
+        char text[4];
+    } header{{12, 4}, {'@', 'P', 'J', 'L'}};
+    // On the printer, then on the printer with the job copy.
+    struct Case {
+        const char *bytes;
+        bool copy;
+    } cases[] = {{"DRIVER1", false}, {"DRIVER4", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.bytes);
+        if (c.copy) {
+            ASSERT_EQ(och_StartJobCopy(&channel_, u"C:\\copy.prn"), 0);
+            ASSERT_EQ(channel_.mode, CHANNEL_PRINTER_AND_FILE);
+        }
+        ASSERT_EQ(och_Write(&channel_, 7, c.bytes), 7);
+        ASSERT_GT(channel_.buffered, 0u) << "held in the channel's buffer";
+        ASSERT_EQ(pdl_SendJobBlock(&channel_, &header.head, 0, 1), 0);
+        EXPECT_EQ(channel_.buffered, 0u) << "sent before the library's call";
+        if (c.copy) {
+            ASSERT_EQ(och_EndJobCopy(&channel_), 0);
+        }
+    }
+    ASSERT_EQ(pdl_EndJob(&channel_), 0);
+    Release();
+    PltSpoolJob job;
+    std::string bytes;
+    ASSERT_TRUE(plt_ReadSpoolJob(jobId_, job, &bytes));
+    size_t first = bytes.find("DRIVER1"), second = bytes.find("DRIVER4");
+    ASSERT_NE(first, std::string::npos);
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_EQ(bytes.find("@PJL"), first + 7) << "the library's header follows the driver's bytes";
+    EXPECT_EQ(bytes.find("@PJL", second), second + 7);
+    std::string host, copy;
+    ASSERT_EQ(plt_MapPath(u"C:\\copy.prn", host, true), static_cast<DWORD>(ERROR_SUCCESS));
+    std::ifstream in(host, std::ios::binary);
+    copy.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    EXPECT_EQ(copy, "DRIVER4") << "the copy holds the driver's own bytes";
+}
+
+TEST_F(Session, ALibraryPathTooLongForTheBlockFailsTheOpen)
+{
+    // The driver directory and the name pass the 259 bytes of the block's text.
+    Open(std::string(240, 'k') + ".dll", "");
+    EXPECT_EQ(pdl_OpenSession(P(pdev_)), -1);
+    ASSERT_NE(S(), nullptr);
+    ASSERT_NE(S()->spool, nullptr);
+    EXPECT_EQ(S()->spool->path[0], 0) << "no part of the text is kept";
+    EXPECT_EQ(S()->functions, nullptr);
+    EXPECT_EQ(pdl_CloseSession(&channel_), 0);
+    EXPECT_EQ(channel_.liveBlocks, 0);
+}
+
+TEST_F(Session, AModelWithoutALibraryNameFailsTheOpen)
+{
+    Open("", "");
+    EXPECT_EQ(pdl_OpenSession(P(pdev_)), -1);
+    ASSERT_NE(S(), nullptr);
+    EXPECT_EQ(S()->functions, nullptr);
+    EXPECT_EQ(Count("KR_Initialize"), 0u);
 }
 
 } // namespace

@@ -22,6 +22,7 @@ int RunFavourites(int argc, char **argv);
 int RunPdl(int argc, char **argv);
 int RunGdi(int argc, char **argv);
 int RunColour(int argc, char **argv);
+int RunJobs(int argc, char **argv);
 extern const char kColourHelp[];
 int RunDl(int argc, char **argv);
 extern const char kDlHelp[];
@@ -171,6 +172,19 @@ const char kGdiHelp[] =
     "--pages says) its sheet, side, cell and page transform, under the options that decide them.\n"
     "A setting the job options refuse fails with one line naming it and its value.\n" EXIT_STATUS_TEXT;
 
+const char kJobsHelp[] =
+    "usage: brenna jobs list [--printer NAME]\n"
+    "       brenna jobs save ID -o FILE\n"
+    "       brenna jobs workfiles --printer NAME [--clean]\n"
+    "list       the spooler's jobs, one a line: id, printer, document, user, pages, bytes, state\n"
+    "  --printer NAME  only that printer's jobs\n"
+    "save       the bytes of job ID into FILE (for brenna host run)\n"
+    "workfiles  the graphics module's work files listed under the printer model's machine\n"
+    "           registry base: creation time, path, and whether the file still exists\n"
+    "  --clean  runs the cleanup the next document runs (deletes the left files that can be\n"
+    "           opened, drops the entries of the others; needs an administrator), then lists\n"
+    "           what stays\n" EXIT_STATUS_TEXT;
+
 const Command kCommands[] = {
     {"root", "root init DIR                       make a new system root", kRootHelp, RunRoot},
     {"printer", "printer add|list|show|remove|data ...  install, show and remove printers; their printer data",
@@ -195,6 +209,8 @@ const Command kCommands[] = {
      kGdiHelp, RunGdi},
     {"colour", "colour profile FILE | match (--profile F | --monitor K:G | --printer N) R,G,B...  colour matching",
      kColourHelp, RunColour},
+    {"jobs", "jobs list|save|workfiles ...         the spooler's jobs; a job's bytes; left work files",
+     kJobsHelp, RunJobs},
     {"dl", "dl dump FILE                        the display-list commands of a held page or job copy", kDlHelp,
      RunDl},
 };

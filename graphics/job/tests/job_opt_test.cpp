@@ -72,6 +72,25 @@ TEST_F(JobOptionsTest, TheSamplePrinterDefaultsBuild)
         EXPECT_EQ(a, -1);
 }
 
+// Every sample printer's default settings start a job: a model without a two-sided
+// feature would leave the DEVMODE's duplex 0, which the job options refuse.
+TEST_F(JobOptionsTest, EverySamplePrintersDefaultsBuild)
+{
+    for (const SamplePrinter &sample : kSamplePrinters) {
+        HANDLE printer = Printer(sample.name);
+        ASSERT_NE(printer, nullptr) << sample.model;
+        std::vector<BYTE> devmode = OwnDevmode(printer);
+        DHPDEV p = Enable(reinterpret_cast<DEVMODEW *>(devmode.data()), printer, sample.name);
+        ASSERT_NE(p, nullptr) << sample.model;
+        pdevs_.push_back(p);
+        Pdev *pdev = reinterpret_cast<Pdev *>(p);
+        const SHORT duplex = reinterpret_cast<const DEVMODEW *>(devmode.data())->dmDuplex;
+        EXPECT_TRUE(duplex >= 1 && duplex <= 3) << sample.model << " duplex " << duplex;
+        EXPECT_EQ(Build(pdev), 0) << sample.model;
+        EXPECT_EQ(pdev->jobOptions.sidesPerSheet, duplex == 1 ? 1 : 2) << sample.model;
+    }
+}
+
 // Each setting value the job options refuse, and the values beside it that they take.
 TEST_F(JobOptionsTest, EachRejectedSettingFailsTheBuild)
 {

@@ -8,7 +8,7 @@
 source "$(dirname "$0")/common.bash"
 succeeds "$brenna" help
 commands=$(sed -n 's/^  \([a-z][a-z]*\) .*/\1/p' out.txt)
-[ "$(echo $commands)" = "root printer model demo item host settings caps jobheader favourites pdl gdi colour dl" ] ||
+[ "$(echo $commands)" = "root printer model demo item host settings caps jobheader favourites pdl gdi colour jobs dl" ] ||
     die "the command list is: $(echo $commands)"
 for cmd in $commands; do
     succeeds "$brenna" help "$cmd"
@@ -21,7 +21,7 @@ for cmd in $commands; do
     done
 done
 for words in "printer add" "printer show" "model check" "host run" "settings check" "item set" "favourites list" \
-             "root init" "pdl run" "gdi info" "colour profile" "colour match" "dl dump"; do
+             "root init" "pdl run" "gdi info" "colour profile" "colour match" "jobs list" "jobs workfiles" "dl dump"; do
     succeeds "$brenna" $words --help
     head -n 1 out.txt | grep -q "^usage: brenna ${words%% *}" || die "'$words --help' begins: $(head -n 1 out.txt)"
 done
