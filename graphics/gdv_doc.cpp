@@ -86,14 +86,16 @@ BOOL gdv_EndDoc(SURFOBJ *so, FLONG flags)
     if (!pdev)
         return FALSE;
     // An aborted document keeps its channel, session and job records until the
-    // surface or the record is disabled.
+    // surface or the record is disabled. A job that could not be ended (or was
+    // aborted by a failure) fails the call.
+    BOOL ended = TRUE;
     if (flags != ED_ABORTDOC) {
-        if (pdev->flags & PDEV_PAGE_STARTED)
-            job_End(pdev);
+        if ((pdev->flags & PDEV_PAGE_STARTED) && job_End(pdev) != 0)
+            ended = FALSE;
         // The session goes with its channel, also when no page was started.
         pdl_CloseSession(pdev->channel);
         job_Release(pdev);
     }
     pdev->flags &= ~(PDEV_DOC_STARTED | PDEV_PAGE_STARTED | PDEV_AFTER_RESET);
-    return TRUE;
+    return ended;
 }

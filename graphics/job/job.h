@@ -1,8 +1,8 @@
-// The job and page sequencer and the work-file base as
-// the document and page calls see them. Until the sequencer and the output
-// channel are built, each of these is a seam: it keeps the job state bits the
-// frame and the escapes rely on, records that it was called, and succeeds
-// unless a test has told it to fail (job_FailSeam).
+// The job and page sequencer as the document and page calls see them (its
+// inner steps in job_seq.h), the job options, page placement, the overlay
+// passes and the application escapes. The image drawing and the fax list are
+// still seams: they record that they were called and succeed unless a test has
+// told them to fail (job_FailSeam).
 #pragma once
 
 #include "gdv.h"
@@ -16,13 +16,15 @@
 INT job_PrepareDoc(Pdev *pdev, HANDLE printer);                     // clears the job state
 INT job_Start(Pdev *pdev, const WCHAR *document, const WCHAR *output);  // sets JOB_OPEN
 INT job_SetJobId(Pdev *pdev, DWORD jobId);
-INT job_End(Pdev *pdev);       // clears JOB_OPEN and JOB_PAGE_BEGUN; -1 when aborted or not open
+INT job_End(Pdev *pdev);       // clears JOB_OPEN and JOB_PAGE_BEGUN; -1 when aborted, not open or failed
 INT job_Abort(Pdev *pdev);     // clears JOB_OPEN, sets JOB_ABORTED
-INT job_Release(Pdev *pdev);   // forgets the channel and clears the state word
+INT job_Release(Pdev *pdev);   // destroys the channel, frees the job's objects, clears the state word
 INT job_MarkReset(Pdev *newPdev, Pdev *oldPdev);  // sets JOB_AFTER_RESET
 INT job_HasPageBegun(const Pdev *pdev);          // 1 with JOB_OPEN and JOB_PAGE_BEGUN
-// Page level: the first page-opening call sets JOB_PAGE_BEGUN, JOB_SIDE_ACTIVE
-// and JOB_PAGE_OPEN; job_SendPage opens the page when none is open, then ends it.
+// Page level: the first page-opening call begins the first page (the job
+// start goes out), each page opening begins a side when none is active;
+// job_SendPage opens the page when none is open (an empty page still prints),
+// then ends it; a failure aborts the job.
 INT job_EnsurePageOpen(Pdev *pdev);
 // Opens a page: -1 when the job is aborted or not open, or a page is open.
 INT job_BeginPage(Pdev *pdev);

@@ -477,33 +477,30 @@ TEST_F(EscapeWork, PlacingAnOverlayOpensThePageAndSetsTheAxis)
     EXPECT_EQ(Send(PESC_PLACE_OVERLAY, 8, &at), kRefused);
     job_ClearSeamCalls();
     // In a job whose page is not open, the page is opened first; the axis
-    // and the clip go through the job's command layer (on a closed channel,
-    // which takes every command and sends nothing).
+    // and the clip go through the job's command layer.
     P()->jobState.state = JOB_OPEN;
     EXPECT_EQ(Send(PESC_PLACE_OVERLAY, 8, &at), kRefused) << "no command layer";
-    OutputChannel *channel = och_Create(nullptr);
-    ASSERT_NE(channel, nullptr);
-    OutputChannel *kept = P()->channel;
-    P()->channel = channel;
-    P()->commandLayer = gst_Create(P(), 1);
+    P()->jobState.state = 0;
+    std::u16string doc = u"overlay", raw = u"RAW";
+    DOC_INFO_1W info{doc.data(), nullptr, raw.data()};
+    ASSERT_NE(StartDocPrinterW(P()->printer, 1, reinterpret_cast<LPBYTE>(&info)), 0u);
+    ASSERT_TRUE(DrvStartDoc(&so_, doc.data(), 1));
+    ASSERT_TRUE(DrvStartPage(&so_));
     ASSERT_NE(P()->commandLayer, nullptr);
-    job_ClearSeamCalls();
-    P()->jobState.state = JOB_OPEN;
+    EXPECT_EQ(P()->jobState.state & JOB_PAGE_OPEN, 0u);
     EXPECT_EQ(Send(PESC_PLACE_OVERLAY, 8, &at), 1u);
-    std::vector<std::string> steps = {"job_BeginPage"};
-    EXPECT_EQ(job_SeamCalls(), steps);
     EXPECT_TRUE(P()->jobState.state & JOB_PAGE_OPEN);
     FLOAT axis[6];
     ASSERT_EQ(gst_GetAxis(P()->commandLayer, axis), 0);
     EXPECT_TRUE(axis[0] != 0 || axis[1] != 0) << "the overlay's axis is the layer's";
     // On the open page only the axis and the clip.
-    job_ClearSeamCalls();
+    WORD ended = P()->jobState.pagesEnded;
     EXPECT_EQ(Send(PESC_PLACE_OVERLAY, 8, &at), 1u);
-    EXPECT_TRUE(job_SeamCalls().empty());
-    gst_Destroy(P()->commandLayer);
-    P()->commandLayer = nullptr;
-    P()->channel = kept;
-    och_Destroy(channel);
+    EXPECT_TRUE(P()->jobState.state & JOB_PAGE_OPEN);
+    EXPECT_EQ(P()->jobState.pagesEnded, ended);
+    EXPECT_TRUE(DrvSendPage(&so_));
+    EXPECT_TRUE(DrvEndDoc(&so_, 0));
+    EXPECT_TRUE(EndDocPrinter(P()->printer));
 }
 
 // The fax recipient block of the core's fax list: its header and count entries.

@@ -37,6 +37,24 @@ protected:
         so.iType = STYPE_DEVICE;
         return so;
     }
+    // The spooler document GDI starts before DrvStartDoc, which the job's bytes go
+    // into; one still open on the handle is ended first.
+    void SpoolDocument()
+    {
+        EndDocPrinter(printer_);
+        std::u16string doc = u"doc", raw = u"RAW";
+        DOC_INFO_1W info{doc.data(), nullptr, raw.data()};
+        ASSERT_NE(StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&info)), 0u);
+    }
+    // Writes a setting of the record as its own type.
+    void SetItem(DHPDEV pdev, WORD item, ULONGLONG value)
+    {
+        const ItemMapEntry *entry = itm_FindEntry(item, nullptr);
+        ASSERT_NE(entry, nullptr) << item;
+        ValueSlot slot{};
+        slot.raw = value;
+        ASSERT_TRUE(itm_SetItemValue(item, &P(pdev)->settings, P(pdev)->deviceSettings, -1, entry->type, &slot));
+    }
     HANDLE printer_ = nullptr;
 };
 
@@ -292,6 +310,7 @@ TEST_F(Record, ASecondStartPageChangesNothing)
     DHPDEV pdev = Enable(nullptr, printer_);
     ASSERT_NE(pdev, nullptr);
     SURFOBJ so = Surface(pdev);
+    SpoolDocument();
     ASSERT_TRUE(DrvStartDoc(&so, const_cast<LPWSTR>(u"doc"), 4));
     EXPECT_EQ(P(pdev)->jobState.state, JOB_OPEN);
     EXPECT_EQ(P(pdev)->jobId, 4u);
@@ -304,7 +323,10 @@ TEST_F(Record, ASecondStartPageChangesNothing)
     EXPECT_EQ(std::memcmp(&P(pdev)->jobState, &state, sizeof state), 0);
     ASSERT_TRUE(DrvSendPage(&so));
     EXPECT_EQ(P(pdev)->flags, PDEV_DOC_STARTED | PDEV_PAGE_STARTED);
-    EXPECT_EQ(P(pdev)->jobState.state, JOB_OPEN | JOB_PAGE_BEGUN | JOB_SIDE_ACTIVE);
+    // One page a side: the side ended with the page.
+    EXPECT_EQ(P(pdev)->jobState.state, JOB_OPEN | JOB_PAGE_BEGUN);
+    EXPECT_EQ(P(pdev)->jobState.pagesEnded, 1u);
+    EXPECT_EQ(P(pdev)->jobState.sides, 1u);
     EXPECT_TRUE(DrvEndDoc(&so, 0));
     EXPECT_EQ(P(pdev)->flags, 0u);
     EXPECT_EQ(P(pdev)->jobState.state, 0u);
@@ -316,18 +338,16 @@ TEST_F(Record, AfterAFailedStartDocEveryLaterPageFails)
     DHPDEV pdev = Enable(nullptr, printer_);
     ASSERT_NE(pdev, nullptr);
     SURFOBJ so = Surface(pdev);
-    job_ClearSeamCalls();
-    job_FailSeam("job_Start", 1);
+    // A colour mode the job options do not know fails the job preparation.
+    SetItem(pdev, ITEM_COLOR_MODE, 9);
     EXPECT_FALSE(DrvStartDoc(&so, const_cast<LPWSTR>(u"doc"), 1));
-    auto calls = job_SeamCalls();
-    // Every step runs, also after the failed one.
-    std::vector<std::string> steps = {"job_PrepareDoc", "job_Start", "job_SetJobId"};
-    EXPECT_EQ(calls, steps);
-    ASSERT_NE(P(pdev)->channel, nullptr);
-    EXPECT_EQ(P(pdev)->channel->session, nullptr) << "a channel that did not open has no session";
+    EXPECT_EQ(P(pdev)->channel, nullptr) << "refused settings make no channel";
+    EXPECT_EQ(P(pdev)->commandLayer, nullptr) << "and no command layer";
     EXPECT_TRUE(P(pdev)->flags & PDEV_JOB_FAILED);
     EXPECT_FALSE(DrvStartPage(&so));
     EXPECT_TRUE(DrvEndDoc(&so, 0));
+    SetItem(pdev, ITEM_COLOR_MODE, 1);
+    SpoolDocument();
     EXPECT_TRUE(DrvStartDoc(&so, const_cast<LPWSTR>(u"next"), 2)) << "the next document starts";
     EXPECT_FALSE(DrvStartPage(&so)) << "but the record stays failed";
     EXPECT_TRUE(DrvEndDoc(&so, 0));
@@ -340,19 +360,18 @@ TEST_F(Record, AnAbortedDocumentLeavesItsJobToDisableSurface)
     ASSERT_NE(pdev, nullptr);
     ASSERT_NE(DrvEnableSurface(pdev), nullptr);
     SURFOBJ so = Surface(pdev);
+    SpoolDocument();
     ASSERT_TRUE(DrvStartDoc(&so, const_cast<LPWSTR>(u"doc"), 1));
     ASSERT_TRUE(DrvStartPage(&so));
-    job_ClearSeamCalls();
     EXPECT_TRUE(DrvEndDoc(&so, ED_ABORTDOC));
-    EXPECT_TRUE(job_SeamCalls().empty()) << "nothing is released by the abort";
     EXPECT_EQ(P(pdev)->flags & (PDEV_DOC_STARTED | PDEV_PAGE_STARTED), 0u);
-    EXPECT_EQ(P(pdev)->jobState.state & JOB_OPEN, JOB_OPEN);
+    EXPECT_EQ(P(pdev)->jobState.state & JOB_OPEN, JOB_OPEN) << "nothing is released by the abort";
+    EXPECT_NE(P(pdev)->commandLayer, nullptr);
     ASSERT_NE(P(pdev)->channel, nullptr);
     EXPECT_NE(P(pdev)->channel->session, nullptr) << "the session stays with the aborted document";
     DrvDisableSurface(pdev);
-    std::vector<std::string> released = {"job_Release"};
-    EXPECT_EQ(job_SeamCalls(), released);
     EXPECT_EQ(P(pdev)->channel, nullptr) << "the channel goes with its session";
+    EXPECT_EQ(P(pdev)->commandLayer, nullptr) << "and the job's objects with the channel";
     EXPECT_EQ(P(pdev)->jobState.state, 0u);
     DrvDisablePDEV(pdev);
 }
@@ -362,17 +381,22 @@ TEST_F(Record, EndDocWithoutAPageReleasesButDoesNotEndTheJob)
     DHPDEV pdev = Enable(nullptr, printer_);
     ASSERT_NE(pdev, nullptr);
     SURFOBJ so = Surface(pdev);
+    SpoolDocument();
     ASSERT_TRUE(DrvStartDoc(&so, const_cast<LPWSTR>(u"doc"), 1));
-    job_ClearSeamCalls();
     EXPECT_TRUE(DrvEndDoc(&so, 0));
-    std::vector<std::string> released = {"job_Release"};
-    EXPECT_EQ(job_SeamCalls(), released);
-    job_FailSeam("job_SendPage", 1);
+    EXPECT_EQ(P(pdev)->channel, nullptr) << "released";
+    EXPECT_EQ(P(pdev)->commandLayer, nullptr);
+    EXPECT_EQ(P(pdev)->jobState.state, 0u);
+    EXPECT_EQ(P(pdev)->jobState.pagesEnded, 0u) << "no page, so no job start or end";
+    // A page whose setup cannot be made (a tray without a source record) fails and aborts the job.
+    SpoolDocument();
     ASSERT_TRUE(DrvStartDoc(&so, const_cast<LPWSTR>(u"doc"), 2));
     ASSERT_TRUE(DrvStartPage(&so));
+    SetItem(pdev, ITEM_DM_DEFAULT_SOURCE, 99);
     EXPECT_FALSE(DrvSendPage(&so)) << "a failed page end is reported";
     EXPECT_EQ(P(pdev)->flags & PDEV_PAGE_OPEN, 0u);
-    EXPECT_TRUE(DrvEndDoc(&so, 0));
+    EXPECT_TRUE(P(pdev)->jobState.state & JOB_ABORTED);
+    EXPECT_FALSE(DrvEndDoc(&so, 0)) << "an aborted job does not end well";
     DrvDisablePDEV(pdev);
 }
 
@@ -393,6 +417,7 @@ TEST_F(Reset, BeforeTheFirstPageTheNewDevmodePrintsWithTheOldExtendedSettings)
     DHPDEV old = Enable(reinterpret_cast<DEVMODEW *>(dm.data()), printer_);
     ASSERT_NE(old, nullptr);
     SURFOBJ so = Surface(old);
+    SpoolDocument();
     ASSERT_TRUE(DrvStartDoc(&so, const_cast<LPWSTR>(u"doc"), 9));
     P(old)->settings.extended.bytes[100] = 0x5A;
     P(old)->snapshot.devmode.dm.dmCopies = 77;
@@ -426,6 +451,7 @@ TEST_F(Reset, AfterTheFirstPageOnlyPaperOrientationAndSourceChange)
     DHPDEV old = Enable(reinterpret_cast<DEVMODEW *>(dm.data()), printer_);
     ASSERT_NE(old, nullptr);
     SURFOBJ so = Surface(old);
+    SpoolDocument();
     ASSERT_TRUE(DrvStartDoc(&so, const_cast<LPWSTR>(u"doc"), 1));
     ASSERT_TRUE(DrvStartPage(&so));
     ASSERT_TRUE(DrvSendPage(&so));
@@ -451,6 +477,7 @@ TEST_F(Reset, AnOutputPaperOfItsOwnMovesWithTheJob)
     DHPDEV old = Enable(nullptr, printer_);
     ASSERT_NE(old, nullptr);
     SURFOBJ so = Surface(old);
+    SpoolDocument();
     ASSERT_TRUE(DrvStartDoc(&so, const_cast<LPWSTR>(u"doc"), 1));
     ASSERT_TRUE(DrvStartPage(&so));
     ASSERT_TRUE(DrvSendPage(&so));
@@ -488,6 +515,7 @@ TEST_F(Reset, AJobWithAPageOpenIsNotMarked)
     DHPDEV old = Enable(nullptr, printer_);
     ASSERT_NE(old, nullptr);
     SURFOBJ so = Surface(old);
+    SpoolDocument();
     ASSERT_TRUE(DrvStartDoc(&so, const_cast<LPWSTR>(u"doc"), 1));
     ASSERT_EQ(job_EnsurePageOpen(P(old)), 0);
     DHPDEV next = NewRecord({});
@@ -503,6 +531,7 @@ TEST_F(Reset, AnAbortedJobIsNotMoved)
     DHPDEV old = Enable(nullptr, printer_);
     ASSERT_NE(old, nullptr);
     SURFOBJ so = Surface(old);
+    SpoolDocument();
     ASSERT_TRUE(DrvStartDoc(&so, const_cast<LPWSTR>(u"doc"), 1));
     P(old)->jobState.state |= JOB_ABORTED;
     DHPDEV next = NewRecord({});

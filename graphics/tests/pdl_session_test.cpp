@@ -417,6 +417,8 @@ TEST_F(Session, ScaleRounding)
 TEST_F(Session, PageBlocksOfACustomSize)
 {
     Open();
+    // The sample model is monochrome (colour mode 1); colour pages need the automatic mode.
+    Set(ITEM_COLOR_MODE, 0);
     ASSERT_EQ(pdl_OpenSession(P(pdev_)), 0);
     JobPaperRecord &paper = P(pdev_)->pageGeometry.outputPaper;
     paper = JobPaperRecord{256, 2100, 2970, 2016, 2886, 42, 42};

@@ -460,7 +460,8 @@ TEST_F(AppEscape, OverridesAtTheFirstPageAndTheirRestore)
     for (int round = 0; round < 2; round++) {
         // The first page loads the settings with the overrides, and the side takes the override's colour.
         P()->jobState.state = JOB_OPEN;
-        ASSERT_EQ(job_EnsurePageOpen(P()), 0) << round;
+        ASSERT_EQ(job_LoadJobSettings(P(), &P()->settings, P()->deviceSettings), 0) << round;
+        ASSERT_EQ(job_SetSideColour(P()), 0) << round;
         for (int i = 0; i < 7; i++)
             EXPECT_EQ(ItemOf(items[i]), forced[i]) << "round " << round << " item " << items[i];
         EXPECT_EQ(P()->appEscape.saved, 1u);

@@ -4,6 +4,8 @@
 #include "gdv_testing.h"
 #include "job/job.h"
 
+#include "pdl.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -419,11 +421,23 @@ TEST_F(JobOptionsTest, TheDocumentStartAndTheFirstPageFailOnRefusedSettings)
     Set(pdev, ITEM_PAGE_ORDER, 7);
     EXPECT_EQ(job_EnsurePageOpen(pdev), -1);
     EXPECT_EQ(pdev->jobState.state & JOB_PAGE_BEGUN, 0u);
+    EXPECT_TRUE(pdev->jobState.state & JOB_ABORTED) << "a refused first page aborts the job";
+    EXPECT_EQ(job_EnsurePageOpen(pdev), -1) << "and the job stays aborted";
+    job_Release(pdev);
+    // The next document with a layout the job takes opens its first page.
     Set(pdev, ITEM_PAGE_ORDER, 3);
+    std::u16string doc = u"doc", raw = u"RAW";
+    DOC_INFO_1W info{doc.data(), nullptr, raw.data()};
+    ASSERT_NE(StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&info)), 0u);
+    ASSERT_EQ(job_PrepareDoc(pdev, printer_), 0);
+    ASSERT_EQ(job_Start(pdev, u"doc", nullptr), 0);
+    ASSERT_EQ(pdl_OpenSession(pdev), 0);
     EXPECT_EQ(job_EnsurePageOpen(pdev), 0);
     EXPECT_EQ(pdev->pageGeometry.pagesPerSheet, 4);
-    job_End(pdev);
+    EXPECT_EQ(job_End(pdev), 0);
+    pdl_CloseSession(pdev->channel);
     job_Release(pdev);
+    EXPECT_TRUE(EndDocPrinter(printer_));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "gdv_testing.h"
 
 #include "gdv_escape.h"
+#include "job/job.h"
 #include "plt/gdihost.h"
 #include "uip.h"
 
@@ -141,6 +142,8 @@ TEST_F(Played, SettingsAndHeaderTableAreTakenOnlyBetweenTheStartAndTheFirstPage)
     EXPECT_NE(std::memcmp(pdev->deviceSettings, &p.device, sizeof p.device), 0);
     EXPECT_FALSE(pdev->jobOptions.flags & JOB_OPTION_SETTINGS_LOCK);
 
+    // Page 2 is drawn on: the drawing opens it, and with it a new side.
+    ASSERT_EQ(job_EnsurePageOpen(pdev), 0);
     // ENDPAGE of page 2: its sheet is complete, so the header and footer texts are bracketed.
     at = p.sent.size();
     EXPECT_EQ(uip_OnPageOverlays(&p, 0), 1);
@@ -166,7 +169,9 @@ TEST_F(Played, AWholeDocumentOfTheSampleFax)
     std::memcpy(p.faxList.data() + 16, &three, 2);
     for (int i = 0; i < 3; i++)
         std::memcpy(p.faxList.data() + 1442 + 742 * i + 2, u"0123", 10);
-    EXPECT_GT(uip_PlayDocument(&p, u"fax", 2), 0);
+    // A fax model's job needs the fax steps, which the driver does not have yet: it
+    // is stopped at its first page, after every escape of its start was taken.
+    EXPECT_EQ(uip_PlayDocument(&p, u"fax", 2), 0);
     EXPECT_EQ(uip_LastAnswer(&p, PESC_SET_FAX_LIST), 1);
     EXPECT_EQ(p.faxAnswer, 1u);
     // Three recipients, one header each: 16 + 3 x (bound + 8) bytes.
