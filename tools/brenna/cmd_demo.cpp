@@ -25,6 +25,7 @@ int RunPrinter(int argc, char **argv);
 int RunPdl(int argc, char **argv);
 int RunHost(int argc, char **argv);
 int RunGdi(int argc, char **argv);
+int PrintDocument(int argc, char **argv, bool summary);
 
 namespace {
 
@@ -220,6 +221,22 @@ bool ShowDeviceContext(Demo &d)
     return Run(RunGdi, {"info", "--printer", kPrinterName}) == 0;
 }
 
+// Prints the sample document through the graphics driver as an application
+// would, showing the job header, the page setups and the trailer it sent.
+bool PrintSampleDocument(Demo &d)
+{
+    if (!d.sample) {
+        std::printf("  (the placeholder model has no papers: nothing to print)\n");
+        return true;
+    }
+    std::vector<std::string> words = {"--printer", kPrinterName, "--sample", "-o", d.dir + "/sample.prn", "--trace"};
+    std::vector<char *> argv;
+    for (auto &w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    return PrintDocument(static_cast<int>(words.size()), argv.data(), true) == 0;
+}
+
 struct Step {
     const char *title;
     bool (*run)(Demo &);
@@ -235,6 +252,7 @@ const Step kSteps[] = {
     {"draw a test page through the page-description library", DrawTestPage},
     {"print the test page through the host module", PrintTestPage},
     {"open a device context through the graphics driver (brenna gdi info)", ShowDeviceContext},
+    {"print the sample document through the graphics driver (brenna print --sample)", PrintSampleDocument},
 };
 
 } // namespace

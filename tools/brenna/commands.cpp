@@ -25,6 +25,8 @@ int RunColour(int argc, char **argv);
 int RunJobs(int argc, char **argv);
 extern const char kColourHelp[];
 int RunDl(int argc, char **argv);
+int RunPrint(int argc, char **argv);
+extern const char kPrintHelp[];
 extern const char kDlHelp[];
 
 const char kNoRootMessage[] = "BRENNA_ROOT names no system root (make one with: brenna root init DIR)";
@@ -213,6 +215,8 @@ const Command kCommands[] = {
      kJobsHelp, RunJobs},
     {"dl", "dl dump FILE                        the display-list commands of a held page or job copy", kDlHelp,
      RunDl},
+    {"print", "print --printer NAME (--sample | --draw FILE) [-o JOB.prn]  print a document; its RAW job",
+     kPrintHelp, RunPrint},
 };
 
 } // namespace

@@ -171,7 +171,9 @@ TEST_F(BrennaCommandTest, DemoRunsItsStepsAndCapturesTheJob)
     for (const char *expect : {"[1] make a throwaway system root", "printer 'brenna Demo' added",
                                "brenna Demo  port=LPT1:  driver=brenna ",
                                "data file   C:\\Windows\\System32\\spool\\drivers\\x64\\3\\",
-                               "1 page(s), 57 bytes, completed", "demo done"})
+                               "1 page(s), 57 bytes, completed", "KR_SendJobHeader \"\\x1b%-12345X@PJL",
+                               "KR_StartPage {size=20 colour=1", "KR_SendJobTrailer \"\\x1b%-12345X",
+                               ": 3 pages, ", "demo done"})
         EXPECT_NE(r.out.find(expect), std::string::npos) << expect << "\n" << r.out;
     size_t at = r.out.find("system root ");
     ASSERT_NE(at, std::string::npos);

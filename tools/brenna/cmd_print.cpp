@@ -1,0 +1,278 @@
+// brenna print --printer NAME (--sample | --draw FILE) [-o JOB.prn] [--trace]
+// [ID=VALUE...]: prints a document as an application would. A device context
+// is made on the printer through the GDI host with the printer's default
+// settings changed as given; the user-interface module's escapes are played
+// around each document call; the RAW job the driver produced is written to
+// JOB.prn for "brenna host run". --trace prints the page-description library
+// calls as the library logs them.
+#include "commands.h"
+#include "item_number.h"
+#include "tool_settings.h"
+
+#include "uip.h"
+
+#include "plt/paths.h"
+#include "plt/root.h"
+#include "plt/spooler.h"
+#include "plt/text.h"
+
+#include <windows.h>
+#include <winspool.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace brenna {
+
+extern const char kPrintHelp[] =
+    "usage: brenna print --printer NAME (--sample | --draw FILE) [-o JOB.prn] [--trace] [ID=VALUE...]\n"
+    "Prints a document on the printer as an application would: a device context on the printer's\n"
+    "default settings changed by each ID=VALUE, the user-interface module's escapes around the\n"
+    "document calls, and the RAW job the driver produced written to JOB.prn (show its pages with\n"
+    "\"brenna host run JOB.prn --out DIR\").\n"
+    "  --sample     the built-in document: three plain pages\n"
+    "  --draw FILE  a script, one call a line: \"page\" (a page, \"page N\" for N pages), \"abort\"\n"
+    "               (the application abandons the document); blank lines and lines from # are skipped\n"
+    "  -o JOB.prn   where the job's bytes go\n"
+    "  --trace      print the library calls the driver made, as the library logs them\n"
+    "exit status: 0 the document printed; 1 it did not (one line names the call that failed, and\n"
+    "its job stays listed by \"brenna jobs list\"); 2 a wrong command line.\n";
+
+namespace {
+
+const char kUsage[] = "usage: brenna print --printer NAME (--sample | --draw FILE) [-o JOB.prn] [--trace] [ID=VALUE...]";
+// Where the library writes its call log while --trace is on.
+const char16_t kTraceLog[] = u"C:\\brenna-print-calls.log";
+
+// One step of a document.
+struct Step {
+    enum Kind { Page, Abort } kind;
+};
+
+// The script's steps; false with "line N: ..." for a line that cannot be read.
+bool ReadScript(const std::string &text, std::vector<Step> &steps, std::string &error)
+{
+    std::istringstream in(text);
+    std::string line;
+    for (int number = 1; std::getline(in, line); number++) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::istringstream words(line);
+        std::string word;
+        if (!(words >> word) || word[0] == '#')
+            continue;
+        std::string extra;
+        if (word == "page") {
+            long count = 1;
+            std::string n;
+            if (words >> n) {
+                char *end = nullptr;
+                count = std::strtol(n.c_str(), &end, 10);
+                if (*end || count < 1 || count > 1000) {
+                    error = "line " + std::to_string(number) + ": '" + n + "' is not a page count (1 to 1000)";
+                    return false;
+                }
+            }
+            if (words >> extra) {
+                error = "line " + std::to_string(number) + ": 'page' takes one count, not '" + extra + "'";
+                return false;
+            }
+            for (long i = 0; i < count; i++)
+                steps.push_back({Step::Page});
+        } else if (word == "abort") {
+            if (words >> extra) {
+                error = "line " + std::to_string(number) + ": 'abort' takes nothing, not '" + extra + "'";
+                return false;
+            }
+            steps.push_back({Step::Abort});
+        } else {
+            error = "line " + std::to_string(number) + ": unknown call '" + word + "'";
+            return false;
+        }
+    }
+    return true;
+}
+
+// The library's call log of this run, printed (with summary only the job
+// header, the page setups and the trailer) and removed.
+void PrintTrace(bool summary)
+{
+    std::string host;
+    if (plt_MapPath(kTraceLog, host) != ERROR_SUCCESS)
+        return;
+    std::ifstream in(host, std::ios::binary);
+    std::string line;
+    const char *shown[] = {"KR_SendJobHeader ", "KR_StartPage ", "KR_SendJobTrailer "};
+    while (std::getline(in, line)) {
+        bool show = !summary;
+        for (const char *s : shown)
+            show = show || line.rfind(s, 0) == 0;
+        if (show)
+            std::printf("%s\n", line.c_str());
+    }
+    in.close();
+    std::remove(host.c_str());
+}
+
+// Plays the steps on the player's device context; the job id in *job (0
+// before StartDocW answered); false with the call that failed.
+bool Play(UipPlayer &p, const std::vector<Step> &steps, int &job, std::string &failed)
+{
+    const char16_t name[] = u"brenna print";
+    uip_OnStartDoc(&p, name);
+    DOCINFOW doc{};
+    doc.cbSize = sizeof doc;
+    doc.lpszDocName = name;
+    job = StartDocW(p.dc, &doc);
+    if (job <= 0) {
+        job = 0;
+        failed = "StartDoc";
+        return false;
+    }
+    uip_OnStartDocPost(&p);
+    int page = 0;
+    for (const Step &step : steps) {
+        if (step.kind == Step::Abort) {
+            if (AbortDoc(p.dc) <= 0) {
+                failed = "AbortDoc";
+                return false;
+            }
+            return true;
+        }
+        page++;
+        if (StartPage(p.dc) <= 0) {
+            failed = "StartPage of page " + std::to_string(page);
+            return false;
+        }
+        uip_OnStartPage(&p);
+        uip_OnPageOverlays(&p, 0);
+        if (EndPage(p.dc) <= 0) {
+            failed = "EndPage of page " + std::to_string(page);
+            return false;
+        }
+    }
+    uip_OnPageOverlays(&p, 1);
+    if (EndDoc(p.dc) <= 0) {
+        failed = "EndDoc";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int PrintDocument(int argc, char **argv, bool summary)
+{
+    std::string printer, draw, output;
+    bool sample = false, trace = false;
+    std::vector<std::string> changes;
+    for (int i = 0; i < argc; i++) {
+        std::string a = argv[i];
+        if (a == "--help") {
+            std::printf("%s", kPrintHelp);
+            return 0;
+        }
+        if ((a == "--printer" || a == "--draw" || a == "-o") && i + 1 >= argc) {
+            std::fprintf(stderr, "brenna: print: %s needs a value\n%s\n", a.c_str(), kUsage);
+            return 2;
+        }
+        if (a == "--printer")
+            printer = argv[++i];
+        else if (a == "--draw")
+            draw = argv[++i];
+        else if (a == "-o")
+            output = argv[++i];
+        else if (a == "--sample")
+            sample = true;
+        else if (a == "--trace")
+            trace = true;
+        else if (a.find('=') != std::string::npos && a[0] != '-')
+            changes.push_back(a);
+        else {
+            std::fprintf(stderr, "brenna: print: unknown argument '%s'\n%s\n", a.c_str(), kUsage);
+            return 2;
+        }
+    }
+    if (printer.empty() || sample == !draw.empty()) {
+        std::fprintf(stderr, "brenna: print: give --printer and one of --sample and --draw\n%s\n", kUsage);
+        return 2;
+    }
+    std::string error;
+    std::vector<Step> steps;
+    if (sample) {
+        steps.assign(3, Step{Step::Page});
+    } else {
+        std::string text;
+        if (!ReadInputFile(draw, text, error))
+            return Fail("print: " + error);
+        if (!ReadScript(text, steps, error))
+            return Fail("print: " + draw + ": " + error);
+    }
+    std::vector<std::pair<WORD, ULONGLONG>> settings;
+    for (const std::string &c : changes) {
+        ItemChange change;
+        if (!ParseItemChange(c.c_str(), nullptr, change, error))
+            return Fail("print: " + error);
+        settings.emplace_back(change.item, change.value.raw);
+    }
+    if (!RootIsMade(error) || !TakeSettingsLibrary(error))
+        return Fail(error);
+    struct Library {
+        ~Library() { DropSettingsLibrary(); }
+    } library;
+    // The library logs its calls while the setting names a log file; the setting is put back afterwards.
+    const std::string kept = plt_GetSetting("krpdl_log");
+    if (trace) {
+        std::string host;
+        if (plt_MapPath(kTraceLog, host, true) == ERROR_SUCCESS)
+            std::remove(host.c_str());
+        if (!plt_SetSetting("krpdl_log", plt_ToUtf8(kTraceLog)))
+            return Fail("print: the library's call log cannot be switched on");
+    }
+    UipPlayer player;
+    std::u16string name = plt_FromUtf8(printer);
+    if (!uip_Open(&player, name.c_str(), settings)) {
+        if (trace)
+            plt_SetSetting("krpdl_log", kept);
+        return Fail("print: no device context on printer '" + printer + "'");
+    }
+    int job = 0;
+    std::string failed;
+    bool printed = Play(player, steps, job, failed);
+    uip_Close(&player);
+    if (trace) {
+        plt_SetSetting("krpdl_log", kept);
+        PrintTrace(summary);
+    }
+    if (!printed) {
+        std::string which = job ? " (job " + std::to_string(job) + ", see brenna jobs list)" : "";
+        return Fail("print: " + failed + " failed" + which);
+    }
+    PltSpoolJob info;
+    std::string bytes;
+    if (!plt_ReadSpoolJob(static_cast<DWORD>(job), info, &bytes))
+        return Fail("print: job " + std::to_string(job) + " is not in the spooler");
+    if (!output.empty()) {
+        std::ofstream out(output, std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out)
+            return Fail("print: cannot write " + output);
+        std::printf("job %d: %zu pages, %zu bytes written to %s\n", job, steps.size(), bytes.size(),
+                    output.c_str());
+    } else {
+        std::printf("job %d: %zu pages, %zu bytes\n", job, steps.size(), bytes.size());
+    }
+    return 0;
+}
+
+int RunPrint(int argc, char **argv)
+{
+    return PrintDocument(argc, argv, false);
+}
+
+} // namespace brenna
