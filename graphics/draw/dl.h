@@ -371,3 +371,12 @@ void dl_FormatCommand(const DlCommand *command, std::string &out);
 // channel's counted allocator holds the blocks while a command is formatted.
 INT dl_DumpBytes(OutputChannel *channel, const BYTE *bytes, DWORD length, ULONGLONG base, std::string &out,
                  ULONGLONG *errorOffset);
+// Appends the lines of a page store's work file, walked from its first byte:
+// "page N" where each stored page begins, its display-list stretches as
+// dl_DumpBytes gives them, and each tagged record as a line (offset, tag,
+// link, the decoded payload), each link checked to lead to the page's next
+// record. DL_OK; the reader's status with the offset in *errorOffset; or
+// DL_BAD_DATA with the offset of the first damaged byte of a record and
+// *damage saying what is wrong (else nullptr).
+INT dl_DumpStore(OutputChannel *channel, const BYTE *bytes, DWORD length, std::string &out, ULONGLONG *errorOffset,
+                 const char **damage);

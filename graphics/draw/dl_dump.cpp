@@ -2,7 +2,8 @@
 // characters, mnemonic, decoded arguments; data blocks as their length and
 // checksum), decoded with the player's own tables (dl_ReadCommand), and the
 // job header and trailer payloads of a job copy, which carry no opcode, as
-// text lines from their universal exit.
+// text lines from their universal exit; and a page store's work file walked
+// record by record, with each display-list stretch between them.
 #include "dl.h"
 
 #include "och.h"
@@ -161,6 +162,178 @@ void AppendText(std::string &out, ULONGLONG offset, const BYTE *p, DWORD n)
     out += "\"\n";
 }
 
+// Where a run of commands stops: at a command boundary the predicate accepts
+// (strict: only a whole valid record, as a job block's text may hold any byte).
+typedef bool (*StopAt)(const void *context, DWORD position, bool strict);
+
+// The lines of display-list bytes from *position up to length, or up to the
+// first boundary where stop says so; *position is left there. The lines name
+// offsets from base.
+INT DumpRun(OutputChannel *channel, const BYTE *bytes, DWORD length, ULONGLONG base, DWORD *position, StopAt stop,
+            const void *context, std::string &out, ULONGLONG *errorOffset)
+{
+    BYTE buffer[1024];
+    bool text = false;
+    while (*position < length) {
+        if (stop && stop(context, *position, false))
+            return DL_OK;
+        BYTE b = bytes[*position];
+        // Padding between commands.
+        if (b == 0) {
+            ++*position;
+            text = false;
+            continue;
+        }
+        // A job block's payload begins with the universal exit and runs as
+        // lines until the next opcode.
+        if (b == 0x1B || (text && dl_GroupOf(b) == DL_GROUP_INVALID)) {
+            text = true;
+            DWORD end = *position;
+            while (end < length && bytes[end] != '\n' && !(stop && end > *position && stop(context, end, true)))
+                ++end;
+            if (end < length && bytes[end] == '\n')
+                ++end;
+            AppendText(out, base + *position, bytes + *position, end - *position);
+            *position = end;
+            continue;
+        }
+        text = false;
+        Memory memory = {bytes, length, *position};
+        DlSource source = {MemoryRead, MemoryUnread, &memory};
+        DlReader reader;
+        dl_InitReader(&reader, channel, sizeof(buffer), buffer, &source);
+        DlCommand command;
+        INT status = dl_ReadCommand(&reader, &command);
+        if (status != DL_OK) {
+            if (errorOffset)
+                *errorOffset = base + *position + command.offset;
+            return status;
+        }
+        command.offset += base + *position;
+        dl_FormatCommand(&command, out);
+        dl_FreeCommand(&reader, &command);
+        *position += static_cast<DWORD>(reader.consumed);
+    }
+    return DL_OK;
+}
+
+WORD GetWord(const BYTE *at)
+{
+    return static_cast<WORD>(at[0] | (at[1] << 8));
+}
+
+DWORD GetDword(const BYTE *at)
+{
+    return static_cast<DWORD>(at[0]) | (static_cast<DWORD>(at[1]) << 8) | (static_cast<DWORD>(at[2]) << 16) |
+           (static_cast<DWORD>(at[3]) << 24);
+}
+
+// The payload size of a store tag; -1 for a tag the store does not know.
+INT StorePayloadSize(WORD tag)
+{
+    switch (tag) {
+    case STORE_TAG_PAGE_SETUP: return sizeof(StorePageSetup);
+    case STORE_TAG_SHOW_PAGE:
+    case STORE_TAG_END_PAGE: return 0;
+    case STORE_TAG_TRANSFORM: return STORE_TRANSFORM_SIZE;
+    default: return -1;
+    }
+}
+
+const char *StoreTagName(WORD tag)
+{
+    switch (tag) {
+    case STORE_TAG_PAGE_SETUP: return "PAGE_SETUP";
+    case STORE_TAG_SHOW_PAGE: return "SHOW_PAGE";
+    case STORE_TAG_END_PAGE: return "END_PAGE";
+    default: return "TRANSFORM";
+    }
+}
+
+// What the 8 bytes at an offset of a store file are, as a record header.
+enum RecordCheck { RECORD_OK, RECORD_CUT, RECORD_UNKNOWN_TAG, RECORD_BAD_LENGTH, RECORD_LINK_SHORT, RECORD_LINK_PAST_END };
+
+// The checks the store's reader makes, against the whole file: a known tag
+// with exactly its payload size, the payload inside the file, a link of 0 or
+// past the record and leading to a header inside the file.
+RecordCheck CheckRecord(const BYTE *bytes, DWORD length, DWORD at, StoreRecordHeader *header)
+{
+    if (static_cast<ULONGLONG>(at) + sizeof(StoreRecordHeader) > length)
+        return RECORD_CUT;
+    StoreRecordHeader h{GetWord(bytes + at), GetWord(bytes + at + 2), GetDword(bytes + at + 4)};
+    INT size = StorePayloadSize(h.tag);
+    if (size < 0)
+        return RECORD_UNKNOWN_TAG;
+    if (size != static_cast<INT>(h.length))
+        return RECORD_BAD_LENGTH;
+    if (static_cast<ULONGLONG>(at) + sizeof(StoreRecordHeader) + h.length > length)
+        return RECORD_CUT;
+    if (h.link != 0 && h.link < sizeof(StoreRecordHeader) + h.length)
+        return RECORD_LINK_SHORT;
+    if (h.link != 0 && static_cast<ULONGLONG>(at) + h.link + sizeof(StoreRecordHeader) > length)
+        return RECORD_LINK_PAST_END;
+    *header = h;
+    return RECORD_OK;
+}
+
+// At a command boundary, bytes that begin with a tag are a record: a tag below
+// 0x41 has a first byte that is no group byte, so no command begins there
+// (the universal exit of a job block's text aside). Two zero bytes before a
+// non-zero one are tag 0 with its length; other zero bytes are padding.
+bool LooksLikeRecord(const BYTE *bytes, DWORD length, DWORD at)
+{
+    BYTE b = bytes[at];
+    if (b >= 1 && b <= 3)
+        return true;
+    if (b > 3 && b < 0x41 && b != 0x1B && at + 1 < length && bytes[at + 1] == 0)
+        return true;
+    if (b != 0 || static_cast<ULONGLONG>(at) + 2 >= length)
+        return false;
+    return bytes[at + 1] == 0 && bytes[at + 2] != 0;
+}
+
+const DWORD kNoRecord = 0xFFFFFFFFu;
+
+// The walk of a store file: the record the last link leads to.
+struct StoreWalk {
+    const BYTE *bytes;
+    DWORD length;
+    DWORD target;  // kNoRecord when the last record read was a page's last
+};
+
+bool StopAtRecord(const void *context, DWORD position, bool strict)
+{
+    const StoreWalk *w = static_cast<const StoreWalk *>(context);
+    if (w->target != kNoRecord && position >= w->target)
+        return true;
+    StoreRecordHeader h;
+    if (strict)
+        return CheckRecord(w->bytes, w->length, position, &h) == RECORD_OK;
+    return LooksLikeRecord(w->bytes, w->length, position);
+}
+
+void AppendRecord(std::string &out, DWORD at, const StoreRecordHeader &h, const BYTE *payload)
+{
+    Append(out, "%08u  record %s link %u", U(at), StoreTagName(h.tag), U(h.link));
+    if (h.tag == STORE_TAG_PAGE_SETUP) {
+        StorePageSetup s;
+        std::memcpy(&s, payload, sizeof s);
+        const JobPaperRecord &p = s.outputPaper;
+        Append(out, " colour=%u tray=%u paper=%u size=%.9gx%.9g", s.colourKind, s.trayCode, s.paperCode,
+               static_cast<double>(s.paperWidth), static_cast<double>(s.paperHeight));
+        Append(out, " output-paper=%d %dx%d printable=%dx%d offset=%d,%d margins=%d,%d,%d,%d duplex=%d", p.code,
+               p.width, p.height, p.printableWidth, p.printableHeight, p.xOffset, p.yOffset, p.marginLeft,
+               p.marginRight, p.marginTop, p.marginBottom, p.duplex);
+        Append(out, " page-tray=%u mode=%d side=%u", s.pageTray, s.pageMode, s.sideOfSheet);
+    } else if (h.tag == STORE_TAG_TRANSFORM) {
+        FLOAT m[STORE_TRANSFORM_SIZE / sizeof(FLOAT)];
+        std::memcpy(m, payload, sizeof m);
+        for (FLOAT f : m)
+            AppendFloat(out, f);
+    }
+    out += "\n";
+}
+
 }  // namespace
 
 void dl_FormatCommand(const DlCommand *command, std::string &out)
@@ -175,42 +348,69 @@ void dl_FormatCommand(const DlCommand *command, std::string &out)
 INT dl_DumpBytes(OutputChannel *channel, const BYTE *bytes, DWORD length, ULONGLONG base, std::string &out,
                  ULONGLONG *errorOffset)
 {
-    BYTE buffer[1024];
     DWORD position = 0;
-    bool text = false;
+    return DumpRun(channel, bytes, length, base, &position, nullptr, nullptr, out, errorOffset);
+}
+
+INT dl_DumpStore(OutputChannel *channel, const BYTE *bytes, DWORD length, std::string &out, ULONGLONG *errorOffset,
+                 const char **damage)
+{
+    *damage = nullptr;
+    StoreWalk walk{bytes, length, kNoRecord};
+    DWORD position = 0;
+    DWORD page = 0;
+    DWORD linkAt = 0;          // the link field that leads to walk.target
+    bool pageOpen = false;     // a "page" line stands for the bytes at position
+    bool afterLast = false;    // the page's last record (link 0) was read
+    auto fail = [&](DWORD offset, const char *why) {
+        *errorOffset = offset;
+        *damage = why;
+        return DL_BAD_DATA;
+    };
     while (position < length) {
-        BYTE b = bytes[position];
-        // A job block's payload begins with the universal exit and runs as
-        // lines until the next opcode.
-        if (b == 0x1B || (text && b != 0 && dl_GroupOf(b) == DL_GROUP_INVALID)) {
-            text = true;
-            DWORD end = position;
-            while (end < length && bytes[end] != '\n')
-                ++end;
-            if (end < length)
-                ++end;
-            AppendText(out, base + position, bytes + position, end - position);
-            position = end;
-            continue;
+        if (!pageOpen) {
+            Append(out, "page %u\n", U(++page));
+            pageOpen = true;
         }
-        text = false;
-        Memory memory = {bytes, length, position};
-        DlSource source = {MemoryRead, MemoryUnread, &memory};
-        DlReader reader;
-        dl_InitReader(&reader, channel, sizeof(buffer), buffer, &source);
-        DlCommand command;
-        INT status = dl_ReadCommand(&reader, &command);
-        if (status == DL_END_OF_DATA)
-            break;  // padding up to the end
-        if (status != DL_OK) {
-            if (errorOffset)
-                *errorOffset = base + position + command.offset;
+        INT status = DumpRun(channel, bytes, length, 0, &position, StopAtRecord, &walk, out, errorOffset);
+        if (status != DL_OK)
             return status;
+        if (position >= length)
+            break;
+        // A link must lead to the very next record, which must begin where a
+        // command boundary falls.
+        if (walk.target != kNoRecord &&
+            (position != walk.target || dl_GroupOf(bytes[position]) != DL_GROUP_INVALID))
+            return fail(linkAt, "a record link that does not lead to the page's next record");
+        StoreRecordHeader h{};
+        switch (CheckRecord(bytes, length, position, &h)) {
+        case RECORD_OK: break;
+        case RECORD_CUT: return fail(position, "a record cut short by the end of the file");
+        case RECORD_UNKNOWN_TAG: return fail(position, "a record of an unknown tag");
+        case RECORD_BAD_LENGTH: return fail(position + 2, "a record length that is not its tag's payload size");
+        case RECORD_LINK_SHORT: return fail(position + 4, "a record link that falls inside its own record");
+        case RECORD_LINK_PAST_END: return fail(position + 4, "a record link that leads past the end of the file");
         }
-        command.offset += base + position;
-        dl_FormatCommand(&command, out);
-        dl_FreeCommand(&reader, &command);
-        position += static_cast<DWORD>(reader.consumed);
+        // A record after a page's last one begins the next page, somewhere in
+        // the stretch before it.
+        if (afterLast)
+            Append(out, "page %u\n", U(++page));
+        afterLast = false;
+        AppendRecord(out, position, h, bytes + position + sizeof(StoreRecordHeader));
+        if (h.link != 0) {
+            walk.target = position + h.link;
+            linkAt = position + 4;
+        } else {
+            walk.target = kNoRecord;
+            // The end record closes its page; the next one starts right after.
+            if (h.tag == STORE_TAG_END_PAGE)
+                pageOpen = false;
+            else
+                afterLast = true;
+        }
+        position += sizeof(StoreRecordHeader) + h.length;
     }
+    if (walk.target != kNoRecord)
+        return fail(linkAt, "a record link that does not lead to the page's next record");
     return DL_OK;
 }

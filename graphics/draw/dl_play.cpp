@@ -537,10 +537,23 @@ INT PlayRectClip(OutputChannel *ch, DlCommand *c)
 {
     return pdl_SetRectangleClip(ch, V(0).i, V(1).i, V(2).i, V(3).i);
 }
+// A stored float becomes an integer by truncation; one that no 32-bit integer
+// holds (NaN, or beyond the range) is a damaged record.
+bool Truncate(FLOAT f, INT *out)
+{
+    if (!(f >= -2147483648.0f && f < 2147483648.0f))
+        return false;
+    *out = static_cast<INT>(f);
+    return true;
+}
+
 INT PlayRectClipReal(OutputChannel *ch, DlCommand *c)
 {
-    return pdl_SetRectangleClip(ch, static_cast<INT>(V(0).f), static_cast<INT>(V(1).f), static_cast<INT>(V(2).f),
-                                static_cast<INT>(V(3).f));
+    INT edge[4];
+    for (int i = 0; i < 4; ++i)
+        if (!Truncate(V(i).f, &edge[i]))
+            return -1;
+    return pdl_SetRectangleClip(ch, edge[0], edge[1], edge[2], edge[3]);
 }
 INT PlayClipPath(OutputChannel *ch, DlCommand *)
 {
@@ -616,7 +629,10 @@ INT PlayHatchPattern(OutputChannel *ch, DlCommand *c)
 }
 INT PlayHatchPatternReal(OutputChannel *ch, DlCommand *c)
 {
-    return PlayHatch(ch, c, static_cast<INT>(V(0).f), static_cast<INT>(V(1).f));
+    INT x, y;
+    if (!Truncate(V(0).f, &x) || !Truncate(V(1).f, &y))
+        return -1;
+    return PlayHatch(ch, c, x, y);
 }
 // "AO" and "Ao": the background goes into the session before the call.
 INT PlayMask(OutputChannel *ch, DlCommand *c, INT x, INT y)
@@ -637,7 +653,10 @@ INT PlayMaskPattern(OutputChannel *ch, DlCommand *c)
 }
 INT PlayMaskPatternReal(OutputChannel *ch, DlCommand *c)
 {
-    return PlayMask(ch, c, static_cast<INT>(V(0).f), static_cast<INT>(V(1).f));
+    INT x, y;
+    if (!Truncate(V(0).f, &x) || !Truncate(V(1).f, &y))
+        return -1;
+    return PlayMask(ch, c, x, y);
 }
 INT PlayRasterPattern(OutputChannel *ch, DlCommand *c)
 {

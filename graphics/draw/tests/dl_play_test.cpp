@@ -74,6 +74,11 @@ TEST_F(DlPlay, EdgeCasesEndWithTheirStatusAfterTheCallsBeforeThem)
         {"download block shorter than its length word", "44 48 00000000 03000000", -4, {}},
         {"varint of six bytes", "43 2c 0001 80 80 80 80 80 00 00 00", -4, {}},
         {"point list cut short", "43 2c 0002 01 02 03 04", -3, {}},
+        {"clip edge beyond every integer", "41 62 7149f2ca 00000000 00000000 00000000", -4, {}},
+        {"clip edge that is not a number", "41 62 00000000 7fc00000 00000000 00000000", -4, {}},
+        {"hatch origin beyond every integer", "41 6e 00000000 cf000001 01 03 10 00 01 03 00", -4, {}},
+        {"mask pattern origin that is not a number",
+         "41 6f 7fc00000 00000000 01 03 10 01 0001 0001 80 01 03 00", -4, {}},
         {"mask without a source uses up its bytes",
          "43 71 00000000 00000000 00000000 00000000 00000000 00000000 00000000 00000000 0008 0002 02 00 00000002 01"
          " aa55 41 45 01",

@@ -208,6 +208,15 @@ bool PathHealthy(KrlPage &p, std::string &why)
     return false;
 }
 
+// A coordinate held between two dot limits (NaN gives the lower), so that
+// shapes far off the page never reach an integer they do not fit.
+int Within(double v, int lo, int hi)
+{
+    if (!(v > lo))
+        return lo;
+    return v < hi ? static_cast<int>(v) : hi;
+}
+
 // The box of dots [x0, x1) x [y0, y1) a shape may touch, within page and clip.
 bool ShapeBox(const KrlPage &p, double pad, int &x0, int &y0, int &x1, int &y1)
 {
@@ -218,10 +227,10 @@ bool ShapeBox(const KrlPage &p, double pad, int &x0, int &y0, int &x1, int &y1)
         return false;
     double l = std::floor(ax - pad) - 1, t = std::floor(ay - pad) - 1;
     double r = std::ceil(bx + pad) + 1, b = std::ceil(by + pad) + 1;
-    x0 = static_cast<int>(std::max<double>(l, p.clipLeft));
-    y0 = static_cast<int>(std::max<double>(t, p.clipTop));
-    x1 = static_cast<int>(std::min<double>(r, p.clipRight));
-    y1 = static_cast<int>(std::min<double>(b, p.clipBottom));
+    x0 = Within(l, p.clipLeft, p.clipRight);
+    y0 = Within(t, p.clipTop, p.clipBottom);
+    x1 = Within(r, p.clipLeft, p.clipRight);
+    y1 = Within(b, p.clipTop, p.clipBottom);
     return x0 < x1 && y0 < y1;
 }
 
@@ -425,14 +434,23 @@ void SetBrush(KrlPage &p, DWORD target, const KrlBrush &b)
         p.fill = b;
 }
 
+// A rectangle edge as a dot between 0 and the page's extent (NaN gives 0), so
+// that edges far off the page never reach an integer they do not fit.
+int EdgeDot(double v, int extent)
+{
+    v = std::floor(v + 0.5);
+    if (!(v > 0))
+        return 0;
+    return v < extent ? static_cast<int>(v) : extent;
+}
+
 // Intersects the clip with a rectangle of render dots.
 void ClipRect(KrlPage &p, double l, double t, double r, double b)
 {
-    p.clipLeft = std::max(p.clipLeft, static_cast<int>(std::max<double>(0, std::floor(std::min(l, r) + 0.5))));
-    p.clipTop = std::max(p.clipTop, static_cast<int>(std::max<double>(0, std::floor(std::min(t, b) + 0.5))));
-    p.clipRight = std::min(p.clipRight, static_cast<int>(std::min<double>(p.width, std::floor(std::max(l, r) + 0.5))));
-    p.clipBottom =
-        std::min(p.clipBottom, static_cast<int>(std::min<double>(p.height, std::floor(std::max(t, b) + 0.5))));
+    p.clipLeft = std::max(p.clipLeft, EdgeDot(std::min(l, r), p.width));
+    p.clipTop = std::max(p.clipTop, EdgeDot(std::min(t, b), p.height));
+    p.clipRight = std::min(p.clipRight, EdgeDot(std::max(l, r), p.width));
+    p.clipBottom = std::min(p.clipBottom, EdgeDot(std::max(t, b), p.height));
     if (p.clipRight < p.clipLeft)
         p.clipRight = p.clipLeft;
     if (p.clipBottom < p.clipTop)
@@ -643,10 +661,10 @@ void DrawPlaced(KrlSession *s, double x, double y, const float *mm, WORD width, 
         minY = std::min(minY, v);
         maxY = std::max(maxY, v);
     }
-    int x0 = static_cast<int>(std::max<double>(p.clipLeft, std::floor(minX) - 1));
-    int x1 = static_cast<int>(std::min<double>(p.clipRight, std::ceil(maxX) + 1));
-    int y0 = static_cast<int>(std::max<double>(p.clipTop, std::floor(minY) - 1));
-    int y1 = static_cast<int>(std::min<double>(p.clipBottom, std::ceil(maxY) + 1));
+    int x0 = Within(std::floor(minX) - 1, p.clipLeft, p.clipRight);
+    int x1 = Within(std::ceil(maxX) + 1, p.clipLeft, p.clipRight);
+    int y0 = Within(std::floor(minY) - 1, p.clipTop, p.clipBottom);
+    int y1 = Within(std::ceil(maxY) + 1, p.clipTop, p.clipBottom);
     cairo_matrix_t back = dev;
     if (cairo_matrix_invert(&back) != CAIRO_STATUS_SUCCESS)
         return;

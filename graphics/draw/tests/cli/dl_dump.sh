@@ -5,6 +5,11 @@
 # trailer's lines; by its Windows path inside the root as well. A copy whose
 # bytes break off inside a command, or hold an opcode the player does not know,
 # gives the lines before it and one error line with the offset, status 1.
+# With --store, a page store's work file (two pages the channel wrote, checked
+# in beside this script and held equal to the channel's bytes by the dump's
+# test): a "page" line a stored page, its records with their links and
+# payloads, the commands between them; a damaged record gives the lines before
+# it and its offset.
 # Usage: dl_dump.sh BUILD_DIR BRENNA
 set -e
 root="$1/dl_dump_root"
@@ -50,5 +55,34 @@ grep -q 'offset 0: arguments the player refuses (DL_HANDLER_FAILED)$' "$root.err
 # No file, and no arguments.
 if "$brenna" dl dump "$root/none.vfd" 2>/dev/null; then exit 1; fi
 if "$brenna" dl 2>/dev/null; then exit 1; fi
-"$brenna" dl --help | grep -q '^usage: brenna dl dump FILE$'
+"$brenna" dl --help | grep -q '^usage: brenna dl dump FILE \[--store\]$'
+"$brenna" dl --help | grep -q -- '--store  FILE is a page store'
+
+store="$root/drives/c/VTP1.tmp"
+cp "$(dirname "$0")/two_pages.store" "$store"
+"$brenna" dl dump "$store" --store > "$root.store"
+cat "$root.store"
+grep -q '^page 1$' "$root.store"
+grep -q '^00000000  record PAGE_SETUP link 69 colour=1 tray=2 paper=9 size=210x297.5 output-paper=9 2100x2970 .* side=1$' "$root.store"
+grep -q '^00000064  AE LC(I)  2$' "$root.store"
+grep -q '^00000069  record TRANSFORM link 36 1 0 0 -1 2.5 0.5$' "$root.store"
+grep -q '^00000113  record END_PAGE link 0$' "$root.store"
+grep -q '^page 2$' "$root.store"
+grep -q '^00000121  BA IP(I) $' "$root.store"
+grep -q '^00000189  record END_PAGE link 0$' "$root.store"
+test "$(wc -l < "$root.store")" -eq 13
+"$brenna" dl dump --store 'C:\VTP1.tmp' | cmp - "$root.store"
+# The transform's tag made unknown: the lines before it, then its offset.
+printf '\007' | dd of="$store" bs=1 seek=69 conv=notrunc status=none
+if "$brenna" dl dump "$store" --store > "$root.store" 2> "$root.err"; then exit 1; fi
+test "$(wc -l < "$root.store")" -eq 4
+grep -q '^brenna: dl dump: .*VTP1.tmp: offset 69: a record of an unknown tag$' "$root.err"
+test "$(wc -l < "$root.err")" -eq 1
+# The page setup's link leading past the end of the file.
+cp "$(dirname "$0")/two_pages.store" "$store"
+printf '\377' | dd of="$store" bs=1 seek=6 conv=notrunc status=none
+if "$brenna" dl dump "$store" --store 2> "$root.err" >/dev/null; then exit 1; fi
+grep -q 'offset 4: a record link that leads past the end of the file$' "$root.err"
+# Without --store the same file is no display list.
+if "$brenna" dl dump "$store" 2>/dev/null >/dev/null; then exit 1; fi
 echo "dl dump: ok"

@@ -1,8 +1,8 @@
 // Fuzz target of the display-list player: the input is put into a stored page
 // of a page store and played through the stand-in library inside an open page,
-// and the same bytes go through the dump's decoder. Stored pages are input the
-// driver reads back: no byte may crash it, read past the store or leave a
-// counted block allocated.
+// and the same bytes go through the dump's decoder, as display-list bytes and
+// as a store file. Stored pages are input the driver reads back: no byte may
+// crash it, read past the store or leave a counted block allocated.
 #include "draw/dl.h"
 #include "fuzz_printer.h"
 #include "gdv.h"
@@ -114,6 +114,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::string text;
     ULONGLONG offset = 0;
     dl_DumpBytes(channel, data, static_cast<DWORD>(size), 0, text, &offset);
+    if (channel->liveBlocks != live || offset > size)
+        __builtin_trap();
+    // The same bytes as a whole store file, walked record by record.
+    const char *damage = nullptr;
+    offset = 0;
+    dl_DumpStore(channel, data, static_cast<DWORD>(size), text, &offset, &damage);
     if (channel->liveBlocks != live || offset > size)
         __builtin_trap();
     return 0;

@@ -468,6 +468,25 @@ TEST_F(KrpdlRenderTest, AClipCutsTheDrawing)
     EXPECT_EQ(p.CountBlack(0, 0, 100, 100), 10 * 10);
 }
 
+// Coordinates that the axis carries far beyond the page (a replayed page may
+// hold any float) keep the dot arithmetic within integers: a shape far off the
+// page marks nothing, a clip far around it cuts nothing. (The sanitizers watch
+// the rectangle around the page, which the rasteriser cannot fill exactly.)
+TEST_F(KrpdlRenderTest, ShapesAndClipsFarOffThePageClipToIt)
+{
+    const std::string axis = "KR_SetAxis 1e6 0 0 1e6 0 0";
+    Draw({axis, "KR_SetDrawMode 2", "KR_DrawRectangle -1e7 -1e7 1e7 1e7 1"});
+    Sheet none = Draw({axis, "KR_SetDrawMode 2", "KR_DrawRectangle 1e6 1e6 1e7 1e7 1",
+                       "KR_DrawRectangle -1e7 -1e7 -1e6 -1e6 1"});
+    EXPECT_EQ(none.CountBlack(0, 0, 100, 100), 0);
+    Sheet clipped = Draw({axis, "KR_SetRectangleClip 1 (-9000000,-9000000) (9000000,9000000)", "KR_SetDrawMode 2",
+                          "KR_DrawRectangle 0 0 1 1 1"});
+    EXPECT_EQ(clipped.CountBlack(0, 0, 100, 100), 100 * 100);
+    Sheet away = Draw({axis, "KR_SetRectangleClip 1 (-9000000,-9000000) (-8000000,-8000000)", "KR_SetDrawMode 2",
+                       "KR_DrawRectangle 0 0 1 1 1"});
+    EXPECT_EQ(away.CountBlack(0, 0, 100, 100), 0);
+}
+
 TEST_F(KrpdlRenderTest, ACircleOfBeziersCoversItsArea)
 {
     // Four curves with the usual 0.5523 control distance, radius 40 about (50, 50).
