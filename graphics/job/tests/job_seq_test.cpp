@@ -237,3 +237,39 @@ TEST_F(Sequencer, APageTransformBeforeTheFirstPageDoesNothing)
 }
 
 } // namespace
+
+namespace {
+
+// A new job block takes the session's slot in place of the one there, which is
+// freed: a block a copy or recipient would otherwise leak.
+TEST_F(Sequencer, ANewJobBlockFreesTheOneItsSlotHeld)
+{
+    pdev_ = Enable(nullptr, printer_);
+    ASSERT_NE(pdev_, nullptr);
+    SURFOBJ so{};
+    so.dhpdev = pdev_;
+    so.dhsurf = reinterpret_cast<DHSURF>(pdev_);
+    so.iType = STYPE_DEVICE;
+    std::u16string doc = u"blocks", raw = u"RAW";
+    DOC_INFO_1W info{doc.data(), nullptr, raw.data()};
+    ASSERT_NE(StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&info)), 0u);
+    ASSERT_TRUE(DrvStartDoc(&so, doc.data(), 1));
+    ASSERT_TRUE(DrvStartPage(&so));
+    ASSERT_EQ(job_EnsurePageOpen(P()), 0) << "the first page sends the header";
+    // In the middle of a page the library refuses the blocks; the session keeps them all the same.
+    const INT live = P()->channel->liveBlocks;
+    for (int i = 0; i < 3; i++) {
+        job_BuildJobBlock(P(), JOB_BLOCK_HEADER, 0);
+        EXPECT_EQ(P()->channel->liveBlocks, live + (i ? 1 : 0)) << "header " << i;
+        job_BuildJobBlock(P(), JOB_BLOCK_TRAILER, 0);
+        EXPECT_EQ(P()->channel->liveBlocks, live + 1) << "trailer " << i << ": one slot more, never two";
+    }
+    EXPECT_TRUE(DrvSendPage(&so));
+    EXPECT_TRUE(DrvEndDoc(&so, 0));
+    EndDocPrinter(printer_);
+    DrvDisablePDEV(pdev_);
+    pdev_ = nullptr;
+    EXPECT_EQ(plt_LiveBlocks(PLT_MEM_GLOBAL), baseline_);
+}
+
+} // namespace
