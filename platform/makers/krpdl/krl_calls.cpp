@@ -682,10 +682,13 @@ bool krl_ParseLine(const std::string &line, KrlCall &call, std::string &error)
             double x = 0, y = 0;
             ok = r.Take('(') && r.Integer(x, -2147483648.0, 2147483647.0) && r.Take(',') &&
                  r.Integer(y, -2147483648.0, 2147483647.0) && r.Take(')');
-            if (!ok)
+            if (!ok) {
                 r.Fail("a point (x,y) was expected");
-            INT p[2] = {static_cast<INT>(x), static_cast<INT>(y)};
-            a.bytes.assign(reinterpret_cast<BYTE *>(p), reinterpret_cast<BYTE *>(p) + 8);
+            } else {
+                // Converted only once both numbers are known to fit.
+                INT p[2] = {static_cast<INT>(x), static_cast<INT>(y)};
+                a.bytes.assign(reinterpret_cast<BYTE *>(p), reinterpret_cast<BYTE *>(p) + 8);
+            }
         } else if (kind == 'a') {
             ok = r.Floats(a.bytes);
         } else if (kind == 'J') {

@@ -295,6 +295,7 @@ TEST_F(KrpdlTest, BadLinesAreRefusedWithAReason)
         {"KR_StartPage {size=20 bogus=1} null null", "no field 'bogus'"},
         {"KR_SendJobHeader \"open", "not closed"},
         {"KR_InitClip extra", "more follow"},
+        {"KR_SetRectangleClip 1 (0,0) (1e12,0)", "out of range"},
         {"KR_DrawDataFont 0 0 0 <0100000040000000>", "holds 8 bytes where its head gives 64"},
     };
     for (const Case &c : cases) {
