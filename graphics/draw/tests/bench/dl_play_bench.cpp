@@ -4,13 +4,9 @@
 // (mode 2) and replayed with dl_Play, both with rendering off. Reports the
 // commands per second each way, the ratio of record plus replay to direct, and
 // the player's megabytes per second.
+#include "../dl_store_page.h"
 #include "draw/dl.h"
 #include "draw/gst.h"
-#include "fuzz_printer.h"
-#include "gdv.h"
-#include "och.h"
-#include "pdl.h"
-#include "plt/root.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,67 +15,6 @@
 #include <vector>
 
 namespace {
-
-struct Page {
-    Pdev *pdev = nullptr;
-    OutputChannel *channel = nullptr;
-};
-
-Page &Open();
-
-// Ends the document at exit, so that nothing of it is left allocated.
-void Close()
-{
-    Page &p = Open();
-    p.channel->cursor.state = STORE_IDLE;
-    pdl_EndPage(p.channel, nullptr);
-    pdl_EndJob(p.channel);
-    och_CloseStore(p.channel);
-    pdl_CloseSession(p.channel);
-    p.pdev->channel = nullptr;
-    DrvDisablePDEV(reinterpret_cast<DHPDEV>(p.pdev));
-    och_Destroy(p.channel);
-}
-
-Page &Open()
-{
-    static Page page = [] {
-        Page p;
-        HANDLE printer = brtest::FuzzPrinter();
-        if (!printer || !brtest::InstallDriverFile("pdl/krpdl.dll", "krpdl.dll") ||
-            !plt_SetSetting("krpdl_render", "off"))
-            __builtin_trap();
-        std::u16string doc = u"bench", raw = u"RAW";
-        DOC_INFO_1W info{doc.data(), nullptr, raw.data()};
-        StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&info));
-        GDIINFO gdi{};
-        DEVINFO dev{};
-        std::u16string name = brtest::kFuzzPrinter;
-        p.pdev = reinterpret_cast<Pdev *>(DrvEnablePDEV(nullptr, nullptr, 0, nullptr, sizeof gdi,
-                                                        reinterpret_cast<ULONG *>(&gdi), sizeof dev, &dev,
-                                                        reinterpret_cast<HDEV>(static_cast<uintptr_t>(0x5e0000)),
-                                                        name.data(), printer));
-        p.channel = och_Create(nullptr);
-        if (!p.pdev || !p.channel || och_OpenOnJob(p.channel, printer, nullptr, doc.c_str(), 0) != 0)
-            __builtin_trap();
-        p.pdev->channel = p.channel;
-        if (pdl_OpenSession(p.pdev) != 0 || och_OpenStore(p.channel, 1, 4, 16) != 0)
-            __builtin_trap();
-        pdl_StartJob(p.channel, 2, 0, 0);
-        struct {
-            JobBlockHead head;
-            char text[4];
-        } header{{12, 4}, {'@', 'P', 'J', 'L'}};
-        pdl_SendJobBlock(p.channel, &header.head, 0, 1);
-        p.pdev->pageGeometry.outputPaper = JobPaperRecord{9, 2100, 2970, 2016, 2886, 42, 42};
-        pdl_BuildPageBlocks(p.pdev, 1, 1, 2, 210.0f, 297.0f, 2);
-        PdlSession *s = pdl_GetSession(p.channel);
-        pdl_StartPage(p.channel, &s->pageSetup, s->spool, &s->pageMode);
-        std::atexit(Close);
-        return p;
-    }();
-    return page;
-}
 
 // The page's commands; answers how many were sent.
 long Draw(CommandLayer *l)
@@ -129,7 +64,7 @@ long Draw(CommandLayer *l)
 
 void Direct(benchmark::State &state)
 {
-    Page &p = Open();
+    dltest::StorePage &p = dltest::OpenStorePage();
     CommandLayer *layer = gst_Create(p.pdev, 1);
     gst_SetCacheMode(layer, 0);
     long commands = 0;
@@ -141,7 +76,7 @@ void Direct(benchmark::State &state)
 
 void RecordAndReplay(benchmark::State &state)
 {
-    Page &p = Open();
+    dltest::StorePage &p = dltest::OpenStorePage();
     CommandLayer *layer = gst_Create(p.pdev, 1);
     gst_SetCacheMode(layer, 0);
     long commands = 0;
