@@ -173,13 +173,14 @@ TEST_F(Sequencer, SettingsGiveTheirLibraryCallsAndCounters)
             EXPECT_LT(header - calls.begin(), first - calls.begin());
             EXPECT_GT(trailer - calls.begin(), std::find(calls.rbegin(), calls.rend(), "KR_EndPage").base() -
                                                    calls.begin() - 1);
-            // The spooler job ends with the trailer the model asks for: no attribute lines, 15 bytes.
+            // The spooler job opens with the model's @PJL JOB line and ends with the
+            // trailer of its attribute lines, 18 bytes.
             PltSpoolJob spooled;
             std::string bytes;
             ASSERT_TRUE(plt_ReadSpoolJob(job, spooled, &bytes));
-            ASSERT_GE(bytes.size(), 15u);
-            EXPECT_EQ(bytes.substr(bytes.size() - 15), std::string("\x1b%-12345X@EOJO\n"));
-            EXPECT_EQ(bytes.substr(0, 9), std::string("\x1b%-12345X"));
+            ASSERT_GE(bytes.size(), 18u);
+            EXPECT_EQ(bytes.substr(bytes.size() - 18), std::string("\x1b%-12345X@PJL EOJ\n"));
+            EXPECT_EQ(bytes.substr(0, 31), std::string("\x1b%-12345X@PJL JOB MODE=PRINTER\n"));
         }
     }
 }
