@@ -394,6 +394,53 @@ TEST_F(Sequencer, AResetMovesTheDocumentToTheNewRecord)
     }
 }
 
+// A document abandoned with ED_ABORTDOC keeps its job until the surface goes;
+// a new document on the same record before that prints whole on a channel and
+// command layer of its own.
+TEST_F(Sequencer, ADocumentAfterAnAbandonedOnePrintsWhole)
+{
+    pdev_ = Enable(nullptr, printer_);
+    ASSERT_NE(pdev_, nullptr);
+    ASSERT_NE(DrvEnableSurface(pdev_), nullptr);
+    SURFOBJ so = Surface(pdev_);
+    std::u16string doc = u"again", raw = u"RAW";
+    DOC_INFO_1W info{doc.data(), nullptr, raw.data()};
+    DWORD first = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&info));
+    ASSERT_NE(first, 0u);
+    ASSERT_TRUE(DrvStartDoc(&so, doc.data(), first));
+    for (int i = 0; i < 2; i++) {
+        ASSERT_TRUE(DrvStartPage(&so));
+        ASSERT_TRUE(DrvSendPage(&so));
+    }
+    ASSERT_TRUE(DrvEndDoc(&so, ED_ABORTDOC));
+    EndDocPrinter(printer_);
+    std::string host;
+    plt_MapPath(kLog, host, true);
+    std::remove(host.c_str());
+    DWORD second = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&info));
+    ASSERT_NE(second, 0u);
+    ASSERT_TRUE(DrvStartDoc(&so, doc.data(), second));
+    for (int i = 0; i < 3; i++) {
+        ASSERT_TRUE(DrvStartPage(&so));
+        ASSERT_TRUE(DrvSendPage(&so)) << "page " << i + 1;
+    }
+    EXPECT_TRUE(DrvEndDoc(&so, 0));
+    DrvDisableSurface(pdev_);
+    EndDocPrinter(printer_);
+    DrvDisablePDEV(pdev_);
+    pdev_ = nullptr;
+    EXPECT_EQ(plt_LiveBlocks(PLT_MEM_GLOBAL), baseline_) << "every block given back";
+    std::vector<std::string> calls = Calls();
+    EXPECT_EQ(Count(calls, "KR_StartPage"), 3u);
+    EXPECT_EQ(Count(calls, "KR_SendJobTrailer"), 1u);
+    PltSpoolJob spooled;
+    std::string bytes;
+    ASSERT_TRUE(plt_ReadSpoolJob(second, spooled, &bytes));
+    EXPECT_EQ(bytes.substr(0, 31), std::string("\x1b%-12345X@PJL JOB MODE=PRINTER\n"));
+    ASSERT_GE(bytes.size(), 18u);
+    EXPECT_EQ(bytes.substr(bytes.size() - 18), std::string("\x1b%-12345X@PJL EOJ\n"));
+}
+
 // Two documents printed at once on two device contexts by two threads: each
 // job is whole, and everything is given back.
 TEST_F(Sequencer, TwoDocumentsOnTwoThreads)
