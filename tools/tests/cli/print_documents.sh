@@ -56,6 +56,32 @@ succeeds "$brenna" print --printer Office --draw abort.txt --trace
 [ "$(grep -c '^KR_ShowPage' out.txt)" = 2 ] || die "two pages before the abort"
 grep -q "KR_SendJobTrailer" out.txt && die "an aborted document has a trailer"
 
+# Settings sent before the first page reach the job (two-sided: the back page turned);
+# an escape's answer is traced; a reset to landscape before the last page; the printer prints it.
+printf 'set 16=2\nescape 8 0100\npage 2\nreset 7=2\npage\n' >calls.txt
+succeeds "$brenna" print --printer Office --draw calls.txt --trace -o calls.prn
+has out.txt "@PJL SET DUPLEX=ON"
+has out.txt "escape 8 on line 2 answered "
+has out.txt "KR_SetAxis -1 0 0 -1 "
+has out.txt ": 3 pages, "
+succeeds "$brenna" host run calls.prn --out calls
+has out.txt "job printed: 3 page(s)"
+# A reset to a value the driver refuses fails the next page, named with its line.
+printf 'reset 7=9\npage\n' >refused.txt
+fails 1 "brenna: print: EndPage of page 1 on line 2 failed (job " "$brenna" print --printer Office --draw refused.txt
+printf 'escape x\n' >bad_escape.txt
+fails 1 "brenna: print: bad_escape.txt: line 1: 'escape' needs a code (0 to 2147483647), not 'x'" \
+    "$brenna" print --printer Office --draw bad_escape.txt
+printf '# hex\nescape 5 123\n' >bad_hex.txt
+fails 1 "brenna: print: bad_hex.txt: line 2: '123' is not an even count of hex digits" \
+    "$brenna" print --printer Office --draw bad_hex.txt
+printf 'page\nset\n' >bad_set.txt
+fails 1 "brenna: print: bad_set.txt: line 2: 'set' needs at least one ID=VALUE" \
+    "$brenna" print --printer Office --draw bad_set.txt
+printf 'reset 99999=1\n' >bad_reset.txt
+fails 1 "brenna: print: bad_reset.txt: line 1: '99999=1' is not ID=VALUE" \
+    "$brenna" print --printer Office --draw bad_reset.txt
+
 # A job the driver cannot print yet (automatic colour needs a side's decision first) fails on its first page.
 fails 1 "brenna: print: EndPage of page 1 failed (job " "$brenna" print --printer Office --sample 270=0
 printf 'page\nfrob 3\n' >bad.txt
