@@ -29,8 +29,7 @@ void Unbind(ColourContext *context)
         entry = nullptr;
 }
 
-template <typename T>
-T Entry(const ColourContext *context, DWORD index)
+template <typename T> T Entry(const ColourContext *context, DWORD index)
 {
     return reinterpret_cast<T>(reinterpret_cast<void *>(context->engineEntry[index]));
 }

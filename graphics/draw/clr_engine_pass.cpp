@@ -12,8 +12,7 @@
 
 namespace {
 
-template <typename T>
-T Entry(const ColourContext *context, DWORD index)
+template <typename T> T Entry(const ColourContext *context, DWORD index)
 {
     return reinterpret_cast<T>(reinterpret_cast<void *>(context->engineEntry[index]));
 }
@@ -129,8 +128,8 @@ INT clr_EnginePagePass(ColourContext *context, ImageQueue *queue, INT restart)
         return 0;
     LumPassRecord pass;
     std::memset(&pass, 0, sizeof pass);
-    if (held && Entry<PFN_LUM_CreateParam_Begin32>(context, CLR_LUM_BEGIN)(context->engineHandle,
-                                                                            context->engineMode, &pass) != 0)
+    if (held && Entry<PFN_LUM_CreateParam_Begin32>(context, CLR_LUM_BEGIN)(context->engineHandle, context->engineMode,
+                                                                           &pass) != 0)
         return TRC_ERROR(CLR_ENGINE_ERROR);
     INT result = EachImage(context, queue, held, ExamineStep);
     if (result == 0 && held) {

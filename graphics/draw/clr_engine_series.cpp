@@ -73,8 +73,8 @@ INT clr_SeriesTest(ImageQueue *queue, INT width, INT height, INT bitsPerPixel, I
 }
 
 INT clr_CheckImageIdentity(ColourContext *context, ImageQueue *queue, DeviceSettings *device, Pdev *pdev,
-                           const void *sourceBits, INT width, INT height, INT bitsPerPixel, INT ropKind,
-                           DWORD ropValue, INT seriesMode)
+                           const void *sourceBits, INT width, INT height, INT bitsPerPixel, INT ropKind, DWORD ropValue,
+                           INT seriesMode)
 {
     (void)sourceBits;  // the engine decides by the image's shape, not its pixels
     if (!context || !queue || !pdev)

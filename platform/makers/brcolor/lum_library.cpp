@@ -226,8 +226,8 @@ extern "C" __declspec(dllexport) INT WINAPI LUM_CreateParam_Begin32(LUMHANDLE ha
     return Answer(call, LUM_OK);
 }
 
-extern "C" __declspec(dllexport) INT WINAPI LUM_CreateParam32(LUMHANDLE handle, const BYTE *pixels, DWORD width,
-                                                              DWORD height)
+extern "C" __declspec(dllexport) INT WINAPI
+    LUM_CreateParam32(LUMHANDLE handle, const BYTE *pixels, DWORD width, DWORD height)
 {
     std::lock_guard<std::mutex> hold(g_lock);
     std::string call = Call(CLR_LUM_EXAMINE, handle) + " " + Size(width, height);
@@ -280,8 +280,8 @@ extern "C" __declspec(dllexport) INT WINAPI LUM_DeleteParam32(LUMHANDLE handle)
     return Answer(call, LUM_OK);
 }
 
-extern "C" __declspec(dllexport) INT WINAPI LUM_ColorConvert32(LUMHANDLE handle, const BYTE *in, BYTE *out,
-                                                               DWORD width, DWORD height)
+extern "C" __declspec(dllexport) INT WINAPI
+    LUM_ColorConvert32(LUMHANDLE handle, const BYTE *in, BYTE *out, DWORD width, DWORD height)
 {
     std::lock_guard<std::mutex> hold(g_lock);
     std::string call = Call(CLR_LUM_CONVERT, handle) + " " + Size(width, height);

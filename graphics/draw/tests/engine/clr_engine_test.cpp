@@ -129,9 +129,9 @@ protected:
         trc_ResetState();
         RootFixture::TearDown();
     }
-    void Set(WORD item, ULONGLONG value)
+    void Set(WORD item, ULONGLONG value, WORD type = B)
     {
-        itm_SetTypedValue(&pdev_->settings, dev_.get(), item, B, value);
+        itm_SetTypedValue(&pdev_->settings, dev_.get(), item, type, value);
     }
     // The job's colour context as job start makes it.
     ColourContext *SetupJob()
@@ -139,8 +139,14 @@ protected:
         EXPECT_EQ(clr_SetupColour(&pdev_->colourContext, &pdev_->settings, dev_.get(), nullptr, printer_), 0);
         return pdev_->colourContext;
     }
-    ColourContext *Context() const { return pdev_->colourContext; }
-    ImageQueue *Queue() const { return pdev_->imageQueue; }
+    ColourContext *Context() const
+    {
+        return pdev_->colourContext;
+    }
+    ImageQueue *Queue() const
+    {
+        return pdev_->imageQueue;
+    }
 
     // An image blit after its series test: held while the hold bit is set,
     // else sent at once. The series test's answer.
@@ -203,7 +209,10 @@ protected:
         std::vector<std::string> all = Log();
         return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(std::min(n, all.size())), all.end());
     }
-    std::string H() const { return std::to_string(Context() ? Context()->engineHandle : 0); }
+    std::string H() const
+    {
+        return std::to_string(Context() ? Context()->engineHandle : 0);
+    }
     // The lines of one flush whose engine examined images of these sides.
     std::vector<std::string> SeriesLines(const std::vector<std::pair<DWORD, DWORD>> &images) const
     {
@@ -223,7 +232,10 @@ protected:
         return out;
     }
     // The stand-in's change of the pixels of a series.
-    static DWORD Amount(DWORD images, DWORD rows) { return 1 + (16 * images + rows) % 255; }
+    static DWORD Amount(DWORD images, DWORD rows)
+    {
+        return 1 + (16 * images + rows) % 255;
+    }
     static void ExpectAll(const Emitted &e, BYTE value, const std::string &what)
     {
         bool all = true;
@@ -304,6 +316,46 @@ TEST_F(ClrEngine, AOneBitImageBetweenBandsFlushesTheBandsAndIsSentAtOnce)
     EXPECT_EQ(events_, (std::vector<std::string>{"held 1000x64", "held 1000x64", "sent 1000x64", "held 1000x64"}));
     EXPECT_EQ(drw_FlushImageQueue(pdev_.get(), 1), 0);
     EXPECT_EQ(g_flush.emitted.size(), 3u);
+    EndJob();
+}
+
+TEST_F(ClrEngine, HeldImagesTakeTheMonitorTransformTheEngineAndTheAdjustmentInThatOrder)
+{
+    Set(ITEM_COLOR_PROFILE_KIND, 1);
+    Set(ITEM_WHITE_POINT, 2);
+    Set(ITEM_GAMMA, 3);
+    Set(ITEM_IMAGE_ADJUST_DETAILED, 1, ITEM_TYPE_FLAG);
+    Set(ITEM_IMAGE_ADJUST_MASK, 4, ITEM_TYPE_DWORD);
+    Set(ITEM_BRIGHTNESS + 3, 30, ITEM_TYPE_SHORT);  // images
+    ASSERT_NE(SetupJob(), nullptr);
+    ASSERT_NE(Context()->monitor, nullptr);
+    ASSERT_NE(Context()->imageAdjust, nullptr);
+    EXPECT_EQ(Blit(40, 8, 24, 100), 0);
+    EXPECT_EQ(Blit(40, 8, 24, 100), 0);
+    EXPECT_EQ(Context()->imageChain, CLR_CHAIN_HOLD | CLR_CHAIN_MONITOR | CLR_CHAIN_ADJUST);
+    EXPECT_EQ(drw_FlushImageQueue(pdev_.get(), 1), 0);
+    EXPECT_EQ(LogAfter(1), SeriesLines({{40, 8}, {40, 8}}));
+    // One pixel through the same steps by hand.
+    BYTE pixel[3] = {100, 100, 100};
+    icc_ConvertRgb(Context()->monitor, pixel, pixel, 1);
+    for (BYTE &b : pixel)
+        b = static_cast<BYTE>(b + Amount(2, 16));
+    utl_ApplyColorAdjust(Context()->imageAdjust, pixel, pixel, 1);
+    ASSERT_EQ(g_flush.emitted.size(), 2u);
+    for (const Emitted &e : g_flush.emitted) {
+        ASSERT_EQ(e.pixels.size(), 40u * 8 * 3);
+        bool all = true;
+        for (size_t i = 0; i < e.pixels.size(); i += 3)
+            all = all && std::memcmp(&e.pixels[i], pixel, 3) == 0;
+        EXPECT_TRUE(all) << "first pixel " << int(e.pixels[0]) << "," << int(e.pixels[1]) << "," << int(e.pixels[2])
+                         << ", by hand " << int(pixel[0]) << "," << int(pixel[1]) << "," << int(pixel[2]);
+    }
+    // The steps do not commute: the engine's shift before the monitor transform gives another pixel.
+    BYTE other[3] = {static_cast<BYTE>(100 + Amount(2, 16)), static_cast<BYTE>(100 + Amount(2, 16)),
+                     static_cast<BYTE>(100 + Amount(2, 16))};
+    icc_ConvertRgb(Context()->monitor, other, other, 1);
+    utl_ApplyColorAdjust(Context()->imageAdjust, other, other, 1);
+    EXPECT_NE(std::vector<BYTE>(other, other + 3), std::vector<BYTE>(pixel, pixel + 3));
     EndJob();
 }
 
@@ -410,13 +462,15 @@ TEST_F(ClrEngine, WithoutAnEngineSetting291ChangesNothing)
     const Case cases[] = {
         {"no module", [] { fs::remove(fs::path(brtest::DriverDirectoryHostPath()) / "brcolor.dll"); }, {}},
         {"an entry point missing",
-         [] { ASSERT_TRUE(brtest::InstallDriverFile("variants/brcolor_noconvert.dll", "brcolor.dll")); }, {}},
-        {"no data file", [] { fs::remove(fs::path(brtest::DriverDirectoryHostPath()) / "brc5150.cdt"); },
+         [] { ASSERT_TRUE(brtest::InstallDriverFile("variants/brcolor_noconvert.dll", "brcolor.dll")); },
+         {}},
+        {"no data file",
+         [] { fs::remove(fs::path(brtest::DriverDirectoryHostPath()) / "brc5150.cdt"); },
          {"load -> 0"}},
-        {"a data file of another kind", [] { ASSERT_TRUE(brtest::WriteDriverFile("brc5150.cdt", "not it\n")); },
+        {"a data file of another kind",
+         [] { ASSERT_TRUE(brtest::WriteDriverFile("brc5150.cdt", "not it\n")); },
          {"load -> 0"}},
-        {"no handle", [] { ASSERT_TRUE(plt_SetSetting("brcolor_fault", "LUM_LoadLUM32:1")); },
-         {"load -> 0 (fault)"}},
+        {"no handle", [] { ASSERT_TRUE(plt_SetSetting("brcolor_fault", "LUM_LoadLUM32:1")); }, {"load -> 0 (fault)"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -467,7 +521,9 @@ TEST_F(ClrEngine, SeriesTestByShapeDepthAndRop)
           {1000, 64, 24, 2, 0xCC, 7, 1000, 0},
           {800, 64, 24, 2, 0xCC, 6, 800, 64}}},
         {"columns of one height",
-         {{100, 50, 32, 2, 0xCC, 6, 100, 50}, {80, 50, 32, 2, 0xCC, 7, 0, 50}, {60, 50, 32, 2, 0xCC, 7, 0, 50},
+         {{100, 50, 32, 2, 0xCC, 6, 100, 50},
+          {80, 50, 32, 2, 0xCC, 7, 0, 50},
+          {60, 50, 32, 2, 0xCC, 7, 0, 50},
           {60, 40, 32, 2, 0xCC, 6, 60, 40}}},
         {"both sides differ", {{100, 50, 16, 2, 0xCC, 6, 100, 50}, {90, 40, 16, 2, 0xCC, 6, 90, 40}}},
         {"another depth starts a series", {{100, 50, 24, 2, 0xCC, 6, 100, 50}, {100, 50, 32, 2, 0xCC, 6, 100, 50}}},
@@ -495,8 +551,7 @@ TEST_F(ClrEngine, TheImageChainWordAndBadArguments)
     ASSERT_NE(SetupJob(), nullptr);
     BYTE source = 0;
     EXPECT_EQ(clr_CheckImageIdentity(nullptr, Queue(), dev_.get(), pdev_.get(), &source, 10, 10, 24, 2, 0xCC, 3), -1);
-    EXPECT_EQ(clr_CheckImageIdentity(Context(), nullptr, dev_.get(), pdev_.get(), &source, 10, 10, 24, 2, 0xCC, 3),
-              -1);
+    EXPECT_EQ(clr_CheckImageIdentity(Context(), nullptr, dev_.get(), pdev_.get(), &source, 10, 10, 24, 2, 0xCC, 3), -1);
     EXPECT_EQ(clr_CheckImageIdentity(Context(), Queue(), dev_.get(), nullptr, &source, 10, 10, 24, 2, 0xCC, 3), -1);
     EXPECT_EQ(clr_EnginePagePass(nullptr, Queue(), 1), -1);
     EXPECT_EQ(clr_EnginePagePass(Context(), nullptr, 1), -1);
