@@ -3,6 +3,7 @@
 // calls, the library calls the stand-in library logged, the job's counters,
 // the bytes that reached the spooler, and everything given back afterwards.
 #include "gdv_testing.h"
+#include "gdv_escape.h"
 #include "job/job_seq.h"
 #include "och.h"
 #include "pdl.h"
@@ -439,6 +440,88 @@ TEST_F(Sequencer, ADocumentAfterAnAbandonedOnePrintsWhole)
     EXPECT_EQ(bytes.substr(0, 31), std::string("\x1b%-12345X@PJL JOB MODE=PRINTER\n"));
     ASSERT_GE(bytes.size(), 18u);
     EXPECT_EQ(bytes.substr(bytes.size() - 18), std::string("\x1b%-12345X@PJL EOJ\n"));
+}
+
+// The job header through a document: the user name of a header built here
+// (a user; the system account with and without the machine's default user),
+// a prebuilt header from the table, which needs no user name, and a table
+// whose entries the job cannot use.
+TEST_F(Sequencer, TheJobHeaderOfTheUserOrTheTable)
+{
+    const char16_t winlogon[] = u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
+    const std::string prebuilt = "\x1b%-12345X@PJL JOB MODE=PRINTER\n@PJL COMMENT PREBUILT\n@PJL ENTER LANGUAGE=KRDL\n";
+    const struct {
+        const char *what;
+        const char *user;
+        const char16_t *defaultUser;  // null: no "DefaultUserName"
+        bool table;                   // a header table with the entries below
+        std::vector<std::string> entries;
+        bool prints;
+        const char *inHeader;
+    } rows[] = {
+        {"a user's job", "alice", nullptr, false, {}, true, "@PJL SET USERNAME=alice\n"},
+        {"the system account without a default user", "SYSTEM", nullptr, false, {}, false, nullptr},
+        {"the system account with the machine's default user", "SYSTEM", u"bob", false, {}, true,
+         "@PJL JOB MODE=PRINTER\n"},
+        {"a prebuilt header needs no user name", "SYSTEM", nullptr, true, {prebuilt}, true, "@PJL COMMENT PREBUILT\n"},
+        {"a header table without the job's entry", "alice", nullptr, true, {}, false, nullptr},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        ASSERT_TRUE(plt_SetSetting("user", r.user));
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, winlogon, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        if (r.defaultUser) {
+            std::u16string value = r.defaultUser;
+            RegSetValueExW(key, u"DefaultUserName", 0, REG_SZ, reinterpret_cast<const BYTE *>(value.c_str()),
+                           static_cast<DWORD>((value.size() + 1) * 2));
+        } else {
+            RegDeleteValueW(key, u"DefaultUserName");
+        }
+        RegCloseKey(key);
+        pdev_ = Enable(nullptr, printer_);
+        ASSERT_NE(pdev_, nullptr);
+        SURFOBJ so = Surface(pdev_);
+        std::u16string doc = u"header", raw = u"RAW";
+        DOC_INFO_1W info{doc.data(), nullptr, raw.data()};
+        DWORD job = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&info));
+        ASSERT_NE(job, 0u);
+        ASSERT_TRUE(DrvStartDoc(&so, doc.data(), job));
+        if (r.table) {
+            // The table as the escape keeps it: count, bound, the rest of the head, entries, placeholders.
+            const DWORD bound = 200, count = static_cast<DWORD>(r.entries.size());
+            std::vector<BYTE> wire(GDV_HEADER_HEAD_BYTES + count * (bound + 8), 0);
+            std::memcpy(wire.data(), &count, 4);
+            std::memcpy(wire.data() + 4, &bound, 4);
+            for (DWORD i = 0; i < count; i++) {
+                BYTE *entry = wire.data() + GDV_HEADER_HEAD_BYTES + i * (bound + 4);
+                DWORD length = static_cast<DWORD>(r.entries[i].size());
+                std::memcpy(entry, &length, 4);
+                std::memcpy(entry + 4, r.entries[i].data(), length);
+            }
+            HeaderTableCopy *copy = nullptr;
+            ASSERT_EQ(gdv_CopyHeaderTable(wire.data(), static_cast<ULONG>(wire.size()), &copy), GDV_HEADER_OK);
+            P()->headerTable = copy;
+        }
+        ASSERT_TRUE(DrvStartPage(&so));
+        EXPECT_EQ(DrvSendPage(&so), r.prints);
+        EXPECT_EQ(DrvEndDoc(&so, 0), r.prints);
+        EndDocPrinter(printer_);
+        DrvDisablePDEV(pdev_);
+        pdev_ = nullptr;
+        EXPECT_EQ(plt_LiveBlocks(PLT_MEM_GLOBAL), baseline_) << "every block given back";
+        PltSpoolJob spooled;
+        std::string bytes;
+        ASSERT_TRUE(plt_ReadSpoolJob(job, spooled, &bytes));
+        if (r.prints) {
+            EXPECT_NE(bytes.find(r.inHeader), std::string::npos) << bytes.substr(0, 300);
+            ASSERT_GE(bytes.size(), 18u);
+            EXPECT_EQ(bytes.substr(bytes.size() - 18), std::string("\x1b%-12345X@PJL EOJ\n"));
+        } else {
+            EXPECT_EQ(bytes.find("@PJL"), std::string::npos) << "no header went out";
+        }
+    }
 }
 
 // Two documents printed at once on two device contexts by two threads: each
