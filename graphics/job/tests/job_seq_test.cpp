@@ -609,6 +609,55 @@ TEST_F(Sequencer, AJobThatNeedsThePageStoreIsStoppedAtItsFirstPage)
     }
 }
 
+// A setting value the job options refuse: set before the document, DrvStartDoc
+// fails; set after it (as the user-interface module's settings arrive), the
+// first page fails and the job is aborted. Nothing is left allocated.
+TEST_F(Sequencer, SettingValuesTheJobRefuses)
+{
+    const struct {
+        const char *what;
+        std::vector<std::pair<WORD, ULONGLONG>> settings;
+    } rows[] = {
+        {"duplex 9", {{ITEM_DM_DUPLEX, 9}}},
+        {"3 pages per sheet", {{ITEM_PAGES_PER_SHEET, 3}}},
+        {"layout kind 5", {{ITEM_LAYOUT_KIND, 5}}},
+        {"a poster of 7 tiles", {{ITEM_LAYOUT_KIND, 1}, {ITEM_POSTER_TILES, 7}}},
+        {"booklet kind 9", {{ITEM_LAYOUT_KIND, 2}, {ITEM_BOOKLET_KIND, 9}}},
+        {"colour mode 7", {{ITEM_COLOR_MODE, 7}}},
+        {"banner sheet 3", {{ITEM_BANNER_SHEET, 3}}},
+    };
+    for (const auto &r : rows) {
+        for (bool atStart : {true, false}) {
+            SCOPED_TRACE(std::string(r.what) + (atStart ? ", before the document" : ", before the first page"));
+            pdev_ = Enable(nullptr, printer_);
+            ASSERT_NE(pdev_, nullptr);
+            SURFOBJ so = Surface(pdev_);
+            std::u16string doc = u"refused", raw = u"RAW";
+            DOC_INFO_1W info{doc.data(), nullptr, raw.data()};
+            ASSERT_NE(StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&info)), 0u);
+            if (atStart)
+                for (const auto &setting : r.settings)
+                    SetItem(setting.first, setting.second);
+            EXPECT_EQ(DrvStartDoc(&so, doc.data(), 1), !atStart);
+            if (!atStart) {
+                for (const auto &setting : r.settings)
+                    SetItem(setting.first, setting.second);
+                ASSERT_TRUE(DrvStartPage(&so));
+                EXPECT_FALSE(DrvSendPage(&so));
+                EXPECT_TRUE(P()->jobState.state & JOB_ABORTED);
+            } else {
+                EXPECT_TRUE(P()->flags & PDEV_JOB_FAILED);
+                EXPECT_FALSE(DrvStartPage(&so)) << "every later call of the document fails";
+            }
+            DrvEndDoc(&so, 0);
+            EndDocPrinter(printer_);
+            DrvDisablePDEV(pdev_);
+            pdev_ = nullptr;
+            EXPECT_EQ(plt_LiveBlocks(PLT_MEM_GLOBAL), baseline_);
+        }
+    }
+}
+
 // Page transforms: nothing before the first page; a refusal is reported.
 TEST_F(Sequencer, APageTransformBeforeTheFirstPageDoesNothing)
 {
