@@ -100,7 +100,7 @@ PltDdiOwner<LINEATTRS> plt_MakeLineAttrs(const PltLineSpec &spec);
 // A bitmap of a BMF_1BPP to BMF_32BPP format through EngCreateBitmap, rows of
 // stride bytes (0: padded to 4 bytes) from the top (topDown) or the bottom,
 // filled from rows (top row first, rowStep bytes apart; 0: the bitmap's own
-// row bytes) when given. Null for a bad size or format.
+// row bytes) when given. Null for a bad size, format or row step.
 struct PltBitmapSpec {
     ULONG format = BMF_1BPP;
     LONG width = 0, height = 0;
@@ -135,6 +135,9 @@ struct PltBrushTarget {
 PltBrushTarget plt_BrushTarget(SURFOBJ *surface, const DRVENABLEDATA &table);
 PltBrushTarget plt_BrushTarget(SURFOBJ *surface, PFN realizeBrush);
 
+// The device palette's form (PAL_BGR: 0x00RRGGBB) of a COLORREF (0x00BBGGRR).
+// RGBQUAD entries read as 32-bit values are already in that form.
+ULONG plt_DeviceColor(COLORREF color);
 // A solid brush of a device colour (PAL_BGR: 0x00RRGGBB); it has no realization.
 PltDdiOwner<BRUSHOBJ> plt_MakeSolidBrush(ULONG color);
 // A hatch brush (hatch 0 to HS_DDI_MAX - 1, HS_HORIZONTAL to HS_DIAGCROSS):
