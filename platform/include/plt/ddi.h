@@ -50,7 +50,8 @@ struct PltPathRecord {
 // PD_CLOSEFIGURE when closed, PD_BEZIERS on curve runs), a record longer than
 // recordPoints points (0: no limit) split into several, curve records at whole
 // curves; fl adds PATHOBJ flags (PO_ELLIPSE), PO_BEZIERS is set when a run is
-// curved; cCurves counts lines and curves. Null for a curve run not in threes.
+// curved; cCurves counts lines and curves. Null for an empty run or a curve run
+// not in threes.
 PltDdiOwner<PATHOBJ> plt_MakePath(const std::vector<PltPathFigure> &figures, FLONG fl = 0,
                                   ULONG recordPoints = 0);
 // A path of the records as given (bad ones included, for refusal tests).
