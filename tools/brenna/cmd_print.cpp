@@ -44,8 +44,8 @@ extern const char kPrintHelp[] =
     "  --sample     the built-in document: three plain pages\n"
     "  --draw FILE  a script, one call a line; blank lines and lines from # are skipped:\n"
     "                 page [N]             a page (N pages)\n"
-    "                 set ID=VALUE...      settings sent to the driver as the user-interface module\n"
-    "                                      sends them (taken only before the first page)\n"
+    "                 set ID=VALUE...      settings sent to the driver in a batch as the user-interface\n"
+    "                                      module sends them (the job takes most at its first page)\n"
     "                 escape CODE [HEX]    ExtEscape with CODE and the input bytes HEX (--trace shows\n"
     "                                      its answer)\n"
     "                 reset [ID=VALUE...]  ResetDC with the document's settings changed as given\n"
@@ -279,7 +279,7 @@ bool Play(UipPlayer &p, const std::vector<Step> &steps, bool trace, int &job, st
         }
         if (step.kind == Step::Set) {
             if (!SendSettings(p, step.changes)) {
-                failed = Named("the settings escape", step) + " (the driver takes settings only before the first page)";
+                failed = Named("the settings escape", step) + " (the driver refused the settings)";
                 return false;
             }
             continue;
