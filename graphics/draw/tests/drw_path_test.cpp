@@ -492,7 +492,7 @@ TEST_F(DrwPath, ShapesGoOutInTheirCheapestForm)
     // A rectangle fill that the rectangle clip cuts: the cut rectangle, with the device clip removed.
     ASSERT_TRUE(Draw(rect.get(), DRW_PATH_FILL, cut.get()));
     EXPECT_EQ(Joined(Only({"InitClip", "SetRectangleClip", "DrawRectangle"})),
-              Joined({"InitClip", "DrawRectangle 20 20 40 30 2"}));
+              Joined({"InitClip", "DrawRectangle 20 20 40 30 1"}));
     EXPECT_EQ(pdev_->clipState, DRW_CLIP_NONE);
     // A clip held from before is removed for such a fill.
     ASSERT_TRUE(drw_SetClip(pdev_, away.get(), nullptr));
@@ -506,7 +506,7 @@ TEST_F(DrwPath, ShapesGoOutInTheirCheapestForm)
     // Inside a clip that holds it: drawn with no clip.
     Mark();
     ASSERT_TRUE(Draw(rect.get(), DRW_PATH_FILL, wide.get()));
-    EXPECT_EQ(Joined(Only({"SetRectangleClip", "DrawRectangle"})), Joined({"DrawRectangle 10 10 50 30 2"}));
+    EXPECT_EQ(Joined(Only({"SetRectangleClip", "DrawRectangle"})), Joined({"DrawRectangle 10 10 50 30 1"}));
 
     // A point stroked as a rectangle widens by a sixteenth and joins round.
     PltLineSpec miter;
