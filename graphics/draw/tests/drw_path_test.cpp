@@ -536,6 +536,29 @@ TEST_F(DrwPath, ShapesGoOutInTheirCheapestForm)
     EXPECT_FALSE(Draw(rect.get(), DRW_PATH_FILL, nullptr, nullptr, nullptr, 7));
 }
 
+TEST_F(DrwPath, AStrokeKeepsTheClipItsPenReachesPast)
+{
+    PltDdiOwner<PATHOBJ> line = PathOf({Polygon({Fx(20, 50), Fx(80, 50)}, false)});
+    DRW_NEEDS_ENGINE(line);
+    Open();
+    CLIPOBJ clip = ClipOf(DC_RECT, {0, 0, 100, 100});
+    PltDdiOwner<XFORMOBJ> identity = plt_MakeXform(XFORML{1, 0, 0, 1, 0, 0});
+    struct Case {
+        const char *what;
+        PltLineSpec spec;
+        bool clipped;
+    } cases[] = {{"a thin pen inside the clip", PltLineSpec{}, false},
+                 {"a pen 60 units wide", {LA_GEOMETRIC, JOIN_ROUND, ENDCAP_ROUND, 60.0f, 1, 1.0f, {}, {}, 0, 0}, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        HandLine pen(c.spec);
+        drw_ResetClipState(pdev_);
+        Mark();
+        ASSERT_TRUE(Draw(line.get(), DRW_PATH_STROKE, &clip, &pen.line, identity.get()));
+        EXPECT_EQ(Only({"SetRectangleClip"}).size(), c.clipped ? 1u : 0u) << Joined(Names());
+    }
+}
+
 TEST_F(DrwPath, AGeometricPenStrokesInItsWorldTransform)
 {
     DRW_NEEDS_ENGINE(PathOf({Rectangle(0, 0, 1, 1)}));
