@@ -346,6 +346,12 @@ BOOL gdv_ResetPdev(DHPDEV oldHandle, DHPDEV newHandle)
     next->faxQueue = old->faxQueue;
     next->faxCover = old->faxCover;
     next->faxBroadcast = old->faxBroadcast;
+    next->faxCoverKind = old->faxCoverKind;
+    next->faxRecipients = old->faxRecipients;
+    next->faxCoverPaper = old->faxCoverPaper;
+    next->faxCoverPaperCode = old->faxCoverPaperCode;
+    next->faxCoverPaperSize[0] = old->faxCoverPaperSize[0];
+    next->faxCoverPaperSize[1] = old->faxCoverPaperSize[1];
     next->appEscape = old->appEscape;
     next->commandLayer = old->commandLayer;
     next->imageQueue = old->imageQueue;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "gdv.h"
+#include "fax.h"  // the fax recipient list, job values and cover sheet
 
 #include "ddd_session.h"
 
@@ -142,11 +143,6 @@ INT job_IsStampPass(const Pdev *pdev);
 INT job_IsUnclippedPass(const Pdev *pdev);
 // The stamp-pattern option during a stamp pass with a stamp, else 0.
 INT job_UsesStampPattern(const Pdev *pdev);
-
-// The fax recipient list the record holds: a checked copy of the block, or
-// -1 when the block is refused; and its release (0).
-INT fax_LoadRecipientList(Pdev *pdev, DWORD length, const BYTE *buffer);
-INT fax_FreeRecipientList(Pdev *pdev);
 
 // The registry base of the process's work-file list.
 INT och_SetTempKeyBase(const WCHAR *base);
