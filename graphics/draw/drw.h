@@ -29,8 +29,8 @@ INT drw_FlushImageQueue(Pdev *pdev, INT flag);
 // Marks the clip state to be sent again; called at every DrvStartPage.
 void drw_ResetClipState(Pdev *pdev);
 
-// Builds the device-font tables of a new record (none yet); not examined.
-void dfn_BuildDeviceFontTables(Pdev *pdev);
+// Builds the device-font tables of a new record (dfn.h); not examined.
+BOOL dfn_BuildDeviceFontTables(Pdev *pdev);
 // Makes the glyph-set lock and the default glyph set; FALSE when it cannot be made.
 BOOL dfn_InitGlyphSetCache();
 // Frees the cached glyph sets under the lock, then deletes the lock.

@@ -3,6 +3,7 @@
 #   string ID "TEXT"      a string; placeholders %1s, %2d ... are numbered
 #                         arguments of the message formatter
 #   data TYPE ID FILE     a dialog, bitmap or icon from a file beside this one
+#                         (or made by the build)
 
 # Message shown when a colour profile cannot be used (%1s: its path).
 string 1 "The colour profile %1s cannot be used for printing."
@@ -20,8 +21,9 @@ string 6 "Printer Driver"
 string 16 "Custom"
 # Language of the texts (a right-to-left language is "1037" or "1025").
 string 17 "1033"
-# Stronger bold for device fonts: 0 off.
-string 18 "0"
+# Stronger bold for device fonts: 0 off. On, so that text the system asks to
+# be made bold prints bold on later systems too.
+string 18 "1"
 # Caption of setting conflict messages.
 string 265 "Printer Settings"
 # Range messages of numeric settings (%1s minimum, %2s maximum).
@@ -139,3 +141,7 @@ string 5052 "Guest"
 string 5146 "1033"
 # Name of a user-defined paper with its size (%1s name, %2d width, %3d height in mm).
 string 5174 "%1s (%2d x %3d mm)"
+
+# The Shift-JIS glyph set of the device fonts (FD_GLYPHSET), made by the build
+# from code page 932.
+data 260 6 sjis_glyphset.bin
