@@ -1,8 +1,8 @@
 // The job and page sequencer as the document and page calls see them (its
 // inner steps in job_seq.h), the job options, page placement, the overlay
-// passes and the application escapes. The image drawing and the fax list are
-// still seams: they record that they were called and succeed unless a test has
-// told them to fail (job_FailSeam).
+// passes and the application escapes. The image drawing is still a seam: it
+// records that it was called and succeeds unless a test has told it to fail
+// (job_FailSeam).
 #pragma once
 
 #include "gdv.h"

@@ -103,8 +103,10 @@ INT job_PrepareDoc(Pdev *pdev, HANDLE printer)
     pdev->jobOptions.printerAfter = 0;
     // A fax model's list comes again with this document.
     INT result = 0;
-    if (pdev->faxModel)
+    if (pdev->faxModel) {
         result |= fax_FreeRecipientList(pdev);
+        fax_GetJobSettings(pdev);
+    }
     pdev->jobState.capture = 0;
     result |= job_CreateChannel(pdev);
     return result != 0 ? -1 : 0;
@@ -192,6 +194,8 @@ INT job_End(Pdev *pdev)
             result |= job_EmitBlankPage(pdev, pdev->jobOptions.trailingTray);
         }
         result |= job_EmitJobEnd(pdev);
+        if (pdev->faxModel)
+            result |= fax_DeleteDataFile(pdev);
         closed = CloseChannel(pdev, result == 0);
     }
     result |= closed;
@@ -245,7 +249,7 @@ INT job_Cleanup(Pdev *pdev)
     pdev->headerTable = nullptr;
     INT fax = 0;
     if (pdev->faxModel)
-        fax = fax_FreeRecipientList(pdev);
+        fax = fax_FreeRecipientList(pdev, TRUE);
     // The job attributes are freed (a hook).
     result |= job_NoOp();
     if (pdev->appData)
@@ -317,8 +321,8 @@ INT job_BeginPage(Pdev *pdev)
 const WCHAR *job_StoredJobOption(const Pdev *pdev)
 {
     const JobOptions &o = pdev->jobOptions;
-    if (pdev->faxModel)
-        return TEXT("a fax model's job");
+    if (pdev->faxModel && pdev->faxBroadcast)
+        return TEXT("a fax broadcast");
     if (o.jobCopy)
         return TEXT("the job copy");
     if (o.booklet)
@@ -344,6 +348,8 @@ INT job_BeginFirstPage(Pdev *pdev)
     if (result != 0)
         trc_Printf(TEXT("job_BeginFirstPage: setting %u has a value the job refuses"), refused);
     std::memcpy(&pdev->snapshot, &pdev->settings, sizeof pdev->snapshot);
+    if (pdev->faxModel)
+        fax_GetJobSettings(pdev);
     if (result == 0) {
         // The page store and the fax steps are not part of this driver yet: such
         // a job is stopped here rather than printed wrongly.
@@ -355,8 +361,16 @@ INT job_BeginFirstPage(Pdev *pdev)
     }
     if (result == 0) {
         result |= job_ResetCommandLayer(pdev, 1);
-        if (!pdev->jobOptions.bktp)
-            result |= job_EmitJobStart(pdev, 0);
+        if (pdev->faxModel && pdev->faxBroadcast) {
+            // Each recipient gets its job start and cover page at the end of the document.
+            result |= fax_SaveCoverPaper(pdev);
+            pdev->jobOptions.holdPages = 1;
+        } else {
+            if (!pdev->jobOptions.bktp)
+                result |= job_EmitJobStart(pdev, 0);
+            if (result == 0 && pdev->faxModel && pdev->faxCover)
+                result |= job_EmitFaxCover(pdev);
+        }
         if (result == 0 && pdev->jobOptions.separatorMode == 2 && !pdev->jobOptions.holdPages) {
             result |= job_EmitBlankPage(pdev, pdev->jobOptions.separatorTray);
             result |= job_EmitSeparatorBack(pdev);
@@ -368,6 +382,21 @@ INT job_BeginFirstPage(Pdev *pdev)
         return -1;
     }
     return 0;
+}
+
+INT job_EmitFaxCover(Pdev *pdev)
+{
+    FaxRecipient *recipient = static_cast<FaxRecipient *>(GlobalAlloc(GPTR, sizeof(FaxRecipient)));
+    if (!recipient)
+        return -1;
+    INT result = fax_GetRecipient(pdev, 0, recipient);
+    if (result == 0)
+        result = fax_EmitCoverPage(pdev, recipient);
+    // On a fax queue the cover page is the job's page.
+    if (result == 0 && pdev->faxQueue)
+        pdev->jobState.pagesEnded++;
+    GlobalFree(recipient);
+    return result;
 }
 
 INT job_RefreshGeometry(Pdev *pdev)
@@ -388,7 +417,8 @@ INT job_SendPage(Pdev *pdev)
     if (!pdev || (pdev->jobState.state & JOB_ABORTED) || !pdev->commandLayer)
         return -1;
     if (pdev->faxModel && pdev->faxQueue) {
-        if (pdev->jobState.pagesEnded == 0)
+        // The first page begins once; later pages are neither counted nor emitted.
+        if (pdev->jobState.pagesEnded == 0 && !(pdev->jobState.state & JOB_PAGE_BEGUN))
             job_BeginFirstPage(pdev);
         return 0;
     }
