@@ -13,6 +13,8 @@ enum PltGdiKind {
     PLT_GDI_BITMAP,
     PLT_GDI_PALETTE,
     PLT_GDI_SURFACE,  // a device surface of EngCreateDeviceSurface
+    PLT_GDI_ENGINE_BITMAP,  // an engine bitmap of EngCreateBitmap
+    PLT_GDI_PATH,  // a path of CLIPOBJ_ppoGetPath not yet given to EngDeletePath
 };
 
 // Number of live objects of a kind (0 = all kinds) that their owner must free;
