@@ -237,7 +237,7 @@ DHPDEV gdv_EnablePdev(DEVMODEW *devmode, LPWSTR logAddress, ULONG patternCount, 
         error = GetLastError() ? GetLastError() : ERROR_FILE_NOT_FOUND;
         goto fail;
     }
-    // 6. Device fonts (none are offered yet); not examined.
+    // 6. Device fonts: a block and a face entry for each offered one; not examined.
     dfn_BuildDeviceFontTables(pdev);
     // 7. The record's values.
     pdev->flags = 0;

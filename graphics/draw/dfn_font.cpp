@@ -9,6 +9,7 @@
 #include "trc.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -80,6 +81,8 @@ bool Check(const BYTE *r, DWORD length, DeviceFontRecordInfo *info)
     DWORD face = R32(r, DFN_AT_FACE);
     if (!face || face > 0xFFFF || face != table.nameOffset || !Place(face, 1, length, &info->faceAt))
         return Refuse(TEXT("face name outside the record"));
+    if (!r[info->faceAt])
+        return Refuse(TEXT("empty face name"));
     DWORD faceEnd = TextEnd(r, length, info->faceAt);
     if (!faceEnd || faceEnd >= length)
         return Refuse(TEXT("face name without its terminator"));

@@ -4,6 +4,7 @@
 // and rules the table position they will have (the constraint walk and the
 // option match take ids as positions), sizes the next free size id.
 #include "mdc.h"
+#include "mbd_font.h"
 
 #include <windows.h>
 
@@ -506,6 +507,7 @@ private:
     std::vector<WORD> RuleList(Fields &f, const char *key, WORD type, int where);
     MbdRule Rule(Fields &f);
     MbdPaper Paper(Fields &f);
+    MbdBytes FontMetrics(yaml_node_t *n);
     MbdSource Source(Fields &f);
     MbdBytes Bitmap(yaml_node_t *n, bool icon);
     void Header(yaml_node_t *n, MbdFile &file, bool main, const std::string &outputName);
@@ -696,6 +698,74 @@ void Compiler::Feature(Fields &f, WORD type, WORD id, int where, yaml_node_t *n)
         Add(optionType, options[i].first, options[i].second, where, optionNodes[i]);
 }
 
+// The readable form of a device font's metrics block: its fields by name
+// (mbd_font.h); the names of the extended metrics are those of EXTTEXTMETRIC
+// without their prefix.
+MbdBytes Compiler::FontMetrics(yaml_node_t *n)
+{
+    static const char *const kExtended[26] = {
+        "size",           "pointSize",       "orientation",      "masterHeight",
+        "minScale",       "maxScale",        "masterUnits",      "capHeight",
+        "xHeight",        "lowerCaseAscent", "lowerCaseDescent", "slant",
+        "superScript",    "subScript",       "superScriptSize",  "subScriptSize",
+        "underlineOffset", "underlineWidth", "doubleUpperUnderlineOffset", "doubleLowerUnderlineOffset",
+        "doubleUpperUnderlineWidth", "doubleLowerUnderlineWidth", "strikeOutOffset", "strikeOutWidth",
+        "kernPairs",      "kernTracks"};
+    Fields f(*this, n, "metrics");
+    MbdFontMetrics m;
+    auto s16 = [&](const char *key, SHORT fallback) -> SHORT {
+        yaml_node_t *x = f.Get(key);
+        return x ? (SHORT)Number(x, -32768, 32767, key) : fallback;
+    };
+    auto text = [&](const char *key) -> std::string {
+        yaml_node_t *x = f.Get(key);
+        return x ? Ansi(x, Scalar(x, key)) : std::string();
+    };
+    m.version = f.Word("version", m.version);
+    m.vertRes = f.Word("vertRes", m.vertRes);
+    m.horzRes = f.Word("horzRes", m.horzRes);
+    m.ascent = s16("ascent", m.ascent);
+    m.internalLeading = s16("internalLeading", m.internalLeading);
+    m.externalLeading = s16("externalLeading", m.externalLeading);
+    m.italic = f.Byte("italic", m.italic);
+    m.underline = f.Byte("underline", m.underline);
+    m.strikeOut = f.Byte("strikeOut", m.strikeOut);
+    m.weight = f.Word("weight", m.weight);
+    m.charset = f.Byte("charset", m.charset);
+    m.pitchAndFamily = f.Byte("pitchAndFamily", m.pitchAndFamily);
+    m.averageWidth = f.Word("averageWidth", m.averageWidth);
+    m.maxWidth = f.Word("maxWidth", m.maxWidth);
+    m.firstChar = f.Byte("firstChar", m.firstChar);
+    m.lastChar = f.Byte("lastChar", m.lastChar);
+    m.defaultChar = f.Byte("defaultChar", m.defaultChar);
+    m.breakChar = f.Byte("breakChar", m.breakChar);
+    m.face = text("face");
+    m.family = text("family");
+    if (yaml_node_t *x = f.Get("extended")) {
+        Fields e(*this, x, "extended");
+        for (size_t i = 0; i < 26; i++)
+            if (yaml_node_t *v = e.Get(kExtended[i]))
+                m.extended[i] = (SHORT)Number(v, -32768, 65535, kExtended[i]);
+        e.Finish();
+    }
+    m.widths = f.Words("widths");
+    if (!m.widths.empty() && m.widths.size() != (size_t)(m.lastChar - m.firstChar + 1))
+        Fail(f.Get("widths"), "widths needs one width from firstChar to lastChar");
+    if (yaml_node_t *x = f.Get("kernPairs")) {
+        m.kernTable = true;
+        for (yaml_node_t *pair : Items(x, "kernPairs")) {
+            std::vector<yaml_node_t *> parts = Items(pair, "kernPairs");
+            if (parts.size() != 3)
+                Fail(pair, "a kerning pair is [first, second, amount]");
+            m.kernPairs.push_back({Byte(parts[0], "kernPairs"), Byte(parts[1], "kernPairs"),
+                                   (SHORT)Number(parts[2], -32768, 32767, "kernPairs")});
+        }
+    }
+    m.fontId = text("fontId");
+    f.Finish();
+    return mbd_BuildFontMetrics(m);
+}
+
 MbdPaper Compiler::Paper(Fields &f)
 {
     MbdPaper p;
@@ -854,7 +924,8 @@ void Compiler::Record(yaml_node_t *n)
             if (yaml_node_t *x = f.Get("otherNames"))
                 r.otherNames = Strings(x, "otherNames");
             r.skipped = f.Hex("skipped");
-            r.metrics = f.Hex("metrics");
+            if (yaml_node_t *x = f.Get("metrics"))
+                r.metrics = x->type == YAML_MAPPING_NODE ? FontMetrics(x) : Hex(x, "metrics");
             r.flags = f.Word("flags", 0);
             if (yaml_node_t *x = f.Get("values"))
                 r.values = Values(x, "values");
