@@ -87,3 +87,92 @@ MbdBytes mbd_BuildFontMetrics(const MbdFontMetrics &m)
     Put32(b, 2, static_cast<unsigned long>(b.size()));
     return b;
 }
+
+const char *const mbd_ExtendedMetricNames[26] = {
+    "size",           "pointSize",       "orientation",      "masterHeight",
+    "minScale",       "maxScale",        "masterUnits",      "capHeight",
+    "xHeight",        "lowerCaseAscent", "lowerCaseDescent", "slant",
+    "superScript",    "subScript",       "superScriptSize",  "subScriptSize",
+    "underlineOffset", "underlineWidth", "doubleUpperUnderlineOffset", "doubleLowerUnderlineOffset",
+    "doubleUpperUnderlineWidth", "doubleLowerUnderlineWidth", "strikeOutOffset", "strikeOutWidth",
+    "kernPairs",      "kernTracks"};
+
+bool mbd_ReadFontMetrics(const BYTE *b, size_t size, MbdFontMetrics &m)
+{
+    if (!b || size < MBD_FONT_FIXED_BYTES - 2)
+        return false;
+    auto u16 = [&](size_t at) { return static_cast<WORD>(b[at] | (b[at + 1] << 8)); };
+    auto u32 = [&](size_t at) {
+        return static_cast<unsigned long>(b[at]) | (static_cast<unsigned long>(b[at + 1]) << 8) |
+               (static_cast<unsigned long>(b[at + 2]) << 16) | (static_cast<unsigned long>(b[at + 3]) << 24);
+    };
+    // Where an offset's bytes start, when count of them lie inside.
+    auto place = [&](unsigned long offset, size_t count, size_t &at) {
+        at = static_cast<size_t>(offset) + 6;
+        return offset < size && at <= size && count <= size - at;
+    };
+    auto text = [&](size_t at, std::string &out) {
+        for (size_t i = at; i < size; i++)
+            if (!b[i]) {
+                out.assign(reinterpret_cast<const char *>(b + at), i - at);
+                return i + 1;
+            }
+        return static_cast<size_t>(0);
+    };
+    m = MbdFontMetrics{};
+    m.version = u16(0);
+    m.vertRes = u16(10);
+    m.horzRes = u16(12);
+    m.ascent = static_cast<SHORT>(u16(14));
+    m.internalLeading = static_cast<SHORT>(u16(16));
+    m.externalLeading = static_cast<SHORT>(u16(18));
+    m.italic = b[20];
+    m.underline = b[21];
+    m.strikeOut = b[22];
+    m.weight = u16(23);
+    m.charset = b[25];
+    m.pitchAndFamily = b[30];
+    m.averageWidth = u16(31);
+    m.maxWidth = u16(33);
+    m.firstChar = b[35];
+    m.lastChar = b[36];
+    m.defaultChar = b[37];
+    m.breakChar = b[38];
+    size_t at = 0;
+    unsigned long etm = u32(59);
+    if (!place(etm ? etm : 81, 52, at))
+        return false;
+    for (size_t i = 0; i < 26; i++)
+        m.extended[i] = static_cast<SHORT>(u16(at + 2 * i));
+    if (!place(u32(45), 1, at))
+        return false;
+    size_t family = text(at, m.face);
+    if (!family || !text(family, m.family))
+        return false;
+    if (unsigned long extent = u32(63)) {
+        if (m.firstChar > m.lastChar)
+            return false;
+        size_t n = static_cast<size_t>(m.lastChar - m.firstChar) + 1;
+        if (!place(extent, 2 * n, at))
+            return false;
+        for (size_t i = 0; i < n; i++)
+            m.widths.push_back(u16(at + 2 * i));
+    }
+    if (unsigned long kern = u32(71)) {
+        if (!place(kern, 2, at))
+            return false;
+        size_t n = u16(at);
+        if (4 * n > size - at - 2)
+            return false;
+        m.kernTable = true;
+        for (size_t i = 0; i < n; i++) {
+            const BYTE *p = b + at + 2 + 4 * i;
+            m.kernPairs.push_back({p[0], p[1], static_cast<SHORT>(p[2] | (p[3] << 8))});
+        }
+    }
+    if (unsigned long id = u32(79)) {
+        if (!place(id, 1, at) || !text(at, m.fontId))
+            return false;
+    }
+    return true;
+}

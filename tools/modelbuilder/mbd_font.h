@@ -39,3 +39,8 @@ struct MbdFontMetrics {
 // Byte positions in the block.
 #define MBD_FONT_FIXED_BYTES 87u  // fixed fields and the empty extension offset
 MbdBytes mbd_BuildFontMetrics(const MbdFontMetrics &m);
+// Reads a metrics block back into its fields; false when a field, name or
+// table it points at lies outside the bytes (the block is then shown raw).
+bool mbd_ReadFontMetrics(const BYTE *bytes, size_t size, MbdFontMetrics &m);
+// The names of the 26 extended metrics (EXTTEXTMETRIC without its prefix).
+extern const char *const mbd_ExtendedMetricNames[26];
