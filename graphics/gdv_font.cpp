@@ -264,13 +264,14 @@ LONG gdv_QueryFontData(DHPDEV handle, FONTOBJ *font, ULONG mode, HGLYPH glyph, G
     if (!xform)
         return -1;
     IFIMETRICS *ifi = dfn_BlockMetrics(block);
-    const double em = ifi->fwdUnitsPerEm ? ifi->fwdUnitsPerEm : 1000;
+    // The scales from a long notional vector, so that the integer points keep their precision.
+    const LONG unit = 65536;
     POINTL base{}, side{};
-    double baseLength = Through(xform, static_cast<LONG>(em), 0, &base);
-    double sideLength = Through(xform, 0, static_cast<LONG>(em), &side);
-    if (baseLength <= 0 || sideLength <= 0 || baseLength > 1e9 || sideLength > 1e9)
+    double baseLength = Through(xform, unit, 0, &base);
+    double sideLength = Through(xform, 0, unit, &side);
+    if (baseLength <= 0 || sideLength <= 0 || baseLength > 1e12 || sideLength > 1e12)
         return -1;
-    const double sx = baseLength / em, sy = sideLength / em;  // device units a notional unit
+    const double sx = baseLength / unit, sy = sideLength / unit;  // device units a notional unit
     const double ascender = ifi->fwdWinAscender * sy, descender = ifi->fwdWinDescender * sy;
     switch (mode) {
     case QFD_GLYPHANDBITMAP: {

@@ -1016,10 +1016,6 @@ static_assert(offsetof(GLYPHDATA, ptqD) == 48);
 #define QFD_GLYPHANDOUTLINE 2L
 #define QFD_MAXEXTENTS 3L
 #define QFD_TT_GLYPHANDBITMAP 4L
-#define QFD_TT_GRAY1_BITMAP 5L
-#define QFD_TT_GRAY2_BITMAP 6L
-#define QFD_TT_GRAY4_BITMAP 8L
-#define QFD_TT_GRAY8_BITMAP 9L
 #define FD_ERROR 0xFFFFFFFF
 
 // DrvQueryFontTree modes
@@ -1039,10 +1035,6 @@ static_assert(offsetof(GLYPHDATA, ptqD) == 48);
 #define FO_SIM_BOLD 0x00002000
 #define FO_SIM_ITALIC 0x00004000
 #define FO_EM_HEIGHT 0x00008000
-#define FO_GRAY16 0x00010000
-#define FO_NOGRAY16 0x00020000
-#define FO_NOHINTS 0x00040000
-#define FO_NO_CHOICE 0x00080000
 
 // The transform of a realized font from notional (font design) space to
 // device space; NULL for a font object that has none.
