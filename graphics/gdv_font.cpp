@@ -24,11 +24,12 @@ DeviceFontBlock *BlockOf(Pdev *pdev, ULONG face)
     return dfn_FontBlock(pdev, face);
 }
 
-// The length of a notional vector taken through the transform; -1 when it cannot be.
-double Through(XFORMOBJ *xform, LONG x, LONG y, POINTL *out = nullptr)
+// The length of a notional vector taken through the transform, in device
+// units (XF_LTOL) or in 28.4 (XF_LTOFX); -1 when it cannot be.
+double Through(XFORMOBJ *xform, LONG x, LONG y, POINTL *out = nullptr, ULONG mode = XF_LTOL)
 {
-    POINTL in{x, y}, result{};
-    if (!XFORMOBJ_bApplyXform(xform, XF_LTOL, 1, &in, &result))
+    POINTL in{x, y}, result{};  // a POINTFIX has the same two 32-bit fields
+    if (!XFORMOBJ_bApplyXform(xform, mode, 1, &in, &result))
         return -1;
     if (out)
         *out = result;
@@ -50,7 +51,7 @@ FIX Rounded(double length)
 }
 
 // The advance of width w at scale s (the length of (4096, 0) through the
-// transform): 28.4, rounded to whole device units.
+// transform, in 28.4): 28.4, rounded to whole device units.
 LONG Advance(LONG s, LONG w)
 {
     return static_cast<LONG>(((static_cast<LONGLONG>(s) * w >> 12) + 8) & ~0xFLL);
@@ -239,7 +240,7 @@ BOOL gdv_QueryAdvanceWidths(DHPDEV handle, FONTOBJ *font, ULONG mode, HGLYPH *gl
     if (!block)
         return FALSE;
     XFORMOBJ *xform = FONTOBJ_pxoGetXform(font);
-    double length = xform ? Through(xform, 4096, 0) : -1;
+    double length = xform ? Through(xform, 4096, 0, nullptr, XF_LTOFX) : -1;
     if (length < 0 || length > 1e9)
         return FALSE;
     LONG s = static_cast<LONG>(std::lround(length));
@@ -277,7 +278,7 @@ LONG gdv_QueryFontData(DHPDEV handle, FONTOBJ *font, ULONG mode, HGLYPH glyph, G
     case QFD_GLYPHANDBITMAP: {
         if (!data)
             return 0;
-        LONG s = Whole(sx * 4096);
+        LONG s = Whole(sx * 4096 * 16);
         FIX advance = Advance(s, WidthOf(block, glyph));
         *data = GLYPHDATA{};
         data->hg = glyph;
@@ -309,7 +310,7 @@ LONG gdv_QueryFontData(DHPDEV handle, FONTOBJ *font, ULONG mode, HGLYPH glyph, G
         auto thick = [](double v) { LONG t = Whole(v); return t < 1 ? 1 : t; };
         m.ptlUnderline1 = POINTL{0, Whole(-ifi->fwdUnderscorePosition * sy)};
         m.ptlULThickness = POINTL{0, thick(ifi->fwdUnderscoreSize * sy)};
-        m.ptlStrikeOut = POINTL{0, Whole(-ifi->fwdStrikeoutPosition * sy)};
+        m.ptlStrikeout = POINTL{0, Whole(-ifi->fwdStrikeoutPosition * sy)};
         m.ptlSOThickness = POINTL{0, thick(ifi->fwdStrikeoutSize * sy)};
         m.cxMax = static_cast<ULONG>(Whole(ifi->fwdMaxCharInc * sx));
         m.cyMax = static_cast<ULONG>(Whole(ascender + descender));

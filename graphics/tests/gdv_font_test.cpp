@@ -234,22 +234,21 @@ PltDdiOwner<XFORMOBJ> TenPoints()
 TEST_F(FontQueries, AdvanceWidthsRoundedToWholeDotsIn28_4)
 {
     auto xform = TenPoints();
-    if (!xform)
-        GTEST_SKIP() << "the engine's transform objects are not built yet";
+    ASSERT_TRUE(xform);
     auto western = plt_MakeFontObject(2, xform.get());
     auto gothic = plt_MakeFontObject(1, xform.get());
-    // s = |(4096, 0)| x 0.0833 = 341; ((341 w) >> 12) + 8, the low four bits cleared.
+    // s = |(4096, 0)| x 0.0833 in 28.4 = 5461; ((5461 w) >> 12) + 8, the low four bits cleared.
     struct Case {
         FONTOBJ *font;
         HGLYPH glyph;
         USHORT width;
     };
     const Case cases[] = {
-        {western.get(), 'A', ((341 * 700 >> 12) + 8) & ~15},   // 64: 4 dots
-        {western.get(), 'C', ((341 * 500 >> 12) + 8) & ~15},   // 48: 3 dots
-        {western.get(), 'Z', ((341 * 600 >> 12) + 8) & ~15},   // the default character's width
-        {western.get(), 0x8140, ((341 * 450 >> 12) + 8) & ~15}, // not in the table: the average
-        {gothic.get(), 'A', ((341 * 500 >> 12) + 8) & ~15},    // no extent table: the average
+        {western.get(), 'A', 58 * 16},    // 700 x 0.0833 = 58.3 dots
+        {western.get(), 'C', 42 * 16},    // 500: 41.7
+        {western.get(), 'Z', 50 * 16},    // the default character's width, 600: 50
+        {western.get(), 0x8140, 37 * 16}, // not in the table: the average, 450: 37.4
+        {gothic.get(), 'A', 42 * 16},     // no extent table: the average, 500
     };
     for (const Case &c : cases) {
         HGLYPH glyph = c.glyph;
@@ -262,8 +261,7 @@ TEST_F(FontQueries, AdvanceWidthsRoundedToWholeDotsIn28_4)
 TEST_F(FontQueries, FontDataByMode)
 {
     auto xform = TenPoints();
-    if (!xform)
-        GTEST_SKIP() << "the engine's transform objects are not built yet";
+    ASSERT_TRUE(xform);
     auto font = plt_MakeFontObject(2, xform.get());
     BYTE buffer[200];
     struct Case {
@@ -300,7 +298,7 @@ TEST_F(FontQueries, FontDataByMode)
     std::memset(&data, 0xCD, sizeof data);
     EXPECT_EQ(DrvQueryFontData(pdev_, font.get(), QFD_GLYPHANDBITMAP, 'A', &data, nullptr, 0), 0);
     EXPECT_EQ(data.hg, static_cast<HGLYPH>('A'));
-    EXPECT_EQ(data.fxD, 64);
+    EXPECT_EQ(data.fxD, 58 * 16);
     EXPECT_EQ(data.fxInkTop, 67 * 16);
     EXPECT_EQ(data.gdf.pgb, nullptr);
     for (ULONG mode : {2u, 4u, 0u})

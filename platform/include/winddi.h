@@ -953,7 +953,7 @@ typedef struct _FD_DEVICEMETRICS {
     FIX fxMaxAscender;
     FIX fxMaxDescender;
     POINTL ptlUnderline1;
-    POINTL ptlStrikeOut;
+    POINTL ptlStrikeout;
     POINTL ptlULThickness;
     POINTL ptlSOThickness;
     ULONG cxMax;
@@ -1027,7 +1027,6 @@ static_assert(offsetof(GLYPHDATA, ptqD) == 48);
 #define FO_TYPE_RASTER RASTER_FONTTYPE
 #define FO_TYPE_DEVICE DEVICE_FONTTYPE
 #define FO_TYPE_TRUETYPE TRUETYPE_FONTTYPE
-#define FO_TYPE_OPENTYPE 0x00000008
 #define FO_SIM_BOLD 0x00002000
 #define FO_SIM_ITALIC 0x00004000
 #define FO_EM_HEIGHT 0x00008000
