@@ -2,6 +2,7 @@
 // drawing and the fax recipient list, with a record of the calls and injected
 // failures.
 #include "job.h"
+#include "job_replay.h"
 #include "och.h"
 #include "draw/gst.h"
 
@@ -76,6 +77,22 @@ INT fax_FreeRecipientList(Pdev *pdev)
     return 0;
 }
 
+// The fax steps of the broadcast: no recipient and no cover page yet.
+DWORD fax_GetRecipientCount(Pdev *pdev)
+{
+    Fails("fax_GetRecipientCount");
+    return pdev && pdev->faxList ? 1 : 0;
+}
+
+INT fax_GetRecipient(Pdev *pdev, DWORD index, FaxRecipient *recipient)
+{
+    return Fails("fax_GetRecipient") || !pdev || !pdev->faxList || !recipient || index != 0 ? -1 : 0;
+}
+
+INT fax_EmitCoverPage(Pdev *pdev, const FaxRecipient *recipient)
+{
+    return Fails("fax_EmitCoverPage") || !pdev || !recipient ? -1 : 0;
+}
 
 std::vector<std::string> job_SeamCalls()
 {
