@@ -73,6 +73,9 @@ INT job_CopyFaxItemsOnReset(DocumentSettings *newSettings, DocumentSettings *old
 
 // ---- broadcast: one spool job per recipient ----
 
+// The recipients of the job (setting 380).
+DWORD fax_GetRecipientCount(Pdev *pdev);
+
 // Before recipient index of a broadcast: nothing for recipient 0; for a later
 // one the previous library session and spool job are closed, a RAW job of the
 // same printer opened and a new session on it, so that the whole recipient

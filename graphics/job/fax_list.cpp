@@ -267,6 +267,11 @@ INT job_CopyFaxItemsOnReset(DocumentSettings *newSettings, DocumentSettings *old
 
 // ---- broadcast ----
 
+DWORD fax_GetRecipientCount(Pdev *pdev)
+{
+    return pdev ? pdev->faxRecipients : 0;
+}
+
 INT fax_BeginRecipientJob(Pdev *pdev, DWORD index)
 {
     if (!pdev || !pdev->channel)

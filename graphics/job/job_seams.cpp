@@ -1,6 +1,7 @@
 // The seams that remain (see job.h): the application-escape state and the
 // image drawing, with a record of the calls and injected failures.
 #include "job.h"
+#include "job_replay.h"
 #include "och.h"
 #include "draw/gst.h"
 

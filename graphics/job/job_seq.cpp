@@ -4,6 +4,7 @@
 // clean-up of a failed job. Every step answers 0 or -1; the steps of one
 // operation run one after another and their results are ORed.
 #include "job_seq.h"
+#include "job_replay.h"
 #include "gdv_escape.h"
 #include "och.h"
 #include "pdl.h"
@@ -186,9 +187,27 @@ INT job_End(Pdev *pdev)
         result |= job_CompleteSheet(pdev, 1);
     INT closed = 0;
     if (pdev->jobState.pagesEnded == 0) {
+        job_DropPageStore(pdev);
         closed = CloseChannel(pdev, 1);
+    } else if (pdev->jobState.capture & CAPTURE_STORE_OPEN) {
+        // The held pages go out now, in the order and number the job asks for.
+        const JobOptions &o = pdev->jobOptions;
+        if (o.jobCopy) {
+            result |= job_ReplayJobCopy(pdev);
+        } else if (pdev->faxModel && pdev->faxBroadcast) {
+            result |= job_FaxBroadcast(pdev);
+        } else {
+            result |= job_EndCaptureIfActive(pdev, pdev->jobState.sides);
+            if (o.startAtEnd)
+                result |= job_EmitJobStart(pdev, 0);
+            result |= o.holdPages ? job_ReplayCopies(pdev) : job_ReplayBooklet(pdev);
+            result |= job_EmitJobEnd(pdev);
+        }
+        result |= job_ClosePageStore(pdev);
+        if (pdev->faxModel)
+            result |= fax_DeleteDataFile(pdev);
+        closed = CloseChannel(pdev, result == 0);
     } else {
-        // Nothing is held: a job that needs the page store never got past its first page.
         if (pdev->jobOptions.trailingSheet) {
             result |= job_ResetCommandLayer(pdev, 0);
             result |= job_EmitBlankPage(pdev, pdev->jobOptions.trailingTray);
@@ -222,7 +241,9 @@ INT job_Abort(Pdev *pdev)
     if (!pdev || (pdev->jobState.state & JOB_ABORTED) || !(pdev->jobState.state & JOB_OPEN))
         return -1;
     pdev->jobState.state |= JOB_ABORTED;
-    INT result = CloseChannel(pdev, 0);
+    // The store's work file holds the document: it goes with the job.
+    INT result = job_DropPageStore(pdev);
+    result |= CloseChannel(pdev, 0);
     result |= job_Cleanup(pdev);
     pdev->jobState.state &= ~(JOB_OPEN | JOB_PAGE_BEGUN);
     return result != 0 ? -1 : 0;
@@ -288,8 +309,9 @@ INT job_EnsurePageOpen(Pdev *pdev)
         if (begun != 0)
             return begun;
     }
-    // The early replay of a captured side comes with the page store.
-    return (pdev->jobState.state & JOB_PAGE_OPEN) ? 0 : -1;
+    if (!(pdev->jobState.state & JOB_PAGE_OPEN))
+        return -1;
+    return job_CheckEarlyReplay(pdev);
 }
 
 INT job_BeginPage(Pdev *pdev)
@@ -351,17 +373,10 @@ INT job_BeginFirstPage(Pdev *pdev)
     if (pdev->faxModel)
         fax_GetJobSettings(pdev);
     if (result == 0) {
-        // The page store and the fax steps are not part of this driver yet: such
-        // a job is stopped here rather than printed wrongly.
-        const WCHAR *stored = job_StoredJobOption(pdev);
-        if (stored) {
-            trc_Printf(TEXT("job_BeginFirstPage: %s needs the page store; the job is aborted"), stored);
-            result = -1;
-        }
-    }
-    if (result == 0) {
         result |= job_ResetCommandLayer(pdev, 1);
-        if (pdev->faxModel && pdev->faxBroadcast) {
+        if (pdev->jobOptions.jobCopy) {
+            pdev->jobOptions.holdPages = 1;  // the job start goes out with the job copy
+        } else if (pdev->faxModel && pdev->faxBroadcast) {
             // Each recipient gets its job start and cover page at the end of the document.
             result |= fax_SaveCoverPaper(pdev);
             pdev->jobOptions.holdPages = 1;
@@ -525,7 +540,19 @@ INT job_BeginSide(Pdev *pdev)
         if (changed)
             result |= job_CompleteSheet(pdev, job_NeedsBlankBack(pdev, JOB_BACK_PLAIN));
     }
-    // A side goes straight to the library: a job that would capture it was stopped at its first page.
+    // The side's capture, by the job options.
+    if (o.poster) {
+        result |= job_CapturePosterSide(pdev);
+    } else if (o.booklet) {
+        if (!(pdev->jobState.capture & CAPTURE_STORE_OPEN))
+            result |= job_OpenBookletStore(pdev);
+        result |= job_CaptureBookletSide(pdev);
+    } else if (o.colourMode != 0) {
+        if (o.holdPages)
+            result |= job_CaptureHeldSide(pdev);
+    } else {
+        result |= job_CaptureSheetSide(pdev);
+    }
     result |= job_SetupSidePage(pdev);
     return result != 0 ? -1 : 0;
 }
@@ -539,10 +566,23 @@ INT job_EndSide(Pdev *pdev)
         INT cells = pdev->jobState.pagesOnSide - (pdev->jobState.unclippedPage ? 1 : 0);
         result |= DrawCellFrames(pdev, cells);
     }
-    (void)kItemPosterMarks;  // poster sides are captured, which this driver does not do yet
+    if (pdev->jobOptions.poster && Item(pdev, kItemPosterMarks))
+        result |= job_DrawPosterMarks(pdev);
     if (!pdev->jobOptions.jobCopy) {
         result |= job_ShowPage(pdev);
         result |= job_EndDevicePage(pdev);
+    }
+    if (pdev->jobState.capture & CAPTURE_PAGE) {
+        const JobOptions &o = pdev->jobOptions;
+        // Held sides (posters and booklets too) wait for the end of the document.
+        if (o.holdPages)
+            result |= job_EndHeldSide(pdev);
+        else if (o.poster)
+            result |= job_EndPosterSide(pdev);
+        else if (o.booklet)
+            result |= job_EndBookletSide(pdev);
+        else if (o.colourMode == 0)
+            result |= job_ReplayHeldSheet(pdev);
     }
     job_CountSide(pdev);
     pdev->jobState.state &= ~JOB_SIDE_ACTIVE;
@@ -556,10 +596,21 @@ INT job_CompleteSheet(Pdev *pdev, INT force)
     if (pdev->jobState.sideOfSheet == 0)
         return 0;
     INT result = 0;
-    if (pdev->jobOptions.holdPages)
-        return -1;  // held pages need the page store
+    const bool held = pdev->jobOptions.holdPages != 0;
+    if (held) {
+        // The blank side is held like the others, in its place.
+        if (!(pdev->jobState.capture & CAPTURE_STORE_OPEN))
+            return -1;
+        const JobOptions &o = pdev->jobOptions;
+        result |= job_BeginPageCapture(pdev, pdev->jobState.sides, pdev->jobState.sheetColour, CAPTURE_KIND_HELD,
+                                       o.censusOn ? 1 : 0, static_cast<WORD>(o.censusMax),
+                                       o.censusCountWhite ? 1 : 0);
+        result |= job_SetStoredPageGeometry(pdev, pdev->jobState.sides);
+    }
     if (force)
         result |= job_EmitBlankPage(pdev, pdev->pageGeometry.tray);
+    if (held)
+        result |= job_EndCaptureIfActive(pdev, pdev->jobState.sides);
     job_CountSide(pdev);
     return result != 0 ? -1 : 0;
 }

@@ -91,6 +91,58 @@ Jv Wide(const WCHAR *text)
     return text ? Jv::Str(plt_ToUtf8(text)) : Jv();
 }
 
+// The readable form of a width table, as the source gives it.
+Jv WidthTableJson(const MdcWidthTable &t)
+{
+    Jv j = Jv::Obj();
+    j.Add("charset", (long long)t.charset);
+    j.Add("pitch", (long long)t.pitch);
+    j.Add("average", (long long)t.average);
+    j.Add("maxWidth", (long long)t.maxWidth);
+    j.Add("defaultChar", (long long)t.defaultChar);
+    j.Add("first", (long long)t.first);
+    j.Add("last", (long long)t.last);
+    Jv names = Jv::Arr();
+    for (const std::string &n : t.names)
+        names.Push(Jv::Str(n));
+    j.Add("names", names);
+    j.Add("fontId", Jv::Str(t.fontId));
+    Jv widths = Jv::Arr();
+    for (unsigned v : t.widths)
+        widths.Push((long long)v);
+    j.Add("widths", widths);
+    Jv ranges = Jv::Arr();
+    for (const auto &r : t.ranges) {
+        Jv one = Jv::Arr();
+        one.Push((long long)r.first);
+        one.Push((long long)r.last);
+        one.Push((long long)r.width);
+        ranges.Push(one);
+    }
+    j.Add("ranges", ranges);
+    Jv tables = Jv::Arr();
+    for (const auto &r : t.tables) {
+        Jv one = Jv::Obj();
+        one.Add("first", (long long)r.first);
+        one.Add("last", (long long)r.last);
+        Jv w = Jv::Arr();
+        for (unsigned v : r.widths)
+            w.Push((long long)v);
+        one.Add("widths", w);
+        tables.Push(one);
+    }
+    j.Add("rangeTables", tables);
+    Jv pairs = Jv::Arr();
+    for (const auto &p : t.pairs) {
+        Jv one = Jv::Arr();
+        one.Push((long long)p.first);
+        one.Push((long long)p.second);
+        pairs.Push(one);
+    }
+    j.Add("pairs", pairs);
+    return j;
+}
+
 std::string HexText(const BYTE *p, size_t n)
 {
     std::string out;
@@ -474,6 +526,9 @@ Jv RecordFields(WORD type, void *record)
         MbdFontMetrics m;
         if (r->metrics && mbd_ReadFontMetrics(r->metrics, r->metricsSize, m))
             j.Add("metricsFields", FontMetricsFields(m));
+        MdcWidthTable table;
+        if (r->metrics && mdc_DecodeWidthTable(r->metrics, r->metricsSize, table))
+            j.Add("widthTable", WidthTableJson(table));
         j.Add("flags", (long long)r->flags);
         j.Add("values", Values(r->values));
         break;

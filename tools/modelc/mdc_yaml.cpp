@@ -277,6 +277,57 @@ private:
         }
     };
 
+    // A device font's width table in its readable form, as its metrics block.
+    MbdBytes WidthTable(yaml_node_t *n)
+    {
+        Fields f(*this, n, "the width table");
+        MdcWidthTable t;
+        t.charset = f.Byte("charset", 0);
+        t.pitch = f.Byte("pitch", 0);
+        t.average = f.Word("average", 0);
+        t.maxWidth = f.Word("maxWidth", 0);
+        t.defaultChar = f.Byte("defaultChar", 0);
+        t.first = f.Byte("first", 0);
+        yaml_node_t *last = f.Get("last");
+        t.last = last ? Byte(last, "last") : -1;
+        if (yaml_node_t *x = f.Get("names"))
+            for (yaml_node_t *i : Items(x, "names"))
+                t.names.push_back(Ansi(i, Scalar(i, "name")));
+        if (yaml_node_t *x = f.Get("fontId"))
+            t.fontId = Scalar(x, "fontId");
+        for (WORD v : f.Words("widths"))
+            t.widths.push_back(v);
+        if (yaml_node_t *x = f.Get("ranges"))
+            for (yaml_node_t *i : Items(x, "ranges")) {
+                std::vector<WORD> v = Words(i, "range [first, last, width]");
+                if (v.size() != 3)
+                    Fail(i, "a range is [first, last, width]");
+                t.ranges.push_back({v[0], v[1], v[2]});
+            }
+        if (yaml_node_t *x = f.Get("rangeTables"))
+            for (yaml_node_t *i : Items(x, "rangeTables")) {
+                Fields g(*this, i, "a range table");
+                MdcWidthTable::Table table{Word(g.Need("first"), "first"), Word(g.Need("last"), "last"), {}};
+                for (WORD v : g.Words("widths"))
+                    table.widths.push_back(v);
+                g.Finish();
+                t.tables.push_back(table);
+            }
+        if (yaml_node_t *x = f.Get("pairs"))
+            for (yaml_node_t *i : Items(x, "pairs")) {
+                std::vector<WORD> v = Words(i, "pair [code, width]");
+                if (v.size() != 2)
+                    Fail(i, "a pair is [code, width]");
+                t.pairs.push_back({v[0], v[1]});
+            }
+        f.Finish();
+        MbdBytes out;
+        std::string error;
+        if (!mdc_EncodeWidthTable(t, out, error))
+            Fail(n, error);
+        return out;
+    }
+
     // ---- strings and values ----
 
     // UTF-8 source text in the model's ANSI code page; a character the code page
@@ -924,8 +975,15 @@ void Compiler::Record(yaml_node_t *n)
             if (yaml_node_t *x = f.Get("otherNames"))
                 r.otherNames = Strings(x, "otherNames");
             r.skipped = f.Hex("skipped");
+            // The metrics block as hex bytes, by its fields (mbd_font.h), or as a
+            // width table of the cover sheet's reader (mdc.h).
             if (yaml_node_t *x = f.Get("metrics"))
                 r.metrics = x->type == YAML_MAPPING_NODE ? FontMetrics(x) : Hex(x, "metrics");
+            if (yaml_node_t *w = f.Get("widthTable")) {
+                if (f.Get("metrics"))
+                    Fail(w, "give either metrics or widthTable");
+                r.metrics = WidthTable(w);
+            }
             r.flags = f.Word("flags", 0);
             if (yaml_node_t *x = f.Get("values"))
                 r.values = Values(x, "values");
