@@ -85,6 +85,11 @@ typedef struct Pdev {
     void *jobInfo;
     FaxRecipientList *faxList;
     DWORD faxModel, faxQueue, faxCover, faxBroadcast;
+    DWORD faxCoverKind;         // FAX_COVER_* (job/fax.h)
+    WORD faxRecipients;         // setting 380
+    JobPaperRecord faxCoverPaper;  // the output paper saved for a broadcast's cover pages
+    BYTE faxCoverPaperCode;
+    FLOAT faxCoverPaperSize[2];
     DWORD uiAttached;
     AppEscapeSession appEscape;
     CommandLayer *commandLayer;

@@ -2,6 +2,7 @@
 // the 25 functions of the driver function table, each wrapped in its trace
 // entry and exit lines.
 #include "gdv_body.h"
+#include "gdv_font.h"
 #include "trc.h"
 
 #include "draw/drw.h"
@@ -232,13 +233,12 @@ BOOL APIENTRY DrvTextOut(SURFOBJ *so, STROBJ *str, FONTOBJ *font, CLIPOBJ *clip,
     return r;
 }
 
-// The font queries, the brush realization and the escapes refuse until the
-// font, brush and escape code answers them.
+// The brush realization and the escapes refuse until the brush and escape
+// code answers them.
 PIFIMETRICS APIENTRY DrvQueryFont(DHPDEV pdev, ULONG_PTR file, ULONG face, ULONG_PTR *id)
 {
     trc_Enter(TEXT("DrvQueryFont"));
-    PIFIMETRICS r = nullptr;
-    SetLastError(ERROR_INVALID_PARAMETER);
+    PIFIMETRICS r = gdv_QueryFont(pdev, file, face, id);
     trc_Leave(TEXT("DrvQueryFont RetValue = 0x%08X"), Low32(r));
     return r;
 }
@@ -246,8 +246,7 @@ PIFIMETRICS APIENTRY DrvQueryFont(DHPDEV pdev, ULONG_PTR file, ULONG face, ULONG
 PVOID APIENTRY DrvQueryFontTree(DHPDEV pdev, ULONG_PTR file, ULONG face, ULONG mode, ULONG_PTR *id)
 {
     trc_Enter(TEXT("DrvQueryFontTree"));
-    PVOID r = nullptr;
-    SetLastError(ERROR_INVALID_PARAMETER);
+    PVOID r = gdv_QueryFontTree(pdev, file, face, mode, id);
     trc_Leave(TEXT("DrvQueryFontTree RetValue = 0x%08X"), Low32(r));
     return r;
 }
@@ -256,8 +255,7 @@ LONG APIENTRY DrvQueryFontData(DHPDEV pdev, FONTOBJ *font, ULONG mode, HGLYPH gl
                                ULONG cb)
 {
     trc_Enter(TEXT("DrvQueryFontData"));
-    LONG r = -1;  // FD_ERROR
-    SetLastError(ERROR_INVALID_PARAMETER);
+    LONG r = gdv_QueryFontData(pdev, font, mode, glyph, data, buffer, cb);
     trc_Leave(TEXT("DrvQueryFontData RetValue = %ld"), r);
     return r;
 }
@@ -266,8 +264,7 @@ BOOL APIENTRY DrvQueryAdvanceWidths(DHPDEV pdev, FONTOBJ *font, ULONG mode, HGLY
                                     ULONG count)
 {
     trc_Enter(TEXT("DrvQueryAdvanceWidths"));
-    BOOL r = FALSE;
-    SetLastError(ERROR_INVALID_PARAMETER);
+    BOOL r = gdv_QueryAdvanceWidths(pdev, font, mode, glyphs, widths, count);
     trc_Leave(TEXT("DrvQueryAdvanceWidths RetValue = %d"), r);
     return r;
 }

@@ -513,10 +513,7 @@ ULONG PlaceOverlay(const EscapeCall &c)
 // Replaces the held fax recipient list on a fax model; other models ignore it.
 ULONG SetFaxList(const EscapeCall &c)
 {
-    if (!c.pdev->mainFile || ddd_GetJobControlKind(c.pdev->mainFile) != 2)
-        return 1;
-    fax_FreeRecipientList(c.pdev);
-    return fax_LoadRecipientList(c.pdev, c.inSize, c.in) == 0 ? 1 : kRefused;
+    return fax_SetListEscape(c.pdev, c.inSize, c.in) == 0 ? 1 : kRefused;
 }
 
 // The model capability under which the paper region follows the user's locale.

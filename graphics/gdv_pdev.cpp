@@ -237,7 +237,7 @@ DHPDEV gdv_EnablePdev(DEVMODEW *devmode, LPWSTR logAddress, ULONG patternCount, 
         error = GetLastError() ? GetLastError() : ERROR_FILE_NOT_FOUND;
         goto fail;
     }
-    // 6. Device fonts (none are offered yet); not examined.
+    // 6. Device fonts: a block and a face entry for each offered one; not examined.
     dfn_BuildDeviceFontTables(pdev);
     // 7. The record's values.
     pdev->flags = 0;
@@ -346,6 +346,12 @@ BOOL gdv_ResetPdev(DHPDEV oldHandle, DHPDEV newHandle)
     next->faxQueue = old->faxQueue;
     next->faxCover = old->faxCover;
     next->faxBroadcast = old->faxBroadcast;
+    next->faxCoverKind = old->faxCoverKind;
+    next->faxRecipients = old->faxRecipients;
+    next->faxCoverPaper = old->faxCoverPaper;
+    next->faxCoverPaperCode = old->faxCoverPaperCode;
+    next->faxCoverPaperSize[0] = old->faxCoverPaperSize[0];
+    next->faxCoverPaperSize[1] = old->faxCoverPaperSize[1];
     next->appEscape = old->appEscape;
     next->commandLayer = old->commandLayer;
     next->imageQueue = old->imageQueue;
@@ -393,18 +399,11 @@ BOOL gdv_ResetPdev(DHPDEV oldHandle, DHPDEV newHandle)
         }
     } else {
         dmv_CopyExtendedSettings(&next->settings, &old->settings);
-        if (next->faxModel) {
-            // The fax job's items that a reset keeps: its two texts and its word values.
-            static const WORD kFax[] = {ITEM_JOB_SETTINGS_PATH, 375, 376, 377, 379, ITEM_FAX_RECIPIENT_COUNT, 381};
-            for (WORD item : kFax) {
-                WORD type = 0;
-                DWORD size = 0;
-                ValueSlot value{};
-                if (itm_GetValue(item, &old->settings, old->deviceSettings, &type, &size, &value) != ITM_STATUS_OK ||
-                    itm_SetValue(item, &next->settings, next->deviceSettings, type, size, &value) != ITM_STATUS_OK)
-                    ok = false;
-            }
-        }
+        // A fax job keeps its items: its two texts and its word values. The list
+        // may come from the printer data rather than the escape, so they are kept
+        // whether or not one is held.
+        if (next->faxModel && job_CopyFaxItemsOnReset(&next->settings, &old->settings) != 0)
+            ok = false;
     }
     // 5. Flags.
     next->flags |= PDEV_AFTER_RESET | (old->flags & (PDEV_DOC_STARTED | PDEV_PAGE_STARTED));

@@ -169,8 +169,8 @@ INT drw_CompareClipPath(Pdev *pdev, PATHOBJ *path, const CapturedClipPath *captu
 // DRW_COPY_BAD_ARGUMENT for a missing argument.
 INT drw_CopyPath(PATHOBJ *path, ClipPathRecord **copy, DWORD *records, DWORD *bytes);
 
-// Builds the device-font tables of a new record (none yet); not examined.
-void dfn_BuildDeviceFontTables(Pdev *pdev);
+// Builds the device-font tables of a new record (dfn.h); not examined.
+BOOL dfn_BuildDeviceFontTables(Pdev *pdev);
 // Makes the glyph-set lock and the default glyph set; FALSE when it cannot be made.
 BOOL dfn_InitGlyphSetCache();
 // Frees the cached glyph sets under the lock, then deletes the lock.

@@ -1,11 +1,12 @@
 // The job and page sequencer as the document and page calls see them (its
 // inner steps in job_seq.h), the job options, page placement, the overlay
-// passes and the application escapes. The image drawing and the fax list are
-// still seams: they record that they were called and succeed unless a test has
-// told them to fail (job_FailSeam).
+// passes and the application escapes. The image drawing is still a seam: it
+// records that it was called and succeeds unless a test has told it to fail
+// (job_FailSeam).
 #pragma once
 
 #include "gdv.h"
+#include "fax.h"  // the fax recipient list, job values and cover sheet
 
 #include "ddd_session.h"
 
@@ -142,11 +143,6 @@ INT job_IsStampPass(const Pdev *pdev);
 INT job_IsUnclippedPass(const Pdev *pdev);
 // The stamp-pattern option during a stamp pass with a stamp, else 0.
 INT job_UsesStampPattern(const Pdev *pdev);
-
-// The fax recipient list the record holds: a checked copy of the block, or
-// -1 when the block is refused; and its release (0).
-INT fax_LoadRecipientList(Pdev *pdev, DWORD length, const BYTE *buffer);
-INT fax_FreeRecipientList(Pdev *pdev);
 
 // The registry base of the process's work-file list.
 INT och_SetTempKeyBase(const WCHAR *base);

@@ -1,11 +1,10 @@
-// The seams that remain (see job.h): the application-escape state, the image
-// drawing and the fax recipient list, with a record of the calls and injected
-// failures.
+// The seams that remain (see job.h): the application-escape state and the
+// image drawing, with a record of the calls and injected failures.
 #include "job.h"
+#include "job_replay.h"
 #include "och.h"
 #include "draw/gst.h"
 
-#include "sto.h"
 #include "trc.h"
 
 #include <cstring>
@@ -52,30 +51,6 @@ INT job_DrawAppImage(Pdev *pdev, const BYTE *input, const AppImageHeader *header
     (void)inputSize;
     return Fails("job_DrawAppImage") || !pdev || !input || !header ? -1 : 0;
 }
-
-INT fax_LoadRecipientList(Pdev *pdev, DWORD length, const BYTE *buffer)
-{
-    if (Fails("fax_LoadRecipientList") || !pdev)
-        return -1;
-    // The core checks the block (its name and its length for the count) and copies it.
-    WORD count = 0;
-    void *list = sto_GetFaxList(pdev->printer, 0, length, buffer, &count);
-    if (!list)
-        return -1;
-    pdev->faxList = static_cast<FaxRecipientList *>(list);
-    return 0;
-}
-
-INT fax_FreeRecipientList(Pdev *pdev)
-{
-    if (!pdev)
-        return 0;
-    if (pdev->faxList)
-        GlobalFree(pdev->faxList);
-    pdev->faxList = nullptr;
-    return 0;
-}
-
 
 std::vector<std::string> job_SeamCalls()
 {

@@ -4,6 +4,7 @@
 // clean-up of a failed job. Every step answers 0 or -1; the steps of one
 // operation run one after another and their results are ORed.
 #include "job_seq.h"
+#include "job_replay.h"
 #include "gdv_escape.h"
 #include "och.h"
 #include "pdl.h"
@@ -127,8 +128,10 @@ INT job_PrepareDoc(Pdev *pdev, HANDLE printer)
     pdev->jobOptions.printerAfter = 0;
     // A fax model's list comes again with this document.
     INT result = 0;
-    if (pdev->faxModel)
+    if (pdev->faxModel) {
         result |= fax_FreeRecipientList(pdev);
+        fax_GetJobSettings(pdev);
+    }
     pdev->jobState.capture = 0;
     result |= job_CreateChannel(pdev);
     return result != 0 ? -1 : 0;
@@ -208,14 +211,34 @@ INT job_End(Pdev *pdev)
         result |= job_CompleteSheet(pdev, 1);
     INT closed = 0;
     if (pdev->jobState.pagesEnded == 0) {
+        job_DropPageStore(pdev);
         closed = CloseChannel(pdev, 1);
+    } else if (pdev->jobState.capture & CAPTURE_STORE_OPEN) {
+        // The held pages go out now, in the order and number the job asks for.
+        const JobOptions &o = pdev->jobOptions;
+        if (o.jobCopy) {
+            result |= job_ReplayJobCopy(pdev);
+        } else if (pdev->faxModel && pdev->faxBroadcast) {
+            result |= job_FaxBroadcast(pdev);
+        } else {
+            result |= job_EndCaptureIfActive(pdev, pdev->jobState.sides);
+            if (o.startAtEnd)
+                result |= job_EmitJobStart(pdev, 0);
+            result |= o.holdPages ? job_ReplayCopies(pdev) : job_ReplayBooklet(pdev);
+            result |= job_EmitJobEnd(pdev);
+        }
+        result |= job_ClosePageStore(pdev);
+        if (pdev->faxModel)
+            result |= fax_DeleteDataFile(pdev);
+        closed = CloseChannel(pdev, result == 0);
     } else {
-        // Nothing is held: a job that needs the page store never got past its first page.
         if (pdev->jobOptions.trailingSheet) {
             result |= job_ResetCommandLayer(pdev, 0);
             result |= job_EmitBlankPage(pdev, pdev->jobOptions.trailingTray);
         }
         result |= job_EmitJobEnd(pdev);
+        if (pdev->faxModel)
+            result |= fax_DeleteDataFile(pdev);
         closed = CloseChannel(pdev, result == 0);
     }
     result |= closed;
@@ -242,7 +265,9 @@ INT job_Abort(Pdev *pdev)
     if (!pdev || (pdev->jobState.state & JOB_ABORTED) || !(pdev->jobState.state & JOB_OPEN))
         return -1;
     pdev->jobState.state |= JOB_ABORTED;
-    INT result = CloseChannel(pdev, 0);
+    // The store's work file holds the document: it goes with the job.
+    INT result = job_DropPageStore(pdev);
+    result |= CloseChannel(pdev, 0);
     result |= job_Cleanup(pdev);
     pdev->jobState.state &= ~(JOB_OPEN | JOB_PAGE_BEGUN);
     return result != 0 ? -1 : 0;
@@ -257,7 +282,7 @@ INT job_Cleanup(Pdev *pdev)
     pdev->headerTable = nullptr;
     INT fax = 0;
     if (pdev->faxModel)
-        fax = fax_FreeRecipientList(pdev);
+        fax = fax_FreeRecipientList(pdev, TRUE);
     // The job attributes are freed (a hook).
     result |= job_NoOp();
     if (pdev->appData)
@@ -296,8 +321,9 @@ INT job_EnsurePageOpen(Pdev *pdev)
         if (begun != 0)
             return begun;
     }
-    // The early replay of a captured side comes with the page store.
-    return (pdev->jobState.state & JOB_PAGE_OPEN) ? 0 : -1;
+    if (!(pdev->jobState.state & JOB_PAGE_OPEN))
+        return -1;
+    return job_CheckEarlyReplay(pdev);
 }
 
 INT job_BeginPage(Pdev *pdev)
@@ -329,8 +355,8 @@ INT job_BeginPage(Pdev *pdev)
 const WCHAR *job_StoredJobOption(const Pdev *pdev)
 {
     const JobOptions &o = pdev->jobOptions;
-    if (pdev->faxModel)
-        return TEXT("a fax model's job");
+    if (pdev->faxModel && pdev->faxBroadcast)
+        return TEXT("a fax broadcast");
     if (o.jobCopy)
         return TEXT("the job copy");
     if (o.booklet)
@@ -356,19 +382,22 @@ INT job_BeginFirstPage(Pdev *pdev)
     if (result != 0)
         trc_Printf(TEXT("job_BeginFirstPage: setting %u has a value the job refuses"), refused);
     std::memcpy(&pdev->snapshot, &pdev->settings, sizeof pdev->snapshot);
-    if (result == 0) {
-        // The page store and the fax steps are not part of this driver yet: such
-        // a job is stopped here rather than printed wrongly.
-        const WCHAR *stored = job_StoredJobOption(pdev);
-        if (stored) {
-            trc_Printf(TEXT("job_BeginFirstPage: %s needs the page store; the job is aborted"), stored);
-            result = -1;
-        }
-    }
+    if (pdev->faxModel)
+        fax_GetJobSettings(pdev);
     if (result == 0) {
         result |= job_ResetCommandLayer(pdev, 1);
-        if (!pdev->jobOptions.bktp)
-            result |= job_EmitJobStart(pdev, 0);
+        if (pdev->jobOptions.jobCopy) {
+            pdev->jobOptions.holdPages = 1;  // the job start goes out with the job copy
+        } else if (pdev->faxModel && pdev->faxBroadcast) {
+            // Each recipient gets its job start and cover page at the end of the document.
+            result |= fax_SaveCoverPaper(pdev);
+            pdev->jobOptions.holdPages = 1;
+        } else {
+            if (!pdev->jobOptions.bktp)
+                result |= job_EmitJobStart(pdev, 0);
+            if (result == 0 && pdev->faxModel && pdev->faxCover)
+                result |= job_EmitFaxCover(pdev);
+        }
         if (result == 0 && pdev->jobOptions.separatorMode == 2 && !pdev->jobOptions.holdPages) {
             result |= job_EmitBlankPage(pdev, pdev->jobOptions.separatorTray);
             result |= job_EmitSeparatorBack(pdev);
@@ -380,6 +409,21 @@ INT job_BeginFirstPage(Pdev *pdev)
         return -1;
     }
     return 0;
+}
+
+INT job_EmitFaxCover(Pdev *pdev)
+{
+    FaxRecipient *recipient = static_cast<FaxRecipient *>(GlobalAlloc(GPTR, sizeof(FaxRecipient)));
+    if (!recipient)
+        return -1;
+    INT result = fax_GetRecipient(pdev, 0, recipient);
+    if (result == 0)
+        result = fax_EmitCoverPage(pdev, recipient);
+    // On a fax queue the cover page is the job's page.
+    if (result == 0 && pdev->faxQueue)
+        pdev->jobState.pagesEnded++;
+    GlobalFree(recipient);
+    return result;
 }
 
 INT job_RefreshGeometry(Pdev *pdev)
@@ -400,7 +444,8 @@ INT job_SendPage(Pdev *pdev)
     if (!pdev || (pdev->jobState.state & JOB_ABORTED) || !pdev->commandLayer)
         return -1;
     if (pdev->faxModel && pdev->faxQueue) {
-        if (pdev->jobState.pagesEnded == 0)
+        // The first page begins once; later pages are neither counted nor emitted.
+        if (pdev->jobState.pagesEnded == 0 && !(pdev->jobState.state & JOB_PAGE_BEGUN))
             job_BeginFirstPage(pdev);
         return 0;
     }
@@ -507,7 +552,19 @@ INT job_BeginSide(Pdev *pdev)
         if (changed)
             result |= job_CompleteSheet(pdev, job_NeedsBlankBack(pdev, JOB_BACK_PLAIN));
     }
-    // A side goes straight to the library: a job that would capture it was stopped at its first page.
+    // The side's capture, by the job options.
+    if (o.poster) {
+        result |= job_CapturePosterSide(pdev);
+    } else if (o.booklet) {
+        if (!(pdev->jobState.capture & CAPTURE_STORE_OPEN))
+            result |= job_OpenBookletStore(pdev);
+        result |= job_CaptureBookletSide(pdev);
+    } else if (o.colourMode != 0) {
+        if (o.holdPages)
+            result |= job_CaptureHeldSide(pdev);
+    } else {
+        result |= job_CaptureSheetSide(pdev);
+    }
     result |= job_SetupSidePage(pdev);
     return result != 0 ? -1 : 0;
 }
@@ -521,10 +578,23 @@ INT job_EndSide(Pdev *pdev)
         INT cells = pdev->jobState.pagesOnSide - (pdev->jobState.unclippedPage ? 1 : 0);
         result |= DrawCellFrames(pdev, cells);
     }
-    (void)kItemPosterMarks;  // poster sides are captured, which this driver does not do yet
+    if (pdev->jobOptions.poster && Item(pdev, kItemPosterMarks))
+        result |= job_DrawPosterMarks(pdev);
     if (!pdev->jobOptions.jobCopy) {
         result |= job_ShowPage(pdev);
         result |= job_EndDevicePage(pdev);
+    }
+    if (pdev->jobState.capture & CAPTURE_PAGE) {
+        const JobOptions &o = pdev->jobOptions;
+        // Held sides (posters and booklets too) wait for the end of the document.
+        if (o.holdPages)
+            result |= job_EndHeldSide(pdev);
+        else if (o.poster)
+            result |= job_EndPosterSide(pdev);
+        else if (o.booklet)
+            result |= job_EndBookletSide(pdev);
+        else if (o.colourMode == 0)
+            result |= job_ReplayHeldSheet(pdev);
     }
     job_CountSide(pdev);
     pdev->jobState.state &= ~JOB_SIDE_ACTIVE;
@@ -538,10 +608,21 @@ INT job_CompleteSheet(Pdev *pdev, INT force)
     if (pdev->jobState.sideOfSheet == 0)
         return 0;
     INT result = 0;
-    if (pdev->jobOptions.holdPages)
-        return -1;  // held pages need the page store
+    const bool held = pdev->jobOptions.holdPages != 0;
+    if (held) {
+        // The blank side is held like the others, in its place.
+        if (!(pdev->jobState.capture & CAPTURE_STORE_OPEN))
+            return -1;
+        const JobOptions &o = pdev->jobOptions;
+        result |= job_BeginPageCapture(pdev, pdev->jobState.sides, pdev->jobState.sheetColour, CAPTURE_KIND_HELD,
+                                       o.censusOn ? 1 : 0, static_cast<WORD>(o.censusMax),
+                                       o.censusCountWhite ? 1 : 0);
+        result |= job_SetStoredPageGeometry(pdev, pdev->jobState.sides);
+    }
     if (force)
         result |= job_EmitBlankPage(pdev, pdev->pageGeometry.tray);
+    if (held)
+        result |= job_EndCaptureIfActive(pdev, pdev->jobState.sides);
     job_CountSide(pdev);
     return result != 0 ? -1 : 0;
 }

@@ -37,6 +37,9 @@ INT job_RefreshGeometry(Pdev *pdev);
 INT job_EmitSeparatorBack(Pdev *pdev);
 // Frees the job's objects; -1 when a free failed.
 INT job_Cleanup(Pdev *pdev);
+// The cover page of recipient 0 at the first page of a fax job with a cover
+// sheet (counted as a page on a fax queue).
+INT job_EmitFaxCover(Pdev *pdev);
 // The option of the job that needs the page store or the fax steps (a name
 // for the trace), or null when the job prints straight to the library.
 const WCHAR *job_StoredJobOption(const Pdev *pdev);

@@ -152,9 +152,35 @@ INT FillFromTable(Pdev *pdev, const HeaderTableCopy *table, DWORD recipient, CHA
     return static_cast<INT>(length);
 }
 
+// The fax recipients whose entry lines a header built here carries: on a fax
+// model not going to a fax queue, the recipient of a broadcast or all of the
+// held list (read from the printer's list when none came); else none.
+const FaxEntryRange *FaxEntries(Pdev *pdev, DWORD recipient, FaxEntryRange *range)
+{
+    if (!pdev->faxModel || pdev->faxQueue)
+        return nullptr;
+    if (!pdev->faxList && fax_LoadRecipientList(pdev, 0, nullptr) != 0)
+        return nullptr;
+    const BYTE *list = reinterpret_cast<const BYTE *>(pdev->faxList);
+    WORD held = static_cast<WORD>(list[16] | (list[17] << 8));
+    WORD count = pdev->faxRecipients < held ? pdev->faxRecipients : held;
+    if (pdev->faxBroadcast) {
+        if (recipient >= held)
+            return nullptr;
+        range->first = range->last = static_cast<WORD>(recipient);
+    } else {
+        if (count == 0)
+            return nullptr;
+        range->first = 0;
+        range->last = static_cast<WORD>(count - 1);
+    }
+    range->list = pdev->faxList;
+    return range;
+}
+
 // A header built from the settings snapshot into room bytes (the builder's
 // terminating zero included); its length or -1.
-INT FillFromSettings(Pdev *pdev, CHAR *payload, DWORD room)
+INT FillFromSettings(Pdev *pdev, DWORD recipient, CHAR *payload, DWORD room)
 {
     INT bound = jhd_GetHeaderSize(pdev->mainFile, pdev->linkedFile);
     if (bound < 0 || static_cast<DWORD>(bound) + 1 > room)
@@ -165,7 +191,9 @@ INT FillFromSettings(Pdev *pdev, CHAR *payload, DWORD room)
     request.perCopyTextFlag = 0;
     request.documentName = pdev->jobOptions.documentName;
     request.jobAttributes = 1;
-    request.faxEntries = nullptr;
+    // A fax job's entry lines: the broadcast's recipient, else every recipient.
+    FaxEntryRange range{};
+    request.faxEntries = FaxEntries(pdev, recipient, &range);
     request.printer = pdev->jobOptions.printer;
     request.bktpValue = pdev->jobOptions.bktp ? BktpValue(pdev) : 0;
     request.bktpOffset = 0;
@@ -197,7 +225,8 @@ INT FillHeader(Pdev *pdev, DWORD recipient, JobBlockHead *block, DWORD capacity)
     DWORD room = capacity - sizeof(JobBlockHead) - lineLength;
     CHAR *payload = job_BlockPayload(block);
     const HeaderTableCopy *table = Table(pdev);
-    INT length = table ? FillFromTable(pdev, table, recipient, payload, room) : FillFromSettings(pdev, payload, room);
+    INT length =
+        table ? FillFromTable(pdev, table, recipient, payload, room) : FillFromSettings(pdev, recipient, payload, room);
     if (length < 0)
         return -1;
     std::memcpy(payload + length, line, lineLength);

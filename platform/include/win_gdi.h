@@ -239,3 +239,28 @@ int WINAPI AbortDoc(HDC dc);
 int WINAPI ExtEscape(HDC dc, int escape, int inputBytes, LPCSTR input, int outputBytes, LPSTR output);
 // A value of the device context's capabilities (GDIINFO); 0 for an unknown index.
 int WINAPI GetDeviceCaps(HDC dc, int index);
+
+// ---- character sets (gdi_devfont.cpp) ----
+
+typedef struct tagFONTSIGNATURE {
+    DWORD fsUsb[4];
+    DWORD fsCsb[2];
+} FONTSIGNATURE, *PFONTSIGNATURE, *LPFONTSIGNATURE;
+static_assert(sizeof(FONTSIGNATURE) == 24);
+
+typedef struct tagCHARSETINFO {
+    UINT ciCharset;
+    UINT ciACP;
+    FONTSIGNATURE fs;
+} CHARSETINFO, *PCHARSETINFO, *LPCHARSETINFO;
+static_assert(sizeof(CHARSETINFO) == 32);
+
+#define TCI_SRCCHARSET 1
+#define TCI_SRCCODEPAGE 2
+#define TCI_SRCFONTSIG 3
+
+// Fills the character set, its ANSI code page and its code-page bit of the
+// one that source names: with TCI_SRCCHARSET the pointer's value is the
+// character set, with TCI_SRCCODEPAGE the code page. FALSE for one that has
+// none (DEFAULT_CHARSET among them), another flag or a null record.
+BOOL WINAPI TranslateCharsetInfo(DWORD *source, LPCHARSETINFO info, DWORD flags);

@@ -112,3 +112,12 @@ HWND WINAPI GetParent(HWND hWnd);
 LONG_PTR WINAPI GetWindowLongPtrW(HWND hWnd, int nIndex);
 
 #define GetWindowLongPtr GetWindowLongPtrW
+
+// ---- the desktop window's device context (gdi_devfont.cpp) ----
+// The desktop window, whose context serves font enumeration; it draws nothing.
+HWND WINAPI GetDesktopWindow();
+// A device context of the window (only the desktop window has one here), to be
+// given back with ReleaseDC; NULL for another window.
+HDC WINAPI GetDC(HWND hWnd);
+// Gives back a context of GetDC: 1, or 0 for one that is not out.
+int WINAPI ReleaseDC(HWND hWnd, HDC hDC);

@@ -705,3 +705,335 @@ typedef LONG(APIENTRY *PFN_DrvQueryFontData)(DHPDEV pdev, FONTOBJ *font, ULONG m
                                              GLYPHDATA *data, PVOID buffer, ULONG cb);
 typedef BOOL(APIENTRY *PFN_DrvQueryAdvanceWidths)(DHPDEV pdev, FONTOBJ *font, ULONG mode, HGLYPH *glyphs,
                                                   PVOID widths, ULONG count);
+
+// ---- fonts a driver provides: metrics, simulations, kerning and queries ----
+// The records GDI asks a printer driver for about its own (device) fonts, as
+// the Windows driver interface declares them, in their 64-bit layouts.
+
+typedef LONG PTRDIFF;   // a byte offset inside a font record
+typedef SHORT FWORD;    // a font design unit
+typedef USHORT FSHORT;
+
+// The PANOSE classification of a face (GDI's record).
+#ifndef PAN_ANY
+typedef struct tagPANOSE {
+    BYTE bFamilyType;
+    BYTE bSerifStyle;
+    BYTE bWeight;
+    BYTE bProportion;
+    BYTE bContrast;
+    BYTE bStrokeVariation;
+    BYTE bArmStyle;
+    BYTE bLetterform;
+    BYTE bMidline;
+    BYTE bXHeight;
+} PANOSE, *LPPANOSE;
+static_assert(sizeof(PANOSE) == 10);
+#define PAN_ANY 0
+#define PAN_NO_FIT 1
+#define PAN_FAMILY_TEXT_DISPLAY 2
+#define PAN_FAMILY_SCRIPT 3
+#define PAN_FAMILY_DECORATIVE 4
+#define PAN_SERIF_NORMAL_SANS 11
+#define PAN_PROP_MODERN 3
+#define PAN_PROP_MONOSPACED 9
+#endif
+
+// The extended metrics of a printer font: 26 16-bit fields.
+typedef struct _EXTTEXTMETRIC {
+    SHORT emSize;
+    SHORT emPointSize;
+    SHORT emOrientation;
+    SHORT emMasterHeight;
+    SHORT emMinScale;
+    SHORT emMaxScale;
+    SHORT emMasterUnits;
+    SHORT emCapHeight;
+    SHORT emXHeight;
+    SHORT emLowerCaseAscent;
+    SHORT emLowerCaseDescent;
+    SHORT emSlant;
+    SHORT emSuperScript;
+    SHORT emSubScript;
+    SHORT emSuperScriptSize;
+    SHORT emSubScriptSize;
+    SHORT emUnderlineOffset;
+    SHORT emUnderlineWidth;
+    SHORT emDoubleUpperUnderlineOffset;
+    SHORT emDoubleLowerUnderlineOffset;
+    SHORT emDoubleUpperUnderlineWidth;
+    SHORT emDoubleLowerUnderlineWidth;
+    SHORT emStrikeOutOffset;
+    SHORT emStrikeOutWidth;
+    WORD emKernPairs;
+    WORD emKernTracks;
+} EXTTEXTMETRIC, *PEXTTEXTMETRIC;
+static_assert(sizeof(EXTTEXTMETRIC) == 52);
+static_assert(offsetof(EXTTEXTMETRIC, emMinScale) == 8);
+static_assert(offsetof(EXTTEXTMETRIC, emSlant) == 22);
+static_assert(offsetof(EXTTEXTMETRIC, emUnderlineWidth) == 34);
+static_assert(offsetof(EXTTEXTMETRIC, emStrikeOutWidth) == 46);
+
+// The metrics of a face the driver offers; its names are UTF-16 strings at
+// the dpwsz offsets from the record's start.
+typedef struct _IFIMETRICS {
+    ULONG cjThis;
+    ULONG cjIfiExtra;
+    PTRDIFF dpwszFamilyName;
+    PTRDIFF dpwszStyleName;
+    PTRDIFF dpwszFaceName;
+    PTRDIFF dpwszUniqueName;
+    PTRDIFF dpFontSim;
+    LONG lEmbedId;
+    LONG lItalicAngle;
+    LONG lCharBias;
+    PTRDIFF dpCharSets;
+    BYTE jWinCharSet;
+    BYTE jWinPitchAndFamily;
+    USHORT usWinWeight;
+    ULONG flInfo;
+    USHORT fsSelection;
+    USHORT fsType;
+    FWORD fwdUnitsPerEm;
+    FWORD fwdLowestPPEm;
+    FWORD fwdWinAscender;
+    FWORD fwdWinDescender;
+    FWORD fwdMacAscender;
+    FWORD fwdMacDescender;
+    FWORD fwdMacLineGap;
+    FWORD fwdTypoAscender;
+    FWORD fwdTypoDescender;
+    FWORD fwdTypoLineGap;
+    FWORD fwdAveCharWidth;
+    FWORD fwdMaxCharInc;
+    FWORD fwdCapHeight;
+    FWORD fwdXHeight;
+    FWORD fwdSubscriptXSize;
+    FWORD fwdSubscriptYSize;
+    FWORD fwdSubscriptXOffset;
+    FWORD fwdSubscriptYOffset;
+    FWORD fwdSuperscriptXSize;
+    FWORD fwdSuperscriptYSize;
+    FWORD fwdSuperscriptXOffset;
+    FWORD fwdSuperscriptYOffset;
+    FWORD fwdUnderscoreSize;
+    FWORD fwdUnderscorePosition;
+    FWORD fwdStrikeoutSize;
+    FWORD fwdStrikeoutPosition;
+    BYTE chFirstChar;
+    BYTE chLastChar;
+    BYTE chDefaultChar;
+    BYTE chBreakChar;
+    WCHAR wcFirstChar;
+    WCHAR wcLastChar;
+    WCHAR wcDefaultChar;
+    WCHAR wcBreakChar;
+    POINTL ptlBaseline;
+    POINTL ptlAspect;
+    POINTL ptlCaret;
+    RECTL rclFontBox;
+    BYTE achVendId[4];
+    ULONG cKerningPairs;
+    ULONG ulPanoseCulture;
+    PANOSE panose;
+    PVOID Align;  // 64-bit Windows only: the record keeps pointer alignment
+} IFIMETRICS, *PIFIMETRICS;
+static_assert(sizeof(IFIMETRICS) == 192);
+static_assert(offsetof(IFIMETRICS, dpwszFaceName) == 16);
+static_assert(offsetof(IFIMETRICS, dpFontSim) == 24);
+static_assert(offsetof(IFIMETRICS, jWinCharSet) == 44);
+static_assert(offsetof(IFIMETRICS, flInfo) == 48);
+static_assert(offsetof(IFIMETRICS, fwdUnitsPerEm) == 56);
+static_assert(offsetof(IFIMETRICS, fwdAveCharWidth) == 76);
+static_assert(offsetof(IFIMETRICS, fwdStrikeoutPosition) == 106);
+static_assert(offsetof(IFIMETRICS, chFirstChar) == 108);
+static_assert(offsetof(IFIMETRICS, wcFirstChar) == 112);
+static_assert(offsetof(IFIMETRICS, ptlBaseline) == 120);
+static_assert(offsetof(IFIMETRICS, rclFontBox) == 144);
+static_assert(offsetof(IFIMETRICS, achVendId) == 160);
+static_assert(offsetof(IFIMETRICS, cKerningPairs) == 164);
+static_assert(offsetof(IFIMETRICS, panose) == 172);
+
+// IFIMETRICS flInfo
+#define FM_INFO_TECH_TRUETYPE 0x00000001
+#define FM_INFO_TECH_BITMAP 0x00000002
+#define FM_INFO_TECH_STROKE 0x00000004
+#define FM_INFO_TECH_OUTLINE_NOT_TRUETYPE 0x00000008
+#define FM_INFO_ARB_XFORMS 0x00000010
+#define FM_INFO_1BPP 0x00000020
+#define FM_INFO_4BPP 0x00000040
+#define FM_INFO_8BPP 0x00000080
+#define FM_INFO_16BPP 0x00000100
+#define FM_INFO_24BPP 0x00000200
+#define FM_INFO_32BPP 0x00000400
+#define FM_INFO_INTEGER_WIDTH 0x00000800
+#define FM_INFO_CONSTANT_WIDTH 0x00001000
+#define FM_INFO_NOT_CONTIGUOUS 0x00002000
+#define FM_INFO_TECH_MM 0x00004000
+#define FM_INFO_RETURNS_OUTLINES 0x00008000
+#define FM_INFO_RETURNS_STROKES 0x00010000
+#define FM_INFO_RETURNS_BITMAPS 0x00020000
+#define FM_INFO_DSIG 0x00040000
+#define FM_INFO_RIGHT_HANDED 0x00080000
+#define FM_INFO_INTEGRAL_SCALING 0x00100000
+#define FM_INFO_90DEGREE_ROTATIONS 0x00200000
+#define FM_INFO_OPTICALLY_FIXED_PITCH 0x00400000
+#define FM_INFO_DO_NOT_ENUMERATE 0x00800000
+#define FM_INFO_ISOTROPIC_SCALING_ONLY 0x01000000
+#define FM_INFO_ANISOTROPIC_SCALING_ONLY 0x02000000
+#define FM_INFO_TECH_CFF 0x04000000
+#define FM_INFO_FAMILY_EQUIV 0x08000000
+#define FM_INFO_DBCS_FIXED_PITCH 0x10000000
+#define FM_INFO_NONNEGATIVE_AC 0x20000000
+#define FM_INFO_IGNORE_TC_RA_ABLE 0x40000000
+#define FM_INFO_TECH_TYPE1 0x80000000
+
+// IFIMETRICS fsSelection and fsType
+#define FM_SEL_ITALIC 0x0001
+#define FM_SEL_UNDERSCORE 0x0002
+#define FM_SEL_NEGATIVE 0x0004
+#define FM_SEL_OUTLINED 0x0008
+#define FM_SEL_STRIKEOUT 0x0010
+#define FM_SEL_BOLD 0x0020
+#define FM_SEL_REGULAR 0x0040
+#define FM_NO_EMBEDDING 0x0002
+
+// The changes of a simulated face (bold, italic or both).
+typedef struct _FONTDIFF {
+    BYTE jReserved1;
+    BYTE jReserved2;
+    BYTE jReserved3;
+    BYTE bWeight;
+    USHORT usWinWeight;
+    FSHORT fsSelection;
+    FWORD fwdAveCharWidth;
+    FWORD fwdMaxCharInc;
+    POINTL ptlCaret;
+} FONTDIFF;
+static_assert(sizeof(FONTDIFF) == 20);
+static_assert(offsetof(FONTDIFF, ptlCaret) == 12);
+
+// Offsets, from the FONTSIM itself, of the FONTDIFF of each simulation; 0 for none.
+typedef struct _FONTSIM {
+    PTRDIFF dpBold;
+    PTRDIFF dpItalic;
+    PTRDIFF dpBoldItalic;
+} FONTSIM;
+static_assert(sizeof(FONTSIM) == 12);
+
+// One kerning pair: the two Unicode characters and the adjustment.
+typedef struct _FD_KERNINGPAIR {
+    WCHAR wcFirst;
+    WCHAR wcSecond;
+    FWORD fwdKern;
+} FD_KERNINGPAIR;
+static_assert(sizeof(FD_KERNINGPAIR) == 6);
+
+// A point of two floats, and a transform of four (notional to device).
+typedef struct _POINTE {
+    FLOATL x;
+    FLOATL y;
+} POINTE, *PPOINTE;
+static_assert(sizeof(POINTE) == 8);
+
+typedef struct _FD_XFORM {
+    FLOATL eXX;
+    FLOATL eXY;
+    FLOATL eYX;
+    FLOATL eYY;
+} FD_XFORM, *PFD_XFORM;
+static_assert(sizeof(FD_XFORM) == 16);
+
+// The device metrics of a realized font (DrvQueryFontData, QFD_MAXEXTENTS).
+typedef struct _FD_DEVICEMETRICS {
+    FLONG flRealizedType;
+    POINTE pteBase;
+    POINTE pteSide;
+    LONG lD;
+    FIX fxMaxAscender;
+    FIX fxMaxDescender;
+    POINTL ptlUnderline1;
+    POINTL ptlStrikeout;
+    POINTL ptlULThickness;
+    POINTL ptlSOThickness;
+    ULONG cxMax;
+    ULONG cyMax;
+    ULONG cjGlyphMax;
+    FD_XFORM fdxQuantized;
+    LONG lNonLinearExtLeading;
+    LONG lNonLinearIntLeading;
+    LONG lNonLinearMaxCharWidth;
+    LONG lNonLinearAvgCharWidth;
+    LONG lMinA;
+    LONG lMinC;
+    LONG lMinD;
+    LONG alReserved[1];
+} FD_DEVICEMETRICS, *PFD_DEVICEMETRICS;
+static_assert(sizeof(FD_DEVICEMETRICS) == 124);
+static_assert(offsetof(FD_DEVICEMETRICS, fxMaxAscender) == 24);
+static_assert(offsetof(FD_DEVICEMETRICS, ptlUnderline1) == 32);
+static_assert(offsetof(FD_DEVICEMETRICS, cxMax) == 64);
+static_assert(offsetof(FD_DEVICEMETRICS, fdxQuantized) == 76);
+
+// FD_DEVICEMETRICS flRealizedType
+#define FDM_TYPE_BM_SIDE_CONST 0x00000001
+#define FDM_TYPE_MAXEXT_EQUAL_BM_SIDE 0x00000002
+#define FDM_TYPE_CHAR_INC_EQUAL_BM_BASE 0x00000004
+#define FDM_TYPE_ZERO_BEARINGS 0x00000008
+#define FDM_TYPE_CONST_BEARINGS 0x00000010
+
+// A point of two 32.32 fixed-point numbers.
+typedef struct _POINTQF {
+    LARGE_INTEGER x;
+    LARGE_INTEGER y;
+} POINTQF, *PPOINTQF;
+static_assert(sizeof(POINTQF) == 16);
+
+// The metrics of one glyph (DrvQueryFontData, QFD_GLYPHANDBITMAP).
+typedef struct _GLYPHDATA {
+    GLYPHDEF gdf;
+    HGLYPH hg;
+    FIX fxD;
+    FIX fxA;
+    FIX fxAB;
+    FIX fxInkTop;
+    FIX fxInkBottom;
+    RECTL rclInk;
+    POINTQF ptqD;
+} GLYPHDATA, *PGLYPHDATA;
+static_assert(sizeof(GLYPHDATA) == 64);
+static_assert(offsetof(GLYPHDATA, hg) == 8);
+static_assert(offsetof(GLYPHDATA, fxInkTop) == 24);
+static_assert(offsetof(GLYPHDATA, rclInk) == 32);
+static_assert(offsetof(GLYPHDATA, ptqD) == 48);
+
+// DrvQueryFontData modes and its error answer
+#define QFD_GLYPHANDBITMAP 1L
+#define QFD_GLYPHANDOUTLINE 2L
+#define QFD_MAXEXTENTS 3L
+#define QFD_TT_GLYPHANDBITMAP 4L
+#define FD_ERROR 0xFFFFFFFF
+
+// DrvQueryFontTree modes
+#define QFT_LIGATURES 1L
+#define QFT_KERNPAIRS 2L
+#define QFT_GLYPHSET 3L
+
+// DrvQueryAdvanceWidths modes
+#define QAW_GETWIDTHS 0
+#define QAW_GETEASYWIDTHS 1
+
+// FONTOBJ flFontType
+#define FO_TYPE_RASTER RASTER_FONTTYPE
+#define FO_TYPE_DEVICE DEVICE_FONTTYPE
+#define FO_TYPE_TRUETYPE TRUETYPE_FONTTYPE
+#define FO_SIM_BOLD 0x00002000
+#define FO_SIM_ITALIC 0x00004000
+#define FO_EM_HEIGHT 0x00008000
+
+// The transform of a realized font from notional (font design) space to
+// device space; NULL for a font object that has none.
+XFORMOBJ *APIENTRY FONTOBJ_pxoGetXform(FONTOBJ *pfo);
+// The resource iName of type iType in the driver's module h (loaded as data),
+// with its size; NULL when the module has none.
+PVOID APIENTRY EngFindResource(HANDLE h, int iName, int iType, PULONG pulSize);

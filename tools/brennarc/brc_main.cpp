@@ -1,4 +1,6 @@
-// brennarc SCRIPT -o OUTPUT: compiles a resource script into a resource file.
+// brennarc SCRIPT -o OUTPUT [-L FOLDER]: compiles a resource script into a
+// resource file; a data file not beside the script is looked for in FOLDER
+// (where the build makes generated data).
 //
 // The script is UTF-8 text, one statement a line; '#' starts a comment line.
 //   string ID "TEXT"          a string of the string table (ID 0-65535); the
@@ -102,10 +104,11 @@ bool ParseQuoted(const std::string &rest, std::u16string *out, std::string *erro
 
 int main(int argc, char **argv)
 {
-    if (argc != 4 || std::string(argv[2]) != "-o") {
-        std::fprintf(stderr, "usage: brennarc SCRIPT -o OUTPUT\n");
+    if ((argc != 4 && argc != 6) || std::string(argv[2]) != "-o" || (argc == 6 && std::string(argv[4]) != "-L")) {
+        std::fprintf(stderr, "usage: brennarc SCRIPT -o OUTPUT [-L FOLDER]\n");
         return 2;
     }
+    std::filesystem::path generated = argc == 6 ? std::filesystem::path(argv[5]) : std::filesystem::path();
     std::ifstream in(argv[1], std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "brennarc: cannot read %s\n", argv[1]);
@@ -148,7 +151,10 @@ int main(int argc, char **argv)
             else if (!ParseNumber(name, 0xFFFF, &value) || value == 0)
                 error = "bad resource id '" + name + "'";
             else {
-                std::ifstream data(base / file, std::ios::binary);
+                std::filesystem::path at = base / file;
+                if (!std::filesystem::exists(at) && !generated.empty())
+                    at = generated / file;
+                std::ifstream data(at, std::ios::binary);
                 if (!data)
                     error = "cannot read " + file;
                 MbdResource r;

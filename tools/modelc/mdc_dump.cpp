@@ -2,6 +2,7 @@
 // header and every record, parsed as the driver parses them, into one tree of
 // values and prints it as text or JSON, so that both forms say the same.
 #include "mdc.h"
+#include "mbd_font.h"
 
 #include <windows.h>
 
@@ -40,9 +41,106 @@ struct Jv {
     void Push(Jv v) { arr.push_back(std::move(v)); }
 };
 
+// A device font's metrics block by field, as the source's readable form names them.
+Jv FontMetricsFields(const MbdFontMetrics &m)
+{
+    Jv f = Jv::Obj();
+    f.Add("version", (long long)m.version);
+    f.Add("vertRes", (long long)m.vertRes);
+    f.Add("horzRes", (long long)m.horzRes);
+    f.Add("ascent", (long long)m.ascent);
+    f.Add("internalLeading", (long long)m.internalLeading);
+    f.Add("externalLeading", (long long)m.externalLeading);
+    f.Add("italic", (long long)m.italic);
+    f.Add("underline", (long long)m.underline);
+    f.Add("strikeOut", (long long)m.strikeOut);
+    f.Add("weight", (long long)m.weight);
+    f.Add("charset", (long long)m.charset);
+    f.Add("pitchAndFamily", (long long)m.pitchAndFamily);
+    f.Add("averageWidth", (long long)m.averageWidth);
+    f.Add("maxWidth", (long long)m.maxWidth);
+    f.Add("firstChar", (long long)m.firstChar);
+    f.Add("lastChar", (long long)m.lastChar);
+    f.Add("defaultChar", (long long)m.defaultChar);
+    f.Add("breakChar", (long long)m.breakChar);
+    f.Add("face", Jv::Str(m.face));
+    f.Add("family", Jv::Str(m.family));
+    Jv e = Jv::Obj();
+    for (size_t i = 0; i < 26; i++)
+        e.Add(mbd_ExtendedMetricNames[i], (long long)m.extended[i]);
+    f.Add("extended", e);
+    Jv w = Jv::Arr();
+    for (WORD v : m.widths)
+        w.Push((long long)v);
+    f.Add("widths", w);
+    Jv k = Jv::Arr();
+    for (const MbdKernPair &p : m.kernPairs) {
+        Jv pair = Jv::Arr();
+        pair.Push((long long)p.first);
+        pair.Push((long long)p.second);
+        pair.Push((long long)p.amount);
+        k.Push(pair);
+    }
+    f.Add("kernPairs", k);
+    f.Add("fontId", Jv::Str(m.fontId));
+    return f;
+}
+
 Jv Wide(const WCHAR *text)
 {
     return text ? Jv::Str(plt_ToUtf8(text)) : Jv();
+}
+
+// The readable form of a width table, as the source gives it.
+Jv WidthTableJson(const MdcWidthTable &t)
+{
+    Jv j = Jv::Obj();
+    j.Add("charset", (long long)t.charset);
+    j.Add("pitch", (long long)t.pitch);
+    j.Add("average", (long long)t.average);
+    j.Add("maxWidth", (long long)t.maxWidth);
+    j.Add("defaultChar", (long long)t.defaultChar);
+    j.Add("first", (long long)t.first);
+    j.Add("last", (long long)t.last);
+    Jv names = Jv::Arr();
+    for (const std::string &n : t.names)
+        names.Push(Jv::Str(n));
+    j.Add("names", names);
+    j.Add("fontId", Jv::Str(t.fontId));
+    Jv widths = Jv::Arr();
+    for (unsigned v : t.widths)
+        widths.Push((long long)v);
+    j.Add("widths", widths);
+    Jv ranges = Jv::Arr();
+    for (const auto &r : t.ranges) {
+        Jv one = Jv::Arr();
+        one.Push((long long)r.first);
+        one.Push((long long)r.last);
+        one.Push((long long)r.width);
+        ranges.Push(one);
+    }
+    j.Add("ranges", ranges);
+    Jv tables = Jv::Arr();
+    for (const auto &r : t.tables) {
+        Jv one = Jv::Obj();
+        one.Add("first", (long long)r.first);
+        one.Add("last", (long long)r.last);
+        Jv w = Jv::Arr();
+        for (unsigned v : r.widths)
+            w.Push((long long)v);
+        one.Add("widths", w);
+        tables.Push(one);
+    }
+    j.Add("rangeTables", tables);
+    Jv pairs = Jv::Arr();
+    for (const auto &p : t.pairs) {
+        Jv one = Jv::Arr();
+        one.Push((long long)p.first);
+        one.Push((long long)p.second);
+        pairs.Push(one);
+    }
+    j.Add("pairs", pairs);
+    return j;
 }
 
 std::string HexText(const BYTE *p, size_t n)
@@ -425,6 +523,12 @@ Jv RecordFields(WORD type, void *record)
         j.Add("otherNames", Strings(r->otherNames));
         j.Add("metricsSize", (long long)r->metricsSize);
         j.Add("metrics", r->metrics ? Jv::Str(HexText(r->metrics, r->metricsSize)) : Jv());
+        MbdFontMetrics m;
+        if (r->metrics && mbd_ReadFontMetrics(r->metrics, r->metricsSize, m))
+            j.Add("metricsFields", FontMetricsFields(m));
+        MdcWidthTable table;
+        if (r->metrics && mdc_DecodeWidthTable(r->metrics, r->metricsSize, table))
+            j.Add("widthTable", WidthTableJson(table));
         j.Add("flags", (long long)r->flags);
         j.Add("values", Values(r->values));
         break;

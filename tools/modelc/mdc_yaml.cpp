@@ -4,6 +4,7 @@
 // and rules the table position they will have (the constraint walk and the
 // option match take ids as positions), sizes the next free size id.
 #include "mdc.h"
+#include "mbd_font.h"
 
 #include <windows.h>
 
@@ -276,6 +277,57 @@ private:
         }
     };
 
+    // A device font's width table in its readable form, as its metrics block.
+    MbdBytes WidthTable(yaml_node_t *n)
+    {
+        Fields f(*this, n, "the width table");
+        MdcWidthTable t;
+        t.charset = f.Byte("charset", 0);
+        t.pitch = f.Byte("pitch", 0);
+        t.average = f.Word("average", 0);
+        t.maxWidth = f.Word("maxWidth", 0);
+        t.defaultChar = f.Byte("defaultChar", 0);
+        t.first = f.Byte("first", 0);
+        yaml_node_t *last = f.Get("last");
+        t.last = last ? Byte(last, "last") : -1;
+        if (yaml_node_t *x = f.Get("names"))
+            for (yaml_node_t *i : Items(x, "names"))
+                t.names.push_back(Ansi(i, Scalar(i, "name")));
+        if (yaml_node_t *x = f.Get("fontId"))
+            t.fontId = Scalar(x, "fontId");
+        for (WORD v : f.Words("widths"))
+            t.widths.push_back(v);
+        if (yaml_node_t *x = f.Get("ranges"))
+            for (yaml_node_t *i : Items(x, "ranges")) {
+                std::vector<WORD> v = Words(i, "range [first, last, width]");
+                if (v.size() != 3)
+                    Fail(i, "a range is [first, last, width]");
+                t.ranges.push_back({v[0], v[1], v[2]});
+            }
+        if (yaml_node_t *x = f.Get("rangeTables"))
+            for (yaml_node_t *i : Items(x, "rangeTables")) {
+                Fields g(*this, i, "a range table");
+                MdcWidthTable::Table table{Word(g.Need("first"), "first"), Word(g.Need("last"), "last"), {}};
+                for (WORD v : g.Words("widths"))
+                    table.widths.push_back(v);
+                g.Finish();
+                t.tables.push_back(table);
+            }
+        if (yaml_node_t *x = f.Get("pairs"))
+            for (yaml_node_t *i : Items(x, "pairs")) {
+                std::vector<WORD> v = Words(i, "pair [code, width]");
+                if (v.size() != 2)
+                    Fail(i, "a pair is [code, width]");
+                t.pairs.push_back({v[0], v[1]});
+            }
+        f.Finish();
+        MbdBytes out;
+        std::string error;
+        if (!mdc_EncodeWidthTable(t, out, error))
+            Fail(n, error);
+        return out;
+    }
+
     // ---- strings and values ----
 
     // UTF-8 source text in the model's ANSI code page; a character the code page
@@ -506,6 +558,7 @@ private:
     std::vector<WORD> RuleList(Fields &f, const char *key, WORD type, int where);
     MbdRule Rule(Fields &f);
     MbdPaper Paper(Fields &f);
+    MbdBytes FontMetrics(yaml_node_t *n);
     MbdSource Source(Fields &f);
     MbdBytes Bitmap(yaml_node_t *n, bool icon);
     void Header(yaml_node_t *n, MbdFile &file, bool main, const std::string &outputName);
@@ -696,6 +749,74 @@ void Compiler::Feature(Fields &f, WORD type, WORD id, int where, yaml_node_t *n)
         Add(optionType, options[i].first, options[i].second, where, optionNodes[i]);
 }
 
+// The readable form of a device font's metrics block: its fields by name
+// (mbd_font.h); the names of the extended metrics are those of EXTTEXTMETRIC
+// without their prefix.
+MbdBytes Compiler::FontMetrics(yaml_node_t *n)
+{
+    static const char *const kExtended[26] = {
+        "size",           "pointSize",       "orientation",      "masterHeight",
+        "minScale",       "maxScale",        "masterUnits",      "capHeight",
+        "xHeight",        "lowerCaseAscent", "lowerCaseDescent", "slant",
+        "superScript",    "subScript",       "superScriptSize",  "subScriptSize",
+        "underlineOffset", "underlineWidth", "doubleUpperUnderlineOffset", "doubleLowerUnderlineOffset",
+        "doubleUpperUnderlineWidth", "doubleLowerUnderlineWidth", "strikeOutOffset", "strikeOutWidth",
+        "kernPairs",      "kernTracks"};
+    Fields f(*this, n, "metrics");
+    MbdFontMetrics m;
+    auto s16 = [&](const char *key, SHORT fallback) -> SHORT {
+        yaml_node_t *x = f.Get(key);
+        return x ? (SHORT)Number(x, -32768, 32767, key) : fallback;
+    };
+    auto text = [&](const char *key) -> std::string {
+        yaml_node_t *x = f.Get(key);
+        return x ? Ansi(x, Scalar(x, key)) : std::string();
+    };
+    m.version = f.Word("version", m.version);
+    m.vertRes = f.Word("vertRes", m.vertRes);
+    m.horzRes = f.Word("horzRes", m.horzRes);
+    m.ascent = s16("ascent", m.ascent);
+    m.internalLeading = s16("internalLeading", m.internalLeading);
+    m.externalLeading = s16("externalLeading", m.externalLeading);
+    m.italic = f.Byte("italic", m.italic);
+    m.underline = f.Byte("underline", m.underline);
+    m.strikeOut = f.Byte("strikeOut", m.strikeOut);
+    m.weight = f.Word("weight", m.weight);
+    m.charset = f.Byte("charset", m.charset);
+    m.pitchAndFamily = f.Byte("pitchAndFamily", m.pitchAndFamily);
+    m.averageWidth = f.Word("averageWidth", m.averageWidth);
+    m.maxWidth = f.Word("maxWidth", m.maxWidth);
+    m.firstChar = f.Byte("firstChar", m.firstChar);
+    m.lastChar = f.Byte("lastChar", m.lastChar);
+    m.defaultChar = f.Byte("defaultChar", m.defaultChar);
+    m.breakChar = f.Byte("breakChar", m.breakChar);
+    m.face = text("face");
+    m.family = text("family");
+    if (yaml_node_t *x = f.Get("extended")) {
+        Fields e(*this, x, "extended");
+        for (size_t i = 0; i < 26; i++)
+            if (yaml_node_t *v = e.Get(kExtended[i]))
+                m.extended[i] = (SHORT)Number(v, -32768, 65535, kExtended[i]);
+        e.Finish();
+    }
+    m.widths = f.Words("widths");
+    if (!m.widths.empty() && m.widths.size() != (size_t)(m.lastChar - m.firstChar + 1))
+        Fail(f.Get("widths"), "widths needs one width from firstChar to lastChar");
+    if (yaml_node_t *x = f.Get("kernPairs")) {
+        m.kernTable = true;
+        for (yaml_node_t *pair : Items(x, "kernPairs")) {
+            std::vector<yaml_node_t *> parts = Items(pair, "kernPairs");
+            if (parts.size() != 3)
+                Fail(pair, "a kerning pair is [first, second, amount]");
+            m.kernPairs.push_back({Byte(parts[0], "kernPairs"), Byte(parts[1], "kernPairs"),
+                                   (SHORT)Number(parts[2], -32768, 32767, "kernPairs")});
+        }
+    }
+    m.fontId = text("fontId");
+    f.Finish();
+    return mbd_BuildFontMetrics(m);
+}
+
 MbdPaper Compiler::Paper(Fields &f)
 {
     MbdPaper p;
@@ -854,7 +975,15 @@ void Compiler::Record(yaml_node_t *n)
             if (yaml_node_t *x = f.Get("otherNames"))
                 r.otherNames = Strings(x, "otherNames");
             r.skipped = f.Hex("skipped");
-            r.metrics = f.Hex("metrics");
+            // The metrics block as hex bytes, by its fields (mbd_font.h), or as a
+            // width table of the cover sheet's reader (mdc.h).
+            if (yaml_node_t *x = f.Get("metrics"))
+                r.metrics = x->type == YAML_MAPPING_NODE ? FontMetrics(x) : Hex(x, "metrics");
+            if (yaml_node_t *w = f.Get("widthTable")) {
+                if (f.Get("metrics"))
+                    Fail(w, "give either metrics or widthTable");
+                r.metrics = WidthTable(w);
+            }
             r.flags = f.Word("flags", 0);
             if (yaml_node_t *x = f.Get("values"))
                 r.values = Values(x, "values");

@@ -200,6 +200,16 @@ TEST_F(ModelDumpTest, EverySampleDumpsAsJsonWithAllItsRecords)
     EXPECT_EQ(j["records"]["3"]["4101"]["file"].str, "linked");
     EXPECT_EQ(j["records"]["11"]["1"]["faceNames"][1].str, "Helvetica");
     EXPECT_EQ(j["records"]["11"]["1"]["values"][1]["value"].str, "BSANS");
+    // The device fonts' metrics blocks read back by field.
+    const Json &sans = j["records"]["11"]["1"]["metricsFields"];
+    EXPECT_EQ(sans["face"].str, "Brenna Sans");
+    EXPECT_EQ(sans["firstChar"].num, 32);
+    EXPECT_EQ(sans["widths"].arr.size(), 95u);
+    EXPECT_EQ(sans["kernPairs"][0][2].num, -74);
+    EXPECT_EQ(sans["extended"]["capHeight"].num, 716);
+    EXPECT_EQ(sans["fontId"].str, "2A");
+    EXPECT_EQ(j["records"]["11"]["2"]["metricsFields"]["pitchAndFamily"].num, 0x30);
+    EXPECT_TRUE(j["records"]["11"]["2"]["metricsFields"]["widths"].arr.empty());
     EXPECT_EQ(j["records"]["22"]["1"]["attributeNames"][0].str, "TRAY2");
 }
 

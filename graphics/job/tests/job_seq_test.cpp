@@ -568,8 +568,8 @@ TEST_F(Sequencer, TwoDocumentsOnTwoThreads)
     EXPECT_EQ(plt_LiveBlocks(PLT_MEM_GLOBAL), baseline_) << "every block given back";
 }
 
-// The trace line and the abort of a job that would need the page store.
-TEST_F(Sequencer, AJobThatNeedsThePageStoreIsStoppedAtItsFirstPage)
+// A job that needs the page store prints through it: its page is held, not refused.
+TEST_F(Sequencer, AJobThatNeedsThePageStorePrintsThroughIt)
 {
     const struct {
         const char *what;
@@ -598,10 +598,10 @@ TEST_F(Sequencer, AJobThatNeedsThePageStoreIsStoppedAtItsFirstPage)
         ASSERT_NE(P()->commandLayer, nullptr);
         ASSERT_TRUE(DrvStartPage(&so));
         EXPECT_NE(job_StoredJobOption(P()), nullptr);
-        EXPECT_FALSE(DrvSendPage(&so)) << "never printed wrongly";
-        EXPECT_TRUE(P()->jobState.state & JOB_ABORTED);
-        EXPECT_EQ(job_EnsurePageOpen(P()), -1) << "drawing fails from now on";
-        EXPECT_FALSE(DrvEndDoc(&so, 0)) << "the job could not be ended";
+        EXPECT_TRUE(DrvSendPage(&so));
+        EXPECT_FALSE(P()->jobState.state & JOB_ABORTED);
+        EXPECT_TRUE(DrvEndDoc(&so, 0));
+        EXPECT_EQ(P()->jobState.capture, 0u) << "the store is closed with the job";
         EndDocPrinter(printer_);
         DrvDisablePDEV(pdev_);
         pdev_ = nullptr;

@@ -3,6 +3,7 @@
 #   string ID "TEXT"      a string; placeholders %1s, %2d ... are numbered
 #                         arguments of the message formatter
 #   data TYPE ID FILE     a dialog, bitmap or icon from a file beside this one
+#                         (or made by the build)
 
 # Message shown when a colour profile cannot be used (%1s: its path).
 string 1 "The colour profile %1s cannot be used for printing."
@@ -20,8 +21,9 @@ string 6 "Printer Driver"
 string 16 "Custom"
 # Language of the texts (a right-to-left language is "1037" or "1025").
 string 17 "1033"
-# Stronger bold for device fonts: 0 off.
-string 18 "0"
+# Stronger bold for device fonts: 0 off. On, so that text the system asks to
+# be made bold prints bold on later systems too.
+string 18 "1"
 # Caption of setting conflict messages.
 string 265 "Printer Settings"
 # Range messages of numeric settings (%1s minimum, %2s maximum).
@@ -61,26 +63,28 @@ string 716 "With %1s set to %2s a whole row and column of poster tiles stay empt
 string 4733 "%1s cannot be set to %2s with the settings in use."
 # Title part of the printing-preferences window.
 string 751 "Printing Preferences"
-# Fax cover sheet texts.
+# Fax cover sheet texts: the urgency and reply marks (1770-1773), then the
+# captions of the cover templates in their two variants (1774/1775 the title,
+# then recipient, fax number, sender, telephone, fax, subject and message).
 string 1770 "Urgent"
 string 1771 "For review"
 string 1772 "Please reply"
 string 1773 "Please comment"
-string 1774 "Fax"
-string 1775 "To:"
-string 1776 "From:"
-string 1777 "Date:"
-string 1778 "Pages:"
-string 1779 "Fax number:"
-string 1780 "Telephone:"
-string 1781 "Company:"
-string 1782 "Subject:"
-string 1783 "Comments:"
-string 1784 "Department:"
-string 1785 "Cover sheet"
-string 1786 "Confidential"
-string 1787 "Recipient"
-string 1788 "Sender"
+string 1774 "FAX"
+string 1775 "FACSIMILE"
+string 1776 "To:"
+string 1777 "Recipient:"
+string 1778 "Fax number:"
+string 1779 "Fax no.:"
+string 1780 "From:"
+string 1781 "Sender:"
+string 1782 "Telephone:"
+string 1783 "Phone:"
+string 1784 "Fax:"
+string 1785 "Sender fax:"
+string 1786 "Subject:"
+string 1787 "Re:"
+string 1788 "Message:"
 string 1789 "Message"
 # Built-in stamps: name, text and face name of each (row 0 is the template of
 # a new stamp), the character set of their fonts and the default stamp font.
@@ -139,3 +143,7 @@ string 5052 "Guest"
 string 5146 "1033"
 # Name of a user-defined paper with its size (%1s name, %2d width, %3d height in mm).
 string 5174 "%1s (%2d x %3d mm)"
+
+# The Shift-JIS glyph set of the device fonts (FD_GLYPHSET), made by the build
+# from code page 932.
+data 260 6 sjis_glyphset.bin

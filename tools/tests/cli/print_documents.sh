@@ -82,8 +82,10 @@ printf 'reset 99999=1\n' >bad_reset.txt
 fails 1 "brenna: print: bad_reset.txt: line 1: '99999=1' is not ID=VALUE" \
     "$brenna" print --printer Office --draw bad_reset.txt
 
-# A job the driver cannot print yet (automatic colour needs a side's decision first) fails on its first page.
-fails 1 "brenna: print: EndPage of page 1 failed (job " "$brenna" print --printer Office --sample 270=0
+# Automatic colour holds each side until its colour is known, then prints it.
+succeeds "$brenna" print --printer Office --sample 270=0 --trace
+[ "$(grep -c '^KR_StartPage ' out.txt)" = 3 ] || die "automatic colour has not three page setups"
+has out.txt "ends with 0 violation(s)"
 printf 'page\nfrob 3\n' >bad.txt
 fails 1 "brenna: print: bad.txt: line 2: unknown call 'frob'" "$brenna" print --printer Office --draw bad.txt
 printf 'page x\n' >count.txt
