@@ -27,6 +27,8 @@ extern const char kColourHelp[];
 int RunDl(int argc, char **argv);
 int RunPrint(int argc, char **argv);
 extern const char kPrintHelp[];
+int RunFax(int argc, char **argv);
+extern const char kFaxHelp[];
 extern const char kDlHelp[];
 
 const char kNoRootMessage[] = "BRENNA_ROOT names no system root (make one with: brenna root init DIR)";
@@ -217,6 +219,7 @@ const Command kCommands[] = {
      RunDl},
     {"print", "print --printer NAME (--sample | --draw FILE) [-o JOB.prn]  print a document; its RAW job",
      kPrintHelp, RunPrint},
+    {"fax", "fax list --printer NAME              the printer's fax recipient list", kFaxHelp, RunFax},
 };
 
 } // namespace
