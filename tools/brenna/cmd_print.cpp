@@ -7,6 +7,7 @@
 // calls as the library logs them.
 #include "commands.h"
 #include "item_number.h"
+#include "itm_ids.h"
 #include "tool_settings.h"
 
 #include "uip.h"
@@ -36,7 +37,8 @@
 namespace brenna {
 
 extern const char kPrintHelp[] =
-    "usage: brenna print --printer NAME (--sample | --draw FILE) [-o JOB.prn] [--trace] [ID=VALUE...]\n"
+    "usage: brenna print --printer NAME (--sample | --draw FILE) [-o JOB.prn] [--trace] [--fax-list FILE]\n"
+    "                    [ID=VALUE...]\n"
     "Prints a document on the printer as an application would: a device context on the printer's\n"
     "default settings changed by each ID=VALUE, the user-interface module's escapes around the\n"
     "document calls, and the RAW job the driver produced written to JOB.prn (show its pages with\n"
@@ -52,12 +54,17 @@ extern const char kPrintHelp[] =
     "                 abort                the application abandons the document (AbortDoc)\n"
     "  -o JOB.prn   where the job's bytes go\n"
     "  --trace      print the library calls the driver made, as the library logs them\n"
+    "  --fax-list FILE  a fax printer's recipients, stored as its \"FaxSendList\" before printing and\n"
+    "               counted in setting 380 unless it is given: a line \"subject|message\", then one\n"
+    "               recipient a line \"number|name|text\" (see brenna fax --help); with cover sheet\n"
+    "               376=1 and separate jobs (379=0) each recipient gets a spool job of its own\n"
     "exit status: 0 the document printed; 1 it did not (one line names the call that failed, and\n"
     "its job stays listed by \"brenna jobs list\"); 2 a wrong command line.\n";
 
 namespace {
 
-const char kUsage[] = "usage: brenna print --printer NAME (--sample | --draw FILE) [-o JOB.prn] [--trace] [ID=VALUE...]";
+const char kUsage[] =
+    "usage: brenna print --printer NAME (--sample | --draw FILE) [-o JOB.prn] [--trace] [--fax-list FILE] [ID=VALUE...]";
 // Where the library writes its call log while --trace is on.
 const char16_t kTraceLog[] = u"C:\\brenna-print-calls.log";
 
@@ -328,7 +335,7 @@ bool Play(UipPlayer &p, const std::vector<Step> &steps, bool trace, int &job, st
 
 int PrintDocument(int argc, char **argv, bool summary)
 {
-    std::string printer, draw, output;
+    std::string printer, draw, output, faxList;
     bool sample = false, trace = false;
     std::vector<std::string> changes;
     for (int i = 0; i < argc; i++) {
@@ -337,7 +344,7 @@ int PrintDocument(int argc, char **argv, bool summary)
             std::printf("%s", kPrintHelp);
             return 0;
         }
-        if ((a == "--printer" || a == "--draw" || a == "-o") && i + 1 >= argc) {
+        if ((a == "--printer" || a == "--draw" || a == "-o" || a == "--fax-list") && i + 1 >= argc) {
             std::fprintf(stderr, "brenna: print: %s needs a value\n%s\n", a.c_str(), kUsage);
             return 2;
         }
@@ -347,6 +354,8 @@ int PrintDocument(int argc, char **argv, bool summary)
             draw = argv[++i];
         else if (a == "-o")
             output = argv[++i];
+        else if (a == "--fax-list")
+            faxList = argv[++i];
         else if (a == "--sample")
             sample = true;
         else if (a == "--trace")
@@ -380,8 +389,24 @@ int PrintDocument(int argc, char **argv, bool summary)
             return Fail("print: " + error);
         settings.emplace_back(change.item, change.value.raw);
     }
+    std::vector<BYTE> faxBlock;
+    WORD faxCount = 0;
+    if (!faxList.empty()) {
+        std::string text;
+        if (!ReadInputFile(faxList, text, error))
+            return Fail("print: " + error);
+        if (!BuildFaxList(text, faxBlock, faxCount, error))
+            return Fail("print: " + faxList + ": " + error);
+        bool counted = false;
+        for (const auto &s : settings)
+            counted = counted || s.first == ITEM_FAX_RECIPIENT_COUNT;
+        if (!counted)
+            settings.emplace_back(ITEM_FAX_RECIPIENT_COUNT, faxCount);
+    }
     if (!RootIsMade(error) || !TakeSettingsLibrary(error))
         return Fail(error);
+    if (!faxBlock.empty() && !StoreFaxList(printer, faxBlock, error))
+        return Fail("print: " + error);
     struct Library {
         ~Library() { DropSettingsLibrary(); }
     } library;
@@ -429,6 +454,27 @@ int PrintDocument(int argc, char **argv, bool summary)
         std::printf("job %d: %zu pages, %zu bytes written to %s\n", job, pages, bytes.size(), output.c_str());
     } else {
         std::printf("job %d: %zu pages, %zu bytes\n", job, pages, bytes.size());
+    }
+    // A fax broadcast gives each later recipient a RAW job of its own on the printer.
+    int later = 1;
+    for (const PltSpoolJob &other : plt_ListSpoolJobs()) {
+        if (other.id <= static_cast<DWORD>(job) || other.printer != name)
+            continue;
+        std::string more;
+        if (!plt_ReadSpoolJob(other.id, info, &more))
+            continue;
+        later++;
+        if (output.empty()) {
+            std::printf("job %u: recipient %d, %zu bytes\n", other.id, later, more.size());
+            continue;
+        }
+        std::string path = output + "." + std::to_string(later);
+        std::ofstream out(path, std::ios::binary);
+        out.write(more.data(), static_cast<std::streamsize>(more.size()));
+        out.close();
+        if (!out)
+            return Fail("print: cannot write " + path);
+        std::printf("job %u: recipient %d, %zu bytes written to %s\n", other.id, later, more.size(), path.c_str());
     }
     return 0;
 }

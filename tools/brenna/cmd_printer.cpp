@@ -173,6 +173,35 @@ bool DiffersFromInstalled(const fs::path &from, const std::string &name)
     return !plt_ReadFile(from.string(), incoming) || incoming != installed;
 }
 
+// The cover files a fax model names (header field 28); false with an error
+// line for a model that cannot be read or a name that is not a plain file name.
+bool CoverFilesOf(const std::string &model, std::vector<std::string> &covers, std::string &error)
+{
+    covers.clear();
+    MdcModelFiles files;
+    std::string reason;
+    if (mdc_OpenHostModel(model, files, reason) != DDD_OK)
+        return true;  // the model check below names the fault
+    WORD count = ddd_GetHeaderFieldCount(&files.main, 28);
+    for (WORD i = 0; i < count; i++) {
+        WCHAR *name = nullptr;
+        if (ddd_GetHeaderString(&files.main, 28, i, &name) != DDD_OK || !name)
+            continue;
+        std::string n = plt_ToUtf8(name);
+        GlobalFree(name);
+        if (n.empty())
+            continue;
+        if (n == "." || n == ".." || n.find_first_of("/\\:") != std::string::npos) {
+            mdc_CloseHostModel(files);
+            error = "model file '" + model + "' names a cover file that is not a plain file name";
+            return false;
+        }
+        covers.push_back(n);
+    }
+    mdc_CloseHostModel(files);
+    return true;
+}
+
 // Copies a file into the driver directory under the given name.
 bool Install(const fs::path &from, const std::string &name, std::string &error)
 {
@@ -220,6 +249,18 @@ int RunAdd(int argc, char **argv)
     fs::path linkedFrom = fs::path(o.model).parent_path() / linked;
     if (!linked.empty() && !fs::is_regular_file(linkedFrom, ec))
         return Fail("model file '" + o.model + "' names the linked file '" + linked + "', which is not beside it");
+    // A fax model names its ready-made cover files (header field 28), installed beside it.
+    std::vector<std::string> covers;
+    if (!CoverFilesOf(o.model, covers, error))
+        return Fail(error);
+    // One that is missing is left out: the printer works but for its cover pages.
+    for (auto c = covers.begin(); c != covers.end();) {
+        if (fs::is_regular_file(fs::path(o.model).parent_path() / *c, ec)) {
+            ++c;
+            continue;
+        }
+        c = covers.erase(c);
+    }
     // The driver reads the file as "model check" does; one it cannot read is not installed.
     MdcFault fault;
     unsigned records = 0;
@@ -263,6 +304,11 @@ int RunAdd(int argc, char **argv)
         if (!Install(linkedFrom, linked, error))
             return Fail(error);
         staged.push_back(linked);
+    }
+    for (const std::string &c : covers) {
+        if (!Install(fs::path(o.model).parent_path() / c, c, error))
+            return Fail(error);
+        staged.push_back(c);
     }
     if (!touched.empty())
         std::printf("replaced the model files of %s\n", NameList(touched).c_str());

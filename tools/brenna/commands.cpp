@@ -29,6 +29,8 @@ int RunPrint(int argc, char **argv);
 extern const char kPrintHelp[];
 int RunFonts(int argc, char **argv);
 extern const char kFontsHelp[];
+int RunFax(int argc, char **argv);
+extern const char kFaxHelp[];
 extern const char kDlHelp[];
 
 const char kNoRootMessage[] = "BRENNA_ROOT names no system root (make one with: brenna root init DIR)";
@@ -221,6 +223,7 @@ const Command kCommands[] = {
      kPrintHelp, RunPrint},
     {"fonts", "fonts --printer NAME [ID=VALUE...]  the model's device fonts: offered or not, metrics, widths",
      kFontsHelp, RunFonts},
+    {"fax", "fax list --printer NAME              the printer's fax recipient list", kFaxHelp, RunFax},
 };
 
 } // namespace

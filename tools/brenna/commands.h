@@ -44,4 +44,11 @@ int RunModelSession(int argc, char **argv);
 // string 12, cmd_pdl.cpp); "" with an error when it names none.
 std::string PdlLibraryOfPrinter(void *printer, std::string &error);
 
+// The fax list file of "print --fax-list" as an HFAX001 block with its
+// recipient count; false with "line N: ..." for a line that cannot be read
+// (cmd_fax.cpp). StoreFaxList keeps a block as the printer's "FaxSendList".
+bool BuildFaxList(const std::string &text, std::vector<unsigned char> &block, unsigned short &count,
+                  std::string &error);
+bool StoreFaxList(const std::string &printerName, const std::vector<unsigned char> &block, std::string &error);
+
 } // namespace brenna
