@@ -237,6 +237,21 @@ bool PrintSampleDocument(Demo &d)
     return PrintDocument(static_cast<int>(words.size()), argv.data(), true) == 0;
 }
 
+// Prints the sample document as a booklet (setting 321 = 2): its pages held
+// and replayed two to a side, as the page setups show.
+bool PrintSampleBooklet(Demo &d)
+{
+    if (!d.sample)
+        return true;
+    std::vector<std::string> words = {"--printer", kPrinterName, "--sample", "-o", d.dir + "/booklet.prn", "--trace",
+                                      "321=2"};
+    std::vector<char *> argv;
+    for (auto &w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    return PrintDocument(static_cast<int>(words.size()), argv.data(), true) == 0;
+}
+
 struct Step {
     const char *title;
     bool (*run)(Demo &);
@@ -253,6 +268,7 @@ const Step kSteps[] = {
     {"print the test page through the host module", PrintTestPage},
     {"open a device context through the graphics driver (brenna gdi info)", ShowDeviceContext},
     {"print the sample document through the graphics driver (brenna print --sample)", PrintSampleDocument},
+    {"print the sample document as a booklet (brenna print --sample 321=2)", PrintSampleBooklet},
 };
 
 } // namespace
