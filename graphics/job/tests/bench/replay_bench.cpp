@@ -2,8 +2,8 @@
 // a 20-page document in 10 collated copies (captured once, replayed ten
 // times) beside the same 200 pages sent one by one, and a 20-page booklet.
 // Each page draws a few lines through the command layer. Reported as pages
-// per second (pages printed, copies included); the ratio of the first two is
-// their quotient.
+// per second (pages printed, copies included), with the ratio of the held
+// copies' rate to the direct rate printed after the table.
 #include "fuzz_printer.h"
 #include "gdv.h"
 #include "itm.h"
@@ -15,6 +15,8 @@
 #include <winddi.h>
 #include <winspool.h>
 
+#include <cstdio>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -94,7 +96,7 @@ bool Ready()
     return ready;
 }
 
-void Run(benchmark::State &state, int pages, int copies, std::vector<std::pair<WORD, ULONGLONG>> settings)
+void Measure(benchmark::State &state, int pages, int copies, std::vector<std::pair<WORD, ULONGLONG>> settings)
 {
     if (!Ready()) {
         state.SkipWithError("no sample printer");
@@ -112,22 +114,47 @@ void Run(benchmark::State &state, int pages, int copies, std::vector<std::pair<W
 
 void CollatedCopies(benchmark::State &state)
 {
-    Run(state, 20, 10, {});
+    Measure(state, 20, 10, {});
 }
 BENCHMARK(CollatedCopies)->Unit(benchmark::kMillisecond);
 
 void SentDirectly(benchmark::State &state)
 {
-    Run(state, 200, 1, {});
+    Measure(state, 200, 1, {});
 }
 BENCHMARK(SentDirectly)->Unit(benchmark::kMillisecond);
 
 void Booklet(benchmark::State &state)
 {
-    Run(state, 20, 1, {{321, 2}});
+    Measure(state, 20, 1, {{321, 2}});
 }
 BENCHMARK(Booklet)->Unit(benchmark::kMillisecond);
 
+// The console table as usual, keeping the pages per second of each run.
+class RateReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            auto found = run.counters.find("items_per_second");
+            if (found != run.counters.end())
+                rates[run.benchmark_name()] = found->second.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> rates;
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RateReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto held = reporter.rates.find("CollatedCopies"), direct = reporter.rates.find("SentDirectly");
+    if (held != reporter.rates.end() && direct != reporter.rates.end() && direct->second > 0)
+        std::printf("collated copies held once / pages sent directly: %.2f\n", held->second / direct->second);
+    benchmark::Shutdown();
+    return 0;
+}
