@@ -189,8 +189,16 @@ INT DumpRun(OutputChannel *channel, const BYTE *bytes, DWORD length, ULONGLONG b
         if (b == 0x1B || (text && dl_GroupOf(b) == DL_GROUP_INVALID)) {
             text = true;
             DWORD end = *position;
-            while (end < length && bytes[end] != '\n' && !(stop && end > *position && stop(context, end, true)))
-                ++end;
+            // A universal exit that no command language line follows (a header
+            // of the exit alone) is a line of its own: commands come next.
+            static const char kExit[] = "\x1b%-12345X";
+            const DWORD exitLength = sizeof kExit - 1;
+            if (length - *position >= exitLength && std::memcmp(bytes + *position, kExit, exitLength) == 0 &&
+                (length - *position == exitLength || bytes[*position + exitLength] != '@'))
+                end = *position + exitLength;
+            else
+                while (end < length && bytes[end] != '\n' && !(stop && end > *position && stop(context, end, true)))
+                    ++end;
             if (end < length && bytes[end] == '\n')
                 ++end;
             AppendText(out, base + *position, bytes + *position, end - *position);

@@ -580,10 +580,10 @@ INT job_EndSide(Pdev *pdev)
     }
     if (pdev->jobOptions.poster && Item(pdev, kItemPosterMarks))
         result |= job_DrawPosterMarks(pdev);
-    if (!pdev->jobOptions.jobCopy) {
-        result |= job_ShowPage(pdev);
-        result |= job_EndDevicePage(pdev);
-    }
+    // Every side shows and ends its page, the job copy's too: its sides are
+    // replayed into the copy one after another, each a whole page.
+    result |= job_ShowPage(pdev);
+    result |= job_EndDevicePage(pdev);
     if (pdev->jobState.capture & CAPTURE_PAGE) {
         const JobOptions &o = pdev->jobOptions;
         // Held sides (posters and booklets too) wait for the end of the document.

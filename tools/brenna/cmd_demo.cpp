@@ -245,6 +245,21 @@ bool PrintSampleJob(Demo &d)
     return Run(RunHost, {"run", d.dir + "/sample.prn", "--out", d.dir + "/sample"}) == 0;
 }
 
+// Prints the sample document as a booklet (setting 321 = 2): its pages held
+// and replayed two to a side, as the page setups show.
+bool PrintSampleBooklet(Demo &d)
+{
+    if (!d.sample)
+        return true;
+    std::vector<std::string> words = {"--printer", kPrinterName, "--sample", "-o", d.dir + "/booklet.prn", "--trace",
+                                      "321=2"};
+    std::vector<char *> argv;
+    for (auto &w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    return PrintDocument(static_cast<int>(words.size()), argv.data(), true) == 0;
+}
+
 struct Step {
     const char *title;
     bool (*run)(Demo &);
@@ -262,6 +277,7 @@ const Step kSteps[] = {
     {"open a device context through the graphics driver (brenna gdi info)", ShowDeviceContext},
     {"print the sample document through the graphics driver (brenna print --sample)", PrintSampleDocument},
     {"print the sample document's job through the host module", PrintSampleJob},
+    {"print the sample document as a booklet (brenna print --sample 321=2)", PrintSampleBooklet},
 };
 
 } // namespace

@@ -1,4 +1,4 @@
-// brenna print --printer NAME (--sample | --draw FILE) [-o JOB.prn] [--trace]
+// brenna print --printer NAME (--sample | --pages N | --draw FILE) [-o JOB.prn] [--trace]
 // [ID=VALUE...]: prints a document as an application would. A device context
 // is made on the printer through the GDI host with the printer's default
 // settings changed as given; the user-interface module's escapes are played
@@ -37,13 +37,14 @@
 namespace brenna {
 
 extern const char kPrintHelp[] =
-    "usage: brenna print --printer NAME (--sample | --draw FILE) [-o JOB.prn] [--trace] [--fax-list FILE]\n"
-    "                    [ID=VALUE...]\n"
+    "usage: brenna print --printer NAME (--sample | --pages N | --draw FILE) [-o JOB.prn] [--trace]\n"
+    "                    [--fax-list FILE] [ID=VALUE...]\n"
     "Prints a document on the printer as an application would: a device context on the printer's\n"
     "default settings changed by each ID=VALUE, the user-interface module's escapes around the\n"
     "document calls, and the RAW job the driver produced written to JOB.prn (show its pages with\n"
     "\"brenna host run JOB.prn --out DIR\").\n"
     "  --sample     the built-in document: three plain pages\n"
+    "  --pages N    a document of N plain pages (1 to 1000)\n"
     "  --draw FILE  a script, one call a line; blank lines and lines from # are skipped:\n"
     "                 page [N]             a page (N pages)\n"
     "                 set ID=VALUE...      settings sent to the driver in a batch as the user-interface\n"
@@ -58,13 +59,17 @@ extern const char kPrintHelp[] =
     "               counted in setting 380 unless it is given: a line \"subject|message\", then one\n"
     "               recipient a line \"number|name|text\" (see brenna fax --help); with cover sheet\n"
     "               376=1 and separate jobs (379=0) each recipient gets a spool job of its own\n"
+    "Settings that hold the pages and print them at the end: 12=N copies with 18=1 collation (when\n"
+    "the model leaves collation to the driver), 1312=1 reverse order, 295=N pages per sheet, 321=2\n"
+    "booklet (446 its kind), 321=1 poster (296=771 for 3 x 3, 1285=1 its cut marks), 336=1 the job copy.\n"
     "exit status: 0 the document printed; 1 it did not (one line names the call that failed, and\n"
     "its job stays listed by \"brenna jobs list\"); 2 a wrong command line.\n";
 
 namespace {
 
 const char kUsage[] =
-    "usage: brenna print --printer NAME (--sample | --draw FILE) [-o JOB.prn] [--trace] [--fax-list FILE] [ID=VALUE...]";
+    "usage: brenna print --printer NAME (--sample | --pages N | --draw FILE) [-o JOB.prn] [--trace]\n"
+    "                    [--fax-list FILE] [ID=VALUE...]";
 // Where the library writes its call log while --trace is on.
 const char16_t kTraceLog[] = u"C:\\brenna-print-calls.log";
 
@@ -335,7 +340,7 @@ bool Play(UipPlayer &p, const std::vector<Step> &steps, bool trace, int &job, st
 
 int PrintDocument(int argc, char **argv, bool summary)
 {
-    std::string printer, draw, output, faxList;
+    std::string printer, draw, output, faxList, pages;
     bool sample = false, trace = false;
     std::vector<std::string> changes;
     for (int i = 0; i < argc; i++) {
@@ -344,7 +349,8 @@ int PrintDocument(int argc, char **argv, bool summary)
             std::printf("%s", kPrintHelp);
             return 0;
         }
-        if ((a == "--printer" || a == "--draw" || a == "-o" || a == "--fax-list") && i + 1 >= argc) {
+        if ((a == "--printer" || a == "--draw" || a == "-o" || a == "--fax-list" || a == "--pages") &&
+            i + 1 >= argc) {
             std::fprintf(stderr, "brenna: print: %s needs a value\n%s\n", a.c_str(), kUsage);
             return 2;
         }
@@ -356,6 +362,8 @@ int PrintDocument(int argc, char **argv, bool summary)
             output = argv[++i];
         else if (a == "--fax-list")
             faxList = argv[++i];
+        else if (a == "--pages")
+            pages = argv[++i];
         else if (a == "--sample")
             sample = true;
         else if (a == "--trace")
@@ -367,14 +375,20 @@ int PrintDocument(int argc, char **argv, bool summary)
             return 2;
         }
     }
-    if (printer.empty() || sample == !draw.empty()) {
-        std::fprintf(stderr, "brenna: print: give --printer and one of --sample and --draw\n%s\n", kUsage);
+    if (printer.empty() || (sample ? 1 : 0) + (draw.empty() ? 0 : 1) + (pages.empty() ? 0 : 1) != 1) {
+        std::fprintf(stderr, "brenna: print: give --printer and one of --sample, --pages and --draw\n%s\n", kUsage);
         return 2;
     }
     std::string error;
     std::vector<Step> steps;
     if (sample) {
         steps.assign(3, Step{Step::Page});
+    } else if (!pages.empty()) {
+        char *end = nullptr;
+        long count = std::strtol(pages.c_str(), &end, 10);
+        if (*end || count < 1 || count > 1000)
+            return Fail("print: '" + pages + "' is not a page count (1 to 1000)");
+        steps.assign(static_cast<size_t>(count), Step{Step::Page});
     } else {
         std::string text;
         if (!ReadInputFile(draw, text, error))

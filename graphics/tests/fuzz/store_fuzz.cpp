@@ -2,11 +2,18 @@
 // bytes of a store's work file, as a damaged or hostile file would leave
 // them. Each page is sought and walked as the replay walks it, with reads of
 // display-list bytes, give-backs, record headers and payloads; no read may
-// leave the page, and the store is closed with nothing left open.
+// leave the page. Then each page is replayed into the stand-in library
+// (rendering off) with the records the input's flags apply, inside an open
+// page of a job on the sample printer: a damaged page fails its replay, never
+// reads outside itself and leaves no block of the library's allocated. The
+// store is closed with nothing left open.
 //
-// Input: byte 0 the number of pages (mod 9), byte 1 the read size, byte 2
-// the first page number; then 12 bytes a page (start, end, first record as
+// Input: byte 0 the number of pages (mod 9) and, in its high nibble, the
+// replay flags; byte 1 the read size, byte 2 the first page number; then 12 bytes a page (start, end, first record as
 // little-endian i32); the rest is the work file.
+#include "../../draw/tests/dl_store_page.h"
+#include "draw/gst.h"
+#include "job/job_replay.h"
 #include "och.h"
 #include "plt/memory.h"
 #include "root_fixture.h"
@@ -33,11 +40,23 @@ void Check(bool condition)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static bool rooted = [] {
-        brtest::MakeFreshRoot();
-        return true;
+    // A job with its library session and a page open, and a command layer
+    // for the replays; its own store goes, the input's comes for each run.
+    static dltest::StorePage &open = [] () -> dltest::StorePage & {
+        dltest::StorePage &p = dltest::OpenStorePage();
+        p.channel->cursor.state = STORE_IDLE;
+        och_CloseStore(p.channel);
+        pdl_EndPage(p.channel, nullptr);  // each replayed page starts its own
+        p.pdev->commandLayer = gst_Create(p.pdev, 1);
+        if (!p.pdev->commandLayer)
+            __builtin_trap();
+        std::atexit([] {
+            dltest::StorePage &q = dltest::OpenStorePage();
+            gst_Destroy(q.pdev->commandLayer);
+            q.pdev->commandLayer = nullptr;
+        });
+        return p;
     }();
-    (void)rooted;
     if (size < 3)
         return 0;
     WORD pages = data[0] % 9;
@@ -50,15 +69,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     size_t fileBytes = size - 3 - indexBytes;
 
     size_t liveBefore = plt_LiveBlocks(PLT_MEM_GLOBAL);
-    OutputChannel *channel = och_Create(nullptr);
-    if (!channel)
-        return 0;
-    // The store is filled directly: the channel stays on the printer without one.
+    OutputChannel *channel = open.channel;
+    const INT sessionBlocks = channel->liveBlocks;
+    const DWORD flags = data[0] >> 4;
+    // The store is filled directly: the channel stays on the printer.
     channel->mode = CHANNEL_PRINTER;
-    if (och_OpenStore(channel, firstPage, 116, 2) != 0) {
-        och_Destroy(channel);
+    if (och_OpenStore(channel, firstPage, 116, 2) != 0)
         return 0;
-    }
     if (fileBytes > 0)
         Check(och_WriteWorkFile(&channel->store, file, static_cast<DWORD>(fileBytes)) == static_cast<INT>(fileBytes));
     for (WORD i = 0; i < pages; i++) {
@@ -105,12 +122,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             Check(static_cast<DWORD>(channel->cursor.nextRecord) <= end);
         }
     }
+    // Each page replayed as the replays play it, into the library.
+    const PageTransform cell = {0.5f, 0, 0, 0.5f, 10, 20};
+    for (WORD i = 0; i <= pages; i++) {
+        channel->cursor.state = STORE_IDLE;
+        INT played = job_ReplayStoredPage(open.pdev, static_cast<WORD>(firstPage + i), flags, 1, &cell, -1);
+        Check(played == 0 || played == -1);
+        // A page whose end was not applied is ended here, for the next one.
+        pdl_EndPage(channel, nullptr);
+        Check(channel->cursor.state == STORE_IDLE);
+        Check(channel->mode == CHANNEL_PRINTER);
+        Check(channel->liveBlocks == sessionBlocks);
+    }
     WCHAR name[MAX_PATH];
     std::memcpy(name, channel->store.name, sizeof name);
     Check(och_CloseStore(channel) == 0);
     Check(och_IsStoreOpen(channel) == 0);
     Check(GetFileAttributesW(name) == INVALID_FILE_ATTRIBUTES);
-    Check(och_Destroy(channel) == 0);
     Check(plt_LiveBlocks(PLT_MEM_GLOBAL) == liveBefore);
     return 0;
 }

@@ -92,7 +92,28 @@ printf 'page x\n' >count.txt
 fails 1 "brenna: print: count.txt: line 1: 'x' is not a page count" "$brenna" print --printer Office --draw count.txt
 fails 1 "brenna: print: no device context on printer 'Nobody'" "$brenna" print --printer Nobody --sample
 fails 1 "brenna: print: " "$brenna" print --printer Office --draw missing.txt
-fails 2 "brenna: print: give --printer and one of --sample and --draw" "$brenna" print --printer Office
-fails 2 "brenna: print: give --printer and one of --sample and --draw" "$brenna" print --printer Office --sample --draw two.txt
+fails 2 "brenna: print: give --printer and one of --sample, --pages and --draw" "$brenna" print --printer Office
+fails 2 "brenna: print: give --printer and one of --sample, --pages and --draw" "$brenna" print --printer Office --sample --draw two.txt
 fails 2 "brenna: print: unknown argument '--frob'" "$brenna" print --frob
+# A document of N pages; held pages in the order and number their settings ask for.
+succeeds "$brenna" print --printer Office --pages 8 --trace 321=2
+[ "$(grep -c '^KR_StartPage ' out.txt)" = 4 ] || die "an 8-page booklet has not four sides"
+has out.txt "ends with 0 violation(s)"
+succeeds "$brenna" print --printer Office --pages 2 --trace 321=1 296=771 1285=1
+[ "$(grep -c '^KR_StartPage ' out.txt)" = 18 ] || die "two 3 x 3 posters have not eighteen tiles"
+succeeds "$brenna" print --printer Office --pages 3 --trace 1312=1 16=2
+[ "$(grep -c '^KR_StartPage ' out.txt)" = 4 ] || die "three pages reversed on duplex sheets have not a blank back"
+succeeds "$brenna" print --printer Office --pages 5 --trace 295=2
+[ "$(grep -c '^KR_StartPage ' out.txt)" = 3 ] || die "five pages 2-up have not three sides"
+# The job copy (336=1): every side on paper and in the copy file, which "dl dump" reads back.
+succeeds "$brenna" print --printer Office --pages 3 --trace 336=1
+[ "$(grep -c '^KR_StartPage ' out.txt)" = 3 ] || die "the job copy has not three sides on paper"
+grep -q "^KR_SetPatternResolution" out.txt && die "the job copy's start sends a pattern resolution"
+has out.txt "ends with 0 violation(s)"
+succeeds "$brenna" dl dump 'C:\.vfd'
+[ "$(grep -c '  Ec PN ' out.txt)" = 3 ] || die "the job copy file has not three page setups"
+[ "$(grep -c '  FB SP' out.txt)" = 3 ] || die "the job copy file has not three show pages"
+tail -n 1 out.txt | grep -q ' JE' || die "the job copy file does not end with its job end"
+fails 1 "brenna: print: '0' is not a page count (1 to 1000)" "$brenna" print --printer Office --pages 0
+fails 2 "brenna: print: give --printer and one of --sample, --pages and --draw" "$brenna" print --printer Office --sample --pages 2
 echo "print_documents: ok"
