@@ -452,9 +452,9 @@ int PrintDocument(int argc, char **argv, bool summary)
         std::string which = job ? " (job " + std::to_string(job) + ", see brenna jobs list)" : "";
         return Fail("print: " + failed + " failed" + which);
     }
-    size_t pages = 0;
+    size_t pageCount = 0;
     for (const Step &step : steps)
-        pages += step.kind == Step::Page ? 1 : 0;
+        pageCount += step.kind == Step::Page ? 1 : 0;
     PltSpoolJob info;
     std::string bytes;
     if (!plt_ReadSpoolJob(static_cast<DWORD>(job), info, &bytes))
@@ -465,9 +465,9 @@ int PrintDocument(int argc, char **argv, bool summary)
         out.close();
         if (!out)
             return Fail("print: cannot write " + output);
-        std::printf("job %d: %zu pages, %zu bytes written to %s\n", job, pages, bytes.size(), output.c_str());
+        std::printf("job %d: %zu pages, %zu bytes written to %s\n", job, pageCount, bytes.size(), output.c_str());
     } else {
-        std::printf("job %d: %zu pages, %zu bytes\n", job, pages, bytes.size());
+        std::printf("job %d: %zu pages, %zu bytes\n", job, pageCount, bytes.size());
     }
     // A fax broadcast gives each later recipient a RAW job of its own on the printer.
     int later = 1;
