@@ -7,6 +7,7 @@
 // calls as the library logs them.
 #include "commands.h"
 #include "item_number.h"
+#include "print_draw.h"
 #include "tool_settings.h"
 
 #include "uip.h"
@@ -34,11 +35,13 @@ extern const char kPrintHelp[] =
     "default settings changed by each ID=VALUE, the user-interface module's escapes around the\n"
     "document calls, and the RAW job the driver produced written to JOB.prn (show its pages with\n"
     "\"brenna host run JOB.prn --out DIR\").\n"
-    "  --sample     the built-in document: three plain pages\n"
+    "  --sample     the built-in document: three plain pages and a page of shapes\n"
     "  --draw FILE  a script, one call a line: \"page\" (a page, \"page N\" for N pages), \"abort\"\n"
-    "               (the application abandons the document); blank lines and lines from # are skipped\n"
+    "               (the application abandons the document), and drawing calls on the page before\n"
+    "               them; blank lines and lines from # are skipped\n"
     "  -o JOB.prn   where the job's bytes go\n"
     "  --trace      print the library calls the driver made, as the library logs them\n"
+    "%s"
     "exit status: 0 the document printed; 1 it did not (one line names the call that failed, and\n"
     "its job stays listed by \"brenna jobs list\"); 2 a wrong command line.\n";
 
@@ -48,9 +51,10 @@ const char kUsage[] = "usage: brenna print --printer NAME (--sample | --draw FIL
 // Where the library writes its call log while --trace is on.
 const char16_t kTraceLog[] = u"C:\\brenna-print-calls.log";
 
-// One step of a document.
+// One step of a document: a page with the drawing calls made on it, or the abort.
 struct Step {
     enum Kind { Page, Abort } kind;
+    std::vector<DrawCall> calls;
 };
 
 // The script's steps; false with "line N: ..." for a line that cannot be read.
@@ -66,7 +70,18 @@ bool ReadScript(const std::string &text, std::vector<Step> &steps, std::string &
         if (!(words >> word) || word[0] == '#')
             continue;
         std::string extra;
-        if (word == "page") {
+        if (IsDrawCall(word)) {
+            DrawCall call{word, {}, number};
+            while (words >> extra && extra[0] != '#')
+                call.args.push_back(extra);
+            if (!CheckDrawCall(call, error))
+                return false;
+            if (steps.empty() || steps.back().kind != Step::Page) {
+                error = "line " + std::to_string(number) + ": '" + word + "' comes before a page";
+                return false;
+            }
+            steps.back().calls.push_back(call);
+        } else if (word == "page") {
             long count = 1;
             std::string n;
             if (words >> n) {
@@ -149,6 +164,10 @@ bool Play(UipPlayer &p, const std::vector<Step> &steps, int &job, std::string &f
             return false;
         }
         uip_OnStartPage(&p);
+        DrawObjects objects;
+        for (const DrawCall &call : step.calls)
+            if (!PlayDrawCall(p.dc, call, objects, failed))
+                return false;
         uip_OnPageOverlays(&p, 0);
         if (EndPage(p.dc) <= 0) {
             failed = "EndPage of page " + std::to_string(page);
@@ -173,7 +192,7 @@ int PrintDocument(int argc, char **argv, bool summary)
     for (int i = 0; i < argc; i++) {
         std::string a = argv[i];
         if (a == "--help") {
-            std::printf("%s", kPrintHelp);
+            std::printf(kPrintHelp, kDrawCallsHelp);
             return 0;
         }
         if ((a == "--printer" || a == "--draw" || a == "-o") && i + 1 >= argc) {
@@ -204,7 +223,12 @@ int PrintDocument(int argc, char **argv, bool summary)
     std::string error;
     std::vector<Step> steps;
     if (sample) {
-        steps.assign(3, Step{Step::Page});
+        steps.assign(3, Step{Step::Page, {}});
+        std::string page = std::string("page\n") + SampleShapesPage();
+        std::vector<Step> shapes;
+        if (!ReadScript(page, shapes, error))
+            return Fail("print: the sample's page of shapes: " + error);
+        steps.insert(steps.end(), shapes.begin(), shapes.end());
     } else {
         std::string text;
         if (!ReadInputFile(draw, text, error))

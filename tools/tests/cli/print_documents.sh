@@ -1,7 +1,7 @@
 #!/bin/bash
 # "print" prints a document on a printer as an application would and writes
-# the RAW job the driver produced: the sample's three pages between the job
-# header and trailer, and with --trace the library calls the driver made. A
+# the RAW job the driver produced: the sample's three plain pages and its page
+# of shapes between the job header and trailer, and with --trace the library calls the driver made. A
 # script's pages and abort; a script line that cannot be read is named by its
 # number; a document the driver refuses fails with one line naming the call.
 # Usage: print_documents.sh BUILD_DIR BRENNA MODELS_DIR SOURCE_DIR
@@ -14,14 +14,14 @@ has out.txt "KR_StartJob 2"
 has out.txt 'KR_SendJobHeader "\x1b%-12345X@PJL'
 has out.txt "@PJL SET USERNAME=alice"
 has out.txt "KR_SetPatternResolution 200"
-[ "$(grep -c '^KR_StartPage ' out.txt)" = 3 ] || die "the sample has not three page setups"
-[ "$(grep -c '^KR_ShowPage' out.txt)" = 3 ] || die "the sample has not three show pages"
-[ "$(grep -c '^KR_EndPage ' out.txt)" = 3 ] || die "the sample has not three page ends"
+[ "$(grep -c '^KR_StartPage ' out.txt)" = 4 ] || die "the sample has not four page setups"
+[ "$(grep -c '^KR_ShowPage' out.txt)" = 4 ] || die "the sample has not four show pages"
+[ "$(grep -c '^KR_EndPage ' out.txt)" = 4 ] || die "the sample has not four page ends"
 has out.txt 'KR_SendJobTrailer "\x1b%-12345X@EOJO\n"'
 has out.txt "KR_EndJob"
 has out.txt "KR_Finalize"
 has out.txt "ends with 0 violation(s)"
-has out.txt "job 1: 3 pages"
+has out.txt "job 1: 4 pages"
 [ -s sample.prn ] || die "no job bytes"
 head -c 9 sample.prn | grep -q "%-12345X" || die "the job does not begin with the universal exit"
 tail -c 15 sample.prn | grep -q "@EOJO" || die "the job does not end with its trailer"
@@ -41,6 +41,17 @@ printf 'page\npage\nabort\n' >abort.txt
 succeeds "$brenna" print --printer Office --draw abort.txt --trace
 [ "$(grep -c '^KR_ShowPage' out.txt)" = 2 ] || die "two pages before the abort"
 grep -q "KR_SendJobTrailer" out.txt && die "an aborted document has a trailer"
+
+# Drawing calls on a page: objects by number, stock objects and constants by name.
+printf 'page\nCreatePen PS_DASH 0 0x0000FF\nSelectObject $1\nSelectObject HOLLOW_BRUSH\nRectangle 10 10 200 100\nCreateHatchBrush HS_CROSS 0\nSelectObject $2\nSetBkMode TRANSPARENT\nEllipse 10 10 200 100\n' >shapes.txt
+succeeds "$brenna" print --printer Office --draw shapes.txt
+has out.txt "job "
+printf 'Rectangle 0 0 1 1\n' >early.txt
+fails 1 "brenna: print: early.txt: line 1: 'Rectangle' comes before a page" "$brenna" print --printer Office --draw early.txt
+printf 'page\nRectangle 0 0 x 1\n' >arg.txt
+fails 1 "brenna: print: arg.txt: line 2: 'x' is not a number for 'Rectangle'" "$brenna" print --printer Office --draw arg.txt
+printf 'page\nPolyBezier 0 0 1 1 2 2 3 3 4 4\n' >bezier.txt
+fails 1 "brenna: print: line 2: PolyBezier (error 87) failed (job " "$brenna" print --printer Office --draw bezier.txt
 
 # A job the driver cannot print yet (automatic colour needs a side's decision first) fails on its first page.
 fails 1 "brenna: print: EndPage of page 1 failed (job " "$brenna" print --printer Office --sample 270=0
