@@ -13,6 +13,8 @@ enum PltGdiKind {
     PLT_GDI_BITMAP,
     PLT_GDI_PALETTE,
     PLT_GDI_SURFACE,  // a device surface of EngCreateDeviceSurface
+    PLT_GDI_ENGINE_BITMAP,  // an engine bitmap of EngCreateBitmap
+    PLT_GDI_PATH,  // a path of CLIPOBJ_ppoGetPath not yet given to EngDeletePath
     PLT_GDI_PEN,      // CreatePen, ExtCreatePen
     PLT_GDI_BRUSH,    // CreateSolidBrush, CreateHatchBrush, CreatePatternBrush, CreateDIBPatternBrushPt
     PLT_GDI_REGION,   // CreateRectRgn, CreateEllipticRgn
