@@ -51,6 +51,7 @@ struct PltEraseRecord {
 // The erases recorded since the last call, oldest first; clears the record.
 std::vector<PltEraseRecord> plt_TakeSurfaceErases();
 
-// Makes the n-th next engine surface (PLT_GDI_SURFACE) or engine palette
-// (PLT_GDI_PALETTE) fail as out of memory; n = 0 cancels.
+// Makes the n-th next engine surface (PLT_GDI_SURFACE), engine palette
+// (PLT_GDI_PALETTE) or engine bitmap (PLT_GDI_ENGINE_BITMAP) fail as out of
+// memory; n = 0 cancels.
 void plt_FailGdiObject(int kind, unsigned n);
