@@ -234,12 +234,14 @@ BOOL gdc_DrawPath(HDC dc, DcDrawing *d, const DcPath &path, int kind)
     if ((!stroke && !fill) || !gdc_PathBounds(path, &fix))
         return TRUE;
 
-    // The device pixels the drawing may touch: the path's, widened by the pen.
-    double widen = 1;
+    // The device pixels the drawing may touch: the path's (a cosmetic line
+    // lights the pixels its points fall in), widened by half a geometric pen
+    // and its miters.
+    double widen = 0;
     if (stroke && Geometric(pen, state))
-        widen += pen.width * TransformScale(state.world) / 2 * std::max(1.0f, state.miterLimit);
+        widen = pen.width * TransformScale(state.world) / 2 * std::max(1.0f, state.miterLimit) + 1;
     RECTL draw{(LONG)std::floor(fix.left / 16.0 - widen), (LONG)std::floor(fix.top / 16.0 - widen),
-               (LONG)std::ceil(fix.right / 16.0 + widen) + 1, (LONG)std::ceil(fix.bottom / 16.0 + widen) + 1};
+               (LONG)std::floor(fix.right / 16.0 + widen) + 1, (LONG)std::floor(fix.bottom / 16.0 + widen) + 1};
     bool visible = true;
     PltDdiOwner<CLIPOBJ> clip = MakeClip(state, target.so, draw, &visible);
     if (!visible)

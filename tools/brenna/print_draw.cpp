@@ -137,7 +137,7 @@ struct Call {
     int pairs;  // '*' calls: the repeated arguments come in groups of this many
 };
 const Call kCalls[] = {
-    {"CreatePen", "iii", 0}, {"ExtCreatePen", "iiiiii*", 1}, {"CreateSolidBrush", "i", 0},
+    {"CreatePen", "iii", 0}, {"ExtCreatePen", "iiiii*", 1}, {"CreateSolidBrush", "i", 0},
     {"CreateHatchBrush", "ii", 0}, {"CreatePatternBrush", "iiiiiiii", 0},
     {"CreateDIBPatternBrushPt", "iiiiiiiiii", 0}, {"CreateRectRgn", "iiii", 0}, {"CreateEllipticRgn", "iiii", 0},
     {"SelectObject", "o", 0}, {"DeleteObject", "o", 0}, {"SetPolyFillMode", "i", 0}, {"SetROP2", "i", 0},
@@ -246,7 +246,7 @@ bool PlayDrawCall(HDC dc, const DrawCall &call, DrawObjects &objects, std::strin
     }
     auto I = [&](size_t i) { return (int)n[i]; };
     HGDIOBJ made = nullptr;
-    bool makes = call.name.rfind("Create", 0) == 0;
+    bool makes = call.name.find("Create") != std::string::npos;
     BOOL ok = FALSE;
     const std::string &name = call.name;
     if (name == "CreatePen") {
