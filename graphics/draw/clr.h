@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "clr_engine.h"
 #include "icc.h"
 #include "itm.h"
 #include "utl.h"
@@ -192,22 +193,24 @@ typedef struct ColourContext {
     IccTransform transform2;        // an image profile of its own
     ColorAdjust adjustStorage[3];   // text or all, graphics, images
     GrayGainOffset gainStorage[2];  // text or all, graphics
-    HMODULE engineModule;
-    FARPROC engineEntry[7];
-    BYTE engineMode;  // setting 291
+    HMODULE engineModule;                    // the colour engine's module, null while it is not bound
+    FARPROC engineEntry[CLR_LUM_ENTRY_COUNT];  // its entry points, in the CLR_LUM_ order
+    BYTE engineMode;                         // setting 291
 } ColourContext;
 
 // Builds the job's context from the settings into *slot: the setup flags, the
-// adjustments, grey gains and profiles they ask for. A profile that cannot be
-// used raises the profile warning (OK goes on without it). 0; CLR_BAD_ARGUMENT;
+// adjustments, grey gains and profiles they ask for, and the colour engine of
+// the printer's model (none without a printer). A profile that cannot be used
+// raises the profile warning (OK goes on without it). 0; CLR_BAD_ARGUMENT;
 // CLR_NO_MEMORY; -3 or -4 when the user cancelled (the context freed, *slot null).
 // Settings that cannot be read leave the setup flags 0.
 INT clr_SetupColour(ColourContext **slot, DocumentSettings *document, DeviceSettings *device, HMODULE resources,
-                    const void *modelData);
-// Prepares what the context's setup flags ask for; 0, or -3 / -4 for the profile
-// that failed, with its path (UTF-16, or empty) in failedPath of chars characters.
-INT clr_LoadProfiles(ColourContext *context, DocumentSettings *document, DeviceSettings *device, LPWSTR failedPath,
-                     DWORD chars);
+                    HANDLE printer);
+// Prepares what the context's setup flags ask for, the engine from the
+// printer's model; 0, or -3 / -4 for the profile that failed, with its path
+// (UTF-16, or empty) in failedPath of chars characters.
+INT clr_LoadProfiles(ColourContext *context, DocumentSettings *document, DeviceSettings *device, HANDLE printer,
+                     LPWSTR failedPath, DWORD chars);
 // The OK/Cancel warning about a profile (resource string 1 with the path, or the
 // built-in text), owned by the active window, right to left for languages 1037
 // and 1025; 0 for OK, code for Cancel.
@@ -231,3 +234,58 @@ INT clr_ConvertImage(ColourContext *context, const BYTE *pixels, BYTE *out, DWOR
                      BOOL blackAndWhite);
 // 4 while images are held for the colour engine, 3 otherwise, -1 without a context.
 INT clr_ImageChainMode(const ColourContext *context);
+
+// ---- colour-engine passes (clr_engine_bind.cpp, clr_engine_series.cpp, clr_engine_pass.cpp) ----
+
+typedef struct ImageQueue ImageQueue;
+
+// Binds the engine into a context that has none: the module of model string 4
+// in the driver directory, all seven entry points, and the handle that
+// LUM_LoadLUM32 gives for the data file of model string 1. Anything missing
+// (no printer, path, module, entry point, data file or handle) leaves the
+// context without an engine (module null, handle 0), which is no error.
+void clr_BindEngine(ColourContext *context, HANDLE printer);
+// Releases a bound engine: LUM_DeleteParam32 and LUM_FreeLUM32 with a handle,
+// then the module is unloaded and the entry points cleared.
+void clr_ReleaseEngine(ColourContext *context);
+
+// The series mode that image blits pass.
+#define CLR_SERIES_IMAGE_BLIT 3
+// Answers of clr_SeriesTest.
+#define CLR_SERIES_NEW 6        // a new series begins with this image
+#define CLR_SERIES_CONTINUES 7  // the image continues the series
+#define CLR_SERIES_NOT_HELD 8   // the image cannot be held (the series record is cleared)
+// An engine error in a page pass.
+#define CLR_ENGINE_ERROR (-6)
+
+// Whether an image of width x height joins the queue's series: a 16, 24 or
+// 32-bit plain source copy (ROP kind 2, value 0xCC) of positive sides is a
+// candidate; it continues when mode and depth match and the sides fit the
+// stored ones (a stored 0 takes any value; when both are stored and one
+// differs, that one becomes 0). CLR_SERIES_NEW (stored as the new series),
+// CLR_SERIES_CONTINUES, CLR_SERIES_NOT_HELD, or -1 without a queue.
+INT clr_SeriesTest(ImageQueue *queue, INT width, INT height, INT bitsPerPixel, INT ropKind, DWORD ropValue,
+                   INT seriesMode);
+// Before every image blit: reads the colour mode (270) and the engine mode
+// (291, kept in the context), rebuilds the image chain word (the hold bit and
+// the image records that exist), runs the series test while the engine is in
+// use and flushes the queue (drw_FlushImageQueue, restart flag 1) on a new
+// series or an image that cannot be held, and sets the grey bit in monochrome.
+// While the engine is not in use the hold bit is cleared, after a flush of
+// anything held. 0; -1 without context, queue or record, for a setting that
+// cannot be read, or when a flush failed (the held images are then lost and
+// the blit must fail).
+INT clr_CheckImageIdentity(ColourContext *context, ImageQueue *queue, DeviceSettings *device, Pdev *pdev,
+                           const void *sourceBits, INT width, INT height, INT bitsPerPixel, INT ropKind,
+                           DWORD ropValue, INT seriesMode);
+// The two passes of a flush over every held image, in order: the first applies
+// the monitor and image profile transforms and, with the hold bit, hands each
+// image to the engine to examine; the second converts each with the engine
+// (unless it declined the series) and applies the image adjustment. The bits
+// are converted in place. Restart flag 0 (a flush to free memory) clears the
+// hold bit first, so the engine takes no part. 0 (also for an empty queue or
+// an empty chain word); -1 without context or queue, or for a held entry whose
+// header or bits are not a 24-bit RGB image of its sides; CLR_NO_MEMORY for a
+// work buffer; CLR_ENGINE_ERROR when the engine answers an error. A pass that
+// fails after the engine began it drops the engine's series (LUM_DeleteParam32).
+INT clr_EnginePagePass(ColourContext *context, ImageQueue *queue, INT restart);

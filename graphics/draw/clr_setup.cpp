@@ -188,8 +188,8 @@ const WCHAR kWarningCaption[] = TEXT("警告");
 
 }  // namespace
 
-INT clr_LoadProfiles(ColourContext *context, DocumentSettings *document, DeviceSettings *device, LPWSTR failedPath,
-                     DWORD chars)
+INT clr_LoadProfiles(ColourContext *context, DocumentSettings *document, DeviceSettings *device, HANDLE printer,
+                     LPWSTR failedPath, DWORD chars)
 {
     if (!context)
         return CLR_BAD_ARGUMENT;
@@ -254,7 +254,9 @@ INT clr_LoadProfiles(ColourContext *context, DocumentSettings *document, DeviceS
             result = CLR_IMAGE_PROFILE_FAILED;
         }
     }
-    // The colour engine (setup flag 0x400) is bound by the colour-engine passes; until then the flag binds nothing.
+    // A missing engine is no error: images then go through the image chain alone.
+    if ((flags & CLR_SETUP_ENGINE) && c->engineHandle == 0)
+        clr_BindEngine(c, printer);
     return result;
 }
 
@@ -297,15 +299,14 @@ INT clr_FreeColourContext(ColourContext **slot)
     // Storage that was filled but never pointed at (a failed load) holds no table either way.
     icc_ResetTransform(&c->transform1);
     icc_ResetTransform(&c->transform2);
-    if (c->engineModule)
-        FreeLibrary(c->engineModule);
+    clr_ReleaseEngine(c);
     icc_Free(c);
     *slot = nullptr;
     return 0;
 }
 
 INT clr_SetupColour(ColourContext **slot, DocumentSettings *document, DeviceSettings *device, HMODULE resources,
-                    const void *modelData)
+                    HANDLE printer)
 {
     if (!slot || !document)
         return TRC_ERROR(CLR_BAD_ARGUMENT);
@@ -319,7 +320,7 @@ INT clr_SetupColour(ColourContext **slot, DocumentSettings *document, DeviceSett
     c->engineMode = static_cast<BYTE>(ReadOr0(ITEM_COLOR_ENGINE_MODE, document, device));
     WCHAR failed[CLR_PROFILE_PATH_BYTES];
     failed[0] = 0;
-    INT result = clr_LoadProfiles(c, document, device, failed, CLR_PROFILE_PATH_BYTES);
+    INT result = clr_LoadProfiles(c, document, device, printer, failed, CLR_PROFILE_PATH_BYTES);
     if (result == CLR_GRAPHICS_PROFILE_FAILED || result == CLR_IMAGE_PROFILE_FAILED)
         result = clr_ShowProfileWarning(result, failed, resources);
     if (result != 0) {

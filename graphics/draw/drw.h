@@ -5,6 +5,7 @@
 #pragma once
 
 #include "gdv.h"
+#include "pdl_library.h"
 
 // Call kinds of drw_BitBlt.
 #define DRW_BLT_COPY 0
@@ -38,15 +39,37 @@ void dfn_FreeGlyphSetCache();
 
 // ---- the image queue (drw_queue.cpp) ----
 
-// The colour engine's series record kept with the queue.
+// The colour engine's series record kept with the queue: the images that are
+// held together so that the engine examines them as one picture.
 typedef struct ImageSeries {
-    SHORT mode;          // 3 for image blits
-    SHORT bitsPerPixel;
-    INT width, firstWidth;  // 0: any
-    INT height, firstHeight;
+    SHORT mode;          // the series mode (3 for image blits); 0 in a cleared record
+    SHORT bitsPerPixel;  // source depth of the series
+    INT width;           // 0: any width continues the series
+    INT firstWidth;      // the width of the series' first image
+    INT height;          // 0: any height continues the series
+    INT firstHeight;     // the height of the series' first image
 } ImageSeries;
+static_assert(sizeof(ImageSeries) == 20, "ImageSeries layout");
+static_assert(offsetof(ImageSeries, width) == 4 && offsetof(ImageSeries, height) == 12, "ImageSeries fields");
 
-struct QueuedImage;
+// Where and under which clip a held image is drawn.
+typedef struct ImagePlacement {
+    RECTL destination;  // as the caller gave it
+    CLIPOBJ clip;       // a copy of the caller's clip object record
+    void *clipPath;     // the captured clip path (a complex clip only), owned by the placement
+    INT clipPathBytes;
+    INT clipPathCount;
+} ImagePlacement;
+
+// One held image; zero-filled global memory.
+typedef struct QueuedImage {
+    struct QueuedImage *next;
+    ImagePlacement placement;
+    ImageHeader header;
+    HGLOBAL bits;        // movable global memory of header.imageBytes, owned by the entry
+    BYTE *lockedBits;    // the locked pointer of bits, null while unlocked
+    struct QueuedImage *previous;
+} QueuedImage;
 
 // The job's queue of held images; zero-filled global memory.
 typedef struct ImageQueue {

@@ -127,7 +127,7 @@ INT job_Start(Pdev *pdev, const WCHAR *document, const WCHAR *output)
     }
     if (!pdev->colourContext &&
         clr_SetupColour(&pdev->colourContext, &pdev->settings, pdev->deviceSettings, utl_GetResourceModule(),
-                        nullptr) != 0) {
+                        pdev->printer) != 0) {
         trc_Printf(TEXT("job_Start: the colour context cannot be set up"));
         result = -1;
     }
