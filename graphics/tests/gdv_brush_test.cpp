@@ -189,9 +189,10 @@ TEST_F(RealizeBrush, BrushesThatCannotBeRealizedAreRefused)
         {"no width", BMF_8BPP, 0, 8, 8},
         {"a pattern beyond 4 GB", BMF_24BPP, 100000, 100000, 300000},
     };
-    BRUSHOBJ other{};
-    other.iSolidColor = 0xFFFFFFFF;
-    BRUSHOBJ *owned = &other;
+    // A brush of the engine's own, since GDI gives the realization's room to its brushes only.
+    PltDdiOwner<BRUSHOBJ> engineBrush = plt_MakeSolidBrush(0);
+    ASSERT_NE(engineBrush, nullptr);
+    BRUSHOBJ *owned = engineBrush.get();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         pattern.iBitmapFormat = c.format;

@@ -492,7 +492,7 @@ TEST_F(DrwPath, ShapesGoOutInTheirCheapestForm)
     // A rectangle fill that the rectangle clip cuts: the cut rectangle, with the device clip removed.
     ASSERT_TRUE(Draw(rect.get(), DRW_PATH_FILL, cut.get()));
     EXPECT_EQ(Joined(Only({"InitClip", "SetRectangleClip", "DrawRectangle"})),
-              Joined({"InitClip", "DrawRectangle 20 20 40 30 2"}));
+              Joined({"InitClip", "DrawRectangle 20 20 40 30 1"}));
     EXPECT_EQ(pdev_->clipState, DRW_CLIP_NONE);
     // A clip held from before is removed for such a fill.
     ASSERT_TRUE(drw_SetClip(pdev_, away.get(), nullptr));
@@ -506,7 +506,7 @@ TEST_F(DrwPath, ShapesGoOutInTheirCheapestForm)
     // Inside a clip that holds it: drawn with no clip.
     Mark();
     ASSERT_TRUE(Draw(rect.get(), DRW_PATH_FILL, wide.get()));
-    EXPECT_EQ(Joined(Only({"SetRectangleClip", "DrawRectangle"})), Joined({"DrawRectangle 10 10 50 30 2"}));
+    EXPECT_EQ(Joined(Only({"SetRectangleClip", "DrawRectangle"})), Joined({"DrawRectangle 10 10 50 30 1"}));
 
     // A point stroked as a rectangle widens by a sixteenth and joins round.
     PltLineSpec miter;
@@ -534,6 +534,29 @@ TEST_F(DrwPath, ShapesGoOutInTheirCheapestForm)
 
     // A fill mode GDI does not have.
     EXPECT_FALSE(Draw(rect.get(), DRW_PATH_FILL, nullptr, nullptr, nullptr, 7));
+}
+
+TEST_F(DrwPath, AStrokeKeepsTheClipItsPenReachesPast)
+{
+    PltDdiOwner<PATHOBJ> line = PathOf({Polygon({Fx(20, 50), Fx(80, 50)}, false)});
+    DRW_NEEDS_ENGINE(line);
+    Open();
+    CLIPOBJ clip = ClipOf(DC_RECT, {0, 0, 100, 100});
+    PltDdiOwner<XFORMOBJ> identity = plt_MakeXform(XFORML{1, 0, 0, 1, 0, 0});
+    struct Case {
+        const char *what;
+        PltLineSpec spec;
+        bool clipped;
+    } cases[] = {{"a thin pen inside the clip", PltLineSpec{}, false},
+                 {"a pen 60 units wide", {LA_GEOMETRIC, JOIN_ROUND, ENDCAP_ROUND, 60.0f, 1, 1.0f, {}, {}, 0, 0}, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        HandLine pen(c.spec);
+        drw_ResetClipState(pdev_);
+        Mark();
+        ASSERT_TRUE(Draw(line.get(), DRW_PATH_STROKE, &clip, &pen.line, identity.get()));
+        EXPECT_EQ(Only({"SetRectangleClip"}).size(), c.clipped ? 1u : 0u) << Joined(Names());
+    }
 }
 
 TEST_F(DrwPath, AGeometricPenStrokesInItsWorldTransform)
