@@ -396,15 +396,15 @@ const char *SampleShapesPage()
            "# Béziers\n"
            "SelectObject $3\n"
            "PolyBezier 100 700 300 500 500 900 700 700 900 500 1000 800 1100 700\n"
-           "# ellipses, grey and hatched fills\n"
+           "# ellipses and grey fills (hatched fills wait for the library to take the driver's hatch call)\n"
            "SelectObject $1\n"
            "SelectObject GRAY_BRUSH\n"
            "Ellipse 100 900 500 1200\n"
-           "CreateHatchBrush HS_DIAGCROSS 0\n"  // $7
+           "CreateSolidBrush 0x404040\n"  // $7
            "SelectObject $7\n"
            "Rectangle 600 900 1000 1200\n"
            "SetBkMode TRANSPARENT\n"
-           "CreateHatchBrush HS_HORIZONTAL 0x808080\n"  // $8
+           "CreateSolidBrush 0x808080\n"  // $8
            "SelectObject $8\n"
            "RoundRect 100 1300 500 1600 80 80\n"
            "SelectObject LTGRAY_BRUSH\n"

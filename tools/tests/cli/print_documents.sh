@@ -43,7 +43,7 @@ succeeds "$brenna" print --printer Office --draw abort.txt --trace
 grep -q "KR_SendJobTrailer" out.txt && die "an aborted document has a trailer"
 
 # Drawing calls on a page: objects by number, stock objects and constants by name.
-printf 'page\nCreatePen PS_DASH 0 0x0000FF\nSelectObject $1\nSelectObject HOLLOW_BRUSH\nRectangle 10 10 200 100\nCreateHatchBrush HS_CROSS 0\nSelectObject $2\nSetBkMode TRANSPARENT\nEllipse 10 10 200 100\n' >shapes.txt
+printf 'page\nCreatePen PS_DASH 0 0x0000FF\nSelectObject $1\nSelectObject HOLLOW_BRUSH\nRectangle 10 10 200 100\nCreateSolidBrush 0x808080\nSelectObject $2\nSetBkMode TRANSPARENT\nEllipse 10 10 200 100\n' >shapes.txt
 succeeds "$brenna" print --printer Office --draw shapes.txt
 has out.txt "job "
 printf 'Rectangle 0 0 1 1\n' >early.txt
