@@ -318,6 +318,24 @@ TEST_F(GdiDc, GeometryOfEachShapeCall)
          [](HDC dc) { return Ellipse(dc, 0, 0, 21, 11); },
          "[27: 320,80 320,36 248,0 160,0 72,0 0,36 0,80 0,124 72,160 160,160 248,160 320,124 320,80]",
          PO_ELLIPSE | PO_BEZIERS},
+        {"an arc is an open figure from its start ray to its end ray",
+         [](HDC dc) {
+             HGDIOBJ old = SelectObject(dc, GetStockObject(BLACK_PEN));
+             BOOL ok = Arc(dc, 0, 0, 21, 21, 30, 10, 10, -30);
+             SelectObject(dc, old);
+             return ok;
+         },
+         "[19: 320,160 320,72 248,0 160,0]", PO_BEZIERS},
+        {"a wide inside-frame pen shrinks the frame by half its width",
+         [](HDC dc) {
+             HPEN pen = CreatePen(PS_INSIDEFRAME, 10, 0);
+             HGDIOBJ old = SelectObject(dc, pen);
+             BOOL ok = Rectangle(dc, 0, 0, 101, 101);
+             SelectObject(dc, old);
+             DeleteObject(pen);
+             return ok;
+         },
+         "[11: 1520,80 80,80 80,1520 1520,1520]", 0},
         {"a pie goes from the centre to its arc and back",
          [](HDC dc) { return Pie(dc, 0, 0, 21, 21, 30, 10, 10, -30); },
          "[1: 160,160 320,160][26: 320,72 248,0 160,0]", PO_BEZIERS},
@@ -633,6 +651,82 @@ TEST_F(GdiDc, PathsLinesAndBadInput)
     EXPECT_EQ(Describe(call.records), "[11: 0,0 160,0 160,160][11: 480,320 320,320 320,480 480,480]")
         << "a fill closes the open figure";
     EXPECT_FALSE(StrokePath(dc_)) << "the path is gone";
+}
+
+TEST_F(GdiDc, CallsRefuseWhatWindowsRefuses)
+{
+    LOGBRUSH solid{BS_SOLID, 0, 0}, pattern{BS_PATTERN, 0, 0};
+    DWORD lengths[17] = {1, 1};
+    BYTE bits4[64] = {};
+    struct {
+        BITMAPINFOHEADER h;
+        RGBQUAD table[2];
+        BYTE rows[32];
+    } palDib{{sizeof(BITMAPINFOHEADER), 8, 8, 1, 1, BI_RGB, 0, 0, 0, 2, 0}, {}, {}};
+    struct Case {
+        const char *name;
+        bool (*call)(HDC, void *);
+        void *data;
+    } cases[] = {
+        {"a pen style past PS_INSIDEFRAME", [](HDC, void *) { return CreatePen(PS_USERSTYLE, 1, 0) != nullptr; }, nullptr},
+        {"a cosmetic pen wider than one",
+         [](HDC, void *b) { return ExtCreatePen(PS_COSMETIC | PS_SOLID, 2, (LOGBRUSH *)b, 0, nullptr) != nullptr; },
+         &solid},
+        {"a cosmetic pen of a pattern",
+         [](HDC, void *b) { return ExtCreatePen(PS_COSMETIC | PS_SOLID, 1, (LOGBRUSH *)b, 0, nullptr) != nullptr; },
+         &pattern},
+        {"a geometric alternate pen",
+         [](HDC, void *b) { return ExtCreatePen(PS_GEOMETRIC | PS_ALTERNATE, 4, (LOGBRUSH *)b, 0, nullptr) != nullptr; },
+         &solid},
+        {"seventeen user lengths",
+         [](HDC, void *l) {
+             LOGBRUSH b{BS_SOLID, 0, 0};
+             return ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE, 4, &b, 17, (DWORD *)l) != nullptr;
+         },
+         lengths},
+        {"lengths without PS_USERSTYLE",
+         [](HDC, void *l) {
+             LOGBRUSH b{BS_SOLID, 0, 0};
+             return ExtCreatePen(PS_GEOMETRIC | PS_SOLID, 4, &b, 2, (DWORD *)l) != nullptr;
+         },
+         lengths},
+        {"a hatch past HS_DIAGCROSS", [](HDC, void *) { return CreateHatchBrush(6, 0) != nullptr; }, nullptr},
+        {"a four-bit bitmap has no colours for a pattern",
+         [](HDC, void *bits) {
+             HBITMAP b = CreateBitmap(8, 8, 1, 4, bits);
+             bool made = CreatePatternBrush(b) != nullptr;
+             DeleteObject(b);
+             return made;
+         },
+         bits4},
+        {"palette indexes in a DIB pattern",
+         [](HDC, void *dib) { return CreateDIBPatternBrushPt(dib, DIB_PAL_COLORS) != nullptr; }, &palDib},
+        {"a mapping mode other than MM_TEXT", [](HDC dc, void *) { return SetMapMode(dc, 2) != 0; }, nullptr},
+        {"a world transform that cannot be inverted",
+         [](HDC dc, void *) {
+             SetGraphicsMode(dc, GM_ADVANCED);
+             XFORM flat{1, 2, 2, 4, 0, 0};
+             bool set = SetWorldTransform(dc, &flat);
+             SetGraphicsMode(dc, GM_COMPATIBLE);
+             return set;
+         },
+         nullptr},
+        {"a miter limit below one", [](HDC dc, void *) { return SetMiterLimit(dc, 0.5f, nullptr) != FALSE; }, nullptr},
+        {"a restore of state 0", [](HDC dc, void *) { return RestoreDC(dc, 0) != FALSE; }, nullptr},
+        {"a polyline of one point",
+         [](HDC dc, void *) {
+             POINT p{0, 0};
+             return Polyline(dc, &p, 1) != FALSE;
+         },
+         nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetLastError(0xdeadbeef);
+        EXPECT_FALSE(c.call(dc_, c.data));
+        EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
+    }
+    EXPECT_TRUE(g_calls.empty());
 }
 
 TEST_F(GdiDc, ObjectsAreCountedAndSavedStatesHoldThem)
