@@ -98,12 +98,29 @@ XFORM gdc_WorldToDevice(const DcState &state)
     return x;
 }
 
+namespace {
+thread_local bool t_outOfRange = false;
+} // namespace
+
 DcFix gdc_ToDevice(const DcState &state, double x, double y)
 {
     const XFORM &w = state.world;
-    double dx = x * w.eM11 + y * w.eM21 + w.eDx + state.viewportOrg.x;
-    double dy = x * w.eM12 + y * w.eM22 + w.eDy + state.viewportOrg.y;
-    return DcFix{(LONG)std::lround(dx * 16), (LONG)std::lround(dy * 16)};
+    double dx = (x * w.eM11 + y * w.eM21 + w.eDx + state.viewportOrg.x) * 16;
+    double dy = (x * w.eM12 + y * w.eM22 + w.eDy + state.viewportOrg.y) * 16;
+    // 28.4 carries device coordinates of 2^27 at most either way.
+    const double limit = 2147483647.0;
+    if (!(std::fabs(dx) <= limit) || !(std::fabs(dy) <= limit)) {
+        t_outOfRange = true;
+        return DcFix{0, 0};
+    }
+    return DcFix{(LONG)std::lround(dx), (LONG)std::lround(dy)};
+}
+
+bool gdc_TakeOutOfRange()
+{
+    bool was = t_outOfRange;
+    t_outOfRange = false;
+    return was;
 }
 
 // ---- pens ----

@@ -118,6 +118,8 @@ void gdc_ForgetDc(HDC dc);
 // The world-to-device transform of the state (world, then the viewport origin).
 XFORM gdc_WorldToDevice(const DcState &state);
 DcFix gdc_ToDevice(const DcState &state, double x, double y);
+// Whether a point since the last call fell outside what 28.4 carries; clears the mark.
+bool gdc_TakeOutOfRange();
 
 // What the host holds for drawing on a device context: the surface object it
 // hands the driver, the hooks of the surface and the driver's entry points.

@@ -131,6 +131,10 @@ bool Counterclockwise(const DcState &state)
 // Draws the built figures, or adds them to the path being recorded.
 BOOL Emit(HDC dc, DcDrawing *d, Builder &b, int kind)
 {
+    if (gdc_TakeOutOfRange()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
     if (d->now.pathState == 1) {
         for (DcFigure &f : b.path.figures)
             d->now.path.figures.push_back(std::move(f));
@@ -188,15 +192,27 @@ BOOL WINAPI LineTo(HDC dc, int x, int y)
     DcDrawing *d = gdc_State(dc);
     if (!d)
         return FALSE;
+    gdc_TakeOutOfRange();
     if (d->now.pathState == 1) {
+        DcFix to = gdc_ToDevice(d->now, x, y);
+        DcFix from = gdc_ToDevice(d->now, d->now.current.x, d->now.current.y);
+        if (gdc_TakeOutOfRange()) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        (void)from;
         OpenFigure(d);
-        d->now.path.figures.back().segments.push_back(DcSegment{false, {gdc_ToDevice(d->now, x, y), {}, {}}});
+        d->now.path.figures.back().segments.push_back(DcSegment{false, {to, {}, {}}});
         d->now.current = POINT{x, y};
         return TRUE;
     }
     Builder b{d->now, {}};
     b.Move(d->now.current.x, d->now.current.y);
     b.Line(x, y);
+    if (gdc_TakeOutOfRange()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
     BOOL ok = gdc_DrawPath(dc, d, b.path, 1);
     if (ok)
         d->now.current = POINT{x, y};
@@ -470,6 +486,10 @@ int WINAPI IntersectClipRect(HDC dc, int left, int top, int right, int bottom)
     b.Line(r, bo);
     b.Line(l, bo);
     b.Close();
+    if (gdc_TakeOutOfRange()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return ERROR;
+    }
     const XFORM &w = d->now.world;
     DcRegion region;
     if (w.eM12 == 0 && w.eM21 == 0) {

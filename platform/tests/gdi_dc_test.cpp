@@ -713,6 +713,10 @@ TEST_F(GdiDc, CallsRefuseWhatWindowsRefuses)
          nullptr},
         {"a miter limit below one", [](HDC dc, void *) { return SetMiterLimit(dc, 0.5f, nullptr) != FALSE; }, nullptr},
         {"a restore of state 0", [](HDC dc, void *) { return RestoreDC(dc, 0) != FALSE; }, nullptr},
+        {"a point past what 28.4 carries",
+         [](HDC dc, void *) { return Rectangle(dc, 0, 0, 200000000, 10) != FALSE; }, nullptr},
+        {"a line to a point past what 28.4 carries", [](HDC dc, void *) { return LineTo(dc, -200000000, 0) != FALSE; },
+         nullptr},
         {"a polyline of one point",
          [](HDC dc, void *) {
              POINT p{0, 0};
