@@ -62,8 +62,7 @@ TEST_F(RealizeBrush, RealizationsHoldTheHeadThePaddedRowsAndTheTable)
         spec.rowStep = 32;
         std::vector<ULONG> colours(c.colours, 0x00123456);
         PltDdiOwner<BRUSHOBJ> brush = plt_MakePatternBrush(spec, colours, target_);
-        if (!brush)
-            GTEST_SKIP() << "the platform's engine objects are not built yet";
+        ASSERT_NE(brush, nullptr);
         auto *r = static_cast<const RealizedBrush *>(BRUSHOBJ_pvGetRbrush(brush.get()));
         ASSERT_NE(r, nullptr);
         PltBrushInfo info{};
@@ -104,8 +103,7 @@ TEST_F(RealizeBrush, SixteenAndThirtyTwoBitPixelsAreTranslatedLowByteFirst)
     spec.height = 1;
     spec.rows = red555;
     PltDdiOwner<BRUSHOBJ> brush = plt_MakePatternBrush(spec, {}, target_);
-    if (!brush)
-        GTEST_SKIP() << "the platform's engine objects are not built yet";
+    ASSERT_NE(brush, nullptr);
     auto *r = static_cast<const RealizedBrush *>(BRUSHOBJ_pvGetRbrush(brush.get()));
     ASSERT_NE(r, nullptr);
     PltBrushInfo info{};
@@ -121,8 +119,7 @@ TEST_F(RealizeBrush, SixteenAndThirtyTwoBitPixelsAreTranslatedLowByteFirst)
 TEST_F(RealizeBrush, AHatchIsItsHeadAndTwoColours)
 {
     PltDdiOwner<BRUSHOBJ> brush = plt_MakeHatchBrush(2, 0x000000FF, 0x00FFFFFF, target_);
-    if (!brush)
-        GTEST_SKIP() << "the platform's engine objects are not built yet";
+    ASSERT_NE(brush, nullptr);
     auto *r = static_cast<const RealizedBrush *>(BRUSHOBJ_pvGetRbrush(brush.get()));
     ASSERT_NE(r, nullptr);
     PltBrushInfo info{};

@@ -299,7 +299,7 @@ TEST_F(DrwBrush, HatchBrushesAreRealizedAndSentAsHatches)
     Open(true);
     PltBrushTarget target = plt_BrushTarget(&so_, reinterpret_cast<PFN>(reinterpret_cast<void *>(DrvRealizeBrush)));
     PltDdiOwner<BRUSHOBJ> hatch = plt_MakeHatchBrush(2, 0x0000FF, 0x00FF00, target);
-    DRW_NEEDS_ENGINE(hatch);
+    DRW_ASSERT_BUILT(hatch);
     ASSERT_NE(BRUSHOBJ_pvGetRbrush(hatch.get()), nullptr) << "realized through DrvRealizeBrush";
     PltBrushInfo info{};
     ASSERT_TRUE(plt_GetBrushInfo(hatch.get(), &info));
