@@ -264,3 +264,211 @@ static_assert(sizeof(CHARSETINFO) == 32);
 // character set, with TCI_SRCCODEPAGE the code page. FALSE for one that has
 // none (DEFAULT_CHARSET among them), another flag or a null record.
 BOOL WINAPI TranslateCharsetInfo(DWORD *source, LPCHARSETINFO info, DWORD flags);
+
+// ---- drawing on a device context (gdi_dc*.cpp) ----
+// Pens, brushes and regions are counted objects (see plt/gdi.h); stock objects
+// are shared and never freed. Coordinates are logical: the world transform
+// (GM_ADVANCED only) and the viewport origin of MM_TEXT lead to device units.
+
+#ifndef ERROR_CAN_NOT_COMPLETE
+#define ERROR_CAN_NOT_COMPLETE 1003  // a path call out of its bracket
+#endif
+#define CLR_INVALID 0xFFFFFFFF
+#define HGDI_ERROR ((HANDLE)(LONG_PTR)-1)
+
+// Pen styles, end caps, joins and types of CreatePen and ExtCreatePen.
+#define PS_SOLID 0
+#define PS_DASH 1
+#define PS_DOT 2
+#define PS_DASHDOT 3
+#define PS_DASHDOTDOT 4
+#define PS_NULL 5
+#define PS_INSIDEFRAME 6
+#define PS_USERSTYLE 7
+#define PS_ALTERNATE 8
+#define PS_STYLE_MASK 0x0000000F
+#define PS_ENDCAP_ROUND 0x00000000
+#define PS_ENDCAP_SQUARE 0x00000100
+#define PS_ENDCAP_FLAT 0x00000200
+#define PS_ENDCAP_MASK 0x00000F00
+#define PS_JOIN_ROUND 0x00000000
+#define PS_JOIN_BEVEL 0x00001000
+#define PS_JOIN_MITER 0x00002000
+#define PS_JOIN_MASK 0x0000F000
+#define PS_COSMETIC 0x00000000
+#define PS_GEOMETRIC 0x00010000
+#define PS_TYPE_MASK 0x000F0000
+
+// Brush styles and hatches.
+#define BS_SOLID 0
+#define BS_NULL 1
+#define BS_HOLLOW BS_NULL
+#define BS_HATCHED 2
+#define BS_PATTERN 3
+#define BS_DIBPATTERN 5
+#define BS_DIBPATTERNPT 6
+#define HS_HORIZONTAL 0
+#define HS_VERTICAL 1
+#define HS_FDIAGONAL 2
+#define HS_BDIAGONAL 3
+#define HS_CROSS 4
+#define HS_DIAGCROSS 5
+#define DIB_RGB_COLORS 0
+#define DIB_PAL_COLORS 1
+
+// Stock objects.
+#define WHITE_BRUSH 0
+#define LTGRAY_BRUSH 1
+#define GRAY_BRUSH 2
+#define DKGRAY_BRUSH 3
+#define BLACK_BRUSH 4
+#define NULL_BRUSH 5
+#define HOLLOW_BRUSH NULL_BRUSH
+#define WHITE_PEN 6
+#define BLACK_PEN 7
+#define NULL_PEN 8
+
+// Binary raster operations (mix modes) of SetROP2.
+#define R2_BLACK 1
+#define R2_NOTMERGEPEN 2
+#define R2_MASKNOTPEN 3
+#define R2_NOTCOPYPEN 4
+#define R2_MASKPENNOT 5
+#define R2_NOT 6
+#define R2_XORPEN 7
+#define R2_NOTMASKPEN 8
+#define R2_MASKPEN 9
+#define R2_NOTXORPEN 10
+#define R2_NOP 11
+#define R2_MERGENOTPEN 12
+#define R2_COPYPEN 13
+#define R2_MERGEPENNOT 14
+#define R2_MERGEPEN 15
+#define R2_WHITE 16
+
+// Fill modes, background modes, arc directions, mapping and graphics modes.
+#define ALTERNATE 1
+#define WINDING 2
+#define TRANSPARENT 1
+#define OPAQUE 2
+#define AD_COUNTERCLOCKWISE 1
+#define AD_CLOCKWISE 2
+#define MM_TEXT 1
+#define GM_COMPATIBLE 1
+#define GM_ADVANCED 2
+
+// Region combinations and the region kinds clip calls answer.
+#define RGN_AND 1
+#define RGN_OR 2
+#define RGN_XOR 3
+#define RGN_DIFF 4
+#define RGN_COPY 5
+#define ERROR 0
+#define NULLREGION 1
+#define SIMPLEREGION 2
+#define COMPLEXREGION 3
+
+// A world transform: x' = x eM11 + y eM21 + eDx, y' = x eM12 + y eM22 + eDy.
+typedef struct tagXFORM {
+    FLOAT eM11;
+    FLOAT eM12;
+    FLOAT eM21;
+    FLOAT eM22;
+    FLOAT eDx;
+    FLOAT eDy;
+} XFORM, *PXFORM, *LPXFORM;
+static_assert(sizeof(XFORM) == 24);
+
+// A logical brush (ExtCreatePen's brush): style, colour and hatch (or packed DIB).
+typedef struct tagLOGBRUSH {
+    UINT lbStyle;
+    COLORREF lbColor;
+    ULONG_PTR lbHatch;
+} LOGBRUSH, *PLOGBRUSH, *LPLOGBRUSH;
+static_assert(sizeof(LOGBRUSH) == 16);
+static_assert(offsetof(LOGBRUSH, lbHatch) == 8);
+
+// A cosmetic pen of style PS_SOLID to PS_INSIDEFRAME for a width of 0 or one
+// that comes to at most one device pixel, else a geometric pen with round caps
+// and joins (a dashed style then draws solid). NULL with
+// ERROR_INVALID_PARAMETER for another style.
+HPEN WINAPI CreatePen(int style, int width, COLORREF color);
+// A cosmetic pen (width 1, a solid brush) or a geometric pen of the width,
+// end cap, join and brush (solid or hatched); PS_USERSTYLE takes count
+// lengths (dash, gap, ...): in style steps for cosmetic pens, logical units for
+// geometric ones. NULL with ERROR_INVALID_PARAMETER for what Windows refuses.
+HPEN WINAPI ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH *brush, DWORD count, const DWORD *lengths);
+HBRUSH WINAPI CreateSolidBrush(COLORREF color);
+// A hatch brush HS_HORIZONTAL to HS_DIAGCROSS drawn in the colour over the
+// device context's background (its colour, or nothing in TRANSPARENT mode).
+HBRUSH WINAPI CreateHatchBrush(int hatch, COLORREF color);
+// A brush of a copy of a bitmap's pixels (1, 24 or 32 bits a pixel); a
+// one-bit bitmap draws its 0 bits in the text colour and its 1 bits in the
+// background colour.
+HBRUSH WINAPI CreatePatternBrush(HBITMAP bitmap);
+// A brush of a copy of a packed DIB (header, colour table, rows) of 1, 4, 8,
+// 16, 24 or 32 bits a pixel, DIB_RGB_COLORS only.
+HBRUSH WINAPI CreateDIBPatternBrushPt(const VOID *packedDib, UINT usage);
+// A bitmap of width x height pixels of bitCount bits (1 plane), rows of the
+// bits padded to 16 bits, top row first; NULL with ERROR_INVALID_PARAMETER.
+HBITMAP WINAPI CreateBitmap(int width, int height, UINT planes, UINT bitCount, const VOID *bits);
+// A region of the rectangle, or of the ellipse it bounds (device units,
+// right and bottom edges excluded).
+HRGN WINAPI CreateRectRgn(int left, int top, int right, int bottom);
+HRGN WINAPI CreateEllipticRgn(int left, int top, int right, int bottom);
+// A stock pen or brush; NULL for another index.
+HGDIOBJ WINAPI GetStockObject(int index);
+// Selects a pen or brush, answering the one it replaces (NULL on failure); a
+// region is selected as the clip (SelectClipRgn) and answers its kind.
+HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object);
+
+// State of the device context; each answers the previous value, 0 on failure.
+int WINAPI SetPolyFillMode(HDC dc, int mode);
+int WINAPI SetROP2(HDC dc, int rop2);
+int WINAPI SetBkMode(HDC dc, int mode);
+COLORREF WINAPI SetBkColor(HDC dc, COLORREF color);
+COLORREF WINAPI SetTextColor(HDC dc, COLORREF color);
+int WINAPI SetArcDirection(HDC dc, int direction);
+BOOL WINAPI SetMiterLimit(HDC dc, FLOAT limit, FLOAT *old);
+// MM_TEXT only: another mode fails with ERROR_INVALID_PARAMETER.
+int WINAPI SetMapMode(HDC dc, int mode);
+BOOL WINAPI SetViewportOrgEx(HDC dc, int x, int y, LPPOINT old);
+// Back to GM_COMPATIBLE only with the identity world transform.
+int WINAPI SetGraphicsMode(HDC dc, int mode);
+// GM_ADVANCED only.
+BOOL WINAPI SetWorldTransform(HDC dc, const XFORM *xform);
+BOOL WINAPI GetWorldTransform(HDC dc, LPXFORM xform);
+
+// Lines, curves and shapes with the selected pen (and brush for closed shapes).
+BOOL WINAPI MoveToEx(HDC dc, int x, int y, LPPOINT old);
+BOOL WINAPI LineTo(HDC dc, int x, int y);
+BOOL WINAPI Polyline(HDC dc, const POINT *points, int count);
+// One start point and three points a curve; another count fails with ERROR_INVALID_PARAMETER.
+BOOL WINAPI PolyBezier(HDC dc, const POINT *points, DWORD count);
+BOOL WINAPI Polygon(HDC dc, const POINT *points, int count);
+BOOL WINAPI Rectangle(HDC dc, int left, int top, int right, int bottom);
+BOOL WINAPI RoundRect(HDC dc, int left, int top, int right, int bottom, int width, int height);
+BOOL WINAPI Ellipse(HDC dc, int left, int top, int right, int bottom);
+BOOL WINAPI Arc(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
+BOOL WINAPI Chord(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
+BOOL WINAPI Pie(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
+
+// The path bracket and the drawing of its path.
+BOOL WINAPI BeginPath(HDC dc);
+BOOL WINAPI EndPath(HDC dc);
+BOOL WINAPI AbortPath(HDC dc);
+BOOL WINAPI StrokePath(HDC dc);
+BOOL WINAPI FillPath(HDC dc);
+BOOL WINAPI StrokeAndFillPath(HDC dc);
+
+// Clipping: each answers the kind of the new clip region or ERROR; a
+// combination the device context cannot keep fails with ERROR_NOT_SUPPORTED
+// and leaves the clip as it was.
+int WINAPI IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
+int WINAPI SelectClipRgn(HDC dc, HRGN region);
+BOOL WINAPI SelectClipPath(HDC dc, int mode);
+
+// Saved states: SaveDC answers the new state's number (0 on failure);
+// RestoreDC takes a number or, negative, how many states back.
+int WINAPI SaveDC(HDC dc);
+BOOL WINAPI RestoreDC(HDC dc, int saved);

@@ -10,6 +10,7 @@
 #include <winddi.h>
 #include <winspool.h>
 
+#include "gdi_dc.h"
 #include "plt/gdi.h"
 #include "plt/gdihost.h"
 #include "plt/text.h"
@@ -29,7 +30,8 @@ const ULONG kPatternCount = 6;  // HS_DDI_MAX: the standard hatch patterns GDI a
 // A loaded graphics driver and its function table.
 struct HostDriver {
     std::u16string path;
-    HMODULE module = nullptr;
+    HMODULE module = nullptr;  // null for a driver served in-process (plt_GdiHostServeDriver)
+    PFN_DrvDisableDriver disable = nullptr;
     std::map<ULONG, PFN> functions;
     int dcs = 0;
 };
@@ -57,6 +59,7 @@ std::map<ULONG_PTR, std::unique_ptr<HostDc>> g_dcs;
 ULONG_PTR g_nextDc = 0x70000;
 ULONG_PTR g_nextDev = 0x7d0000;
 std::vector<std::string> g_log;
+std::map<std::u16string, PFN_DrvEnableDriver> g_served;  // by upper-case path
 
 void Log(const std::string &line)
 {
@@ -125,23 +128,36 @@ HostDriver *TakeDriver(const std::u16string &path)
         found->second->dcs++;
         return found->second.get();
     }
-    HMODULE module = LoadLibraryW(path.c_str());
-    Log("LoadLibraryW " + plt_ToUtf8(path) + " -> " + Ok(module != nullptr));
-    if (!module)
-        return nullptr;
-    auto enable = reinterpret_cast<PFN_DrvEnableDriver>(reinterpret_cast<void *>(GetProcAddress(module, "DrvEnableDriver")));
+    HMODULE module = nullptr;
+    PFN_DrvEnableDriver enable = nullptr;
+    PFN_DrvDisableDriver disableDriver = nullptr;
+    auto served = g_served.find(key);
+    if (served != g_served.end()) {
+        enable = served->second;
+        Log("DrvEnableDriver served " + plt_ToUtf8(path));
+    } else {
+        module = LoadLibraryW(path.c_str());
+        Log("LoadLibraryW " + plt_ToUtf8(path) + " -> " + Ok(module != nullptr));
+        if (!module)
+            return nullptr;
+        enable = reinterpret_cast<PFN_DrvEnableDriver>(reinterpret_cast<void *>(GetProcAddress(module, "DrvEnableDriver")));
+        disableDriver = reinterpret_cast<PFN_DrvDisableDriver>(
+            reinterpret_cast<void *>(GetProcAddress(module, "DrvDisableDriver")));
+    }
     DRVENABLEDATA data{};
     BOOL ok = enable && enable(kEngineVersion, sizeof data, &data);
     Log("DrvEnableDriver -> " + Answer(ok));
     if (!ok) {
         DWORD error = GetLastError();
-        FreeLibrary(module);
+        if (module)
+            FreeLibrary(module);
         SetLastError(enable ? error : ERROR_PROC_NOT_FOUND);
         return nullptr;
     }
     auto driver = std::make_unique<HostDriver>();
     driver->path = path;
     driver->module = module;
+    driver->disable = disableDriver;
     for (ULONG i = 0; i < data.c && data.pdrvfn; i++)
         driver->functions[data.pdrvfn[i].iFunc] = data.pdrvfn[i].pfn;
     driver->dcs = 1;
@@ -156,13 +172,18 @@ void DropDriver(HostDriver *driver)
     std::lock_guard<std::recursive_mutex> hold(g_driverLock);
     if (--driver->dcs > 0)
         return;
-    auto disable = reinterpret_cast<PFN_DrvDisableDriver>(
-        reinterpret_cast<void *>(GetProcAddress(driver->module, "DrvDisableDriver")));
+    auto disable = driver->disable;
+    if (!driver->module) {
+        auto listed = driver->functions.find(INDEX_DrvDisableDriver);
+        if (listed != driver->functions.end())
+            disable = reinterpret_cast<PFN_DrvDisableDriver>(reinterpret_cast<void *>(listed->second));
+    }
     if (disable) {
         disable();
         Log("DrvDisableDriver");
     }
-    FreeLibrary(driver->module);
+    if (driver->module)
+        FreeLibrary(driver->module);
     g_drivers.erase(Upper(driver->path));
 }
 
@@ -388,6 +409,7 @@ BOOL WINAPI DeleteDC(HDC handle)
         return FALSE;
     }
     Log("DeleteDC");
+    gdc_ForgetDc(handle);
     if (dc->inDocument)
         FinishDocument(dc, ED_ABORTDOC);
     if (dc->surface)
@@ -525,6 +547,47 @@ int WINAPI GetDeviceCaps(HDC handle, int index)
     case PHYSICALOFFSETY: return static_cast<int>(g.ptlPhysOffset.y);
     default: return 0;
     }
+}
+
+void gdh_Log(const std::string &line)
+{
+    Log(line);
+}
+
+bool gdh_DrawTarget(HDC handle, DcTarget *target)
+{
+    HostDc *dc = FindDc(handle);
+    if (!dc || !dc->surface || !target) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    PltSurfaceInfo info{};
+    plt_GetSurfaceInfo(dc->surface, &info);
+    target->so = &dc->so;
+    target->hooks = info.hooks;
+    target->strokePath = Fn<PFN>(dc->driver, INDEX_DrvStrokePath);
+    target->fillPath = Fn<PFN>(dc->driver, INDEX_DrvFillPath);
+    target->strokeAndFillPath = Fn<PFN>(dc->driver, INDEX_DrvStrokeAndFillPath);
+    target->realizeBrush = Fn<PFN>(dc->driver, INDEX_DrvRealizeBrush);
+    target->gdiInfo = dc->gdiInfo;
+    target->devInfo = dc->devInfo;
+    return true;
+}
+
+bool plt_IsHostDc(HDC handle)
+{
+    return FindDc(handle) != nullptr;
+}
+
+void plt_GdiHostServeDriver(LPCWSTR path, PFN_DrvEnableDriver enable)
+{
+    std::lock_guard<std::recursive_mutex> hold(g_driverLock);
+    if (!path)
+        return;
+    if (enable)
+        g_served[Upper(path)] = enable;
+    else
+        g_served.erase(Upper(path));
 }
 
 std::vector<std::string> plt_GdiHostLog()

@@ -7,7 +7,9 @@
 
 #include "plt/gdi.h"
 #include "gdi_ddi_internal.h"
+#include "gdi_internal.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +34,13 @@ struct GdiObject {
     bool associated = false;
     // A palette of the engine: its mode and masks.
     DWORD palMode = 0;
+    // A bitmap's row layout: bytes a row is padded to, and whether the top row comes first.
+    int rowAlign = 4;
+    bool topDown = false;
+    // A pen, brush or region: its record as the drawing code keeps it, and how
+    // many device-context states hold it selected (it cannot be deleted then).
+    std::vector<BYTE> data;
+    int holds = 0;
     // An engine bitmap's surface object (its bits in xorBits unless the
     // caller's), or a device surface's once locked.
     SURFOBJ so{};
@@ -281,6 +290,8 @@ HBITMAP WINAPI LoadBitmapW(HINSTANCE instance, LPCWSTR name)
     }
     GdiObject bitmap{PLT_GDI_BITMAP, false, header.biWidth, rows, 1, header.biBitCount, {}, {}, {}};
     bitmap.xorBits.assign(pixels, pixels + gob_RowBytes(header.biWidth, header.biBitCount, 4) * rows);
+    bitmap.rowAlign = 4;
+    bitmap.topDown = storedHeight < 0;
     return (HBITMAP)gob_Add(std::move(bitmap));
 }
 
@@ -296,7 +307,27 @@ HPALETTE WINAPI CreatePalette(const LOGPALETTE *palette)
     return (HPALETTE)gob_Add(std::move(object));
 }
 
-// Frees a bitmap or a palette.
+// Makes a bitmap of a copy of rows padded to 16 bits, top row first.
+HBITMAP WINAPI CreateBitmap(int width, int height, UINT planes, UINT bitCount, const VOID *bits)
+{
+    if (width < 1 || width > 32767 || height < 1 || height > 32767 || planes != 1 || !gob_ValidDepth((int)bitCount)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    GdiObject bitmap{PLT_GDI_BITMAP, false, width, height, 1, (int)bitCount, {}, {}, {}};
+    size_t bytes = gob_RowBytes(width, (int)bitCount, 2) * (size_t)height;
+    if (bits)
+        bitmap.xorBits.assign((const BYTE *)bits, (const BYTE *)bits + bytes);
+    else
+        bitmap.xorBits.assign(bytes, 0);
+    bitmap.rowAlign = 2;
+    bitmap.topDown = true;
+    return (HBITMAP)gob_Add(std::move(bitmap));
+}
+
+// Frees a bitmap, palette, pen, brush or region. A stock object stays and the
+// call succeeds, as Windows documents; an object still selected into a device
+// context (or held by one of its saved states) is refused.
 BOOL WINAPI DeleteObject(HGDIOBJ object)
 {
     std::lock_guard<std::mutex> hold(gob_Shared().lock);
@@ -307,6 +338,10 @@ BOOL WINAPI DeleteObject(HGDIOBJ object)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    if (found->second.shared)
+        return TRUE;
+    if (found->second.holds > 0)
+        return FALSE;
     gob_Shared().objects.erase(found);
     return TRUE;
 }
@@ -316,7 +351,8 @@ int WINAPI GetObjectW(HANDLE object, int bytes, LPVOID buffer)
 {
     std::lock_guard<std::mutex> hold(gob_Shared().lock);
     auto found = gob_Shared().objects.find((ULONG_PTR)object);
-    if (found == gob_Shared().objects.end() || found->second.kind == PLT_GDI_ICON) {
+    if (found == gob_Shared().objects.end() ||
+        (found->second.kind != PLT_GDI_BITMAP && found->second.kind != PLT_GDI_PALETTE)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return 0;
     }
@@ -359,6 +395,57 @@ UINT WINAPI GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEE
     UINT n = (UINT)std::min<size_t>(count, e.size() - start);
     memcpy(entries, e.data() + start, n * sizeof(PALETTEENTRY));
     return n;
+}
+
+// ---- records of the drawing objects (gdi_internal.h) ----
+
+ULONG_PTR gob_AddObject(int kind, bool shared, std::vector<BYTE> data)
+{
+    GdiObject object{kind, shared, 0, 0, 0, 0, {}, {}, {}};
+    object.data = std::move(data);
+    return gob_Add(std::move(object));
+}
+
+bool gob_ObjectData(HANDLE object, int *kind, std::vector<BYTE> *data)
+{
+    std::lock_guard<std::mutex> hold(gob_Shared().lock);
+    auto found = gob_Shared().objects.find((ULONG_PTR)object);
+    if (found == gob_Shared().objects.end())
+        return false;
+    if (kind)
+        *kind = found->second.kind;
+    if (data)
+        *data = found->second.data;
+    return true;
+}
+
+bool gob_BitmapRows(HANDLE bitmap, int *width, int *height, int *bits, std::vector<BYTE> *rows)
+{
+    std::lock_guard<std::mutex> hold(gob_Shared().lock);
+    auto found = gob_Shared().objects.find((ULONG_PTR)bitmap);
+    if (found == gob_Shared().objects.end() || found->second.kind != PLT_GDI_BITMAP)
+        return false;
+    const GdiObject &o = found->second;
+    size_t from = gob_RowBytes(o.width, o.bitsPixel, o.rowAlign), to = gob_RowBytes(o.width, o.bitsPixel, 4);
+    if (o.xorBits.size() < from * (size_t)o.height)
+        return false;
+    rows->assign(to * (size_t)o.height, 0);
+    for (int r = 0; r < o.height; r++) {
+        int source = o.topDown ? r : o.height - 1 - r;
+        memcpy(rows->data() + to * (size_t)r, o.xorBits.data() + from * (size_t)source, std::min(from, to));
+    }
+    *width = o.width;
+    *height = o.height;
+    *bits = o.bitsPixel;
+    return true;
+}
+
+void gob_Hold(HANDLE object, int delta)
+{
+    std::lock_guard<std::mutex> hold(gob_Shared().lock);
+    auto found = gob_Shared().objects.find((ULONG_PTR)object);
+    if (found != gob_Shared().objects.end() && !found->second.shared)
+        found->second.holds += delta;
 }
 
 // Counts the owned live objects of a kind.

@@ -8,6 +8,7 @@
 #include "commands.h"
 #include "item_number.h"
 #include "itm_ids.h"
+#include "print_draw.h"
 #include "tool_settings.h"
 
 #include "uip.h"
@@ -43,7 +44,7 @@ extern const char kPrintHelp[] =
     "default settings changed by each ID=VALUE, the user-interface module's escapes around the\n"
     "document calls, and the RAW job the driver produced written to JOB.prn (show its pages with\n"
     "\"brenna host run JOB.prn --out DIR\").\n"
-    "  --sample     the built-in document: three plain pages\n"
+    "  --sample     the built-in document: three plain pages and a page of shapes\n"
     "  --pages N    a document of N plain pages (1 to 1000)\n"
     "  --draw FILE  a script, one call a line; blank lines and lines from # are skipped:\n"
     "                 page [N]             a page (N pages)\n"
@@ -53,6 +54,7 @@ extern const char kPrintHelp[] =
     "                                      its answer)\n"
     "                 reset [ID=VALUE...]  ResetDC with the document's settings changed as given\n"
     "                 abort                the application abandons the document (AbortDoc)\n"
+    "                 CALL ARG...          a drawing call on the page before it (the calls below)\n"
     "  -o JOB.prn   where the job's bytes go\n"
     "  --trace      print the library calls the driver made, as the library logs them\n"
     "  --fax-list FILE  a fax printer's recipients, stored as its \"FaxSendList\" before printing and\n"
@@ -62,6 +64,7 @@ extern const char kPrintHelp[] =
     "Settings that hold the pages and print them at the end: 12=N copies with 18=1 collation (when\n"
     "the model leaves collation to the driver), 1312=1 reverse order, 295=N pages per sheet, 321=2\n"
     "booklet (446 its kind), 321=1 poster (296=771 for 3 x 3, 1285=1 its cut marks), 336=1 the job copy.\n"
+    "%s"
     "exit status: 0 the document printed; 1 it did not (one line names the call that failed, and\n"
     "its job stays listed by \"brenna jobs list\"); 2 a wrong command line.\n";
 
@@ -80,6 +83,7 @@ struct Step {
     std::vector<std::pair<WORD, ULONGLONG>> changes;  // Set, Reset
     int code = 0;                                     // Escape
     std::vector<BYTE> bytes;                          // Escape
+    std::vector<DrawCall> calls;                      // Page: the drawing calls made on it
 };
 
 // Setting changes "ID=VALUE" into (item, value); false with the reason.
@@ -125,6 +129,19 @@ bool ReadScript(const std::string &text, std::vector<Step> &steps, std::string &
             continue;
         std::string extra;
         const std::string at = "line " + std::to_string(number) + ": ";
+        if (IsDrawCall(word)) {
+            DrawCall call{word, {}, number};
+            while (words >> extra && extra[0] != '#')
+                call.args.push_back(extra);
+            if (!CheckDrawCall(call, error))
+                return false;
+            if (steps.empty() || steps.back().kind != Step::Page) {
+                error = at + "'" + word + "' comes before a page";
+                return false;
+            }
+            steps.back().calls.push_back(call);
+            continue;
+        }
         if (word == "set" || word == "reset") {
             Step step{word == "set" ? Step::Set : Step::Reset, number};
             if (!ReadChanges(words, step.changes, error)) {
@@ -322,6 +339,10 @@ bool Play(UipPlayer &p, const std::vector<Step> &steps, bool trace, int &job, st
             return false;
         }
         uip_OnStartPage(&p);
+        DrawObjects objects;
+        for (const DrawCall &call : step.calls)
+            if (!PlayDrawCall(p.dc, call, objects, failed))
+                return false;
         uip_OnPageOverlays(&p, 0);
         if (EndPage(p.dc) <= 0) {
             failed = Named("EndPage of page " + std::to_string(page), step);
@@ -346,7 +367,7 @@ int PrintDocument(int argc, char **argv, bool summary)
     for (int i = 0; i < argc; i++) {
         std::string a = argv[i];
         if (a == "--help") {
-            std::printf("%s", kPrintHelp);
+            std::printf(kPrintHelp, kDrawCallsHelp);
             return 0;
         }
         if ((a == "--printer" || a == "--draw" || a == "-o" || a == "--fax-list" || a == "--pages") &&
@@ -382,7 +403,12 @@ int PrintDocument(int argc, char **argv, bool summary)
     std::string error;
     std::vector<Step> steps;
     if (sample) {
-        steps.assign(3, Step{Step::Page});
+        steps.assign(3, Step{Step::Page, {}});
+        std::string page = std::string("page\n") + SampleShapesPage();
+        std::vector<Step> shapes;
+        if (!ReadScript(page, shapes, error))
+            return Fail("print: the sample's page of shapes: " + error);
+        steps.insert(steps.end(), shapes.begin(), shapes.end());
     } else if (!pages.empty()) {
         char *end = nullptr;
         long count = std::strtol(pages.c_str(), &end, 10);

@@ -1,5 +1,5 @@
 // Control and test interface of the GDI objects: counts of live icons,
-// bitmaps, palettes and engine surfaces, for leak checks; what the engine
+// bitmaps, palettes, engine surfaces, pens, brushes and regions, for leak checks; what the engine
 // recorded of a surface; injected failures of engine objects.
 #pragma once
 
@@ -15,6 +15,9 @@ enum PltGdiKind {
     PLT_GDI_SURFACE,  // a device surface of EngCreateDeviceSurface
     PLT_GDI_ENGINE_BITMAP,  // an engine bitmap of EngCreateBitmap
     PLT_GDI_PATH,  // a path of CLIPOBJ_ppoGetPath not yet given to EngDeletePath
+    PLT_GDI_PEN,      // CreatePen, ExtCreatePen
+    PLT_GDI_BRUSH,    // CreateSolidBrush, CreateHatchBrush, CreatePatternBrush, CreateDIBPatternBrushPt
+    PLT_GDI_REGION,   // CreateRectRgn, CreateEllipticRgn
 };
 
 // Number of live objects of a kind (0 = all kinds) that their owner must free;

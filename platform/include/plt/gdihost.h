@@ -39,3 +39,9 @@ size_t plt_GdiHostDcCount();
 size_t plt_GdiHostDriverCount();
 // The engine version the host gives DrvEnableDriver (DDI_DRIVER_VERSION_NT5_01).
 ULONG plt_GdiHostEngineVersion();
+// True for a device context of the host.
+bool plt_IsHostDc(HDC dc);
+// Serves the driver of a driver path from an enable function of the calling
+// program instead of loading the file (a test's logging driver); its
+// DrvDisableDriver is the one its table lists. A null function ends that.
+void plt_GdiHostServeDriver(LPCWSTR path, PFN_DrvEnableDriver enable);

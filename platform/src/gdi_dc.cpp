@@ -1,0 +1,495 @@
+// Pens, brushes, regions and the state of a printer device context: the
+// objects are counted GDI objects whose bytes are the records of gdi_dc.h;
+// the state (selected objects, modes, transforms, clip, path) is kept per
+// device context with a stack of saved copies, as SaveDC and RestoreDC
+// document. Every value a setter takes is checked the way Windows documents.
+#include "gdi_dc.h"
+
+#include "gdi_internal.h"
+#include "plt/gdi.h"
+#include "plt/gdihost.h"
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+std::mutex g_dcLock;  // guards the table; a device context is used by one thread at a time
+std::map<ULONG_PTR, std::unique_ptr<DcDrawing>> g_drawings;
+
+template <typename T>
+std::vector<BYTE> RecordBytes(const T &record)
+{
+    const BYTE *bytes = reinterpret_cast<const BYTE *>(&record);
+    return std::vector<BYTE>(bytes, bytes + sizeof record);
+}
+
+// Holds or releases every object a state has selected.
+void HoldState(const DcState &state, int delta)
+{
+    if (state.pen)
+        gob_Hold(state.pen, delta);
+    if (state.brush)
+        gob_Hold(state.brush, delta);
+}
+
+HPEN MakePen(const DcPenRecord &record)
+{
+    return reinterpret_cast<HPEN>(gob_AddObject(PLT_GDI_PEN, false, RecordBytes(record)));
+}
+
+HBRUSH MakeBrush(const DcBrushHead &head, const std::vector<BYTE> &table, const std::vector<BYTE> &rows)
+{
+    std::vector<BYTE> bytes = RecordBytes(head);
+    bytes.insert(bytes.end(), table.begin(), table.end());
+    bytes.insert(bytes.end(), rows.begin(), rows.end());
+    return reinterpret_cast<HBRUSH>(gob_AddObject(PLT_GDI_BRUSH, false, std::move(bytes)));
+}
+
+size_t RowBytes(LONG width, DWORD bits)
+{
+    return ((size_t)width * bits + 31) / 32 * 4;
+}
+
+} // namespace
+
+// ---- the drawing state of device contexts ----
+
+DcDrawing *gdc_State(HDC dc)
+{
+    if (!plt_IsHostDc(dc)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> hold(g_dcLock);
+    auto &slot = g_drawings[reinterpret_cast<ULONG_PTR>(dc)];
+    if (!slot) {
+        slot = std::make_unique<DcDrawing>();
+        slot->now.pen = GetStockObject(BLACK_PEN);
+        slot->now.brush = GetStockObject(WHITE_BRUSH);
+    }
+    return slot.get();
+}
+
+void gdc_ForgetDc(HDC dc)
+{
+    std::unique_ptr<DcDrawing> gone;
+    {
+        std::lock_guard<std::mutex> hold(g_dcLock);
+        auto found = g_drawings.find(reinterpret_cast<ULONG_PTR>(dc));
+        if (found == g_drawings.end())
+            return;
+        gone = std::move(found->second);
+        g_drawings.erase(found);
+    }
+    HoldState(gone->now, -1);
+    for (const DcState &saved : gone->saved)
+        HoldState(saved, -1);
+}
+
+XFORM gdc_WorldToDevice(const DcState &state)
+{
+    XFORM x = state.world;
+    x.eDx += (FLOAT)state.viewportOrg.x;
+    x.eDy += (FLOAT)state.viewportOrg.y;
+    return x;
+}
+
+namespace {
+thread_local bool t_outOfRange = false;
+} // namespace
+
+DcFix gdc_ToDevice(const DcState &state, double x, double y)
+{
+    const XFORM &w = state.world;
+    double dx = (x * w.eM11 + y * w.eM21 + w.eDx + state.viewportOrg.x) * 16;
+    double dy = (x * w.eM12 + y * w.eM22 + w.eDy + state.viewportOrg.y) * 16;
+    // 28.4 carries device coordinates of 2^27 at most either way.
+    const double limit = 2147483647.0;
+    if (!(std::fabs(dx) <= limit) || !(std::fabs(dy) <= limit)) {
+        t_outOfRange = true;
+        return DcFix{0, 0};
+    }
+    return DcFix{(LONG)std::lround(dx), (LONG)std::lround(dy)};
+}
+
+bool gdc_TakeOutOfRange()
+{
+    bool was = t_outOfRange;
+    t_outOfRange = false;
+    return was;
+}
+
+// ---- pens ----
+
+HPEN WINAPI CreatePen(int style, int width, COLORREF color)
+{
+    if (style < PS_SOLID || style > PS_INSIDEFRAME) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    DcPenRecord record{};
+    record.style = (DWORD)style | PS_ENDCAP_ROUND | PS_JOIN_ROUND;
+    record.width = width < 0 ? 0u : (DWORD)width;
+    record.brushStyle = style == PS_NULL ? BS_NULL : BS_SOLID;
+    record.colour = color & 0x00FFFFFF;
+    record.fromCreatePen = TRUE;
+    return MakePen(record);
+}
+
+HPEN WINAPI ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH *brush, DWORD count, const DWORD *lengths)
+{
+    DWORD kind = style & PS_TYPE_MASK, dash = style & PS_STYLE_MASK;
+    DWORD cap = style & PS_ENDCAP_MASK, join = style & PS_JOIN_MASK;
+    bool bad = !brush || (kind != PS_COSMETIC && kind != PS_GEOMETRIC) || dash > PS_ALTERNATE ||
+               cap > PS_ENDCAP_FLAT || join > PS_JOIN_MITER || (style & ~(PS_TYPE_MASK | PS_STYLE_MASK | PS_ENDCAP_MASK | PS_JOIN_MASK));
+    // A cosmetic pen is one pixel wide with a solid brush; PS_ALTERNATE is cosmetic
+    // only, PS_INSIDEFRAME geometric only; user styles come with 1 to 16 lengths.
+    if (!bad && kind == PS_COSMETIC)
+        bad = width != 1 || (brush->lbStyle != BS_SOLID && dash != PS_NULL) || dash == PS_INSIDEFRAME;
+    if (!bad && kind == PS_GEOMETRIC)
+        bad = dash == PS_ALTERNATE ||
+              (brush->lbStyle != BS_SOLID && brush->lbStyle != BS_HATCHED && brush->lbStyle != BS_NULL) ||
+              (brush->lbStyle == BS_HATCHED && brush->lbHatch > HS_DIAGCROSS);
+    if (!bad && dash == PS_USERSTYLE)
+        bad = count < 1 || count > 16 || !lengths;
+    if (!bad && dash != PS_USERSTYLE)
+        bad = count != 0 || lengths != nullptr;
+    if (bad) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    DcPenRecord record{};
+    record.style = style;
+    record.width = width;
+    record.brushStyle = dash == PS_NULL ? BS_NULL : brush->lbStyle;
+    record.colour = brush->lbColor & 0x00FFFFFF;
+    record.hatch = (DWORD)brush->lbHatch;
+    record.count = count;
+    for (DWORD i = 0; i < count && lengths; i++)
+        record.lengths[i] = lengths[i];
+    return MakePen(record);
+}
+
+// ---- brushes ----
+
+HBRUSH WINAPI CreateSolidBrush(COLORREF color)
+{
+    DcBrushHead head{BS_SOLID, color & 0x00FFFFFF, 0, 0, 0, 0, 0};
+    return MakeBrush(head, {}, {});
+}
+
+HBRUSH WINAPI CreateHatchBrush(int hatch, COLORREF color)
+{
+    if (hatch < HS_HORIZONTAL || hatch > HS_DIAGCROSS) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    DcBrushHead head{BS_HATCHED, color & 0x00FFFFFF, (DWORD)hatch, 8, 8, 1, 0};
+    return MakeBrush(head, {}, {});
+}
+
+HBRUSH WINAPI CreatePatternBrush(HBITMAP bitmap)
+{
+    int width = 0, height = 0, bits = 0;
+    std::vector<BYTE> rows;
+    if (!gob_BitmapRows(bitmap, &width, &height, &bits, &rows) || (bits != 1 && bits != 24 && bits != 32)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    DcBrushHead head{BS_PATTERN, 0, 0, width, height, (DWORD)bits, 0};
+    return MakeBrush(head, {}, rows);
+}
+
+HBRUSH WINAPI CreateDIBPatternBrushPt(const VOID *packedDib, UINT usage)
+{
+    BITMAPINFOHEADER h{};
+    if (packedDib)
+        memcpy(&h, packedDib, sizeof h);
+    DWORD bits = h.biBitCount;
+    bool known = bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+    LONG rowsCount = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+    if (!packedDib || usage != DIB_RGB_COLORS || h.biSize < sizeof h || h.biSize > 4096 || h.biWidth < 1 ||
+        h.biWidth > 32767 || h.biHeight == 0 || rowsCount > 32767 || h.biPlanes != 1 || !known ||
+        h.biCompression != BI_RGB) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    DWORD colours = bits <= 8 ? (h.biClrUsed && h.biClrUsed < (1u << bits) ? h.biClrUsed : (1u << bits)) : 0;
+    const BYTE *dib = static_cast<const BYTE *>(packedDib);
+    std::vector<BYTE> table(dib + h.biSize, dib + h.biSize + colours * sizeof(RGBQUAD));
+    size_t stride = RowBytes(h.biWidth, bits);
+    const BYTE *pixels = dib + h.biSize + colours * sizeof(RGBQUAD);
+    std::vector<BYTE> rows(stride * (size_t)rowsCount);
+    for (LONG r = 0; r < rowsCount; r++) {
+        LONG source = h.biHeight < 0 ? r : rowsCount - 1 - r;
+        memcpy(rows.data() + stride * (size_t)r, pixels + stride * (size_t)source, stride);
+    }
+    DcBrushHead head{BS_DIBPATTERNPT, 0, 0, h.biWidth, rowsCount, bits, colours};
+    return MakeBrush(head, table, rows);
+}
+
+// ---- regions ----
+
+HRGN WINAPI CreateRectRgn(int left, int top, int right, int bottom)
+{
+    DcRegion region = gdc_RectRegion(std::min(left, right), std::min(top, bottom), std::max(left, right),
+                                     std::max(top, bottom));
+    return reinterpret_cast<HRGN>(gob_AddObject(PLT_GDI_REGION, false, gdc_RegionBytes(region)));
+}
+
+HRGN WINAPI CreateEllipticRgn(int left, int top, int right, int bottom)
+{
+    DcRegion region = gdc_EllipseRegion(std::min(left, right), std::min(top, bottom), std::max(left, right),
+                                        std::max(top, bottom));
+    return reinterpret_cast<HRGN>(gob_AddObject(PLT_GDI_REGION, false, gdc_RegionBytes(region)));
+}
+
+// ---- stock objects ----
+
+HGDIOBJ WINAPI GetStockObject(int index)
+{
+    static std::mutex lock;
+    static HGDIOBJ made[NULL_PEN + 1] = {};
+    if (index < WHITE_BRUSH || index > NULL_PEN)
+        return nullptr;
+    std::lock_guard<std::mutex> hold(lock);
+    if (made[index])
+        return made[index];
+    static const BYTE kGreys[] = {255, 192, 128, 64, 0};
+    if (index <= BLACK_BRUSH) {
+        BYTE g = kGreys[index];
+        DcBrushHead head{BS_SOLID, RGB(g, g, g), 0, 0, 0, 0, 0};
+        made[index] = reinterpret_cast<HGDIOBJ>(gob_AddObject(PLT_GDI_BRUSH, true, RecordBytes(head)));
+    } else if (index == NULL_BRUSH) {
+        DcBrushHead head{BS_NULL, 0, 0, 0, 0, 0, 0};
+        made[index] = reinterpret_cast<HGDIOBJ>(gob_AddObject(PLT_GDI_BRUSH, true, RecordBytes(head)));
+    } else {
+        DcPenRecord record{};
+        record.style = (index == NULL_PEN ? PS_NULL : PS_SOLID) | PS_ENDCAP_ROUND | PS_JOIN_ROUND;
+        record.brushStyle = index == NULL_PEN ? BS_NULL : BS_SOLID;
+        record.colour = index == WHITE_PEN ? RGB(255, 255, 255) : RGB(0, 0, 0);
+        record.fromCreatePen = TRUE;
+        made[index] = reinterpret_cast<HGDIOBJ>(gob_AddObject(PLT_GDI_PEN, true, RecordBytes(record)));
+    }
+    return made[index];
+}
+
+// ---- selection ----
+
+HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object)
+{
+    DcDrawing *d = gdc_State(dc);
+    int kind = 0;
+    if (!d || !object || !gob_ObjectData(object, &kind, nullptr)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    HGDIOBJ *slot = kind == PLT_GDI_PEN ? &d->now.pen : kind == PLT_GDI_BRUSH ? &d->now.brush : nullptr;
+    if (kind == PLT_GDI_REGION) {
+        int answer = SelectClipRgn(dc, reinterpret_cast<HRGN>(object));
+        return answer == ERROR ? HGDI_ERROR : reinterpret_cast<HGDIOBJ>((ULONG_PTR)answer);
+    }
+    if (!slot) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    HGDIOBJ old = *slot;
+    gob_Hold(object, 1);
+    gob_Hold(old, -1);
+    *slot = object;
+    return old;
+}
+
+// ---- modes ----
+
+int WINAPI SetPolyFillMode(HDC dc, int mode)
+{
+    DcDrawing *d = gdc_State(dc);
+    if (!d || (mode != ALTERNATE && mode != WINDING)) {
+        if (d)
+            SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    int old = d->now.fillMode;
+    d->now.fillMode = mode;
+    return old;
+}
+
+int WINAPI SetROP2(HDC dc, int rop2)
+{
+    DcDrawing *d = gdc_State(dc);
+    if (!d || rop2 < R2_BLACK || rop2 > R2_WHITE) {
+        if (d)
+            SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    int old = d->now.rop2;
+    d->now.rop2 = rop2;
+    return old;
+}
+
+int WINAPI SetBkMode(HDC dc, int mode)
+{
+    DcDrawing *d = gdc_State(dc);
+    if (!d || (mode != TRANSPARENT && mode != OPAQUE)) {
+        if (d)
+            SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    int old = d->now.bkMode;
+    d->now.bkMode = mode;
+    return old;
+}
+
+COLORREF WINAPI SetBkColor(HDC dc, COLORREF color)
+{
+    DcDrawing *d = gdc_State(dc);
+    if (!d)
+        return CLR_INVALID;
+    COLORREF old = d->now.bkColour;
+    d->now.bkColour = color & 0x00FFFFFF;
+    return old;
+}
+
+COLORREF WINAPI SetTextColor(HDC dc, COLORREF color)
+{
+    DcDrawing *d = gdc_State(dc);
+    if (!d)
+        return CLR_INVALID;
+    COLORREF old = d->now.textColour;
+    d->now.textColour = color & 0x00FFFFFF;
+    return old;
+}
+
+int WINAPI SetArcDirection(HDC dc, int direction)
+{
+    DcDrawing *d = gdc_State(dc);
+    if (!d || (direction != AD_COUNTERCLOCKWISE && direction != AD_CLOCKWISE)) {
+        if (d)
+            SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    int old = d->now.arcDirection;
+    d->now.arcDirection = direction;
+    return old;
+}
+
+BOOL WINAPI SetMiterLimit(HDC dc, FLOAT limit, FLOAT *old)
+{
+    DcDrawing *d = gdc_State(dc);
+    if (!d)
+        return FALSE;
+    if (!(limit >= 1.0f)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (old)
+        *old = d->now.miterLimit;
+    d->now.miterLimit = limit;
+    return TRUE;
+}
+
+int WINAPI SetMapMode(HDC dc, int mode)
+{
+    DcDrawing *d = gdc_State(dc);
+    if (!d)
+        return 0;
+    if (mode != MM_TEXT) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    int old = d->now.mapMode;
+    d->now.mapMode = mode;
+    return old;
+}
+
+BOOL WINAPI SetViewportOrgEx(HDC dc, int x, int y, LPPOINT old)
+{
+    DcDrawing *d = gdc_State(dc);
+    if (!d)
+        return FALSE;
+    if (old)
+        *old = d->now.viewportOrg;
+    d->now.viewportOrg = POINT{x, y};
+    return TRUE;
+}
+
+int WINAPI SetGraphicsMode(HDC dc, int mode)
+{
+    DcDrawing *d = gdc_State(dc);
+    if (!d)
+        return 0;
+    const XFORM &w = d->now.world;
+    bool identity = w.eM11 == 1 && w.eM12 == 0 && w.eM21 == 0 && w.eM22 == 1 && w.eDx == 0 && w.eDy == 0;
+    if ((mode != GM_COMPATIBLE && mode != GM_ADVANCED) || (mode == GM_COMPATIBLE && !identity)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    int old = d->now.graphicsMode;
+    d->now.graphicsMode = mode;
+    return old;
+}
+
+BOOL WINAPI SetWorldTransform(HDC dc, const XFORM *xform)
+{
+    DcDrawing *d = gdc_State(dc);
+    if (!d)
+        return FALSE;
+    // The transform must be invertible, and is refused outside GM_ADVANCED.
+    double det = xform ? (double)xform->eM11 * xform->eM22 - (double)xform->eM12 * xform->eM21 : 0;
+    if (!xform || d->now.graphicsMode != GM_ADVANCED || det == 0 || !std::isfinite(det) ||
+        !std::isfinite(xform->eDx) || !std::isfinite(xform->eDy)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    d->now.world = *xform;
+    return TRUE;
+}
+
+BOOL WINAPI GetWorldTransform(HDC dc, LPXFORM xform)
+{
+    DcDrawing *d = gdc_State(dc);
+    if (!d || !xform) {
+        if (d)
+            SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *xform = d->now.world;
+    return TRUE;
+}
+
+// ---- saved states ----
+
+int WINAPI SaveDC(HDC dc)
+{
+    DcDrawing *d = gdc_State(dc);
+    if (!d)
+        return 0;
+    d->saved.push_back(d->now);
+    HoldState(d->now, 1);
+    return (int)d->saved.size();
+}
+
+BOOL WINAPI RestoreDC(HDC dc, int saved)
+{
+    DcDrawing *d = gdc_State(dc);
+    if (!d)
+        return FALSE;
+    int count = (int)d->saved.size();
+    int index = saved < 0 ? count + saved + 1 : saved;  // -1 is the last state saved
+    if (saved == 0 || index < 1 || index > count) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    HoldState(d->now, -1);
+    d->now = d->saved[(size_t)index - 1];
+    // The restored state's holds pass to the current state; the later ones are dropped.
+    for (int i = count; i > index; i--)
+        HoldState(d->saved[(size_t)i - 1], -1);
+    d->saved.resize((size_t)index - 1);
+    return TRUE;
+}

@@ -1,0 +1,141 @@
+// The drawing state of a printer device context inside the GDI layer: the
+// records of pens, brushes and regions, the device-context state with its
+// saved copies, paths in device space and clip regions, shared by the files
+// gdi_dc*.cpp; gdi_host.cpp serves the driver behind the device context.
+#pragma once
+
+#include <windows.h>
+#include <winddi.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// ---- object records (the bytes of the counted objects) ----
+
+// A pen as CreatePen or ExtCreatePen made it.
+struct DcPenRecord {
+    DWORD style;        // PS_ style, end cap, join and type
+    DWORD width;        // logical units (geometric pens)
+    UINT brushStyle;    // BS_SOLID, BS_HATCHED or BS_NULL
+    COLORREF colour;
+    DWORD hatch;        // HS_ index of a hatched pen
+    DWORD count;        // PS_USERSTYLE lengths
+    DWORD lengths[16];
+    BOOL fromCreatePen; // CreatePen's rules: cosmetic when at most one device pixel wide
+};
+
+// A brush: its head, then the pattern's colour table (RGBQUAD entries) and
+// its rows, top row first, each padded to 4 bytes.
+struct DcBrushHead {
+    UINT style;   // BS_SOLID, BS_NULL, BS_HATCHED, BS_PATTERN (a bitmap), BS_DIBPATTERNPT
+    COLORREF colour;
+    DWORD hatch;
+    LONG width, height;
+    DWORD bits;     // bits a pixel of the pattern
+    DWORD colours;  // colour-table entries
+};
+
+// A region: bands of rows top to bottom, each with its spans left to right,
+// right and bottom edges excluded (device units).
+struct DcSpan {
+    LONG left, right;
+};
+struct DcBand {
+    LONG top, bottom;
+    std::vector<DcSpan> spans;
+};
+struct DcRegion {
+    std::vector<DcBand> bands;
+};
+
+std::vector<BYTE> gdc_RegionBytes(const DcRegion &region);
+bool gdc_RegionFromBytes(const std::vector<BYTE> &bytes, DcRegion *region);
+DcRegion gdc_RectRegion(LONG left, LONG top, LONG right, LONG bottom);
+DcRegion gdc_EllipseRegion(LONG left, LONG top, LONG right, LONG bottom);
+DcRegion gdc_Intersect(const DcRegion &a, const DcRegion &b);
+bool gdc_RegionEmpty(const DcRegion &region);
+RECTL gdc_RegionBounds(const DcRegion &region);
+// NULLREGION, SIMPLEREGION (one rectangle) or COMPLEXREGION.
+int gdc_RegionKind(const DcRegion &region);
+
+// ---- paths in device space ----
+
+// A point of 28.4 fixed point (1/16 device unit).
+struct DcFix {
+    LONG x, y;
+};
+// One figure: its points, which of them end Bézier runs is told by the kind
+// of each segment (a line: one point; a Bézier: three), and whether it is closed.
+struct DcSegment {
+    bool bezier;
+    DcFix points[3];
+};
+struct DcFigure {
+    DcFix start;
+    std::vector<DcSegment> segments;
+    bool closed = false;
+};
+struct DcPath {
+    std::vector<DcFigure> figures;
+    bool ellipse = false;  // drawn by Ellipse with an axis-aligned transform (PO_ELLIPSE)
+};
+
+// A region of the path's closed figures filled with the fill mode.
+DcRegion gdc_PathRegion(const DcPath &path, int fillMode);
+// The path's bounds in 28.4 (RECTL of fixed-point edges); false for a path without points.
+bool gdc_PathBounds(const DcPath &path, RECTL *bounds);
+
+// ---- device-context state ----
+
+struct DcState {
+    HGDIOBJ pen = nullptr, brush = nullptr;  // selected (held) objects
+    int fillMode = ALTERNATE, rop2 = R2_COPYPEN, bkMode = OPAQUE, arcDirection = AD_COUNTERCLOCKWISE;
+    int graphicsMode = GM_COMPATIBLE, mapMode = MM_TEXT;
+    COLORREF bkColour = RGB(255, 255, 255), textColour = RGB(0, 0, 0);
+    FLOAT miterLimit = 10.0f;
+    POINT viewportOrg{0, 0};
+    XFORM world{1, 0, 0, 1, 0, 0};
+    POINT current{0, 0};  // logical
+    bool clipped = false;
+    DcRegion clip;        // device units, valid when clipped
+    int pathState = 0;    // 0 none, 1 being recorded (BeginPath), 2 done (EndPath)
+    DcPath path;
+    bool figureOpen = false;  // the last figure of a recorded path takes LineTo's points
+};
+
+struct DcDrawing {
+    DcState now;
+    std::vector<DcState> saved;
+};
+
+// The drawing state of a device context of the host, made on first use; null
+// (ERROR_INVALID_HANDLE) for an unknown device context.
+DcDrawing *gdc_State(HDC dc);
+// Drops the drawing state of a device context being deleted, releasing what it holds.
+void gdc_ForgetDc(HDC dc);
+
+// The world-to-device transform of the state (world, then the viewport origin).
+XFORM gdc_WorldToDevice(const DcState &state);
+DcFix gdc_ToDevice(const DcState &state, double x, double y);
+// Whether a point since the last call fell outside what 28.4 carries; clears the mark.
+bool gdc_TakeOutOfRange();
+
+// What the host holds for drawing on a device context: the surface object it
+// hands the driver, the hooks of the surface and the driver's entry points.
+struct DcTarget {
+    SURFOBJ *so;
+    DWORD hooks;
+    PFN strokePath, fillPath, strokeAndFillPath, realizeBrush;
+    GDIINFO gdiInfo;
+    DEVINFO devInfo;
+};
+// False (ERROR_INVALID_HANDLE) for an unknown device context or one without a surface.
+bool gdh_DrawTarget(HDC dc, DcTarget *target);
+// Adds a line to the host's log of driver calls.
+void gdh_Log(const std::string &line);
+
+// Hands the path to the driver as GDI does: stroked with the pen (kind 1),
+// filled with the brush (2) or both (3); a null pen or hollow brush drops its
+// part. TRUE when nothing is left to draw or the driver drew it.
+BOOL gdc_DrawPath(HDC dc, DcDrawing *drawing, const DcPath &path, int kind);

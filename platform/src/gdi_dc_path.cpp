@@ -1,0 +1,537 @@
+// Lines, curves, shapes and the path bracket of a device context. Every call
+// builds its figures in device space (28.4) through the world transform and
+// the viewport origin; outside a path bracket they are drawn at once, inside
+// one they join the path. The geometry follows what Windows documents:
+// bounding rectangles exclude their right and bottom edges in GM_COMPATIBLE,
+// a PS_INSIDEFRAME geometric pen shrinks them by half its width, arcs go in
+// the arc direction (counterclockwise as seen on the page by default) from
+// the radial start point to the radial end point, and ellipses and rounded
+// corners are Bézier quarter arcs.
+#include "gdi_dc.h"
+
+#include "gdi_internal.h"
+#include "plt/gdi.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+const double kPi = 3.14159265358979323846;
+
+// Figures in logical coordinates turned into device points as they are added.
+struct Builder {
+    const DcState &state;
+    DcPath path;
+
+    void Move(double x, double y)
+    {
+        path.figures.push_back(DcFigure{gdc_ToDevice(state, x, y), {}, false});
+    }
+    void Line(double x, double y)
+    {
+        DcSegment s{false, {gdc_ToDevice(state, x, y), {}, {}}};
+        path.figures.back().segments.push_back(s);
+    }
+    void Bezier(double x1, double y1, double x2, double y2, double x3, double y3)
+    {
+        DcSegment s{true, {gdc_ToDevice(state, x1, y1), gdc_ToDevice(state, x2, y2), gdc_ToDevice(state, x3, y3)}};
+        path.figures.back().segments.push_back(s);
+    }
+    void Close() { path.figures.back().closed = true; }
+
+    // An elliptic arc of centre (cx, cy) and radii (rx, ry) from angle a over
+    // sweep radians (positive: counterclockwise as seen with y down), in
+    // pieces of at most a quarter turn; starts a figure when move is set, else
+    // draws a line to the arc's start first.
+    void Arc(double cx, double cy, double rx, double ry, double a, double sweep, bool move)
+    {
+        double sx = cx + rx * std::cos(a), sy = cy - ry * std::sin(a);
+        if (move)
+            Move(sx, sy);
+        else
+            Line(sx, sy);
+        int pieces = std::max(1, (int)std::ceil(std::fabs(sweep) / (kPi / 2) - 1e-9));
+        double step = sweep / pieces, k = 4.0 / 3.0 * std::tan(step / 4);
+        for (int i = 0; i < pieces; i++) {
+            double a0 = a + step * i, a1 = a0 + step;
+            double x0 = cx + rx * std::cos(a0), y0 = cy - ry * std::sin(a0);
+            double x3 = cx + rx * std::cos(a1), y3 = cy - ry * std::sin(a1);
+            double x1 = x0 - k * rx * std::sin(a0), y1 = y0 - k * ry * std::cos(a0);
+            double x2 = x3 + k * rx * std::sin(a1), y2 = y3 + k * ry * std::cos(a1);
+            Bezier(x1, y1, x2, y2, x3, y3);
+        }
+    }
+};
+
+struct Box {
+    double l, t, r, b;
+};
+
+DcPenRecord PenOf(const DcState &state)
+{
+    DcPenRecord pen{};
+    std::vector<BYTE> bytes;
+    if (gob_ObjectData(state.pen, nullptr, &bytes) && bytes.size() >= sizeof pen)
+        memcpy(&pen, bytes.data(), sizeof pen);
+    return pen;
+}
+
+// A bounding rectangle as a shape call uses it: ordered, its right and bottom
+// edges excluded in GM_COMPATIBLE, and shrunk by half the width of a
+// PS_INSIDEFRAME geometric pen.
+Box ShapeBox(const DcState &state, int left, int top, int right, int bottom)
+{
+    Box box{(double)std::min(left, right), (double)std::min(top, bottom), (double)std::max(left, right),
+            (double)std::max(top, bottom)};
+    if (state.graphicsMode == GM_COMPATIBLE) {
+        box.r -= 1;
+        box.b -= 1;
+    }
+    DcPenRecord pen = PenOf(state);
+    bool wide = (pen.style & PS_TYPE_MASK) == PS_GEOMETRIC || (pen.fromCreatePen && pen.width > 1);
+    if ((pen.style & PS_STYLE_MASK) == PS_INSIDEFRAME && wide) {
+        double half = std::min({pen.width / 2.0, (box.r - box.l) / 2, (box.b - box.t) / 2});
+        box.l += half;
+        box.t += half;
+        box.r -= half;
+        box.b -= half;
+    }
+    return box;
+}
+
+// The angle of the ellipse point on the ray from the box's centre to (x, y).
+double RadialAngle(const Box &box, double x, double y)
+{
+    double cx = (box.l + box.r) / 2, cy = (box.t + box.b) / 2;
+    double rx = std::max((box.r - box.l) / 2, 1e-9), ry = std::max((box.b - box.t) / 2, 1e-9);
+    return std::atan2(-(y - cy) / ry, (x - cx) / rx);
+}
+
+// The sweep from angle a to angle b in the arc direction; a full turn when they meet.
+double Sweep(const DcState &state, double a, double b)
+{
+    double s = std::fmod(b - a, 2 * kPi);
+    if (state.arcDirection == AD_COUNTERCLOCKWISE) {
+        if (s <= 1e-12)
+            s += 2 * kPi;
+        return s;
+    }
+    if (s >= -1e-12)
+        s -= 2 * kPi;
+    return s;
+}
+
+bool Counterclockwise(const DcState &state)
+{
+    return state.arcDirection == AD_COUNTERCLOCKWISE;
+}
+
+// Draws the built figures, or adds them to the path being recorded.
+BOOL Emit(HDC dc, DcDrawing *d, Builder &b, int kind)
+{
+    if (gdc_TakeOutOfRange()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (d->now.pathState == 1) {
+        for (DcFigure &f : b.path.figures)
+            d->now.path.figures.push_back(std::move(f));
+        d->now.figureOpen = false;
+        return TRUE;
+    }
+    return gdc_DrawPath(dc, d, b.path, kind);
+}
+
+// Begins a figure at the current position unless the recorded path has one open.
+void OpenFigure(DcDrawing *d)
+{
+    if (!d->now.figureOpen) {
+        d->now.path.figures.push_back(DcFigure{gdc_ToDevice(d->now, d->now.current.x, d->now.current.y), {}, false});
+        d->now.figureOpen = true;
+    }
+}
+
+BOOL ArcShape(HDC dc, int left, int top, int right, int bottom, int xs, int ys, int xe, int ye, int shape)
+{
+    DcDrawing *d = gdc_State(dc);
+    if (!d)
+        return FALSE;
+    Box box = ShapeBox(d->now, left, top, right, bottom);
+    double cx = (box.l + box.r) / 2, cy = (box.t + box.b) / 2, rx = (box.r - box.l) / 2, ry = (box.b - box.t) / 2;
+    double a = RadialAngle(box, xs, ys), sweep = Sweep(d->now, a, RadialAngle(box, xe, ye));
+    Builder b{d->now, {}};
+    if (shape == 2) {  // a pie: from the centre out to the arc and back
+        b.Move(cx, cy);
+        b.Arc(cx, cy, rx, ry, a, sweep, false);
+    } else {
+        b.Arc(cx, cy, rx, ry, a, sweep, true);
+    }
+    if (shape != 0)
+        b.Close();
+    return Emit(dc, d, b, shape == 0 ? 1 : 3);
+}
+
+} // namespace
+
+BOOL WINAPI MoveToEx(HDC dc, int x, int y, LPPOINT old)
+{
+    DcDrawing *d = gdc_State(dc);
+    if (!d)
+        return FALSE;
+    if (old)
+        *old = d->now.current;
+    d->now.current = POINT{x, y};
+    d->now.figureOpen = false;
+    return TRUE;
+}
+
+BOOL WINAPI LineTo(HDC dc, int x, int y)
+{
+    DcDrawing *d = gdc_State(dc);
+    if (!d)
+        return FALSE;
+    gdc_TakeOutOfRange();
+    if (d->now.pathState == 1) {
+        DcFix to = gdc_ToDevice(d->now, x, y);
+        DcFix from = gdc_ToDevice(d->now, d->now.current.x, d->now.current.y);
+        if (gdc_TakeOutOfRange()) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        (void)from;
+        OpenFigure(d);
+        d->now.path.figures.back().segments.push_back(DcSegment{false, {to, {}, {}}});
+        d->now.current = POINT{x, y};
+        return TRUE;
+    }
+    Builder b{d->now, {}};
+    b.Move(d->now.current.x, d->now.current.y);
+    b.Line(x, y);
+    if (gdc_TakeOutOfRange()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    BOOL ok = gdc_DrawPath(dc, d, b.path, 1);
+    if (ok)
+        d->now.current = POINT{x, y};
+    return ok;
+}
+
+BOOL WINAPI Polyline(HDC dc, const POINT *points, int count)
+{
+    DcDrawing *d = gdc_State(dc);
+    if (!d)
+        return FALSE;
+    if (!points || count < 2) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    Builder b{d->now, {}};
+    b.Move(points[0].x, points[0].y);
+    for (int i = 1; i < count; i++)
+        b.Line(points[i].x, points[i].y);
+    return Emit(dc, d, b, 1);
+}
+
+BOOL WINAPI PolyBezier(HDC dc, const POINT *points, DWORD count)
+{
+    DcDrawing *d = gdc_State(dc);
+    if (!d)
+        return FALSE;
+    if (!points || count < 4 || (count - 1) % 3 != 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    Builder b{d->now, {}};
+    b.Move(points[0].x, points[0].y);
+    for (DWORD i = 1; i + 2 < count + 0u; i += 3)
+        b.Bezier(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, points[i + 2].x, points[i + 2].y);
+    return Emit(dc, d, b, 1);
+}
+
+BOOL WINAPI Polygon(HDC dc, const POINT *points, int count)
+{
+    DcDrawing *d = gdc_State(dc);
+    if (!d)
+        return FALSE;
+    if (!points || count < 2) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    Builder b{d->now, {}};
+    b.Move(points[0].x, points[0].y);
+    for (int i = 1; i < count; i++)
+        b.Line(points[i].x, points[i].y);
+    b.Close();
+    return Emit(dc, d, b, 3);
+}
+
+BOOL WINAPI Rectangle(HDC dc, int left, int top, int right, int bottom)
+{
+    DcDrawing *d = gdc_State(dc);
+    if (!d)
+        return FALSE;
+    Box box = ShapeBox(d->now, left, top, right, bottom);
+    Builder b{d->now, {}};
+    // Both directions start along the top edge.
+    if (Counterclockwise(d->now)) {
+        b.Move(box.r, box.t);
+        b.Line(box.l, box.t);
+        b.Line(box.l, box.b);
+        b.Line(box.r, box.b);
+    } else {
+        b.Move(box.l, box.t);
+        b.Line(box.r, box.t);
+        b.Line(box.r, box.b);
+        b.Line(box.l, box.b);
+    }
+    b.Close();
+    return Emit(dc, d, b, 3);
+}
+
+BOOL WINAPI RoundRect(HDC dc, int left, int top, int right, int bottom, int width, int height)
+{
+    DcDrawing *d = gdc_State(dc);
+    if (!d)
+        return FALSE;
+    Box box = ShapeBox(d->now, left, top, right, bottom);
+    double rx = std::min(std::fabs((double)width) / 2, (box.r - box.l) / 2);
+    double ry = std::min(std::fabs((double)height) / 2, (box.b - box.t) / 2);
+    if (rx <= 0 || ry <= 0)
+        return Rectangle(dc, left, top, right, bottom);
+    Builder b{d->now, {}};
+    double h = kPi / 2;
+    if (Counterclockwise(d->now)) {
+        b.Move(box.r - rx, box.t);
+        b.Line(box.l + rx, box.t);
+        b.Arc(box.l + rx, box.t + ry, rx, ry, h, h, false);
+        b.Line(box.l, box.b - ry);
+        b.Arc(box.l + rx, box.b - ry, rx, ry, 2 * h, h, false);
+        b.Line(box.r - rx, box.b);
+        b.Arc(box.r - rx, box.b - ry, rx, ry, 3 * h, h, false);
+        b.Line(box.r, box.t + ry);
+        b.Arc(box.r - rx, box.t + ry, rx, ry, 0, h, false);
+    } else {
+        b.Move(box.l + rx, box.t);
+        b.Line(box.r - rx, box.t);
+        b.Arc(box.r - rx, box.t + ry, rx, ry, h, -h, false);
+        b.Line(box.r, box.b - ry);
+        b.Arc(box.r - rx, box.b - ry, rx, ry, 0, -h, false);
+        b.Line(box.l + rx, box.b);
+        b.Arc(box.l + rx, box.b - ry, rx, ry, 3 * h, -h, false);
+        b.Line(box.l, box.t + ry);
+        b.Arc(box.l + rx, box.t + ry, rx, ry, 2 * h, -h, false);
+    }
+    // The arcs' own first points repeat the lines' ends: drop those lines of zero length.
+    for (DcFigure &f : b.path.figures) {
+        std::vector<DcSegment> kept;
+        DcFix at = f.start;
+        for (const DcSegment &s : f.segments) {
+            if (!s.bezier && s.points[0].x == at.x && s.points[0].y == at.y)
+                continue;
+            kept.push_back(s);
+            at = s.points[s.bezier ? 2 : 0];
+        }
+        f.segments = kept;
+    }
+    b.Close();
+    return Emit(dc, d, b, 3);
+}
+
+BOOL WINAPI Ellipse(HDC dc, int left, int top, int right, int bottom)
+{
+    DcDrawing *d = gdc_State(dc);
+    if (!d)
+        return FALSE;
+    Box box = ShapeBox(d->now, left, top, right, bottom);
+    double cx = (box.l + box.r) / 2, cy = (box.t + box.b) / 2, rx = (box.r - box.l) / 2, ry = (box.b - box.t) / 2;
+    Builder b{d->now, {}};
+    b.Arc(cx, cy, rx, ry, 0, Counterclockwise(d->now) ? 2 * kPi : -2 * kPi, true);
+    b.Close();
+    // An ellipse that stays axis-aligned on the page is flagged for the driver.
+    b.path.ellipse = d->now.world.eM12 == 0 && d->now.world.eM21 == 0;
+    return Emit(dc, d, b, 3);
+}
+
+BOOL WINAPI Arc(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd)
+{
+    return ArcShape(dc, left, top, right, bottom, xStart, yStart, xEnd, yEnd, 0);
+}
+
+BOOL WINAPI Chord(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd)
+{
+    return ArcShape(dc, left, top, right, bottom, xStart, yStart, xEnd, yEnd, 1);
+}
+
+BOOL WINAPI Pie(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd)
+{
+    return ArcShape(dc, left, top, right, bottom, xStart, yStart, xEnd, yEnd, 2);
+}
+
+// ---- the path bracket ----
+
+BOOL WINAPI BeginPath(HDC dc)
+{
+    DcDrawing *d = gdc_State(dc);
+    if (!d)
+        return FALSE;
+    d->now.path = DcPath{};
+    d->now.pathState = 1;
+    d->now.figureOpen = false;
+    return TRUE;
+}
+
+BOOL WINAPI EndPath(HDC dc)
+{
+    DcDrawing *d = gdc_State(dc);
+    if (!d)
+        return FALSE;
+    if (d->now.pathState != 1) {
+        SetLastError(ERROR_CAN_NOT_COMPLETE);
+        return FALSE;
+    }
+    d->now.pathState = 2;
+    d->now.figureOpen = false;
+    return TRUE;
+}
+
+BOOL WINAPI AbortPath(HDC dc)
+{
+    DcDrawing *d = gdc_State(dc);
+    if (!d)
+        return FALSE;
+    d->now.path = DcPath{};
+    d->now.pathState = 0;
+    d->now.figureOpen = false;
+    return TRUE;
+}
+
+namespace {
+
+// Draws the closed path (kind 1 stroke, 2 fill, 3 both) and discards it; a
+// fill closes every open figure first.
+BOOL DrawRecorded(HDC dc, int kind)
+{
+    DcDrawing *d = gdc_State(dc);
+    if (!d)
+        return FALSE;
+    if (d->now.pathState != 2) {
+        SetLastError(ERROR_CAN_NOT_COMPLETE);
+        return FALSE;
+    }
+    DcPath path = std::move(d->now.path);
+    d->now.path = DcPath{};
+    d->now.pathState = 0;
+    if (kind & 2)
+        for (DcFigure &f : path.figures)
+            f.closed = true;
+    return gdc_DrawPath(dc, d, path, kind);
+}
+
+} // namespace
+
+BOOL WINAPI StrokePath(HDC dc)
+{
+    return DrawRecorded(dc, 1);
+}
+
+BOOL WINAPI FillPath(HDC dc)
+{
+    return DrawRecorded(dc, 2);
+}
+
+BOOL WINAPI StrokeAndFillPath(HDC dc)
+{
+    return DrawRecorded(dc, 3);
+}
+
+// ---- clipping ----
+
+namespace {
+
+// Combines the clip with a region (RGN_COPY or RGN_AND); the other
+// combinations the device context cannot keep fail with ERROR_NOT_SUPPORTED.
+int CombineClip(DcDrawing *d, const DcRegion *region, int mode)
+{
+    if (mode != RGN_COPY && mode != RGN_AND) {
+        SetLastError(mode >= RGN_AND && mode <= RGN_COPY ? ERROR_NOT_SUPPORTED : ERROR_INVALID_PARAMETER);
+        return ERROR;
+    }
+    if (!region) {  // RGN_COPY of no region: the clip is removed
+        d->now.clipped = false;
+        d->now.clip = DcRegion{};
+        return SIMPLEREGION;
+    }
+    DcRegion next = mode == RGN_AND && d->now.clipped ? gdc_Intersect(d->now.clip, *region) : *region;
+    d->now.clip = std::move(next);
+    d->now.clipped = true;
+    return gdc_RegionKind(d->now.clip);
+}
+
+} // namespace
+
+int WINAPI IntersectClipRect(HDC dc, int left, int top, int right, int bottom)
+{
+    DcDrawing *d = gdc_State(dc);
+    if (!d)
+        return ERROR;
+    // The rectangle in logical units becomes the region of its device figure
+    // (a rotated world transform turns it).
+    Builder b{d->now, {}};
+    double l = std::min(left, right), r = std::max(left, right), t = std::min(top, bottom), bo = std::max(top, bottom);
+    b.Move(l, t);
+    b.Line(r, t);
+    b.Line(r, bo);
+    b.Line(l, bo);
+    b.Close();
+    if (gdc_TakeOutOfRange()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return ERROR;
+    }
+    const XFORM &w = d->now.world;
+    DcRegion region;
+    if (w.eM12 == 0 && w.eM21 == 0) {
+        RECTL box{};
+        gdc_PathBounds(b.path, &box);
+        region = gdc_RectRegion((box.left + 8) >> 4, (box.top + 8) >> 4, (box.right + 8) >> 4, (box.bottom + 8) >> 4);
+    } else {
+        region = gdc_PathRegion(b.path, ALTERNATE);
+    }
+    return CombineClip(d, &region, RGN_AND);
+}
+
+int WINAPI SelectClipRgn(HDC dc, HRGN handle)
+{
+    DcDrawing *d = gdc_State(dc);
+    if (!d)
+        return ERROR;
+    if (!handle)
+        return CombineClip(d, nullptr, RGN_COPY);
+    int kind = 0;
+    std::vector<BYTE> bytes;
+    DcRegion region;
+    if (!gob_ObjectData(handle, &kind, &bytes) || kind != PLT_GDI_REGION || !gdc_RegionFromBytes(bytes, &region)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return ERROR;
+    }
+    return CombineClip(d, &region, RGN_COPY);
+}
+
+BOOL WINAPI SelectClipPath(HDC dc, int mode)
+{
+    DcDrawing *d = gdc_State(dc);
+    if (!d)
+        return FALSE;
+    if (d->now.pathState != 2) {
+        SetLastError(ERROR_CAN_NOT_COMPLETE);
+        return FALSE;
+    }
+    DcRegion region = gdc_PathRegion(d->now.path, d->now.fillMode);
+    if (CombineClip(d, &region, mode) == ERROR)
+        return FALSE;
+    d->now.path = DcPath{};
+    d->now.pathState = 0;
+    return TRUE;
+}
