@@ -100,8 +100,45 @@ typedef struct Pdev {
     DWORD appDataSize;
     void *appData;
     void *extraBlob;
+    // The device clip as the drawing code last sent it (draw/drw_clip.cpp):
+    // DRW_CLIP_NONE, _RECT, _PATH or _RESET_PENDING; the rectangle (left, top,
+    // right, bottom in device units) in the rectangle state, the path copy on
+    // the record's heap with its byte size and record count in the path state.
+    DWORD clipState;
+    INT clipRect[4];
+    struct ClipPathRecord *clipPath;
+    DWORD clipPathBytes, clipPathRecords;
+    // The classification of the last colour the census looked at, read by the chains.
+    DWORD lastClass;
     DWORD tailMagic;
 } Pdev;
+
+// A brush as DrvRealizeBrush leaves it for the drawing code (BRUSHOBJ_pvGetRbrush):
+// a 40-byte head, for a pattern its rows from the top each padded to 4 bytes,
+// then the translation's colour table of 32-bit entries.
+typedef struct RealizedBrush {
+    INT width, height;     // pattern pixels (0 for a hatch)
+    DWORD format;          // BMF_1BPP, BMF_4BPP, BMF_8BPP or BMF_24BPP (16, 24 and 32 bits converted)
+    DWORD flags;           // the pattern's bitmap flags with BMF_TOPDOWN
+    DWORD paletteEntries;  // colour-table entries (0 without an XO_TABLE translation)
+    DWORD paletteOffset;   // byte offset of the colour table: 40 + the bits
+    DWORD hatch;           // 0-5 a standard hatch, 6 and above a pattern
+    DWORD rowBytes;        // bytes of one stored row
+    DWORD bitsBytes;       // rowBytes x height
+    DWORD reserved;
+} RealizedBrush;
+static_assert(sizeof(RealizedBrush) == 40);
+static_assert(offsetof(RealizedBrush, format) == 8);
+static_assert(offsetof(RealizedBrush, paletteOffset) == 20);
+static_assert(offsetof(RealizedBrush, hatch) == 24);
+#define GDV_BRUSH_HEAD 40u
+// The largest realization asked of BRUSHOBJ_pvAllocRbrush (its size is a ULONG).
+#define GDV_BRUSH_MAX_BYTES 0xFFFFFFFFull
+
+// The body of DrvRealizeBrush: the pattern (or a hatch's colours) as a
+// RealizedBrush allocated with BRUSHOBJ_pvAllocRbrush and kept in the brush.
+BOOL gdv_RealizeBrush(BRUSHOBJ *brush, SURFOBJ *target, SURFOBJ *pattern, SURFOBJ *mask, XLATEOBJ *xlate,
+                      ULONG hatch);
 
 // True for a record whose head and tail words are PDEV_MAGIC.
 bool gdv_IsValidPdev(const Pdev *pdev);

@@ -311,8 +311,7 @@ BOOL APIENTRY DrvRealizeBrush(BRUSHOBJ *brush, SURFOBJ *target, SURFOBJ *pattern
                               ULONG hatch)
 {
     trc_Enter(TEXT("DrvRealizeBrush"));
-    BOOL r = FALSE;
-    SetLastError(ERROR_INVALID_PARAMETER);
+    BOOL r = gdv_RealizeBrush(brush, target, pattern, mask, xlate, hatch);
     trc_Leave(TEXT("DrvRealizeBrush RetValue = %d"), r);
     return r;
 }

@@ -30,6 +30,145 @@ INT drw_FlushImageQueue(Pdev *pdev, INT flag);
 // Marks the clip state to be sent again; called at every DrvStartPage.
 void drw_ResetClipState(Pdev *pdev);
 
+// ---- brushes, patterns and raster operations (drw_brush.cpp) ----
+
+// Targets of a brush: the pen, the fill, or both (stamp patterns).
+#define DRW_TARGET_PEN 1
+#define DRW_TARGET_FILL 2
+#define DRW_TARGET_BOTH 3
+// The device's ROP2 code of a transparent background (R2_NOP).
+#define DRW_ROP2_NOP 11
+// The device's ROP2 code of a plain copy (R2_COPYPEN), also for ROP3s it does not know.
+#define DRW_ROP2_COPYPEN 13
+
+// The ROP3 of a ROP2 code (modulo 16, so R2_WHITE 16 is index 0).
+BYTE drw_Rop2ToRop3(DWORD rop2);
+// The device's ROP2 code (1-16) of a ROP3; 13 for a ROP3 outside the table.
+BYTE drw_Rop3ToDeviceRop(BYTE rop3);
+// The ROP4 of a MIX: background ROP2 (bits 8-11) high, foreground (bits 0-3) low.
+ROP4 drw_MixToRop4(MIX mix);
+// The device codes of a ROP4's two bytes: high byte's code << 8 | low byte's code.
+DWORD drw_Rop4ToDeviceRop(ROP4 rop4);
+
+// Makes the brush the target's pen or fill: its ROP (when given), then a solid
+// colour, a hatch, a mask pattern or a raster pattern; TRUE or FALSE.
+BOOL drw_SelectBrush(Pdev *pdev, INT target, const POINTL *origin, BRUSHOBJ *brush, const ROP4 *rop4);
+// Sets the pattern background of the target: transparent (kind 4, flag 2, the
+// colour unconverted) when the ROP4's high byte is the device's R2_NOP, else
+// the converted colour with flag 1; TRUE or FALSE.
+BOOL drw_SetBackgroundOfPattern(Pdev *pdev, INT target, ULONG colour, const ROP4 *rop4);
+// Runs width x height pixels (blue, green, red) through the census and the
+// graphics chain into out (three bytes a pixel, or one for grey); *kind gets
+// 4 (RGB) or 3 (grey). TRUE, or FALSE when the census or the chain fails.
+BOOL drw_ConvertColours(Pdev *pdev, const BYTE *pixels, DWORD width, DWORD height, BYTE *out, BYTE *kind);
+// Converts a colour (blue in the low byte) and sends it as the target's solid colour.
+BOOL drw_SetSolidBrushColour(Pdev *pdev, INT target, ULONG colour);
+// Sends a realized one-bit pattern as a mask pattern in the colour given
+// (width and height 1 to 32,767, rows top row first); TRUE or FALSE.
+BOOL drw_SendMonoPattern(Pdev *pdev, INT target, const POINTL *origin, const RealizedBrush *brush, BYTE kind,
+                         const BYTE *colour);
+// The colour-table entry of a realized brush, black (0) past its table.
+ULONG drw_BrushColour(const RealizedBrush *brush, DWORD index);
+// A new buffer (global memory, freed by the caller with GlobalFree) of the
+// pattern's width x height pixels as three bytes each (blue, green, red) from
+// a realized 4-, 8- or 24-bit pattern, rows top row first; an index past the
+// colour table reads as black. FALSE for other formats, sides outside 1 to
+// 65,535, bits shorter than the rows, or no memory (nothing kept).
+BOOL drw_PatternBitsToRgb(const RealizedBrush *brush, BYTE **pixels, DWORD *bytes);
+// Converts a realized colour pattern and sends it as a raster pattern of
+// exactly width x height x 3 bytes (width x height for grey); TRUE or FALSE.
+BOOL drw_SendColourPattern(Pdev *pdev, INT target, const POINTL *origin, const RealizedBrush *brush);
+
+// ---- pens (drw_pen.cpp) ----
+
+// Sends the line attributes: join, cap, miter limit, width and dashes of a
+// geometric pen; width and dashes of a cosmetic one; TRUE or FALSE.
+BOOL drw_SetPen(Pdev *pdev, const LINEATTRS *line);
+// A geometric pen's dashes: solid, or type 6 with the style array as floats.
+BOOL drw_SetGeometricDash(Pdev *pdev, const LINEATTRS *line);
+// A cosmetic pen's dashes: {1, 1} for LA_ALTERNATE, else the style array in
+// units of the dash resolution / 25 (at least 1).
+BOOL drw_SetCosmeticDash(Pdev *pdev, const LINEATTRS *line);
+// The world transform X followed by the axis A (row vectors) into out.
+void drw_PenTransformProduct(const FLOAT x[6], const FLOAT a[6], FLOAT out[6]);
+// Sets the axis to the pen's world transform followed by the axis given
+// (nothing for the identity); TRUE or FALSE.
+BOOL drw_ApplyPenTransform(Pdev *pdev, XFORMOBJ *xform, const FLOAT axis[6]);
+
+// ---- paths (drw_path.cpp) ----
+
+// A record of a path copy: PATHDATA flags, point count, and its points inside
+// the same block.
+typedef struct ClipPathRecord {
+    DWORD flags;
+    DWORD count;
+    POINTFIX *points;
+} ClipPathRecord;
+static_assert(sizeof(ClipPathRecord) == 16);
+
+// A path copy as the image queue captures it with an image: the block of
+// records and points, its byte size ((2 x records + points) x 8) and record count.
+typedef struct CapturedClipPath {
+    ClipPathRecord *copy;
+    DWORD bytes;
+    DWORD records;
+} CapturedClipPath;
+
+// Classes of a path.
+#define DRW_PATH_ELLIPSE 1
+#define DRW_PATH_RECTANGLE 2
+#define DRW_PATH_GENERAL 3
+
+// The class of a path for the kind of drawing and the pen (null for a fill).
+INT drw_ClassifyPath(PATHOBJ *path, INT kind, const LINEATTRS *line, XFORMOBJ *xform);
+// True when the four points close an axis-aligned rectangle whose first edge is horizontal.
+bool drw_IsRectangleRecord(const PATHDATA *record);
+// True when the path is one closed rectangle record.
+BOOL drw_RectFillNeedsNoClip(PATHOBJ *path);
+// True when the first figure's second and fourth points coincide.
+BOOL drw_PathEndsDegenerate(PATHOBJ *path);
+// Sends curves Bézier curves (three 28.4 points each) in runs of at most 21,845 curves.
+BOOL drw_AddBezierRuns(Pdev *pdev, DWORD curves, const POINTFIX *points);
+// Sends the path of a PATHOBJ, or of a copy when path is null, as move, line,
+// Bézier and close commands after a path start. FALSE when nothing was sent or
+// a command failed; a Bézier record not in threes sets ERROR_INVALID_PARAMETER.
+BOOL drw_SendPath(Pdev *pdev, PATHOBJ *path, const CapturedClipPath *copy);
+
+// ---- the clip (drw_clip.cpp) ----
+
+// Clip states of the record.
+#define DRW_CLIP_NONE 0
+#define DRW_CLIP_RECT 1
+#define DRW_CLIP_PATH 2
+#define DRW_CLIP_RESET_PENDING 3
+
+// Answers of drw_CompareClipPath.
+#define DRW_CLIP_ERROR 0
+#define DRW_CLIP_SAME 1
+#define DRW_CLIP_CACHED 2
+#define DRW_CLIP_NOT_CACHED 3
+
+// Answers of drw_CopyPath.
+#define DRW_COPY_EMPTY 0
+#define DRW_COPY_NO_MEMORY 3
+#define DRW_COPY_DONE 4
+#define DRW_COPY_BAD_ARGUMENT (-1)
+
+// Brings the device clip to the clip object (null: none); drawing within the
+// bounds (device units, or null) needs no rectangle clip. TRUE or FALSE; on
+// failure the state stays what the device is known to hold.
+BOOL drw_SetClip(Pdev *pdev, CLIPOBJ *clip, const RECTL *bounds);
+// drw_SetClip with the clip path given as a PATHOBJ or as a captured copy.
+BOOL drw_UpdateClip(Pdev *pdev, CLIPOBJ *clip, PATHOBJ *path, const RECTL *bounds, const CapturedClipPath *captured);
+// Compares a clip path (the captured copy, else the PATHOBJ) with the record's
+// cached one and keeps the new one: DRW_CLIP_SAME, _CACHED, _NOT_CACHED (the
+// cache cleared: no memory) or DRW_CLIP_ERROR.
+INT drw_CompareClipPath(Pdev *pdev, PATHOBJ *path, const CapturedClipPath *captured);
+// A path copy in global memory for the image queue (freed with GlobalFree):
+// DRW_COPY_DONE, DRW_COPY_EMPTY (outputs 0), DRW_COPY_NO_MEMORY, or
+// DRW_COPY_BAD_ARGUMENT for a missing argument.
+INT drw_CopyPath(PATHOBJ *path, ClipPathRecord **copy, DWORD *records, DWORD *bytes);
+
 // Builds the device-font tables of a new record (none yet); not examined.
 void dfn_BuildDeviceFontTables(Pdev *pdev);
 // Makes the glyph-set lock and the default glyph set; FALSE when it cannot be made.

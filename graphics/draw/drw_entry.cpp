@@ -1,4 +1,5 @@
-// The drawing bodies: record and failed-job checks; nothing is drawn yet.
+// The blit and text bodies: record and failed-job checks; nothing is drawn yet.
+// Paths and the clip are drawn by drw_path.cpp and drw_clip.cpp.
 #include "drw.h"
 
 namespace {
@@ -29,12 +30,6 @@ BOOL drw_BitBlt(SURFOBJ *target, SURFOBJ *, SURFOBJ *, CLIPOBJ *, XLATEOBJ *, RE
     return MayDraw(target);
 }
 
-BOOL drw_DrawPath(SURFOBJ *surface, PATHOBJ *, CLIPOBJ *, XFORMOBJ *, BRUSHOBJ *, LINEATTRS *, BRUSHOBJ *, POINTL *,
-                  MIX, FLONG, INT)
-{
-    return MayDraw(surface);
-}
-
 BOOL drw_TextOut(SURFOBJ *surface, STROBJ *, FONTOBJ *, CLIPOBJ *, RECTL *, RECTL *, BRUSHOBJ *, BRUSHOBJ *,
                  POINTL *, MIX)
 {
@@ -44,8 +39,4 @@ BOOL drw_TextOut(SURFOBJ *surface, STROBJ *, FONTOBJ *, CLIPOBJ *, RECTL *, RECT
 INT drw_FlushImageQueue(Pdev *pdev, INT)
 {
     return gdv_IsValidPdev(pdev) ? 0 : -1;
-}
-
-void drw_ResetClipState(Pdev *)
-{
 }

@@ -145,6 +145,17 @@ INT gst_SetHatchPattern(CommandLayer *layer, INT originX, INT originY, BYTE targ
                         const BYTE *colour);
 INT gst_SetMaskPattern(CommandLayer *layer, INT originX, INT originY, BYTE target, BYTE kind, const BYTE *colour,
                        WORD width, WORD height, const BYTE *bits);
+// The device hatch style of a GDI hatch index: 0-5 become 2-7, anything else 1.
+BYTE gst_HatchStyle(ULONG hatch);
+// A hatch of the GDI hatch index (its device style, 1 for an index above 5) in
+// the colour of the kind given, at the origin (null: (0, 0)); 0 or -1.
+INT gst_SetHatchStyle(CommandLayer *layer, BYTE target, BYTE kind, const BYTE *colour, const POINTL *origin,
+                      ULONG hatch);
+// The grey stamp pattern (8 x 8, rows 0xBB 0xBB 0xEE 0xEE ...) in a colour:
+// the target's pattern background transparent in the colour's three low bytes
+// low byte first, then the mask pattern at (0, 0) in its bytes 16-23, 8-15
+// and 0-7; 0 or -1.
+INT gst_SetGreyPattern(CommandLayer *layer, BYTE target, DWORD colour);
 INT gst_DrawImage(CommandLayer *layer, const ImageHeader *header);
 INT gst_DrawImageMask(CommandLayer *layer, const ImageMaskHeader *header);
 INT gst_WriteImageData(CommandLayer *layer, const BYTE *bytes, DWORD length);

@@ -285,6 +285,9 @@ TEST_F(Entry, CopyFromADeviceSurfaceErasesTheDestinationToWhite)
 TEST_F(Entry, PathArgumentChecks)
 {
     Surfaces s;
+    // Calls that pass the checks reach the drawing body, which with output
+    // suppressed answers TRUE without drawing (no document is open here).
+    s.record.pdev->flags |= PDEV_OUTPUT_SUPPRESSED;
     PATHOBJ path{};
     XFORMOBJ xform{};
     LINEATTRS cosmetic{}, geometric{};

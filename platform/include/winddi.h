@@ -270,6 +270,19 @@ static_assert(offsetof(DEVINFO, hpalDefault) == 296);
 #define BMF_16BPP 4L
 #define BMF_24BPP 5L
 #define BMF_32BPP 6L
+#define BMF_4RLE 7L
+#define BMF_8RLE 8L
+#define BMF_JPEG 9L
+#define BMF_PNG 10L
+
+// Bitmap flags (EngCreateBitmap, SURFOBJ fjBitmap).
+#define BMF_TOPDOWN 0x0001
+#define BMF_NOZEROINIT 0x0002
+#define BMF_DONTCACHE 0x0004
+#define BMF_USERMEM 0x0008
+#define BMF_KMSURFACE 0x0010
+#define BMF_NOTSYSMEM 0x0020
+#define BMF_WINDOW_BLT 0x0040
 
 // ---- surfaces ----
 #define STYPE_BITMAP 0L
@@ -319,6 +332,26 @@ static_assert(offsetof(SURFOBJ, iType) == 76);
 #define PAL_BGR 0x00000008
 
 // ---- drawing objects ----
+// An error answer of the engine's object queries (XFORMOBJ_iGetXform).
+#define DDI_ERROR 0xFFFFFFFF
+
+// 28.4 fixed-point points and rectangles of paths.
+typedef struct _POINTFIX {
+    FIX x;
+    FIX y;
+} POINTFIX, *PPOINTFIX;
+static_assert(sizeof(POINTFIX) == 8);
+
+typedef struct _RECTFX {
+    FIX xLeft;
+    FIX yTop;
+    FIX xRight;
+    FIX yBottom;
+} RECTFX, *PRECTFX;
+static_assert(sizeof(RECTFX) == 16);
+
+// Clip regions: the complexity of the whole region (iDComplexity) and of the
+// part that the drawing touches (iFComplexity); how it enumerates (iMode).
 typedef struct _CLIPOBJ {
     ULONG iUniq;
     RECTL rclBounds;
@@ -328,10 +361,21 @@ typedef struct _CLIPOBJ {
     BYTE fjOptions;
 } CLIPOBJ;
 static_assert(sizeof(CLIPOBJ) == 24);
+static_assert(offsetof(CLIPOBJ, rclBounds) == 4);
+static_assert(offsetof(CLIPOBJ, iDComplexity) == 20);
 
 #define DC_TRIVIAL 0
 #define DC_RECT 1
 #define DC_COMPLEX 3
+
+#define FC_RECT 1
+#define FC_RECT4 2
+#define FC_COMPLEX 3
+
+#define TC_RECTANGLES 0
+#define TC_PATHOBJ 2
+
+#define OC_BANK_CLIP 1
 
 typedef struct _BRUSHOBJ {
     ULONG iSolidColor;
@@ -339,6 +383,18 @@ typedef struct _BRUSHOBJ {
     FLONG flColorType;
 } BRUSHOBJ;
 static_assert(sizeof(BRUSHOBJ) == 24);
+static_assert(offsetof(BRUSHOBJ, pvRbrush) == 8);
+static_assert(offsetof(BRUSHOBJ, flColorType) == 16);
+
+// flColorType
+#define BR_DEVICE_ICM 0x01
+#define BR_HOST_ICM 0x02
+#define BR_CMYKCOLOR 0x04
+#define BR_ORIGCOLOR 0x08
+
+// The standard hatch brushes GDI realizes through the driver: hatch indexes
+// below HS_DDI_MAX name one of them, higher ones a pattern brush.
+#define HS_DDI_MAX 6
 
 typedef struct _XLATEOBJ {
     ULONG iUniq;
@@ -349,15 +405,80 @@ typedef struct _XLATEOBJ {
     ULONG *pulXlate;
 } XLATEOBJ;
 static_assert(sizeof(XLATEOBJ) == 24);
+static_assert(offsetof(XLATEOBJ, cEntries) == 12);
+static_assert(offsetof(XLATEOBJ, pulXlate) == 16);
+
+// flXlate
+#define XO_TRIVIAL 0x00000001
+#define XO_TABLE 0x00000002
+#define XO_TO_MONO 0x00000004
+#define XO_FROM_CMYK 0x00000008
+#define XO_DEVICE_ICM 0x00000010
+#define XO_HOST_ICM 0x00000020
+#define XO_CMYK 0x00000040
+#define XO_PROFILE 0x00000080
 
 typedef struct _XFORMOBJ {
     ULONG ulReserved;
 } XFORMOBJ;
+static_assert(sizeof(XFORMOBJ) == 4);
+
+// A transform as the engine hands it out (row vectors: x' = x eM11 + y eM21 + eDx).
+typedef struct _XFORML {
+    FLOATL eM11;
+    FLOATL eM12;
+    FLOATL eM21;
+    FLOATL eM22;
+    FLOATL eDx;
+    FLOATL eDy;
+} XFORML, *PXFORML;
+static_assert(sizeof(XFORML) == 24);
+
+// XFORMOBJ_iGetXform answers
+#define GX_IDENTITY 0L
+#define GX_OFFSET 1L
+#define GX_SCALE 2L
+#define GX_GENERAL 3L
+
+// XFORMOBJ_bApplyXform modes
+#define XF_LTOL 0L
+#define XF_INV_LTOL 1L
+#define XF_LTOFX 2L
+#define XF_INV_FXTOL 3L
 
 typedef struct _PATHOBJ {
     FLONG fl;
     ULONG cCurves;
 } PATHOBJ;
+static_assert(sizeof(PATHOBJ) == 8);
+
+// PATHOBJ fl
+#define PO_BEZIERS 0x00000001
+#define PO_ELLIPSE 0x00000002
+#define PO_ALL_INTEGERS 0x00000004
+#define PO_ENUM_AS_INTEGERS 0x00000008
+#define PO_WIDENED 0x00000010
+
+// One record of a path's enumeration: its flags, and count points in 28.4.
+typedef struct _PATHDATA {
+    FLONG flags;
+    ULONG count;
+    POINTFIX *pptfx;
+} PATHDATA, *PPATHDATA;
+static_assert(sizeof(PATHDATA) == 16);
+static_assert(offsetof(PATHDATA, pptfx) == 8);
+
+// PATHDATA flags
+#define PD_BEGINSUBPATH 0x00000001
+#define PD_ENDSUBPATH 0x00000002
+#define PD_RESETSTYLE 0x00000004
+#define PD_CLOSEFIGURE 0x00000008
+#define PD_BEZIERS 0x00000010
+#define PD_ALL (PD_BEGINSUBPATH | PD_ENDSUBPATH | PD_RESETSTYLE | PD_CLOSEFIGURE | PD_BEZIERS)
+
+// DrvFillPath options
+#define FP_ALTERNATEMODE 1L
+#define FP_WINDINGMODE 2L
 
 typedef struct _GLYPHBITS GLYPHBITS;
 typedef struct _PATHOBJ PATHOBJ;
@@ -408,12 +529,22 @@ typedef struct _LINEATTRS {
     FLOAT_LONG elStyleState;
 } LINEATTRS, *PLINEATTRS;
 static_assert(sizeof(LINEATTRS) == 40);
+static_assert(offsetof(LINEATTRS, cstyle) == 20);
 static_assert(offsetof(LINEATTRS, pstyle) == 24);
+static_assert(offsetof(LINEATTRS, elStyleState) == 32);
 
 #define LA_GEOMETRIC 0x00000001
 #define LA_ALTERNATE 0x00000002
 #define LA_STARTGAP 0x00000004
 #define LA_STYLED 0x00000008
+
+// LINEATTRS iJoin and iEndCap
+#define JOIN_ROUND 0L
+#define JOIN_BEVEL 1L
+#define JOIN_MITER 2L
+#define ENDCAP_ROUND 0L
+#define ENDCAP_SQUARE 1L
+#define ENDCAP_BUTT 2L
 
 typedef struct tagCOLORADJUSTMENT {
     WORD caSize;
@@ -484,6 +615,48 @@ BOOL APIENTRY EngDeletePalette(HPALETTE palette);
 // A new glyph set (EngFreeMem) mapping the count characters from first of a
 // code page (0: the ANSI code page) to their Unicode runs; NULL on failure.
 FD_GLYPHSET *APIENTRY EngComputeGlyphSet(INT codePage, INT first, INT count);
+
+// A new engine bitmap of the size and format (BMF_1BPP to BMF_32BPP): rows of
+// lWidth bytes (the step from one row to the next; 0 or too small for the row
+// is widened to 4-byte rows), rows from the top with BMF_TOPDOWN, else from the
+// bottom; its bits the caller's pvBits, or (null) a block of the engine,
+// zero-filled unless BMF_NOZEROINIT. Freed with EngDeleteSurface; NULL for a
+// bad size or format, or no memory.
+HBITMAP APIENTRY EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, PVOID pvBits);
+// The surface object of an engine bitmap or device surface, until
+// EngUnlockSurface; NULL for an unknown surface.
+SURFOBJ *APIENTRY EngLockSurface(HSURF hsurf);
+VOID APIENTRY EngUnlockSurface(SURFOBJ *pso);
+
+// Paths: PATHOBJ_vEnumStart starts the enumeration over; each PATHOBJ_bEnum
+// fills the next record and answers whether more records follow.
+VOID APIENTRY PATHOBJ_vEnumStart(PATHOBJ *ppo);
+BOOL APIENTRY PATHOBJ_bEnum(PATHOBJ *ppo, PATHDATA *ppd);
+// The bounds of the path's points in 28.4.
+VOID APIENTRY PATHOBJ_vGetBounds(PATHOBJ *ppo, PRECTFX prectfx);
+// A new path of a clip region's outline (EngDeletePath); NULL for a trivial clip.
+PATHOBJ *APIENTRY CLIPOBJ_ppoGetPath(CLIPOBJ *pco);
+// Frees a path of CLIPOBJ_ppoGetPath.
+VOID APIENTRY EngDeletePath(PATHOBJ *ppo);
+
+// The transform's class (GX_IDENTITY to GX_GENERAL) with its matrix; DDI_ERROR for no transform.
+ULONG APIENTRY XFORMOBJ_iGetXform(XFORMOBJ *pxo, XFORML *pxform);
+// Takes cPoints points through the transform (XF_ modes); FALSE for a bad
+// mode, no points or a transform that cannot be inverted.
+BOOL APIENTRY XFORMOBJ_bApplyXform(XFORMOBJ *pxo, ULONG iMode, ULONG cPoints, PVOID pvIn, PVOID pvOut);
+
+// Room of cj bytes for the driver's realization of a brush, owned by the brush
+// (it becomes pvRbrush); NULL when none can be given.
+PVOID APIENTRY BRUSHOBJ_pvAllocRbrush(BRUSHOBJ *pbo, ULONG cj);
+// The driver's realization of a pattern or hatch brush, made by its
+// DrvRealizeBrush on first use; NULL for a solid brush or a failed realization.
+PVOID APIENTRY BRUSHOBJ_pvGetRbrush(BRUSHOBJ *pbo);
+// The brush's colour as the device palette holds it; 0xFFFFFFFF for a pattern.
+ULONG APIENTRY BRUSHOBJ_ulGetBrushColor(BRUSHOBJ *pbo);
+
+// The device colour of a source colour index: the table's entry with XO_TABLE,
+// the index itself when trivial; -1 (0xFFFFFFFF) for an index beyond the table.
+ULONG APIENTRY XLATEOBJ_iXlate(XLATEOBJ *pxlo, ULONG iColor);
 
 // ---- driver entry point types ----
 typedef BOOL(APIENTRY *PFN_DrvEnableDriver)(ULONG engineVersion, ULONG cj, DRVENABLEDATA *data);

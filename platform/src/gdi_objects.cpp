@@ -6,6 +6,7 @@
 #include <winddi.h>
 
 #include "plt/gdi.h"
+#include "gdi_ddi_internal.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +32,9 @@ struct GdiObject {
     bool associated = false;
     // A palette of the engine: its mode and masks.
     DWORD palMode = 0;
+    // An engine bitmap's surface object (its bits in xorBits unless the
+    // caller's), or a device surface's once locked.
+    SURFOBJ so{};
 };
 
 // The objects of the process: every module carries its own copy of this layer,
@@ -45,7 +49,7 @@ struct GdiShared {
     std::map<std::pair<ULONG_PTR, ULONG_PTR>, ULONG_PTR> sharedIcons;  // (module, id) -> handle
     ULONG_PTR next = 0x60000;
     std::vector<PltEraseRecord> erases;  // EngEraseSurface calls not yet taken
-    unsigned failSurface = 0, failPalette = 0;  // the n-th next engine object fails
+    unsigned failSurface = 0, failPalette = 0, failBitmap = 0;  // the n-th next engine object fails
 };
 
 const unsigned kGdiMagic = 0x47444953u;  // "GDIS"
@@ -80,7 +84,9 @@ GdiShared &gob_Shared()
 bool gob_TakeFailure(int kind)
 {
     std::lock_guard<std::mutex> hold(gob_Shared().lock);
-    unsigned &n = kind == PLT_GDI_SURFACE ? gob_Shared().failSurface : gob_Shared().failPalette;
+    unsigned &n = kind == PLT_GDI_SURFACE   ? gob_Shared().failSurface
+                  : kind == PLT_GDI_PALETTE ? gob_Shared().failPalette
+                                            : gob_Shared().failBitmap;
     if (n == 0)
         return true;
     return --n != 0;
@@ -296,7 +302,8 @@ BOOL WINAPI DeleteObject(HGDIOBJ object)
     std::lock_guard<std::mutex> hold(gob_Shared().lock);
     auto found = gob_Shared().objects.find((ULONG_PTR)object);
     if (found == gob_Shared().objects.end() || found->second.kind == PLT_GDI_ICON ||
-        found->second.kind == PLT_GDI_SURFACE) {
+        found->second.kind == PLT_GDI_SURFACE || found->second.kind == PLT_GDI_ENGINE_BITMAP ||
+        found->second.kind == PLT_GDI_PATH) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -425,7 +432,8 @@ BOOL APIENTRY EngDeleteSurface(HSURF surface)
 {
     std::lock_guard<std::mutex> hold(gob_Shared().lock);
     auto found = gob_Shared().objects.find((ULONG_PTR)surface);
-    if (found == gob_Shared().objects.end() || found->second.kind != PLT_GDI_SURFACE) {
+    if (found == gob_Shared().objects.end() ||
+        (found->second.kind != PLT_GDI_SURFACE && found->second.kind != PLT_GDI_ENGINE_BITMAP)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -520,4 +528,113 @@ void plt_FailGdiObject(int kind, unsigned n)
         gob_Shared().failSurface = n;
     else if (kind == PLT_GDI_PALETTE)
         gob_Shared().failPalette = n;
+    else if (kind == PLT_GDI_ENGINE_BITMAP)
+        gob_Shared().failBitmap = n;
+}
+
+// ---- engine bitmaps ----
+
+namespace {
+
+// Bits a pixel of an uncompressed engine format, or 0.
+int gob_FormatBits(ULONG format)
+{
+    static const int kBits[] = {0, 1, 4, 8, 16, 24, 32};
+    return format >= BMF_1BPP && format <= BMF_32BPP ? kBits[format] : 0;
+}
+
+// The largest engine bitmap the stand-in makes; larger ones fail as out of memory.
+const ULONGLONG kMaxBitmapBytes = 256ull << 20;
+
+} // namespace
+
+HBITMAP APIENTRY EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, PVOID pvBits)
+{
+    int bits = gob_FormatBits(iFormat);
+    if (sizl.cx <= 0 || sizl.cy <= 0 || bits == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    ULONGLONG minRow = ((ULONGLONG)sizl.cx * (ULONGLONG)bits + 7) / 8;
+    ULONGLONG stride = lWidth > 0 && (ULONGLONG)lWidth >= minRow ? (ULONGLONG)lWidth : (minRow + 3) / 4 * 4;
+    if (pvBits && stride != (ULONGLONG)lWidth) {
+        // The caller's block is laid out by its own row width, which must hold a row.
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    ULONGLONG total = stride * (ULONGLONG)sizl.cy;
+    if (stride > 0x7FFFFFFF || total > kMaxBitmapBytes || !gob_TakeFailure(PLT_GDI_ENGINE_BITMAP)) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    GdiObject object{PLT_GDI_ENGINE_BITMAP, false, (int)sizl.cx, (int)sizl.cy, 1, bits, {}, {}, {}};
+    object.format = iFormat;
+    if (!pvBits)
+        object.xorBits.assign((size_t)total, (fl & BMF_NOZEROINIT) ? 0xCD : 0);
+    ULONG_PTR handle = gob_Add(std::move(object));
+    std::lock_guard<std::mutex> hold(gob_Shared().lock);
+    GdiObject &made = gob_Shared().objects.at(handle);
+    BYTE *base = pvBits ? static_cast<BYTE *>(pvBits) : made.xorBits.data();
+    bool topDown = (fl & BMF_TOPDOWN) != 0;
+    SURFOBJ &so = made.so;
+    so.hsurf = (HSURF)handle;
+    so.sizlBitmap = sizl;
+    so.cjBits = (ULONG)total;
+    so.pvBits = base;
+    so.pvScan0 = topDown ? base : base + stride * (ULONGLONG)(sizl.cy - 1);
+    so.lDelta = topDown ? (LONG)stride : -(LONG)stride;
+    so.iUniq = 1;
+    so.iBitmapFormat = iFormat;
+    so.iType = STYPE_BITMAP;
+    so.fjBitmap = (USHORT)(fl & BMF_TOPDOWN);
+    return (HBITMAP)handle;
+}
+
+// An engine bitmap's surface object, or one describing a device surface.
+SURFOBJ *APIENTRY EngLockSurface(HSURF hsurf)
+{
+    std::lock_guard<std::mutex> hold(gob_Shared().lock);
+    auto found = gob_Shared().objects.find((ULONG_PTR)hsurf);
+    if (found == gob_Shared().objects.end()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    GdiObject &o = found->second;
+    if (o.kind == PLT_GDI_SURFACE) {
+        o.so = SURFOBJ{};
+        o.so.dhsurf = (DHSURF)o.dhsurf;
+        o.so.hsurf = hsurf;
+        o.so.hdev = (HDEV)o.hdev;
+        o.so.sizlBitmap = SIZEL{o.width, o.height};
+        o.so.iBitmapFormat = o.format;
+        o.so.iType = STYPE_DEVICE;
+        return &o.so;
+    }
+    if (o.kind != PLT_GDI_ENGINE_BITMAP) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return &o.so;
+}
+
+// Surface objects stay with their surface until it is deleted: nothing to undo.
+VOID APIENTRY EngUnlockSurface(SURFOBJ *)
+{
+}
+
+// ---- objects counted outside the table ----
+
+ULONG_PTR gob_AddCounted(int kind)
+{
+    return gob_Add(GdiObject{kind, false, 0, 0, 0, 0, {}, {}, {}});
+}
+
+bool gob_RemoveCounted(ULONG_PTR handle, int kind)
+{
+    std::lock_guard<std::mutex> hold(gob_Shared().lock);
+    auto found = gob_Shared().objects.find(handle);
+    if (found == gob_Shared().objects.end() || found->second.kind != kind)
+        return false;
+    gob_Shared().objects.erase(found);
+    return true;
 }

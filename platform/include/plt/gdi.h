@@ -13,6 +13,8 @@ enum PltGdiKind {
     PLT_GDI_BITMAP,
     PLT_GDI_PALETTE,
     PLT_GDI_SURFACE,  // a device surface of EngCreateDeviceSurface
+    PLT_GDI_ENGINE_BITMAP,  // an engine bitmap of EngCreateBitmap
+    PLT_GDI_PATH,  // a path of CLIPOBJ_ppoGetPath not yet given to EngDeletePath
 };
 
 // Number of live objects of a kind (0 = all kinds) that their owner must free;
@@ -46,6 +48,7 @@ struct PltEraseRecord {
 // The erases recorded since the last call, oldest first; clears the record.
 std::vector<PltEraseRecord> plt_TakeSurfaceErases();
 
-// Makes the n-th next engine surface (PLT_GDI_SURFACE) or engine palette
-// (PLT_GDI_PALETTE) fail as out of memory; n = 0 cancels.
+// Makes the n-th next engine surface (PLT_GDI_SURFACE), engine palette
+// (PLT_GDI_PALETTE) or engine bitmap (PLT_GDI_ENGINE_BITMAP) fail as out of
+// memory; n = 0 cancels.
 void plt_FailGdiObject(int kind, unsigned n);
