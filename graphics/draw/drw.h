@@ -25,7 +25,10 @@ BOOL drw_DrawPath(SURFOBJ *surface, PATHOBJ *path, CLIPOBJ *clip, XFORMOBJ *xfor
                   LINEATTRS *line, BRUSHOBJ *fillBrush, POINTL *brushOrigin, MIX mix, FLONG fillOptions, INT kind);
 BOOL drw_TextOut(SURFOBJ *surface, STROBJ *str, FONTOBJ *font, CLIPOBJ *clip, RECTL *extra, RECTL *opaque,
                  BRUSHOBJ *fore, BRUSHOBJ *opaqueBrush, POINTL *origin, MIX mix);
-// 0 when the queued images went out (the queue is emptied either way).
+// Runs the colour engine's page pass over the held images (restart flag 1
+// from drawing operations, the page end and the overlay placement, 0 when an
+// image send flushes to free memory) and emits them: 0, or -1 when either
+// failed (the queue is then drained and its images lost) or without a record.
 INT drw_FlushImageQueue(Pdev *pdev, INT flag);
 // Marks the clip state to be sent again; called at every DrvStartPage.
 void drw_ResetClipState(Pdev *pdev);
@@ -221,5 +224,47 @@ typedef struct ImageQueue {
 // A new empty queue in *queue, owned by the caller and freed by
 // drw_FreeImageQueue; 0, or -2 when memory runs out (*queue null).
 INT drw_NewImageQueue(ImageQueue **queue);
-// Frees the queue in the slot and clears the slot (an empty slot is fine).
+// Drains the queue in the slot, frees it and clears the slot (an empty slot is fine).
 void drw_FreeImageQueue(ImageQueue **slot);
+// The queue's operations; 0 done, -1 for a missing argument or a failure
+// unless said otherwise.
+// A zeroed entry linked after the last one, or null when memory runs out.
+QueuedImage *drw_AppendQueuedImage(ImageQueue *queue);
+// Unlinks the entry, which must be the first or the last (0 on an empty
+// queue), frees its captured clip path (freeClipPath 1) and unlocks and frees
+// its bits (freeBits 1), then the entry.
+INT drw_RemoveQueuedImage(ImageQueue *queue, QueuedImage *entry, INT freeBits, INT freeClipPath);
+// The first (first 1) or last entry: 0, or 1 with null on an empty queue.
+INT drw_PeekQueuedImage(ImageQueue *queue, INT first, QueuedImage **entry);
+// The entry after this one: 0, or 1 at the end.
+INT drw_NextQueuedImage(ImageQueue *queue, QueuedImage *entry, QueuedImage **next);
+INT drw_GetPlacement(const QueuedImage *entry, ImagePlacement *placement);
+INT drw_SetPlacement(QueuedImage *entry, const ImagePlacement *placement);
+INT drw_GetImageHeader(const QueuedImage *entry, ImageHeader *header);
+INT drw_SetImageHeader(QueuedImage *entry, const ImageHeader *header);
+// Locks the entry's bits once (later calls give the same pointer); the handle too when asked.
+INT drw_LockQueuedBits(QueuedImage *entry, BYTE **pointer, HGLOBAL *handle);
+// Unlocks the handle and keeps it as the entry's bits; -1 when the entry holds other bits.
+INT drw_AttachQueuedBits(QueuedImage *entry, BYTE *lockedPointer, HGLOBAL handle);
+INT drw_GetSeriesRecord(const ImageQueue *queue, ImageSeries *series);
+INT drw_SetSeriesRecord(ImageQueue *queue, const ImageSeries *series);
+// Removes every entry from the front, freeing bits and clip paths.
+INT drw_DrainImageQueue(ImageQueue *queue);
+
+// ---- holding and emitting images (drw_image_queue.cpp) ----
+
+// The placement of a held image: the destination rectangle, a copy of the
+// clip object record (a trivial one without a clip object) and, for a complex
+// clip, its path captured into a block the placement owns. 0, or -1 for a
+// clip of another complexity or a path that cannot be captured or is empty.
+INT drw_CapturePlacement(CLIPOBJ *clip, const RECTL *destination, ImagePlacement *placement);
+// Holds a converted image for the colour engine: its placement, its header
+// and its bits (unlocked by the queue), which belong to the queue on success
+// (0). -2 when no entry can be allocated, -1 for any other failure; the bits
+// stay the caller's on failure.
+INT drw_QueueImage(Pdev *pdev, CLIPOBJ *clip, const RECTL *destination, const ImageHeader *header, HGLOBAL bits,
+                   BYTE *lockedBits);
+// Sends every held image in order with ROP 0xCC under its own clip, turned
+// when the page asks for it: 1 when the queue is empty, 0 when a step failed
+// (that entry and those after it stay queued).
+INT drw_EmitQueuedImages(Pdev *pdev);

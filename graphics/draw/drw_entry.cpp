@@ -33,10 +33,9 @@ BOOL drw_BitBlt(SURFOBJ *target, SURFOBJ *, SURFOBJ *, CLIPOBJ *, XLATEOBJ *, RE
 BOOL drw_TextOut(SURFOBJ *surface, STROBJ *, FONTOBJ *, CLIPOBJ *, RECTL *, RECTL *, BRUSHOBJ *, BRUSHOBJ *,
                  POINTL *, MIX)
 {
-    return MayDraw(surface);
+    if (!MayDraw(surface))
+        return FALSE;
+    // Held images go out before anything drawn after them.
+    return drw_FlushImageQueue(RecordOf(surface), 1) == 0 ? TRUE : FALSE;
 }
 
-INT drw_FlushImageQueue(Pdev *pdev, INT)
-{
-    return gdv_IsValidPdev(pdev) ? 0 : -1;
-}

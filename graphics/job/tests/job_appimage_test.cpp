@@ -301,6 +301,29 @@ TEST_F(AppImageDraw, ImagesTheDriverDoesNotTakeOrCannotRead)
     }
 }
 
+TEST_F(AppImageDraw, AFailedFlushOfHeldImagesAnswersMinusOne)
+{
+    // A held image whose clip cannot be set makes the flush fail.
+    ImageHeader held{};
+    held.width = held.height = 2;
+    held.colourKind = 4;
+    held.imageBytes = 12;
+    RECTL dest{0, 0, 2, 2};
+    HGLOBAL bits = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 12);
+    ASSERT_EQ(drw_QueueImage(pdev_, nullptr, &dest, &held, bits, nullptr), 0);
+    ImagePlacement p{};
+    ASSERT_EQ(drw_GetPlacement(pdev_->imageQueue->first, &p), 0);
+    p.clip.iDComplexity = 9;
+    ASSERT_EQ(drw_SetPlacement(pdev_->imageQueue->first, &p), 0);
+    std::vector<BYTE> png = Png(40, 30);
+    Piece piece;
+    piece.image = &png;
+    piece.total = piece.bytes = static_cast<DWORD>(png.size());
+    EXPECT_EQ(Draw(piece), -1);
+    EXPECT_EQ(pdev_->imageQueue->count, 0u);
+    EXPECT_TRUE(Images().empty());
+}
+
 TEST(AppImageRotation, EachRotationsMatrixAndOrigin)
 {
     struct Case {
