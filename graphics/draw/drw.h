@@ -1,7 +1,7 @@
 // The drawing bodies behind the blit, path and text entry points, the image
-// queue flush, the clip state, and the device-font tables and glyph-set cache.
-// Until the drawing code is built, each checks its device record and the
-// failed-job flag and draws nothing.
+// queue flush, the clip state, paths, pens and brushes, and the device-font
+// tables and glyph-set cache. The path body draws; the blit and text bodies
+// still only check their device record and the failed-job flag.
 #pragma once
 
 #include "gdv.h"

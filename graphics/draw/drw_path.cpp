@@ -7,7 +7,9 @@
 #include "job/job.h"
 #include "job/job_seq.h"
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace {
 
@@ -63,11 +65,45 @@ struct PathClip {
     RECTL rect{};
 };
 
-BOOL SetPathClip(Pdev *pdev, PATHOBJ *path, CLIPOBJ *clip, INT kind, PathClip *out)
+// How far a stroke may reach beyond its path, in whole device units: half the
+// pen's width (a geometric width through its world transform's largest
+// factor) times the miter limit, and a unit for rounding.
+LONGLONG StrokeReach(const LINEATTRS *line, XFORMOBJ *xform)
+{
+    if (!line)
+        return 0;
+    if (!(line->fl & LA_GEOMETRIC))
+        return static_cast<LONGLONG>(line->elWidth.l < 0 ? 0 : line->elWidth.l) + 1;
+    double scale = 1.0;
+    XFORML world{};
+    if (xform && XFORMOBJ_iGetXform(xform, &world) != DDI_ERROR) {
+        const double m[4] = {world.eM11, world.eM12, world.eM21, world.eM22};
+        scale = 0.0;
+        for (double v : m)
+            scale = std::max(scale, std::fabs(v));
+        scale *= 2.0;  // both rows may add up
+    }
+    double miter = line->eMiterLimit > 1.0f ? line->eMiterLimit : 1.0;
+    double reach = std::fabs(static_cast<double>(line->elWidth.e)) * 0.5 * miter * scale + 1.0;
+    // NaN or a reach past the page: the drawing never counts as inside a clip.
+    return reach < 1e9 ? static_cast<LONGLONG>(std::ceil(reach)) : 0x40000000LL;
+}
+
+BOOL SetPathClip(Pdev *pdev, PATHOBJ *path, CLIPOBJ *clip, INT kind, const LINEATTRS *line, XFORMOBJ *xform,
+                 PathClip *out)
 {
     RECTFX fx{};
     PATHOBJ_vGetBounds(path, &fx);
     RECTL bounds = DeviceBounds(fx);
+    if (kind != DRW_PATH_FILL) {
+        // A stroke covers more than its path: the clip may be dropped only
+        // when the whole stroke lies inside it.
+        LONGLONG reach = StrokeReach(line, xform);
+        bounds.left = Clamp(bounds.left - reach);
+        bounds.top = Clamp(bounds.top - reach);
+        bounds.right = Clamp(bounds.right + reach);
+        bounds.bottom = Clamp(bounds.bottom + reach);
+    }
     if (job_IsUnclippedPass(pdev))
         return TRUE;
     if (kind == DRW_PATH_FILL && !(path->fl & PO_ELLIPSE) && clip && clip->iDComplexity == DC_RECT &&
@@ -312,7 +348,7 @@ BOOL drw_DrawPath(SURFOBJ *surface, PATHOBJ *path, CLIPOBJ *clip, XFORMOBJ *xfor
         return FALSE;
 
     PathClip cut;
-    if (!SetPathClip(pdev, path, clip, kind, &cut))
+    if (!SetPathClip(pdev, path, clip, kind, line, xform, &cut))
         return FALSE;
     INT pathClass = drw_ClassifyPath(path, kind, line, xform);
     if (!SetPenAndBrush(pdev, kind, pathClass, path, strokeBrush, line, fillBrush, brushOrigin, mix, fillOptions))

@@ -62,8 +62,7 @@ TEST_F(RealizeBrush, RealizationsHoldTheHeadThePaddedRowsAndTheTable)
         spec.rowStep = 32;
         std::vector<ULONG> colours(c.colours, 0x00123456);
         PltDdiOwner<BRUSHOBJ> brush = plt_MakePatternBrush(spec, colours, target_);
-        if (!brush)
-            GTEST_SKIP() << "the platform's engine objects are not built yet";
+        ASSERT_NE(brush, nullptr);
         auto *r = static_cast<const RealizedBrush *>(BRUSHOBJ_pvGetRbrush(brush.get()));
         ASSERT_NE(r, nullptr);
         PltBrushInfo info{};
@@ -104,8 +103,7 @@ TEST_F(RealizeBrush, SixteenAndThirtyTwoBitPixelsAreTranslatedLowByteFirst)
     spec.height = 1;
     spec.rows = red555;
     PltDdiOwner<BRUSHOBJ> brush = plt_MakePatternBrush(spec, {}, target_);
-    if (!brush)
-        GTEST_SKIP() << "the platform's engine objects are not built yet";
+    ASSERT_NE(brush, nullptr);
     auto *r = static_cast<const RealizedBrush *>(BRUSHOBJ_pvGetRbrush(brush.get()));
     ASSERT_NE(r, nullptr);
     PltBrushInfo info{};
@@ -121,8 +119,7 @@ TEST_F(RealizeBrush, SixteenAndThirtyTwoBitPixelsAreTranslatedLowByteFirst)
 TEST_F(RealizeBrush, AHatchIsItsHeadAndTwoColours)
 {
     PltDdiOwner<BRUSHOBJ> brush = plt_MakeHatchBrush(2, 0x000000FF, 0x00FFFFFF, target_);
-    if (!brush)
-        GTEST_SKIP() << "the platform's engine objects are not built yet";
+    ASSERT_NE(brush, nullptr);
     auto *r = static_cast<const RealizedBrush *>(BRUSHOBJ_pvGetRbrush(brush.get()));
     ASSERT_NE(r, nullptr);
     PltBrushInfo info{};
@@ -189,9 +186,10 @@ TEST_F(RealizeBrush, BrushesThatCannotBeRealizedAreRefused)
         {"no width", BMF_8BPP, 0, 8, 8},
         {"a pattern beyond 4 GB", BMF_24BPP, 100000, 100000, 300000},
     };
-    BRUSHOBJ other{};
-    other.iSolidColor = 0xFFFFFFFF;
-    BRUSHOBJ *owned = &other;
+    // A brush of the engine's own, since GDI gives the realization's room to its brushes only.
+    PltDdiOwner<BRUSHOBJ> engineBrush = plt_MakeSolidBrush(0);
+    ASSERT_NE(engineBrush, nullptr);
+    BRUSHOBJ *owned = engineBrush.get();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         pattern.iBitmapFormat = c.format;

@@ -280,7 +280,6 @@ static_assert(offsetof(DEVINFO, hpalDefault) == 296);
 #define BMF_NOZEROINIT 0x0002
 #define BMF_DONTCACHE 0x0004
 #define BMF_USERMEM 0x0008
-#define BMF_KMSURFACE 0x0010
 #define BMF_NOTSYSMEM 0x0020
 #define BMF_WINDOW_BLT 0x0040
 
@@ -415,8 +414,6 @@ static_assert(offsetof(XLATEOBJ, pulXlate) == 16);
 #define XO_FROM_CMYK 0x00000008
 #define XO_DEVICE_ICM 0x00000010
 #define XO_HOST_ICM 0x00000020
-#define XO_CMYK 0x00000040
-#define XO_PROFILE 0x00000080
 
 typedef struct _XFORMOBJ {
     ULONG ulReserved;
@@ -457,7 +454,6 @@ static_assert(sizeof(PATHOBJ) == 8);
 #define PO_ELLIPSE 0x00000002
 #define PO_ALL_INTEGERS 0x00000004
 #define PO_ENUM_AS_INTEGERS 0x00000008
-#define PO_WIDENED 0x00000010
 
 // One record of a path's enumeration: its flags, and count points in 28.4.
 typedef struct _PATHDATA {

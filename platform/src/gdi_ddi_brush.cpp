@@ -226,7 +226,7 @@ LONG plt_BitmapRowBytes(ULONG format, LONG width)
 PltDdiOwner<SURFOBJ> plt_MakeBitmap(const PltBitmapSpec &spec)
 {
     LONG rowBytes = plt_BitmapRowBytes(spec.format, spec.width);
-    if (!rowBytes || spec.height <= 0)
+    if (!rowBytes || spec.height <= 0 || spec.rowStep < 0)
         return nullptr;
     HBITMAP bitmap = EngCreateBitmap(SIZEL{spec.width, spec.height}, spec.stride, spec.format,
                                      spec.topDown ? BMF_TOPDOWN : 0, nullptr);
@@ -340,4 +340,9 @@ void plt_FailBrushAlloc(BRUSHOBJ *brush, bool fail)
 ULONG plt_MaxRbrushBytes()
 {
     return kMaxRbrushBytes;
+}
+
+ULONG plt_DeviceColor(COLORREF color)
+{
+    return (color & 0xFF) << 16 | (color & 0xFF00) | (color >> 16 & 0xFF);
 }

@@ -46,6 +46,13 @@ void ddi_AddRun(std::vector<PltPathRecord> &out, const PltPathRun &run, const PO
     } while (at < total);
 }
 
+// A device coordinate in 28.4, held within the range 28.4 can carry.
+FIX ddi_ToFix(LONG v)
+{
+    const LONG kLimit = 0x7FFFFFF;
+    return (v < -kLimit ? -kLimit : v > kLimit ? kLimit : v) * 16;
+}
+
 } // namespace
 
 DdiPath *ddi_Path(PATHOBJ *path)
@@ -149,10 +156,10 @@ PATHOBJ *APIENTRY CLIPOBJ_ppoGetPath(CLIPOBJ *pco)
     DdiPath *path = nullptr;
     if (pco->iDComplexity == DC_RECT) {
         const RECTL &r = pco->rclBounds;
+        FIX left = ddi_ToFix(r.left), top = ddi_ToFix(r.top), right = ddi_ToFix(r.right), bottom = ddi_ToFix(r.bottom);
         PltPathRecord record;
         record.flags = PD_BEGINSUBPATH | PD_ENDSUBPATH | PD_CLOSEFIGURE;
-        record.points = {{r.left * 16, r.top * 16}, {r.right * 16, r.top * 16},
-                         {r.right * 16, r.bottom * 16}, {r.left * 16, r.bottom * 16}};
+        record.points = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
         path = ddi_NewPath({record}, 0);
     } else if (pco->iDComplexity == DC_COMPLEX) {
         path = ddi_NewPath(clip->data->records, clip->data->pathFlags);

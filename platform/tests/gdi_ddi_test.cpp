@@ -265,6 +265,14 @@ TEST(DdiClip, OutlinePathsRoundTripAndEveryOneIsCountedUntilDeleted)
 
     auto rectRecords = plt_PathRecords(r);
     ASSERT_EQ(Text(Shape(rectRecords)), Text({{B | E | C, 4}}));
+    // A rectangle beyond what 28.4 carries is held at its limit.
+    auto far = plt_MakeClipRect(RECTL{-0x7FFFFFFF, 0, 0x7FFFFFFF, 1});
+    PATHOBJ *farPath = CLIPOBJ_ppoGetPath(far.get());
+    RECTFX farBounds;
+    PATHOBJ_vGetBounds(farPath, &farBounds);
+    EXPECT_EQ(farBounds.xLeft, -0x7FFFFFF * 16);
+    EXPECT_EQ(farBounds.xRight, 0x7FFFFFF * 16);
+    EngDeletePath(farPath);
     RECTFX bounds;
     PATHOBJ_vGetBounds(r, &bounds);
     EXPECT_EQ(bounds.xLeft, 16);
@@ -524,6 +532,8 @@ TEST(DdiBitmap, CreationChecksItsArguments)
     EXPECT_FALSE(DeleteObject((HGDIOBJ)next));  // engine bitmaps go with EngDeleteSurface
     EXPECT_TRUE(EngDeleteSurface((HSURF)next));
     EXPECT_EQ(EngLockSurface(nullptr), nullptr);
+    EXPECT_FALSE(plt_MakeBitmap(PltBitmapSpec{BMF_8BPP, 4, 4, true, 0, block, -4}));
+    EXPECT_FALSE(plt_MakeBitmap(PltBitmapSpec{BMF_8RLE, 4, 4, true, 0, nullptr, 0}));
 }
 
 // ---- brushes ----
@@ -665,6 +675,7 @@ TEST_F(DdiBrushTest, PatternsOfEveryDepthComeWithTheTranslationGdiGives)
 
 TEST_F(DdiBrushTest, SolidFailedAndTableLessBrushesRealizeNothing)
 {
+    EXPECT_EQ(plt_DeviceColor(RGB(0x12, 0x34, 0x56)), 0x123456u);
     auto solid = plt_MakeSolidBrush(0x00123456);
     EXPECT_EQ(solid->iSolidColor, 0x123456u);
     EXPECT_EQ(BRUSHOBJ_ulGetBrushColor(solid.get()), 0x123456u);

@@ -298,22 +298,27 @@ TEST_F(DrwBrush, HatchBrushesAreRealizedAndSentAsHatches)
 {
     Open(true);
     PltBrushTarget target = plt_BrushTarget(&so_, reinterpret_cast<PFN>(reinterpret_cast<void *>(DrvRealizeBrush)));
-    PltDdiOwner<BRUSHOBJ> hatch = plt_MakeHatchBrush(5, 0x0000FF, 0x00FF00, target);
-    DRW_NEEDS_ENGINE(hatch);
+    PltDdiOwner<BRUSHOBJ> hatch = plt_MakeHatchBrush(2, 0x0000FF, 0x00FF00, target);
+    DRW_ASSERT_BUILT(hatch);
+    ASSERT_NE(BRUSHOBJ_pvGetRbrush(hatch.get()), nullptr) << "realized through DrvRealizeBrush";
+    PltBrushInfo info{};
+    ASSERT_TRUE(plt_GetBrushInfo(hatch.get(), &info));
+    EXPECT_EQ(info.realizeCalls, 1u);
+    EXPECT_EQ(info.allocBytes, 48u) << "a hatch is its head and two colours";
     struct Case {
         const char *what;
         MIX mix;
         const char *rop;
         const char *background;  // kind, colour, session flag
-    } cases[] = {{"opaque", 0x0D0D, "SetRopMode 1 13", " 4 <00ff00> 2"},
-                 {"transparent", 0x0B0D, "SetRopMode 1 13", " 4 <00ff00> 1"}};
+    } cases[] = {{"opaque", 0x0D0D, "SetRopMode 1 13", " <00ff00> 2 4"},
+                 {"transparent", 0x0B0D, "SetRopMode 1 13", " <00ff00> 1 4"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         Mark();
         ROP4 rop4 = drw_MixToRop4(c.mix);
-        ASSERT_TRUE(drw_SelectBrush(pdev_, DRW_TARGET_FILL, nullptr, hatch.get(), &rop4));
+        ASSERT_TRUE(drw_SelectBrush(pdev_, DRW_TARGET_FILL, nullptr, hatch.get(), &rop4)) << Joined(Calls());
         std::string call = Find("SetHatchPattern");
-        EXPECT_NE(call.find(" 2 4 "), std::string::npos) << "the fill target in RGB: " << call;
+        EXPECT_EQ(call.rfind("SetHatchPattern (0,0) 2 4 4 0 <ff0000>", 0), 0u) << "the fill target in RGB: " << call;
         EXPECT_NE(call.find(c.background), std::string::npos) << call;
     }
 }

@@ -119,7 +119,7 @@ TEST(DrwPathClass, PathsAreClassifiedByShapePenAndKind)
          DRW_PATH_GENERAL},
         {"Béziers of 3 points", {Curves(3)}, 0, DRW_PATH_FILL, nullptr, nullptr, DRW_PATH_GENERAL},
     };
-    DRW_NEEDS_ENGINE(PathOf({Rectangle(0, 0, 1, 1)}));
+    DRW_ASSERT_BUILT(PathOf({Rectangle(0, 0, 1, 1)}));
     for (Case &c : cases) {
         SCOPED_TRACE(c.what);
         PltDdiOwner<PATHOBJ> path = PathOf(c.figures, c.fl);
@@ -384,7 +384,7 @@ TEST_F(DrwPath, TheClipPathCacheSendsAPathOnce)
 TEST_F(DrwPath, ClipPathsOfTheEngineAreComparedAndDeleted)
 {
     PltDdiOwner<PATHOBJ> a = PathOf({Polygon({Fx(0, 0), Fx(300, 0), Fx(150, 300)})});
-    DRW_NEEDS_ENGINE(a);
+    DRW_ASSERT_BUILT(a);
     Open();
     PltDdiOwner<PATHOBJ> b = PathOf({Polygon({Fx(0, 0), Fx(300, 0), Fx(150, 301)})});
     PltDdiOwner<CLIPOBJ> clipA = plt_MakeClipPath(a.get()), clipB = plt_MakeClipPath(b.get());
@@ -415,7 +415,7 @@ TEST_F(DrwPath, CopyPathAnswersItsCodes)
     EXPECT_EQ(drw_CopyPath(&bare, &copy, &records, nullptr), DRW_COPY_BAD_ARGUMENT);
 
     PltDdiOwner<PATHOBJ> path = PathOf({Rectangle(0, 0, 5, 5), Polygon({Fx(0, 0), Fx(9, 9), Fx(0, 9)})});
-    DRW_NEEDS_ENGINE(path);
+    DRW_ASSERT_BUILT(path);
     PltDdiOwner<PATHOBJ> empty = plt_MakePathRecords({});
     EXPECT_EQ(drw_CopyPath(empty.get(), &copy, &records, &bytes), DRW_COPY_EMPTY);
     EXPECT_EQ(copy, nullptr);
@@ -480,7 +480,7 @@ TEST_F(DrwPath, LongPathsGoOutInRunsTheDeviceTakes)
 
 TEST_F(DrwPath, ShapesGoOutInTheirCheapestForm)
 {
-    DRW_NEEDS_ENGINE(PathOf({Rectangle(0, 0, 1, 1)}));
+    DRW_ASSERT_BUILT(PathOf({Rectangle(0, 0, 1, 1)}));
     Open();
     PltDdiOwner<CLIPOBJ> cut = plt_MakeClipRect(RECTL{20, 20, 40, 40});
     PltDdiOwner<CLIPOBJ> away = plt_MakeClipRect(RECTL{500, 500, 600, 600});
@@ -492,7 +492,7 @@ TEST_F(DrwPath, ShapesGoOutInTheirCheapestForm)
     // A rectangle fill that the rectangle clip cuts: the cut rectangle, with the device clip removed.
     ASSERT_TRUE(Draw(rect.get(), DRW_PATH_FILL, cut.get()));
     EXPECT_EQ(Joined(Only({"InitClip", "SetRectangleClip", "DrawRectangle"})),
-              Joined({"InitClip", "DrawRectangle 20 20 40 30 2"}));
+              Joined({"InitClip", "DrawRectangle 20 20 40 30 1"}));
     EXPECT_EQ(pdev_->clipState, DRW_CLIP_NONE);
     // A clip held from before is removed for such a fill.
     ASSERT_TRUE(drw_SetClip(pdev_, away.get(), nullptr));
@@ -506,7 +506,7 @@ TEST_F(DrwPath, ShapesGoOutInTheirCheapestForm)
     // Inside a clip that holds it: drawn with no clip.
     Mark();
     ASSERT_TRUE(Draw(rect.get(), DRW_PATH_FILL, wide.get()));
-    EXPECT_EQ(Joined(Only({"SetRectangleClip", "DrawRectangle"})), Joined({"DrawRectangle 10 10 50 30 2"}));
+    EXPECT_EQ(Joined(Only({"SetRectangleClip", "DrawRectangle"})), Joined({"DrawRectangle 10 10 50 30 1"}));
 
     // A point stroked as a rectangle widens by a sixteenth and joins round.
     PltLineSpec miter;
@@ -536,9 +536,32 @@ TEST_F(DrwPath, ShapesGoOutInTheirCheapestForm)
     EXPECT_FALSE(Draw(rect.get(), DRW_PATH_FILL, nullptr, nullptr, nullptr, 7));
 }
 
+TEST_F(DrwPath, AStrokeKeepsTheClipItsPenReachesPast)
+{
+    PltDdiOwner<PATHOBJ> line = PathOf({Polygon({Fx(20, 50), Fx(80, 50)}, false)});
+    DRW_ASSERT_BUILT(line);
+    Open();
+    CLIPOBJ clip = ClipOf(DC_RECT, {0, 0, 100, 100});
+    PltDdiOwner<XFORMOBJ> identity = plt_MakeXform(XFORML{1, 0, 0, 1, 0, 0});
+    struct Case {
+        const char *what;
+        PltLineSpec spec;
+        bool clipped;
+    } cases[] = {{"a thin pen inside the clip", PltLineSpec{}, false},
+                 {"a pen 60 units wide", {LA_GEOMETRIC, JOIN_ROUND, ENDCAP_ROUND, 60.0f, 1, 1.0f, {}, {}, 0, 0}, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        HandLine pen(c.spec);
+        drw_ResetClipState(pdev_);
+        Mark();
+        ASSERT_TRUE(Draw(line.get(), DRW_PATH_STROKE, &clip, &pen.line, identity.get()));
+        EXPECT_EQ(Only({"SetRectangleClip"}).size(), c.clipped ? 1u : 0u) << Joined(Names());
+    }
+}
+
 TEST_F(DrwPath, AGeometricPenStrokesInItsWorldTransform)
 {
-    DRW_NEEDS_ENGINE(PathOf({Rectangle(0, 0, 1, 1)}));
+    DRW_ASSERT_BUILT(PathOf({Rectangle(0, 0, 1, 1)}));
     Open();
     PltDdiOwner<PATHOBJ> line = PathOf({Polygon({Fx(0, 0), Fx(100, 0), Fx(100, 50)}, false)});
     PltDdiOwner<LINEATTRS> pen = Geometric(3.0f);

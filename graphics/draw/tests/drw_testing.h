@@ -188,11 +188,7 @@ struct CopyBlock {
     }
 };
 
-// Skips a test whose engine objects the platform cannot build yet.
-#define DRW_NEEDS_ENGINE(object)                                                   \
-    do {                                                                           \
-        if (!(object))                                                             \
-            GTEST_SKIP() << "the platform's engine objects are not built yet";     \
-    } while (0)
+// The engine objects a test needs: the builders refuse none of its data.
+#define DRW_ASSERT_BUILT(object) ASSERT_TRUE((object) != nullptr) << "the builder refused the test's data"
 
 }  // namespace drwtest

@@ -50,7 +50,8 @@ struct PltPathRecord {
 // PD_CLOSEFIGURE when closed, PD_BEZIERS on curve runs), a record longer than
 // recordPoints points (0: no limit) split into several, curve records at whole
 // curves; fl adds PATHOBJ flags (PO_ELLIPSE), PO_BEZIERS is set when a run is
-// curved; cCurves counts lines and curves. Null for a curve run not in threes.
+// curved; cCurves counts lines and curves. Null for an empty run or a curve run
+// not in threes.
 PltDdiOwner<PATHOBJ> plt_MakePath(const std::vector<PltPathFigure> &figures, FLONG fl = 0,
                                   ULONG recordPoints = 0);
 // A path of the records as given (bad ones included, for refusal tests).
@@ -100,7 +101,7 @@ PltDdiOwner<LINEATTRS> plt_MakeLineAttrs(const PltLineSpec &spec);
 // A bitmap of a BMF_1BPP to BMF_32BPP format through EngCreateBitmap, rows of
 // stride bytes (0: padded to 4 bytes) from the top (topDown) or the bottom,
 // filled from rows (top row first, rowStep bytes apart; 0: the bitmap's own
-// row bytes) when given. Null for a bad size or format.
+// row bytes) when given. Null for a bad size, format or row step.
 struct PltBitmapSpec {
     ULONG format = BMF_1BPP;
     LONG width = 0, height = 0;
@@ -135,6 +136,9 @@ struct PltBrushTarget {
 PltBrushTarget plt_BrushTarget(SURFOBJ *surface, const DRVENABLEDATA &table);
 PltBrushTarget plt_BrushTarget(SURFOBJ *surface, PFN realizeBrush);
 
+// The device palette's form (PAL_BGR: 0x00RRGGBB) of a COLORREF (0x00BBGGRR).
+// RGBQUAD entries read as 32-bit values are already in that form.
+ULONG plt_DeviceColor(COLORREF color);
 // A solid brush of a device colour (PAL_BGR: 0x00RRGGBB); it has no realization.
 PltDdiOwner<BRUSHOBJ> plt_MakeSolidBrush(ULONG color);
 // A hatch brush (hatch 0 to HS_DDI_MAX - 1, HS_HORIZONTAL to HS_DIAGCROSS):

@@ -122,7 +122,9 @@ void PathsPerSecond(benchmark::State &state)
     long paths = 0;
     for (auto _ : state) {
         for (int i = 0; i < 10; ++i) {
-            CLIPOBJ *clip = i % 3 == 0 ? m.band.get() : i % 3 == 1 ? m.none.get() : m.round.get();
+            // Mostly rectangle clips and none; one path clip a pass (the stand-in
+            // library makes a page-sized mask for each clip path it is sent).
+            CLIPOBJ *clip = i == 9 ? m.round.get() : i % 2 ? m.band.get() : m.none.get();
             drw_DrawPath(&d.so, m.rects[i].get(), clip, nullptr, nullptr, nullptr, i % 2 ? m.grey.get() : m.hatch.get(),
                          nullptr, 0x0D0D, FP_ALTERNATEMODE, 2);
             drw_DrawPath(&d.so, m.rects[i].get(), m.none.get(), m.identity.get(), m.black.get(), m.thin.get(), nullptr,

@@ -197,8 +197,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 if (mode == 2) {
                     if (och_EndStoredPage(channel) != 0 || och_SeekStoredPage(channel, page) != 0)
                         __builtin_trap();
+                    // The recorded page plays back; a command the library refuses
+                    // on replay (as it refused it in mode 1) fails its handler.
                     BYTE buffer[1024];
-                    if (dl_Play(channel, sizeof buffer, buffer) != 0)
+                    INT played = dl_Play(channel, sizeof buffer, buffer);
+                    if (played != 0 && played != -4)
                         __builtin_trap();
                 }
                 // The next drawing starts from a device state nobody knows.
