@@ -251,6 +251,61 @@ INT drw_SetSeriesRecord(ImageQueue *queue, const ImageSeries *series);
 // Removes every entry from the front, freeing bits and clip paths.
 INT drw_DrainImageQueue(ImageQueue *queue);
 
+// ---- blits and images (drw_blit.cpp, drw_image.cpp) ----
+
+// Classes of a ROP4 in drw_BitBlt.
+#define DRW_ROP_ENGINE 1            // uses the mask: the engine's to draw
+#define DRW_ROP_FILL_BLACK_WHITE 2  // 0x0000, 0xFFFF
+#define DRW_ROP_DESTINATION 3       // 0xAAAA: the destination unchanged
+#define DRW_ROP_BRUSH 4             // brush and destination only: a filled rectangle
+#define DRW_ROP_NOTHING 5           // 0xCCAA with a brush and no mask
+#define DRW_ROP_IMAGE 6             // the source as an image
+// Translation classes of 16, 24 and 32-bit sources.
+#define DRW_XLATE_NONE 0         // copied (24-bit identity; 1, 4 and 8 bits keep their indices)
+#define DRW_XLATE_SWAP 1         // bytes 2, 1, 0 of each pixel
+#define DRW_XLATE_DROP_FOURTH 2  // bytes 0, 1, 2 of each 32-bit pixel
+#define DRW_XLATE_EACH 3         // each pixel through the translation
+
+// The class of a ROP4 with or without a mask surface and a brush.
+INT drw_RopClass(ROP4 rop4, BOOL hasMask, BOOL hasBrush);
+// 1, 4, 8, 16, 24 or 32 for the standard bitmap formats, else 0.
+DWORD drw_SurfaceBitsPerPixel(const SURFOBJ *surface);
+// The translation class of a source depth, from how 0x0000FF, 0x00FF00,
+// 0xFF0000 and 0xFF000000 translate (null: no translation).
+INT drw_ClassifyTranslation(XLATEOBJ *xlate, DWORD bitsPerPixel);
+// The source rectangle at (x, y) as rows that follow one another in a new
+// block of movable global memory (handle and locked pointer to the caller):
+// 1, 4 and 8-bit indices shifted to start on a byte, other depths as blue,
+// green, red; in mask mode one bit a pixel, set where the pixel is white.
+// 0; -2 when the block cannot be had; -1 for a rectangle outside the surface,
+// a format of no depth or a block beyond 4 GB.
+INT drw_ConvertSourceRows(SURFOBJ *source, XLATEOBJ *xlate, LONG x, LONG y, DWORD width, DWORD height, BOOL mask,
+                          HGLOBAL *handle, BYTE **locked, DWORD *outBitsPerPixel, DWORD *outBytes);
+// TRUE when the source goes out as an image mask in the solid brush's
+// colour: ROP3 0xB8 or 0xE2 with a solid brush over a black and white source
+// (an index beyond the translation's table reads as black).
+BOOL drw_IsMonoMaskBlit(SURFOBJ *source, XLATEOBJ *xlate, BRUSHOBJ *brush, INT ropKind, DWORD ropValue, LONG x, LONG y,
+                        DWORD width, DWORD height);
+// The one-bit mask surface's rectangle at (x, y), rows of (width + 7) / 8
+// bytes starting on a byte, into out; -1 unless the surface covers it.
+INT drw_CopyMaskRows(SURFOBJ *mask, LONG x, LONG y, DWORD width, DWORD height, BYTE *out);
+// Sends (or, while images are held for the colour engine, holds) the source
+// rectangle as a device image with its palette, through the census, the
+// colour chain and the quarter turn, with the mask's rows when given.
+BOOL drw_SendImage(Pdev *pdev, SURFOBJ *source, SURFOBJ *mask, DWORD width, DWORD height, const POINTL *sourceOrigin,
+                   const POINTL *maskOrigin, const RECTL *destination, XLATEOBJ *xlate, const FLOAT matrix[6],
+                   CLIPOBJ *clip);
+// Sends the source rectangle as an image mask painted in the fill colour.
+BOOL drw_SendMaskImage(Pdev *pdev, SURFOBJ *source, DWORD width, DWORD height, const POINTL *sourceOrigin,
+                       const RECTL *destination, XLATEOBJ *xlate, const FLOAT matrix[6], DWORD ropValue);
+// The image operation of a blit: the source origin clipped into the source,
+// the ROP mode, the brush, the clip and the matrix, then the image or the
+// image mask. 1 drawn, held or nothing to draw; 0 failed.
+INT drw_DrawImageOp(Pdev *pdev, CLIPOBJ *clip, SURFOBJ *source, SURFOBJ *mask, LONG width, LONG height,
+                    const POINTL *sourcePoint, const POINTL *maskPoint, const RECTL *destination,
+                    const RECTL *normalised, XLATEOBJ *xlate, BRUSHOBJ *brush, const POINTL *brushOrigin, INT ropKind,
+                    DWORD ropValue);
+
 // ---- holding and emitting images (drw_image_queue.cpp) ----
 
 // The placement of a held image: the destination rectangle, a copy of the

@@ -155,7 +155,7 @@ TEST_F(ImageQueueOps, PlacementsByClip)
     EXPECT_EQ(p.clip.iDComplexity, DC_TRIVIAL);
     EXPECT_EQ(p.destination.right, 110);
     auto rect = plt_MakeClipRect(RECTL{0, 0, 50, 50});
-    DRW_NEEDS_ENGINE(rect);
+    ASSERT_TRUE(rect);
     ASSERT_EQ(drw_CapturePlacement(rect.get(), &dest, &p), 0);
     EXPECT_EQ(p.clip.iDComplexity, DC_RECT);
     EXPECT_EQ(p.clip.rclBounds.right, 50);
@@ -195,7 +195,7 @@ protected:
 TEST_F(ImageFlush, HeldImagesGoOutInOrderWithTheirOwnClipBeforeAPath)
 {
     auto rect = plt_MakeClipRect(RECTL{0, 0, 8, 8});
-    DRW_NEEDS_ENGINE(rect);
+    ASSERT_TRUE(rect);
     size_t live = plt_LiveBlocks(PLT_MEM_GLOBAL);
     Hold(rect.get(), 10, 10, 5, 5);
     Hold(nullptr, 20, 10, 50, 60);
