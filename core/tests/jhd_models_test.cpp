@@ -61,15 +61,16 @@ protected:
 TEST_F(SampleHeader, PlainHeaderOfTheMonochromeModel)
 {
     OpenSample("brk2040");
-    EXPECT_EQ("\x1b%-12345X@PJL SET RESOLUTION=600\n@PJL SET COPIES=2\n@PJL SET PAPER=A4\n"
-              "@PJL SET ORIENTATION=PORTRAIT\n@PJL SET DUPLEX=OFF\n@NUP=0\n@JOBOWNER=1,0,0,USER@HOST\n"
-              "@PJL SET USERNAME=alice\n@PJL ENTER LANGUAGE=KRDL\n",
+    // The job opens with its PJL JOB line; the job attributes travel in attribute lines.
+    EXPECT_EQ("\x1b%-12345X@PJL JOB MODE=PRINTER\n@PJL SET RESOLUTION=600\n@PJL SET COPIES=2\n@PJL SET PAPER=A4\n"
+              "@PJL SET ORIENTATION=PORTRAIT\n@PJL SET DUPLEX=OFF\n@PJL SET JOBATTR=\"@NUP=0\"\n"
+              "@PJL SET JOBATTR=\"@JOBOWNER=1,0,0,USER@HOST\"\n@PJL SET USERNAME=alice\n@PJL ENTER LANGUAGE=KRDL\n",
               Header());
     // Four pages per sheet and landscape.
     Set(ITEM_PAGES_PER_SHEET, 4);
     Set(ITEM_DM_ORIENTATION, 2);
     std::string text = Header();
-    EXPECT_NE(std::string::npos, text.find("\n@NUP=2\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("\n@PJL SET JOBATTR=\"@NUP=2\"\n")) << text;
     EXPECT_NE(std::string::npos, text.find("ORIENTATION=LANDSCAPE\n")) << text;
 }
 

@@ -76,6 +76,26 @@ INT DrawCellFrames(Pdev *pdev, INT cells)
     return result != 0 ? -1 : 0;
 }
 
+// Frees what job_Start made (each only when present): the colour context,
+// the image spool with its work file and the image queue, the command layer.
+INT FreeStartedObjects(Pdev *pdev)
+{
+    INT result = 0;
+    if (pdev->colourContext && clr_FreeColourContext(&pdev->colourContext) != 0)
+        result = -1;
+    pdev->colourContext = nullptr;
+    if (pdev->imageQueue || pdev->imageWorkFile) {
+        WorkFile *work = static_cast<WorkFile *>(pdev->imageWorkFile);
+        if (gst_DestroyImageSpool(&work, &pdev->imageQueue) != 0)
+            result = -1;
+        pdev->imageWorkFile = nullptr;
+    }
+    if (pdev->commandLayer && gst_Destroy(pdev->commandLayer) != 0)
+        result = -1;
+    pdev->commandLayer = nullptr;
+    return result;
+}
+
 } // namespace
 
 // ---- document level ----
@@ -84,6 +104,10 @@ INT job_PrepareDoc(Pdev *pdev, HANDLE printer)
 {
     if (!pdev)
         return -1;
+    // A document abandoned with ED_ABORTDOC keeps its job until the surface
+    // goes; a new document on the record frees the objects job_Start would
+    // otherwise take over, whose command layer still writes to the old channel.
+    FreeStartedObjects(pdev);
     job_ClearJobOptions(&pdev->jobOptions);
     CapabilitySet caps{};
     if (pdev->mainFile)
@@ -228,19 +252,7 @@ INT job_Cleanup(Pdev *pdev)
 {
     if (!pdev)
         return -1;
-    INT result = 0;
-    if (pdev->colourContext && clr_FreeColourContext(&pdev->colourContext) != 0)
-        result = -1;
-    pdev->colourContext = nullptr;
-    if (pdev->imageQueue || pdev->imageWorkFile) {
-        WorkFile *work = static_cast<WorkFile *>(pdev->imageWorkFile);
-        if (gst_DestroyImageSpool(&work, &pdev->imageQueue) != 0)
-            result = -1;
-        pdev->imageWorkFile = nullptr;
-    }
-    if (pdev->commandLayer && gst_Destroy(pdev->commandLayer) != 0)
-        result = -1;
-    pdev->commandLayer = nullptr;
+    INT result = FreeStartedObjects(pdev);
     gdv_FreeHeaderTable(static_cast<HeaderTableCopy *>(pdev->headerTable));
     pdev->headerTable = nullptr;
     INT fax = 0;

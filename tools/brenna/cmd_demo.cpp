@@ -237,6 +237,14 @@ bool PrintSampleDocument(Demo &d)
     return PrintDocument(static_cast<int>(words.size()), argv.data(), true) == 0;
 }
 
+// The sample document's job printed through the host module on the simulated printer.
+bool PrintSampleJob(Demo &d)
+{
+    if (!d.sample)
+        return true;
+    return Run(RunHost, {"run", d.dir + "/sample.prn", "--out", d.dir + "/sample"}) == 0;
+}
+
 struct Step {
     const char *title;
     bool (*run)(Demo &);
@@ -253,6 +261,7 @@ const Step kSteps[] = {
     {"print the test page through the host module", PrintTestPage},
     {"open a device context through the graphics driver (brenna gdi info)", ShowDeviceContext},
     {"print the sample document through the graphics driver (brenna print --sample)", PrintSampleDocument},
+    {"print the sample document's job through the host module", PrintSampleJob},
 };
 
 } // namespace

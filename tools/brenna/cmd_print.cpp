@@ -11,6 +11,11 @@
 
 #include "uip.h"
 
+#include "ddd_session.h"
+#include "gdv_escape.h"
+#include "itm_behav.h"
+#include "itm_ids.h"
+
 #include "plt/paths.h"
 #include "plt/root.h"
 #include "plt/spooler.h"
@@ -19,7 +24,9 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -35,8 +42,14 @@ extern const char kPrintHelp[] =
     "document calls, and the RAW job the driver produced written to JOB.prn (show its pages with\n"
     "\"brenna host run JOB.prn --out DIR\").\n"
     "  --sample     the built-in document: three plain pages\n"
-    "  --draw FILE  a script, one call a line: \"page\" (a page, \"page N\" for N pages), \"abort\"\n"
-    "               (the application abandons the document); blank lines and lines from # are skipped\n"
+    "  --draw FILE  a script, one call a line; blank lines and lines from # are skipped:\n"
+    "                 page [N]             a page (N pages)\n"
+    "                 set ID=VALUE...      settings sent to the driver in a batch as the user-interface\n"
+    "                                      module sends them (the job takes most at its first page)\n"
+    "                 escape CODE [HEX]    ExtEscape with CODE and the input bytes HEX (--trace shows\n"
+    "                                      its answer)\n"
+    "                 reset [ID=VALUE...]  ResetDC with the document's settings changed as given\n"
+    "                 abort                the application abandons the document (AbortDoc)\n"
     "  -o JOB.prn   where the job's bytes go\n"
     "  --trace      print the library calls the driver made, as the library logs them\n"
     "exit status: 0 the document printed; 1 it did not (one line names the call that failed, and\n"
@@ -48,10 +61,43 @@ const char kUsage[] = "usage: brenna print --printer NAME (--sample | --draw FIL
 // Where the library writes its call log while --trace is on.
 const char16_t kTraceLog[] = u"C:\\brenna-print-calls.log";
 
-// One step of a document.
+// One step of a document, with the script line it came from (0 for the sample).
 struct Step {
-    enum Kind { Page, Abort } kind;
+    enum Kind { Page, Abort, Set, Escape, Reset } kind;
+    int line = 0;
+    std::vector<std::pair<WORD, ULONGLONG>> changes;  // Set, Reset
+    int code = 0;                                     // Escape
+    std::vector<BYTE> bytes;                          // Escape
 };
+
+// Setting changes "ID=VALUE" into (item, value); false with the reason.
+bool ReadChanges(std::istringstream &words, std::vector<std::pair<WORD, ULONGLONG>> &changes, std::string &error)
+{
+    std::string word;
+    while (words >> word) {
+        ItemChange change;
+        if (!ParseItemChange(word.c_str(), nullptr, change, error))
+            return false;
+        changes.emplace_back(change.item, change.value.raw);
+    }
+    return true;
+}
+
+// Hex digits into bytes ("1b2C00"); false for an odd count or another character.
+bool ReadHex(const std::string &text, std::vector<BYTE> &bytes)
+{
+    if (text.size() % 2)
+        return false;
+    for (size_t i = 0; i < text.size(); i += 2) {
+        char pair[3] = {text[i], text[i + 1], 0};
+        char *end = nullptr;
+        unsigned long value = std::strtoul(pair, &end, 16);
+        if (*end || !std::isxdigit(static_cast<unsigned char>(text[i])))
+            return false;
+        bytes.push_back(static_cast<BYTE>(value));
+    }
+    return true;
+}
 
 // The script's steps; false with "line N: ..." for a line that cannot be read.
 bool ReadScript(const std::string &text, std::vector<Step> &steps, std::string &error)
@@ -66,6 +112,41 @@ bool ReadScript(const std::string &text, std::vector<Step> &steps, std::string &
         if (!(words >> word) || word[0] == '#')
             continue;
         std::string extra;
+        const std::string at = "line " + std::to_string(number) + ": ";
+        if (word == "set" || word == "reset") {
+            Step step{word == "set" ? Step::Set : Step::Reset, number};
+            if (!ReadChanges(words, step.changes, error)) {
+                error = at + error;
+                return false;
+            }
+            if (step.kind == Step::Set && step.changes.empty()) {
+                error = at + "'set' needs at least one ID=VALUE";
+                return false;
+            }
+            steps.push_back(step);
+            continue;
+        }
+        if (word == "escape") {
+            Step step{Step::Escape, number};
+            std::string code, hex;
+            char *end = nullptr;
+            long value = (words >> code) ? std::strtol(code.c_str(), &end, 0) : -1;
+            if (code.empty() || *end || value < 0 || value > 0x7FFFFFFF) {
+                error = at + "'escape' needs a code (0 to 2147483647), not '" + code + "'";
+                return false;
+            }
+            step.code = static_cast<int>(value);
+            if ((words >> hex) && !ReadHex(hex, step.bytes)) {
+                error = at + "'" + hex + "' is not an even count of hex digits";
+                return false;
+            }
+            if (words >> extra) {
+                error = at + "'escape' takes a code and one run of hex digits, not '" + extra + "'";
+                return false;
+            }
+            steps.push_back(step);
+            continue;
+        }
         if (word == "page") {
             long count = 1;
             std::string n;
@@ -82,13 +163,13 @@ bool ReadScript(const std::string &text, std::vector<Step> &steps, std::string &
                 return false;
             }
             for (long i = 0; i < count; i++)
-                steps.push_back({Step::Page});
+                steps.push_back({Step::Page, number});
         } else if (word == "abort") {
             if (words >> extra) {
                 error = "line " + std::to_string(number) + ": 'abort' takes nothing, not '" + extra + "'";
                 return false;
             }
-            steps.push_back({Step::Abort});
+            steps.push_back({Step::Abort, number});
         } else {
             error = "line " + std::to_string(number) + ": unknown call '" + word + "'";
             return false;
@@ -118,9 +199,62 @@ void PrintTrace(bool summary)
     std::remove(host.c_str());
 }
 
+// "the call on line N" for a script step, the call alone for the sample.
+std::string Named(const std::string &call, const Step &step)
+{
+    return step.line ? call + " on line " + std::to_string(step.line) : call;
+}
+
+// The player's DEVMODE with the changes, a paper given by number taking its form name.
+bool ResetDevmode(UipPlayer &p, const std::vector<std::pair<WORD, ULONGLONG>> &changes, DriverDevmode &devmode)
+{
+    DocumentSettings doc = p.settings;
+    for (const auto &c : changes) {
+        const ItemMapEntry *entry = itm_FindEntry(c.first, nullptr);
+        ValueSlot slot{};
+        slot.raw = c.second;
+        if (!entry || !itm_SetItemValue(c.first, &doc, &p.device, -1, entry->type, &slot))
+            return false;
+        if (c.first == ITEM_DM_PAPER_SIZE) {
+            ModelSession *session = ddd_OpenSession(p.printer);
+            bool ok = session && itm_ResolveFormPaper(session, p.printer, &doc, &p.device) != 0;
+            if (session)
+                ddd_CloseSession(session);
+            if (!ok)
+                return false;
+        }
+    }
+    devmode = doc.devmode;
+    return true;
+}
+
+// The driver's settings with the changes, sent back in a batch as the
+// user-interface module sends them; false when the driver refused them.
+bool SendSettings(UipPlayer &p, const std::vector<std::pair<WORD, ULONGLONG>> &changes)
+{
+    auto escape = [&](int code, const void *in, size_t inSize, void *out, size_t outSize) {
+        return ExtEscape(p.dc, code, static_cast<int>(inSize), static_cast<LPCSTR>(in), static_cast<int>(outSize),
+                         static_cast<LPSTR>(out)) > 0;
+    };
+    if (!escape(PESC_GET_SETTINGS_BLOCK, nullptr, 0, &p.settings, sizeof p.settings))
+        return false;
+    for (const auto &c : changes) {
+        const ItemMapEntry *entry = itm_FindEntry(c.first, nullptr);
+        ValueSlot slot{};
+        slot.raw = c.second;
+        if (!entry || !itm_SetItemValue(c.first, &p.settings, &p.device, -1, entry->type, &slot))
+            return false;
+    }
+    WORD begin = 0, end = 1;
+    bool ok = escape(PESC_SETTINGS_BATCH, &begin, sizeof begin, nullptr, 0);
+    ok = ok && escape(PESC_SET_SETTINGS_BLOCK, &p.settings, sizeof p.settings, nullptr, 0);
+    ok = escape(PESC_SETTINGS_BATCH, &end, sizeof end, nullptr, 0) && ok;
+    return ok;
+}
+
 // Plays the steps on the player's device context; the job id in *job (0
 // before StartDocW answered); false with the call that failed.
-bool Play(UipPlayer &p, const std::vector<Step> &steps, int &job, std::string &failed)
+bool Play(UipPlayer &p, const std::vector<Step> &steps, bool trace, int &job, std::string &failed)
 {
     const char16_t name[] = u"brenna print";
     uip_OnStartDoc(&p, name);
@@ -138,20 +272,47 @@ bool Play(UipPlayer &p, const std::vector<Step> &steps, int &job, std::string &f
     for (const Step &step : steps) {
         if (step.kind == Step::Abort) {
             if (AbortDoc(p.dc) <= 0) {
-                failed = "AbortDoc";
+                failed = Named("AbortDoc", step);
                 return false;
             }
             return true;
         }
+        if (step.kind == Step::Set) {
+            if (!SendSettings(p, step.changes)) {
+                failed = Named("the settings escape", step) + " (the driver refused the settings)";
+                return false;
+            }
+            continue;
+        }
+        if (step.kind == Step::Escape) {
+            int answer = ExtEscape(p.dc, step.code, static_cast<int>(step.bytes.size()),
+                                   step.bytes.empty() ? nullptr : reinterpret_cast<LPCSTR>(step.bytes.data()), 0,
+                                   nullptr);
+            if (trace)
+                std::printf("escape %d on line %d answered %d\n", step.code, step.line, answer);
+            continue;
+        }
+        if (step.kind == Step::Reset) {
+            DriverDevmode devmode{};
+            if (!ResetDevmode(p, step.changes, devmode)) {
+                failed = Named("ResetDC", step) + " (a setting it names cannot be set)";
+                return false;
+            }
+            if (!ResetDCW(p.dc, reinterpret_cast<const DEVMODEW *>(&devmode)) || uip_OnResetDcPost(&p) <= 0) {
+                failed = Named("ResetDC", step);
+                return false;
+            }
+            continue;
+        }
         page++;
         if (StartPage(p.dc) <= 0) {
-            failed = "StartPage of page " + std::to_string(page);
+            failed = Named("StartPage of page " + std::to_string(page), step);
             return false;
         }
         uip_OnStartPage(&p);
         uip_OnPageOverlays(&p, 0);
         if (EndPage(p.dc) <= 0) {
-            failed = "EndPage of page " + std::to_string(page);
+            failed = Named("EndPage of page " + std::to_string(page), step);
             return false;
         }
     }
@@ -242,7 +403,7 @@ int PrintDocument(int argc, char **argv, bool summary)
     }
     int job = 0;
     std::string failed;
-    bool printed = Play(player, steps, job, failed);
+    bool printed = Play(player, steps, trace, job, failed);
     uip_Close(&player);
     if (trace) {
         plt_SetSetting("krpdl_log", kept);
@@ -252,6 +413,9 @@ int PrintDocument(int argc, char **argv, bool summary)
         std::string which = job ? " (job " + std::to_string(job) + ", see brenna jobs list)" : "";
         return Fail("print: " + failed + " failed" + which);
     }
+    size_t pages = 0;
+    for (const Step &step : steps)
+        pages += step.kind == Step::Page ? 1 : 0;
     PltSpoolJob info;
     std::string bytes;
     if (!plt_ReadSpoolJob(static_cast<DWORD>(job), info, &bytes))
@@ -262,10 +426,9 @@ int PrintDocument(int argc, char **argv, bool summary)
         out.close();
         if (!out)
             return Fail("print: cannot write " + output);
-        std::printf("job %d: %zu pages, %zu bytes written to %s\n", job, steps.size(), bytes.size(),
-                    output.c_str());
+        std::printf("job %d: %zu pages, %zu bytes written to %s\n", job, pages, bytes.size(), output.c_str());
     } else {
-        std::printf("job %d: %zu pages, %zu bytes\n", job, steps.size(), bytes.size());
+        std::printf("job %d: %zu pages, %zu bytes\n", job, pages, bytes.size());
     }
     return 0;
 }

@@ -196,8 +196,13 @@ bool uip_Open(UipPlayer *p, const char16_t *printerName, std::vector<std::pair<W
     if (converted)
         p->defaults.devmode = current.devmode;
     ok = ok && dmv_LoadDeviceSettings(p->printer, &p->device, session) != 0;
-    ddd_CloseSession(session);
     ApplyChanges(p, &p->defaults);
+    // A paper given by its number takes the form name of that paper, which the
+    // driver reads before the number: else the DEVMODE's old form would win.
+    for (const auto &c : p->changes)
+        if (c.first == ITEM_DM_PAPER_SIZE && ok)
+            ok = itm_ResolveFormPaper(session, p->printer, &p->defaults, &p->device) != 0;
+    ddd_CloseSession(session);
     if (ok)
         p->dc = CreateDCW(nullptr, p->printerName.c_str(), nullptr,
                           reinterpret_cast<const DEVMODEW *>(&p->defaults.devmode));

@@ -152,7 +152,8 @@ TEST_F(JobStartTest, BktpValueOverThePlaceholderAtOffset120InBothModes)
         DWORD spaces;
         const char *fill;
     } cases[] = {
-        {kMono, JOB_BKTP_PLACEHOLDER_PLAIN, "@BKTP=6"},
+        {kFax, JOB_BKTP_PLACEHOLDER_PLAIN, "@BKTP=6"},
+        {kMono, JOB_BKTP_PLACEHOLDER_ATTRIBUTES, "@PJL SET JOBATTR=\"@BKTP=6\""},
         {kColour, JOB_BKTP_PLACEHOLDER_ATTRIBUTES, "@PJL SET JOBATTR=\"@BKTP=6\""},
     };
     for (const Case &c : cases) {
@@ -222,7 +223,10 @@ TEST_F(JobStartTest, BookletSideCount)
 // are used: a hostile one fails the header, a sound one prints as it came.
 TEST_F(JobStartTest, HeaderTableEntriesAreCheckedAtUse)
 {
-    const std::string good = HeaderWithPlaceholder(JOB_BKTP_PLACEHOLDER_PLAIN);
+    // The monochrome model writes attribute lines: its placeholder is the longer one.
+    const DWORD spaces = JOB_BKTP_PLACEHOLDER_ATTRIBUTES;
+    const std::string fill = "@PJL SET JOBATTR=\"@BKTP=6\"";
+    const std::string good = HeaderWithPlaceholder(spaces);
     const DWORD n = static_cast<DWORD>(good.size());
     struct Case {
         const char *name;
@@ -242,8 +246,8 @@ TEST_F(JobStartTest, HeaderTableEntriesAreCheckedAtUse)
         {"length far above the bound", 300, {good}, {0}, {0xFFFFFFF0u}, 0, 0, 0, false},
         {"length at the bound", n, {good}, {0}, {}, 0, 0, 0, true},
         {"placeholder used and inside", 300, {good}, {120}, {}, 0, 0, 1, true},
-        {"placeholder ending at the entry's end", 300, {good}, {n - JOB_BKTP_PLACEHOLDER_PLAIN}, {}, 0, 0, 1, true},
-        {"placeholder one byte past the end", 300, {good}, {n - JOB_BKTP_PLACEHOLDER_PLAIN + 1}, {}, 0, 0, 1, false},
+        {"placeholder ending at the entry's end", 300, {good}, {n - spaces}, {}, 0, 0, 1, true},
+        {"placeholder one byte past the end", 300, {good}, {n - spaces + 1}, {}, 0, 0, 1, false},
         {"placeholder beyond the entry", 300, {good}, {n + 40}, {}, 0, 0, 1, false},
         {"placeholder far beyond", 300, {good}, {0xFFFFFFFFu}, {}, 0, 0, 1, false},
         {"placeholder beyond, not used", 300, {good}, {n + 40}, {}, 0, 0, 0, true},
@@ -264,7 +268,7 @@ TEST_F(JobStartTest, HeaderTableEntriesAreCheckedAtUse)
         }
         std::string expected = c.texts[c.recipient];
         if (c.bktp && c.offsets[c.recipient])
-            expected.replace(c.offsets[c.recipient], 7, "@BKTP=6");
+            expected.replace(c.offsets[c.recipient], fill.size(), fill);
         EXPECT_EQ(payload, expected) << c.name;
     }
     pdev->jobOptions.bktp = 0;
@@ -272,8 +276,9 @@ TEST_F(JobStartTest, HeaderTableEntriesAreCheckedAtUse)
     HandTable table(300, {good}, {120});
     pdev->headerTable = &table.copy;
     pdev->jobOptions.bktp = 1;
-    EXPECT_EQ(Block(pdev, JOB_BLOCK_HEADER).substr(120, 7), "@BKTP=6");
-    EXPECT_EQ(std::string(reinterpret_cast<const char *>(table.entries.data() + 4 + 120), 7), "       ");
+    EXPECT_EQ(Block(pdev, JOB_BLOCK_HEADER).substr(120, fill.size()), fill);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(table.entries.data() + 4 + 120), fill.size()),
+              std::string(fill.size(), ' '));
     // One byte less than the size asked for fails.
     EXPECT_EQ(Block(pdev, JOB_BLOCK_HEADER, 0, 1), "");
     pdev->headerTable = nullptr;
@@ -439,7 +444,8 @@ TEST_F(JobStartTest, Trailer)
         DWORD total, size;
     } cases[] = {
         {kColour, "\x1b%-12345X@PJL EOJ\n", 26, 18 + 2 * JOB_TRAILER_SPARE + 8},
-        {kMono, "\x1b%-12345X@EOJO\n", 23, 15 + JOB_TRAILER_SPARE + 8},
+        {kMono, "\x1b%-12345X@PJL EOJ\n", 26, 18 + 2 * JOB_TRAILER_SPARE + 8},
+        {kFax, "\x1b%-12345X@EOJO\n", 23, 15 + JOB_TRAILER_SPARE + 8},
     };
     for (const Case &c : cases) {
         Pdev *pdev = Record(c.printer);

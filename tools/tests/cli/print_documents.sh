@@ -11,20 +11,34 @@ succeeds "$brenna" printer add --name Office --model "$models/brk2040.ddd"
 
 succeeds "$brenna" print --printer Office --sample -o sample.prn --trace
 has out.txt "KR_StartJob 2"
-has out.txt 'KR_SendJobHeader "\x1b%-12345X@PJL'
+has out.txt 'KR_SendJobHeader "\x1b%-12345X@PJL JOB MODE=PRINTER\n'
 has out.txt "@PJL SET USERNAME=alice"
 has out.txt "KR_SetPatternResolution 200"
 [ "$(grep -c '^KR_StartPage ' out.txt)" = 3 ] || die "the sample has not three page setups"
 [ "$(grep -c '^KR_ShowPage' out.txt)" = 3 ] || die "the sample has not three show pages"
 [ "$(grep -c '^KR_EndPage ' out.txt)" = 3 ] || die "the sample has not three page ends"
-has out.txt 'KR_SendJobTrailer "\x1b%-12345X@EOJO\n"'
+has out.txt 'KR_SendJobTrailer "\x1b%-12345X@PJL EOJ\n"'
 has out.txt "KR_EndJob"
 has out.txt "KR_Finalize"
 has out.txt "ends with 0 violation(s)"
 has out.txt "job 1: 3 pages"
 [ -s sample.prn ] || die "no job bytes"
 head -c 9 sample.prn | grep -q "%-12345X" || die "the job does not begin with the universal exit"
-tail -c 15 sample.prn | grep -q "@EOJO" || die "the job does not end with its trailer"
+tail -c 18 sample.prn | grep -q "@PJL EOJ" || die "the job does not end with its trailer"
+# The printer prints the job: three Letter pages (the paper of a U.S. locale), which
+# it feeds long edge first, 11 by 8.5 inches at 600 dpi rounded up to 64 dots.
+succeeds "$brenna" host run sample.prn --out pages
+has out.txt "3 page(s) printed"
+[ "$(grep -c '6656 x 5120 dots' out.txt)" = 3 ] || die "the sample's pages are not Letter"
+has out.txt "job printed: 3 page(s)"
+# A paper given by its number reaches the page setup (the form name follows it): A4,
+# fed long edge first; Legal, fed short edge first.
+succeeds "$brenna" print --printer Office --sample -o a4.prn 8=9
+succeeds "$brenna" host run a4.prn --out a4
+[ "$(grep -c '7040 x 4992 dots' out.txt)" = 3 ] || die "the A4 pages are not A4"
+succeeds "$brenna" print --printer Office --sample -o legal.prn 8=5 7=2
+succeeds "$brenna" host run legal.prn --out legal
+[ "$(grep -c '5120 x 8448 dots' out.txt)" = 3 ] || die "the Legal pages are not Legal"
 succeeds "$brenna" jobs list
 has out.txt "Office"
 
@@ -41,6 +55,32 @@ printf 'page\npage\nabort\n' >abort.txt
 succeeds "$brenna" print --printer Office --draw abort.txt --trace
 [ "$(grep -c '^KR_ShowPage' out.txt)" = 2 ] || die "two pages before the abort"
 grep -q "KR_SendJobTrailer" out.txt && die "an aborted document has a trailer"
+
+# Settings sent before the first page reach the job (two-sided: the back page turned);
+# an escape's answer is traced; a reset to landscape before the last page; the printer prints it.
+printf 'set 16=2\nescape 8 0100\npage 2\nreset 7=2\npage\n' >calls.txt
+succeeds "$brenna" print --printer Office --draw calls.txt --trace -o calls.prn
+has out.txt "@PJL SET DUPLEX=ON"
+has out.txt "escape 8 on line 2 answered "
+has out.txt "KR_SetAxis -1 0 0 -1 "
+has out.txt ": 3 pages, "
+succeeds "$brenna" host run calls.prn --out calls
+has out.txt "job printed: 3 page(s)"
+# A reset to a value the driver refuses fails the next page, named with its line.
+printf 'reset 7=9\npage\n' >refused.txt
+fails 1 "brenna: print: EndPage of page 1 on line 2 failed (job " "$brenna" print --printer Office --draw refused.txt
+printf 'escape x\n' >bad_escape.txt
+fails 1 "brenna: print: bad_escape.txt: line 1: 'escape' needs a code (0 to 2147483647), not 'x'" \
+    "$brenna" print --printer Office --draw bad_escape.txt
+printf '# hex\nescape 5 123\n' >bad_hex.txt
+fails 1 "brenna: print: bad_hex.txt: line 2: '123' is not an even count of hex digits" \
+    "$brenna" print --printer Office --draw bad_hex.txt
+printf 'page\nset\n' >bad_set.txt
+fails 1 "brenna: print: bad_set.txt: line 2: 'set' needs at least one ID=VALUE" \
+    "$brenna" print --printer Office --draw bad_set.txt
+printf 'reset 99999=1\n' >bad_reset.txt
+fails 1 "brenna: print: bad_reset.txt: line 1: '99999=1' is not ID=VALUE" \
+    "$brenna" print --printer Office --draw bad_reset.txt
 
 # A job the driver cannot print yet (automatic colour needs a side's decision first) fails on its first page.
 fails 1 "brenna: print: EndPage of page 1 failed (job " "$brenna" print --printer Office --sample 270=0
