@@ -500,7 +500,9 @@ ULONG PlaceOverlay(const EscapeCall &c)
     Pdev *pdev = c.pdev;
     if (!(pdev->jobState.state & JOB_PAGE_OPEN) && job_BeginPage(pdev) != 0)
         return kRefused;
-    drw_FlushImageQueue(pdev, 1);  // its outcome is not examined
+    // Held images are lost when their flush fails: the placement fails too.
+    if (drw_FlushImageQueue(pdev, 1) != 0)
+        return kRefused;
     PageTransform t{};
     if (job_OverlayTransform(pdev, &t, x, y, job_OverlayLandscape(pdev)) != 0)
         return kRefused;

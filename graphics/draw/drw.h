@@ -25,7 +25,10 @@ BOOL drw_DrawPath(SURFOBJ *surface, PATHOBJ *path, CLIPOBJ *clip, XFORMOBJ *xfor
                   LINEATTRS *line, BRUSHOBJ *fillBrush, POINTL *brushOrigin, MIX mix, FLONG fillOptions, INT kind);
 BOOL drw_TextOut(SURFOBJ *surface, STROBJ *str, FONTOBJ *font, CLIPOBJ *clip, RECTL *extra, RECTL *opaque,
                  BRUSHOBJ *fore, BRUSHOBJ *opaqueBrush, POINTL *origin, MIX mix);
-// 0 when the queued images went out (the queue is emptied either way).
+// Runs the colour engine's page pass over the held images (restart flag 1
+// from drawing operations, the page end and the overlay placement, 0 when an
+// image send flushes to free memory) and emits them: 0, or -1 when either
+// failed (the queue is then drained and its images lost) or without a record.
 INT drw_FlushImageQueue(Pdev *pdev, INT flag);
 // Marks the clip state to be sent again; called at every DrvStartPage.
 void drw_ResetClipState(Pdev *pdev);
@@ -221,5 +224,102 @@ typedef struct ImageQueue {
 // A new empty queue in *queue, owned by the caller and freed by
 // drw_FreeImageQueue; 0, or -2 when memory runs out (*queue null).
 INT drw_NewImageQueue(ImageQueue **queue);
-// Frees the queue in the slot and clears the slot (an empty slot is fine).
+// Drains the queue in the slot, frees it and clears the slot (an empty slot is fine).
 void drw_FreeImageQueue(ImageQueue **slot);
+// The queue's operations; 0 done, -1 for a missing argument or a failure
+// unless said otherwise.
+// A zeroed entry linked after the last one, or null when memory runs out.
+QueuedImage *drw_AppendQueuedImage(ImageQueue *queue);
+// Unlinks the entry, which must be the first or the last (0 on an empty
+// queue), frees its captured clip path (freeClipPath 1) and unlocks and frees
+// its bits (freeBits 1), then the entry.
+INT drw_RemoveQueuedImage(ImageQueue *queue, QueuedImage *entry, INT freeBits, INT freeClipPath);
+// The first (first 1) or last entry: 0, or 1 with null on an empty queue.
+INT drw_PeekQueuedImage(ImageQueue *queue, INT first, QueuedImage **entry);
+// The entry after this one: 0, or 1 at the end.
+INT drw_NextQueuedImage(ImageQueue *queue, QueuedImage *entry, QueuedImage **next);
+INT drw_GetPlacement(const QueuedImage *entry, ImagePlacement *placement);
+INT drw_SetPlacement(QueuedImage *entry, const ImagePlacement *placement);
+INT drw_GetImageHeader(const QueuedImage *entry, ImageHeader *header);
+INT drw_SetImageHeader(QueuedImage *entry, const ImageHeader *header);
+// Locks the entry's bits once (later calls give the same pointer); the handle too when asked.
+INT drw_LockQueuedBits(QueuedImage *entry, BYTE **pointer, HGLOBAL *handle);
+// Unlocks the handle and keeps it as the entry's bits; -1 when the entry holds other bits.
+INT drw_AttachQueuedBits(QueuedImage *entry, BYTE *lockedPointer, HGLOBAL handle);
+INT drw_GetSeriesRecord(const ImageQueue *queue, ImageSeries *series);
+INT drw_SetSeriesRecord(ImageQueue *queue, const ImageSeries *series);
+// Removes every entry from the front, freeing bits and clip paths.
+INT drw_DrainImageQueue(ImageQueue *queue);
+
+// ---- blits and images (drw_blit.cpp, drw_image.cpp) ----
+
+// Classes of a ROP4 in drw_BitBlt.
+#define DRW_ROP_ENGINE 1            // uses the mask: the engine's to draw
+#define DRW_ROP_FILL_BLACK_WHITE 2  // 0x0000, 0xFFFF
+#define DRW_ROP_DESTINATION 3       // 0xAAAA: the destination unchanged
+#define DRW_ROP_BRUSH 4             // brush and destination only: a filled rectangle
+#define DRW_ROP_NOTHING 5           // 0xCCAA with a brush and no mask
+#define DRW_ROP_IMAGE 6             // the source as an image
+// Translation classes of 16, 24 and 32-bit sources.
+#define DRW_XLATE_NONE 0         // copied (24-bit identity; 1, 4 and 8 bits keep their indices)
+#define DRW_XLATE_SWAP 1         // bytes 2, 1, 0 of each pixel
+#define DRW_XLATE_DROP_FOURTH 2  // bytes 0, 1, 2 of each 32-bit pixel
+#define DRW_XLATE_EACH 3         // each pixel through the translation
+
+// The class of a ROP4 with or without a mask surface and a brush.
+INT drw_RopClass(ROP4 rop4, BOOL hasMask, BOOL hasBrush);
+// 1, 4, 8, 16, 24 or 32 for the standard bitmap formats, else 0.
+DWORD drw_SurfaceBitsPerPixel(const SURFOBJ *surface);
+// The translation class of a source depth, from how 0x0000FF, 0x00FF00,
+// 0xFF0000 and 0xFF000000 translate (null: no translation).
+INT drw_ClassifyTranslation(XLATEOBJ *xlate, DWORD bitsPerPixel);
+// The source rectangle at (x, y) as rows that follow one another in a new
+// block of movable global memory (handle and locked pointer to the caller):
+// 1, 4 and 8-bit indices shifted to start on a byte, other depths as blue,
+// green, red; in mask mode one bit a pixel, set where the pixel is white.
+// 0; -2 when the block cannot be had; -1 for a rectangle outside the surface,
+// a format of no depth or a block beyond 4 GB.
+INT drw_ConvertSourceRows(SURFOBJ *source, XLATEOBJ *xlate, LONG x, LONG y, DWORD width, DWORD height, BOOL mask,
+                          HGLOBAL *handle, BYTE **locked, DWORD *outBitsPerPixel, DWORD *outBytes);
+// TRUE when the source goes out as an image mask in the solid brush's
+// colour: ROP3 0xB8 or 0xE2 with a solid brush over a black and white source
+// (an index beyond the translation's table reads as black).
+BOOL drw_IsMonoMaskBlit(SURFOBJ *source, XLATEOBJ *xlate, BRUSHOBJ *brush, INT ropKind, DWORD ropValue, LONG x, LONG y,
+                        DWORD width, DWORD height);
+// The one-bit mask surface's rectangle at (x, y), rows of (width + 7) / 8
+// bytes starting on a byte, into out; -1 unless the surface covers it.
+INT drw_CopyMaskRows(SURFOBJ *mask, LONG x, LONG y, DWORD width, DWORD height, BYTE *out);
+// Sends (or, while images are held for the colour engine, holds) the source
+// rectangle as a device image with its palette, through the census, the
+// colour chain and the quarter turn, with the mask's rows when given.
+BOOL drw_SendImage(Pdev *pdev, SURFOBJ *source, SURFOBJ *mask, DWORD width, DWORD height, const POINTL *sourceOrigin,
+                   const POINTL *maskOrigin, const RECTL *destination, XLATEOBJ *xlate, const FLOAT matrix[6],
+                   CLIPOBJ *clip);
+// Sends the source rectangle as an image mask painted in the fill colour.
+BOOL drw_SendMaskImage(Pdev *pdev, SURFOBJ *source, DWORD width, DWORD height, const POINTL *sourceOrigin,
+                       const RECTL *destination, XLATEOBJ *xlate, const FLOAT matrix[6], DWORD ropValue);
+// The image operation of a blit: the source origin clipped into the source,
+// the ROP mode, the brush, the clip and the matrix, then the image or the
+// image mask. 1 drawn, held or nothing to draw; 0 failed.
+INT drw_DrawImageOp(Pdev *pdev, CLIPOBJ *clip, SURFOBJ *source, SURFOBJ *mask, LONG width, LONG height,
+                    const POINTL *sourcePoint, const POINTL *maskPoint, const RECTL *destination,
+                    const RECTL *normalised, XLATEOBJ *xlate, BRUSHOBJ *brush, const POINTL *brushOrigin, INT ropKind,
+                    DWORD ropValue);
+
+// ---- holding and emitting images (drw_image_queue.cpp) ----
+
+// The placement of a held image: the destination rectangle, a copy of the
+// clip object record (a trivial one without a clip object) and, for a complex
+// clip, its path captured into a block the placement owns. 0, or -1 for a
+// clip of another complexity or a path that cannot be captured or is empty.
+INT drw_CapturePlacement(CLIPOBJ *clip, const RECTL *destination, ImagePlacement *placement);
+// Holds a converted image for the colour engine: its placement, its header
+// and its bits (unlocked by the queue), which belong to the queue on success
+// (0). -2 when no entry can be allocated, -1 for any other failure; the bits
+// stay the caller's on failure.
+INT drw_QueueImage(Pdev *pdev, CLIPOBJ *clip, const RECTL *destination, const ImageHeader *header, HGLOBAL bits,
+                   BYTE *lockedBits);
+// Sends every held image in order with ROP 0xCC under its own clip, turned
+// when the page asks for it: 1 when the queue is empty, 0 when a step failed
+// (that entry and those after it stay queued).
+INT drw_EmitQueuedImages(Pdev *pdev);

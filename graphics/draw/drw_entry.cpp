@@ -1,5 +1,6 @@
-// The blit and text bodies: record and failed-job checks; nothing is drawn yet.
-// Paths and the clip are drawn by drw_path.cpp and drw_clip.cpp.
+// The text body: record and failed-job checks and the flush of held images;
+// nothing is drawn yet. Blits are drawn by drw_blit.cpp, paths and the clip by
+// drw_path.cpp and drw_clip.cpp.
 #include "drw.h"
 
 namespace {
@@ -24,19 +25,12 @@ BOOL MayDraw(SURFOBJ *surface)
 
 } // namespace
 
-BOOL drw_BitBlt(SURFOBJ *target, SURFOBJ *, SURFOBJ *, CLIPOBJ *, XLATEOBJ *, RECTL *, RECTL *, POINTL *, POINTL *,
-                BRUSHOBJ *, POINTL *, ROP4, INT, COLORADJUSTMENT *, ULONG)
-{
-    return MayDraw(target);
-}
-
 BOOL drw_TextOut(SURFOBJ *surface, STROBJ *, FONTOBJ *, CLIPOBJ *, RECTL *, RECTL *, BRUSHOBJ *, BRUSHOBJ *,
                  POINTL *, MIX)
 {
-    return MayDraw(surface);
+    if (!MayDraw(surface))
+        return FALSE;
+    // Held images go out before anything drawn after them.
+    return drw_FlushImageQueue(RecordOf(surface), 1) == 0 ? TRUE : FALSE;
 }
 
-INT drw_FlushImageQueue(Pdev *pdev, INT)
-{
-    return gdv_IsValidPdev(pdev) ? 0 : -1;
-}

@@ -10,6 +10,7 @@
 
 #include "ddd_session.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -124,11 +125,57 @@ INT job_RestoreAppEscapeOverrides(Pdev *pdev);
 // value outside 0 to 3, which is not stored.
 INT job_SetSideColour(Pdev *pdev);
 
-// Seams of the image drawing: 1, or -1 when the image queue could not be
-// flushed; 0 when the piece was drawn, 251 for an image the driver does not
-// take, -1 for a failure.
+// ---- application image drawing (job_appimage.cpp) ----
+
+struct ImageHeader;
+
+// The image record of an APPESC_IMAGE input, at the transfer header's offset.
+#pragma pack(push, 1)
+typedef struct AppImageRecord {
+    DWORD reserved;
+    SHORT x;  // the image's position, device pixels
+    SHORT y;
+    WORD scaleWidth;   // the width the image's pixels map to (0: unscaled)
+    WORD scaleHeight;
+    WORD zero[2];      // must be 0
+    WORD imageWidth;   // pixels
+    WORD imageHeight;
+    DWORD dataOffset;  // this piece's data, from the start of the input
+    DWORD infoOffset;  // the BITMAPINFOHEADER and its colour table
+    DWORD rop;         // SRCCOPY; its third byte is the ternary ROP code
+} AppImageRecord;
+// The destination rectangle the transfer header may name.
+typedef struct AppImageRect {
+    SHORT left;
+    SHORT top;
+    SHORT width;
+    SHORT height;
+} AppImageRect;
+#pragma pack(pop)
+static_assert(sizeof(AppImageRecord) == 32 && offsetof(AppImageRecord, rop) == APPESC_IMAGE_ROP_AT);
+static_assert(sizeof(AppImageRect) == 8);
+// Where the offset of the destination rectangle stands in the image input.
+#define APPESC_IMAGE_RECT_AT 36u
+// The largest write of an image piece's data to the device.
+#define APPESC_IMAGE_WRITE_MAX 65280u
+// The answer for an image the driver does not take.
+#define APPESC_IMAGE_NOT_TAKEN 251
+
+// Flushes the drawing layer's image queue before an application image: 1, or
+// -1 when the flush failed (its held images are lost).
 INT job_FlushForAppImage(Pdev *pdev, const AppImageHeader *header);
+// Draws a piece of an application image: 0 when drawn, 251 for an image the
+// driver does not take, -1 for a failure. Every record, offset and length is
+// checked against the input's size; nothing outside the input is read.
 INT job_DrawAppImage(Pdev *pdev, const BYTE *input, const AppImageHeader *header, ULONG inputSize);
+// Builds the device image header of a JPEG or PNG image and sends it: the
+// bitmap information (40 bytes at least) with infoBytes of the input after its
+// start, for the palette of an 8-bit PNG; 0 or -1.
+INT job_BuildAppImageHeader(Pdev *pdev, const AppImageRecord *record, const BYTE *info, ULONG infoBytes,
+                            DWORD dataLength, WORD rotation);
+// Sets the header's 2 x 2 matrix (m0-m3) and origin (m4, m5) for a rotation of
+// 0, 90, 180 or 270 degrees with the scales; -1 for another rotation.
+INT job_RotateAppImage(ImageHeader *header, WORD rotation, FLOAT scaleX, FLOAT scaleY);
 
 // ---- overlay passes (job_state.cpp) ----
 

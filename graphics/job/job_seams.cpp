@@ -1,5 +1,5 @@
-// The seams that remain (see job.h): the application-escape state and the
-// image drawing, with a record of the calls and injected failures.
+// The seam that remains (see job.h): the application-escape state, with a
+// record of the calls and injected failures.
 #include "job.h"
 #include "job_replay.h"
 #include "och.h"
@@ -39,17 +39,6 @@ INT job_InitAppEscapeState(Pdev *pdev)
     if (Fails("job_InitAppEscapeState"))
         return -1;
     return job_InitAppEscapeSession(pdev);
-}
-
-INT job_FlushForAppImage(Pdev *pdev, const AppImageHeader *header)
-{
-    return Fails("job_FlushForAppImage") || !pdev || !header ? -1 : 1;
-}
-
-INT job_DrawAppImage(Pdev *pdev, const BYTE *input, const AppImageHeader *header, ULONG inputSize)
-{
-    (void)inputSize;
-    return Fails("job_DrawAppImage") || !pdev || !input || !header ? -1 : 0;
 }
 
 std::vector<std::string> job_SeamCalls()

@@ -221,6 +221,9 @@ struct Surfaces {
 TEST_F(Entry, BlitArgumentChecks)
 {
     Surfaces s;
+    // Calls that pass the checks reach the drawing body, which with output
+    // suppressed answers TRUE without drawing (no document is open here).
+    s.record.pdev->flags |= PDEV_OUTPUT_SUPPRESSED;
     RECTL rect{1, 2, 30, 40};
     POINTL point{0, 0};
     struct Case {

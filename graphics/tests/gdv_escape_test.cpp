@@ -4,6 +4,7 @@
 // with hostile counts, bounds, lengths and offsets; overlay placement, the fax
 // recipient list and the paper region.
 #include "gdv_testing.h"
+#include "draw/drw.h"
 #include "draw/gst.h"
 #include "och.h"
 
@@ -498,6 +499,19 @@ TEST_F(EscapeWork, PlacingAnOverlayOpensThePageAndSetsTheAxis)
     EXPECT_EQ(Send(PESC_PLACE_OVERLAY, 8, &at), 1u);
     EXPECT_TRUE(P()->jobState.state & JOB_PAGE_OPEN);
     EXPECT_EQ(P()->jobState.pagesEnded, ended);
+    // A held image whose flush fails (its clip cannot be set) fails the placement.
+    ImageHeader held{};
+    held.width = held.height = 2;
+    held.colourKind = 4;
+    held.imageBytes = 12;
+    RECTL dest{0, 0, 2, 2};
+    ASSERT_EQ(drw_QueueImage(P(), nullptr, &dest, &held, GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 12), nullptr), 0);
+    ImagePlacement place{};
+    ASSERT_EQ(drw_GetPlacement(P()->imageQueue->first, &place), 0);
+    place.clip.iDComplexity = 9;
+    ASSERT_EQ(drw_SetPlacement(P()->imageQueue->first, &place), 0);
+    EXPECT_EQ(Send(PESC_PLACE_OVERLAY, 8, &at), kRefused);
+    EXPECT_EQ(P()->imageQueue->count, 0u);
     EXPECT_TRUE(DrvSendPage(&so_));
     EXPECT_TRUE(DrvEndDoc(&so_, 0));
     EXPECT_TRUE(EndDocPrinter(P()->printer));

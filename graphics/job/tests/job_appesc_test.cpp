@@ -6,9 +6,11 @@
 #include "gdv_testing.h"
 
 #include "gdv_escape.h"
+#include "och.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 using namespace gdvtest;
@@ -22,7 +24,8 @@ protected:
     void SetUp() override
     {
         DriverFixture::SetUp();
-        pdev_ = Enable(nullptr, Printer(kMono), kMono);
+        printer_ = Printer(kMono);
+        pdev_ = Enable(nullptr, printer_, kMono);
         ASSERT_NE(pdev_, nullptr) << GetLastError();
         so_.dhpdev = pdev_;
         so_.iType = STYPE_DEVICE;
@@ -67,6 +70,7 @@ protected:
         slot.raw = value;
         ASSERT_TRUE(itm_SetItemValue(item, &P()->settings, P()->deviceSettings, -1, entry->type, &slot)) << item;
     }
+    HANDLE printer_ = nullptr;
     DHPDEV pdev_ = nullptr;
     SURFOBJ so_{};
 };
@@ -343,26 +347,69 @@ TEST_F(AppEscape, DataBlockIsBoundedByItsInput)
 }
 
 // An image input: the size field, the transfer header, the image block with
-// its raster operation at offset 28, then the piece's bytes.
-std::vector<BYTE> ImagePiece(DWORD total, DWORD offset, DWORD bytes, WORD id, DWORD rop = 0xCC0020, DWORD sizeField = 0)
+// its raster operation at offset 28, a one-dot JPEG's bitmap information, then
+// the piece's bytes.
+std::vector<BYTE> ImagePiece(DWORD total, DWORD offset, DWORD bytes, WORD id, DWORD rop = 0xCC0020, DWORD sizeField = 0,
+                             DWORD compression = 4)
 {
     const DWORD blockAt = 4 + sizeof(AppImageHeader);
-    std::vector<BYTE> in(blockAt + 32 + bytes, 0x33);
+    const DWORD infoAt = blockAt + sizeof(AppImageRecord);
+    const DWORD dataAt = infoAt + sizeof(BITMAPINFOHEADER);
+    std::vector<BYTE> in(dataAt + bytes, 0x33);
     std::memcpy(in.data(), &sizeField, 4);
     AppImageHeader h{0, blockAt, total, offset, bytes, id, 0};
     std::memcpy(in.data() + 4, &h, sizeof h);
-    std::memcpy(in.data() + blockAt + 28, &rop, 4);
+    AppImageRecord record{};
+    record.imageWidth = record.imageHeight = 1;
+    record.dataOffset = dataAt;
+    record.infoOffset = infoAt;
+    record.rop = rop;
+    std::memcpy(in.data() + blockAt, &record, sizeof record);
+    BITMAPINFOHEADER info{};
+    info.biSize = sizeof info;
+    info.biWidth = info.biHeight = 1;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    info.biCompression = compression;
+    std::memcpy(in.data() + infoAt, &info, sizeof info);
     return in;
 }
 
+// The transfer on an open document whose drawing is recorded into a stored
+// page, so that the pieces' bytes need not be a picture.
 class AppImage : public AppEscape {
 protected:
     void SetUp() override
     {
         AppEscape::SetUp();
+        ASSERT_NE(DrvEnableSurface(pdev_), nullptr);
+        so_.dhsurf = reinterpret_cast<DHSURF>(pdev_);
+        std::u16string doc = u"image", raw = u"RAW";
+        DOC_INFO_1W info{doc.data(), nullptr, raw.data()};
+        DWORD job = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&info));
+        ASSERT_NE(job, 0u);
+        ASSERT_TRUE(DrvStartDoc(&so_, doc.data(), job));
+        ASSERT_TRUE(DrvStartPage(&so_));
+        ASSERT_GE(job_EnsurePageOpen(P()), 0);
+        OutputChannel *c = P()->channel;
+        ASSERT_EQ(och_OpenStore(c, 1, 4, 16), 0);
+        ASSERT_EQ(och_BeginStoredPage(c, static_cast<WORD>(c->firstPage + c->pageCount)), 0);
         ASSERT_EQ(Control(APPESC_CONTROL, 1, 0), 1);
-        P()->jobState.state = JOB_OPEN | JOB_PAGE_BEGUN | JOB_SIDE_ACTIVE | JOB_PAGE_OPEN;
+        // A sheet whose colour is not decided yet, with its census on.
+        P()->jobState.sheetColour = 0;
         job_InitCensus(&P()->jobState.census, 1, 15, 0);
+    }
+    void TearDown() override
+    {
+        if (pdev_) {
+            P()->channel->cursor.state = STORE_IDLE;
+            och_CloseStore(P()->channel);
+            DrvSendPage(&so_);
+            DrvEndDoc(&so_, 0);
+            DrvDisableSurface(pdev_);
+            EndDocPrinter(printer_);
+        }
+        AppEscape::TearDown();
     }
     INT Piece(const std::vector<BYTE> &in) { return Send(APPESC_IMAGE, static_cast<ULONG>(in.size()), in.data()); }
 };
@@ -429,11 +476,13 @@ TEST_F(AppImage, RefusedInputs)
         EXPECT_EQ(P()->appEscape.currentTransfer, 0) << c.what;
         EXPECT_EQ(P()->appEscape.transferCounter, 0) << c.what;
     }
-    // The drawing's failure is the answer; without the escapes enabled, 0.
-    job_FailSeam("job_DrawAppImage", 1);
-    EXPECT_EQ(Piece(ImagePiece(10, 0, 10, 0)), kRefused);
+    // The drawing's failure (a bitmap that is neither JPEG nor PNG) is the
+    // answer; without the escapes enabled, 0.
+    EXPECT_EQ(Piece(ImagePiece(10, 0, 10, 0, 0xCC0020, 0, 0)), kRefused);
+    DWORD state = P()->jobState.state;
     P()->jobState.state = 0;
     EXPECT_EQ(Piece(ImagePiece(10, 0, 10, 0)), kRefused) << "no page can be opened";
+    P()->jobState.state = state;
     EXPECT_EQ(Control(APPESC_CONTROL, 2, 0), 1);
     EXPECT_EQ(Piece(ImagePiece(10, 0, 10, 0)), 0);
 }
