@@ -96,8 +96,9 @@ TEST_F(SampleHeader, AttributeHeaderOfTheColourModel)
 TEST_F(SampleHeader, HeaderOfTheFaxModelWithOwnerFromInput)
 {
     OpenSample("brf300");
-    EXPECT_EQ("\x1b%-12345X@PJL SET RESOLUTION=200\n@PJL SET FAXMODE=SEND\n@JOBOWNER=3,0,11,USER@HOST\n"
-              "@PJL SET USERNAME=alice\n@PJL ENTER LANGUAGE=KRDL\n",
+    // A PJL job in attribute mode; the owner's paper source is the DEVMODE's automatic one (code 0).
+    EXPECT_EQ("\x1b%-12345X@PJL JOB MODE=PRINTER\n@PJL SET RESOLUTION=200\n@PJL SET FAXMODE=SEND\n"
+              "@PJL SET JOBATTR=\"@JOBOWNER=3,0,0,USER@HOST\"\n@PJL SET USERNAME=alice\n@PJL ENTER LANGUAGE=KRDL\n",
               Header());
     // Owner mode 1 takes the owner name the user typed in (item 5121).
     Set(ITEM_USER_ID_MODE, 1);
@@ -105,7 +106,7 @@ TEST_F(SampleHeader, HeaderOfTheFaxModelWithOwnerFromInput)
     ValueSlot slot;
     slot.pointer = (void *)owner.c_str();
     ASSERT_EQ(1, itm_SetItemValue(ITEM_USER_NAME, Doc(), Dev(), -1, ITEM_TYPE_STRING, &slot));
-    EXPECT_NE(std::string::npos, Header().find("\n@JOBOWNER=3,0,11,Bob\n"));
+    EXPECT_NE(std::string::npos, Header().find("\n@PJL SET JOBATTR=\"@JOBOWNER=3,0,0,Bob\"\n"));
     // Owner mode 2 writes no owner line.
     Set(ITEM_USER_ID_MODE, 2);
     EXPECT_EQ(std::string::npos, Header().find("JOBOWNER"));

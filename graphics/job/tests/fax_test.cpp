@@ -682,8 +682,9 @@ TEST_F(Fax, DocumentsGiveOneWholeSpoolJobEachRecipient)
             EXPECT_EQ(bytes.substr(0, 9), std::string("\x1b%-12345X")) << "its own job start";
             EXPECT_EQ(Occurrences(bytes, "@PJL SET FAXMODE"), 1u) << "one job header";
             EXPECT_EQ(Occurrences(bytes, kCoverFile), r.prologues);
-            EXPECT_EQ(Occurrences(bytes, "@EOJO\n"), 1u) << "its own trailer";
-            EXPECT_EQ(bytes.substr(bytes.size() - 6), std::string("@EOJO\n"));
+            EXPECT_EQ(Occurrences(bytes, "@PJL JOB MODE=PRINTER\n"), 1u) << "its own PJL job";
+            EXPECT_EQ(Occurrences(bytes, "@PJL EOJ\n"), 1u) << "its own trailer";
+            EXPECT_EQ(bytes.substr(bytes.size() - 9), std::string("@PJL EOJ\n"));
             EXPECT_EQ(Occurrences(bytes, std::string("Eg\x00\x05" "Cover", 9)), r.form ? 1u : 0u);
         }
         std::vector<std::string> calls = Calls();

@@ -4,6 +4,7 @@
 #include "gdv_testing.h"
 #include "gdv_escape.h"
 #include "job/job_start.h"
+#include "mdc.h"
 #include "och.h"
 #include "pdl.h"
 
@@ -11,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,6 +48,30 @@ struct HandTable {
     }
 };
 
+// A printer on the sample fax without the attribute-line mode: its header
+// values stand alone and its trailer ends with "@EOJO".
+const char16_t kPlain[] = u"Plain fax";
+
+bool AddPlainFaxPrinter()
+{
+    std::ifstream in(std::string(BRENNA_MODEL_SOURCES) + "/brf300.yaml", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string source = text.str();
+    const std::string caps = "capabilities: 0x40440012";
+    size_t at = source.find(caps);
+    if (at == std::string::npos)
+        return false;
+    source.replace(at, caps.size(), "capabilities: 0x40400012");
+    MbdModel model;
+    std::vector<std::string> warnings;
+    MdcError error;
+    std::string why;
+    return mdc_CompileText(source, "brf300p.ddd", model, warnings, error) &&
+           mbd_WriteFiles(model, brtest::DriverDirectoryHostPath() + "/brf300p.ddd", &why) &&
+           plt_AddTestPrinter(kPlain, u"brenna brf300p", u"brf300p.ddd");
+}
+
 // A header text with 38 (or 20) spaces at offset 120 and a line after them.
 std::string HeaderWithPlaceholder(DWORD spaces)
 {
@@ -61,6 +88,7 @@ protected:
     {
         DriverFixture::SetUp();
         ASSERT_TRUE(plt_SetSetting("user", "dave"));
+        ASSERT_TRUE(AddPlainFaxPrinter());
     }
     void TearDown() override
     {
@@ -152,7 +180,8 @@ TEST_F(JobStartTest, BktpValueOverThePlaceholderAtOffset120InBothModes)
         DWORD spaces;
         const char *fill;
     } cases[] = {
-        {kFax, JOB_BKTP_PLACEHOLDER_PLAIN, "@BKTP=6"},
+        {kPlain, JOB_BKTP_PLACEHOLDER_PLAIN, "@BKTP=6"},
+        {kFax, JOB_BKTP_PLACEHOLDER_ATTRIBUTES, "@PJL SET JOBATTR=\"@BKTP=6\""},
         {kMono, JOB_BKTP_PLACEHOLDER_ATTRIBUTES, "@PJL SET JOBATTR=\"@BKTP=6\""},
         {kColour, JOB_BKTP_PLACEHOLDER_ATTRIBUTES, "@PJL SET JOBATTR=\"@BKTP=6\""},
     };
@@ -445,7 +474,8 @@ TEST_F(JobStartTest, Trailer)
     } cases[] = {
         {kColour, "\x1b%-12345X@PJL EOJ\n", 26, 18 + 2 * JOB_TRAILER_SPARE + 8},
         {kMono, "\x1b%-12345X@PJL EOJ\n", 26, 18 + 2 * JOB_TRAILER_SPARE + 8},
-        {kFax, "\x1b%-12345X@EOJO\n", 23, 15 + JOB_TRAILER_SPARE + 8},
+        {kFax, "\x1b%-12345X@PJL EOJ\n", 26, 18 + 2 * JOB_TRAILER_SPARE + 8},
+        {kPlain, "\x1b%-12345X@EOJO\n", 23, 15 + JOB_TRAILER_SPARE + 8},
     };
     for (const Case &c : cases) {
         Pdev *pdev = Record(c.printer);

@@ -169,9 +169,9 @@ TEST_F(Played, AWholeDocumentOfTheSampleFax)
     std::memcpy(p.faxList.data() + 16, &three, 2);
     for (int i = 0; i < 3; i++)
         std::memcpy(p.faxList.data() + 1442 + 742 * i + 2, u"0123", 10);
-    // A fax model's job needs the fax steps, which the driver does not have yet: it
-    // is stopped at its first page, after every escape of its start was taken.
-    EXPECT_EQ(uip_PlayDocument(&p, u"fax", 2), 0);
+    // The fax job prints on the model's own settings: its tray is the DEVMODE's
+    // paper source, so both pages go through after every escape of its start.
+    EXPECT_EQ(uip_PlayDocument(&p, u"fax", 2), 1);
     EXPECT_EQ(uip_LastAnswer(&p, PESC_SET_FAX_LIST), 1);
     EXPECT_EQ(p.faxAnswer, 1u);
     // Three recipients, one header each: 16 + 3 x (bound + 8) bytes.
