@@ -500,6 +500,22 @@ TEST_F(Replay, FortyBookletPagesInSectionsOfThreeSheets)
     }
 }
 
+// A booklet in sections with its @BKTP line: the job start waits for the end
+// of the document, whose side count the header then carries.
+TEST_F(Replay, NineBookletPagesTellTheirSideCountInTheHeader)
+{
+    Document d;
+    d.settings = {{kLayoutKind, 2}, {kBookletKind, 1}, {kDeviceBookletSheets, 3}, {ITEM_BKTP_LINE_ON, 1}};
+    d.pages = 9;
+    ASSERT_TRUE(Print(d));
+    std::vector<std::string> headers = Lines("KR_SendJobHeader");
+    ASSERT_EQ(headers.size(), 1u);
+    std::string expected = "@PJL SET JOBATTR=\\\"@BKTP=" + std::to_string(job_BookletSideCount(0, 8, 0)) + "\\\"";
+    EXPECT_NE(headers[0].find(expected), std::string::npos) << headers[0];
+    EXPECT_EQ(Count("KR_StartPage"), 6u) << "nine pages on three sheets";
+    EXPECT_TRUE(Clean());
+}
+
 TEST_F(Replay, ABlankBookletSideComesFromTheFirstTray)
 {
     // One page reversed (innermost sheet first): the side without a page is printed blank.
