@@ -72,7 +72,7 @@ BOOL gdv_SendPage(SURFOBJ *so)
         return FALSE;
     INT flushed = 0;
     if (!(pdev->jobState.state & JOB_ABORTED))
-        flushed = drw_FlushImageQueue(pdev, 0);
+        flushed = drw_FlushImageQueue(pdev, 1);
     INT sent = job_SendPage(pdev);
     pdev->flags &= ~PDEV_PAGE_OPEN;
     return flushed == 0 && sent == 0;

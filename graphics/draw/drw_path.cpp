@@ -344,7 +344,7 @@ BOOL drw_DrawPath(SURFOBJ *surface, PATHOBJ *path, CLIPOBJ *clip, XFORMOBJ *xfor
     }
     if (pdev->flags & PDEV_OUTPUT_SUPPRESSED)
         return TRUE;
-    if (drw_FlushImageQueue(pdev, 0) != 0 || job_EnsurePageOpen(pdev) < 0 || !pdev->commandLayer)
+    if (drw_FlushImageQueue(pdev, 1) != 0 || job_EnsurePageOpen(pdev) < 0 || !pdev->commandLayer)
         return FALSE;
 
     PathClip cut;

@@ -78,10 +78,13 @@ INT DrawCellFrames(Pdev *pdev, INT cells)
 }
 
 // Frees what job_Start made (each only when present): the colour context,
-// the image spool with its work file and the image queue, the command layer.
+// the image spool with its work file and the image queue, the rotation
+// buffer, the command layer.
 INT FreeStartedObjects(Pdev *pdev)
 {
     INT result = 0;
+    clr_FreeRotateBuffer(static_cast<RotateBuffer *>(pdev->rotationBuffer));
+    pdev->rotationBuffer = nullptr;
     if (pdev->colourContext && clr_FreeColourContext(&pdev->colourContext) != 0)
         result = -1;
     pdev->colourContext = nullptr;
@@ -163,6 +166,14 @@ INT job_Start(Pdev *pdev, const WCHAR *document, const WCHAR *output)
         if (gst_CreateImageSpool(&work, &pdev->imageQueue, &pdev->settings, utl_GetResourceModule()) != 0)
             result = -1;
         pdev->imageWorkFile = work;
+    }
+    // The buffer that large images are turned into when the job options ask
+    // for rotated images. Without it images go out unturned, so a buffer that
+    // cannot be made is no failure.
+    if (pdev->jobOptions.imageRotation == 1 && !pdev->rotationBuffer) {
+        pdev->rotationBuffer = clr_NewRotateBuffer();
+        if (!pdev->rotationBuffer)
+            trc_Printf(TEXT("job_Start: no memory for the rotation buffer; images go out unturned"));
     }
     pdev->jobState.state = JOB_OPEN;
     pdev->jobState.capture = 0;

@@ -1,7 +1,8 @@
 // The image queue: its operations table on a queue of its own, holding images
 // with their placements (a captured clip path, allocation failures), and the
 // flush that sends every held image with ROP 0xCC and its own clip before a
-// later path, or drains the queue and fails.
+// later path, or drains the queue and fails; with the colour engine bound, the
+// flushes of a path and of the page end hand the held series to the engine.
 #include "drw_testing.h"
 
 #include "draw/clr.h"
@@ -10,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -267,3 +270,74 @@ TEST_F(ImageFlush, NoEntryForAHeldImageLeavesTheBitsWithTheCaller)
 }
 
 }  // namespace
+
+// On the colour sample with its colour engine bound, a flush asked for by a
+// drawing operation or by the page end hands the held series to the engine
+// (its page pass with the restart flag 1); only a flush to free memory
+// converts without it.
+class EngineFlush : public DrawFixture {
+protected:
+    void SetUp() override
+    {
+        DrawFixture::SetUp();
+        ASSERT_TRUE(plt_SetSetting("brcolor_log", "C:\\brcolor.log"));
+        Open();
+        // The job's colour context as a job on the colour sample with setting
+        // 291 on makes it, with the engine bound.
+        auto doc = std::make_unique<DocumentSettings>();
+        auto dev = std::make_unique<DeviceSettings>();
+        std::memset(doc.get(), 0, sizeof *doc);
+        std::memset(dev.get(), 0, sizeof *dev);
+        for (WORD item : {ITEM_COLOR_MODE, ITEM_COLOR_MATCHING, ITEM_COLOR_ENGINE_MODE})
+            itm_SetTypedValue(doc.get(), dev.get(), item, ITEM_TYPE_BYTE, 2);
+        ASSERT_EQ(clr_FreeColourContext(&pdev_->colourContext), 0);
+        pdev_->colourContext = nullptr;
+        ASSERT_EQ(clr_SetupColour(&pdev_->colourContext, doc.get(), dev.get(), nullptr, Printer(gdvtest::kColour)), 0);
+        ASSERT_NE(pdev_->colourContext, nullptr);
+        ASSERT_NE(pdev_->colourContext->engineHandle, 0u) << "the engine is bound";
+        ASSERT_NE(pdev_->imageQueue, nullptr);
+    }
+    // Holds two bands of a series, as the series test does for image blits.
+    void HoldSeries()
+    {
+        pdev_->colourContext->imageChain |= CLR_CHAIN_HOLD;
+        for (LONG y : {0, 10}) {
+            ImageHeader header = RgbHeader(100, 10, 0, static_cast<FLOAT>(y));
+            RECTL dest{0, y, 100, y + 10};
+            HGLOBAL bits = Bits(header.imageBytes, 0x40);
+            ASSERT_EQ(drw_QueueImage(pdev_, nullptr, &dest, &header, bits, nullptr), 0);
+        }
+    }
+    // The engine's calls that examine a series.
+    static size_t Examined()
+    {
+        std::string host;
+        plt_MapPath(u"C:\\brcolor.log", host, true);
+        std::ifstream in(host);
+        size_t n = 0;
+        for (std::string line; std::getline(in, line);)
+            n += line.rfind("LUM_CreateParam32 ", 0) == 0;
+        return n;
+    }
+};
+
+TEST_F(EngineFlush, APathAndThePageEndHandTheHeldSeriesToTheEngine)
+{
+    // A flush to free memory converts the bands without the engine.
+    HoldSeries();
+    EXPECT_EQ(drw_FlushImageQueue(pdev_, 0), 0);
+    EXPECT_EQ(pdev_->imageQueue->count, 0u);
+    EXPECT_EQ(Examined(), 0u);
+    HoldSeries();
+    auto path = plt_MakePath({Rectangle(0, 0, 40, 40)});
+    BRUSHOBJ black{};
+    ASSERT_TRUE(drw_DrawPath(&so_, path.get(), nullptr, nullptr, nullptr, nullptr, &black, nullptr, 0x0D0D,
+                             FP_ALTERNATEMODE, DRW_PATH_FILL));
+    EXPECT_EQ(pdev_->imageQueue->count, 0u);
+    EXPECT_EQ(Examined(), 2u) << "the path's flush runs the engine over both bands";
+    HoldSeries();
+    EXPECT_TRUE(DrvSendPage(&so_));
+    EXPECT_EQ(pdev_->imageQueue->count, 0u);
+    EXPECT_EQ(Examined(), 4u) << "so does the page end's";
+    ASSERT_TRUE(DrvStartPage(&so_));
+}

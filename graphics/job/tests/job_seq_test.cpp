@@ -5,6 +5,7 @@
 #include "gdv_testing.h"
 #include "gdv_escape.h"
 #include "job/job_seq.h"
+#include "draw/clr.h"
 #include "och.h"
 #include "pdl.h"
 
@@ -711,3 +712,39 @@ TEST_F(Sequencer, ANewJobBlockFreesTheOneItsSlotHeld)
 }
 
 } // namespace
+
+// The rotation buffer: made at the job start only when the job options ask for
+// rotated images, and given back with the job however it ends.
+TEST_F(Sequencer, TheRotationBufferLivesWithAJobThatRotatesImages)
+{
+    pdev_ = Enable(nullptr, printer_);
+    ASSERT_NE(pdev_, nullptr);
+    ASSERT_NE(DrvEnableSurface(pdev_), nullptr);
+    SURFOBJ so = Surface(pdev_);
+    std::u16string doc = u"turned", raw = u"RAW";
+    DOC_INFO_1W info{doc.data(), nullptr, raw.data()};
+    DWORD job = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&info));
+    ASSERT_NE(job, 0u);
+    ASSERT_TRUE(DrvStartDoc(&so, doc.data(), job));
+    EXPECT_EQ(P()->rotationBuffer, nullptr) << "the job options do not ask for rotated images";
+    ASSERT_TRUE(DrvEndDoc(&so, 0));
+    struct Ending {
+        const char *what;
+        INT (*end)(Pdev *);
+    };
+    for (const Ending &e : {Ending{"an ended job", job_End}, Ending{"an aborted job", job_Abort},
+                            Ending{"a released job", job_Release}}) {
+        ASSERT_EQ(job_PrepareDoc(P(), printer_), 0) << e.what;
+        P()->jobOptions.imageRotation = 1;
+        ASSERT_EQ(job_Start(P(), doc.data(), nullptr), 0) << e.what;
+        ASSERT_NE(P()->rotationBuffer, nullptr) << e.what;
+        EXPECT_EQ(static_cast<RotateBuffer *>(P()->rotationBuffer)->size, 0u) << e.what;
+        e.end(P());
+        EXPECT_EQ(P()->rotationBuffer, nullptr) << e.what;
+    }
+    DrvDisableSurface(pdev_);
+    EndDocPrinter(printer_);
+    DrvDisablePDEV(pdev_);
+    pdev_ = nullptr;
+    EXPECT_EQ(plt_LiveBlocks(PLT_MEM_GLOBAL), baseline_) << "every block given back";
+}

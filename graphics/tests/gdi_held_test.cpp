@@ -1,0 +1,114 @@
+// From the GDI host to held pages: shapes drawn through the drawing calls of a
+// printer device context on the monochrome sample render to the same sheet
+// whether the page goes to the device as it is drawn or is held in the page
+// store and replayed at the document's end (reverse order holds the pages).
+#include "gdv_testing.h"
+#include "itm_ids.h"
+#include "plt/paths.h"
+#include "plt/root.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace gdvtest;
+
+namespace {
+
+class GdiHeld : public DriverFixture {
+protected:
+    // Prints one page of shapes through a device context made with the
+    // settings changed as given, and answers its rendered sheet (empty when
+    // the page did not print).
+    std::string PrintShapes(const char *sheets, std::vector<std::pair<WORD, ULONGLONG>> changes)
+    {
+        EXPECT_TRUE(plt_SetSetting("krpdl_sheets", sheets));
+        std::vector<BYTE> devmode = OwnDevmode(Printer(kMono), std::move(changes));
+        HDC dc = CreateDCW(nullptr, kMono, nullptr, reinterpret_cast<DEVMODEW *>(devmode.data()));
+        EXPECT_NE(dc, nullptr) << "error " << GetLastError();
+        if (!dc)
+            return {};
+        DOCINFOW doc{sizeof(DOCINFOW), u"Shapes", nullptr, nullptr, 0};
+        bool ok = StartDocW(dc, &doc) > 0 && StartPage(dc) > 0;
+        EXPECT_TRUE(ok) << "the document and page started";
+        if (ok) {
+            ok = DrawShapes(dc);
+            EXPECT_TRUE(ok) << "the shapes were drawn";
+        }
+        ok = EndPage(dc) > 0 && ok;
+        ok = EndDoc(dc) > 0 && ok;
+        DeleteDC(dc);
+        std::string host;
+        std::u16string file = std::u16string(sheets, sheets + std::char_traits<char>::length(sheets)) + u"\\sheet0001.pbm";
+        plt_MapPath(file.c_str(), host, false);
+        std::ifstream in(host, std::ios::binary);
+        std::string sheet((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_FALSE(sheet.empty()) << "a sheet at " << host;
+        return ok ? sheet : std::string();
+    }
+    // Lines of several pens, a Bézier, filled shapes in black and grey
+    // brushes, and a clip path over a filled rectangle; false (with the call
+    // that failed reported) when a call fails.
+    static bool DrawShapes(HDC dc)
+    {
+        const char *failed = nullptr;
+        auto step = [&](const char *what, bool done) {
+            if (!done && !failed)
+                failed = what;
+        };
+        LOGBRUSH black{BS_SOLID, RGB(0, 0, 0), 0};
+        HPEN wide = ExtCreatePen(PS_GEOMETRIC | PS_ENDCAP_ROUND | PS_JOIN_BEVEL, 12, &black, 0, nullptr);
+        HPEN dashed = CreatePen(PS_DASH, 1, RGB(0, 0, 0));
+        HBRUSH grey = CreateSolidBrush(RGB(128, 128, 128));
+        step("the pens and brushes", wide && dashed && grey);
+        HGDIOBJ oldPen = SelectObject(dc, wide);
+        POINT zigzag[] = {{100, 100}, {300, 200}, {500, 100}, {700, 200}};
+        step("Polyline", Polyline(dc, zigzag, 4));
+        SelectObject(dc, dashed);
+        step("MoveToEx", MoveToEx(dc, 100, 300, nullptr));
+        step("LineTo", LineTo(dc, 700, 300));
+        POINT curve[] = {{100, 400}, {300, 250}, {500, 550}, {700, 400}};
+        step("PolyBezier", PolyBezier(dc, curve, 4));
+        SelectObject(dc, GetStockObject(BLACK_PEN));
+        HGDIOBJ oldBrush = SelectObject(dc, grey);
+        step("Ellipse", Ellipse(dc, 100, 600, 401, 801));
+        step("RoundRect", RoundRect(dc, 450, 600, 751, 801, 60, 60));
+        SelectObject(dc, GetStockObject(NULL_PEN));
+        SelectObject(dc, GetStockObject(BLACK_BRUSH));
+        POINT triangle[] = {{100, 900}, {400, 900}, {100, 1200}};
+        step("Polygon", Polygon(dc, triangle, 3));
+        step("SaveDC", SaveDC(dc) != 0);
+        step("BeginPath", BeginPath(dc));
+        step("the clip ellipse", Ellipse(dc, 450, 900, 751, 1201));
+        step("EndPath", EndPath(dc));
+        step("SelectClipPath", SelectClipPath(dc, RGN_COPY));
+        step("the clipped Rectangle", Rectangle(dc, 400, 850, 800, 1250));
+        step("RestoreDC", RestoreDC(dc, -1));
+        SelectObject(dc, oldPen);
+        SelectObject(dc, oldBrush);
+        for (HGDIOBJ o : {static_cast<HGDIOBJ>(wide), static_cast<HGDIOBJ>(dashed), static_cast<HGDIOBJ>(grey)})
+            if (o)
+                DeleteObject(o);
+        EXPECT_TRUE(!failed) << failed << " failed";
+        return !failed;
+    }
+};
+
+TEST_F(GdiHeld, APageHeldForReverseOrderRendersAsThePagePrintedDirectly)
+{
+    std::string direct = PrintShapes("C:\\sheets-direct", {});
+    std::string held = PrintShapes("C:\\sheets-held", {{ITEM_REVERSE_ORDER, 1}});
+    ASSERT_FALSE(direct.empty()) << "the direct page printed";
+    ASSERT_FALSE(held.empty()) << "the held page printed";
+    ASSERT_EQ(direct.rfind("P4", 0), 0u);
+    size_t header = direct.find('\n', direct.find('\n') + 1) + 1;
+    EXPECT_NE(direct.find_first_not_of('\0', header), std::string::npos) << "the shapes inked the sheet";
+    EXPECT_EQ(held.size(), direct.size());
+    EXPECT_TRUE(held == direct) << "the held page renders as the direct one";
+}
+
+} // namespace
