@@ -24,7 +24,7 @@ struct KrlBrush {
     BYTE fore[3] = {0, 0, 0};  // solid colour / hatch lines / mask ones
     BYTE back[3] = {255, 255, 255};
     bool opaqueBack = true;  // the back colour is painted (else left alone)
-    BYTE hatchStyle = 0;     // 0 to 5
+    BYTE hatchStyle = 1;     // device style 1 to 7
     INT originX = 0;
     INT originY = 0;
     WORD width = 0;  // mask and raster patterns

@@ -94,19 +94,21 @@ struct Bayer {
 };
 const Bayer kBayer;
 
-// Hatch styles on an 8 x 8 cell: 0 horizontal, 1 vertical, 2 forward
-// diagonal, 3 backward diagonal, 4 cross, 5 diagonal cross.
+// Device hatch styles on an 8 x 8 cell: 2 horizontal, 3 vertical, 4 forward
+// diagonal (top left to bottom right), 5 backward diagonal, 6 cross, 7
+// diagonal cross; 1, the style of a brush that is no hatch, is all lines.
 bool HatchOn(BYTE style, int x, int y)
 {
     x &= 7;
     y &= 7;
     switch (style) {
-    case 0: return y == 0;
-    case 1: return x == 0;
-    case 2: return x == y;
-    case 3: return x == 7 - y;
-    case 4: return x == 0 || y == 0;
-    default: return x == y || x == 7 - y;
+    case 2: return y == 0;
+    case 3: return x == 0;
+    case 4: return x == y;
+    case 5: return x == 7 - y;
+    case 6: return x == 0 || y == 0;
+    case 7: return x == y || x == 7 - y;
+    default: return true;
     }
 }
 
@@ -1116,7 +1118,8 @@ INT krl_Draw(KrlSession *s, const KrlCall &c, std::string &why)
         KrlBrush b;
         b.kind = KRL_BRUSH_HATCH;
         if (c.args[0].null || c.args[5].null || c.args[6].null || !ColourOf(c.args[5], W(2), b.fore) ||
-            !ColourOf(c.args[6], W(3), b.back) || W(8) > 5) {
+            !ColourOf(c.args[6], W(3), b.back) || W(4) > 15 || W(8) > 15 || W(4) * 16 + W(8) < 1 ||
+            W(4) * 16 + W(8) > 7) {
             why = "the hatch pattern's colours or style are not valid";
             return -1;
         }
@@ -1124,7 +1127,8 @@ INT krl_Draw(KrlSession *s, const KrlCall &c, std::string &why)
         std::memcpy(&o, c.args[0].bytes.data(), 8);
         b.originX = static_cast<INT>(std::lround(o.x * p.scaleX));
         b.originY = static_cast<INT>(std::lround(o.y * p.scaleY));
-        b.hatchStyle = static_cast<BYTE>(W(8));
+        // The style byte comes as its high and low nibbles.
+        b.hatchStyle = static_cast<BYTE>(W(4) * 16 + W(8));
         b.opaqueBack = W(7) != 0;
         SetBrush(p, W(1), b);
         return 0;

@@ -940,15 +940,15 @@ TEST_F(KrpdlRenderTest, PatternsFillByTheirCells)
         int black;  // dots of a 16 x 16 fill
     } cases[] = {
         {"horizontal hatch at 600 dpi",
-         {"KR_SetPatternResolution 600", "KR_SetHatchPattern (0,0) 2 3 3 0 <ff> <00> 1 0"},
+         {"KR_SetPatternResolution 600", "KR_SetHatchPattern (0,0) 2 3 3 0 <ff> <00> 1 2"},
          32},
         {"horizontal hatch at 300 dpi",
-         {"KR_SetPatternResolution 300", "KR_SetHatchPattern (0,0) 2 3 3 0 <ff> <00> 1 0"},
+         {"KR_SetPatternResolution 300", "KR_SetHatchPattern (0,0) 2 3 3 0 <ff> <00> 1 2"},
          32},
         {"vertical hatch moved by its origin",
-         {"KR_SetPatternResolution 600", "KR_SetHatchPattern (3,0) 2 3 3 0 <ff> <00> 1 1"},
+         {"KR_SetPatternResolution 600", "KR_SetHatchPattern (3,0) 2 3 3 0 <ff> <00> 1 3"},
          32},
-        {"cross hatch", {"KR_SetPatternResolution 600", "KR_SetHatchPattern (0,0) 2 3 3 0 <ff> <00> 1 4"}, 60},
+        {"cross hatch", {"KR_SetPatternResolution 600", "KR_SetHatchPattern (0,0) 2 3 3 0 <ff> <00> 1 6"}, 60},
         {"mask of every other dot, opaque black back",
          {"KR_SetPatternResolution 600", "KR_SetMaskPattern (0,0) 2 3 1 <00> 2 1 <80> 3 <ff> 1"},
          128},
@@ -965,6 +965,52 @@ TEST_F(KrpdlRenderTest, PatternsFillByTheirCells)
         Sheet s = Draw(calls);
         EXPECT_EQ(s.CountBlack(0, 0, 100, 100), c.black) << c.name;
     }
+}
+
+// Hatches come as the driver sends them: device styles 2 to 7 (GDI's six
+// hatches in their order) with the style byte's nibbles apart, high first.
+// Each fills a 16 x 16 square with its own lines of an 8 x 8 cell.
+TEST_F(KrpdlRenderTest, EachDeviceHatchStyleDrawsItsLines)
+{
+    struct Case {
+        int style;
+        const char *name;
+        bool (*on)(int x, int y);
+    } cases[] = {
+        {2, "horizontal", [](int, int y) { return y % 8 == 0; }},
+        {3, "vertical", [](int x, int) { return x % 8 == 0; }},
+        {4, "forward diagonal", [](int x, int y) { return x % 8 == y % 8; }},
+        {5, "backward diagonal", [](int x, int y) { return x % 8 == 7 - y % 8; }},
+        {6, "cross", [](int x, int y) { return x % 8 == 0 || y % 8 == 0; }},
+        {7, "diagonal cross", [](int x, int y) { return x % 8 == y % 8 || x % 8 == 7 - y % 8; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Sheet s = Draw({"KR_SetPatternResolution 600",
+                        "KR_SetHatchPattern (0,0) 2 4 4 0 <000000> <ffffff> 1 " + std::to_string(c.style),
+                        "KR_SetDrawMode 2", "KR_DrawRectangle 0 0 16 16 1"});
+        ASSERT_EQ(s.width, 100);
+        int wrong = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                wrong += s.Black(x, y) != c.on(x, y);
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(s.CountBlack(16, 0, 100, 100) + s.CountBlack(0, 16, 16, 100), 0);
+    }
+}
+
+TEST_F(KrpdlTest, HatchStylesOutsideOneToSevenAreRefused)
+{
+    ASSERT_EQ(Play1(InitLine("TEST")), 0);
+    ASSERT_EQ(Play1("KR_StartJob 2"), 0);
+    // 1, a brush that is no hatch, is taken; 0, 8 and a high nibble beyond 7 are not.
+    EXPECT_EQ(Play1("KR_SetHatchPattern (0,0) 2 3 3 0 <ff> <00> 1 1"), 0);
+    EXPECT_EQ(Play1("KR_SetHatchPattern (0,0) 2 3 3 0 <ff> <00> 1 0"), -1);
+    EXPECT_EQ(Play1("KR_SetHatchPattern (0,0) 2 3 3 0 <ff> <00> 1 8"), -1);
+    EXPECT_EQ(Play1("KR_SetHatchPattern (0,0) 2 3 3 1 <ff> <00> 1 2"), -1);
+    EXPECT_NE(Log().find("the hatch pattern's colours or style are not valid"), std::string::npos);
+    EXPECT_EQ(Play1("KR_EndJob"), 0);
+    EXPECT_EQ(Play1("KR_Finalize"), 0);
 }
 
 TEST_F(KrpdlRenderTest, APageStartsWithAZeroAxisThatDrawsNothing)
