@@ -1160,10 +1160,16 @@ INT krl_Draw(KrlSession *s, const KrlCall &c, std::string &why)
     case PDL_INDEX_SetRasterPattern: {
         KrlBrush b;
         b.kind = KRL_BRUSH_RASTER;
-        DWORD kind = W(2), bits = W(3), w = W(4), h = W(5), rowBytes = W(6), length = W(7);
+        // Rows of whole pixels, top row first, with no padding: three bytes
+        // (blue, green, red) a pixel for colour, one light value for grey at
+        // 8 bits or one bit a pixel (1 black) at 1 bit; the byte before the
+        // length is always 1.
+        DWORD kind = W(2), bits = W(3), w = W(4), h = W(5), one = W(6), length = W(7);
         DWORD bpp = kind == IMAGE_COLOUR_RGB ? 24 : bits;
+        DWORD rowBytes = (bpp * w + 7) / 8;
         if (c.args[0].null || c.args[8].null || w == 0 || h == 0 || w > 256 || h > 256 ||
-            (bpp != 1 && bpp != 8 && bpp != 24) || rowBytes < (bpp * w + 7) / 8 || length != rowBytes * h) {
+            (kind != IMAGE_COLOUR_RGB && kind != IMAGE_COLOUR_GREY) || bits != (bpp == 24 ? 8 : bpp) ||
+            (bpp != 1 && bpp != 8 && bpp != 24) || one != 1 || length != rowBytes * h) {
             why = "the raster pattern's size, bits or length are not valid";
             return -1;
         }

@@ -211,7 +211,7 @@ TEST_F(KrpdlTest, EveryCallIsLoggedAsItWasGiven)
         "KR_SetSolidColor 1 4 <ff0000>",
         "KR_SetHatchPattern (0,0) 2 3 3 0 <ff> <00> 1 4",
         "KR_SetMaskPattern (1,2) 2 3 1 <ff> 8 2 <aa55> 3 <00> 0",
-        "KR_SetRasterPattern (0,0) 2 3 8 2 2 2 4 <00ff00ff>",
+        "KR_SetRasterPattern (0,0) 2 3 8 2 2 1 4 <00ff00ff>",
         "KR_SetGraphicsMode 1 0",
         "KR_SetSolidColor 3 3 <ff>",
         "KR_InitPath",
@@ -956,7 +956,7 @@ TEST_F(KrpdlRenderTest, PatternsFillByTheirCells)
          {"KR_SetPatternResolution 600", "KR_SetMaskPattern (0,0) 2 3 1 <ff> 2 1 <80> 3 <00> 0"},
          128},
         {"raster pattern of one black cell in four",
-         {"KR_SetPatternResolution 600", "KR_SetRasterPattern (0,0) 2 3 8 2 2 2 4 <00ffffff>"},
+         {"KR_SetPatternResolution 600", "KR_SetRasterPattern (0,0) 2 3 8 2 2 1 4 <00ffffff>"},
          64},
     };
     for (const Case &c : cases) {
@@ -997,6 +997,60 @@ TEST_F(KrpdlRenderTest, EachDeviceHatchStyleDrawsItsLines)
         EXPECT_EQ(wrong, 0);
         EXPECT_EQ(s.CountBlack(16, 0, 100, 100) + s.CountBlack(0, 16, 16, 100), 0);
     }
+}
+
+// Colour raster patterns come as the driver sends them: rows of width x 3
+// bytes without padding, the constant 1, and width x height x 3 bytes in all.
+// A pattern of black and white cells fills a 16 x 16 square cell by cell.
+TEST_F(KrpdlRenderTest, ColourRasterPatternsFillCellByCell)
+{
+    struct Case {
+        const char *name;
+        int side;
+        bool (*black)(int x, int y);
+    } cases[] = {
+        {"2 x 2, black on the diagonal", 2, [](int x, int y) { return x % 2 == y % 2; }},
+        {"8 x 8, a black top row and left column", 8, [](int x, int y) { return x % 8 == 0 || y % 8 == 0; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<BYTE> cells;
+        for (int y = 0; y < c.side; ++y)
+            for (int x = 0; x < c.side; ++x)
+                cells.insert(cells.end(), 3, c.black(x, y) ? 0x00 : 0xFF);
+        std::string side = std::to_string(c.side);
+        Sheet s = Draw({"KR_SetPatternResolution 600",
+                        "KR_SetRasterPattern (0,0) 2 4 8 " + side + " " + side + " 1 " + std::to_string(cells.size()) +
+                            " <" + Hex(cells) + ">",
+                        "KR_SetDrawMode 2", "KR_DrawRectangle 0 0 16 16 1"});
+        ASSERT_EQ(s.width, 100);
+        int wrong = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                wrong += s.Black(x, y) != c.black(x, y);
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(s.CountBlack(16, 0, 100, 100) + s.CountBlack(0, 16, 16, 100), 0);
+    }
+}
+
+TEST_F(KrpdlTest, RasterPatternsOfAnotherLayoutAreRefused)
+{
+    ASSERT_EQ(Play1(InitLine("TEST")), 0);
+    ASSERT_EQ(Play1("KR_StartJob 2"), 0);
+    const char *bad[] = {
+        "KR_SetRasterPattern (0,0) 2 4 8 2 1 6 6 <000000ffffff>",  // a row length where the 1 goes
+        "KR_SetRasterPattern (0,0) 2 4 8 2 1 1 4 <000000ff>",      // short of 2 x 1 x 3
+        "KR_SetRasterPattern (0,0) 2 4 1 2 1 1 6 <000000ffffff>",  // colour takes 8 bits
+        "KR_SetRasterPattern (0,0) 2 5 8 2 1 1 6 <000000ffffff>",  // no such colour kind
+        "KR_SetRasterPattern (0,0) 2 3 8 2 1 1 6 <000000ffffff>",  // grey is one byte a pixel
+    };
+    for (const char *line : bad)
+        EXPECT_EQ(Play1(line), -1) << line;
+    EXPECT_EQ(Play1("KR_SetRasterPattern (0,0) 2 3 8 2 1 1 2 <00ff>"), 0);
+    EXPECT_EQ(Play1("KR_SetRasterPattern (0,0) 2 4 8 2 1 1 6 <000000ffffff>"), 0);
+    EXPECT_NE(Log().find("the raster pattern's size, bits or length are not valid"), std::string::npos);
+    EXPECT_EQ(Play1("KR_EndJob"), 0);
+    EXPECT_EQ(Play1("KR_Finalize"), 0);
 }
 
 TEST_F(KrpdlTest, HatchStylesOutsideOneToSevenAreRefused)
