@@ -1030,6 +1030,12 @@ INT krl_Draw(KrlSession *s, const KrlCall &c, std::string &why)
     case PDL_INDEX_ClipPath: {
         if (!onPage)
             return 0;
+        if (!s->rendering) {
+            // Nothing is painted, so the clip needs no mask.
+            cairo_new_path(p.path);
+            p.hasPoint = false;
+            return 0;
+        }
         // The current path filled becomes the clip (within the one there was).
         // The path is filled into an A8 surface of cairo's stride, then copied row by row
         // into a mask of exactly one byte a dot.
@@ -1350,9 +1356,13 @@ void krl_MakeSheet(KrlSession *s, bool blank)
     s->sheetWidth = static_cast<DWORD>(p.width);
     s->sheetHeight = static_cast<DWORD>(p.height);
     s->sheetStride = (s->sheetWidth + 7) / 8;
-    s->sheet.assign(static_cast<size_t>(s->sheetStride) * s->sheetHeight, 0);
-    if (blank || !s->rendering || p.pixels.empty())
+    if (blank || !s->rendering || p.pixels.empty()) {
+        std::vector<BYTE>().swap(s->sheet);
+        s->sheetBlank = true;
         return;
+    }
+    s->sheetBlank = false;
+    s->sheet.assign(static_cast<size_t>(s->sheetStride) * s->sheetHeight, 0);
     for (DWORD y = 0; y < s->sheetHeight; ++y) {
         BYTE *out = &s->sheet[static_cast<size_t>(y) * s->sheetStride];
         for (DWORD x = 0; x < s->sheetWidth; ++x) {
@@ -1362,4 +1372,12 @@ void krl_MakeSheet(KrlSession *s, bool blank)
                 out[x >> 3] |= static_cast<BYTE>(0x80 >> (x & 7));
         }
     }
+}
+
+void krl_FillBlankSheet(KrlSession *s)
+{
+    if (!s->sheetBlank)
+        return;
+    s->sheet.assign(static_cast<size_t>(s->sheetStride) * s->sheetHeight, 0);
+    s->sheetBlank = false;
 }

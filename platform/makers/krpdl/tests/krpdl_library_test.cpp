@@ -1171,6 +1171,51 @@ TEST(KrpdlNames, TheLibraryNameTurnsQuestionSIntoZd)
 
 namespace {
 
+// With rendering off a page is written as the blank sheet of its paper, byte
+// for byte what a page that draws nothing writes with rendering on, in either
+// language and either way the paper turns; the calls are checked and logged
+// alike (a clip path included).
+TEST_F(KrpdlTest, RenderingOffWritesTheBlankSheetAndLogsAlike)
+{
+    std::vector<std::string> drawing = {
+        "KR_SetAxis 1 0 0 1 0 0",   "KR_SetSolidColor 3 3 <ff>", "KR_InitPath", "KR_MovePoint 2 2",
+        "KR_AddRectanglePath 40 30", "KR_ClipPath 2",             "KR_SetDrawMode 2",
+        "KR_DrawRectangle 0 0 50 50 1", "KR_DrawImageMask 0 0 1 0 0 1 0 0 9 1 0 1 <00>"};
+    for (const char *language : {"KRDL", "PCLXL"}) {
+        SCOPED_TRACE(language);
+        std::string job[2], log[2];
+        for (int off = 0; off < 2; ++off) {
+            ASSERT_TRUE(plt_SetSetting("krpdl_render", off ? "off" : ""));
+            std::vector<std::string> calls = {InitLine(language), "KR_StartJob 2"};
+            for (int page = 0; page < 2; ++page) {
+                // A tall and a wide custom sheet; the wide one with nothing shown.
+                calls.push_back(page == 0 ? StartPageLine(64, 96) : StartPageLine(96, 64));
+                if (off)
+                    calls.insert(calls.end(), drawing.begin(), drawing.end());
+                else
+                    calls.insert(calls.end(), drawing.begin(), drawing.begin() + 6);
+                if (page == 0)
+                    calls.push_back("KR_ShowPage");
+                calls.push_back("KR_EndPage null");
+            }
+            calls.insert(calls.end(), {"KR_EndJob", "KR_Finalize"});
+            std::string before = JobBytes(), logBefore = Log();
+            handle_ = nullptr;
+            std::vector<INT> results = Play(calls);
+            for (size_t i = 0; i < results.size(); ++i)
+                EXPECT_EQ(results[i], calls[i].rfind("KR_DrawImageMask", 0) == 0 ? -1 : 0) << calls[i];
+            job[off] = JobBytes().substr(before.size());
+            log[off] = Log().substr(logBefore.size());
+        }
+        EXPECT_FALSE(job[0].empty());
+        EXPECT_EQ(job[0], job[1]);
+        // The log of the run that drew holds its drawing calls besides.
+        EXPECT_NE(log[1].find("# refused: KR_DrawImageMask"), std::string::npos) << log[1];
+        EXPECT_NE(log[0].find("KR_ClipPath"), std::string::npos);
+    }
+    plt_SetSetting("krpdl_render", "");
+}
+
 TEST_F(KrpdlRenderTest, RenderingOffChecksEveryCallAndDrawsNothing)
 {
     ASSERT_TRUE(plt_SetSetting("krpdl_render", "off"));
