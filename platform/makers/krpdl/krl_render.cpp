@@ -1124,8 +1124,7 @@ INT krl_Draw(KrlSession *s, const KrlCall &c, std::string &why)
         KrlBrush b;
         b.kind = KRL_BRUSH_HATCH;
         if (c.args[0].null || c.args[5].null || c.args[6].null || !ColourOf(c.args[5], W(2), b.fore) ||
-            !ColourOf(c.args[6], W(3), b.back) || W(4) > 15 || W(8) > 15 || W(4) * 16 + W(8) < 1 ||
-            W(4) * 16 + W(8) > 7) {
+            !ColourOf(c.args[6], W(3), b.back)) {
             why = "the hatch pattern's colours or style are not valid";
             return -1;
         }
@@ -1133,8 +1132,14 @@ INT krl_Draw(KrlSession *s, const KrlCall &c, std::string &why)
         std::memcpy(&o, c.args[0].bytes.data(), 8);
         b.originX = static_cast<INT>(std::lround(o.x * p.scaleX));
         b.originY = static_cast<INT>(std::lround(o.y * p.scaleY));
-        // The style byte comes as its high and low nibbles.
-        b.hatchStyle = static_cast<BYTE>(W(4) * 16 + W(8));
+        // The style byte comes as its high and low nibbles; a style past the
+        // device's 1 to 7 is drawn as 1, the style of a brush that is no hatch.
+        DWORD style = (W(4) & 0xF) * 16 + (W(8) & 0xF);
+        if (W(4) > 15 || W(8) > 15 || style < 1 || style > 7) {
+            why = "note: hatch style " + std::to_string(W(4)) + " " + std::to_string(W(8)) + " is drawn as style 1";
+            style = 1;
+        }
+        b.hatchStyle = static_cast<BYTE>(style);
         b.opaqueBack = W(7) != 0;
         SetBrush(p, W(1), b);
         return 0;
@@ -1169,16 +1174,18 @@ INT krl_Draw(KrlSession *s, const KrlCall &c, std::string &why)
         // Rows of whole pixels, top row first, with no padding: three bytes
         // (blue, green, red) a pixel for colour, one light value for grey at
         // 8 bits or one bit a pixel (1 black) at 1 bit; the byte before the
-        // length is always 1.
+        // length is 1 as the driver sends it (another value is noted).
         DWORD kind = W(2), bits = W(3), w = W(4), h = W(5), one = W(6), length = W(7);
         DWORD bpp = kind == IMAGE_COLOUR_RGB ? 24 : bits;
         DWORD rowBytes = (bpp * w + 7) / 8;
         if (c.args[0].null || c.args[8].null || w == 0 || h == 0 || w > 256 || h > 256 ||
             (kind != IMAGE_COLOUR_RGB && kind != IMAGE_COLOUR_GREY) || bits != (bpp == 24 ? 8 : bpp) ||
-            (bpp != 1 && bpp != 8 && bpp != 24) || one != 1 || length != rowBytes * h) {
+            (bpp != 1 && bpp != 8 && bpp != 24) || length != rowBytes * h) {
             why = "the raster pattern's size, bits or length are not valid";
             return -1;
         }
+        if (one != 1)
+            why = "note: the raster pattern's byte before the length is " + std::to_string(one) + ", not 1";
         PdlPoint o;
         std::memcpy(&o, c.args[0].bytes.data(), 8);
         b.originX = static_cast<INT>(std::lround(o.x * p.scaleX));

@@ -1038,7 +1038,6 @@ TEST_F(KrpdlTest, RasterPatternsOfAnotherLayoutAreRefused)
     ASSERT_EQ(Play1(InitLine("TEST")), 0);
     ASSERT_EQ(Play1("KR_StartJob 2"), 0);
     const char *bad[] = {
-        "KR_SetRasterPattern (0,0) 2 4 8 2 1 6 6 <000000ffffff>",  // a row length where the 1 goes
         "KR_SetRasterPattern (0,0) 2 4 8 2 1 1 4 <000000ff>",      // short of 2 x 1 x 3
         "KR_SetRasterPattern (0,0) 2 4 1 2 1 1 6 <000000ffffff>",  // colour takes 8 bits
         "KR_SetRasterPattern (0,0) 2 5 8 2 1 1 6 <000000ffffff>",  // no such colour kind
@@ -1048,23 +1047,30 @@ TEST_F(KrpdlTest, RasterPatternsOfAnotherLayoutAreRefused)
         EXPECT_EQ(Play1(line), -1) << line;
     EXPECT_EQ(Play1("KR_SetRasterPattern (0,0) 2 3 8 2 1 1 2 <00ff>"), 0);
     EXPECT_EQ(Play1("KR_SetRasterPattern (0,0) 2 4 8 2 1 1 6 <000000ffffff>"), 0);
+    // A row length where the 1 goes is noted, the rows read as ever.
+    EXPECT_EQ(Play1("KR_SetRasterPattern (0,0) 2 4 8 2 1 6 6 <000000ffffff>"), 0);
+    EXPECT_NE(Log().find("# note: the raster pattern's byte before the length is 6, not 1"), std::string::npos);
     EXPECT_NE(Log().find("the raster pattern's size, bits or length are not valid"), std::string::npos);
     EXPECT_EQ(Play1("KR_EndJob"), 0);
     EXPECT_EQ(Play1("KR_Finalize"), 0);
 }
 
-TEST_F(KrpdlTest, HatchStylesOutsideOneToSevenAreRefused)
+// Style 1, a brush that is no hatch, and styles past 7 fill with the lines'
+// colour; the styles past 7 (as a display list may carry) with a note.
+TEST_F(KrpdlRenderTest, HatchStylesOutsideTwoToSevenFillWithTheLinesColour)
 {
-    ASSERT_EQ(Play1(InitLine("TEST")), 0);
-    ASSERT_EQ(Play1("KR_StartJob 2"), 0);
-    // 1, a brush that is no hatch, is taken; 0, 8 and a high nibble beyond 7 are not.
-    EXPECT_EQ(Play1("KR_SetHatchPattern (0,0) 2 3 3 0 <ff> <00> 1 1"), 0);
-    EXPECT_EQ(Play1("KR_SetHatchPattern (0,0) 2 3 3 0 <ff> <00> 1 0"), -1);
-    EXPECT_EQ(Play1("KR_SetHatchPattern (0,0) 2 3 3 0 <ff> <00> 1 8"), -1);
-    EXPECT_EQ(Play1("KR_SetHatchPattern (0,0) 2 3 3 1 <ff> <00> 1 2"), -1);
-    EXPECT_NE(Log().find("the hatch pattern's colours or style are not valid"), std::string::npos);
-    EXPECT_EQ(Play1("KR_EndJob"), 0);
-    EXPECT_EQ(Play1("KR_Finalize"), 0);
+    const struct {
+        const char *nibbles;
+        bool noted;
+    } cases[] = {{"0 <000000> <ffffff> 1 1", false}, {"0 <000000> <ffffff> 1 0", true},
+                 {"0 <000000> <ffffff> 1 8", true},  {"2 <000000> <ffffff> 1 1", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.nibbles);
+        Sheet s = Draw({"KR_SetPatternResolution 600", std::string("KR_SetHatchPattern (0,0) 2 4 4 ") + c.nibbles,
+                        "KR_SetDrawMode 2", "KR_DrawRectangle 0 0 16 16 1"});
+        EXPECT_EQ(s.CountBlack(0, 0, 100, 100), 256);
+        EXPECT_EQ(Log().find("is drawn as style 1") != std::string::npos, c.noted) << Log();
+    }
 }
 
 TEST_F(KrpdlRenderTest, APageStartsWithAZeroAxisThatDrawsNothing)
