@@ -396,7 +396,7 @@ const char *SampleShapesPage()
            "# Béziers\n"
            "SelectObject $3\n"
            "PolyBezier 100 700 300 500 500 900 700 700 900 500 1000 800 1100 700\n"
-           "# ellipses and grey fills (hatched fills wait for the library to take the driver's hatch call)\n"
+           "# ellipses and grey fills\n"
            "SelectObject $1\n"
            "SelectObject GRAY_BRUSH\n"
            "Ellipse 100 900 500 1200\n"
@@ -419,6 +419,27 @@ const char *SampleShapesPage()
            "SelectObject DKGRAY_BRUSH\n"
            "Rectangle 100 2200 1000 2300\nRectangle 100 2400 1000 2500\nRectangle 100 2600 1000 2700\n"
            "RestoreDC -1\n"
+           "# hatched fills: each of the six hatches, on an opaque white background\n"
+           "SelectObject BLACK_PEN\n"
+           "SetBkMode OPAQUE\n"
+           "CreateHatchBrush HS_HORIZONTAL 0\n"  // $9
+           "SelectObject $9\n"
+           "Rectangle 100 2900 400 3200\n"
+           "CreateHatchBrush HS_VERTICAL 0\n"  // $10
+           "SelectObject $10\n"
+           "Rectangle 450 2900 750 3200\n"
+           "CreateHatchBrush HS_FDIAGONAL 0\n"  // $11
+           "SelectObject $11\n"
+           "Rectangle 800 2900 1100 3200\n"
+           "CreateHatchBrush HS_BDIAGONAL 0\n"  // $12
+           "SelectObject $12\n"
+           "Rectangle 100 3250 400 3550\n"
+           "CreateHatchBrush HS_CROSS 0\n"  // $13
+           "SelectObject $13\n"
+           "Rectangle 450 3250 750 3550\n"
+           "CreateHatchBrush HS_DIAGCROSS 0x404040\n"  // $14
+           "SelectObject $14\n"
+           "Ellipse 800 3250 1100 3550\n"
            "SelectObject BLACK_PEN\n"
            "SelectObject WHITE_BRUSH\n";
 }

@@ -8,6 +8,9 @@
 #include "job/job.h"
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 
 using namespace drwtest;
 
@@ -320,6 +323,33 @@ TEST_F(DrwBrush, HatchBrushesAreRealizedAndSentAsHatches)
         std::string call = Find("SetHatchPattern");
         EXPECT_EQ(call.rfind("SetHatchPattern (0,0) 2 4 4 0 <ff0000>", 0), 0u) << "the fill target in RGB: " << call;
         EXPECT_NE(call.find(c.background), std::string::npos) << call;
+    }
+}
+
+// Every one of GDI's six hatches goes out with its device style, which the
+// stand-in library takes: its style byte's nibbles close the logged call.
+TEST_F(DrwBrush, EachGdiHatchIsSentWithItsDeviceStyleAndTaken)
+{
+    Open(true);
+    PltBrushTarget target = plt_BrushTarget(&so_, reinterpret_cast<PFN>(reinterpret_cast<void *>(DrvRealizeBrush)));
+    for (ULONG index = HS_HORIZONTAL; index <= HS_DIAGCROSS; ++index) {
+        SCOPED_TRACE(index);
+        PltDdiOwner<BRUSHOBJ> hatch = plt_MakeHatchBrush(index, 0x000000, 0xFFFFFF, target);
+        DRW_ASSERT_BUILT(hatch);
+        Mark();
+        ROP4 rop4 = drw_MixToRop4(0x0D0D);
+        ASSERT_TRUE(drw_SelectBrush(pdev_, DRW_TARGET_FILL, nullptr, hatch.get(), &rop4)) << Joined(Calls());
+        std::string call = Find("SetHatchPattern");
+        // ... backKind, high nibble, fore, back, background flag, low nibble.
+        std::istringstream words(call);
+        std::vector<std::string> w{std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+        ASSERT_EQ(w.size(), 10u) << call;
+        EXPECT_EQ(w[5], "0") << call;
+        EXPECT_EQ(w[6], "<000000>") << call;
+        EXPECT_EQ(w[9], std::to_string(index + 2)) << call;
+        std::ifstream in(LogPath(), std::ios::binary);
+        std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(log.find("refused"), std::string::npos) << log;
     }
 }
 

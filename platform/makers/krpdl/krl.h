@@ -24,7 +24,7 @@ struct KrlBrush {
     BYTE fore[3] = {0, 0, 0};  // solid colour / hatch lines / mask ones
     BYTE back[3] = {255, 255, 255};
     bool opaqueBack = true;  // the back colour is painted (else left alone)
-    BYTE hatchStyle = 0;     // 0 to 5
+    BYTE hatchStyle = 1;     // device style 1 to 7
     INT originX = 0;
     INT originY = 0;
     WORD width = 0;  // mask and raster patterns
@@ -89,6 +89,7 @@ struct KrlSession {
     std::string faultScript;  // the scripted faults
     DWORD violations = 0;     // calls refused for breaking a rule
     std::vector<BYTE> sheet;  // the last sheet: one bit a pixel, 1 black
+    bool sheetBlank = false;  // the sheet is all white and its bits are not made
     DWORD sheetWidth = 0;
     DWORD sheetHeight = 0;
     DWORD sheetStride = 0;
@@ -106,8 +107,11 @@ void krl_FreePage(KrlPage *page);
 // between pages); 0 or -1 with a reason in why.
 INT krl_Draw(KrlSession *s, const KrlCall &call, std::string &why);
 // Turns the page into the session's sheet: one bit a pixel, halftoned; a
-// blank page gives an empty sheet of the page's size.
+// blank page (or any page with rendering off) gives a blank sheet of the
+// page's size, whose bits are made only when they are saved.
 void krl_MakeSheet(KrlSession *s, bool blank);
+// Makes the bits of a blank sheet (all white).
+void krl_FillBlankSheet(KrlSession *s);
 // The halftone threshold at a dot: a light value below it is black.
 BYTE krl_Threshold(DWORD x, DWORD y);
 

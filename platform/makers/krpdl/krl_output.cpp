@@ -40,6 +40,12 @@ void TurnSheet(KrlSession *s)
 {
     DWORD w = s->sheetWidth, h = s->sheetHeight;
     DWORD nw = h, nh = w, stride = (nw + 7) / 8;
+    if (s->sheetBlank) {
+        s->sheetWidth = nw;
+        s->sheetHeight = nh;
+        s->sheetStride = stride;
+        return;
+    }
     std::vector<BYTE> out(static_cast<size_t>(stride) * nh, 0);
     for (DWORD y = 0; y < h; ++y) {
         const BYTE *row = &s->sheet[static_cast<size_t>(y) * s->sheetStride];
@@ -59,6 +65,12 @@ void TurnSheet(KrlSession *s)
 void FitSheet(KrlSession *s, DWORD width, DWORD height)
 {
     DWORD stride = (width + 7) / 8;
+    if (s->sheetBlank) {
+        s->sheetWidth = width;
+        s->sheetHeight = height;
+        s->sheetStride = stride;
+        return;
+    }
     std::vector<BYTE> out(static_cast<size_t>(stride) * height, 0);
     DWORD rows = s->sheetHeight < height ? s->sheetHeight : height;
     DWORD cols = s->sheetWidth < width ? s->sheetWidth : width;
@@ -124,7 +136,15 @@ bool WriteKrdlSheet(KrlSession *s)
         psw_PageAttribute(&st, PSW_ATTR_CUSTOM_UNIT, page.customUnit);
     }
     psw_PageAttribute(&st, PSW_ATTR_COMPRESSION, page.compression);
-    psw_WriteRaster(&st, s->sheet.data(), s->sheetStride, s->sheetStride, s->sheetHeight, PSW_COMPRESSION_ENCODED);
+    if (s->sheetBlank && s->sheetStride > 0) {
+        // All rows blank: what the raster writer makes of them, without the bits.
+        if (psw_BeginData(&st) && psw_BlankLines(&st, s->sheetHeight))
+            psw_EndData(&st);
+    } else {
+        krl_FillBlankSheet(s);
+        psw_WriteRaster(&st, s->sheet.data(), s->sheetStride, s->sheetStride, s->sheetHeight,
+                        PSW_COMPRESSION_ENCODED);
+    }
     psw_EndPage(&st);
     return krl_FlushStream(s);
 }
@@ -146,6 +166,7 @@ bool krl_WriteSheet(KrlSession *s)
 
 void krl_SaveSheet(KrlSession *s)
 {
+    krl_FillBlankSheet(s);
     char name[48];
     std::snprintf(name, sizeof(name), "/sheet%04u", s->sheets);
     std::string base = s->sheetFolder + name;

@@ -204,7 +204,20 @@ bool krl_PclWritePage(KrlSession *s)
     DWORD rowBytes = colour ? width * 3 : (width + 7) / 8;
     DWORD padded = (rowBytes + 3) & ~3u;
     std::vector<BYTE> row(padded), coded;
-    for (DWORD y = 0; y < height; ++y) {
+    bool blankRows = !colour && s->sheetBlank;
+    if (blankRows) {
+        // Every row of a blank sheet codes alike: coded once, repeated.
+        std::fill(row.begin(), row.end(), 0);
+        std::fill(row.begin(), row.begin() + rowBytes, 0xFF);
+        if (width % 8)
+            row[rowBytes - 1] &= static_cast<BYTE>(0xFF << (8 - width % 8));
+        std::vector<BYTE> one;
+        PackBits(row.data(), padded, one);
+        coded.reserve(one.size() * height);
+        for (DWORD y = 0; y < height; ++y)
+            coded.insert(coded.end(), one.begin(), one.end());
+    }
+    for (DWORD y = 0; !blankRows && y < height; ++y) {
         std::fill(row.begin(), row.end(), 0);
         if (colour) {
             std::memcpy(row.data(), &p.pixels[static_cast<size_t>(y) * width * 3], rowBytes);

@@ -94,19 +94,21 @@ struct Bayer {
 };
 const Bayer kBayer;
 
-// Hatch styles on an 8 x 8 cell: 0 horizontal, 1 vertical, 2 forward
-// diagonal, 3 backward diagonal, 4 cross, 5 diagonal cross.
+// Device hatch styles on an 8 x 8 cell: 2 horizontal, 3 vertical, 4 forward
+// diagonal (top left to bottom right), 5 backward diagonal, 6 cross, 7
+// diagonal cross; 1, the style of a brush that is no hatch, is all lines.
 bool HatchOn(BYTE style, int x, int y)
 {
     x &= 7;
     y &= 7;
     switch (style) {
-    case 0: return y == 0;
-    case 1: return x == 0;
-    case 2: return x == y;
-    case 3: return x == 7 - y;
-    case 4: return x == 0 || y == 0;
-    default: return x == y || x == 7 - y;
+    case 2: return y == 0;
+    case 3: return x == 0;
+    case 4: return x == y;
+    case 5: return x == 7 - y;
+    case 6: return x == 0 || y == 0;
+    case 7: return x == y || x == 7 - y;
+    default: return true;
     }
 }
 
@@ -1028,6 +1030,12 @@ INT krl_Draw(KrlSession *s, const KrlCall &c, std::string &why)
     case PDL_INDEX_ClipPath: {
         if (!onPage)
             return 0;
+        if (!s->rendering) {
+            // Nothing is painted, so the clip needs no mask.
+            cairo_new_path(p.path);
+            p.hasPoint = false;
+            return 0;
+        }
         // The current path filled becomes the clip (within the one there was).
         // The path is filled into an A8 surface of cairo's stride, then copied row by row
         // into a mask of exactly one byte a dot.
@@ -1116,7 +1124,7 @@ INT krl_Draw(KrlSession *s, const KrlCall &c, std::string &why)
         KrlBrush b;
         b.kind = KRL_BRUSH_HATCH;
         if (c.args[0].null || c.args[5].null || c.args[6].null || !ColourOf(c.args[5], W(2), b.fore) ||
-            !ColourOf(c.args[6], W(3), b.back) || W(8) > 5) {
+            !ColourOf(c.args[6], W(3), b.back)) {
             why = "the hatch pattern's colours or style are not valid";
             return -1;
         }
@@ -1124,7 +1132,14 @@ INT krl_Draw(KrlSession *s, const KrlCall &c, std::string &why)
         std::memcpy(&o, c.args[0].bytes.data(), 8);
         b.originX = static_cast<INT>(std::lround(o.x * p.scaleX));
         b.originY = static_cast<INT>(std::lround(o.y * p.scaleY));
-        b.hatchStyle = static_cast<BYTE>(W(8));
+        // The style byte comes as its high and low nibbles; a style past the
+        // device's 1 to 7 is drawn as 1, the style of a brush that is no hatch.
+        DWORD style = (W(4) & 0xF) * 16 + (W(8) & 0xF);
+        if (W(4) > 15 || W(8) > 15 || style < 1 || style > 7) {
+            why = "note: hatch style " + std::to_string(W(4)) + " " + std::to_string(W(8)) + " is drawn as style 1";
+            style = 1;
+        }
+        b.hatchStyle = static_cast<BYTE>(style);
         b.opaqueBack = W(7) != 0;
         SetBrush(p, W(1), b);
         return 0;
@@ -1156,13 +1171,21 @@ INT krl_Draw(KrlSession *s, const KrlCall &c, std::string &why)
     case PDL_INDEX_SetRasterPattern: {
         KrlBrush b;
         b.kind = KRL_BRUSH_RASTER;
-        DWORD kind = W(2), bits = W(3), w = W(4), h = W(5), rowBytes = W(6), length = W(7);
+        // Rows of whole pixels, top row first, with no padding: three bytes
+        // (blue, green, red) a pixel for colour, one light value for grey at
+        // 8 bits or one bit a pixel (1 black) at 1 bit; the byte before the
+        // length is 1 as the driver sends it (another value is noted).
+        DWORD kind = W(2), bits = W(3), w = W(4), h = W(5), one = W(6), length = W(7);
         DWORD bpp = kind == IMAGE_COLOUR_RGB ? 24 : bits;
+        DWORD rowBytes = (bpp * w + 7) / 8;
         if (c.args[0].null || c.args[8].null || w == 0 || h == 0 || w > 256 || h > 256 ||
-            (bpp != 1 && bpp != 8 && bpp != 24) || rowBytes < (bpp * w + 7) / 8 || length != rowBytes * h) {
+            (kind != IMAGE_COLOUR_RGB && kind != IMAGE_COLOUR_GREY) || bits != (bpp == 24 ? 8 : bpp) ||
+            (bpp != 1 && bpp != 8 && bpp != 24) || length != rowBytes * h) {
             why = "the raster pattern's size, bits or length are not valid";
             return -1;
         }
+        if (one != 1)
+            why = "note: the raster pattern's byte before the length is " + std::to_string(one) + ", not 1";
         PdlPoint o;
         std::memcpy(&o, c.args[0].bytes.data(), 8);
         b.originX = static_cast<INT>(std::lround(o.x * p.scaleX));
@@ -1340,9 +1363,13 @@ void krl_MakeSheet(KrlSession *s, bool blank)
     s->sheetWidth = static_cast<DWORD>(p.width);
     s->sheetHeight = static_cast<DWORD>(p.height);
     s->sheetStride = (s->sheetWidth + 7) / 8;
-    s->sheet.assign(static_cast<size_t>(s->sheetStride) * s->sheetHeight, 0);
-    if (blank || !s->rendering || p.pixels.empty())
+    if (blank || !s->rendering || p.pixels.empty()) {
+        std::vector<BYTE>().swap(s->sheet);
+        s->sheetBlank = true;
         return;
+    }
+    s->sheetBlank = false;
+    s->sheet.assign(static_cast<size_t>(s->sheetStride) * s->sheetHeight, 0);
     for (DWORD y = 0; y < s->sheetHeight; ++y) {
         BYTE *out = &s->sheet[static_cast<size_t>(y) * s->sheetStride];
         for (DWORD x = 0; x < s->sheetWidth; ++x) {
@@ -1352,4 +1379,12 @@ void krl_MakeSheet(KrlSession *s, bool blank)
                 out[x >> 3] |= static_cast<BYTE>(0x80 >> (x & 7));
         }
     }
+}
+
+void krl_FillBlankSheet(KrlSession *s)
+{
+    if (!s->sheetBlank)
+        return;
+    s->sheet.assign(static_cast<size_t>(s->sheetStride) * s->sheetHeight, 0);
+    s->sheetBlank = false;
 }

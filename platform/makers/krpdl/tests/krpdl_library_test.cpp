@@ -211,7 +211,7 @@ TEST_F(KrpdlTest, EveryCallIsLoggedAsItWasGiven)
         "KR_SetSolidColor 1 4 <ff0000>",
         "KR_SetHatchPattern (0,0) 2 3 3 0 <ff> <00> 1 4",
         "KR_SetMaskPattern (1,2) 2 3 1 <ff> 8 2 <aa55> 3 <00> 0",
-        "KR_SetRasterPattern (0,0) 2 3 8 2 2 2 4 <00ff00ff>",
+        "KR_SetRasterPattern (0,0) 2 3 8 2 2 1 4 <00ff00ff>",
         "KR_SetGraphicsMode 1 0",
         "KR_SetSolidColor 3 3 <ff>",
         "KR_InitPath",
@@ -940,15 +940,15 @@ TEST_F(KrpdlRenderTest, PatternsFillByTheirCells)
         int black;  // dots of a 16 x 16 fill
     } cases[] = {
         {"horizontal hatch at 600 dpi",
-         {"KR_SetPatternResolution 600", "KR_SetHatchPattern (0,0) 2 3 3 0 <ff> <00> 1 0"},
+         {"KR_SetPatternResolution 600", "KR_SetHatchPattern (0,0) 2 3 3 0 <ff> <00> 1 2"},
          32},
         {"horizontal hatch at 300 dpi",
-         {"KR_SetPatternResolution 300", "KR_SetHatchPattern (0,0) 2 3 3 0 <ff> <00> 1 0"},
+         {"KR_SetPatternResolution 300", "KR_SetHatchPattern (0,0) 2 3 3 0 <ff> <00> 1 2"},
          32},
         {"vertical hatch moved by its origin",
-         {"KR_SetPatternResolution 600", "KR_SetHatchPattern (3,0) 2 3 3 0 <ff> <00> 1 1"},
+         {"KR_SetPatternResolution 600", "KR_SetHatchPattern (3,0) 2 3 3 0 <ff> <00> 1 3"},
          32},
-        {"cross hatch", {"KR_SetPatternResolution 600", "KR_SetHatchPattern (0,0) 2 3 3 0 <ff> <00> 1 4"}, 60},
+        {"cross hatch", {"KR_SetPatternResolution 600", "KR_SetHatchPattern (0,0) 2 3 3 0 <ff> <00> 1 6"}, 60},
         {"mask of every other dot, opaque black back",
          {"KR_SetPatternResolution 600", "KR_SetMaskPattern (0,0) 2 3 1 <00> 2 1 <80> 3 <ff> 1"},
          128},
@@ -956,7 +956,7 @@ TEST_F(KrpdlRenderTest, PatternsFillByTheirCells)
          {"KR_SetPatternResolution 600", "KR_SetMaskPattern (0,0) 2 3 1 <ff> 2 1 <80> 3 <00> 0"},
          128},
         {"raster pattern of one black cell in four",
-         {"KR_SetPatternResolution 600", "KR_SetRasterPattern (0,0) 2 3 8 2 2 2 4 <00ffffff>"},
+         {"KR_SetPatternResolution 600", "KR_SetRasterPattern (0,0) 2 3 8 2 2 1 4 <00ffffff>"},
          64},
     };
     for (const Case &c : cases) {
@@ -964,6 +964,112 @@ TEST_F(KrpdlRenderTest, PatternsFillByTheirCells)
         calls.insert(calls.end(), {"KR_SetDrawMode 2", "KR_DrawRectangle 0 0 16 16 1"});
         Sheet s = Draw(calls);
         EXPECT_EQ(s.CountBlack(0, 0, 100, 100), c.black) << c.name;
+    }
+}
+
+// Hatches come as the driver sends them: device styles 2 to 7 (GDI's six
+// hatches in their order) with the style byte's nibbles apart, high first.
+// Each fills a 16 x 16 square with its own lines of an 8 x 8 cell.
+TEST_F(KrpdlRenderTest, EachDeviceHatchStyleDrawsItsLines)
+{
+    struct Case {
+        int style;
+        const char *name;
+        bool (*on)(int x, int y);
+    } cases[] = {
+        {2, "horizontal", [](int, int y) { return y % 8 == 0; }},
+        {3, "vertical", [](int x, int) { return x % 8 == 0; }},
+        {4, "forward diagonal", [](int x, int y) { return x % 8 == y % 8; }},
+        {5, "backward diagonal", [](int x, int y) { return x % 8 == 7 - y % 8; }},
+        {6, "cross", [](int x, int y) { return x % 8 == 0 || y % 8 == 0; }},
+        {7, "diagonal cross", [](int x, int y) { return x % 8 == y % 8 || x % 8 == 7 - y % 8; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Sheet s = Draw({"KR_SetPatternResolution 600",
+                        "KR_SetHatchPattern (0,0) 2 4 4 0 <000000> <ffffff> 1 " + std::to_string(c.style),
+                        "KR_SetDrawMode 2", "KR_DrawRectangle 0 0 16 16 1"});
+        ASSERT_EQ(s.width, 100);
+        int wrong = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                wrong += s.Black(x, y) != c.on(x, y);
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(s.CountBlack(16, 0, 100, 100) + s.CountBlack(0, 16, 16, 100), 0);
+    }
+}
+
+// Colour raster patterns come as the driver sends them: rows of width x 3
+// bytes without padding, the constant 1, and width x height x 3 bytes in all.
+// A pattern of black and white cells fills a 16 x 16 square cell by cell.
+TEST_F(KrpdlRenderTest, ColourRasterPatternsFillCellByCell)
+{
+    struct Case {
+        const char *name;
+        int side;
+        bool (*black)(int x, int y);
+    } cases[] = {
+        {"2 x 2, black on the diagonal", 2, [](int x, int y) { return x % 2 == y % 2; }},
+        {"8 x 8, a black top row and left column", 8, [](int x, int y) { return x % 8 == 0 || y % 8 == 0; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<BYTE> cells;
+        for (int y = 0; y < c.side; ++y)
+            for (int x = 0; x < c.side; ++x)
+                cells.insert(cells.end(), 3, c.black(x, y) ? 0x00 : 0xFF);
+        std::string side = std::to_string(c.side);
+        Sheet s = Draw({"KR_SetPatternResolution 600",
+                        "KR_SetRasterPattern (0,0) 2 4 8 " + side + " " + side + " 1 " + std::to_string(cells.size()) +
+                            " <" + Hex(cells) + ">",
+                        "KR_SetDrawMode 2", "KR_DrawRectangle 0 0 16 16 1"});
+        ASSERT_EQ(s.width, 100);
+        int wrong = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                wrong += s.Black(x, y) != c.black(x, y);
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(s.CountBlack(16, 0, 100, 100) + s.CountBlack(0, 16, 16, 100), 0);
+    }
+}
+
+TEST_F(KrpdlTest, RasterPatternsOfAnotherLayoutAreRefused)
+{
+    ASSERT_EQ(Play1(InitLine("TEST")), 0);
+    ASSERT_EQ(Play1("KR_StartJob 2"), 0);
+    const char *bad[] = {
+        "KR_SetRasterPattern (0,0) 2 4 8 2 1 1 4 <000000ff>",      // short of 2 x 1 x 3
+        "KR_SetRasterPattern (0,0) 2 4 1 2 1 1 6 <000000ffffff>",  // colour takes 8 bits
+        "KR_SetRasterPattern (0,0) 2 5 8 2 1 1 6 <000000ffffff>",  // no such colour kind
+        "KR_SetRasterPattern (0,0) 2 3 8 2 1 1 6 <000000ffffff>",  // grey is one byte a pixel
+    };
+    for (const char *line : bad)
+        EXPECT_EQ(Play1(line), -1) << line;
+    EXPECT_EQ(Play1("KR_SetRasterPattern (0,0) 2 3 8 2 1 1 2 <00ff>"), 0);
+    EXPECT_EQ(Play1("KR_SetRasterPattern (0,0) 2 4 8 2 1 1 6 <000000ffffff>"), 0);
+    // A row length where the 1 goes is noted, the rows read as ever.
+    EXPECT_EQ(Play1("KR_SetRasterPattern (0,0) 2 4 8 2 1 6 6 <000000ffffff>"), 0);
+    EXPECT_NE(Log().find("# note: the raster pattern's byte before the length is 6, not 1"), std::string::npos);
+    EXPECT_NE(Log().find("the raster pattern's size, bits or length are not valid"), std::string::npos);
+    EXPECT_EQ(Play1("KR_EndJob"), 0);
+    EXPECT_EQ(Play1("KR_Finalize"), 0);
+}
+
+// Style 1, a brush that is no hatch, and styles past 7 fill with the lines'
+// colour; the styles past 7 (as a display list may carry) with a note.
+TEST_F(KrpdlRenderTest, HatchStylesOutsideTwoToSevenFillWithTheLinesColour)
+{
+    const struct {
+        const char *nibbles;
+        bool noted;
+    } cases[] = {{"0 <000000> <ffffff> 1 1", false}, {"0 <000000> <ffffff> 1 0", true},
+                 {"0 <000000> <ffffff> 1 8", true},  {"2 <000000> <ffffff> 1 1", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.nibbles);
+        Sheet s = Draw({"KR_SetPatternResolution 600", std::string("KR_SetHatchPattern (0,0) 2 4 4 ") + c.nibbles,
+                        "KR_SetDrawMode 2", "KR_DrawRectangle 0 0 16 16 1"});
+        EXPECT_EQ(s.CountBlack(0, 0, 100, 100), 256);
+        EXPECT_EQ(Log().find("is drawn as style 1") != std::string::npos, c.noted) << Log();
     }
 }
 
@@ -1070,6 +1176,51 @@ TEST(KrpdlNames, TheLibraryNameTurnsQuestionSIntoZd)
 } // namespace
 
 namespace {
+
+// With rendering off a page is written as the blank sheet of its paper, byte
+// for byte what a page that draws nothing writes with rendering on, in either
+// language and either way the paper turns; the calls are checked and logged
+// alike (a clip path included).
+TEST_F(KrpdlTest, RenderingOffWritesTheBlankSheetAndLogsAlike)
+{
+    std::vector<std::string> drawing = {
+        "KR_SetAxis 1 0 0 1 0 0",   "KR_SetSolidColor 3 3 <ff>", "KR_InitPath", "KR_MovePoint 2 2",
+        "KR_AddRectanglePath 40 30", "KR_ClipPath 2",             "KR_SetDrawMode 2",
+        "KR_DrawRectangle 0 0 50 50 1", "KR_DrawImageMask 0 0 1 0 0 1 0 0 9 1 0 1 <00>"};
+    for (const char *language : {"KRDL", "PCLXL"}) {
+        SCOPED_TRACE(language);
+        std::string job[2], log[2];
+        for (int off = 0; off < 2; ++off) {
+            ASSERT_TRUE(plt_SetSetting("krpdl_render", off ? "off" : ""));
+            std::vector<std::string> calls = {InitLine(language), "KR_StartJob 2"};
+            for (int page = 0; page < 2; ++page) {
+                // A tall and a wide custom sheet; the wide one with nothing shown.
+                calls.push_back(page == 0 ? StartPageLine(64, 96) : StartPageLine(96, 64));
+                if (off)
+                    calls.insert(calls.end(), drawing.begin(), drawing.end());
+                else
+                    calls.insert(calls.end(), drawing.begin(), drawing.begin() + 6);
+                if (page == 0)
+                    calls.push_back("KR_ShowPage");
+                calls.push_back("KR_EndPage null");
+            }
+            calls.insert(calls.end(), {"KR_EndJob", "KR_Finalize"});
+            std::string before = JobBytes(), logBefore = Log();
+            handle_ = nullptr;
+            std::vector<INT> results = Play(calls);
+            for (size_t i = 0; i < results.size(); ++i)
+                EXPECT_EQ(results[i], calls[i].rfind("KR_DrawImageMask", 0) == 0 ? -1 : 0) << calls[i];
+            job[off] = JobBytes().substr(before.size());
+            log[off] = Log().substr(logBefore.size());
+        }
+        EXPECT_FALSE(job[0].empty());
+        EXPECT_EQ(job[0], job[1]);
+        // The log of the run that drew holds its drawing calls besides.
+        EXPECT_NE(log[1].find("# refused: KR_DrawImageMask"), std::string::npos) << log[1];
+        EXPECT_NE(log[0].find("KR_ClipPath"), std::string::npos);
+    }
+    plt_SetSetting("krpdl_render", "");
+}
 
 TEST_F(KrpdlRenderTest, RenderingOffChecksEveryCallAndDrawsNothing)
 {
