@@ -13,7 +13,7 @@ fails 1 "brenna: fax list: printer 'Fax' holds no usable fax list" "$brenna" fax
 
 printf 'Stock|Figures attached.\\nThanks\n# the branches\n0123456|Ann|Sales\n0987654|Bob|Stores\n\n5550100|Cy|Audit\n' >list.txt
 # The sample's settings name no tray of their own: the source's (7) is given.
-succeeds "$brenna" print --printer Fax --sample --fax-list list.txt 376=1 265=7 -o fax.prn
+succeeds "$brenna" print --printer Fax --pages 3 --fax-list list.txt 376=1 265=7 -o fax.prn
 has out.txt "job 1: 3 pages"
 has out.txt "recipient 2"
 has out.txt "recipient 3"
@@ -30,7 +30,7 @@ has out.txt 'message: Figures attached.\nThanks'
 has out.txt "1: number 0987654, prefix 0, name Bob, text Stores"
 
 # One job for all recipients.
-succeeds "$brenna" print --printer Fax --sample --fax-list list.txt 376=1 379=1 265=7 -o one.prn
+succeeds "$brenna" print --printer Fax --pages 3 --fax-list list.txt 376=1 379=1 265=7 -o one.prn
 has out.txt "job 4: 3 pages"
 lacks out.txt "recipient"
 

@@ -95,7 +95,7 @@ fails 1 "brenna: print: line 2: PolyBezier (error 87) failed (job " "$brenna" pr
 
 # Automatic colour holds each side until its colour is known, then prints it.
 succeeds "$brenna" print --printer Office --sample 270=0 --trace
-[ "$(grep -c '^KR_StartPage ' out.txt)" = 3 ] || die "automatic colour has not three page setups"
+[ "$(grep -c '^KR_StartPage ' out.txt)" = 4 ] || die "automatic colour has not four page setups"
 has out.txt "ends with 0 violation(s)"
 printf 'page\nfrob 3\n' >bad.txt
 fails 1 "brenna: print: bad.txt: line 2: unknown call 'frob'" "$brenna" print --printer Office --draw bad.txt
