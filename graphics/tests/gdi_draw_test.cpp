@@ -9,12 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 using namespace gdvtest;
 
@@ -194,6 +196,48 @@ TEST_F(GdiDraw, AClipPathCutsWhereItShould)
     EXPECT_NEAR_DOT(column.second, 299);
     EXPECT_FALSE(Ink(110, 110)) << "the corner outside the ellipse";
     EXPECT_TRUE(Ink(300, 200)) << "the middle";
+}
+
+TEST_F(GdiDraw, A24BitDibDrawnWithStretchDIBitsLandsWhereDrawn)
+{
+    // 4 x 2 pixels, bottom-up: the top row black then white halves, the bottom row black.
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = 4;
+    info.bmiHeader.biHeight = 2;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    std::vector<BYTE> bits(2 * 12, 0);
+    std::fill(bits.begin() + 12 + 6, bits.end(), 0xFF);  // the top row's right half
+    int lines = 0;
+    ASSERT_TRUE(PrintPage([&](HDC dc) {
+        lines = StretchDIBits(dc, 700, 100, 200, 100, 0, 0, 4, 2, bits.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+    }));
+    EXPECT_EQ(lines, 2);
+    // Where the image lies: inside its rectangle only, its halves changing at
+    // x = 800 along the top row and at y = 150 down the right column.
+    auto outside = Row(120, 600, 699);
+    EXPECT_EQ(outside.first, -1);
+    EXPECT_EQ(Row(120, 900, 999).first, -1);
+    EXPECT_EQ(Column(880, 0, 99).first, -1);
+    EXPECT_EQ(Column(880, 200, 400).first, -1);
+    auto top = Row(120, 700, 899);
+    ASSERT_NE(top.first, -1);
+    bool leftInk = Ink(720, 120);
+    for (int x = 700; x <= 899; x++)
+        if (Ink(x, 120) != leftInk) {
+            EXPECT_NEAR_DOT(x, 800);
+            break;
+        }
+    bool topInk = Ink(880, 120);
+    for (int y = 100; y <= 199; y++)
+        if (Ink(880, y) != topInk) {
+            EXPECT_NEAR_DOT(y, 150);
+            break;
+        }
+    EXPECT_NE(Ink(720, 120), Ink(880, 120)) << "black and white halves differ";
+    EXPECT_EQ(Ink(720, 120), Ink(880, 180)) << "both black quarters alike";
 }
 
 } // namespace

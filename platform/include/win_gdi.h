@@ -472,3 +472,75 @@ BOOL WINAPI SelectClipPath(HDC dc, int mode);
 // RestoreDC takes a number or, negative, how many states back.
 int WINAPI SaveDC(HDC dc);
 BOOL WINAPI RestoreDC(HDC dc, int saved);
+
+// ---- blits and bitmaps on device contexts (gdi_blit.cpp) ----
+// Sources are DIBs (header, colour table or bit masks, rows) or the bitmap of
+// a memory device context; the destination is a printer device context. Each
+// call reaches the driver entry point GDI uses for it: DrvCopyBits for a
+// plain copy, DrvStretchBlt for a stretched (or mirrored) copy,
+// DrvStretchBltROP for a stretch with another raster operation or a brush,
+// DrvBitBlt for the rest.
+
+#define BI_RLE8 1L
+#define BI_RLE4 2L
+#define BI_BITFIELDS 3L
+#define BI_JPEG 4L
+#define BI_PNG 5L
+
+// Ternary raster operations: the operation index in bits 16 to 23.
+#define SRCCOPY 0x00CC0020
+#define SRCPAINT 0x00EE0086
+#define SRCAND 0x008800C6
+#define SRCINVERT 0x00660046
+#define SRCERASE 0x00440328
+#define NOTSRCCOPY 0x00330008
+#define NOTSRCERASE 0x001100A6
+#define MERGECOPY 0x00C000CA
+#define MERGEPAINT 0x00BB0226
+#define PATCOPY 0x00F00021
+#define PATPAINT 0x00FB0A09
+#define PATINVERT 0x005A0049
+#define DSTINVERT 0x00550009
+#define BLACKNESS 0x00000042
+#define WHITENESS 0x00FF0062
+
+// Stretch modes of SetStretchBltMode.
+#define BLACKONWHITE 1
+#define WHITEONBLACK 2
+#define COLORONCOLOR 3
+#define HALFTONE 4
+#define STRETCH_ANDSCANS BLACKONWHITE
+#define STRETCH_ORSCANS WHITEONBLACK
+#define STRETCH_DELETESCANS COLORONCOLOR
+#define STRETCH_HALFTONE HALFTONE
+
+// A memory device context: a source of blits holding one bitmap (a one-pixel
+// one-bit bitmap at first); freed with DeleteDC. NULL for an unknown dc other
+// than NULL.
+HDC WINAPI CreateCompatibleDC(HDC dc);
+// A bitmap of the device context's depth (24 bits for a printer, the
+// selected bitmap's for a memory device context), black; a one-pixel one-bit
+// bitmap for a width or height of 0.
+HBITMAP WINAPI CreateCompatibleBitmap(HDC dc, int width, int height);
+
+// Copies a DIB's source rectangle (for a bottom-up DIB from its lower-left
+// corner) stretched to the destination rectangle with the raster operation;
+// answers the scan lines copied, 0 on failure (a header that asks for more
+// bits than biSizeImage gives, a compression or usage the device cannot take).
+int WINAPI StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc,
+                         int srcWidth, int srcHeight, const VOID *bits, const BITMAPINFO *info, UINT usage,
+                         DWORD rop);
+// Copies a DIB's rectangle unstretched, of whose scan lines bits holds lines
+// from startScan; answers the lines set, 0 on failure.
+int WINAPI SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc,
+                             UINT startScan, UINT lines, const VOID *bits, const BITMAPINFO *info, UINT usage);
+BOOL WINAPI BitBlt(HDC dc, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, DWORD rop);
+BOOL WINAPI StretchBlt(HDC dc, int xDest, int yDest, int destWidth, int destHeight, HDC source, int xSrc,
+                       int ySrc, int srcWidth, int srcHeight, DWORD rop);
+// Paints the rectangle with the selected brush by a raster operation without source.
+BOOL WINAPI PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
+// Answers the previous mode, 0 on failure.
+int WINAPI SetStretchBltMode(HDC dc, int mode);
+int WINAPI GetStretchBltMode(HDC dc);
+// The brush origin in device units.
+BOOL WINAPI SetBrushOrgEx(HDC dc, int x, int y, LPPOINT old);

@@ -282,6 +282,8 @@ HGDIOBJ WINAPI GetStockObject(int index)
 
 HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object)
 {
+    if (gbl_IsMemoryDc(dc))
+        return gbl_SelectIntoMemoryDc(dc, object);
     DcDrawing *d = gdc_State(dc);
     int kind = 0;
     if (!d || !object || !gob_ObjectData(object, &kind, nullptr)) {

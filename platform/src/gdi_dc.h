@@ -7,6 +7,8 @@
 #include <windows.h>
 #include <winddi.h>
 
+#include "plt/ddi.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -102,6 +104,8 @@ struct DcState {
     int pathState = 0;    // 0 none, 1 being recorded (BeginPath), 2 done (EndPath)
     DcPath path;
     bool figureOpen = false;  // the last figure of a recorded path takes LineTo's points
+    int stretchMode = BLACKONWHITE;
+    POINT brushOrg{0, 0};  // device units
 };
 
 struct DcDrawing {
@@ -127,6 +131,7 @@ struct DcTarget {
     SURFOBJ *so;
     DWORD hooks;
     PFN strokePath, fillPath, strokeAndFillPath, realizeBrush;
+    PFN bitBlt, copyBits, stretchBlt, stretchBltROP;
     GDIINFO gdiInfo;
     DEVINFO devInfo;
 };
@@ -139,3 +144,18 @@ void gdh_Log(const std::string &line);
 // filled with the brush (2) or both (3); a null pen or hollow brush drops its
 // part. TRUE when nothing is left to draw or the driver drew it.
 BOOL gdc_DrawPath(HDC dc, DcDrawing *drawing, const DcPath &path, int kind);
+// The clip of a drawing whose device bounds are draw: trivial when the drawing
+// lies inside a rectangular clip (the surface's when none is set), else the
+// clip's rectangle or region. Null with *visible false when nothing is visible.
+PltDdiOwner<CLIPOBJ> gdc_MakeClip(const DcState &state, const SURFOBJ *so, RECTL draw, bool *visible);
+// The selected brush as the driver gets it; null with *hollow set for a hollow brush.
+PltDdiOwner<BRUSHOBJ> gdc_SelectedBrush(const DcState &state, const PltBrushTarget &target, bool *hollow);
+
+// ---- memory device contexts (gdi_blit.cpp) ----
+
+// True for a memory device context of CreateCompatibleDC.
+bool gbl_IsMemoryDc(HDC dc);
+// SelectObject of a memory device context: a bitmap only, answering the one it replaces.
+HGDIOBJ gbl_SelectIntoMemoryDc(HDC dc, HGDIOBJ object);
+// DeleteDC of a memory device context; false when dc is none.
+bool gbl_DeleteMemoryDc(HDC dc);

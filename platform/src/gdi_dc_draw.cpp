@@ -180,11 +180,10 @@ std::vector<PltPathFigure> Figures(const DcPath &path)
     return out;
 }
 
-// The clip of a drawing whose device bounds are draw: trivial when the drawing
-// lies inside a rectangular clip (the surface's when none is set), a rectangle,
-// or the region's band rectangles as a path. Null with *visible false when the
-// drawing is clipped away entirely.
-PltDdiOwner<CLIPOBJ> MakeClip(const DcState &state, const SURFOBJ *so, RECTL draw, bool *visible)
+} // namespace
+
+// A region's clip is its band rectangles as a path.
+PltDdiOwner<CLIPOBJ> gdc_MakeClip(const DcState &state, const SURFOBJ *so, RECTL draw, bool *visible)
 {
     *visible = true;
     DcRegion surface = gdc_RectRegion(0, 0, so->sizlBitmap.cx, so->sizlBitmap.cy);
@@ -215,7 +214,13 @@ PltDdiOwner<CLIPOBJ> MakeClip(const DcState &state, const SURFOBJ *so, RECTL dra
     return outline ? plt_MakeClipPath(outline.get()) : nullptr;
 }
 
-} // namespace
+PltDdiOwner<BRUSHOBJ> gdc_SelectedBrush(const DcState &state, const PltBrushTarget &target, bool *hollow)
+{
+    DcBrushHead head{};
+    std::vector<BYTE> rest;
+    *hollow = !BrushRecord(state.brush, &head, &rest) || head.style == BS_NULL;
+    return *hollow ? nullptr : MakeBrush(head, rest, state, target);
+}
 
 BOOL gdc_DrawPath(HDC dc, DcDrawing *d, const DcPath &path, int kind)
 {
@@ -243,7 +248,7 @@ BOOL gdc_DrawPath(HDC dc, DcDrawing *d, const DcPath &path, int kind)
     RECTL draw{(LONG)std::floor(fix.left / 16.0 - widen), (LONG)std::floor(fix.top / 16.0 - widen),
                (LONG)std::floor(fix.right / 16.0 + widen) + 1, (LONG)std::floor(fix.bottom / 16.0 + widen) + 1};
     bool visible = true;
-    PltDdiOwner<CLIPOBJ> clip = MakeClip(state, target.so, draw, &visible);
+    PltDdiOwner<CLIPOBJ> clip = gdc_MakeClip(state, target.so, draw, &visible);
     if (!visible)
         return TRUE;
     PltDdiOwner<PATHOBJ> po = plt_MakePath(Figures(path), path.ellipse && path.figures.size() == 1 ? PO_ELLIPSE : 0);

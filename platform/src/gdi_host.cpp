@@ -403,6 +403,8 @@ HDC WINAPI ResetDCW(HDC handle, const DEVMODEW *devmode)
 
 BOOL WINAPI DeleteDC(HDC handle)
 {
+    if (gbl_DeleteMemoryDc(handle))
+        return TRUE;
     HostDc *dc = FindDc(handle);
     if (!dc) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -569,6 +571,10 @@ bool gdh_DrawTarget(HDC handle, DcTarget *target)
     target->fillPath = Fn<PFN>(dc->driver, INDEX_DrvFillPath);
     target->strokeAndFillPath = Fn<PFN>(dc->driver, INDEX_DrvStrokeAndFillPath);
     target->realizeBrush = Fn<PFN>(dc->driver, INDEX_DrvRealizeBrush);
+    target->bitBlt = Fn<PFN>(dc->driver, INDEX_DrvBitBlt);
+    target->copyBits = Fn<PFN>(dc->driver, INDEX_DrvCopyBits);
+    target->stretchBlt = Fn<PFN>(dc->driver, INDEX_DrvStretchBlt);
+    target->stretchBltROP = Fn<PFN>(dc->driver, INDEX_DrvStretchBltROP);
     target->gdiInfo = dc->gdiInfo;
     target->devInfo = dc->devInfo;
     return true;

@@ -14,5 +14,9 @@ ULONG_PTR gob_AddObject(int kind, bool shared, std::vector<BYTE> data);
 bool gob_ObjectData(HANDLE object, int *kind, std::vector<BYTE> *data);
 // A bitmap's size, depth and rows, top row first, each padded to 4 bytes.
 bool gob_BitmapRows(HANDLE bitmap, int *width, int *height, int *bits, std::vector<BYTE> *rows);
+// Frees a live object of the kind; false for anything else.
+bool gob_RemoveObject(HANDLE object, int kind);
+// The shared one-pixel one-bit bitmap a memory device context starts with.
+HBITMAP gob_StockBitmap();
 // One more (delta 1) or one less (-1) device-context state holding the object selected.
 void gob_Hold(HANDLE object, int delta);

@@ -334,7 +334,7 @@ BOOL WINAPI DeleteObject(HGDIOBJ object)
     auto found = gob_Shared().objects.find((ULONG_PTR)object);
     if (found == gob_Shared().objects.end() || found->second.kind == PLT_GDI_ICON ||
         found->second.kind == PLT_GDI_SURFACE || found->second.kind == PLT_GDI_ENGINE_BITMAP ||
-        found->second.kind == PLT_GDI_PATH) {
+        found->second.kind == PLT_GDI_PATH || found->second.kind == PLT_GDI_MEMORY_DC) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -438,6 +438,28 @@ bool gob_BitmapRows(HANDLE bitmap, int *width, int *height, int *bits, std::vect
     *height = o.height;
     *bits = o.bitsPixel;
     return true;
+}
+
+bool gob_RemoveObject(HANDLE object, int kind)
+{
+    std::lock_guard<std::mutex> hold(gob_Shared().lock);
+    auto found = gob_Shared().objects.find((ULONG_PTR)object);
+    if (found == gob_Shared().objects.end() || found->second.kind != kind || found->second.shared)
+        return false;
+    gob_Shared().objects.erase(found);
+    return true;
+}
+
+HBITMAP gob_StockBitmap()
+{
+    static HBITMAP stock = [] {
+        GdiObject bitmap{PLT_GDI_BITMAP, true, 1, 1, 1, 1, {}, {}, {}};
+        bitmap.xorBits.assign(2, 0);
+        bitmap.rowAlign = 2;
+        bitmap.topDown = true;
+        return (HBITMAP)gob_Add(std::move(bitmap));
+    }();
+    return stock;
 }
 
 void gob_Hold(HANDLE object, int delta)

@@ -1,0 +1,607 @@
+// Blits on a printer device context as GDI hands them to a driver that
+// manages its own surface: the source (a DIB, or the bitmap of a memory
+// device context) becomes an engine bitmap with the translation GDI builds
+// for it (the DIB's colour table, its bit masks, 5-5-5 for 16 bits, trivial
+// for 24 and 32 bits, text and background colour for a one-bit bitmap of a
+// device context) to the device's PAL_BGR colours; the rectangles go to
+// device units, the source is cut to its bitmap (and the destination with
+// it), and the call reaches DrvCopyBits (a plain copy), DrvStretchBlt (a
+// stretched or mirrored copy), DrvStretchBltROP (a stretch with another
+// raster operation) or DrvBitBlt (the rest), named in the host's log.
+#include "gdi_dc.h"
+
+#include "gdi_internal.h"
+#include "plt/ddi.h"
+#include "plt/gdi.h"
+#include "plt/gdihost.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace {
+
+// ---- memory device contexts ----
+
+std::mutex g_memoryLock;
+std::map<ULONG_PTR, HBITMAP> g_memory;  // memory device context -> its bitmap (null: the stock one)
+
+bool FindMemory(HDC dc, HBITMAP *bitmap)
+{
+    std::lock_guard<std::mutex> hold(g_memoryLock);
+    auto found = g_memory.find(reinterpret_cast<ULONG_PTR>(dc));
+    if (found == g_memory.end())
+        return false;
+    if (bitmap)
+        *bitmap = found->second ? found->second : gob_StockBitmap();
+    return true;
+}
+
+ULONG Device(const RGBQUAD &q)
+{
+    return (ULONG)q.rgbRed << 16 | (ULONG)q.rgbGreen << 8 | q.rgbBlue;
+}
+
+ULONG Device(COLORREF c)
+{
+    return plt_DeviceColor(c);
+}
+
+ULONG Format(int bits)
+{
+    switch (bits) {
+    case 1: return BMF_1BPP;
+    case 4: return BMF_4BPP;
+    case 8: return BMF_8BPP;
+    case 16: return BMF_16BPP;
+    case 24: return BMF_24BPP;
+    case 32: return BMF_32BPP;
+    default: return 0;
+    }
+}
+
+// A blit's source: the engine bitmap and its translation, and its size.
+struct Source {
+    PltDdiOwner<SURFOBJ> so;
+    PltDdiOwner<XLATEOBJ> xlate;
+    LONG width = 0, height = 0;
+    bool bottomUp = false;  // a bottom-up DIB: source y counts from its lower-left corner
+};
+
+// The largest side and the most bytes a source may have.
+const LONG kMaxSide = 65535;
+const uint64_t kMaxBytes = 1ull << 30;
+
+// A DIB source of the scan lines [first, first + lines) of bits (storage
+// order: bottom row first for a bottom-up DIB); the rest stays zero. False
+// with the last error set for a header GDI refuses, and for one that asks
+// for more bits than its biSizeImage gives.
+bool DibSource(const BITMAPINFO *info, const VOID *bits, UINT usage, UINT first, UINT lines, bool allLines,
+               Source *out)
+{
+    if (!info || !bits) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    const BITMAPINFOHEADER &h = info->bmiHeader;
+    int depth = h.biBitCount;
+    bool indexed = depth >= 1 && depth <= 8;
+    bool masks = h.biCompression == BI_BITFIELDS && (depth == 16 || depth == 32);
+    if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biPlanes != 1 || !Format(depth) || h.biWidth <= 0 ||
+        h.biHeight == 0 || h.biWidth > kMaxSide || h.biHeight < -kMaxSide || h.biHeight > kMaxSide ||
+        (h.biCompression != BI_RGB && !masks) || (usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS) ||
+        (indexed && h.biClrUsed > (1u << depth))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    if (usage == DIB_PAL_COLORS) {
+        // Palette indexes need a selected logical palette, which a printer device context here has not.
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return false;
+    }
+    LONG height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+    uint64_t stride = ((uint64_t)h.biWidth * (uint64_t)depth + 31) / 32 * 4;
+    if (allLines) {
+        first = 0;
+        lines = (UINT)height;
+    }
+    uint64_t given = stride * lines;
+    if ((uint64_t)first + lines > (uint64_t)height || stride * (uint64_t)height > kMaxBytes ||
+        (h.biSizeImage != 0 && h.biSizeImage < given)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    const BYTE *table = reinterpret_cast<const BYTE *>(info) + h.biSize;
+    if (indexed) {
+        DWORD entries = h.biClrUsed ? h.biClrUsed : 1u << depth;
+        std::vector<ULONG> colours;
+        for (DWORD i = 0; i < entries; i++) {
+            RGBQUAD q;
+            memcpy(&q, table + (size_t)i * 4, sizeof q);
+            colours.push_back(Device(q));
+        }
+        out->xlate = plt_MakeXlateTable(colours);
+    } else if (masks) {
+        DWORD m[3];
+        memcpy(m, reinterpret_cast<const BYTE *>(info) + sizeof(BITMAPINFOHEADER), sizeof m);
+        if (!m[0] || !m[1] || !m[2]) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return false;
+        }
+        out->xlate = depth == 32 && m[0] == 0xFF0000 && m[1] == 0xFF00 && m[2] == 0xFF
+                         ? plt_MakeXlateTrivial()
+                         : plt_MakeXlateBitfields(m[0], m[1], m[2]);
+    } else if (depth == 16) {
+        out->xlate = plt_MakeXlateBitfields(0x7C00, 0x03E0, 0x001F);
+    } else {
+        out->xlate = plt_MakeXlateTrivial();
+    }
+    // The rows top row first, as the engine bitmap is filled.
+    bool bottomUp = h.biHeight > 0;
+    std::vector<BYTE> rows((size_t)(stride * (uint64_t)height), 0);
+    const BYTE *from = static_cast<const BYTE *>(bits);
+    for (UINT s = 0; s < lines; s++) {
+        LONG stored = (LONG)(first + s);
+        LONG top = bottomUp ? height - 1 - stored : stored;
+        memcpy(rows.data() + (size_t)top * stride, from + (size_t)s * stride, (size_t)stride);
+    }
+    PltBitmapSpec spec;
+    spec.format = Format(depth);
+    spec.width = h.biWidth;
+    spec.height = height;
+    spec.topDown = !bottomUp;
+    spec.rows = rows.data();
+    spec.rowStep = (LONG)stride;
+    out->so = plt_MakeBitmap(spec);
+    if (!out->so || !out->xlate) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+    out->width = h.biWidth;
+    out->height = height;
+    out->bottomUp = bottomUp;
+    return true;
+}
+
+// The bitmap of a memory device context as a source; a one-bit bitmap draws
+// its 0 bits in the destination's text colour and its 1 bits in its background colour.
+bool DcSource(HDC source, const DcState &dest, Source *out)
+{
+    HBITMAP bitmap = nullptr;
+    if (!FindMemory(source, &bitmap)) {
+        // A printer's surface cannot be read back.
+        SetLastError(plt_IsHostDc(source) ? ERROR_NOT_SUPPORTED : ERROR_INVALID_HANDLE);
+        return false;
+    }
+    int width = 0, height = 0, bits = 0;
+    std::vector<BYTE> rows;
+    if (!gob_BitmapRows(bitmap, &width, &height, &bits, &rows)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    if (bits == 1)
+        out->xlate = plt_MakeXlateTable({Device(dest.textColour), Device(dest.bkColour)});
+    else if (bits == 16)
+        out->xlate = plt_MakeXlateBitfields(0x7C00, 0x03E0, 0x001F);
+    else if (bits == 24 || bits == 32)
+        out->xlate = plt_MakeXlateTrivial();
+    else {
+        // A 4 or 8-bit device bitmap has no colour table to translate by.
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return false;
+    }
+    PltBitmapSpec spec;
+    spec.format = Format(bits);
+    spec.width = width;
+    spec.height = height;
+    spec.rows = rows.data();
+    out->so = plt_MakeBitmap(spec);
+    if (!out->so || !out->xlate) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+    out->width = width;
+    out->height = height;
+    return true;
+}
+
+// A logical point in whole device units; false for a transform that turns
+// or shears (the device context cannot blit that) or a point out of range.
+bool DevicePoint(const DcState &state, LONG x, LONG y, LONG *dx, LONG *dy)
+{
+    if (state.world.eM12 != 0 || state.world.eM21 != 0) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return false;
+    }
+    DcFix f = gdc_ToDevice(state, x, y);
+    if (gdc_TakeOutOfRange()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    *dx = (LONG)std::floor((f.x + 8) / 16.0);
+    *dy = (LONG)std::floor((f.y + 8) / 16.0);
+    return true;
+}
+
+// A blit in device units: the destination rectangle as asked (a negative
+// width or height mirrors), the source rectangle in the source bitmap's
+// rows from its top (null source: the operation takes none), the ROP3 index.
+struct Blit {
+    RECTL dest;
+    Source *source = nullptr;
+    LONG sx = 0, sy = 0, sw = 0, sh = 0;
+    BYTE rop = 0;
+};
+
+bool UsesSource(BYTE rop)
+{
+    return ((rop >> 2) ^ rop) & 0x33;
+}
+
+bool UsesPattern(BYTE rop)
+{
+    return ((rop >> 4) ^ rop) & 0x0F;
+}
+
+template <typename F>
+F As(PFN fn)
+{
+    return reinterpret_cast<F>(reinterpret_cast<void *>(fn));
+}
+
+BOOL Run(HDC dc, DcDrawing *d, Blit &b)
+{
+    DcTarget target{};
+    if (!gdh_DrawTarget(dc, &target))
+        return FALSE;
+    const DcState &state = d->now;
+    int64_t dw = (int64_t)b.dest.right - b.dest.left, dh = (int64_t)b.dest.bottom - b.dest.top;
+    bool source = UsesSource(b.rop) && b.source;
+    if (dw == 0 || dh == 0 || (source && (b.sw == 0 || b.sh == 0)))
+        return TRUE;
+    if (std::llabs(dw) > kMaxSide || std::llabs(dh) > kMaxSide) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    // Well-ordered rectangles, the mirroring kept apart.
+    bool mirrorX = false, mirrorY = false;
+    RECTL dst{std::min(b.dest.left, b.dest.right), std::min(b.dest.top, b.dest.bottom),
+              std::max(b.dest.left, b.dest.right), std::max(b.dest.top, b.dest.bottom)};
+    RECTL src{};
+    bool stretch = false;
+    if (source) {
+        mirrorX = (dw < 0) != (b.sw < 0);
+        mirrorY = (dh < 0) != (b.sh < 0);
+        int64_t l = b.sw < 0 ? (int64_t)b.sx + b.sw : b.sx, t = b.sh < 0 ? (int64_t)b.sy + b.sh : b.sy;
+        int64_t w = std::llabs(b.sw), h = std::llabs(b.sh);
+        if (w > kMaxSide || h > kMaxSide || l < -kMaxSide || t < -kMaxSide || l > kMaxSide || t > kMaxSide) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        // The part of the source inside its bitmap, and the destination with it.
+        int64_t cl = std::max<int64_t>(l, 0), ct = std::max<int64_t>(t, 0);
+        int64_t cr = std::min<int64_t>(l + w, b.source->width), cb = std::min<int64_t>(t + h, b.source->height);
+        if (cl >= cr || ct >= cb)
+            return TRUE;
+        double fx = (double)(dst.right - dst.left) / (double)w, fy = (double)(dst.bottom - dst.top) / (double)h;
+        auto cut = [](LONG lo, LONG hi, double f, int64_t before, int64_t after, bool mirror, LONG *nlo, LONG *nhi) {
+            if (mirror)
+                std::swap(before, after);
+            *nlo = lo + (LONG)std::lround(before * f);
+            *nhi = hi - (LONG)std::lround(after * f);
+        };
+        cut(dst.left, dst.right, fx, cl - l, l + w - cr, mirrorX, &dst.left, &dst.right);
+        cut(dst.top, dst.bottom, fy, ct - t, t + h - cb, mirrorY, &dst.top, &dst.bottom);
+        if (dst.left >= dst.right || dst.top >= dst.bottom)
+            return TRUE;
+        src = RECTL{(LONG)cl, (LONG)ct, (LONG)cr, (LONG)cb};
+        stretch = mirrorX || mirrorY || src.right - src.left != dst.right - dst.left ||
+                  src.bottom - src.top != dst.bottom - dst.top;
+    }
+    bool visible = true;
+    PltDdiOwner<CLIPOBJ> clip = gdc_MakeClip(state, target.so, dst, &visible);
+    if (!visible)
+        return TRUE;
+    if (!clip) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
+    PltDdiOwner<BRUSHOBJ> brush;
+    if (UsesPattern(b.rop)) {
+        bool hollow = false;
+        brush = gdc_SelectedBrush(state, plt_BrushTarget(target.so, target.realizeBrush), &hollow);
+        if (hollow)
+            return TRUE;  // a hollow brush paints nothing
+        if (!brush) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+    }
+    SURFOBJ *so = source ? b.source->so.get() : nullptr;
+    XLATEOBJ *xlate = source ? b.source->xlate.get() : nullptr;
+    ROP4 rop4 = (ROP4)b.rop | (ROP4)b.rop << 8;
+    POINTL srcPoint{src.left, src.top};
+    POINTL brushOrg{state.brushOrg.x, state.brushOrg.y};
+    // The destination as DrvStretchBlt takes it: inverted edges mirror.
+    RECTL ordered = dst;
+    if (mirrorX)
+        std::swap(ordered.left, ordered.right);
+    if (mirrorY)
+        std::swap(ordered.top, ordered.bottom);
+    COLORADJUSTMENT adjust{sizeof(COLORADJUSTMENT), 0, 0, 10000, 10000, 10000, 0, 10000, 0, 0, 0, 0};
+    std::string fn;
+    BOOL ok = FALSE;
+    if (source && !stretch && b.rop == 0xCC) {
+        fn = "DrvCopyBits";
+        if (target.copyBits && (target.hooks & HOOK_COPYBITS))
+            ok = As<PFN_DrvCopyBits>(target.copyBits)(target.so, so, clip.get(), xlate, &dst, &srcPoint);
+        else
+            fn.clear();
+    } else if (stretch && b.rop == 0xCC) {
+        fn = "DrvStretchBlt";
+        if (target.stretchBlt && (target.hooks & HOOK_STRETCHBLT))
+            ok = As<PFN_DrvStretchBlt>(target.stretchBlt)(target.so, so, nullptr, clip.get(), xlate, &adjust,
+                                                          &brushOrg, &ordered, &src, nullptr,
+                                                          (ULONG)state.stretchMode);
+        else
+            fn.clear();
+    } else if (stretch) {
+        fn = "DrvStretchBltROP";
+        if (target.stretchBltROP && (target.hooks & HOOK_STRETCHBLTROP))
+            ok = As<PFN_DrvStretchBltROP>(target.stretchBltROP)(target.so, so, nullptr, clip.get(), xlate, &adjust,
+                                                                &brushOrg, &ordered, &src, nullptr,
+                                                                (ULONG)state.stretchMode, brush.get(), rop4);
+        else
+            fn.clear();
+    } else {
+        fn = "DrvBitBlt";
+        if (target.bitBlt && (target.hooks & HOOK_BITBLT))
+            ok = As<PFN_DrvBitBlt>(target.bitBlt)(target.so, so, nullptr, clip.get(), xlate, &dst,
+                                                  source ? &srcPoint : nullptr, nullptr, brush.get(), &brushOrg,
+                                                  rop4);
+        else
+            fn.clear();
+    }
+    if (fn.empty()) {
+        // The surface leaves this blit to the engine, which cannot draw on a device surface.
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return FALSE;
+    }
+    gdh_Log(fn + " -> " + std::to_string(ok));
+    return ok ? TRUE : FALSE;
+}
+
+// The destination rectangle of a logical one in device units.
+bool DeviceRect(const DcState &state, int x, int y, int width, int height, RECTL *rect)
+{
+    return DevicePoint(state, x, y, &rect->left, &rect->top) &&
+           DevicePoint(state, (LONG)((int64_t)x + width), (LONG)((int64_t)y + height), &rect->right, &rect->bottom);
+}
+
+// A DIB's source rectangle in the bitmap's rows from the top.
+void DibRect(const Source &s, int x, int y, int width, int height, Blit *b)
+{
+    b->sx = x;
+    b->sw = width;
+    b->sh = height;
+    b->sy = s.bottomUp ? (LONG)((int64_t)s.height - y - height) : y;
+}
+
+} // namespace
+
+// ---- memory device contexts ----
+
+bool gbl_IsMemoryDc(HDC dc)
+{
+    return dc && FindMemory(dc, nullptr);
+}
+
+HGDIOBJ gbl_SelectIntoMemoryDc(HDC dc, HGDIOBJ object)
+{
+    int kind = 0;
+    if (!object || !gob_ObjectData(object, &kind, nullptr) || kind != PLT_GDI_BITMAP) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    HBITMAP bitmap = reinterpret_cast<HBITMAP>(object);
+    std::lock_guard<std::mutex> hold(g_memoryLock);
+    auto found = g_memory.find(reinterpret_cast<ULONG_PTR>(dc));
+    if (found == g_memory.end()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    // A bitmap is selected into one memory device context at a time.
+    for (const auto &entry : g_memory)
+        if (entry.first != found->first && entry.second == bitmap) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+    HBITMAP old = found->second ? found->second : gob_StockBitmap();
+    if (bitmap == gob_StockBitmap())
+        bitmap = nullptr;
+    if (bitmap)
+        gob_Hold(bitmap, 1);
+    if (found->second)
+        gob_Hold(found->second, -1);
+    found->second = bitmap;
+    return old;
+}
+
+bool gbl_DeleteMemoryDc(HDC dc)
+{
+    HBITMAP bitmap = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(g_memoryLock);
+        auto found = g_memory.find(reinterpret_cast<ULONG_PTR>(dc));
+        if (found == g_memory.end())
+            return false;
+        bitmap = found->second;
+        g_memory.erase(found);
+    }
+    if (bitmap)
+        gob_Hold(bitmap, -1);
+    gob_RemoveObject(dc, PLT_GDI_MEMORY_DC);
+    return true;
+}
+
+HDC WINAPI CreateCompatibleDC(HDC dc)
+{
+    if (dc && !plt_IsHostDc(dc) && !gbl_IsMemoryDc(dc)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    HDC memory = reinterpret_cast<HDC>(gob_AddObject(PLT_GDI_MEMORY_DC, false, {}));
+    std::lock_guard<std::mutex> hold(g_memoryLock);
+    g_memory[reinterpret_cast<ULONG_PTR>(memory)] = nullptr;
+    return memory;
+}
+
+HBITMAP WINAPI CreateCompatibleBitmap(HDC dc, int width, int height)
+{
+    int bits = 0;
+    HBITMAP selected = nullptr;
+    if (plt_IsHostDc(dc))
+        bits = 24;
+    else if (dc && FindMemory(dc, &selected)) {
+        int w = 0, h = 0;
+        std::vector<BYTE> rows;
+        if (!gob_BitmapRows(selected, &w, &h, &bits, &rows))
+            bits = 1;
+    } else {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    if (width == 0 || height == 0)
+        return CreateBitmap(1, 1, 1, 1, nullptr);
+    return CreateBitmap(width, height, 1, (UINT)bits, nullptr);
+}
+
+// ---- blits ----
+
+int WINAPI StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc,
+                         int srcWidth, int srcHeight, const VOID *bits, const BITMAPINFO *info, UINT usage,
+                         DWORD rop)
+{
+    DcDrawing *d = gdc_State(dc);
+    if (!d)
+        return 0;
+    Blit b;
+    b.rop = (BYTE)(rop >> 16);
+    Source s;
+    if (UsesSource(b.rop)) {
+        if (!DibSource(info, bits, usage, 0, 0, true, &s))
+            return 0;
+        b.source = &s;
+        DibRect(s, xSrc, ySrc, srcWidth, srcHeight, &b);
+    }
+    if (!DeviceRect(d->now, xDest, yDest, destWidth, destHeight, &b.dest) || !Run(dc, d, b))
+        return 0;
+    return srcHeight < 0 ? -srcHeight : srcHeight;
+}
+
+int WINAPI SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc,
+                             UINT startScan, UINT lines, const VOID *bits, const BITMAPINFO *info, UINT usage)
+{
+    DcDrawing *d = gdc_State(dc);
+    if (!d)
+        return 0;
+    if (width > (DWORD)kMaxSide || height > (DWORD)kMaxSide) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    Source s;
+    if (!DibSource(info, bits, usage, startScan, lines, false, &s))
+        return 0;
+    Blit b;
+    b.rop = 0xCC;
+    b.source = &s;
+    DibRect(s, xSrc, ySrc, (int)width, (int)height, &b);
+    // Only the scan lines given are drawn.
+    LONG firstTop = s.bottomUp ? s.height - (LONG)(startScan + lines) : (LONG)startScan;
+    LONG lastTop = firstTop + (LONG)lines;
+    LONG top = std::max(b.sy, firstTop), bottom = std::min<LONG>(b.sy + b.sh, lastTop);
+    if (top >= bottom)
+        return (int)lines;
+    LONG cutTop = top - b.sy;
+    b.sy = top;
+    b.sh = bottom - top;
+    if (!DeviceRect(d->now, xDest, yDest + cutTop, (int)width, (int)b.sh, &b.dest) || !Run(dc, d, b))
+        return 0;
+    return (int)lines;
+}
+
+BOOL WINAPI StretchBlt(HDC dc, int xDest, int yDest, int destWidth, int destHeight, HDC source, int xSrc,
+                       int ySrc, int srcWidth, int srcHeight, DWORD rop)
+{
+    if (gbl_IsMemoryDc(dc)) {
+        // Memory bitmaps are sources only.
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return FALSE;
+    }
+    DcDrawing *d = gdc_State(dc);
+    if (!d)
+        return FALSE;
+    Blit b;
+    b.rop = (BYTE)(rop >> 16);
+    Source s;
+    if (UsesSource(b.rop)) {
+        if (!DcSource(source, d->now, &s))
+            return FALSE;
+        b.source = &s;
+        b.sx = xSrc;
+        b.sy = ySrc;
+        b.sw = srcWidth;
+        b.sh = srcHeight;
+    }
+    if (!DeviceRect(d->now, xDest, yDest, destWidth, destHeight, &b.dest))
+        return FALSE;
+    return Run(dc, d, b);
+}
+
+BOOL WINAPI BitBlt(HDC dc, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, DWORD rop)
+{
+    return StretchBlt(dc, x, y, width, height, source, xSrc, ySrc, width, height, rop);
+}
+
+BOOL WINAPI PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop)
+{
+    if (UsesSource((BYTE)(rop >> 16))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return StretchBlt(dc, x, y, width, height, nullptr, 0, 0, 0, 0, rop);
+}
+
+int WINAPI SetStretchBltMode(HDC dc, int mode)
+{
+    DcDrawing *d = gdc_State(dc);
+    if (!d || mode < BLACKONWHITE || mode > HALFTONE) {
+        if (d)
+            SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    int old = d->now.stretchMode;
+    d->now.stretchMode = mode;
+    return old;
+}
+
+int WINAPI GetStretchBltMode(HDC dc)
+{
+    DcDrawing *d = gdc_State(dc);
+    return d ? d->now.stretchMode : 0;
+}
+
+BOOL WINAPI SetBrushOrgEx(HDC dc, int x, int y, LPPOINT old)
+{
+    DcDrawing *d = gdc_State(dc);
+    if (!d)
+        return FALSE;
+    if (old)
+        *old = d->now.brushOrg;
+    d->now.brushOrg = POINT{x, y};
+    return TRUE;
+}
