@@ -5,6 +5,7 @@
 // every number big-endian), sized first so that the build never writes past
 // the size computed; and the form-reference record of cover kind 2.
 #include "fax.h"
+#include "job.h"
 
 #include "ddd.h"
 #include "ddd_session.h"
@@ -47,15 +48,6 @@ const WORD kItemFormPath = 1830;
     }
 const SHORT kBoth = COVER_VARIANT_FIRST | COVER_VARIANT_SECOND;
 
-INT ReadInt(Pdev *pdev, WORD item)
-{
-    WORD type = 0;
-    DWORD size = 0;
-    ValueSlot value{};
-    if (itm_GetValue(item, &pdev->settings, pdev->deviceSettings, &type, &size, &value) != ITM_STATUS_OK)
-        return 0;
-    return itm_ReadIntValue(type, &value);
-}
 
 // Copies a text setting into a field of count characters (zero-filled, ended
 // with a zero); -1 when the setting cannot be read.
@@ -338,14 +330,14 @@ INT fax_ReadCoverSettings(Pdev *pdev, CoverSettings *settings)
         return -1;
     *settings = CoverSettings{};
     INT result = 0;
-    settings->variant = static_cast<SHORT>(ReadInt(pdev, kItemVariant));
+    settings->variant = static_cast<SHORT>(job_RecordItem(pdev, kItemVariant));
     result |= ReadText(pdev, kItemCompanyMark, settings->companyMark, 6);
     settings->severalRecipients =
-        ReadInt(pdev, ITEM_FAX_RECIPIENT_COUNT) >= 2 ? static_cast<SHORT>(ReadInt(pdev, kItemOneJob)) : 0;
+        job_RecordItem(pdev, ITEM_FAX_RECIPIENT_COUNT) >= 2 ? static_cast<SHORT>(job_RecordItem(pdev, kItemOneJob)) : 0;
     result |= ReadText(pdev, kItemSharedRecipient, settings->sharedRecipient, 29);
-    settings->urgency = static_cast<SHORT>(ReadInt(pdev, kItemUrgency));
-    settings->reply = static_cast<SHORT>(ReadInt(pdev, kItemReply));
-    settings->showPrefix = static_cast<SHORT>(ReadInt(pdev, kItemShowPrefix));
+    settings->urgency = static_cast<SHORT>(job_RecordItem(pdev, kItemUrgency));
+    settings->reply = static_cast<SHORT>(job_RecordItem(pdev, kItemReply));
+    settings->showPrefix = static_cast<SHORT>(job_RecordItem(pdev, kItemShowPrefix));
     result |= ReadText(pdev, kItemSender[0], settings->senderName, 41);
     result |= ReadText(pdev, kItemSender[1], settings->senderText, 209);
     result |= ReadText(pdev, kItemSender[2], settings->senderPhone, 31);
@@ -359,12 +351,12 @@ INT fax_ReadDialPrefixes(Pdev *pdev, FaxDialPrefixes *prefixes)
         return -1;
     *prefixes = FaxDialPrefixes{};
     INT result = 0;
-    prefixes->item4111 = static_cast<DWORD>(ReadInt(pdev, ITEM_FAX_PREFIX_OPTION));
+    prefixes->item4111 = static_cast<DWORD>(job_RecordItem(pdev, ITEM_FAX_PREFIX_OPTION));
     result |= ReadText(pdev, ITEM_FAX_FIRST_PREFIX, prefixes->firstPrefix, 6);
-    prefixes->firstFlag = static_cast<WORD>(ReadInt(pdev, ITEM_FAX_FIRST_PREFIX_ON));
+    prefixes->firstFlag = static_cast<WORD>(job_RecordItem(pdev, ITEM_FAX_FIRST_PREFIX_ON));
     result |= ReadText(pdev, ITEM_FAX_SECOND_PREFIX, prefixes->secondPrefix, 6);
-    prefixes->secondFlag = static_cast<WORD>(ReadInt(pdev, ITEM_FAX_SECOND_PREFIX_ON));
-    prefixes->noPrefixFlag = static_cast<WORD>(ReadInt(pdev, ITEM_FAX_NO_PREFIX));
+    prefixes->secondFlag = static_cast<WORD>(job_RecordItem(pdev, ITEM_FAX_SECOND_PREFIX_ON));
+    prefixes->noPrefixFlag = static_cast<WORD>(job_RecordItem(pdev, ITEM_FAX_NO_PREFIX));
     return result != 0 ? -1 : 0;
 }
 
@@ -513,8 +505,8 @@ INT fax_BuildCoverRecords(const FaxRecipient *recipient, const CoverSettings *se
     INT count = 0;
     if (!fax_LayoutCoverText(recipient, settings, prefixes, &lines, &count))
         return -1;
-    INT xResolution = static_cast<SHORT>(ReadInt(pdev, ITEM_DM_PRINT_QUALITY));
-    INT yResolution = static_cast<SHORT>(ReadInt(pdev, ITEM_DM_Y_RESOLUTION));
+    INT xResolution = static_cast<SHORT>(job_RecordItem(pdev, ITEM_DM_PRINT_QUALITY));
+    INT yResolution = static_cast<SHORT>(job_RecordItem(pdev, ITEM_DM_Y_RESOLUTION));
     Out out{buffer, capacity, 0, false};
     // Prologue: begin, solid colour, RGB kind, black.
     out.Op("AR");

@@ -3,6 +3,7 @@
 // read from the settings, the fax data file deleted at the end of the job, the
 // items a reset keeps, and the spool job of each later recipient of a broadcast.
 #include "fax.h"
+#include "job.h"
 #include "job_seq.h"
 #include "och.h"
 #include "pdl.h"
@@ -21,15 +22,6 @@ const WORD kItemCoverFromForm = 377;
 const WORD kItemOneJob = 379;
 const WORD kItemFaxQueue = 381;
 
-INT ReadInt(Pdev *pdev, WORD item)
-{
-    WORD type = 0;
-    DWORD size = 0;
-    ValueSlot value{};
-    if (itm_GetValue(item, &pdev->settings, pdev->deviceSettings, &type, &size, &value) != ITM_STATUS_OK)
-        return 0;
-    return itm_ReadIntValue(type, &value);
-}
 
 // Copies a zero-terminated text into a field of count characters, never past
 // either end; the field ends with a zero.
@@ -103,12 +95,12 @@ INT fax_GetJobSettings(Pdev *pdev)
 {
     if (!pdev)
         return -1;
-    pdev->faxQueue = ReadInt(pdev, kItemFaxQueue) == 1 ? 1 : 0;
-    pdev->faxCover = ReadInt(pdev, kItemCoverSheet) == 1 ? 1 : 0;
+    pdev->faxQueue = job_RecordItem(pdev, kItemFaxQueue) == 1 ? 1 : 0;
+    pdev->faxCover = job_RecordItem(pdev, kItemCoverSheet) == 1 ? 1 : 0;
     pdev->faxCoverKind = !pdev->faxCover ? FAX_COVER_NONE
-                                         : (ReadInt(pdev, kItemCoverFromForm) == 0 ? FAX_COVER_FILE : FAX_COVER_FORM);
-    pdev->faxRecipients = static_cast<WORD>(ReadInt(pdev, ITEM_FAX_RECIPIENT_COUNT));
-    pdev->faxBroadcast = pdev->faxCover && pdev->faxRecipients >= 2 && ReadInt(pdev, kItemOneJob) == 0 &&
+                                         : (job_RecordItem(pdev, kItemCoverFromForm) == 0 ? FAX_COVER_FILE : FAX_COVER_FORM);
+    pdev->faxRecipients = static_cast<WORD>(job_RecordItem(pdev, ITEM_FAX_RECIPIENT_COUNT));
+    pdev->faxBroadcast = pdev->faxCover && pdev->faxRecipients >= 2 && job_RecordItem(pdev, kItemOneJob) == 0 &&
                                  !pdev->faxQueue
                              ? 1
                              : 0;

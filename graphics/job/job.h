@@ -15,6 +15,11 @@
 #include <vector>
 
 // Document level: 0 done, -1 failed.
+// A setting as a number of its own type (a SHORT sign-extended); 0 when it cannot be read.
+INT job_ReadIntItem(DocumentSettings *doc, DeviceSettings *dev, WORD item);
+// The same for the device record's own settings.
+INT job_RecordItem(Pdev *pdev, WORD item);
+
 INT job_PrepareDoc(Pdev *pdev, HANDLE printer);                     // clears the job state
 INT job_Start(Pdev *pdev, const WCHAR *document, const WCHAR *output);  // sets JOB_OPEN
 INT job_SetJobId(Pdev *pdev, DWORD jobId);
@@ -268,6 +273,8 @@ typedef struct PageTransform {
     float m11, m12, m21, m22, dx, dy;
 } PageTransform;
 static_assert(sizeof(PageTransform) == 24);
+// A then B (a point goes through A first).
+PageTransform job_ThenTransform(const PageTransform &a, const PageTransform &b);
 
 // What the placement works on for one page; lengths in device dots, in a
 // space with y up.

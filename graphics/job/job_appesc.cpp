@@ -86,20 +86,10 @@ DWORD ReadDword(const BYTE *p)
     return d;
 }
 
-// An item as a number; 0 when it cannot be read.
-INT Item(DocumentSettings *doc, DeviceSettings *dev, WORD item)
-{
-    WORD type = 0;
-    DWORD size = 0;
-    ValueSlot value{};
-    if (itm_GetValue(item, doc, dev, &type, &size, &value) != ITM_STATUS_OK)
-        return 0;
-    return itm_ReadIntValue(type, &value);
-}
 
 INT RecordItem(Pdev *pdev, WORD item)
 {
-    return Item(&pdev->settings, pdev->deviceSettings, item);
+    return job_ReadIntItem(&pdev->settings, pdev->deviceSettings, item);
 }
 
 // Reads an item and its type; false when it cannot be read.

@@ -4,6 +4,7 @@
 // transform over a grid of tiles with each tile's part of it, and the cut
 // marks of a poster tile.
 #include "job_replay.h"
+#include "job.h"
 #include "job_page.h"
 #include "job_seq.h"
 
@@ -13,17 +14,6 @@
 
 namespace {
 
-PageTransform Then(const PageTransform &a, const PageTransform &b)
-{
-    PageTransform r;
-    r.m11 = a.m11 * b.m11 + a.m12 * b.m21;
-    r.m12 = a.m11 * b.m12 + a.m12 * b.m22;
-    r.m21 = a.m21 * b.m11 + a.m22 * b.m21;
-    r.m22 = a.m21 * b.m12 + a.m22 * b.m22;
-    r.dx = a.dx * b.m11 + a.dy * b.m21 + b.dx;
-    r.dy = a.dx * b.m12 + a.dy * b.m22 + b.dy;
-    return r;
-}
 
 PageTransform Flip(float height)
 {
@@ -219,11 +209,11 @@ INT job_BookletPageTransform(PageTransform *result, const BookletSide *r)
     if (result_ != 0)
         return result_;
     if (r->bindingTurned)
-        mt = Then(mt, PageTransform{-1, 0, 0, -1, r->outputHeight, r->outputWidth});
-    mt = Then(mt, PageTransform{0, 1, -1, 0, r->outputWidth, 0});
-    PageTransform f = Then(Then(Flip(in.paperHeight), mt), Flip(r->outputHeight));
+        mt = job_ThenTransform(mt, PageTransform{-1, 0, 0, -1, r->outputHeight, r->outputWidth});
+    mt = job_ThenTransform(mt, PageTransform{0, 1, -1, 0, r->outputWidth, 0});
+    PageTransform f = job_ThenTransform(job_ThenTransform(Flip(in.paperHeight), mt), Flip(r->outputHeight));
     job_SnapTransform(&f);
-    *result = Then(PageTransform{1, 0, 0, 1, in.printableLeft, in.printableTop}, f);
+    *result = job_ThenTransform(PageTransform{1, 0, 0, 1, in.printableLeft, in.printableTop}, f);
     return 0;
 }
 

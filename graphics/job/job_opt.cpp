@@ -43,16 +43,6 @@ const SHORT kManualSourceTray = 4;
 // A model paper of a size the user typed.
 const WORD kCustomLibraryPaper = 0xFFFFu;
 
-// An item as a number of its own type (a SHORT sign-extended); 0 when it cannot be read.
-INT Item(DocumentSettings *doc, DeviceSettings *dev, WORD item)
-{
-    WORD type = 0;
-    DWORD size = 0;
-    ValueSlot value{};
-    if (itm_GetValue(item, doc, dev, &type, &size, &value) != ITM_STATUS_OK)
-        return 0;
-    return itm_ReadIntValue(type, &value);
-}
 
 // True when a text item holds a non-empty text.
 bool HasText(DocumentSettings *doc, WORD item)
@@ -105,7 +95,7 @@ bool Within(LONG value, LONG a, LONG b)
 INT job_PagesPerSheet(DocumentSettings *doc)
 {
     // A model without N-up has no pages-per-sheet feature and leaves the item 0: one page.
-    INT pages = Item(doc, nullptr, ITEM_PAGES_PER_SHEET);
+    INT pages = job_ReadIntItem(doc, nullptr, ITEM_PAGES_PER_SHEET);
     return pages == 0 ? 1 : pages;
 }
 
@@ -169,8 +159,8 @@ INT job_BuildJobOptionsNaming(JobOptions *o, DWORD version, DocumentSettings *do
         o->osMinor = static_cast<SHORT>(os.dwMinorVersion);
     }
     // 2. Colour mode.
-    INT nearGrey = Item(doc, dev, ITEM_NEAR_GREY) != 0;
-    switch (Item(doc, dev, ITEM_COLOR_MODE)) {
+    INT nearGrey = job_ReadIntItem(doc, dev, ITEM_NEAR_GREY) != 0;
+    switch (job_ReadIntItem(doc, dev, ITEM_COLOR_MODE)) {
     case 0: o->colourMode = 0; break;
     case 1: o->colourMode = 1; break;
     case 2: o->colourMode = 2; break;
@@ -179,14 +169,14 @@ INT job_BuildJobOptionsNaming(JobOptions *o, DWORD version, DocumentSettings *do
     }
     o->nearGrey = nearGrey ? 1 : 0;
     // 3. Colour census.
-    o->censusOn = dev && Item(doc, dev, ITEM_COLOR_CENSUS_OPTION) == 1 && Item(doc, dev, ITEM_SPECIAL_1) == 1 &&
+    o->censusOn = dev && job_ReadIntItem(doc, dev, ITEM_COLOR_CENSUS_OPTION) == 1 && job_ReadIntItem(doc, dev, ITEM_SPECIAL_1) == 1 &&
                           o->colourMode == 0
                       ? 1
                       : 0;
     o->censusMax = 0;
     o->censusCountWhite = 0;
     if (o->censusOn) {
-        DWORD limit = static_cast<DWORD>(Item(doc, dev, ITEM_COLOR_CENSUS_LIMIT));
+        DWORD limit = static_cast<DWORD>(job_ReadIntItem(doc, dev, ITEM_COLOR_CENSUS_LIMIT));
         // The stored maximum is a byte, the census keeps at most 15 colours.
         DWORD most = limit & 0xFFu;
         o->censusMax = static_cast<SHORT>(most > JOB_CENSUS_MAX ? JOB_CENSUS_MAX : most);
@@ -197,7 +187,7 @@ INT job_BuildJobOptionsNaming(JobOptions *o, DWORD version, DocumentSettings *do
         }
     }
     // 4. Sides per sheet.
-    switch (Item(doc, dev, ITEM_DM_DUPLEX)) {
+    switch (job_ReadIntItem(doc, dev, ITEM_DM_DUPLEX)) {
     case 1: o->sidesPerSheet = 1; break;
     case 2:
     case 3: o->sidesPerSheet = 2; break;
@@ -219,7 +209,7 @@ INT job_BuildJobOptionsNaming(JobOptions *o, DWORD version, DocumentSettings *do
     o->coverOneSided = 0;
     o->bktp = 0;
     o->stampPerSheet = o->stampPerPage = o->stampOption = o->stampPattern = 0;
-    switch (Item(doc, dev, ITEM_LAYOUT_KIND)) {
+    switch (job_ReadIntItem(doc, dev, ITEM_LAYOUT_KIND)) {
     case 0: break;
     case 1: o->poster = 1; break;
     case 2: o->booklet = 1; break;
@@ -228,105 +218,105 @@ INT job_BuildJobOptionsNaming(JobOptions *o, DWORD version, DocumentSettings *do
     // 7. Poster tiles.
     if (o->poster) {
         SHORT tiles = 0;
-        switch (Item(doc, dev, ITEM_POSTER_TILES)) {
+        switch (job_ReadIntItem(doc, dev, ITEM_POSTER_TILES)) {
         case 514: tiles = 2; break;
         case 771: tiles = 3; break;
         case 1028: tiles = 4; break;
         default: return TRC_ERROR(Refuse(refused, ITEM_POSTER_TILES));
         }
         o->posterTiles[0] = o->posterTiles[1] = tiles;
-        o->posterMarks = Item(doc, dev, ITEM_POSTER_MARKS);
+        o->posterMarks = job_ReadIntItem(doc, dev, ITEM_POSTER_MARKS);
     }
     // 8. Booklet.
     if (o->booklet) {
-        INT kind = Item(doc, dev, ITEM_BOOKLET_KIND);
+        INT kind = job_ReadIntItem(doc, dev, ITEM_BOOKLET_KIND);
         if (kind < 0 || kind > 2)
             return TRC_ERROR(Refuse(refused, ITEM_BOOKLET_KIND));
         o->bookletKind = kind;
         if (kind == 1)
-            o->bookletSheets = static_cast<SHORT>(Item(doc, dev, ITEM_BOOKLET_SECTION_SHEETS));
+            o->bookletSheets = static_cast<SHORT>(job_ReadIntItem(doc, dev, ITEM_BOOKLET_SECTION_SHEETS));
         else if (kind == 2)
-            o->bookletSheets = static_cast<SHORT>(Item(doc, dev, ITEM_BOOKLET_SHEETS));
-        o->bktp = ddd_TestCapabilityBit(caps, JHF_BKTP) && kind == 1 && Item(doc, dev, ITEM_BKTP_LINE_ON) == 1;
+            o->bookletSheets = static_cast<SHORT>(job_ReadIntItem(doc, dev, ITEM_BOOKLET_SHEETS));
+        o->bktp = ddd_TestCapabilityBit(caps, JHF_BKTP) && kind == 1 && job_ReadIntItem(doc, dev, ITEM_BKTP_LINE_ON) == 1;
     }
     // 9. Stamps, when the stamp has a name and a text.
     if (HasText(doc, ITEM_STAMP_NAME) && HasText(doc, ITEM_STAMP_TEXT)) {
-        if (Item(doc, dev, ITEM_STAMP_PER_SHEET))
+        if (job_ReadIntItem(doc, dev, ITEM_STAMP_PER_SHEET))
             o->stampPerSheet = 1;
         else
             o->stampPerPage = 1;
-        o->stampOption = Item(doc, dev, ITEM_STAMP_FIRST_PAGE_ONLY);
-        o->stampPattern = Item(doc, dev, ITEM_STAMP_PATTERN);
+        o->stampOption = job_ReadIntItem(doc, dev, ITEM_STAMP_FIRST_PAGE_ONLY);
+        o->stampPattern = job_ReadIntItem(doc, dev, ITEM_STAMP_PATTERN);
     }
     // 10. Output paper and trays.
-    o->outputFollowsPaper = Item(doc, dev, ITEM_OUTPUT_PAPER) == PAPER_CODE_SAME_AS_PAPER;
+    o->outputFollowsPaper = job_ReadIntItem(doc, dev, ITEM_OUTPUT_PAPER) == PAPER_CODE_SAME_AS_PAPER;
     o->trayPerSide = 1;
-    o->skipBlankPages = Item(doc, dev, ITEM_PRINTER_OPTION_B);
+    o->skipBlankPages = job_ReadIntItem(doc, dev, ITEM_PRINTER_OPTION_B);
     if (o->pagesPerSide > 1 || o->booklet) {
         o->outputFollowsPaper = 0;
         o->trayPerSide = 0;
     }
     // 11. Graphics modes.
     if (job_ClampStreamVersion(version) >= kStreamGraphicsModes) {
-        o->graphicsModeA = Item(doc, dev, ITEM_GRAPHICS_MODE_A) == 1;
-        o->graphicsModeB = Item(doc, dev, ITEM_GRAPHICS_MODE_B) == 1;
+        o->graphicsModeA = job_ReadIntItem(doc, dev, ITEM_GRAPHICS_MODE_A) == 1;
+        o->graphicsModeB = job_ReadIntItem(doc, dev, ITEM_GRAPHICS_MODE_B) == 1;
     } else {
         o->graphicsModeA = o->graphicsModeB = -1;
     }
     // 12. Job copy and the reset at every side.
-    o->jobCopy = Item(doc, dev, ITEM_HEADER_MODE) == 1;
-    o->resetEverySide = Item(doc, dev, ITEM_RESET_EVERY_SIDE) == 1;
+    o->jobCopy = job_ReadIntItem(doc, dev, ITEM_HEADER_MODE) == 1;
+    o->resetEverySide = job_ReadIntItem(doc, dev, ITEM_RESET_EVERY_SIDE) == 1;
     // 13. Cover or separator sheet.
     bool sheetTrays = ddd_TestCapabilityBit(caps, kCapSheetTrays) != 0;
-    if (sheetTrays && Item(doc, dev, ITEM_COVER_SHEET_ON) == 1) {
-        o->separatorMode = Item(doc, dev, ITEM_COVER_FROM_TRAY) != 0 ? 1 : 2;
-        o->separatorTray = static_cast<SHORT>(Item(doc, dev, ITEM_COVER_TRAY));
+    if (sheetTrays && job_ReadIntItem(doc, dev, ITEM_COVER_SHEET_ON) == 1) {
+        o->separatorMode = job_ReadIntItem(doc, dev, ITEM_COVER_FROM_TRAY) != 0 ? 1 : 2;
+        o->separatorTray = static_cast<SHORT>(job_ReadIntItem(doc, dev, ITEM_COVER_TRAY));
     } else {
-        INT banner = Item(doc, dev, ITEM_BANNER_SHEET);
+        INT banner = job_ReadIntItem(doc, dev, ITEM_BANNER_SHEET);
         if (banner < 0 || banner > 2)
             return TRC_ERROR(Refuse(refused, ITEM_BANNER_SHEET));
         o->separatorMode = banner;
-        o->separatorTray = static_cast<SHORT>(Item(doc, dev, ITEM_BANNER_TRAY));
+        o->separatorTray = static_cast<SHORT>(job_ReadIntItem(doc, dev, ITEM_BANNER_TRAY));
     }
     // 14. Trailing and inserted sheets.
     o->trailingSheet = o->insertSheets = 0;
     o->trailingTray = o->insertTray = 0;
     std::memset(o->insertBefore, 0, sizeof o->insertBefore);
     if (sheetTrays) {
-        if (Item(doc, dev, ITEM_TRAILING_SHEET_ON) == 1) {
+        if (job_ReadIntItem(doc, dev, ITEM_TRAILING_SHEET_ON) == 1) {
             o->trailingSheet = 1;
-            o->trailingTray = static_cast<SHORT>(Item(doc, dev, ITEM_TRAILING_TRAY));
+            o->trailingTray = static_cast<SHORT>(job_ReadIntItem(doc, dev, ITEM_TRAILING_TRAY));
         }
-        if (Item(doc, dev, ITEM_INSERT_SHEETS_ON) == 1) {
+        if (job_ReadIntItem(doc, dev, ITEM_INSERT_SHEETS_ON) == 1) {
             o->insertSheets = 1;
-            o->insertTray = static_cast<SHORT>(Item(doc, dev, ITEM_INSERT_TRAY));
+            o->insertTray = static_cast<SHORT>(job_ReadIntItem(doc, dev, ITEM_INSERT_TRAY));
             for (WORD i = 0; i < 20; i++)
-                o->insertBefore[i] = static_cast<SHORT>(Item(doc, dev, static_cast<WORD>(ITEM_INSERT_PAGE_FIRST + i)));
+                o->insertBefore[i] = static_cast<SHORT>(job_ReadIntItem(doc, dev, static_cast<WORD>(ITEM_INSERT_PAGE_FIRST + i)));
         }
     }
     // 15. Header and footer values.
     o->annotationOn = 0;
     for (WORD i = 0; i < 6; i++) {
         o->annotation[i] = -1;
-        if (Item(doc, dev, static_cast<WORD>(ITEM_ANNOTATION_SWITCH_FIRST + i)) == 1) {
+        if (job_ReadIntItem(doc, dev, static_cast<WORD>(ITEM_ANNOTATION_SWITCH_FIRST + i)) == 1) {
             o->annotationOn = 1;
-            o->annotation[i] = static_cast<SHORT>(Item(doc, dev, static_cast<WORD>(ITEM_ANNOTATION_VALUE_FIRST + i)));
+            o->annotation[i] = static_cast<SHORT>(job_ReadIntItem(doc, dev, static_cast<WORD>(ITEM_ANNOTATION_VALUE_FIRST + i)));
         }
     }
     // 16. Margins.
-    o->noMargins = Item(doc, dev, ITEM_EDGE_TO_EDGE) == 1;
-    o->marginMode = Item(doc, dev, ITEM_PAPER_MARGIN_MODE) == 1;
+    o->noMargins = job_ReadIntItem(doc, dev, ITEM_EDGE_TO_EDGE) == 1;
+    o->marginMode = job_ReadIntItem(doc, dev, ITEM_PAPER_MARGIN_MODE) == 1;
     o->imageRotation = 0;
     // 17. Copies and collation.
-    o->copies = static_cast<SHORT>(Item(doc, dev, ITEM_DM_COPIES));
+    o->copies = static_cast<SHORT>(job_ReadIntItem(doc, dev, ITEM_DM_COPIES));
     o->driverCollate = 0;
-    if (o->copies != 1 && ddd_TestCapabilityBit(caps, kCapDriverCollate) && Item(doc, dev, ITEM_DM_COLLATE) == 1 &&
-        (Item(doc, dev, ITEM_DRIVER_COLLATE) == 0 ||
-         (Item(doc, dev, ITEM_COLLATE_OPTION_B) == 0 && Item(doc, dev, ITEM_COLLATE_OPTION_A) == 0)))
+    if (o->copies != 1 && ddd_TestCapabilityBit(caps, kCapDriverCollate) && job_ReadIntItem(doc, dev, ITEM_DM_COLLATE) == 1 &&
+        (job_ReadIntItem(doc, dev, ITEM_DRIVER_COLLATE) == 0 ||
+         (job_ReadIntItem(doc, dev, ITEM_COLLATE_OPTION_B) == 0 && job_ReadIntItem(doc, dev, ITEM_COLLATE_OPTION_A) == 0)))
         o->driverCollate = 1;
     // 18. Held pages.
-    o->reverseOrder = Item(doc, dev, ITEM_REVERSE_ORDER) == 1;
-    o->extraHold = Item(doc, dev, ITEM_EXTRA_HOLD) != 0 && o->extraValue != 0;
+    o->reverseOrder = job_ReadIntItem(doc, dev, ITEM_REVERSE_ORDER) == 1;
+    o->extraHold = job_ReadIntItem(doc, dev, ITEM_EXTRA_HOLD) != 0 && o->extraValue != 0;
     o->holdPages = o->driverCollate || o->reverseOrder || o->extraHold;
     // 19. Attribute lines in the trailer.
     o->attributeTrailer = ddd_TestCapabilityBit(caps, JHF_ATTRIBUTE_LINES) ? 1 : 0;
@@ -351,7 +341,7 @@ INT job_BuildPageGeometry(Pdev *pdev, DocumentSettings *doc, PageGeometry *geome
     if (customPaper)
         *customPaper = custom;
     // 4. Orientation.
-    INT orientation = Item(doc, pdev->deviceSettings, ITEM_DM_ORIENTATION);
+    INT orientation = job_ReadIntItem(doc, pdev->deviceSettings, ITEM_DM_ORIENTATION);
     if (orientation != DMORIENT_PORTRAIT && orientation != DMORIENT_LANDSCAPE)
         return -1;
     geometry->landscape = orientation != DMORIENT_PORTRAIT;
@@ -380,7 +370,7 @@ INT job_BuildPaperRecord(Pdev *pdev, DocumentSettings *doc, JobPaperRecord *reco
     if (!pdev || !doc || !record)
         return -1;
     // 1. The output paper's code; "same as the paper" takes the page's.
-    INT code = Item(doc, pdev->deviceSettings, ITEM_OUTPUT_PAPER);
+    INT code = job_ReadIntItem(doc, pdev->deviceSettings, ITEM_OUTPUT_PAPER);
     record->code = static_cast<SHORT>(code == PAPER_CODE_SAME_AS_PAPER ? pdev->pageGeometry.paper.code : code);
     // 2. Sizes and centred offsets.
     FillFromFrame(record, pdev->outputPaper);
@@ -437,7 +427,7 @@ INT job_CanPrintBackSide(Pdev *pdev, const JobPaperRecord *paper, SHORT tray)
         if (tray == kManualSourceTray) {
             if (paperOneSided)
                 return 0;
-            WORD kind = static_cast<WORD>(Item(&pdev->settings, pdev->deviceSettings, ITEM_MANUAL_SOURCE_KIND));
+            WORD kind = static_cast<WORD>(job_ReadIntItem(&pdev->settings, pdev->deviceSettings, ITEM_MANUAL_SOURCE_KIND));
             WORD type = 0;
             void *record = nullptr;
             if (ddd_FindOption(DDD_FULL, pdev->mainFile, pdev->linkedFile, ITEM_MANUAL_SOURCE_KIND, &kind, &type,
@@ -454,7 +444,7 @@ INT job_CanPrintBackSide(Pdev *pdev, const JobPaperRecord *paper, SHORT tray)
         }
     }
     // 3. The media's source.
-    INT media = Item(&pdev->settings, pdev->deviceSettings, ITEM_SOURCE_B);
+    INT media = job_ReadIntItem(&pdev->settings, pdev->deviceSettings, ITEM_SOURCE_B);
     if (media != 0 && !SourceAllowsBackSide(pdev, DDD_ITEM_SOURCE_B, static_cast<WORD>(media)))
         return 0;
     return 1;
@@ -471,15 +461,15 @@ INT job_ChooseTray(Pdev *pdev, DocumentSettings *doc, SHORT *tray)
     // 1. The tray the settings name.
     INT t = 0;
     if (fromDevmode) {
-        t = Item(doc, pdev->deviceSettings, ITEM_DM_DEFAULT_SOURCE);
+        t = job_ReadIntItem(doc, pdev->deviceSettings, ITEM_DM_DEFAULT_SOURCE);
         if (t == SOURCE_CODE_FORM_SOURCE)
-            t = Item(doc, pdev->deviceSettings, ITEM_PAPER_TRAY);
+            t = job_ReadIntItem(doc, pdev->deviceSettings, ITEM_PAPER_TRAY);
         else if (o.separatorMode == 1)
             o.separatorMode = 0;
     } else {
-        t = Item(doc, pdev->deviceSettings, ITEM_PAPER_TRAY);
+        t = job_ReadIntItem(doc, pdev->deviceSettings, ITEM_PAPER_TRAY);
         if (t == SOURCE_CODE_AUTO_SELECT) {
-            t = Item(doc, pdev->deviceSettings, ITEM_DM_DEFAULT_SOURCE);
+            t = job_ReadIntItem(doc, pdev->deviceSettings, ITEM_DM_DEFAULT_SOURCE);
             if (o.separatorMode == 1)
                 o.separatorMode = 0;
         }
@@ -534,7 +524,7 @@ INT job_LoadJobSettingsNaming(Pdev *pdev, DocumentSettings *doc, DeviceSettings 
         result = -1;
     // 3. Resolution.
     PageGeometry &g = pdev->pageGeometry;
-    INT dpi = static_cast<SHORT>(Item(doc, dev, ITEM_DM_PRINT_QUALITY));
+    INT dpi = static_cast<SHORT>(job_ReadIntItem(doc, dev, ITEM_DM_PRINT_QUALITY));
     if (dpi <= 0)
         dpi = 600;
     g.xResolution = g.yResolution = static_cast<SHORT>(dpi);
@@ -572,9 +562,9 @@ INT job_InitAppEscapeSession(Pdev *pdev)
         return -1;
     AppEscapeSession &a = pdev->appEscape;
     a.enabled = 0;
-    a.version = Item(&pdev->settings, pdev->deviceSettings, ITEM_OFFER_STREAM_VERSION) ? job_GetStreamVersion(pdev)
+    a.version = job_ReadIntItem(&pdev->settings, pdev->deviceSettings, ITEM_OFFER_STREAM_VERSION) ? job_GetStreamVersion(pdev)
                                                                                        : kStreamLowest;
-    a.deviceWord = static_cast<DWORD>(Item(&pdev->settings, pdev->deviceSettings, ITEM_DUPLEX_UNIT_INSTALLED));
+    a.deviceWord = static_cast<DWORD>(job_ReadIntItem(&pdev->settings, pdev->deviceSettings, ITEM_DUPLEX_UNIT_INSTALLED));
     a.colourModel = colourClass == 2 ? 1 : 0;
     for (SHORT &o : a.overrides)
         o = -1;

@@ -22,28 +22,7 @@ INT Refuse(WORD *refused, WORD item)
 
 const PageTransform kIdentity = {1, 0, 0, 1, 0, 0};
 
-INT Item(DocumentSettings *doc, WORD item)
-{
-    WORD type = 0;
-    DWORD size = 0;
-    ValueSlot value{};
-    if (itm_GetValue(item, doc, nullptr, &type, &size, &value) != ITM_STATUS_OK)
-        return 0;
-    return itm_ReadIntValue(type, &value);
-}
 
-// A then B (row vectors: a point goes through A first).
-PageTransform Then(const PageTransform &a, const PageTransform &b)
-{
-    PageTransform r;
-    r.m11 = a.m11 * b.m11 + a.m12 * b.m21;
-    r.m12 = a.m11 * b.m12 + a.m12 * b.m22;
-    r.m21 = a.m21 * b.m11 + a.m22 * b.m21;
-    r.m22 = a.m21 * b.m12 + a.m22 * b.m22;
-    r.dx = a.dx * b.m11 + a.dy * b.m21 + b.dx;
-    r.dy = a.dx * b.m12 + a.dy * b.m22 + b.dy;
-    return r;
-}
 
 PageTransform Translate(float x, float y)
 {
@@ -104,17 +83,17 @@ INT job_LoadLayoutSettingsNaming(PageGeometry *g, const JobOptions *o, DocumentS
     if (!g || !o || !doc)
         return -1;
     bool imposed = o->poster || o->booklet;
-    INT turn = Item(doc, ITEM_TURN_PAGES);
+    INT turn = job_ReadIntItem(doc, nullptr, ITEM_TURN_PAGES);
     if (turn < 0 || turn > 3)
         return TRC_ERROR(Refuse(refused, ITEM_TURN_PAGES));
     g->turnMode = turn;
-    switch (Item(doc, ITEM_DM_DUPLEX)) {
+    switch (job_ReadIntItem(doc, nullptr, ITEM_DM_DUPLEX)) {
     case 1: g->duplexMode = 0; break;
     case 2: g->duplexMode = 2; break;
     case 3: g->duplexMode = 1; break;
     default: return TRC_ERROR(Refuse(refused, ITEM_DM_DUPLEX));
     }
-    switch (Item(doc, ITEM_BINDING_EDGE)) {
+    switch (job_ReadIntItem(doc, nullptr, ITEM_BINDING_EDGE)) {
     case 0: g->bindingEdge = 0; break;
     case 1:
     case 3: g->bindingEdge = 1; break;
@@ -128,9 +107,9 @@ INT job_LoadLayoutSettingsNaming(PageGeometry *g, const JobOptions *o, DocumentS
     }
     if (imposed)
         g->duplexMode = g->bindingEdge = 0;
-    g->frontGutter = static_cast<SHORT>(g->bindingEdge ? Item(doc, ITEM_BINDING_MARGIN) : 0);
-    g->backGutter = static_cast<SHORT>(g->bindingEdge ? Item(doc, ITEM_MARGIN_B) : 0);
-    INT order = Item(doc, ITEM_PAGE_ORDER);
+    g->frontGutter = static_cast<SHORT>(g->bindingEdge ? job_ReadIntItem(doc, nullptr, ITEM_BINDING_MARGIN) : 0);
+    g->backGutter = static_cast<SHORT>(g->bindingEdge ? job_ReadIntItem(doc, nullptr, ITEM_MARGIN_B) : 0);
+    INT order = job_ReadIntItem(doc, nullptr, ITEM_PAGE_ORDER);
     if (order < 0 || order > 6)
         return TRC_ERROR(Refuse(refused, ITEM_PAGE_ORDER));
     g->pageOrder = imposed ? 0 : order;
@@ -151,24 +130,24 @@ INT job_LoadLayoutSettingsNaming(PageGeometry *g, const JobOptions *o, DocumentS
         }
     }
     // Zoom applies with one page per sheet only.
-    g->zoomOn = Item(doc, ITEM_SCALING_ON) ? 1 : 0;
-    g->zoomPercent = g->zoomOn ? static_cast<WORD>(Item(doc, ITEM_SCALING)) : 100;
+    g->zoomOn = job_ReadIntItem(doc, nullptr, ITEM_SCALING_ON) ? 1 : 0;
+    g->zoomPercent = g->zoomOn ? static_cast<WORD>(job_ReadIntItem(doc, nullptr, ITEM_SCALING)) : 100;
     if (pages > 1) {
         g->zoomOn = 0;
         g->zoomPercent = 100;
     }
     if (g->zoomPercent <= 24u || g->zoomPercent > 400u)
         return TRC_ERROR(Refuse(refused, ITEM_SCALING));
-    g->shrinkGutter = g->zoomOn ? 0 : Item(doc, ITEM_SCALING_SHRINKS_GUTTER);
-    INT layout = Item(doc, ITEM_LAYOUT_ORIENTATION);
+    g->shrinkGutter = g->zoomOn ? 0 : job_ReadIntItem(doc, nullptr, ITEM_SCALING_SHRINKS_GUTTER);
+    INT layout = job_ReadIntItem(doc, nullptr, ITEM_LAYOUT_ORIENTATION);
     if (layout == 0)
-        layout = Item(doc, ITEM_DM_ORIENTATION);
+        layout = job_ReadIntItem(doc, nullptr, ITEM_DM_ORIENTATION);
     if (layout != DMORIENT_PORTRAIT && layout != DMORIENT_LANDSCAPE)
         return TRC_ERROR(Refuse(refused, ITEM_LAYOUT_ORIENTATION));
     g->layoutLandscape = layout == DMORIENT_LANDSCAPE;
     g->gridTurned = pages == 2 || pages == 8 || pages == 32;
     g->sheetTurned = g->layoutLandscape ? !g->gridTurned : g->gridTurned;
-    INT align = Item(doc, ITEM_PAGE_ALIGNMENT);
+    INT align = job_ReadIntItem(doc, nullptr, ITEM_PAGE_ALIGNMENT);
     g->alignment = align >= 1 && align <= 4 && !o->poster ? align : 0;
     if (o->poster) {
         if (o->posterTiles[0] < 2 || o->posterTiles[0] > 4 || o->posterTiles[1] < 2 || o->posterTiles[1] > 4)
@@ -178,18 +157,18 @@ INT job_LoadLayoutSettingsNaming(PageGeometry *g, const JobOptions *o, DocumentS
     } else {
         g->posterColumns = g->posterRows = 1;
     }
-    INT shift = Item(doc, ITEM_IMAGE_SHIFT_MODE);
+    INT shift = job_ReadIntItem(doc, nullptr, ITEM_IMAGE_SHIFT_MODE);
     g->shiftMode = shift == 1 || shift == 2 ? shift : 0;
-    g->shiftX = static_cast<SHORT>(g->shiftMode == 1 ? Item(doc, ITEM_IMAGE_SHIFT_X) : 0);
-    g->shiftY = static_cast<SHORT>(g->shiftMode == 1 ? Item(doc, ITEM_IMAGE_SHIFT_Y) : 0);
+    g->shiftX = static_cast<SHORT>(g->shiftMode == 1 ? job_ReadIntItem(doc, nullptr, ITEM_IMAGE_SHIFT_X) : 0);
+    g->shiftY = static_cast<SHORT>(g->shiftMode == 1 ? job_ReadIntItem(doc, nullptr, ITEM_IMAGE_SHIFT_Y) : 0);
     g->bookletGutterOn = g->bookletGutter = g->bookletGutterShrinks = g->bookletBinding = 0;
     if (o->booklet) {
-        g->bookletGutterOn = Item(doc, ITEM_BOOKLET_GUTTER_ON) ? 1 : 0;
+        g->bookletGutterOn = job_ReadIntItem(doc, nullptr, ITEM_BOOKLET_GUTTER_ON) ? 1 : 0;
         if (g->bookletGutterOn) {
-            g->bookletGutter = static_cast<SHORT>(Item(doc, ITEM_MARGIN_C));
-            g->bookletGutterShrinks = Item(doc, ITEM_BOOKLET_GUTTER_SHRINKS);
+            g->bookletGutter = static_cast<SHORT>(job_ReadIntItem(doc, nullptr, ITEM_MARGIN_C));
+            g->bookletGutterShrinks = job_ReadIntItem(doc, nullptr, ITEM_BOOKLET_GUTTER_SHRINKS);
         }
-        switch (Item(doc, ITEM_BOOKLET_BINDING)) {
+        switch (job_ReadIntItem(doc, nullptr, ITEM_BOOKLET_BINDING)) {
         case 0: g->bookletBinding = 1; break;
         case 1: g->bookletBinding = 2; break;
         default: return TRC_ERROR(Refuse(refused, ITEM_BOOKLET_BINDING));
@@ -403,7 +382,7 @@ PageTransform job_PlaceInCell(const PlacementInput *w, INT pageNumber, float z, 
     const float x0 = w->areaLeft + static_cast<float>(col) * cw, x1 = x0 + cw;
     const float y0 = w->areaTop + static_cast<float>(row) * ch, y1 = y0 + ch;
     const float d = job_FitScale(w, x0, y0, x1, y1);
-    c = Then(c, t ? PageTransform{0, d, -d, 0, x0, y0} : PageTransform{d, 0, 0, d, x0, y1});
+    c = job_ThenTransform(c, t ? PageTransform{0, d, -d, 0, x0, y0} : PageTransform{d, 0, 0, d, x0, y1});
     *scale = d;
     cell[0] = x0;
     cell[1] = y0;
@@ -454,9 +433,9 @@ INT job_ComputePlacement(PageTransform *result, const PlacementInput *input, INT
     // 1. The page's margins against its printable area.
     PageTransform m = kIdentity;
     if (w.paperLandscape)
-        m = Then(m, Translate(w.marginBottom - w.printableLeft, -(w.marginLeft - w.paperHeight + w.printableBottom)));
+        m = job_ThenTransform(m, Translate(w.marginBottom - w.printableLeft, -(w.marginLeft - w.paperHeight + w.printableBottom)));
     else
-        m = Then(m, Translate(w.marginLeft - w.printableLeft, -(w.marginTop - w.paperHeight + w.printableBottom)));
+        m = job_ThenTransform(m, Translate(w.marginLeft - w.printableLeft, -(w.marginTop - w.paperHeight + w.printableBottom)));
     // 2. Binding gutter.
     if (w.bindingEdge != 0)
         job_ApplyGutter(&w, side);
@@ -479,14 +458,14 @@ INT job_ComputePlacement(PageTransform *result, const PlacementInput *input, INT
     }
     // 4. 180-degree turn of the page.
     if ((w.turnMode == 1 && w.paperLandscape) || (w.turnMode == 2 && !w.paperLandscape) || w.turnMode == 3)
-        m = Then(m, Turn(w.printableRight + w.printableLeft, w.printableTop + w.printableBottom));
+        m = job_ThenTransform(m, Turn(w.printableRight + w.printableLeft, w.printableTop + w.printableBottom));
     // 5. Zoom.
     const float z = w.zoomOn ? static_cast<float>(w.zoomPercent) / 100.0f : 1.0f;
     // 6. The page in its cell.
     float d = 0, cell[4] = {};
-    m = Then(m, job_PlaceInCell(&w, pageNumber, z, &d, cell));
+    m = job_ThenTransform(m, job_PlaceInCell(&w, pageNumber, z, &d, cell));
     // 7. Alignment in the cell.
-    m = Then(m, job_AlignInCell(&w, side, z, d));
+    m = job_ThenTransform(m, job_AlignInCell(&w, side, z, d));
     // 8. The cell, y down.
     if (cellRect) {
         cellRect[0] = cell[0];
@@ -537,11 +516,11 @@ INT PlaceOnSheet(PageTransform *result, const PageGeometry *g, INT index, INT si
     if (job_ComputePlacement(&m, &in, index + 1, side + 1, cellRect) != 0)
         return -1;
     PageTransform f =
-        Then(Then(PageTransform{1, 0, 0, -1, 0, in.paperHeight}, m), PageTransform{1, 0, 0, -1, 0, in.sheetHeight});
+        job_ThenTransform(job_ThenTransform(PageTransform{1, 0, 0, -1, 0, in.paperHeight}, m), PageTransform{1, 0, 0, -1, 0, in.sheetHeight});
     job_SnapTransform(&f);
-    f = Then(Translate(in.printableLeft, in.printableTop), f);
+    f = job_ThenTransform(Translate(in.printableLeft, in.printableTop), f);
     if (g->duplexMode == 2 && side == 1)
-        f = Then(f, Turn(in.sheetWidth, in.sheetHeight));
+        f = job_ThenTransform(f, Turn(in.sheetWidth, in.sheetHeight));
     *result = f;
     return 0;
 }
@@ -659,9 +638,9 @@ INT job_OverlayTransform(Pdev *pdev, PageTransform *result, INT x, INT y, INT la
     const bool turnRule = (g.turnMode == 1 && landscape) || (g.turnMode == 2 && !landscape) || g.turnMode == 3;
     const float w = job_ToDots(g.outputPaper.width, r), h = job_ToDots(g.outputPaper.height, r);
     if ((booklet && !landscape) || (!booklet && g.pagesPerSheet == 1 && turnRule))
-        *result = Then(*result, Turn(w, h));
+        *result = job_ThenTransform(*result, Turn(w, h));
     if (g.bookletBinding == 2)
-        *result = Then(*result, Turn(w, h));
+        *result = job_ThenTransform(*result, Turn(w, h));
     return 0;
 }
 

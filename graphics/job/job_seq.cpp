@@ -33,15 +33,6 @@ bool Has(const Pdev *pdev, DWORD bits)
     return (pdev->jobState.state & bits) == bits;
 }
 
-INT Item(Pdev *pdev, WORD item)
-{
-    WORD type = 0;
-    DWORD size = 0;
-    ValueSlot value{};
-    if (itm_GetValue(item, &pdev->settings, pdev->deviceSettings, &type, &size, &value) != ITM_STATUS_OK)
-        return 0;
-    return itm_ReadIntValue(type, &value);
-}
 
 // The channel's close on the job's handle (or its RAW job); 0 without a printer.
 INT CloseChannel(Pdev *pdev, INT success)
@@ -585,11 +576,11 @@ INT job_EndSide(Pdev *pdev)
     if (pdev->jobState.state & JOB_PAGE_OPEN)
         return -1;
     INT result = 0;
-    if (Item(pdev, kItemCellFrames)) {
+    if (job_RecordItem(pdev, kItemCellFrames)) {
         INT cells = pdev->jobState.pagesOnSide - (pdev->jobState.unclippedPage ? 1 : 0);
         result |= DrawCellFrames(pdev, cells);
     }
-    if (pdev->jobOptions.poster && Item(pdev, kItemPosterMarks))
+    if (pdev->jobOptions.poster && job_RecordItem(pdev, kItemPosterMarks))
         result |= job_DrawPosterMarks(pdev);
     // Every side shows and ends its page, the job copy's too: its sides are
     // replayed into the copy one after another, each a whole page.

@@ -35,16 +35,6 @@ const INT kSmoothingOn = 2;
 // The universal exit's length (ESC "%-12345X").
 const DWORD kUelLength = 9;
 
-// A setting of the record as a number of its own type; 0 when it cannot be read.
-INT Item(Pdev *pdev, WORD item)
-{
-    WORD type = 0;
-    DWORD size = 0;
-    ValueSlot value{};
-    if (itm_GetValue(item, &pdev->settings, pdev->deviceSettings, &type, &size, &value) != ITM_STATUS_OK)
-        return 0;
-    return itm_ReadIntValue(type, &value);
-}
 
 bool HasAttributeLines(ModelFile *mainFile)
 {
@@ -375,7 +365,7 @@ INT job_FillJobBlock(Pdev *pdev, INT which, DWORD recipient, JobBlockHead *block
 
 INT job_GetSmoothingMode(Pdev *pdev)
 {
-    return pdev && Item(pdev, kItemSmoothing) ? kSmoothingOn : 0;
+    return pdev && job_RecordItem(pdev, kItemSmoothing) ? kSmoothingOn : 0;
 }
 
 WORD job_GetPatternResolution(Pdev *pdev)
@@ -383,8 +373,8 @@ WORD job_GetPatternResolution(Pdev *pdev)
     if (!pdev)
         return 0;
     // The DEVMODE's resolution pair holds the print quality in its low word.
-    INT resolution = Item(pdev, kItemPatternFromDevmode) == 1 ? Item(pdev, ITEM_DM_RESOLUTION_PAIR) & 0xFFFF
-                                                              : Item(pdev, kItemPatternResolution);
+    INT resolution = job_RecordItem(pdev, kItemPatternFromDevmode) == 1 ? job_RecordItem(pdev, ITEM_DM_RESOLUTION_PAIR) & 0xFFFF
+                                                              : job_RecordItem(pdev, kItemPatternResolution);
     return resolution == 0 ? JOB_PATTERN_RESOLUTION_DEFAULT : static_cast<WORD>(resolution);
 }
 

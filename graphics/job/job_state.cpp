@@ -1,6 +1,7 @@
 // The overlay passes of the job state: the stamp and annotation passes that
 // the overlay escapes switch and that drawing asks about. Touches only the
-// job state and reads the job options.
+// job state and reads the job options. Also the two small helpers every job
+// source shares: a setting read as a number, and two page transforms composed.
 #include "job.h"
 
 namespace {
@@ -51,4 +52,31 @@ INT job_IsUnclippedPass(const Pdev *pdev)
 INT job_UsesStampPattern(const Pdev *pdev)
 {
     return job_IsStampPass(pdev) ? pdev->jobOptions.stampPattern : 0;
+}
+
+INT job_ReadIntItem(DocumentSettings *doc, DeviceSettings *dev, WORD item)
+{
+    WORD type = 0;
+    DWORD size = 0;
+    ValueSlot value{};
+    if (itm_GetValue(item, doc, dev, &type, &size, &value) != ITM_STATUS_OK)
+        return 0;
+    return itm_ReadIntValue(type, &value);
+}
+
+INT job_RecordItem(Pdev *pdev, WORD item)
+{
+    return job_ReadIntItem(&pdev->settings, pdev->deviceSettings, item);
+}
+
+PageTransform job_ThenTransform(const PageTransform &a, const PageTransform &b)
+{
+    PageTransform r;
+    r.m11 = a.m11 * b.m11 + a.m12 * b.m21;
+    r.m12 = a.m11 * b.m12 + a.m12 * b.m22;
+    r.m21 = a.m21 * b.m11 + a.m22 * b.m21;
+    r.m22 = a.m21 * b.m12 + a.m22 * b.m22;
+    r.dx = a.dx * b.m11 + a.dy * b.m21 + b.dx;
+    r.dy = a.dx * b.m12 + a.dy * b.m22 + b.dy;
+    return r;
 }
