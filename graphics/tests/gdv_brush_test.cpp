@@ -54,14 +54,14 @@ TEST_F(RealizeBrush, RealizationsHoldTheHeadThePaddedRowsAndTheTable)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        PltBitmapSpec spec;
-        spec.format = c.format;
-        spec.width = c.width;
-        spec.height = c.height;
-        spec.rows = rows.data();
-        spec.rowStep = 32;
+        PltBitmapDesc desc;
+        desc.format = c.format;
+        desc.width = c.width;
+        desc.height = c.height;
+        desc.rows = rows.data();
+        desc.rowStep = 32;
         std::vector<ULONG> colours(c.colours, 0x00123456);
-        PltDdiOwner<BRUSHOBJ> brush = plt_MakePatternBrush(spec, colours, target_);
+        PltDdiOwner<BRUSHOBJ> brush = plt_MakePatternBrush(desc, colours, target_);
         ASSERT_NE(brush, nullptr);
         auto *r = static_cast<const RealizedBrush *>(BRUSHOBJ_pvGetRbrush(brush.get()));
         ASSERT_NE(r, nullptr);
@@ -97,12 +97,12 @@ TEST_F(RealizeBrush, SixteenAndThirtyTwoBitPixelsAreTranslatedLowByteFirst)
 {
     // One 5-5-5 pixel of pure red (0x7C00) and one 32-bit pixel through a trivial translation.
     const WORD red555[2] = {0x7C00, 0};
-    PltBitmapSpec spec;
-    spec.format = BMF_16BPP;
-    spec.width = 1;
-    spec.height = 1;
-    spec.rows = red555;
-    PltDdiOwner<BRUSHOBJ> brush = plt_MakePatternBrush(spec, {}, target_);
+    PltBitmapDesc desc;
+    desc.format = BMF_16BPP;
+    desc.width = 1;
+    desc.height = 1;
+    desc.rows = red555;
+    PltDdiOwner<BRUSHOBJ> brush = plt_MakePatternBrush(desc, {}, target_);
     ASSERT_NE(brush, nullptr);
     auto *r = static_cast<const RealizedBrush *>(BRUSHOBJ_pvGetRbrush(brush.get()));
     ASSERT_NE(r, nullptr);

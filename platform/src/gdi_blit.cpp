@@ -149,14 +149,14 @@ bool DibSource(const BITMAPINFO *info, const VOID *bits, UINT usage, UINT first,
         LONG top = bottomUp ? height - 1 - stored : stored;
         memcpy(rows.data() + (size_t)top * stride, from + (size_t)s * stride, (size_t)stride);
     }
-    PltBitmapSpec spec;
-    spec.format = Format(depth);
-    spec.width = h.biWidth;
-    spec.height = height;
-    spec.topDown = !bottomUp;
-    spec.rows = rows.data();
-    spec.rowStep = (LONG)stride;
-    out->so = plt_MakeBitmap(spec);
+    PltBitmapDesc desc;
+    desc.format = Format(depth);
+    desc.width = h.biWidth;
+    desc.height = height;
+    desc.topDown = !bottomUp;
+    desc.rows = rows.data();
+    desc.rowStep = (LONG)stride;
+    out->so = plt_MakeBitmap(desc);
     if (!out->so || !out->xlate) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return false;
@@ -194,12 +194,12 @@ bool DcSource(HDC source, const DcState &dest, Source *out)
         SetLastError(ERROR_NOT_SUPPORTED);
         return false;
     }
-    PltBitmapSpec spec;
-    spec.format = Format(bits);
-    spec.width = width;
-    spec.height = height;
-    spec.rows = rows.data();
-    out->so = plt_MakeBitmap(spec);
+    PltBitmapDesc desc;
+    desc.format = Format(bits);
+    desc.width = width;
+    desc.height = height;
+    desc.rows = rows.data();
+    out->so = plt_MakeBitmap(desc);
     if (!out->so || !out->xlate) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return false;

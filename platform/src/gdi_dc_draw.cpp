@@ -77,41 +77,41 @@ bool Geometric(const DcPenRecord &pen, const DcState &state)
     return pen.width > 0 && pen.width * TransformScale(state.world) > 1.0;
 }
 
-PltLineSpec LineSpec(const DcPenRecord &pen, const DcState &state)
+PltLineDesc LineSpec(const DcPenRecord &pen, const DcState &state)
 {
-    PltLineSpec spec;
+    PltLineDesc desc;
     DWORD dash = pen.style & PS_STYLE_MASK;
-    spec.miterLimit = state.miterLimit;
+    desc.miterLimit = state.miterLimit;
     bool geometric = Geometric(pen, state);
     if (geometric) {
         static const ULONG kJoins[] = {JOIN_ROUND, JOIN_BEVEL, JOIN_MITER};
         static const ULONG kCaps[] = {ENDCAP_ROUND, ENDCAP_SQUARE, ENDCAP_BUTT};
-        spec.fl = LA_GEOMETRIC;
-        spec.join = kJoins[std::min<DWORD>((pen.style & PS_JOIN_MASK) >> 12, 2)];
-        spec.endCap = kCaps[std::min<DWORD>((pen.style & PS_ENDCAP_MASK) >> 8, 2)];
-        spec.geometricWidth = (FLOATL)pen.width;
+        desc.fl = LA_GEOMETRIC;
+        desc.join = kJoins[std::min<DWORD>((pen.style & PS_JOIN_MASK) >> 12, 2)];
+        desc.endCap = kCaps[std::min<DWORD>((pen.style & PS_ENDCAP_MASK) >> 8, 2)];
+        desc.geometricWidth = (FLOATL)pen.width;
         // CreatePen's wide pens draw solid whatever their dash.
         if (dash == PS_USERSTYLE)
             for (DWORD i = 0; i < pen.count; i++)
-                spec.geometricStyle.push_back((FLOATL)pen.lengths[i]);
+                desc.geometricStyle.push_back((FLOATL)pen.lengths[i]);
         else if (!pen.fromCreatePen)
             for (const Dash &d : kDashes)
                 if (d.style == dash)
                     for (LONG step : d.steps)
-                        spec.geometricStyle.push_back((FLOATL)(step * (double)pen.width));
+                        desc.geometricStyle.push_back((FLOATL)(step * (double)pen.width));
     } else {
-        spec.fl = dash == PS_ALTERNATE ? LA_ALTERNATE : 0;
-        spec.cosmeticWidth = 1;
+        desc.fl = dash == PS_ALTERNATE ? LA_ALTERNATE : 0;
+        desc.cosmeticWidth = 1;
         if (dash == PS_USERSTYLE)
             for (DWORD i = 0; i < pen.count; i++)
-                spec.cosmeticStyle.push_back((LONG)pen.lengths[i]);
+                desc.cosmeticStyle.push_back((LONG)pen.lengths[i]);
         for (const Dash &d : kDashes)
             if (d.style == dash)
-                spec.cosmeticStyle = d.steps;
+                desc.cosmeticStyle = d.steps;
     }
-    if (!spec.geometricStyle.empty() || !spec.cosmeticStyle.empty() || dash == PS_ALTERNATE)
-        spec.fl |= LA_STYLED;
-    return spec;
+    if (!desc.geometricStyle.empty() || !desc.cosmeticStyle.empty() || dash == PS_ALTERNATE)
+        desc.fl |= LA_STYLED;
+    return desc;
 }
 
 ULONG BitmapFormat(DWORD bits)
@@ -148,13 +148,13 @@ PltDdiOwner<BRUSHOBJ> MakeBrush(const DcBrushHead &head, const std::vector<BYTE>
             const BYTE *q = rest.data() + (size_t)i * 4;  // RGBQUAD: blue, green, red
             colours.push_back((ULONG)q[2] << 16 | (ULONG)q[1] << 8 | q[0]);
         }
-        PltBitmapSpec spec;
-        spec.format = BitmapFormat(head.bits);
-        spec.width = head.width;
-        spec.height = head.height;
-        spec.topDown = true;
-        spec.rows = rest.data() + tableBytes;
-        return plt_MakePatternBrush(spec, colours, target);
+        PltBitmapDesc desc;
+        desc.format = BitmapFormat(head.bits);
+        desc.width = head.width;
+        desc.height = head.height;
+        desc.topDown = true;
+        desc.rows = rest.data() + tableBytes;
+        return plt_MakePatternBrush(desc, colours, target);
     }
     default:
         return nullptr;

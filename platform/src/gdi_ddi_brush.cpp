@@ -223,13 +223,13 @@ LONG plt_BitmapRowBytes(ULONG format, LONG width)
     return bytes > 0x7FFFFFFF ? 0 : (LONG)bytes;
 }
 
-PltDdiOwner<SURFOBJ> plt_MakeBitmap(const PltBitmapSpec &spec)
+PltDdiOwner<SURFOBJ> plt_MakeBitmap(const PltBitmapDesc &desc)
 {
-    LONG rowBytes = plt_BitmapRowBytes(spec.format, spec.width);
-    if (!rowBytes || spec.height <= 0 || spec.rowStep < 0)
+    LONG rowBytes = plt_BitmapRowBytes(desc.format, desc.width);
+    if (!rowBytes || desc.height <= 0 || desc.rowStep < 0)
         return nullptr;
-    HBITMAP bitmap = EngCreateBitmap(SIZEL{spec.width, spec.height}, spec.stride, spec.format,
-                                     spec.topDown ? BMF_TOPDOWN : 0, nullptr);
+    HBITMAP bitmap = EngCreateBitmap(SIZEL{desc.width, desc.height}, desc.stride, desc.format,
+                                     desc.topDown ? BMF_TOPDOWN : 0, nullptr);
     if (!bitmap)
         return nullptr;
     SURFOBJ *so = EngLockSurface((HSURF)bitmap);
@@ -238,13 +238,13 @@ PltDdiOwner<SURFOBJ> plt_MakeBitmap(const PltBitmapSpec &spec)
         return nullptr;
     }
     PltDdiOwner<SURFOBJ> owner(so);
-    if (spec.rows) {
+    if (desc.rows) {
         // Whole bytes of a row's pixels; the padding stays zero.
         static const int kBits[] = {0, 1, 4, 8, 16, 24, 32};
-        size_t used = ((size_t)spec.width * (size_t)kBits[spec.format] + 7) / 8;
-        size_t step = spec.rowStep ? (size_t)spec.rowStep : (size_t)rowBytes;
-        const BYTE *from = static_cast<const BYTE *>(spec.rows);
-        for (LONG r = 0; r < spec.height; r++)
+        size_t used = ((size_t)desc.width * (size_t)kBits[desc.format] + 7) / 8;
+        size_t step = desc.rowStep ? (size_t)desc.rowStep : (size_t)rowBytes;
+        const BYTE *from = static_cast<const BYTE *>(desc.rows);
+        for (LONG r = 0; r < desc.height; r++)
             std::memcpy(static_cast<BYTE *>(so->pvScan0) + (ptrdiff_t)r * so->lDelta, from + (size_t)r * step, used);
     }
     return owner;
@@ -278,20 +278,20 @@ PltDdiOwner<BRUSHOBJ> plt_MakeHatchBrush(ULONG hatch, ULONG foreground, ULONG ba
 {
     if (hatch >= HS_DDI_MAX)
         return nullptr;
-    PltBitmapSpec spec;
-    spec.format = BMF_1BPP;
-    spec.width = 8;
-    spec.height = 8;
-    spec.rows = kHatchRows[hatch];
-    spec.rowStep = 1;
-    auto pattern = plt_MakeBitmap(spec);
+    PltBitmapDesc desc;
+    desc.format = BMF_1BPP;
+    desc.width = 8;
+    desc.height = 8;
+    desc.rows = kHatchRows[hatch];
+    desc.rowStep = 1;
+    auto pattern = plt_MakeBitmap(desc);
     if (!pattern)
         return nullptr;
     return plt_MakePatternBrushOf(std::move(pattern), plt_MakeXlateTable({background, foreground}), nullptr, hatch,
                                   target);
 }
 
-PltDdiOwner<BRUSHOBJ> plt_MakePatternBrush(const PltBitmapSpec &bitmap, const std::vector<ULONG> &colours,
+PltDdiOwner<BRUSHOBJ> plt_MakePatternBrush(const PltBitmapDesc &bitmap, const std::vector<ULONG> &colours,
                                            const PltBrushTarget &target)
 {
     auto pattern = plt_MakeBitmap(bitmap);

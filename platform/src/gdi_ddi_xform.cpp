@@ -107,39 +107,39 @@ PltDdiOwner<XFORMOBJ> plt_MakeXform(const XFORML &matrix)
     return PltDdiOwner<XFORMOBJ>(&x->xo);
 }
 
-PltDdiOwner<LINEATTRS> plt_MakeLineAttrs(const PltLineSpec &spec)
+PltDdiOwner<LINEATTRS> plt_MakeLineAttrs(const PltLineDesc &desc)
 {
     auto *l = new DdiLine{};
     l->mark = kDdiLineMark;
     l->style = new std::vector<FLOAT_LONG>();
-    bool geometric = (spec.fl & LA_GEOMETRIC) != 0;
+    bool geometric = (desc.fl & LA_GEOMETRIC) != 0;
     if (geometric) {
-        for (FLOATL e : spec.geometricStyle) {
+        for (FLOATL e : desc.geometricStyle) {
             FLOAT_LONG v;
             v.e = e;
             l->style->push_back(v);
         }
     } else {
-        for (LONG n : spec.cosmeticStyle) {
+        for (LONG n : desc.cosmeticStyle) {
             FLOAT_LONG v;
             v.l = n;
             l->style->push_back(v);
         }
     }
     LINEATTRS &la = l->la;
-    la.fl = spec.fl;
-    la.iJoin = spec.join;
-    la.iEndCap = spec.endCap;
+    la.fl = desc.fl;
+    la.iJoin = desc.join;
+    la.iEndCap = desc.endCap;
     if (geometric)
-        la.elWidth.e = spec.geometricWidth;
+        la.elWidth.e = desc.geometricWidth;
     else
-        la.elWidth.l = spec.cosmeticWidth;
-    la.eMiterLimit = spec.miterLimit;
+        la.elWidth.l = desc.cosmeticWidth;
+    la.eMiterLimit = desc.miterLimit;
     la.cstyle = (ULONG)l->style->size();
     la.pstyle = l->style->empty() ? nullptr : l->style->data();
     if (geometric)
-        la.elStyleState.e = spec.geometricStyleState;
+        la.elStyleState.e = desc.geometricStyleState;
     else
-        la.elStyleState.l = spec.cosmeticStyleState;
+        la.elStyleState.l = desc.cosmeticStyleState;
     return PltDdiOwner<LINEATTRS>(&l->la);
 }

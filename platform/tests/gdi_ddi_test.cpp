@@ -360,7 +360,7 @@ TEST(DdiXform, PointsGoThroughTheTransformAndItsInverse)
 
 TEST(DdiLine, GeometricAndCosmeticAttributesKeepTheirOwnNumberForms)
 {
-    PltLineSpec geometric;
+    PltLineDesc geometric;
     geometric.fl = LA_GEOMETRIC | LA_STARTGAP;
     geometric.join = JOIN_BEVEL;
     geometric.endCap = ENDCAP_SQUARE;
@@ -378,7 +378,7 @@ TEST(DdiLine, GeometricAndCosmeticAttributesKeepTheirOwnNumberForms)
     EXPECT_EQ(g->pstyle[1].e, 1.5f);
     EXPECT_EQ(g->elStyleState.e, 0.5f);
 
-    PltLineSpec cosmetic;
+    PltLineDesc cosmetic;
     cosmetic.fl = LA_ALTERNATE;
     cosmetic.cosmeticWidth = 1;
     cosmetic.cosmeticStyle = {3, 1};
@@ -389,7 +389,7 @@ TEST(DdiLine, GeometricAndCosmeticAttributesKeepTheirOwnNumberForms)
     EXPECT_EQ(c->pstyle[0].l, 3);
     EXPECT_EQ(c->elStyleState.l, 0x00010000);
 
-    auto solid = plt_MakeLineAttrs(PltLineSpec{});
+    auto solid = plt_MakeLineAttrs(PltLineDesc{});
     EXPECT_EQ(solid->cstyle, 0u);
     EXPECT_EQ(solid->pstyle, nullptr);
 }
@@ -452,8 +452,8 @@ TEST(DdiBitmap, EveryDepthTopDownAndBottomUp)
             std::vector<BYTE> rows((size_t)c.rowBytes * height);
             for (size_t i = 0; i < rows.size(); i++)
                 rows[i] = (BYTE)(i * 7 + 1);
-            PltBitmapSpec spec{c.format, c.width, height, topDown, 0, rows.data(), 0};
-            auto so = plt_MakeBitmap(spec);
+            PltBitmapDesc desc{c.format, c.width, height, topDown, 0, rows.data(), 0};
+            auto so = plt_MakeBitmap(desc);
             ASSERT_TRUE(so);
             EXPECT_EQ(plt_GdiObjectCount(PLT_GDI_ENGINE_BITMAP), before + 1);
             EXPECT_EQ(plt_GdiObjectKind(so->hsurf), PLT_GDI_ENGINE_BITMAP);
@@ -532,8 +532,8 @@ TEST(DdiBitmap, CreationChecksItsArguments)
     EXPECT_FALSE(DeleteObject((HGDIOBJ)next));  // engine bitmaps go with EngDeleteSurface
     EXPECT_TRUE(EngDeleteSurface((HSURF)next));
     EXPECT_EQ(EngLockSurface(nullptr), nullptr);
-    EXPECT_FALSE(plt_MakeBitmap(PltBitmapSpec{BMF_8BPP, 4, 4, true, 0, block, -4}));
-    EXPECT_FALSE(plt_MakeBitmap(PltBitmapSpec{BMF_8RLE, 4, 4, true, 0, nullptr, 0}));
+    EXPECT_FALSE(plt_MakeBitmap(PltBitmapDesc{BMF_8BPP, 4, 4, true, 0, block, -4}));
+    EXPECT_FALSE(plt_MakeBitmap(PltBitmapDesc{BMF_8RLE, 4, 4, true, 0, nullptr, 0}));
 }
 
 // ---- brushes ----
@@ -654,8 +654,8 @@ TEST_F(DdiBrushTest, PatternsOfEveryDepthComeWithTheTranslationGdiGives)
         LONG rowBytes = plt_BitmapRowBytes(c.format, 3);
         std::vector<BYTE> bits(rowBytes * 2, 0x5A);
         bits[rowBytes] = 0xA5;
-        PltBitmapSpec spec{c.format, 3, 2, false, 0, bits.data(), 0};
-        auto brush = plt_MakePatternBrush(spec, colours, Target());
+        PltBitmapDesc desc{c.format, 3, 2, false, 0, bits.data(), 0};
+        auto brush = plt_MakePatternBrush(desc, colours, Target());
         ASSERT_TRUE(brush);
         ASSERT_NE(BRUSHOBJ_pvGetRbrush(brush.get()), nullptr);
         ASSERT_EQ(g_realizeCalls.size(), 1u);
@@ -726,8 +726,8 @@ TEST_F(DdiBrushTest, GivenObjectsAreHandedOnAndFreedWithTheBrush)
 {
     size_t before = plt_GdiObjectCount(PLT_GDI_ENGINE_BITMAP);
     BYTE rows[8] = {0xF0, 0x0F};
-    auto pattern = plt_MakeBitmap(PltBitmapSpec{BMF_1BPP, 4, 2, true, 0, rows, 1});
-    auto mask = plt_MakeBitmap(PltBitmapSpec{BMF_1BPP, 4, 2, true, 0, rows, 1});
+    auto pattern = plt_MakeBitmap(PltBitmapDesc{BMF_1BPP, 4, 2, true, 0, rows, 1});
+    auto mask = plt_MakeBitmap(PltBitmapDesc{BMF_1BPP, 4, 2, true, 0, rows, 1});
     SURFOBJ *p = pattern.get(), *m = mask.get();
     {
         auto brush = plt_MakePatternBrushOf(std::move(pattern), plt_MakeXlateTable({1}), std::move(mask), 9, Target());

@@ -68,14 +68,14 @@ TEST(DrwBlitTable, TranslationClasses)
 // A bitmap of the format from rows given top first.
 PltDdiOwner<SURFOBJ> Bitmap(ULONG format, LONG w, LONG h, const std::vector<BYTE> &rows, bool topDown = true)
 {
-    PltBitmapSpec spec;
-    spec.format = format;
-    spec.width = w;
-    spec.height = h;
-    spec.topDown = topDown;
-    spec.rows = rows.data();
-    spec.rowStep = static_cast<LONG>(rows.size() / static_cast<size_t>(h));
-    return plt_MakeBitmap(spec);
+    PltBitmapDesc desc;
+    desc.format = format;
+    desc.width = w;
+    desc.height = h;
+    desc.topDown = topDown;
+    desc.rows = rows.data();
+    desc.rowStep = static_cast<LONG>(rows.size() / static_cast<size_t>(h));
+    return plt_MakeBitmap(desc);
 }
 
 std::vector<BYTE> Converted(SURFOBJ *s, XLATEOBJ *x, LONG sx, LONG sy, DWORD w, DWORD h, BOOL mask, INT *answer = nullptr)

@@ -17,19 +17,19 @@ PltDdiOwner<PATHOBJ> PathOf(std::vector<PltPathFigure> figures, FLONG fl = 0)
 
 PltDdiOwner<LINEATTRS> Cosmetic(std::vector<LONG> style = {}, FLONG fl = 0)
 {
-    PltLineSpec spec;
-    spec.fl = fl;
-    spec.cosmeticStyle = style;
-    return plt_MakeLineAttrs(spec);
+    PltLineDesc desc;
+    desc.fl = fl;
+    desc.cosmeticStyle = style;
+    return plt_MakeLineAttrs(desc);
 }
 
 PltDdiOwner<LINEATTRS> Geometric(FLOATL width = 2.5f, std::vector<FLOATL> style = {}, FLONG fl = 0)
 {
-    PltLineSpec spec;
-    spec.fl = fl | LA_GEOMETRIC;
-    spec.geometricWidth = width;
-    spec.geometricStyle = style;
-    return plt_MakeLineAttrs(spec);
+    PltLineDesc desc;
+    desc.fl = fl | LA_GEOMETRIC;
+    desc.geometricWidth = width;
+    desc.geometricStyle = style;
+    return plt_MakeLineAttrs(desc);
 }
 
 // A figure of Bézier curves from the start: count points after it.
@@ -46,26 +46,26 @@ PltPathFigure Curves(size_t points, bool closed = false)
     return f;
 }
 
-// Line attributes made by hand from a builder's spec.
+// Line attributes made by hand from a builder's desc.
 struct HandLine {
     LINEATTRS line{};
     std::vector<FLOAT_LONG> style;
-    explicit HandLine(const PltLineSpec &spec)
+    explicit HandLine(const PltLineDesc &desc)
     {
-        bool geometric = spec.fl & LA_GEOMETRIC;
-        line.fl = spec.fl;
-        line.iJoin = spec.join;
-        line.iEndCap = spec.endCap;
-        line.eMiterLimit = spec.miterLimit;
+        bool geometric = desc.fl & LA_GEOMETRIC;
+        line.fl = desc.fl;
+        line.iJoin = desc.join;
+        line.iEndCap = desc.endCap;
+        line.eMiterLimit = desc.miterLimit;
         if (geometric) {
-            line.elWidth.e = spec.geometricWidth;
-            line.elStyleState.e = spec.geometricStyleState;
-            for (FLOATL f : spec.geometricStyle)
+            line.elWidth.e = desc.geometricWidth;
+            line.elStyleState.e = desc.geometricStyleState;
+            for (FLOATL f : desc.geometricStyle)
                 style.push_back(FLOAT_LONG{f});
         } else {
-            line.elWidth.l = spec.cosmeticWidth;
-            line.elStyleState.l = spec.cosmeticStyleState;
-            for (LONG l : spec.cosmeticStyle) {
+            line.elWidth.l = desc.cosmeticWidth;
+            line.elStyleState.l = desc.cosmeticStyleState;
+            for (LONG l : desc.cosmeticStyle) {
                 FLOAT_LONG v;
                 v.l = l;
                 style.push_back(v);
@@ -160,7 +160,7 @@ protected:
               FLONG fill = FP_ALTERNATEMODE)
     {
         BRUSHOBJ black{};
-        HandLine pen(PltLineSpec{});
+        HandLine pen(PltLineDesc{});
         if (!line && kind != DRW_PATH_FILL)
             line = &pen.line;
         return drw_DrawPath(&so_, path, clip, xform, kind == DRW_PATH_FILL ? nullptr : &black, line,
@@ -183,7 +183,7 @@ TEST_F(DrwPath, PensSendTheirLineAttributes)
     SetLastError(0);
     const struct Case {
         const char *what;
-        PltLineSpec spec;
+        PltLineDesc desc;
         WORD resolution;  // the dash resolution of the model, 0: as the model says
         std::vector<std::string> calls;
     } cases[] = {
@@ -217,7 +217,7 @@ TEST_F(DrwPath, PensSendTheirLineAttributes)
             ASSERT_TRUE(itm_SetItemValue(21, &pdev_->settings, pdev_->deviceSettings, -1, entry->type, &slot));
             ASSERT_EQ(gdv_GetModelValue(pdev_, 21), c.resolution);
         }
-        HandLine hand(c.spec);
+        HandLine hand(c.desc);
         LINEATTRS *line = &hand.line;
         std::vector<LONG> before(line->pstyle ? line->cstyle : 0);
         for (size_t i = 0; i < before.size(); ++i)
@@ -509,7 +509,7 @@ TEST_F(DrwPath, ShapesGoOutInTheirCheapestForm)
     EXPECT_EQ(Joined(Only({"SetRectangleClip", "DrawRectangle"})), Joined({"DrawRectangle 10 10 50 30 1"}));
 
     // A point stroked as a rectangle widens by a sixteenth and joins round.
-    PltLineSpec miter;
+    PltLineDesc miter;
     miter.fl = LA_GEOMETRIC;
     miter.join = JOIN_MITER;
     PltDdiOwner<LINEATTRS> geometric = plt_MakeLineAttrs(miter);
@@ -545,13 +545,13 @@ TEST_F(DrwPath, AStrokeKeepsTheClipItsPenReachesPast)
     PltDdiOwner<XFORMOBJ> identity = plt_MakeXform(XFORML{1, 0, 0, 1, 0, 0});
     struct Case {
         const char *what;
-        PltLineSpec spec;
+        PltLineDesc desc;
         bool clipped;
-    } cases[] = {{"a thin pen inside the clip", PltLineSpec{}, false},
+    } cases[] = {{"a thin pen inside the clip", PltLineDesc{}, false},
                  {"a pen 60 units wide", {LA_GEOMETRIC, JOIN_ROUND, ENDCAP_ROUND, 60.0f, 1, 1.0f, {}, {}, 0, 0}, true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        HandLine pen(c.spec);
+        HandLine pen(c.desc);
         drw_ResetClipState(pdev_);
         Mark();
         ASSERT_TRUE(Draw(line.get(), DRW_PATH_STROKE, &clip, &pen.line, identity.get()));

@@ -82,7 +82,7 @@ PltDdiOwner<XFORMOBJ> plt_MakeXform(const XFORML &matrix);
 
 // A pen's attributes: geometric (LA_GEOMETRIC in fl) widths and styles as
 // floats, cosmetic ones as integers; the owner holds the style array.
-struct PltLineSpec {
+struct PltLineDesc {
     FLONG fl = 0;
     ULONG join = JOIN_ROUND;
     ULONG endCap = ENDCAP_ROUND;
@@ -94,7 +94,7 @@ struct PltLineSpec {
     FLOATL geometricStyleState = 0.0f;
     LONG cosmeticStyleState = 0;
 };
-PltDdiOwner<LINEATTRS> plt_MakeLineAttrs(const PltLineSpec &spec);
+PltDdiOwner<LINEATTRS> plt_MakeLineAttrs(const PltLineDesc &desc);
 
 // ---- engine bitmaps ----
 
@@ -102,7 +102,7 @@ PltDdiOwner<LINEATTRS> plt_MakeLineAttrs(const PltLineSpec &spec);
 // stride bytes (0: padded to 4 bytes) from the top (topDown) or the bottom,
 // filled from rows (top row first, rowStep bytes apart; 0: the bitmap's own
 // row bytes) when given. Null for a bad size, format or row step.
-struct PltBitmapSpec {
+struct PltBitmapDesc {
     ULONG format = BMF_1BPP;
     LONG width = 0, height = 0;
     bool topDown = true;
@@ -110,7 +110,7 @@ struct PltBitmapSpec {
     const void *rows = nullptr;
     LONG rowStep = 0;
 };
-PltDdiOwner<SURFOBJ> plt_MakeBitmap(const PltBitmapSpec &spec);
+PltDdiOwner<SURFOBJ> plt_MakeBitmap(const PltBitmapDesc &desc);
 // Bytes of one row of a format's pixels padded to 4 bytes; 0 for a bad format.
 LONG plt_BitmapRowBytes(ULONG format, LONG width);
 
@@ -150,7 +150,7 @@ PltDdiOwner<BRUSHOBJ> plt_MakeHatchBrush(ULONG hatch, ULONG foreground, ULONG ba
 // bitmap and the translation GDI gives for its depth: a table of its colours
 // (device form) for 1, 4 and 8 bits, 5-5-5 bit fields for 16 bits, trivial for
 // 24 and 32 bits. Null for a bad bitmap.
-PltDdiOwner<BRUSHOBJ> plt_MakePatternBrush(const PltBitmapSpec &bitmap, const std::vector<ULONG> &colours,
+PltDdiOwner<BRUSHOBJ> plt_MakePatternBrush(const PltBitmapDesc &bitmap, const std::vector<ULONG> &colours,
                                            const PltBrushTarget &target);
 // A pattern brush of given objects, which the brush then owns (mask may be null).
 PltDdiOwner<BRUSHOBJ> plt_MakePatternBrushOf(PltDdiOwner<SURFOBJ> pattern, PltDdiOwner<XLATEOBJ> xlate,

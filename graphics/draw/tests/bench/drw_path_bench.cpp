@@ -91,12 +91,12 @@ struct Mix {
             ellipses.push_back(plt_MakePath({Ellipse(300 + i * 400, 1200, 150, 90)}, PO_ELLIPSE));
             waves.push_back(plt_MakePath({Wave(100, 2000 + i * 100, 40)}));
         }
-        PltLineSpec spec;
-        spec.cosmeticWidth = 1;
-        thin = plt_MakeLineAttrs(spec);
-        spec.cosmeticStyle = {6, 2, 1, 2};
-        dashed = plt_MakeLineAttrs(spec);
-        PltLineSpec geometric;
+        PltLineDesc desc;
+        desc.cosmeticWidth = 1;
+        thin = plt_MakeLineAttrs(desc);
+        desc.cosmeticStyle = {6, 2, 1, 2};
+        dashed = plt_MakeLineAttrs(desc);
+        PltLineDesc geometric;
         geometric.fl = LA_GEOMETRIC;
         geometric.geometricWidth = 12.0f;
         geometric.join = JOIN_MITER;

@@ -105,21 +105,21 @@ PltDdiOwner<CLIPOBJ> Clip(Reader &r, PltDdiOwner<PATHOBJ> &shape)
 
 PltDdiOwner<LINEATTRS> Pen(Reader &r)
 {
-    PltLineSpec spec;
-    spec.fl = r.Byte() & (LA_GEOMETRIC | LA_ALTERNATE | LA_STARTGAP);
-    spec.join = r.Byte() % 4;
-    spec.endCap = r.Byte() % 4;
-    spec.geometricWidth = r.Float();
-    spec.cosmeticWidth = r.Byte();
-    spec.miterLimit = r.Float();
+    PltLineDesc desc;
+    desc.fl = r.Byte() & (LA_GEOMETRIC | LA_ALTERNATE | LA_STARTGAP);
+    desc.join = r.Byte() % 4;
+    desc.endCap = r.Byte() % 4;
+    desc.geometricWidth = r.Float();
+    desc.cosmeticWidth = r.Byte();
+    desc.miterLimit = r.Float();
     size_t styles = r.Byte() % 6;
     for (size_t i = 0; i < styles; ++i) {
-        spec.geometricStyle.push_back(r.Float());
-        spec.cosmeticStyle.push_back(r.Short());
+        desc.geometricStyle.push_back(r.Float());
+        desc.cosmeticStyle.push_back(r.Short());
     }
-    spec.geometricStyleState = r.Float();
-    spec.cosmeticStyleState = r.Short();
-    return plt_MakeLineAttrs(spec);
+    desc.geometricStyleState = r.Float();
+    desc.cosmeticStyleState = r.Short();
+    return plt_MakeLineAttrs(desc);
 }
 
 PltDdiOwner<BRUSHOBJ> Brush(Reader &r, const PltBrushTarget &target)
@@ -134,20 +134,20 @@ PltDdiOwner<BRUSHOBJ> Brush(Reader &r, const PltBrushTarget &target)
         return plt_MakeHatchBrush(hatch, fore, back, target);
     }
     static const ULONG formats[] = {BMF_1BPP, BMF_4BPP, BMF_8BPP, BMF_16BPP, BMF_24BPP, BMF_32BPP};
-    PltBitmapSpec spec;
-    spec.format = formats[r.Byte() % 6];
-    spec.width = r.Byte() % 17;
-    spec.height = r.Byte() % 17;
-    spec.topDown = r.Byte() & 1;
+    PltBitmapDesc desc;
+    desc.format = formats[r.Byte() % 6];
+    desc.width = r.Byte() % 17;
+    desc.height = r.Byte() % 17;
+    desc.topDown = r.Byte() & 1;
     std::vector<ULONG> colours(r.Byte() % 20);
     for (ULONG &c : colours)
         c = r.Dword() & 0xFFFFFF;
     std::vector<BYTE> rows(16 * 4 * 17);
     for (BYTE &b : rows)
         b = r.Byte();
-    spec.rows = rows.data();
-    spec.rowStep = 16 * 4;
-    return plt_MakePatternBrush(spec, colours, target);
+    desc.rows = rows.data();
+    desc.rowStep = 16 * 4;
+    return plt_MakePatternBrush(desc, colours, target);
 }
 
 }  // namespace
