@@ -416,6 +416,11 @@ INT pdl_BuildPageBlocks(Pdev *pdev, WORD colourKind, BYTE trayCode, BYTE paperCo
     setup.offsetX = Dots(paper.xOffset);
     setup.offsetY = Dots(paper.yOffset);
     if (paperCode == PDL_PAPER_CUSTOM) {
+        // A size read back from a stored page may be damaged; a custom sheet is at most 10 m a side.
+        if (!(widthMm >= 0.0f && widthMm <= 10000.0f && heightMm >= 0.0f && heightMm <= 10000.0f)) {
+            trc_Printf(TEXT("pdl_BuildPageBlocks: custom paper size out of range"));
+            return -1;
+        }
         setup.customWidth = static_cast<INT>(widthMm * 10.0f + 0.5f);
         setup.customHeight = static_cast<INT>(heightMm * 10.0f + 0.5f);
         setup.customKind = 2;

@@ -13,9 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <sstream>
 
 using namespace gdvtest;
@@ -448,6 +450,11 @@ TEST_F(Session, PageBlocksOfACustomSize)
     ASSERT_EQ(pdl_BuildPageBlocks(P(pdev_), 0x101, 1, 2, 210.04f, 297.0f, 2), 0);
     EXPECT_EQ(S()->pageMode.colourMode, 1);
     EXPECT_EQ(S()->colour->outputKind, 4);
+    // A damaged custom size (as read back from a stored page) is refused, not converted.
+    for (FLOAT bad : {std::nanf(""), -1.0f, 1e30f, std::numeric_limits<FLOAT>::infinity()}) {
+        EXPECT_EQ(pdl_BuildPageBlocks(P(pdev_), 2, 1, PDL_PAPER_CUSTOM, bad, 297.0f, 0), -1) << bad;
+        EXPECT_EQ(pdl_BuildPageBlocks(P(pdev_), 2, 1, PDL_PAPER_CUSTOM, 210.0f, bad, 0), -1) << bad;
+    }
     ASSERT_EQ(pdl_BuildPageBlocks(P(pdev_), 2, 1, 2, 210.04f, 297.0f, 2), 0);
     EXPECT_EQ(S()->colour->outputKind, 4) << "stays";
     EXPECT_EQ(S()->pageSetup.customWidth, 0);
