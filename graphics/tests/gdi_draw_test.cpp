@@ -286,6 +286,33 @@ std::vector<BYTE> Halves(LONG width, LONG height, WORD bits, DWORD black, DWORD 
     return rows;
 }
 
+// A w x h black DIB section through a one-bit mask of one half: set on the
+// left half with the source drawn where the mask is 1 (0xAACC), or set on the
+// right half with the source drawn where it is 0 (0xCCAA); the left half inked either way.
+bool MaskedBlack(HDC dc, LONG l, LONG t, LONG w, LONG h, bool sourceWhereSet)
+{
+    std::vector<BYTE> info = DibInfo(w, h, 24, {});
+    VOID *bits = nullptr;
+    HBITMAP section =
+        CreateDIBSection(dc, reinterpret_cast<BITMAPINFO *>(info.data()), DIB_RGB_COLORS, &bits, nullptr, 0);
+    size_t stride = (size_t)(w + 15) / 16 * 2;
+    std::vector<BYTE> maskRows(stride * h, 0);
+    LONG from = sourceWhereSet ? 0 : w / 2, to = sourceWhereSet ? w / 2 : w;
+    for (LONG y = 0; y < h; y++)
+        for (LONG x = from; x < to; x++)
+            maskRows[(size_t)y * stride + x / 8] |= (BYTE)(0x80 >> (x % 8));
+    HBITMAP mask = CreateBitmap(w, h, 1, 1, maskRows.data());
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(memory, section);
+    DWORD rop = sourceWhereSet ? MAKEROP4(SRCCOPY, 0x00AA0029) : MAKEROP4(0x00AA0029, SRCCOPY);
+    bool ok = section && bits && mask && MaskBlt(dc, l, t, w, h, memory, 0, 0, mask, 0, 0, rop);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    DeleteObject(section);
+    DeleteObject(mask);
+    return ok;
+}
+
 // Images of each kind drawn into the rectangle (300, 300)-(500, 400), black
 // on their left half and white on their right: the ink covers the left half
 // only, its edges within a dot.
@@ -318,27 +345,9 @@ TEST_F(GdiDraw, ImagesOfEachKindLandWhereDrawnWithTheirBlackInked)
              return StretchDIBits(dc, l, t, w, h, 0, 0, 8, 4, rows.data(), reinterpret_cast<BITMAPINFO *>(info.data()),
                                   DIB_RGB_COLORS, 0x00B8074A) == 4;
          }},
-        {"a black source through a mask of its left half",
-         [&](HDC dc) {
-             std::vector<BYTE> info = DibInfo(w, h, 24, {});
-             VOID *bits = nullptr;
-             HBITMAP section = CreateDIBSection(dc, reinterpret_cast<BITMAPINFO *>(info.data()), DIB_RGB_COLORS, &bits,
-                                                nullptr, 0);
-             std::vector<BYTE> maskRows((size_t)(w + 15) / 16 * 2 * h, 0);
-             for (LONG y = 0; y < h; y++)
-                 for (LONG x = 0; x < w / 2; x++)
-                     maskRows[(size_t)y * ((w + 15) / 16 * 2) + x / 8] |= (BYTE)(0x80 >> (x % 8));
-             HBITMAP mask = CreateBitmap(w, h, 1, 1, maskRows.data());
-             HDC memory = CreateCompatibleDC(dc);
-             HGDIOBJ old = SelectObject(memory, section);
-             bool ok = section && bits && mask &&
-                       MaskBlt(dc, l, t, w, h, memory, 0, 0, mask, 0, 0, MAKEROP4(SRCCOPY, 0x00AA0029));
-             SelectObject(memory, old);
-             DeleteDC(memory);
-             DeleteObject(section);
-             DeleteObject(mask);
-             return ok;
-         }},
+        {"a black source through a mask of its left half", [&](HDC dc) { return MaskedBlack(dc, l, t, w, h, true); }},
+        {"a black source where a mask of its right half is clear",
+         [&](HDC dc) { return MaskedBlack(dc, l, t, w, h, false); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

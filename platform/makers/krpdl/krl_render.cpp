@@ -467,7 +467,8 @@ void ResetClip(KrlPage &p)
     p.clipMask.clear();
 }
 
-// Image source dot at (u, v) as light RGB; false where the mask leaves the page alone.
+// Image source dot at (u, v) as light RGB; false where the mask is 0 (the
+// page is left alone there, or, under a whole ROP4, takes its background byte).
 // Grey pixels and grey palette entries are amounts of ink (255 black), as the
 // driver's colour chains make them and as solid grey colours are read.
 struct ImageSource {
@@ -764,6 +765,23 @@ INT DrawImageCall(KrlSession *s, const KrlCall &c, std::string &why)
         return 0;
     DrawPlaced(s, c.args[0].number, c.args[1].number, m, src.width, src.height,
                [&](int u, int v, int, int, BYTE rgb[3]) { return src.At(u, v, rgb); });
+    KrlPage &p = s->page;
+    if (src.hasMask && p.ropKind == 3 && static_cast<BYTE>(p.rop >> 8) != 0xAA) {
+        // A whole ROP4: its background byte where the mask is 0.
+        ImageSource unmasked = src;
+        unmasked.hasMask = false;
+        WORD kind = p.ropKind;
+        DWORD rop = p.rop;
+        p.ropKind = 2;
+        p.rop = rop >> 8 & 0xFF;
+        DrawPlaced(s, c.args[0].number, c.args[1].number, m, src.width, src.height,
+                   [&](int u, int v, int, int, BYTE rgb[3]) {
+                       const BYTE *row = src.mask + static_cast<size_t>(v) * ((src.width + 7u) / 8u);
+                       return !(row[u >> 3] & (0x80 >> (u & 7))) && unmasked.At(u, v, rgb);
+                   });
+        p.ropKind = kind;
+        p.rop = rop;
+    }
     return 0;
 }
 

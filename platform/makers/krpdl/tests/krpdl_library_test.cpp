@@ -510,6 +510,25 @@ TEST_F(KrpdlRenderTest, AnImageAtOneToOneMapsDotForDot)
     EXPECT_EQ(s.CountBlack(0, 0, 100, 100), 4);
 }
 
+TEST_F(KrpdlRenderTest, AMaskedImageUnderAWholeRop4TakesItsBackgroundByteWhereTheMaskIsClear)
+{
+    // A 4 x 1 black image, its mask set on the first two dots.
+    const std::string image = "KR_DrawImage 20 30 1 0 0 1 0 0 4 1 1 0 1 1 3 8 0 0 0 null 1 8 1 4 <c0> <ffffffff> 0";
+    struct Case {
+        const char *name, *rop;
+        bool black[4];
+    } cases[] = {
+        {"a ROP3: the source where the mask is set", "KR_SetRopMode 2 204", {true, true, false, false}},
+        {"ROP4 0xCCAA: the source where the mask is clear", "KR_SetRopMode 3 52394", {false, false, true, true}},
+        {"ROP4 0xAACC: the source where the mask is set", "KR_SetRopMode 3 43724", {true, true, false, false}},
+    };
+    for (const Case &c : cases) {
+        Sheet s = Draw({c.rop, image});
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(s.Black(20 + x, 30), c.black[x]) << c.name << " " << x;
+    }
+}
+
 TEST_F(KrpdlRenderTest, AnOutlineGlyphSquareFillsItsSquare)
 {
     // Four points of a 10 x 10 square above the baseline, codes move, line x3, close, end.
