@@ -305,7 +305,15 @@ bool MaskedBlack(HDC dc, LONG l, LONG t, LONG w, LONG h, bool sourceWhereSet)
     HDC memory = CreateCompatibleDC(dc);
     HGDIOBJ old = SelectObject(memory, section);
     DWORD rop = sourceWhereSet ? MAKEROP4(SRCCOPY, 0x00AA0029) : MAKEROP4(0x00AA0029, SRCCOPY);
+    plt_TakeEngineBlits();
     bool ok = section && bits && mask && MaskBlt(dc, l, t, w, h, memory, 0, 0, mask, 0, 0, rop);
+    // The driver leaves 0xAACC to the engine, which reads back and writes through it.
+    std::vector<std::string> engine = plt_TakeEngineBlits();
+    if (sourceWhereSet)
+        EXPECT_EQ(engine, std::vector<std::string>({"EngBitBlt reads back: DrvCopyBits -> 1",
+                                                    "EngBitBlt writes: DrvCopyBits -> 1", "EngBitBlt AACC -> 1"}));
+    else
+        EXPECT_TRUE(engine.empty()) << "0xCCAA is drawn as an image with its mask";
     SelectObject(memory, old);
     DeleteDC(memory);
     DeleteObject(section);
