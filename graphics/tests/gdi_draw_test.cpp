@@ -2,8 +2,13 @@
 // the monochrome sample go through the graphics module and the page-description
 // library, whose rendered sheets are read back: a frame of the printable area
 // lands at the page setup's printable offsets, filled shapes cover the dots
-// asked for within one dot at their edges, and a clip path cuts where it should.
+// asked for within one dot at their edges, a clip path cuts where it should,
+// and images of every kind (pictures, indexed and one-bit images, masked
+// blits, a JPEG through the application image escape) land where drawn with
+// their black inked; on the colour sample a picture comes back as given, and
+// with the colour engine on shows the engine's change.
 #include "gdv_testing.h"
+#include "itm_ids.h"
 #include "job/job.h"
 #include "plt/paths.h"
 #include "plt/root.h"
@@ -16,10 +21,12 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <cairo.h>
 #include <jpeglib.h>
 
 using namespace gdvtest;
@@ -448,6 +455,146 @@ TEST_F(GdiDraw, AJpegThroughTheApplicationImageEscapeLandsWhereDrawn)
     EXPECT_NEAR_DOT(column.first, y);
     EXPECT_NEAR_DOT(column.second, y + 79);
     EXPECT_EQ(Column(x + 120, y - 50, y + 130).first, -1) << "the white half leaves no ink";
+}
+
+// On the colour sample, whose library renders one device pixel a page dot
+// and keeps a colour sheet's colours: a picture drawn one device pixel per
+// image pixel comes back as it was given (the colour chain of the default
+// settings leaves colours alone), and with the colour engine on (setting
+// 291) the engine examines it and changes it.
+class GdiColour : public DriverFixture {
+protected:
+    // Prints one page drawn by draw on the colour sample with the settings
+    // changed as given; false when the page did not print or its sheet
+    // cannot be read.
+    bool PrintColourPage(std::vector<std::pair<WORD, ULONGLONG>> changes, const std::function<void(HDC)> &draw)
+    {
+        EXPECT_TRUE(plt_SetSetting("krpdl_sheets", "C:\\sheets"));
+        std::vector<BYTE> devmode = OwnDevmode(Printer(kColour), std::move(changes));
+        HDC dc = CreateDCW(nullptr, kColour, nullptr, reinterpret_cast<DEVMODEW *>(devmode.data()));
+        if (!dc)
+            return false;
+        offsetX_ = GetDeviceCaps(dc, PHYSICALOFFSETX);
+        offsetY_ = GetDeviceCaps(dc, PHYSICALOFFSETY);
+        int width = GetDeviceCaps(dc, PHYSICALWIDTH), height = GetDeviceCaps(dc, PHYSICALHEIGHT);
+        DOCINFOW doc{sizeof(DOCINFOW), u"Colours", nullptr, nullptr, 0};
+        bool ok = StartDocW(dc, &doc) > 0 && StartPage(dc) > 0;
+        if (ok)
+            draw(dc);
+        ok = EndPage(dc) > 0 && ok;
+        ok = EndDoc(dc) > 0 && ok;
+        DeleteDC(dc);
+        std::string host;
+        plt_MapPath(u"C:\\sheets\\sheet0001.png", host, false);
+        cairo_surface_t *img = cairo_image_surface_create_from_png(host.c_str());
+        bool read = cairo_surface_status(img) == CAIRO_STATUS_SUCCESS;
+        if (read) {
+            cairo_surface_flush(img);
+            sheetWidth_ = cairo_image_surface_get_width(img);
+            sheetHeight_ = cairo_image_surface_get_height(img);
+            int stride = cairo_image_surface_get_stride(img);
+            const unsigned char *data = cairo_image_surface_get_data(img);
+            sheet_.assign((size_t)sheetWidth_ * sheetHeight_, 0);
+            for (int y = 0; y < sheetHeight_; y++)
+                std::memcpy(&sheet_[(size_t)y * sheetWidth_], data + (size_t)y * stride, (size_t)sheetWidth_ * 4);
+        }
+        cairo_surface_destroy(img);
+        turned_ = (sheetWidth_ > sheetHeight_) != (width > height);
+        pageHeight_ = height;
+        return ok && read;
+    }
+    // The colour (0x00RRGGBB) of the device dot (x, y) of the printable area.
+    ULONG Colour(int x, int y) const
+    {
+        int sx = turned_ ? pageHeight_ - 1 - (offsetY_ + y) : offsetX_ + x;
+        int sy = turned_ ? offsetX_ + x : offsetY_ + y;
+        if (sx < 0 || sy < 0 || sx >= sheetWidth_ || sy >= sheetHeight_)
+            return 0xFFFFFFFF;
+        return sheet_[(size_t)sy * sheetWidth_ + sx] & 0xFFFFFF;
+    }
+    // The engine's calls that examine a series, from its log.
+    static size_t Examined()
+    {
+        std::string host;
+        plt_MapPath(u"C:\\brcolor.log", host, true);
+        std::ifstream in(host);
+        size_t n = 0;
+        for (std::string line; std::getline(in, line);)
+            n += line.rfind("LUM_CreateParam32 ", 0) == 0;
+        return n;
+    }
+
+    std::vector<uint32_t> sheet_;
+    int sheetWidth_ = 0, sheetHeight_ = 0;
+    bool turned_ = false;
+    int offsetX_ = 0, offsetY_ = 0, pageHeight_ = 0;
+};
+
+// A 16 x 8 picture of varied colours, 0x00RRGGBB, top row first.
+std::vector<ULONG> Picture()
+{
+    std::vector<ULONG> out;
+    for (int y = 0; y < 8; y++)
+        for (int x = 0; x < 16; x++)
+            out.push_back((ULONG)(x * 16 + 8) << 16 | (ULONG)(y * 32 + 16) << 8 | (ULONG)((x + y) * 10 + 30));
+    return out;
+}
+
+// Draws the picture one device pixel per pixel at (400, 300) as a top-down 24-bit DIB.
+void DrawPicture(HDC dc)
+{
+    std::vector<ULONG> picture = Picture();
+    std::vector<BYTE> info = DibInfo(16, -8, 24, {});
+    std::vector<BYTE> rows;
+    for (ULONG p : picture) {
+        rows.push_back((BYTE)p);
+        rows.push_back((BYTE)(p >> 8));
+        rows.push_back((BYTE)(p >> 16));
+    }
+    EXPECT_EQ(SetDIBitsToDevice(dc, 400, 300, 16, 8, 0, 0, 0, 8, rows.data(),
+                                reinterpret_cast<BITMAPINFO *>(info.data()), DIB_RGB_COLORS),
+              8);
+}
+
+TEST_F(GdiColour, APictureDrawnDotForDotComesBackAsGiven)
+{
+    ASSERT_TRUE(PrintColourPage({}, DrawPicture));
+    std::vector<ULONG> picture = Picture();
+    int differ = 0;
+    for (int y = 0; y < 8; y++)
+        for (int x = 0; x < 16; x++)
+            differ += Colour(400 + x, 300 + y) != picture[(size_t)y * 16 + x];
+    EXPECT_EQ(differ, 0) << "the first dot " << std::hex << Colour(400, 300) << " for " << picture[0];
+    EXPECT_EQ(Colour(399, 300), 0xFFFFFFu) << "white around it";
+    EXPECT_EQ(Colour(416, 307), 0xFFFFFFu);
+    EXPECT_EQ(Colour(400, 308), 0xFFFFFFu);
+}
+
+TEST_F(GdiColour, WithTheColourEngineOnThePictureShowsItsChange)
+{
+    // The engine is bound with the colour profiles, so colour matching is on
+    // in both prints; only the second has the engine on.
+    std::vector<std::pair<WORD, ULONGLONG>> matching = {{ITEM_COLOR_MODE, 2}, {ITEM_COLOR_MATCHING, 2}};
+    ASSERT_TRUE(PrintColourPage(matching, DrawPicture));
+    std::vector<ULONG> without;
+    for (int y = 0; y < 8; y++)
+        for (int x = 0; x < 16; x++)
+            without.push_back(Colour(400 + x, 300 + y));
+    ASSERT_TRUE(plt_SetSetting("brcolor_log", "C:\\brcolor.log"));
+    matching.push_back({ITEM_COLOR_ENGINE_MODE, 2});
+    ASSERT_TRUE(PrintColourPage(matching, DrawPicture));
+    EXPECT_GE(Examined(), 1u) << "the engine examined the picture";
+    // The engine moves every byte of the pixels it converts by one amount.
+    std::set<int> amounts;
+    for (int y = 0; y < 8; y++)
+        for (int x = 0; x < 16; x++) {
+            ULONG was = without[(size_t)y * 16 + x], now = Colour(400 + x, 300 + y);
+            for (int shift : {0, 8, 16})
+                amounts.insert((int)((now >> shift) - (was >> shift)) & 0xFF);
+        }
+    ASSERT_EQ(amounts.size(), 1u) << "one amount for the whole picture";
+    EXPECT_NE(*amounts.begin(), 0) << "the engine changed the picture";
+    EXPECT_EQ(Colour(399, 300), 0xFFFFFFu) << "white around it";
 }
 
 } // namespace
