@@ -526,6 +526,41 @@ TEST_F(DrwText, OpaqueBoxGlyphsThenExtraRectangles)
     EXPECT_TRUE(drw_FillExtraRects(pdev_, nullptr, black_.get(), nullptr, 0x0D0D));
 }
 
+TEST_F(DrwText, TheClipIsSetOutsideStampsAndUnclippedPasses)
+{
+    Open();
+    PltTextDesc text = Line(u"c");
+    text.background = RECTL{295, 360, 340, 405};  // GDI's box of the glyph
+    PltTextObjects t = plt_MakeTextObjects(Sans(), text);
+    DRW_ASSERT_BUILT(t.str);
+    // The glyph reaches above the band, and lies wholly inside the page.
+    PltDdiOwner<CLIPOBJ> band = plt_MakeClipRect(RECTL{0, 0, 2000, 390});
+    PltDdiOwner<CLIPOBJ> page = plt_MakeClipRect(RECTL{0, 0, 4000, 4000});
+    struct Case {
+        const char *what;
+        CLIPOBJ *clip;
+        DWORD stampPass, annotationPass;
+        bool clipped;
+    } cases[] = {{"text the clip cuts", band.get(), 0, 0, true},
+                 {"text inside its clip", page.get(), 0, 0, false},
+                 {"stamp text: no clip", band.get(), 1, 0, false},
+                 {"header text: the clip is left as it is", band.get(), 0, 1, false}};
+    pdev_->jobOptions.stampPerPage = 1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        drw_ResetClipState(pdev_);
+        ASSERT_TRUE(drw_SetClip(pdev_, nullptr, nullptr));
+        pdev_->jobState.stampPass = c.stampPass;
+        pdev_->jobState.annotationPass = c.annotationPass;
+        Mark();
+        EXPECT_TRUE(drw_TextOut(&so_, t.str.get(), t.font.get(), c.clip, nullptr, nullptr, black_.get(), nullptr,
+                                nullptr, 0x0D0D));
+        EXPECT_EQ(Count("SetRectangleClip"), c.clipped ? 1u : 0u) << Joined(Calls());
+        EXPECT_EQ(Glyphs().size(), 1u);
+    }
+    pdev_->jobState.stampPass = pdev_->jobState.annotationPass = 0;
+}
+
 TEST_F(DrwText, StampTextColoursGoOutAsTheyAreOrAsTheGreyPattern)
 {
     Open(true);
