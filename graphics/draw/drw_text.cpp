@@ -298,7 +298,9 @@ BOOL drw_DrawGlyphs(Pdev *pdev, STROBJ *str, FONTOBJ *font, BRUSHOBJ *fore, MIX 
     if (str->pgp)
         return send(str->pgp, str->cGlyphs);
     STROBJ_vEnumStart(str);
-    for (;;) {
+    // A string has at most one run a glyph (and one more to end on): an
+    // engine that keeps answering runs past that is not followed for ever.
+    for (ULONGLONG runs = 0; runs <= static_cast<ULONGLONG>(str->cGlyphs); ++runs) {
         ULONG count = 0;
         GLYPHPOS *glyphs = nullptr;
         BOOL more = STROBJ_bEnum(str, &count, &glyphs);
@@ -307,6 +309,8 @@ BOOL drw_DrawGlyphs(Pdev *pdev, STROBJ *str, FONTOBJ *font, BRUSHOBJ *fore, MIX 
         if (!more)
             return TRUE;
     }
+    trc_Printf(TEXT("drw_DrawGlyphs: the string's runs do not end after its %u glyphs"), str->cGlyphs);
+    return FALSE;
 }
 
 BOOL drw_TextOut(SURFOBJ *surface, STROBJ *str, FONTOBJ *font, CLIPOBJ *clip, RECTL *extra, RECTL *opaque,
