@@ -49,9 +49,6 @@ struct FntString {
 };
 FntString *fnt_String(STROBJ *str);
 
-// Whether dc is a window's context of GetDC still out (it measures, never draws).
-bool gdf_IsWindowDc(HDC dc);
-
 // ---- the FreeType realization (gdi_ftfont.cpp) ----
 struct FtRealization;
 
