@@ -44,7 +44,7 @@ extern const char kPrintHelp[] =
     "default settings changed by each ID=VALUE, the user-interface module's escapes around the\n"
     "document calls, and the RAW job the driver produced written to JOB.prn (show its pages with\n"
     "\"brenna host run JOB.prn --out DIR\").\n"
-    "  --sample     the built-in document: three plain pages and a page of shapes\n"
+    "  --sample     the built-in document: three plain pages, a page of shapes and a page of pictures\n"
     "  --pages N    a document of N plain pages (1 to 1000)\n"
     "  --draw FILE  a script, one call a line; blank lines and lines from # are skipped:\n"
     "                 page [N]             a page (N pages)\n"
@@ -409,6 +409,10 @@ int PrintDocument(int argc, char **argv, bool summary)
         if (!ReadScript(page, shapes, error))
             return Fail("print: the sample's page of shapes: " + error);
         steps.insert(steps.end(), shapes.begin(), shapes.end());
+        std::vector<Step> pictures;
+        if (!ReadScript(std::string("page\n") + SampleImagesPage(), pictures, error))
+            return Fail("print: the sample's page of pictures: " + error);
+        steps.insert(steps.end(), pictures.begin(), pictures.end());
     } else if (!pages.empty()) {
         char *end = nullptr;
         long count = std::strtol(pages.c_str(), &end, 10);

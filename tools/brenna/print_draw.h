@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ bool CheckDrawCall(const DrawCall &call, std::string &error);
 // The objects a script made, by number ($1, $2, ... in the order made).
 struct DrawObjects {
     std::vector<HGDIOBJ> made;
+    std::set<HGDIOBJ> dcs;  // those of made that are memory device contexts
     ~DrawObjects();
 };
 
@@ -32,6 +34,8 @@ bool PlayDrawCall(HDC dc, const DrawCall &call, DrawObjects &objects, std::strin
 
 // The lines of the sample document's page of shapes.
 const char *SampleShapesPage();
+// The lines of the sample document's page of pictures.
+const char *SampleImagesPage();
 // The help text of the drawing calls.
 extern const char kDrawCallsHelp[];
 
