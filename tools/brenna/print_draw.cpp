@@ -22,31 +22,6 @@
 
 namespace brenna {
 
-extern const char kDrawCallsHelp[] =
-    "  drawing calls (on the page they follow; arguments are numbers, Windows constant names joined\n"
-    "  with '|', stock objects by name, and $N for the N-th object the script made):\n"
-    "    CreatePen STYLE WIDTH COLOUR, ExtCreatePen STYLE WIDTH BRUSHSTYLE COLOUR HATCH [LENGTH...],\n"
-    "    CreateSolidBrush COLOUR, CreateHatchBrush HATCH COLOUR, CreatePatternBrush ROW0..ROW7 (8 x 8, one\n"
-    "    bit), CreateDIBPatternBrushPt COLOUR0 COLOUR1 ROW0..ROW7, CreateRectRgn L T R B,\n"
-    "    CreateEllipticRgn L T R B, SelectObject OBJECT, DeleteObject OBJECT, SetPolyFillMode MODE,\n"
-    "    SetROP2 ROP2, SetBkMode MODE, SetBkColor COLOUR, SetTextColor COLOUR, SetArcDirection DIR,\n"
-    "    SetMiterLimit LIMIT, SetMapMode MM_TEXT, SetViewportOrgEx X Y, SetGraphicsMode MODE,\n"
-    "    SetWorldTransform M11 M12 M21 M22 DX DY, MoveToEx X Y, LineTo X Y, Polyline X Y X Y...,\n"
-    "    PolyBezier X Y..., Polygon X Y..., Rectangle L T R B, RoundRect L T R B W H, Ellipse L T R B,\n"
-    "    Arc|Chord|Pie L T R B XS YS XE YE, BeginPath, EndPath, StrokePath, FillPath, StrokeAndFillPath,\n"
-    "    IntersectClipRect L T R B, SelectClipRgn OBJECT|0, SelectClipPath MODE, SaveDC, RestoreDC N\n"
-    "  pictures (PICTURE is a PNG or JPEG file, or a built-in picture of the sample document: :photo\n"
-    "  24 bits, :indexed 8 bits with 16 colours, :mask one bit; ROP is a raster operation such as\n"
-    "  SRCCOPY, SRCAND, NOTSRCCOPY, PATINVERT, DSTINVERT, BLACKNESS, or a number such as 0xB8074A):\n"
-    "    StretchDIBits XD YD WD HD XS YS WS HS PICTURE ROP (the picture as a top-down DIB, YS from\n"
-    "    its top), SetDIBitsToDevice XD YD W H XS YS PICTURE, ImageEscape X Y W H PICTURE [DEGREES]\n"
-    "    (the file itself through the application image escape, turned by 0, 90, 180 or 270),\n"
-    "    CreateCompatibleDC (a memory device context), LoadImage PICTURE (a bitmap of it: one bit for a\n"
-    "    one-bit picture, else 24 bits), CreateBitmap W H BITS HEX (rows top first, each padded to two\n"
-    "    bytes), SelectObject DC OBJECT (into a memory device context), DeleteDC DC,\n"
-    "    BitBlt X Y W H DC|0 XS YS ROP, StretchBlt XD YD WD HD DC XS YS WS HS ROP, PatBlt X Y W H ROP,\n"
-    "    SetStretchBltMode MODE (BLACKONWHITE, COLORONCOLOR, HALFTONE, ...), SetBrushOrgEx X Y\n";
-
 namespace {
 
 const std::map<std::string, long long> &Constants()

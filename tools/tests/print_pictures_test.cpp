@@ -204,4 +204,14 @@ TEST_F(PrintPictures, LinesThatCannotBeUsedAreNamed)
     }
 }
 
+TEST_F(PrintPictures, HelpListsTheDrawingAndPictureCalls)
+{
+    Result r = brtest::RunBrenna({"print", "--help"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    for (const char *part : {"CreatePen STYLE WIDTH COLOUR", "StretchDIBits XD YD WD HD XS YS WS HS PICTURE ROP",
+                             "ImageEscape X Y W H PICTURE [DEGREES]", "exit status: 0"})
+        EXPECT_TRUE(Has(r.out, part)) << part << "\n" << r.out;
+    EXPECT_FALSE(Has(r.out, "%s")) << r.out;
+}
+
 }  // namespace
