@@ -122,7 +122,7 @@ INT drw_DrawImageOp(Pdev *pdev, CLIPOBJ *clip, SURFOBJ *source, SURFOBJ *mask, L
 
 BOOL drw_BitBlt(SURFOBJ *target, SURFOBJ *source, SURFOBJ *mask, CLIPOBJ *clip, XLATEOBJ *xlate, RECTL *targetRect,
                 RECTL *sourceRect, POINTL *sourcePoint, POINTL *maskPoint, BRUSHOBJ *brush, POINTL *brushOrigin,
-                ROP4 rop4, INT kind, COLORADJUSTMENT *, ULONG)
+                ROP4 rop4, INT kind, COLORADJUSTMENT *adjust, ULONG stretchMode)
 {
     Pdev *pdev = target ? reinterpret_cast<Pdev *>(target->dhpdev) : nullptr;
     if (!gdv_IsValidPdev(pdev)) {
@@ -161,13 +161,15 @@ BOOL drw_BitBlt(SURFOBJ *target, SURFOBJ *source, SURFOBJ *mask, CLIPOBJ *clip, 
     CommandLayer *layer = pdev->commandLayer;
     switch (cls) {
     case DRW_ROP_ENGINE:
-        // ROP4s that use the mask are the engine's to draw; the engine's
-        // bit-block calls are not available to the driver here.
+        // ROP4s that use the mask are the engine's to draw: the whole call goes
+        // to it unchanged, and its answer is the answer.
         if (drw_FlushImageQueue(pdev, 1) != 0)
             return FALSE;
-        trc_Printf(TEXT("drw_BitBlt: ROP4 %04lX is left to the engine, which cannot draw it"),
-                   static_cast<unsigned long>(rop4));
-        return FALSE;
+        if (kind == DRW_BLT_STRETCH_ROP)
+            return EngStretchBltROP(target, source, mask, clip, xlate, adjust, brushOrigin, targetRect, sourceRect,
+                                    maskPoint, stretchMode, brush, rop4);
+        return EngBitBlt(target, source, mask, clip, xlate, targetRect, sourcePoint, maskPoint, brush, brushOrigin,
+                         rop4);
     case DRW_ROP_DESTINATION: return drw_FlushImageQueue(pdev, 1) == 0 ? TRUE : FALSE;
     case DRW_ROP_NOTHING: return TRUE;
     case DRW_ROP_FILL_BLACK_WHITE:

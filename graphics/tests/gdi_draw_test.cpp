@@ -4,12 +4,14 @@
 // lands at the page setup's printable offsets, filled shapes cover the dots
 // asked for within one dot at their edges, and a clip path cuts where it should.
 #include "gdv_testing.h"
+#include "job/job.h"
 #include "plt/paths.h"
 #include "plt/root.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -17,6 +19,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <jpeglib.h>
 
 using namespace gdvtest;
 
@@ -236,8 +240,197 @@ TEST_F(GdiDraw, A24BitDibDrawnWithStretchDIBitsLandsWhereDrawn)
             EXPECT_NEAR_DOT(y, 150);
             break;
         }
-    EXPECT_NE(Ink(720, 120), Ink(880, 120)) << "black and white halves differ";
-    EXPECT_EQ(Ink(720, 120), Ink(880, 180)) << "both black quarters alike";
+    EXPECT_TRUE(Ink(720, 120)) << "black leaves ink";
+    EXPECT_FALSE(Ink(880, 120)) << "white leaves none";
+    EXPECT_TRUE(Ink(880, 180)) << "the bottom row is black";
+}
+
+// A DIB header of width x height (bottom-up) and a depth with a colour table.
+std::vector<BYTE> DibInfo(LONG width, LONG height, WORD bits, const std::vector<DWORD> &table)
+{
+    BITMAPINFOHEADER h{};
+    h.biSize = sizeof h;
+    h.biWidth = width;
+    h.biHeight = height;
+    h.biPlanes = 1;
+    h.biBitCount = bits;
+    h.biCompression = BI_RGB;
+    h.biClrUsed = static_cast<DWORD>(table.size());
+    std::vector<BYTE> info(sizeof h + table.size() * 4);
+    std::memcpy(info.data(), &h, sizeof h);
+    if (!table.empty())
+        std::memcpy(info.data() + sizeof h, table.data(), table.size() * 4);
+    return info;
+}
+
+// Rows of a DIB of width x height whose left half has the pixel value black
+// and whose right half white, at bits a pixel (rows padded to 4 bytes).
+std::vector<BYTE> Halves(LONG width, LONG height, WORD bits, DWORD black, DWORD white)
+{
+    size_t stride = ((size_t)width * bits + 31) / 32 * 4;
+    std::vector<BYTE> rows(stride * (size_t)height, 0);
+    for (LONG y = 0; y < height; y++)
+        for (LONG x = 0; x < width; x++) {
+            DWORD v = x < width / 2 ? black : white;
+            BYTE *row = rows.data() + stride * (size_t)y;
+            if (bits == 24) {
+                row[3 * x] = (BYTE)v;
+                row[3 * x + 1] = (BYTE)(v >> 8);
+                row[3 * x + 2] = (BYTE)(v >> 16);
+            } else if (bits == 8) {
+                row[x] = (BYTE)v;
+            } else if (bits == 1 && v) {
+                row[x / 8] |= (BYTE)(0x80 >> (x % 8));
+            }
+        }
+    return rows;
+}
+
+// Images of each kind drawn into the rectangle (300, 300)-(500, 400), black
+// on their left half and white on their right: the ink covers the left half
+// only, its edges within a dot.
+TEST_F(GdiDraw, ImagesOfEachKindLandWhereDrawnWithTheirBlackInked)
+{
+    const LONG l = 300, t = 300, w = 200, h = 100;
+    struct Case {
+        const char *name;
+        std::function<bool(HDC)> draw;
+    } cases[] = {
+        {"a 24-bit picture stretched",
+         [&](HDC dc) {
+             std::vector<BYTE> info = DibInfo(8, 4, 24, {});
+             std::vector<BYTE> rows = Halves(8, 4, 24, 0x000000, 0xFFFFFF);
+             return StretchDIBits(dc, l, t, w, h, 0, 0, 8, 4, rows.data(), reinterpret_cast<BITMAPINFO *>(info.data()),
+                                  DIB_RGB_COLORS, SRCCOPY) == 4;
+         }},
+        {"an indexed image of three colours",
+         [&](HDC dc) {
+             std::vector<BYTE> info = DibInfo(8, 4, 8, {0xFFFFFF, 0x000000, 0xFF0000});
+             std::vector<BYTE> rows = Halves(8, 4, 8, 1, 0);
+             return StretchDIBits(dc, l, t, w, h, 0, 0, 8, 4, rows.data(), reinterpret_cast<BITMAPINFO *>(info.data()),
+                                  DIB_RGB_COLORS, SRCCOPY) == 4;
+         }},
+        {"a one-bit image painting the brush where it is black",
+         [&](HDC dc) {
+             std::vector<BYTE> info = DibInfo(8, 4, 1, {0x000000, 0xFFFFFF});
+             std::vector<BYTE> rows = Halves(8, 4, 1, 0, 1);
+             SelectObject(dc, GetStockObject(BLACK_BRUSH));
+             return StretchDIBits(dc, l, t, w, h, 0, 0, 8, 4, rows.data(), reinterpret_cast<BITMAPINFO *>(info.data()),
+                                  DIB_RGB_COLORS, 0x00B8074A) == 4;
+         }},
+        {"a black source through a mask of its left half",
+         [&](HDC dc) {
+             std::vector<BYTE> info = DibInfo(w, h, 24, {});
+             VOID *bits = nullptr;
+             HBITMAP section = CreateDIBSection(dc, reinterpret_cast<BITMAPINFO *>(info.data()), DIB_RGB_COLORS, &bits,
+                                                nullptr, 0);
+             std::vector<BYTE> maskRows((size_t)(w + 15) / 16 * 2 * h, 0);
+             for (LONG y = 0; y < h; y++)
+                 for (LONG x = 0; x < w / 2; x++)
+                     maskRows[(size_t)y * ((w + 15) / 16 * 2) + x / 8] |= (BYTE)(0x80 >> (x % 8));
+             HBITMAP mask = CreateBitmap(w, h, 1, 1, maskRows.data());
+             HDC memory = CreateCompatibleDC(dc);
+             HGDIOBJ old = SelectObject(memory, section);
+             bool ok = section && bits && mask &&
+                       MaskBlt(dc, l, t, w, h, memory, 0, 0, mask, 0, 0, MAKEROP4(SRCCOPY, 0x00AA0029));
+             SelectObject(memory, old);
+             DeleteDC(memory);
+             DeleteObject(section);
+             DeleteObject(mask);
+             return ok;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        bool drawn = false;
+        ASSERT_TRUE(PrintPage([&](HDC dc) { drawn = c.draw(dc); }));
+        EXPECT_TRUE(drawn);
+        auto row = Row(t + h / 2, l - 50, l + w + 50);
+        EXPECT_NEAR_DOT(row.first, l);
+        EXPECT_NEAR_DOT(row.second, l + w / 2 - 1);
+        auto column = Column(l + w / 4, t - 50, t + h + 50);
+        EXPECT_NEAR_DOT(column.first, t);
+        EXPECT_NEAR_DOT(column.second, t + h - 1);
+        EXPECT_EQ(Column(l + 3 * w / 4, t - 50, t + h + 50).first, -1) << "the white half leaves no ink";
+    }
+}
+
+// A JPEG of width x height whose left half is black and right half white.
+std::vector<BYTE> JpegOfHalves(int width, int height)
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr err;
+    info.err = jpeg_std_error(&err);
+    jpeg_create_compress(&info);
+    unsigned char *buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = (JDIMENSION)width;
+    info.image_height = (JDIMENSION)height;
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 100, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<BYTE> row((size_t)width * 3);
+    for (int x = 0; x < width; ++x)
+        row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = x < width / 2 ? 0 : 255;
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&info, &r, 1);
+    }
+    jpeg_finish_compress(&info);
+    std::vector<BYTE> out(buffer, buffer + size);
+    jpeg_destroy_compress(&info);
+    free(buffer);
+    return out;
+}
+
+TEST_F(GdiDraw, AJpegThroughTheApplicationImageEscapeLandsWhereDrawn)
+{
+    // A 16 x 8 picture scaled by ten to (600, 600)-(760, 680), in one piece.
+    const WORD width = 16, height = 8;
+    const SHORT x = 600, y = 600;
+    std::vector<BYTE> jpeg = JpegOfHalves(width, height);
+    const DWORD recordAt = 40, infoAt = recordAt + sizeof(AppImageRecord), dataAt = infoAt + sizeof(BITMAPINFOHEADER);
+    std::vector<BYTE> in(dataAt + jpeg.size(), 0);
+    AppImageHeader header{0, recordAt, (DWORD)jpeg.size(), 0, (DWORD)jpeg.size(), 0, 0};
+    std::memcpy(in.data() + APPESC_IMAGE_HEADER_AT, &header, sizeof header);
+    AppImageRecord record{};
+    record.x = x;
+    record.y = y;
+    record.scaleWidth = width * 10;
+    record.scaleHeight = height * 10;
+    record.imageWidth = width;
+    record.imageHeight = height;
+    record.dataOffset = dataAt;
+    record.infoOffset = infoAt;
+    record.rop = SRCCOPY;
+    std::memcpy(in.data() + recordAt, &record, sizeof record);
+    BITMAPINFOHEADER bmi{};
+    bmi.biSize = sizeof bmi;
+    bmi.biWidth = width;
+    bmi.biHeight = height;
+    bmi.biPlanes = 1;
+    bmi.biBitCount = 24;
+    bmi.biCompression = BI_JPEG;
+    std::memcpy(in.data() + infoAt, &bmi, sizeof bmi);
+    std::memcpy(in.data() + dataAt, jpeg.data(), jpeg.size());
+    int enabled = 0, drawn = 0;
+    ASSERT_TRUE(PrintPage([&](HDC dc) {
+        AppEscapeControl enable{8, 1, 0};
+        enabled = ExtEscape(dc, APPESC_CONTROL, sizeof enable, reinterpret_cast<LPCSTR>(&enable), 0, nullptr);
+        drawn = ExtEscape(dc, APPESC_IMAGE, (int)in.size(), reinterpret_cast<LPCSTR>(in.data()), 0, nullptr);
+    }));
+    EXPECT_EQ(enabled, 1);
+    EXPECT_GT(drawn, 0);
+    auto row = Row(y + 40, x - 50, x + 210);
+    EXPECT_NEAR_DOT(row.first, x);
+    EXPECT_NEAR_DOT(row.second, x + 79);
+    auto column = Column(x + 40, y - 50, y + 130);
+    EXPECT_NEAR_DOT(column.first, y);
+    EXPECT_NEAR_DOT(column.second, y + 79);
+    EXPECT_EQ(Column(x + 120, y - 50, y + 130).first, -1) << "the white half leaves no ink";
 }
 
 } // namespace

@@ -523,6 +523,18 @@ HDC WINAPI CreateCompatibleDC(HDC dc);
 // bitmap for a width or height of 0.
 HBITMAP WINAPI CreateCompatibleBitmap(HDC dc, int width, int height);
 
+// A bitmap of a DIB's header (1 to 32 bits a pixel, BI_RGB or BI_BITFIELDS
+// for 16 and 32 bits, DIB_RGB_COLORS) whose zeroed bits, rows padded to 4
+// bytes and bottom row first for a positive height, *bits receives for the
+// caller to write; drawn by its colour table or bit masks. A file mapping
+// section is not supported. NULL with the last error set on failure.
+HBITMAP WINAPI CreateDIBSection(HDC dc, const BITMAPINFO *info, UINT usage, VOID **bits, HANDLE section,
+                                DWORD offset);
+
+// A ROP4 of MaskBlt: the foreground ROP3 (where the mask is 1) and the
+// background one (where it is 0), each a ternary raster operation code.
+#define MAKEROP4(fore, back) ((DWORD)((((back) << 8) & 0xFF000000) | (fore)))
+
 // Copies a DIB's source rectangle (for a bottom-up DIB from its lower-left
 // corner) stretched to the destination rectangle with the raster operation;
 // answers the scan lines copied, 0 on failure (a header that asks for more
@@ -535,6 +547,13 @@ int WINAPI StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHe
 int WINAPI SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc,
                              UINT startScan, UINT lines, const VOID *bits, const BITMAPINFO *info, UINT usage);
 BOOL WINAPI BitBlt(HDC dc, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, DWORD rop);
+// Combines the source and the destination by the ROP4's foreground ROP3
+// where the one-bit mask bitmap (read from xMask, yMask) is 1 and its
+// background ROP3 where it is 0; reaches DrvBitBlt with the mask surface. A
+// null mask draws the foreground ROP3 as BitBlt; a mask that is not one bit a
+// pixel, or does not cover the rectangle, fails with ERROR_INVALID_PARAMETER.
+BOOL WINAPI MaskBlt(HDC dc, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, HBITMAP mask,
+                    int xMask, int yMask, DWORD rop);
 BOOL WINAPI StretchBlt(HDC dc, int xDest, int yDest, int destWidth, int destHeight, HDC source, int xSrc,
                        int ySrc, int srcWidth, int srcHeight, DWORD rop);
 // Paints the rectangle with the selected brush by a raster operation without source.

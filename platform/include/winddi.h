@@ -624,6 +624,23 @@ HBITMAP APIENTRY EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG f
 SURFOBJ *APIENTRY EngLockSurface(HSURF hsurf);
 VOID APIENTRY EngUnlockSurface(SURFOBJ *pso);
 
+// Bit-block transfers of the engine with a ROP4 (the low byte where the mask
+// is 1, the high byte where it is 0; no mask: the low byte), a source (through
+// the translation), and a brush. On a device surface the engine does what it
+// does for a surface the driver manages: it reads the destination rectangle
+// back into a 24-bit bitmap with the driver's DrvCopyBits, runs the ROP4
+// there, and copies the result back with DrvCopyBits under the clip.
+// EngStretchBltROP maps each destination pixel to the source and mask
+// rectangle (the mask as large as the source) by the rectangles' ratio, a
+// mirrored destination mirroring. FALSE with the last error set for a missing
+// argument, a surface the engine cannot draw on, or a failed driver call.
+BOOL APIENTRY EngBitBlt(SURFOBJ *psoTrg, SURFOBJ *psoSrc, SURFOBJ *psoMask, CLIPOBJ *pco, XLATEOBJ *pxlo,
+                        RECTL *prclTrg, POINTL *pptlSrc, POINTL *pptlMask, BRUSHOBJ *pbo, POINTL *pptlBrush,
+                        ROP4 rop4);
+BOOL APIENTRY EngStretchBltROP(SURFOBJ *psoDest, SURFOBJ *psoSrc, SURFOBJ *psoMask, CLIPOBJ *pco, XLATEOBJ *pxlo,
+                               COLORADJUSTMENT *pca, POINTL *pptlHTOrg, RECTL *prclDest, RECTL *prclSrc,
+                               POINTL *pptlMask, ULONG iMode, BRUSHOBJ *pbo, DWORD rop4);
+
 // Paths: PATHOBJ_vEnumStart starts the enumeration over; each PATHOBJ_bEnum
 // fills the next record and answers whether more records follow.
 VOID APIENTRY PATHOBJ_vEnumStart(PATHOBJ *ppo);

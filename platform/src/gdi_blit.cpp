@@ -183,7 +183,19 @@ bool DcSource(HDC source, const DcState &dest, Source *out)
         SetLastError(ERROR_INVALID_HANDLE);
         return false;
     }
-    if (bits == 1)
+    std::vector<ULONG> colours;
+    DWORD masks[3] = {0, 0, 0};
+    if (gob_BitmapDib(bitmap, &colours, masks)) {
+        // A DIB section draws by its own colour table or bit masks.
+        if (bits <= 8)
+            out->xlate = plt_MakeXlateTable(colours);
+        else if (masks[0] && !(bits == 32 && masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF))
+            out->xlate = plt_MakeXlateBitfields(masks[0], masks[1], masks[2]);
+        else if (bits == 16)
+            out->xlate = plt_MakeXlateBitfields(0x7C00, 0x03E0, 0x001F);
+        else
+            out->xlate = plt_MakeXlateTrivial();
+    } else if (bits == 1)
         out->xlate = plt_MakeXlateTable({Device(dest.textColour), Device(dest.bkColour)});
     else if (bits == 16)
         out->xlate = plt_MakeXlateBitfields(0x7C00, 0x03E0, 0x001F);
@@ -235,6 +247,11 @@ struct Blit {
     Source *source = nullptr;
     LONG sx = 0, sy = 0, sw = 0, sh = 0;
     BYTE rop = 0;
+    // A mask of MaskBlt: the one-bit surface, where the destination's corner
+    // reads it, and the ROP3 where it is 0 (rop where it is 1).
+    SURFOBJ *mask = nullptr;
+    LONG mx = 0, my = 0;
+    BYTE back = 0;
 };
 
 bool UsesSource(BYTE rop)
@@ -260,7 +277,8 @@ BOOL Run(HDC dc, DcDrawing *d, Blit &b)
         return FALSE;
     const DcState &state = d->now;
     int64_t dw = (int64_t)b.dest.right - b.dest.left, dh = (int64_t)b.dest.bottom - b.dest.top;
-    bool source = UsesSource(b.rop) && b.source;
+    bool masked = b.mask && b.back != b.rop;
+    bool source = (UsesSource(b.rop) || (masked && UsesSource(b.back))) && b.source;
     if (dw == 0 || dh == 0 || (source && (b.sw == 0 || b.sh == 0)))
         return TRUE;
     if (std::llabs(dw) > kMaxSide || std::llabs(dh) > kMaxSide) {
@@ -301,6 +319,16 @@ BOOL Run(HDC dc, DcDrawing *d, Blit &b)
         src = RECTL{(LONG)cl, (LONG)ct, (LONG)cr, (LONG)cb};
         stretch = mirrorX || mirrorY || src.right - src.left != dst.right - dst.left ||
                   src.bottom - src.top != dst.bottom - dst.top;
+        // The mask moves with the part of the source kept.
+        b.mx += (LONG)(cl - l);
+        b.my += (LONG)(ct - t);
+    }
+    POINTL maskPoint{b.mx, b.my};
+    if (masked && (b.mx < 0 || b.my < 0 || (int64_t)b.mx + (dst.right - dst.left) > b.mask->sizlBitmap.cx ||
+                   (int64_t)b.my + (dst.bottom - dst.top) > b.mask->sizlBitmap.cy)) {
+        // The mask must cover the rectangle drawn.
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
     }
     bool visible = true;
     PltDdiOwner<CLIPOBJ> clip = gdc_MakeClip(state, target.so, dst, &visible);
@@ -311,7 +339,7 @@ BOOL Run(HDC dc, DcDrawing *d, Blit &b)
         return FALSE;
     }
     PltDdiOwner<BRUSHOBJ> brush;
-    if (UsesPattern(b.rop)) {
+    if (UsesPattern(b.rop) || (masked && UsesPattern(b.back))) {
         bool hollow = false;
         brush = gdc_SelectedBrush(state, plt_BrushTarget(target.so, target.realizeBrush), &hollow);
         if (hollow)
@@ -323,7 +351,7 @@ BOOL Run(HDC dc, DcDrawing *d, Blit &b)
     }
     SURFOBJ *so = source ? b.source->so.get() : nullptr;
     XLATEOBJ *xlate = source ? b.source->xlate.get() : nullptr;
-    ROP4 rop4 = (ROP4)b.rop | (ROP4)b.rop << 8;
+    ROP4 rop4 = (ROP4)b.rop | (ROP4)(masked ? b.back : b.rop) << 8;
     POINTL srcPoint{src.left, src.top};
     POINTL brushOrg{state.brushOrg.x, state.brushOrg.y};
     // The destination as DrvStretchBlt takes it: inverted edges mirror.
@@ -335,7 +363,15 @@ BOOL Run(HDC dc, DcDrawing *d, Blit &b)
     COLORADJUSTMENT adjust{sizeof(COLORADJUSTMENT), 0, 0, 10000, 10000, 10000, 0, 10000, 0, 0, 0, 0};
     std::string fn;
     BOOL ok = FALSE;
-    if (source && !stretch && b.rop == 0xCC) {
+    if (masked) {
+        fn = "DrvBitBlt";
+        if (target.bitBlt && (target.hooks & HOOK_BITBLT))
+            ok = As<PFN_DrvBitBlt>(target.bitBlt)(target.so, so, b.mask, clip.get(), xlate, &dst,
+                                                  source ? &srcPoint : nullptr, &maskPoint, brush.get(), &brushOrg,
+                                                  rop4);
+        else
+            fn.clear();
+    } else if (source && !stretch && b.rop == 0xCC) {
         fn = "DrvCopyBits";
         if (target.copyBits && (target.hooks & HOOK_COPYBITS))
             ok = As<PFN_DrvCopyBits>(target.copyBits)(target.so, so, clip.get(), xlate, &dst, &srcPoint);
@@ -565,6 +601,51 @@ BOOL WINAPI StretchBlt(HDC dc, int xDest, int yDest, int destWidth, int destHeig
 BOOL WINAPI BitBlt(HDC dc, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, DWORD rop)
 {
     return StretchBlt(dc, x, y, width, height, source, xSrc, ySrc, width, height, rop);
+}
+
+BOOL WINAPI MaskBlt(HDC dc, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, HBITMAP mask,
+                    int xMask, int yMask, DWORD rop)
+{
+    if (!mask)
+        return BitBlt(dc, x, y, width, height, source, xSrc, ySrc, rop & 0x00FFFFFF);
+    DcDrawing *d = gdc_State(dc);
+    if (!d)
+        return FALSE;
+    int mw = 0, mh = 0, mbits = 0;
+    std::vector<BYTE> maskRows;
+    if (!gob_BitmapRows(mask, &mw, &mh, &mbits, &maskRows) || mbits != 1) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    PltBitmapDesc desc;
+    desc.format = BMF_1BPP;
+    desc.width = mw;
+    desc.height = mh;
+    desc.rows = maskRows.data();
+    PltDdiOwner<SURFOBJ> maskSurface = plt_MakeBitmap(desc);
+    if (!maskSurface) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
+    Blit b;
+    b.rop = (BYTE)(rop >> 16);
+    b.back = (BYTE)(rop >> 24);
+    b.mask = maskSurface.get();
+    b.mx = xMask;
+    b.my = yMask;
+    Source s;
+    if (UsesSource(b.rop) || UsesSource(b.back)) {
+        if (!DcSource(source, d->now, &s))
+            return FALSE;
+        b.source = &s;
+        b.sx = xSrc;
+        b.sy = ySrc;
+        b.sw = width;
+        b.sh = height;
+    }
+    if (!DeviceRect(d->now, x, y, width, height, &b.dest))
+        return FALSE;
+    return Run(dc, d, b);
 }
 
 BOOL WINAPI PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop)

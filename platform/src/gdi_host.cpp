@@ -11,6 +11,7 @@
 #include <winspool.h>
 
 #include "gdi_dc.h"
+#include "gdi_internal.h"
 #include "plt/gdi.h"
 #include "plt/gdihost.h"
 #include "plt/text.h"
@@ -65,6 +66,12 @@ void Log(const std::string &line)
 {
     std::lock_guard<std::mutex> hold(g_lock);
     g_log.push_back(line);
+}
+
+// The host's log as the engine's blits write into it.
+void LogText(const char *line)
+{
+    Log(line);
 }
 
 std::string Ok(bool ok)
@@ -260,6 +267,8 @@ bool EnableSurface(HostDc *dc)
         return false;
     }
     dc->surface = surface;
+    // The engine reads and writes the surface through the driver's DrvCopyBits.
+    gob_ServeSurface(surface, Fn<PFN>(dc->driver, INDEX_DrvCopyBits), LogText);
     PltSurfaceInfo info{};
     plt_GetSurfaceInfo(surface, &info);
     dc->so = SURFOBJ{};

@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <map>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,15 @@ struct GdiObject {
     ULONG_PTR dhsurf = 0, hdev = 0;
     DWORD hooks = 0, format = 0;
     bool associated = false;
+    // A device surface a host serves: the driver's DrvCopyBits, through which the
+    // engine reads and writes it, and the host's log of driver calls.
+    PFN copyBits = nullptr;
+    void (*log)(const char *) = nullptr;
+    // A DIB section: its colour table (device form, 0x00RRGGBB) and bit masks
+    // (red, green, blue; 0 for none).
+    bool dibSection = false;
+    std::vector<ULONG> colours;
+    DWORD masks[3] = {0, 0, 0};
     // A palette of the engine: its mode and masks.
     DWORD palMode = 0;
     // A bitmap's row layout: bytes a row is padded to, and whether the top row comes first.
@@ -59,6 +69,8 @@ struct GdiShared {
     ULONG_PTR next = 0x60000;
     std::vector<PltEraseRecord> erases;  // EngEraseSurface calls not yet taken
     unsigned failSurface = 0, failPalette = 0, failBitmap = 0;  // the n-th next engine object fails
+    std::vector<BOOL> blitScript;  // answers of the next engine blits, oldest first
+    std::vector<std::string> blitLog;  // engine blits not yet taken
 };
 
 const unsigned kGdiMagic = 0x47444953u;  // "GDIS"
@@ -325,6 +337,68 @@ HBITMAP WINAPI CreateBitmap(int width, int height, UINT planes, UINT bitCount, c
     return (HBITMAP)gob_Add(std::move(bitmap));
 }
 
+// A DIB section: zeroed rows padded to 4 bytes (bottom row first for a
+// positive height) whose bits the caller writes, with the colour table or bit
+// masks of its header. Only DIB_RGB_COLORS and no file mapping.
+HBITMAP WINAPI CreateDIBSection(HDC dc, const BITMAPINFO *info, UINT usage, VOID **bits, HANDLE section,
+                                DWORD offset)
+{
+    (void)dc;
+    (void)offset;
+    if (bits)
+        *bits = nullptr;
+    if (!info) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    const BITMAPINFOHEADER &h = info->bmiHeader;
+    int depth = h.biBitCount;
+    bool indexed = depth >= 1 && depth <= 8;
+    bool masks = h.biCompression == BI_BITFIELDS && (depth == 16 || depth == 32);
+    LONG height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+    if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biPlanes != 1 || !gob_ValidDepth(depth) || h.biWidth < 1 ||
+        h.biWidth > 32767 || height < 1 || height > 32767 || (h.biCompression != BI_RGB && !masks) ||
+        (indexed && h.biClrUsed > (1u << depth)) || usage != DIB_RGB_COLORS) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (section) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return nullptr;
+    }
+    size_t rowBytes = gob_RowBytes(h.biWidth, depth, 4);
+    if (rowBytes * (size_t)height > (256u << 20)) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    GdiObject bitmap{PLT_GDI_BITMAP, false, (int)h.biWidth, (int)height, 1, depth, {}, {}, {}};
+    bitmap.xorBits.assign(rowBytes * (size_t)height, 0);
+    bitmap.rowAlign = 4;
+    bitmap.topDown = h.biHeight < 0;
+    bitmap.dibSection = true;
+    const BYTE *table = reinterpret_cast<const BYTE *>(info) + h.biSize;
+    if (indexed) {
+        DWORD entries = h.biClrUsed ? h.biClrUsed : 1u << depth;
+        for (DWORD i = 0; i < entries; i++) {
+            RGBQUAD q;
+            memcpy(&q, table + (size_t)i * 4, sizeof q);
+            bitmap.colours.push_back((ULONG)q.rgbRed << 16 | (ULONG)q.rgbGreen << 8 | q.rgbBlue);
+        }
+    } else if (masks) {
+        memcpy(bitmap.masks, reinterpret_cast<const BYTE *>(info) + sizeof(BITMAPINFOHEADER), sizeof bitmap.masks);
+        if (!bitmap.masks[0] || !bitmap.masks[1] || !bitmap.masks[2]) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+    }
+    ULONG_PTR handle = gob_Add(std::move(bitmap));
+    if (bits) {
+        std::lock_guard<std::mutex> hold(gob_Shared().lock);
+        *bits = gob_Shared().objects.at(handle).xorBits.data();
+    }
+    return (HBITMAP)handle;
+}
+
 // Frees a bitmap, palette, pen, brush or region. A stock object stays and the
 // call succeeds, as Windows documents; an object still selected into a device
 // context (or held by one of its saved states) is refused.
@@ -376,6 +450,10 @@ int WINAPI GetObjectW(HANDLE object, int bytes, LPVOID buffer)
     info.bmWidthBytes = (LONG)gob_RowBytes(o.width, o.bitsPixel, 2);
     info.bmPlanes = (WORD)o.planes;
     info.bmBitsPixel = (WORD)o.bitsPixel;
+    if (o.dibSection) {
+        info.bmWidthBytes = (LONG)gob_RowBytes(o.width, o.bitsPixel, 4);
+        info.bmBits = (LPVOID)o.xorBits.data();
+    }
     memcpy(buffer, &info, sizeof(info));
     return (int)sizeof(BITMAP);
 }
@@ -437,6 +515,17 @@ bool gob_BitmapRows(HANDLE bitmap, int *width, int *height, int *bits, std::vect
     *width = o.width;
     *height = o.height;
     *bits = o.bitsPixel;
+    return true;
+}
+
+bool gob_BitmapDib(HANDLE bitmap, std::vector<ULONG> *colours, DWORD masks[3])
+{
+    std::lock_guard<std::mutex> hold(gob_Shared().lock);
+    auto found = gob_Shared().objects.find((ULONG_PTR)bitmap);
+    if (found == gob_Shared().objects.end() || found->second.kind != PLT_GDI_BITMAP || !found->second.dibSection)
+        return false;
+    *colours = found->second.colours;
+    memcpy(masks, found->second.masks, sizeof found->second.masks);
     return true;
 }
 
@@ -551,12 +640,22 @@ BOOL APIENTRY EngDeleteSurface(HSURF surface)
 }
 
 // A device surface holds no bits: the erase is recorded (rectangle and colour)
-// so that a test can see what was erased.
+// so that a test can see what was erased. An engine bitmap's rectangle (cut to
+// the bitmap) takes the colour, a pixel value of its format.
 BOOL APIENTRY EngEraseSurface(SURFOBJ *surface, RECTL *rect, ULONG color)
 {
     if (!surface || !rect) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
+    }
+    if (surface->iType == STYPE_BITMAP && surface->pvScan0) {
+        LONG left = std::max<LONG>(std::min(rect->left, rect->right), 0);
+        LONG top = std::max<LONG>(std::min(rect->top, rect->bottom), 0);
+        LONG right = std::min<LONG>(std::max(rect->left, rect->right), surface->sizlBitmap.cx);
+        LONG bottom = std::min<LONG>(std::max(rect->top, rect->bottom), surface->sizlBitmap.cy);
+        for (LONG y = top; y < bottom; y++)
+            for (LONG x = left; x < right; x++)
+                geb_PutPixel(surface, x, y, color);
     }
     std::lock_guard<std::mutex> hold(gob_Shared().lock);
     PltEraseRecord record{(ULONG_PTR)surface->hsurf, *rect, color};
@@ -627,6 +726,58 @@ std::vector<PltEraseRecord> plt_TakeSurfaceErases()
     std::lock_guard<std::mutex> hold(gob_Shared().lock);
     std::vector<PltEraseRecord> out;
     out.swap(gob_Shared().erases);
+    return out;
+}
+
+void gob_ServeSurface(HSURF surface, PFN copyBits, void (*log)(const char *))
+{
+    std::lock_guard<std::mutex> hold(gob_Shared().lock);
+    auto found = gob_Shared().objects.find((ULONG_PTR)surface);
+    if (found != gob_Shared().objects.end() && found->second.kind == PLT_GDI_SURFACE) {
+        found->second.copyBits = copyBits;
+        found->second.log = log;
+    }
+}
+
+bool gob_SurfaceServer(HSURF surface, PFN *copyBits, void (**log)(const char *))
+{
+    std::lock_guard<std::mutex> hold(gob_Shared().lock);
+    auto found = gob_Shared().objects.find((ULONG_PTR)surface);
+    if (found == gob_Shared().objects.end() || found->second.kind != PLT_GDI_SURFACE)
+        return false;
+    *copyBits = found->second.copyBits;
+    *log = found->second.log;
+    return true;
+}
+
+bool gob_TakeBlitScript(BOOL *answer)
+{
+    std::lock_guard<std::mutex> hold(gob_Shared().lock);
+    auto &script = gob_Shared().blitScript;
+    if (script.empty())
+        return false;
+    *answer = script.front();
+    script.erase(script.begin());
+    return true;
+}
+
+void gob_LogBlit(const std::string &line)
+{
+    std::lock_guard<std::mutex> hold(gob_Shared().lock);
+    gob_Shared().blitLog.push_back(line);
+}
+
+void plt_ScriptEngineBlits(const std::vector<BOOL> &answers)
+{
+    std::lock_guard<std::mutex> hold(gob_Shared().lock);
+    gob_Shared().blitScript = answers;
+}
+
+std::vector<std::string> plt_TakeEngineBlits()
+{
+    std::lock_guard<std::mutex> hold(gob_Shared().lock);
+    std::vector<std::string> out;
+    out.swap(gob_Shared().blitLog);
     return out;
 }
 

@@ -3,10 +3,12 @@
 // one-bit shift, swapped and dropped bytes, masks), the mono-mask test with
 // its paint-where-zero rule, the source origin clipped into the surface,
 // rotation thresholds, and the faults: empty or inverted rectangles, a mask
-// surface too small, short palettes, sources without a table, sides too large.
+// surface too small, short palettes, sources without a table, sides too large;
+// ROP4s that use a mask handed to the engine, whose answer is the answer.
 #include "drw_testing.h"
 
 #include "draw/clr.h"
+#include "plt/gdi.h"
 
 #include <gtest/gtest.h>
 
@@ -340,6 +342,28 @@ TEST_F(DrwBlit, FaultsDrawNothingOrFail)
     std::vector<std::string> images = With("DrawImage ");
     ASSERT_EQ(images.size(), 1u) << Joined(Calls());
     EXPECT_NE(images[0].find(" 10 8 256 256 256 <e3ffff"), std::string::npos) << images[0];
+}
+
+TEST_F(DrwBlit, MaskRop4sGoToTheEngineWhoseAnswerIsTheAnswer)
+{
+    std::vector<BYTE> rows(static_cast<size_t>(16) * 16 * 4, 0x40);
+    auto rgb = Bitmap(BMF_24BPP, 16, 16, rows);
+    auto mask = Bitmap(BMF_1BPP, 16, 16, rows);
+    auto trivial = plt_MakeXlateTrivial();
+    ASSERT_TRUE(rgb && mask && trivial);
+    POINTL zero{0, 0};
+    RECTL dest{0, 0, 16, 16}, src{0, 0, 16, 16};
+    plt_TakeEngineBlits();
+    plt_ScriptEngineBlits({TRUE, FALSE});
+    EXPECT_TRUE(Blit(rgb.get(), mask.get(), nullptr, trivial.get(), dest, zero, 0xAACC, nullptr, &zero));
+    EXPECT_FALSE(drw_BitBlt(&so_, rgb.get(), mask.get(), nullptr, trivial.get(), &dest, &src, nullptr, &zero, nullptr,
+                            nullptr, 0xAACC, DRW_BLT_STRETCH_ROP, nullptr, COLORONCOLOR));
+    EXPECT_EQ(plt_TakeEngineBlits(), std::vector<std::string>({"EngBitBlt AACC -> scripted 1",
+                                                               "EngStretchBltROP AACC -> scripted 0"}));
+    EXPECT_TRUE(With("DrawImage").empty()) << Joined(Calls());
+    // Without a host serving the surface the engine cannot read it back: the blit fails.
+    EXPECT_FALSE(Blit(rgb.get(), mask.get(), nullptr, trivial.get(), dest, zero, 0xAACC, nullptr, &zero));
+    plt_ScriptEngineBlits({});
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "win_base.h"
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 enum PltGdiKind {
@@ -56,3 +57,11 @@ std::vector<PltEraseRecord> plt_TakeSurfaceErases();
 // (PLT_GDI_PALETTE) or engine bitmap (PLT_GDI_ENGINE_BITMAP) fail as out of
 // memory; n = 0 cancels.
 void plt_FailGdiObject(int kind, unsigned n);
+
+// Scripts the answers of the next engine blits on a device surface
+// (EngBitBlt, EngStretchBltROP): each takes the next answer without drawing;
+// an empty list ends the script.
+void plt_ScriptEngineBlits(const std::vector<BOOL> &answers);
+// The engine blits since the last call, oldest first ("EngBitBlt AACC -> 1",
+// "EngStretchBltROP CCAA -> scripted 0"); clears the record.
+std::vector<std::string> plt_TakeEngineBlits();

@@ -468,6 +468,8 @@ void ResetClip(KrlPage &p)
 }
 
 // Image source dot at (u, v) as light RGB; false where the mask leaves the page alone.
+// Grey pixels and grey palette entries are amounts of ink (255 black), as the
+// driver's colour chains make them and as solid grey colours are read.
 struct ImageSource {
     const KrlCall &c;
     WORD width, height, kind, bits;
@@ -508,10 +510,10 @@ struct ImageSource {
         else
             value = (row[u >> 3] >> (7 - (u & 7))) & 1;
         if (kind == IMAGE_COLOUR_GREY) {
-            BYTE g = bits == 8   ? static_cast<BYTE>(value)
-                     : bits == 4 ? static_cast<BYTE>(value * 17)
-                                 : static_cast<BYTE>(value * 255);
-            rgb[0] = rgb[1] = rgb[2] = g;
+            BYTE ink = bits == 8   ? static_cast<BYTE>(value)
+                       : bits == 4 ? static_cast<BYTE>(value * 17)
+                                   : static_cast<BYTE>(value * 255);
+            rgb[0] = rgb[1] = rgb[2] = static_cast<BYTE>(255 - ink);
             return true;
         }
         if (value >= paletteEntries) {
@@ -519,7 +521,7 @@ struct ImageSource {
             return true;
         }
         if (kind == IMAGE_COLOUR_INDEXED_GREY) {
-            rgb[0] = rgb[1] = rgb[2] = palette[value];
+            rgb[0] = rgb[1] = rgb[2] = static_cast<BYTE>(255 - palette[value]);
         } else {
             const BYTE *e = palette + value * 3;  // blue, green, red
             rgb[0] = e[2];

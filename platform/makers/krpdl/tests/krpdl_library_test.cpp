@@ -501,8 +501,8 @@ TEST_F(KrpdlRenderTest, ACircleOfBeziersCoversItsArea)
 
 TEST_F(KrpdlRenderTest, AnImageAtOneToOneMapsDotForDot)
 {
-    // A 4 x 2 grey image: black, white, white, black / white, black, black, white.
-    Sheet s = Draw({"KR_DrawImage 20 30 1 0 0 1 0 0 4 2 0 0 0 1 3 8 0 0 0 null 1 8 1 8 null <00ffff00ff0000ff> 0"});
+    // A 4 x 2 grey image of amounts of ink: black, white, white, black / white, black, black, white.
+    Sheet s = Draw({"KR_DrawImage 20 30 1 0 0 1 0 0 4 2 0 0 0 1 3 8 0 0 0 null 1 8 1 8 null <ff0000ff00ffff00> 0"});
     bool want[2][4] = {{true, false, false, true}, {false, true, true, false}};
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 4; ++x)
