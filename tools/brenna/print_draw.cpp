@@ -158,7 +158,8 @@ const Call kCalls[] = {
     {"SetDIBitsToDevice", "iiiiiip", 0, 0, false}, {"ImageEscape", "iiiipi", 0, 1, false},
     {"CreateCompatibleDC", "", 0, 0, true}, {"LoadImage", "p", 0, 0, true}, {"CreateBitmap", "iiih", 0, 0, true},
     {"DeleteDC", "o", 0, 0, false}, {"BitBlt", "iiiioiii", 0, 0, false}, {"StretchBlt", "iiiioiiiii", 0, 0, false},
-    {"PatBlt", "iiiii", 0, 0, false}, {"SetStretchBltMode", "i", 0, 0, false}, {"SetBrushOrgEx", "ii", 0, 0, false},
+    {"PatBlt", "iiiii", 0, 0, false}, {"MaskBlt", "iiiioiioiii", 0, 0, false}, {"SetStretchBltMode", "i", 0, 0, false},
+    {"SetBrushOrgEx", "ii", 0, 0, false},
 };
 
 const Call *FindCall(const std::string &name)
@@ -593,6 +594,8 @@ bool PlayDrawCall(HDC dc, const DrawCall &call, DrawObjects &objects, std::strin
         ok = BitBlt(dc, I(0), I(1), I(2), I(3), Dc(4), I(5), I(6), (DWORD)n[7]);
     } else if (name == "StretchBlt") {
         ok = StretchBlt(dc, I(0), I(1), I(2), I(3), Dc(4), I(5), I(6), I(7), I(8), (DWORD)n[9]);
+    } else if (name == "MaskBlt") {
+        ok = MaskBlt(dc, I(0), I(1), I(2), I(3), Dc(4), I(5), I(6), (HBITMAP)o[7], I(8), I(9), (DWORD)n[10]);
     } else if (name == "PatBlt") {
         ok = PatBlt(dc, I(0), I(1), I(2), I(3), (DWORD)n[4]);
     } else if (name == "SetStretchBltMode") {
@@ -721,6 +724,8 @@ const char *SampleImagesPage()
            "SetTextColor 0x008000\n"
            "SetBkColor 0xFFFFFF\n"
            "BitBlt 100 3300 512 256 $5 0 0 SRCCOPY\n"
+           "# the photo through the mask: copied where the mask is white, the page kept where it is black\n"
+           "MaskBlt 700 3300 512 256 $1 100 100 $6 0 0 0xAACC0020\n"
            "SelectObject WHITE_BRUSH\n";
 }
 

@@ -32,6 +32,8 @@
     "    one-bit picture, else 24 bits), CreateBitmap W H BITS HEX (rows top first, each padded to two\n"              \
     "    bytes), SelectObject DC OBJECT (into a memory device context), DeleteDC DC,\n"                                \
     "    BitBlt X Y W H DC|0 XS YS ROP, StretchBlt XD YD WD HD DC XS YS WS HS ROP, PatBlt X Y W H ROP,\n"              \
+    "    MaskBlt X Y W H DC XS YS MASK XM YM ROP4 (MASK a one-bit bitmap; ROP4 the ROP where the mask is\n"            \
+    "    1 with that where it is 0 in its high byte, as MAKEROP4 makes it: 0xAACC0020 copies where 1),\n"              \
     "    SetStretchBltMode MODE (BLACKONWHITE, COLORONCOLOR, HALFTONE, ...), SetBrushOrgEx X Y\n"
 
 namespace brenna {

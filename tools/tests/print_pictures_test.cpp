@@ -143,7 +143,9 @@ TEST_F(PrintPictures, FilesDrawnAsDibsAndFromMemoryDeviceContexts)
                      "\nSelectObject $2 $3\n"
                      "BitBlt 700 200 64 48 $2 0 0 SRCCOPY\n"
                      "StretchBlt 900 200 -128 96 $2 0 0 64 48 SRCCOPY\n"
-                     "PatBlt 10 10 20 20 BLACKNESS\n");
+                     "PatBlt 10 10 20 20 BLACKNESS\n"
+                     "CreateBitmap 16 8 1 ff00ff00ff00ff0000ff00ff00ff00ff\n"
+                     "MaskBlt 1000 200 16 8 $2 0 0 $4 0 0 0xAACC0020\n");
     ASSERT_EQ(r.status, 0) << r.out;
     // x, y, the six matrix values, width and height of each image; the colour
     // kind of each (grey 3 and grey palettes 10 on this printer).
@@ -151,7 +153,9 @@ TEST_F(PrintPictures, FilesDrawnAsDibsAndFromMemoryDeviceContexts)
               std::vector<std::string>(
                   {"KR_DrawImage 100 200 0.5 0 0 0.5 0 0 40 30", "KR_DrawImage 300 200 0.5 0 0 0.5 0 0 16 16",
                    "KR_DrawImage 500 200 1 0 0 1 0 0 32 24", "KR_DrawImage 700 200 1 0 0 1 0 0 64 48",
-                   "KR_DrawImage 900 200 -0.5 0 0 0.5 0 0 64 48"}))
+                   "KR_DrawImage 900 200 -0.5 0 0 0.5 0 0 64 48",
+                   // MaskBlt: the engine's result copied back over the rectangle.
+                   "KR_DrawImage 1000 200 1 0 0 1 0 0 16 8"}))
         << r.out;
     EXPECT_TRUE(Has(r.out, "KR_DrawImage 300 200 0.5 0 0 0.5 0 0 16 16 0 0 0 1 10 8 256 256 256 ")) << r.out;
     // A black and white picture with ROP 0xB8 and a solid brush: an image mask in the brush's colour.

@@ -23,9 +23,11 @@ has out.txt "KR_EndJob"
 has out.txt "KR_Finalize"
 has out.txt "ends with 0 violation(s)"
 has out.txt "job 1: 5 pages"
-# The page of pictures: the photo stretched twice, the one-bit mask painted in its brush.
+# The page of pictures: the photo stretched twice, the one-bit mask painted in
+# its brush, and the photo through the mask (MaskBlt, copied back as one image).
 has out.txt "KR_DrawImage 100 100 0.5 0 0 0.5 0 0 800 600 "
 has out.txt "KR_DrawImageMask 100 2700 0.5 0 0 0.5 0 0 512 256 1 "
+has out.txt "KR_DrawImage 700 3300 1 0 0 1 0 0 512 256 "
 [ -s sample.prn ] || die "no job bytes"
 head -c 9 sample.prn | grep -q "%-12345X" || die "the job does not begin with the universal exit"
 tail -c 18 sample.prn | grep -q "@PJL EOJ" || die "the job does not end with its trailer"
