@@ -1,6 +1,8 @@
 // Builds a device font's metrics block from its fields (mbd_font.h).
 #include "mbd_font.h"
 
+#include <algorithm>
+
 namespace {
 
 void Put8(MbdBytes &b, size_t at, unsigned v)
@@ -84,8 +86,110 @@ MbdBytes mbd_BuildFontMetrics(const MbdFontMetrics &m)
         std::string text = m.fontId + std::string(1, '\0');
         Put32(b, 79, Append(b, text.data(), text.size()));
     }
+    if (!m.ranges.empty() || !m.rangeTables.empty() || !m.codeWidths.empty()) {
+        // The extension's head holds the offsets of its three lists at 6, 10 and 14.
+        const BYTE head[18] = {};
+        unsigned long e = Append(b, head, sizeof head);
+        Put32(b, 83, e);
+        auto add16 = [&](unsigned v) {
+            b.push_back(static_cast<BYTE>(v));
+            b.push_back(static_cast<BYTE>(v >> 8));
+        };
+        if (!m.ranges.empty()) {
+            Put32(b, 6 + e + 6, static_cast<unsigned long>(b.size() - 6));
+            add16(static_cast<unsigned>(m.ranges.size()));
+            for (const MbdFontMetrics::Range &r : m.ranges) {
+                add16(r.first);
+                add16(r.last);
+                add16(r.width);
+            }
+        }
+        if (!m.rangeTables.empty()) {
+            Put32(b, 6 + e + 10, static_cast<unsigned long>(b.size() - 6));
+            add16(0);
+            add16(0);
+            add16(static_cast<unsigned>(m.rangeTables.size()));
+            size_t entries = b.size();
+            for (const MbdFontMetrics::RangeTable &t : m.rangeTables) {
+                add16(t.first);
+                add16(t.last);
+                add16(0);
+                add16(0);
+            }
+            for (size_t i = 0; i < m.rangeTables.size(); i++) {
+                Put32(b, entries + 8 * i + 4, static_cast<unsigned long>(b.size() - 6));
+                for (WORD v : m.rangeTables[i].widths)
+                    add16(v);
+            }
+        }
+        if (!m.codeWidths.empty()) {
+            std::vector<std::pair<WORD, WORD>> sorted = m.codeWidths;
+            std::stable_sort(sorted.begin(), sorted.end(),
+                             [](const auto &x, const auto &y) { return x.first < y.first; });
+            Put32(b, 6 + e + 14, static_cast<unsigned long>(b.size() - 6));
+            add16(static_cast<unsigned>(sorted.size()));
+            for (const auto &p : sorted) {
+                add16(p.first);
+                add16(p.second);
+            }
+        }
+    }
     Put32(b, 2, static_cast<unsigned long>(b.size()));
     return b;
+}
+
+std::string mbd_CheckFontMetrics(const MbdFontMetrics &m)
+{
+    if (m.face.empty())
+        return "a device font needs a face name";
+    if (m.face.find('\0') != std::string::npos || m.family.find('\0') != std::string::npos)
+        return "a face or family name holds a NUL character";
+    if (m.firstChar > m.lastChar)
+        return "firstChar " + std::to_string(m.firstChar) + " lies above lastChar " + std::to_string(m.lastChar);
+    if (m.firstChar + m.defaultChar > m.lastChar)
+        return "defaultChar " + std::to_string(m.defaultChar) + " (counted from firstChar) lies beyond lastChar";
+    if (m.firstChar + m.breakChar > m.lastChar)
+        return "breakChar " + std::to_string(m.breakChar) + " (counted from firstChar) lies beyond lastChar";
+    if (!m.widths.empty() && m.widths.size() != static_cast<size_t>(m.lastChar - m.firstChar) + 1)
+        return "widths gives " + std::to_string(m.widths.size()) + " widths, not one from firstChar to lastChar (" +
+               std::to_string(m.lastChar - m.firstChar + 1) + ")";
+    if (m.kernPairs.size() > 0xFFFF)
+        return "more than 65535 kerning pairs";
+    if (m.extended[24] != 0 && static_cast<size_t>(static_cast<WORD>(m.extended[24])) != m.kernPairs.size())
+        return "extended kernPairs says " + std::to_string(static_cast<WORD>(m.extended[24])) +
+               " but kernPairs lists " + std::to_string(m.kernPairs.size());
+    if (!m.fontId.empty()) {
+        unsigned long long value = 0;
+        for (char c : m.fontId) {
+            int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                        : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            if (digit < 0)
+                return "fontId '" + m.fontId + "' is not a hexadecimal text";
+            value = value * 16 + static_cast<unsigned>(digit);
+            if (value > 0x7FFFFFFFull)
+                return "fontId '" + m.fontId + "' is above 7FFFFFFF";
+        }
+    }
+    if (m.ranges.size() > 0xFFFF || m.rangeTables.size() > 0xFFFF || m.codeWidths.size() > 0xFFFF)
+        return "a list of the double-byte extension holds more than 65535 entries";
+    for (const MbdFontMetrics::Range &r : m.ranges)
+        if (r.first > r.last)
+            return "a range's first code lies above its last";
+    for (const MbdFontMetrics::RangeTable &t : m.rangeTables) {
+        if (t.first > t.last)
+            return "a range table's first code lies above its last";
+        if (t.widths.size() != static_cast<size_t>(t.last - t.first) + 1)
+            return "a range table gives one width for each code from its first to its last";
+    }
+    std::vector<WORD> codes;
+    for (const auto &p : m.codeWidths)
+        codes.push_back(p.first);
+    std::sort(codes.begin(), codes.end());
+    if (std::adjacent_find(codes.begin(), codes.end()) != codes.end())
+        return "the code widths give a code twice";
+    if (mbd_BuildFontMetrics(m).size() > MBD_FONT_MAX_BYTES)
+        return "the metrics block is larger than its 16-bit offsets reach";
+    return std::string();
 }
 
 const char *const mbd_ExtendedMetricNames[26] = {
@@ -173,6 +277,49 @@ bool mbd_ReadFontMetrics(const BYTE *b, size_t size, MbdFontMetrics &m)
     if (unsigned long id = u32(79)) {
         if (!place(id, 1, at) || !text(at, m.fontId))
             return false;
+    }
+    if (unsigned long e = size >= MBD_FONT_FIXED_BYTES ? u32(83) : 0) {
+        // Offsets of the extension's lists: the width reader takes their low 16 bits.
+        size_t head = 0;
+        if (!place(e, 18, head))
+            return false;
+        if (unsigned long list = u32(head + 6) & 0xFFFFu) {
+            if (!place(list, 2, at))
+                return false;
+            size_t n = u16(at);
+            if (!place(list, 2 + 6 * n, at))
+                return false;
+            for (size_t i = 0; i < n; i++)
+                m.ranges.push_back({u16(at + 2 + 6 * i), u16(at + 4 + 6 * i), u16(at + 6 + 6 * i)});
+        }
+        if (unsigned long list = u32(head + 10) & 0xFFFFu) {
+            if (!place(list, 6, at))
+                return false;
+            size_t n = u16(at + 4);
+            if (!place(list, 6 + 8 * n, at))
+                return false;
+            for (size_t i = 0; i < n; i++) {
+                MbdFontMetrics::RangeTable t;
+                t.first = u16(at + 6 + 8 * i);
+                t.last = u16(at + 8 + 8 * i);
+                size_t array = 0;
+                size_t count = t.last >= t.first ? static_cast<size_t>(t.last - t.first) + 1 : 0;
+                if (!place(u32(at + 10 + 8 * i), 2 * count, array))
+                    return false;
+                for (size_t c = 0; c < count; c++)
+                    t.widths.push_back(u16(array + 2 * c));
+                m.rangeTables.push_back(t);
+            }
+        }
+        if (unsigned long list = u32(head + 14) & 0xFFFFu) {
+            if (!place(list, 2, at))
+                return false;
+            size_t n = u16(at);
+            if (!place(list, 2 + 4 * n, at))
+                return false;
+            for (size_t i = 0; i < n; i++)
+                m.codeWidths.push_back({u16(at + 2 + 4 * i), u16(at + 4 + 4 * i)});
+        }
     }
     return true;
 }

@@ -54,34 +54,6 @@ WORD mdc_OpenHostModel(const std::string &path, MdcModelFiles &files, std::strin
 // Closes both files.
 void mdc_CloseHostModel(MdcModelFiles &files);
 
-// The readable form of a device font's width table (the font record's
-// metrics block): the fixed fields, the face and family names, the font id
-// as hexadecimal text, one width a code from first to last, and the
-// double-byte extension's range widths, range tables and (code, width) pairs.
-// Widths are in thousandths of the font size.
-struct MdcWidthTable {
-    unsigned charset = 0, pitch = 0, average = 0, maxWidth = 0, defaultChar = 0;
-    int first = 0, last = -1;
-    std::vector<std::string> names;
-    std::string fontId;
-    std::vector<unsigned> widths;
-    struct Range {
-        unsigned first, last, width;
-    };
-    std::vector<Range> ranges;
-    struct Table {
-        unsigned first, last;
-        std::vector<unsigned> widths;
-    };
-    std::vector<Table> tables;
-    std::vector<std::pair<unsigned, unsigned>> pairs;
-};
-// The metrics block of the table; false with the reason when it cannot be made.
-bool mdc_EncodeWidthTable(const MdcWidthTable &table, MbdBytes &out, std::string &error);
-// The table of a metrics block; false when the block is too short or an
-// offset leads outside it.
-bool mdc_DecodeWidthTable(const BYTE *metrics, size_t size, MdcWidthTable &table);
-
 // Names of header fields 1..39 (index = key), shared by the dump and the source.
 extern const char *const mdc_FieldNames[40];
 

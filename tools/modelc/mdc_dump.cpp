@@ -83,6 +83,35 @@ Jv FontMetricsFields(const MbdFontMetrics &m)
     }
     f.Add("kernPairs", k);
     f.Add("fontId", Jv::Str(m.fontId));
+    Jv ranges = Jv::Arr();
+    for (const MbdFontMetrics::Range &r : m.ranges) {
+        Jv one = Jv::Arr();
+        one.Push((long long)r.first);
+        one.Push((long long)r.last);
+        one.Push((long long)r.width);
+        ranges.Push(one);
+    }
+    f.Add("ranges", ranges);
+    Jv tables = Jv::Arr();
+    for (const MbdFontMetrics::RangeTable &t : m.rangeTables) {
+        Jv one = Jv::Obj();
+        one.Add("first", (long long)t.first);
+        one.Add("last", (long long)t.last);
+        Jv widths = Jv::Arr();
+        for (WORD v : t.widths)
+            widths.Push((long long)v);
+        one.Add("widths", widths);
+        tables.Push(one);
+    }
+    f.Add("rangeTables", tables);
+    Jv codes = Jv::Arr();
+    for (const auto &p : m.codeWidths) {
+        Jv one = Jv::Arr();
+        one.Push((long long)p.first);
+        one.Push((long long)p.second);
+        codes.Push(one);
+    }
+    f.Add("codeWidths", codes);
     return f;
 }
 
@@ -91,57 +120,6 @@ Jv Wide(const WCHAR *text)
     return text ? Jv::Str(plt_ToUtf8(text)) : Jv();
 }
 
-// The readable form of a width table, as the source gives it.
-Jv WidthTableJson(const MdcWidthTable &t)
-{
-    Jv j = Jv::Obj();
-    j.Add("charset", (long long)t.charset);
-    j.Add("pitch", (long long)t.pitch);
-    j.Add("average", (long long)t.average);
-    j.Add("maxWidth", (long long)t.maxWidth);
-    j.Add("defaultChar", (long long)t.defaultChar);
-    j.Add("first", (long long)t.first);
-    j.Add("last", (long long)t.last);
-    Jv names = Jv::Arr();
-    for (const std::string &n : t.names)
-        names.Push(Jv::Str(n));
-    j.Add("names", names);
-    j.Add("fontId", Jv::Str(t.fontId));
-    Jv widths = Jv::Arr();
-    for (unsigned v : t.widths)
-        widths.Push((long long)v);
-    j.Add("widths", widths);
-    Jv ranges = Jv::Arr();
-    for (const auto &r : t.ranges) {
-        Jv one = Jv::Arr();
-        one.Push((long long)r.first);
-        one.Push((long long)r.last);
-        one.Push((long long)r.width);
-        ranges.Push(one);
-    }
-    j.Add("ranges", ranges);
-    Jv tables = Jv::Arr();
-    for (const auto &r : t.tables) {
-        Jv one = Jv::Obj();
-        one.Add("first", (long long)r.first);
-        one.Add("last", (long long)r.last);
-        Jv w = Jv::Arr();
-        for (unsigned v : r.widths)
-            w.Push((long long)v);
-        one.Add("widths", w);
-        tables.Push(one);
-    }
-    j.Add("rangeTables", tables);
-    Jv pairs = Jv::Arr();
-    for (const auto &p : t.pairs) {
-        Jv one = Jv::Arr();
-        one.Push((long long)p.first);
-        one.Push((long long)p.second);
-        pairs.Push(one);
-    }
-    j.Add("pairs", pairs);
-    return j;
-}
 
 std::string HexText(const BYTE *p, size_t n)
 {
@@ -526,9 +504,6 @@ Jv RecordFields(WORD type, void *record)
         MbdFontMetrics m;
         if (r->metrics && mbd_ReadFontMetrics(r->metrics, r->metricsSize, m))
             j.Add("metricsFields", FontMetricsFields(m));
-        MdcWidthTable table;
-        if (r->metrics && mdc_DecodeWidthTable(r->metrics, r->metricsSize, table))
-            j.Add("widthTable", WidthTableJson(table));
         j.Add("flags", (long long)r->flags);
         j.Add("values", Values(r->values));
         break;

@@ -277,57 +277,6 @@ private:
         }
     };
 
-    // A device font's width table in its readable form, as its metrics block.
-    MbdBytes WidthTable(yaml_node_t *n)
-    {
-        Fields f(*this, n, "the width table");
-        MdcWidthTable t;
-        t.charset = f.Byte("charset", 0);
-        t.pitch = f.Byte("pitch", 0);
-        t.average = f.Word("average", 0);
-        t.maxWidth = f.Word("maxWidth", 0);
-        t.defaultChar = f.Byte("defaultChar", 0);
-        t.first = f.Byte("first", 0);
-        yaml_node_t *last = f.Get("last");
-        t.last = last ? Byte(last, "last") : -1;
-        if (yaml_node_t *x = f.Get("names"))
-            for (yaml_node_t *i : Items(x, "names"))
-                t.names.push_back(Ansi(i, Scalar(i, "name")));
-        if (yaml_node_t *x = f.Get("fontId"))
-            t.fontId = Scalar(x, "fontId");
-        for (WORD v : f.Words("widths"))
-            t.widths.push_back(v);
-        if (yaml_node_t *x = f.Get("ranges"))
-            for (yaml_node_t *i : Items(x, "ranges")) {
-                std::vector<WORD> v = Words(i, "range [first, last, width]");
-                if (v.size() != 3)
-                    Fail(i, "a range is [first, last, width]");
-                t.ranges.push_back({v[0], v[1], v[2]});
-            }
-        if (yaml_node_t *x = f.Get("rangeTables"))
-            for (yaml_node_t *i : Items(x, "rangeTables")) {
-                Fields g(*this, i, "a range table");
-                MdcWidthTable::Table table{Word(g.Need("first"), "first"), Word(g.Need("last"), "last"), {}};
-                for (WORD v : g.Words("widths"))
-                    table.widths.push_back(v);
-                g.Finish();
-                t.tables.push_back(table);
-            }
-        if (yaml_node_t *x = f.Get("pairs"))
-            for (yaml_node_t *i : Items(x, "pairs")) {
-                std::vector<WORD> v = Words(i, "pair [code, width]");
-                if (v.size() != 2)
-                    Fail(i, "a pair is [code, width]");
-                t.pairs.push_back({v[0], v[1]});
-            }
-        f.Finish();
-        MbdBytes out;
-        std::string error;
-        if (!mdc_EncodeWidthTable(t, out, error))
-            Fail(n, error);
-        return out;
-    }
-
     // ---- strings and values ----
 
     // UTF-8 source text in the model's ANSI code page; a character the code page
@@ -754,14 +703,6 @@ void Compiler::Feature(Fields &f, WORD type, WORD id, int where, yaml_node_t *n)
 // without their prefix.
 MbdBytes Compiler::FontMetrics(yaml_node_t *n)
 {
-    static const char *const kExtended[26] = {
-        "size",           "pointSize",       "orientation",      "masterHeight",
-        "minScale",       "maxScale",        "masterUnits",      "capHeight",
-        "xHeight",        "lowerCaseAscent", "lowerCaseDescent", "slant",
-        "superScript",    "subScript",       "superScriptSize",  "subScriptSize",
-        "underlineOffset", "underlineWidth", "doubleUpperUnderlineOffset", "doubleLowerUnderlineOffset",
-        "doubleUpperUnderlineWidth", "doubleLowerUnderlineWidth", "strikeOutOffset", "strikeOutWidth",
-        "kernPairs",      "kernTracks"};
     Fields f(*this, n, "metrics");
     MbdFontMetrics m;
     auto s16 = [&](const char *key, SHORT fallback) -> SHORT {
@@ -795,13 +736,11 @@ MbdBytes Compiler::FontMetrics(yaml_node_t *n)
     if (yaml_node_t *x = f.Get("extended")) {
         Fields e(*this, x, "extended");
         for (size_t i = 0; i < 26; i++)
-            if (yaml_node_t *v = e.Get(kExtended[i]))
-                m.extended[i] = (SHORT)Number(v, -32768, 65535, kExtended[i]);
+            if (yaml_node_t *v = e.Get(mbd_ExtendedMetricNames[i]))
+                m.extended[i] = (SHORT)Number(v, -32768, 65535, mbd_ExtendedMetricNames[i]);
         e.Finish();
     }
     m.widths = f.Words("widths");
-    if (!m.widths.empty() && m.widths.size() != (size_t)(m.lastChar - m.firstChar + 1))
-        Fail(f.Get("widths"), "widths needs one width from firstChar to lastChar");
     if (yaml_node_t *x = f.Get("kernPairs")) {
         m.kernTable = true;
         for (yaml_node_t *pair : Items(x, "kernPairs")) {
@@ -813,7 +752,36 @@ MbdBytes Compiler::FontMetrics(yaml_node_t *n)
         }
     }
     m.fontId = text("fontId");
+    // The double-byte extension: range widths, range tables and widths by code.
+    if (yaml_node_t *x = f.Get("ranges"))
+        for (yaml_node_t *i : Items(x, "ranges")) {
+            std::vector<WORD> v = Words(i, "range [first, last, width]");
+            if (v.size() != 3)
+                Fail(i, "a range is [first, last, width]");
+            m.ranges.push_back({v[0], v[1], v[2]});
+        }
+    if (yaml_node_t *x = f.Get("rangeTables"))
+        for (yaml_node_t *i : Items(x, "rangeTables")) {
+            Fields g(*this, i, "a range table");
+            MbdFontMetrics::RangeTable table;
+            table.first = Word(g.Need("first"), "first");
+            table.last = Word(g.Need("last"), "last");
+            table.widths = g.Words("widths");
+            g.Finish();
+            m.rangeTables.push_back(table);
+        }
+    if (yaml_node_t *x = f.Get("codeWidths"))
+        for (yaml_node_t *i : Items(x, "codeWidths")) {
+            std::vector<WORD> v = Words(i, "code width [code, width]");
+            if (v.size() != 2)
+                Fail(i, "a code width is [code, width]");
+            m.codeWidths.push_back({v[0], v[1]});
+        }
     f.Finish();
+    // A block the device-font layer would refuse, or the width reader misread, is refused here.
+    std::string fault = mbd_CheckFontMetrics(m);
+    if (!fault.empty())
+        Fail(n, "metrics: " + fault);
     return mbd_BuildFontMetrics(m);
 }
 
@@ -975,15 +943,9 @@ void Compiler::Record(yaml_node_t *n)
             if (yaml_node_t *x = f.Get("otherNames"))
                 r.otherNames = Strings(x, "otherNames");
             r.skipped = f.Hex("skipped");
-            // The metrics block as hex bytes, by its fields (mbd_font.h), or as a
-            // width table of the cover sheet's reader (mdc.h).
+            // The metrics block by its fields (mbd_font.h), or as hex bytes stored as they stand.
             if (yaml_node_t *x = f.Get("metrics"))
                 r.metrics = x->type == YAML_MAPPING_NODE ? FontMetrics(x) : Hex(x, "metrics");
-            if (yaml_node_t *w = f.Get("widthTable")) {
-                if (f.Get("metrics"))
-                    Fail(w, "give either metrics or widthTable");
-                r.metrics = WidthTable(w);
-            }
             r.flags = f.Word("flags", 0);
             if (yaml_node_t *x = f.Get("values"))
                 r.values = Values(x, "values");

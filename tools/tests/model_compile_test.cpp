@@ -2,6 +2,7 @@
 // a source of every record type gives the bytes the builder gives for the same
 // records written in code, and bad sources are refused at their line.
 #include "model_support.h"
+#include "mbd_font.h"
 #include "itm.h"
 #include "utf16.h"
 
@@ -550,6 +551,74 @@ TEST_F(ModelCompileTest, BadSourcesAreRefusedAtTheirLineAndColumn)
         EXPECT_EQ(error.column, b.column) << error.message;
         EXPECT_NE(error.message.find(b.message), std::string::npos) << error.message;
     }
+}
+
+// A font's readable metrics block the driver would refuse or misread is refused
+// at the block (or at the field that cannot be read).
+TEST_F(ModelCompileTest, MalformedFontMetricsAreRefusedAtTheirLine)
+{
+    struct Case {
+        const char *name;
+        const char *fields;  // lines of the metrics block after its first, "face: F"
+        int line;
+        const char *message;
+    } cases[] = {
+        {"no face name", "      family: G\n", 0, "needs a face name"},
+        {"first above last", "      firstChar: 90\n      lastChar: 80\n", 6, "firstChar 90 lies above lastChar 80"},
+        {"default past the last", "      firstChar: 250\n      defaultChar: 6\n", 6, "defaultChar 6"},
+        {"break past the last", "      firstChar: 250\n      breakChar: 6\n", 6, "breakChar 6"},
+        {"widths too few", "      firstChar: 65\n      lastChar: 67\n      widths: [1, 2]\n", 6,
+         "gives 2 widths, not one from firstChar to lastChar (3)"},
+        {"font id not hexadecimal", "      fontId: 2G\n", 6, "fontId '2G' is not a hexadecimal text"},
+        {"font id above 31 bits", "      fontId: 80000000\n", 6, "above 7FFFFFFF"},
+        {"kerning count differs", "      extended: {kernPairs: 3}\n      kernPairs: [[65, 86, -74]]\n", 6,
+         "says 3 but kernPairs lists 1"},
+        {"kerning pair of three parts", "      kernPairs: [[65, 86]]\n", 7, "[first, second, amount]"},
+        {"kerning code above a byte", "      kernPairs: [[65, 256, 1]]\n", 7, "outside 0..255"},
+        {"range upside down", "      ranges: [[0x8200, 0x8100, 1000]]\n", 6, "first code lies above its last"},
+        {"range table short", "      rangeTables: [{first: 0x8140, last: 0x8142, widths: [1, 2]}]\n", 6,
+         "one width for each code"},
+        {"code given twice", "      codeWidths: [[0x8142, 500], [0x8142, 400]]\n", 6, "a code twice"},
+        {"unknown field", "      widthTable: {}\n", 7, "unknown key 'widthTable' in metrics"},
+        {"unknown extended metric", "      extended: {capHight: 700}\n", 7, "unknown key 'capHight'"},
+        {"ascent out of range", "      ascent: 40000\n", 7, "outside -32768..32767"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string source = "main: {}\nrecords:\n  - type: font\n    id: 1\n    metrics:\n";
+        source += c.line == 0 ? c.fields : std::string("      face: F\n") + c.fields;
+        MbdModel model;
+        std::vector<std::string> warnings;
+        MdcError error;
+        EXPECT_FALSE(mdc_CompileText(source.c_str(), "out.ddd", model, warnings, error));
+        EXPECT_EQ(error.line, c.line == 0 ? 6 : c.line) << error.message;
+        EXPECT_NE(error.message.find(c.message), std::string::npos) << error.message;
+    }
+    // The same block whole compiles, and reads back field by field with its double-byte extension.
+    std::string source = "main: {}\nrecords:\n  - type: font\n    id: 1\n    metrics:\n      face: F\n"
+                         "      charset: 128\n      firstChar: 32\n      lastChar: 34\n      widths: [500, 510, 520]\n"
+                         "      ranges: [[0x8140, 0x81FC, 1000]]\n"
+                         "      rangeTables: [{first: 0x889F, last: 0x88A0, widths: [1000, 950]}]\n"
+                         "      codeWidths: [[0x8145, 500], [0x8142, 480]]\n";
+    MbdModel model;
+    std::vector<std::string> warnings;
+    MdcError error;
+    ASSERT_TRUE(mdc_CompileText(source.c_str(), "out.ddd", model, warnings, error)) << error.message;
+    const MbdFont *font = nullptr;
+    for (const MbdRecordEntry &r : model.records)
+        if (r.type == 11)
+            font = std::get_if<MbdFont>(&r.body);
+    ASSERT_NE(font, nullptr);
+    MbdFontMetrics m;
+    ASSERT_TRUE(mbd_ReadFontMetrics(font->metrics.data(), font->metrics.size(), m));
+    EXPECT_EQ(m.charset, 128);
+    EXPECT_EQ(m.widths, (std::vector<WORD>{500, 510, 520}));
+    ASSERT_EQ(m.ranges.size(), 1u);
+    EXPECT_EQ(m.ranges[0].last, 0x81FC);
+    ASSERT_EQ(m.rangeTables.size(), 1u);
+    EXPECT_EQ(m.rangeTables[0].widths, (std::vector<WORD>{1000, 950}));
+    EXPECT_EQ(m.codeWidths, (std::vector<std::pair<WORD, WORD>>{{0x8142, 480}, {0x8145, 500}}))
+        << "stored sorted by code, as the width reader searches them";
 }
 
 TEST_F(ModelCompileTest, IdsThatAreNotTablePositionsAndRepeatedIdsAreWarnedAbout)

@@ -211,6 +211,20 @@ TEST_F(ModelDumpTest, EverySampleDumpsAsJsonWithAllItsRecords)
     EXPECT_EQ(j["records"]["11"]["2"]["metricsFields"]["pitchAndFamily"].num, 0x30);
     EXPECT_TRUE(j["records"]["11"]["2"]["metricsFields"]["widths"].arr.empty());
     EXPECT_EQ(j["records"]["22"]["1"]["attributeNames"][0].str, "TRAY2");
+    // The fax sample's cover fonts in the same one form, with their double-byte extension.
+    r = mdctest::Brenna({"model", "dump", "--json", mdctest::SampleModel("brf300.ddd")});
+    Json fax;
+    ASSERT_TRUE(mdctest::JsonReader(r.out).Parse(fax));
+    const Json &bold = fax["records"]["11"]["1"]["metricsFields"];
+    EXPECT_EQ(bold["face"].str, "Brenna Sans Bold");
+    EXPECT_EQ(bold["family"].str, "Brenna Sans");
+    EXPECT_EQ(bold["fontId"].str, "21");
+    ASSERT_EQ(bold["ranges"].arr.size(), 2u);
+    EXPECT_EQ(bold["ranges"][1][1].num, 0x84BE);
+    EXPECT_EQ(bold["rangeTables"][0]["widths"][2].num, 950);
+    ASSERT_EQ(bold["codeWidths"].arr.size(), 3u);
+    EXPECT_EQ(bold["codeWidths"][0][0].num, 0x8141) << "stored sorted by code";
+    EXPECT_EQ(fax["records"]["11"]["1"]["widthTable"].kind, Json::NUL) << "one readable form only";
 }
 
 TEST_F(ModelDumpTest, TheCommandRefusesWhatIsNoModelDescription)

@@ -9,7 +9,7 @@
 #include "job/job_seq.h"
 #include "och.h"
 
-#include "mdc.h"
+#include "mbd_font.h"
 #include "sto.h"
 
 #include "plt/paths.h"
@@ -349,25 +349,31 @@ TEST_F(Fax, TheDataFileIsDeletedWhenPermitted)
 
 // ---- width reader ----
 
-std::vector<BYTE> Encode(const MdcWidthTable &t)
+std::vector<BYTE> Encode(const MbdFontMetrics &t)
 {
-    MbdBytes bytes;
-    std::string error;
-    EXPECT_TRUE(mdc_EncodeWidthTable(t, bytes, error)) << error;
-    return bytes;
+    EXPECT_EQ(mbd_CheckFontMetrics(t), "");
+    return mbd_BuildFontMetrics(t);
+}
+
+// A font of the single-byte codes first..last, named so the block is sound.
+MbdFontMetrics Codes(BYTE first, BYTE last)
+{
+    MbdFontMetrics t;
+    t.face = "Cover";
+    t.firstChar = first;
+    t.lastChar = last;
+    return t;
 }
 
 TEST_F(Fax, WidthReaderAnswersEachTable)
 {
-    MdcWidthTable t;
-    t.first = 32;
-    t.last = 34;
+    MbdFontMetrics t = Codes(32, 34);
     t.widths = {250, 300, 350};
-    t.average = 0;
+    t.averageWidth = 0;
     t.fontId = "1aF";
     t.ranges = {{0x8140, 0x8150, 1000}, {0x8148, 0x8160, 900}};
-    t.tables = {{0x8150, 0x8152, {700, 710, 720}}, {0x9000, 0x9001, {600, 610}}};
-    t.pairs = {{0x8145, 480}, {0x8141, 470}, {0x9001, 400}};
+    t.rangeTables = {{0x8150, 0x8152, {700, 710, 720}}, {0x9000, 0x9001, {600, 610}}};
+    t.codeWidths = {{0x8145, 480}, {0x8141, 470}, {0x9001, 400}};
     std::vector<BYTE> block = Encode(t);
     WidthTable w{};
     ASSERT_EQ(fax_OpenWidthTable(block.data(), &w, static_cast<DWORD>(block.size())), 0);
@@ -393,7 +399,7 @@ TEST_F(Fax, WidthReaderAnswersEachTable)
     for (const Case &c : cases)
         EXPECT_EQ(fax_GetCharWidth(&w, c.code), c.width) << c.why;
     EXPECT_EQ(fax_AverageWidth(&w), 300) << "the rounded mean of the single-byte widths when the field is 0";
-    t.average = 444;
+    t.averageWidth = 444;
     block = Encode(t);
     ASSERT_EQ(fax_OpenWidthTable(block.data(), &w, static_cast<DWORD>(block.size())), 0);
     EXPECT_EQ(fax_AverageWidth(&w), 444);
@@ -402,13 +408,11 @@ TEST_F(Fax, WidthReaderAnswersEachTable)
 
 TEST_F(Fax, WidthReaderNeverReadsPastTheBlock)
 {
-    MdcWidthTable t;
-    t.first = 32;
-    t.last = 126;
+    MbdFontMetrics t = Codes(32, 126);
     t.widths.assign(95, 500);
-    t.pairs = {{0x8140, 1}};
+    t.codeWidths = {{0x8140, 1}};
     t.ranges = {{0x8200, 0x8300, 2}};
-    t.tables = {{0x8400, 0x8401, {3, 4}}};
+    t.rangeTables = {{0x8400, 0x8401, {3, 4}}};
     std::vector<BYTE> full = Encode(t);
     // Every shorter block: each read stays inside it; what lies outside reads as 0.
     for (size_t n = 0; n < full.size(); n++) {
