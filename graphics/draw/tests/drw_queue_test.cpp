@@ -370,7 +370,7 @@ protected:
     {
         DrawFixture::SetUp();
         ASSERT_TRUE(plt_SetSetting("brcolor_log", "C:\\brcolor.log"));
-        Open();
+        Open(false, printer_);
         // The job's colour context as a job on the colour sample with setting
         // 291 on makes it, with the engine bound.
         auto doc = std::make_unique<DocumentSettings>();
@@ -386,6 +386,7 @@ protected:
         ASSERT_NE(pdev_->colourContext->engineHandle, 0u) << "the engine is bound";
         ASSERT_NE(pdev_->imageQueue, nullptr);
     }
+    const char16_t *printer_ = gdvtest::kMono;  // the document's printer
     // Holds two bands of a series, as the series test does for image blits.
     void HoldSeries()
     {
@@ -409,6 +410,54 @@ protected:
         return n;
     }
 };
+
+// The same on a document of the colour sample itself, whose blits pass the
+// series test with the colour settings of the engine on (270, 293 and 291).
+class EngineBlit : public EngineFlush {
+protected:
+    void SetUp() override
+    {
+        printer_ = gdvtest::kColour;
+        EngineFlush::SetUp();
+        for (WORD item : {ITEM_COLOR_MODE, ITEM_COLOR_MATCHING, ITEM_COLOR_ENGINE_MODE})
+            SetItem(item, 2);
+    }
+};
+
+TEST_F(EngineBlit, ABlitWhoseSeriesTestFlushFailsFails)
+{
+    // Two 24-bit source-copy bands through the blit body are held as a series.
+    RgbSource band(100, 10);
+    ASSERT_TRUE(band.surface);
+    auto clip = plt_MakeClipTrivial();
+    auto blit = [&](SURFOBJ *source, XLATEOBJ *xlate, LONG y, LONG w, LONG h) {
+        RECTL dest{0, y, w, y + h};
+        RECTL from{0, 0, w, h};
+        POINTL at{0, 0};
+        return drw_BitBlt(&so_, source, nullptr, clip.get(), xlate, &dest, &from, &at, nullptr, nullptr, nullptr,
+                          0xCCCC, DRW_BLT_COPY, nullptr, COLORONCOLOR);
+    };
+    ASSERT_TRUE(blit(band.surface.get(), band.xlate.get(), 0, 100, 10));
+    ASSERT_TRUE(blit(band.surface.get(), band.xlate.get(), 10, 100, 10));
+    EXPECT_EQ(pdev_->imageQueue->count, 2u);
+    // A 1-bit image ends the series; its flush fails in the engine.
+    std::vector<BYTE> bits(static_cast<size_t>(plt_BitmapRowBytes(BMF_1BPP, 8)) * 2, 0xF0);
+    PltBitmapDesc desc;
+    desc.width = 8;
+    desc.height = 2;
+    desc.rows = bits.data();
+    desc.rowStep = plt_BitmapRowBytes(BMF_1BPP, 8);
+    auto one = plt_MakeBitmap(desc);
+    auto bw = plt_MakeXlateTable({0x000000, 0xFFFFFF});
+    ASSERT_TRUE(plt_SetSetting("brcolor_fault", "LUM_CreateParam32:1"));
+    Mark();
+    EXPECT_FALSE(blit(one.get(), bw.get(), 40, 8, 2));
+    ASSERT_TRUE(plt_SetSetting("brcolor_fault", ""));
+    EXPECT_EQ(pdev_->imageQueue->count, 0u) << "the failed flush drained the queue";
+    EXPECT_TRUE(ImagePlacements(Calls()).empty()) << "nothing drawn: " << Joined(Calls());
+    // The next blit draws again.
+    EXPECT_TRUE(blit(one.get(), bw.get(), 40, 8, 2));
+}
 
 TEST_F(EngineFlush, APathAndThePageEndHandTheHeldSeriesToTheEngine)
 {
