@@ -44,7 +44,7 @@ extern const char kPrintHelp[] =
     "default settings changed by each ID=VALUE, the user-interface module's escapes around the\n"
     "document calls, and the RAW job the driver produced written to JOB.prn (show its pages with\n"
     "\"brenna host run JOB.prn --out DIR\").\n"
-    "  --sample     the built-in document: three plain pages and a page of shapes\n"
+    "  --sample     the built-in document: three plain pages, a page of shapes and a page of pictures\n"
     "  --pages N    a document of N plain pages (1 to 1000)\n"
     "  --draw FILE  a script, one call a line; blank lines and lines from # are skipped:\n"
     "                 page [N]             a page (N pages)\n"
@@ -63,8 +63,8 @@ extern const char kPrintHelp[] =
     "               376=1 and separate jobs (379=0) each recipient gets a spool job of its own\n"
     "Settings that hold the pages and print them at the end: 12=N copies with 18=1 collation (when\n"
     "the model leaves collation to the driver), 1312=1 reverse order, 295=N pages per sheet, 321=2\n"
-    "booklet (446 its kind), 321=1 poster (296=771 for 3 x 3, 1285=1 its cut marks), 336=1 the job copy.\n"
-    "%s"
+    "booklet (446 its kind), 321=1 poster (296=771 for 3 x 3, 1285=1 its cut marks), 336=1 the job "
+    "copy.\n" BRENNA_DRAW_CALLS_HELP
     "exit status: 0 the document printed; 1 it did not (one line names the call that failed, and\n"
     "its job stays listed by \"brenna jobs list\"); 2 a wrong command line.\n";
 
@@ -367,7 +367,7 @@ int PrintDocument(int argc, char **argv, bool summary)
     for (int i = 0; i < argc; i++) {
         std::string a = argv[i];
         if (a == "--help") {
-            std::printf(kPrintHelp, kDrawCallsHelp);
+            std::fputs(kPrintHelp, stdout);
             return 0;
         }
         if ((a == "--printer" || a == "--draw" || a == "-o" || a == "--fax-list" || a == "--pages") &&
@@ -409,6 +409,10 @@ int PrintDocument(int argc, char **argv, bool summary)
         if (!ReadScript(page, shapes, error))
             return Fail("print: the sample's page of shapes: " + error);
         steps.insert(steps.end(), shapes.begin(), shapes.end());
+        std::vector<Step> pictures;
+        if (!ReadScript(std::string("page\n") + SampleImagesPage(), pictures, error))
+            return Fail("print: the sample's page of pictures: " + error);
+        steps.insert(steps.end(), pictures.begin(), pictures.end());
     } else if (!pages.empty()) {
         char *end = nullptr;
         long count = std::strtol(pages.c_str(), &end, 10);

@@ -3,9 +3,16 @@
 // as a COLORREF), the Windows constant names (PS_DASH, HS_CROSS, R2_XORPEN,
 // WINDING, RGN_AND, ...; several joined with '|'), stock objects by name
 // (BLACK_PEN, NULL_BRUSH, ...), and the objects the script made as $1, $2, ...
-// in the order they were made. Points are given as x y pairs.
+// in the order they were made. Points are given as x y pairs. Pictures are
+// PNG or JPEG files (or the built-in ones) decoded as an application decodes
+// them, drawn as DIBs, selected into memory device contexts, or handed to the
+// driver whole through the application image escape.
 #include "print_draw.h"
+#include "print_image.h"
 
+#include "job/job.h"
+
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -14,20 +21,6 @@
 #include <map>
 
 namespace brenna {
-
-extern const char kDrawCallsHelp[] =
-    "  drawing calls (on the page they follow; arguments are numbers, Windows constant names joined\n"
-    "  with '|', stock objects by name, and $N for the N-th object the script made):\n"
-    "    CreatePen STYLE WIDTH COLOUR, ExtCreatePen STYLE WIDTH BRUSHSTYLE COLOUR HATCH [LENGTH...],\n"
-    "    CreateSolidBrush COLOUR, CreateHatchBrush HATCH COLOUR, CreatePatternBrush ROW0..ROW7 (8 x 8, one\n"
-    "    bit), CreateDIBPatternBrushPt COLOUR0 COLOUR1 ROW0..ROW7, CreateRectRgn L T R B,\n"
-    "    CreateEllipticRgn L T R B, SelectObject OBJECT, DeleteObject OBJECT, SetPolyFillMode MODE,\n"
-    "    SetROP2 ROP2, SetBkMode MODE, SetBkColor COLOUR, SetTextColor COLOUR, SetArcDirection DIR,\n"
-    "    SetMiterLimit LIMIT, SetMapMode MM_TEXT, SetViewportOrgEx X Y, SetGraphicsMode MODE,\n"
-    "    SetWorldTransform M11 M12 M21 M22 DX DY, MoveToEx X Y, LineTo X Y, Polyline X Y X Y...,\n"
-    "    PolyBezier X Y..., Polygon X Y..., Rectangle L T R B, RoundRect L T R B W H, Ellipse L T R B,\n"
-    "    Arc|Chord|Pie L T R B XS YS XE YE, BeginPath, EndPath, StrokePath, FillPath, StrokeAndFillPath,\n"
-    "    IntersectClipRect L T R B, SelectClipRgn OBJECT|0, SelectClipPath MODE, SaveDC, RestoreDC N\n";
 
 namespace {
 
@@ -51,6 +44,12 @@ const std::map<std::string, long long> &Constants()
         {"OPAQUE", OPAQUE}, {"AD_COUNTERCLOCKWISE", AD_COUNTERCLOCKWISE}, {"AD_CLOCKWISE", AD_CLOCKWISE},
         {"MM_TEXT", MM_TEXT}, {"GM_COMPATIBLE", GM_COMPATIBLE}, {"GM_ADVANCED", GM_ADVANCED}, {"RGN_AND", RGN_AND},
         {"RGN_OR", RGN_OR}, {"RGN_XOR", RGN_XOR}, {"RGN_DIFF", RGN_DIFF}, {"RGN_COPY", RGN_COPY},
+        {"SRCCOPY", SRCCOPY}, {"SRCPAINT", SRCPAINT}, {"SRCAND", SRCAND}, {"SRCINVERT", SRCINVERT},
+        {"SRCERASE", SRCERASE}, {"NOTSRCCOPY", NOTSRCCOPY}, {"NOTSRCERASE", NOTSRCERASE}, {"MERGECOPY", MERGECOPY},
+        {"MERGEPAINT", MERGEPAINT}, {"PATCOPY", PATCOPY}, {"PATPAINT", PATPAINT}, {"PATINVERT", PATINVERT},
+        {"DSTINVERT", DSTINVERT}, {"BLACKNESS", BLACKNESS}, {"WHITENESS", WHITENESS},
+        {"BLACKONWHITE", BLACKONWHITE}, {"WHITEONBLACK", WHITEONBLACK}, {"COLORONCOLOR", COLORONCOLOR},
+        {"HALFTONE", HALFTONE},
     };
     return k;
 }
@@ -129,26 +128,38 @@ bool Object(const std::string &text, const DrawObjects *objects, HGDIOBJ &object
     return true;
 }
 
-// A call's signature: one letter an argument (i integer, f real, o object),
-// a trailing '*' repeating the letter before it (at least as many as given).
+// A call's signature: one letter an argument (i integer, f real, o object,
+// p a picture, h hex bytes), a trailing '*' repeating the letter before it
+// (at least as many as given).
 struct Call {
     const char *name;
     const char *args;
-    int pairs;  // '*' calls: the repeated arguments come in groups of this many
+    int pairs;     // '*' calls: the repeated arguments come in groups of this many
+    int optional;  // how many arguments may be left out (the last ones; SelectObject's first)
+    bool makes;    // the call makes an object ($N)
 };
 const Call kCalls[] = {
-    {"CreatePen", "iii", 0}, {"ExtCreatePen", "iiiii*", 1}, {"CreateSolidBrush", "i", 0},
-    {"CreateHatchBrush", "ii", 0}, {"CreatePatternBrush", "iiiiiiii", 0},
-    {"CreateDIBPatternBrushPt", "iiiiiiiiii", 0}, {"CreateRectRgn", "iiii", 0}, {"CreateEllipticRgn", "iiii", 0},
-    {"SelectObject", "o", 0}, {"DeleteObject", "o", 0}, {"SetPolyFillMode", "i", 0}, {"SetROP2", "i", 0},
-    {"SetBkMode", "i", 0}, {"SetBkColor", "i", 0}, {"SetTextColor", "i", 0}, {"SetArcDirection", "i", 0},
-    {"SetMiterLimit", "f", 0}, {"SetMapMode", "i", 0}, {"SetViewportOrgEx", "ii", 0},
-    {"SetGraphicsMode", "i", 0}, {"SetWorldTransform", "ffffff", 0}, {"MoveToEx", "ii", 0}, {"LineTo", "ii", 0},
-    {"Polyline", "iiii*", 2}, {"PolyBezier", "iiii*", 2}, {"Polygon", "iiii*", 2}, {"Rectangle", "iiii", 0},
-    {"RoundRect", "iiiiii", 0}, {"Ellipse", "iiii", 0}, {"Arc", "iiiiiiii", 0}, {"Chord", "iiiiiiii", 0},
-    {"Pie", "iiiiiiii", 0}, {"BeginPath", "", 0}, {"EndPath", "", 0}, {"StrokePath", "", 0}, {"FillPath", "", 0},
-    {"StrokeAndFillPath", "", 0}, {"IntersectClipRect", "iiii", 0}, {"SelectClipRgn", "o", 0},
-    {"SelectClipPath", "i", 0}, {"SaveDC", "", 0}, {"RestoreDC", "i", 0},
+    {"CreatePen", "iii", 0, 0, true}, {"ExtCreatePen", "iiiii*", 1, 0, true}, {"CreateSolidBrush", "i", 0, 0, true},
+    {"CreateHatchBrush", "ii", 0, 0, true}, {"CreatePatternBrush", "iiiiiiii", 0, 0, true},
+    {"CreateDIBPatternBrushPt", "iiiiiiiiii", 0, 0, true}, {"CreateRectRgn", "iiii", 0, 0, true},
+    {"CreateEllipticRgn", "iiii", 0, 0, true}, {"SelectObject", "oo", 0, 1, false}, {"DeleteObject", "o", 0, 0, false},
+    {"SetPolyFillMode", "i", 0, 0, false}, {"SetROP2", "i", 0, 0, false}, {"SetBkMode", "i", 0, 0, false},
+    {"SetBkColor", "i", 0, 0, false}, {"SetTextColor", "i", 0, 0, false}, {"SetArcDirection", "i", 0, 0, false},
+    {"SetMiterLimit", "f", 0, 0, false}, {"SetMapMode", "i", 0, 0, false}, {"SetViewportOrgEx", "ii", 0, 0, false},
+    {"SetGraphicsMode", "i", 0, 0, false}, {"SetWorldTransform", "ffffff", 0, 0, false},
+    {"MoveToEx", "ii", 0, 0, false}, {"LineTo", "ii", 0, 0, false}, {"Polyline", "iiii*", 2, 0, false},
+    {"PolyBezier", "iiii*", 2, 0, false}, {"Polygon", "iiii*", 2, 0, false}, {"Rectangle", "iiii", 0, 0, false},
+    {"RoundRect", "iiiiii", 0, 0, false}, {"Ellipse", "iiii", 0, 0, false}, {"Arc", "iiiiiiii", 0, 0, false},
+    {"Chord", "iiiiiiii", 0, 0, false}, {"Pie", "iiiiiiii", 0, 0, false}, {"BeginPath", "", 0, 0, false},
+    {"EndPath", "", 0, 0, false}, {"StrokePath", "", 0, 0, false}, {"FillPath", "", 0, 0, false},
+    {"StrokeAndFillPath", "", 0, 0, false}, {"IntersectClipRect", "iiii", 0, 0, false},
+    {"SelectClipRgn", "o", 0, 0, false}, {"SelectClipPath", "i", 0, 0, false}, {"SaveDC", "", 0, 0, false},
+    {"RestoreDC", "i", 0, 0, false}, {"StretchDIBits", "iiiiiiiipi", 0, 0, false},
+    {"SetDIBitsToDevice", "iiiiiip", 0, 0, false}, {"ImageEscape", "iiiipi", 0, 1, false},
+    {"CreateCompatibleDC", "", 0, 0, true}, {"LoadImage", "p", 0, 0, true}, {"CreateBitmap", "iiih", 0, 0, true},
+    {"DeleteDC", "o", 0, 0, false}, {"BitBlt", "iiiioiii", 0, 0, false}, {"StretchBlt", "iiiioiiiii", 0, 0, false},
+    {"PatBlt", "iiiii", 0, 0, false}, {"MaskBlt", "iiiioiioiii", 0, 0, false}, {"SetStretchBltMode", "i", 0, 0, false},
+    {"SetBrushOrgEx", "ii", 0, 0, false},
 };
 
 const Call *FindCall(const std::string &name)
@@ -176,12 +187,143 @@ std::vector<POINT> Points(const std::vector<long long> &n, size_t from)
     return points;
 }
 
+
+// Hex digits into bytes; false for an odd count or another character.
+bool Hex(const std::string &text, std::vector<BYTE> &bytes)
+{
+    bytes.clear();
+    if (text.size() % 2)
+        return false;
+    for (size_t i = 0; i < text.size(); i += 2) {
+        if (!std::isxdigit((unsigned char)text[i]) || !std::isxdigit((unsigned char)text[i + 1]))
+            return false;
+        bytes.push_back((BYTE)std::stoul(text.substr(i, 2), nullptr, 16));
+    }
+    return true;
+}
+
+// The pictures the script names, each decoded once.
+std::map<std::string, ScriptImage> &Pictures()
+{
+    static std::map<std::string, ScriptImage> pictures;
+    return pictures;
+}
+
+// The picture of a name, decoded at its first use; null with the reason.
+const ScriptImage *Picture(const std::string &name, std::string &error)
+{
+    auto found = Pictures().find(name);
+    if (found != Pictures().end())
+        return &found->second;
+    ScriptImage image;
+    if (!LoadScriptImage(name, image, error))
+        return nullptr;
+    return &Pictures().emplace(name, std::move(image)).first->second;
+}
+
+// The bytes of CreateBitmap's rows: each row of width x bits padded to two bytes.
+size_t BitmapBytes(long long width, long long bits, long long height)
+{
+    return (size_t)((width * bits + 15) / 16 * 2 * height);
+}
+
+// The ranges a call's numbers must keep beyond being numbers.
+bool CheckRanges(const DrawCall &call, std::string &why)
+{
+    std::vector<long long> n(call.args.size(), 0);
+    for (size_t i = 0; i < call.args.size(); i++)
+        Integer(call.args[i], n[i]);
+    if (call.name == "ImageEscape") {
+        for (size_t i = 0; i < 4; i++)
+            if (n[i] < (i < 2 ? -32768 : 1) || n[i] > 32767) {
+                why = "the position must lie within -32768 to 32767 and the sides within 1 to 32767";
+                return false;
+            }
+        if (call.args.size() > 5 && (n[5] < 0 || n[5] > 65535)) {
+            why = "the rotation is a number of degrees from 0 to 65535";
+            return false;
+        }
+    }
+    if (call.name == "CreateBitmap") {
+        if (n[0] < 1 || n[0] > 32767 || n[1] < 1 || n[1] > 32767 ||
+            (n[2] != 1 && n[2] != 4 && n[2] != 8 && n[2] != 16 && n[2] != 24 && n[2] != 32)) {
+            why = "the sides must lie within 1 to 32767 and the bits be 1, 4, 8, 16, 24 or 32";
+            return false;
+        }
+        size_t want = BitmapBytes(n[0], n[2], n[1]);
+        if (call.args[3].size() / 2 != want) {
+            why = "the rows need " + std::to_string(want) + " bytes, not " + std::to_string(call.args[3].size() / 2);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Hands a picture's file to the driver whole through the application image
+// escape, after switching the escapes on: the driver's answer (the transfer
+// id when drawn, 251 for an image it does not take, 0 or -1 otherwise).
+int SendImageEscape(HDC dc, int x, int y, int width, int height, int rotation, const ScriptImage &image)
+{
+    AppEscapeControl enable{sizeof(AppEscapeControl), 1, 0};
+    int on = ExtEscape(dc, (int)APPESC_CONTROL, sizeof enable, (LPCSTR)&enable, 0, nullptr);
+    if (on != 1)
+        return on;
+    // The input: its size, the transfer header, two unused words, the
+    // rectangle's offset and the rectangle, the image record, the bitmap
+    // information with the file's palette, then the file.
+    const DWORD rectAt = 40, recordAt = 48, infoAt = recordAt + sizeof(AppImageRecord);
+    const DWORD tableAt = infoAt + sizeof(BITMAPINFOHEADER);
+    bool palette = image.fileBitCount == 8;
+    DWORD entries = palette ? (DWORD)image.filePalette.size() : 0;
+    DWORD dataAt = tableAt + entries * sizeof(RGBQUAD);
+    DWORD total = (DWORD)image.file.size();
+    std::vector<BYTE> in(dataAt + total, 0);
+    DWORD size = (DWORD)in.size();
+    std::memcpy(in.data(), &size, sizeof size);
+    AppImageHeader header{0, recordAt, total, 0, total, 0, (WORD)rotation};
+    std::memcpy(in.data() + APPESC_IMAGE_HEADER_AT, &header, sizeof header);
+    std::memcpy(in.data() + APPESC_IMAGE_RECT_AT, &rectAt, sizeof rectAt);
+    AppImageRect rect{(SHORT)x, (SHORT)y, (SHORT)width, (SHORT)height};
+    std::memcpy(in.data() + rectAt, &rect, sizeof rect);
+    const BITMAPINFOHEADER &dib = image.Header();
+    LONG rows = dib.biHeight < 0 ? -dib.biHeight : dib.biHeight;
+    AppImageRecord record{};
+    record.x = (SHORT)x;
+    record.y = (SHORT)y;
+    record.scaleWidth = (WORD)width;
+    record.scaleHeight = (WORD)height;
+    record.imageWidth = (WORD)dib.biWidth;
+    record.imageHeight = (WORD)rows;
+    record.dataOffset = dataAt;
+    record.infoOffset = infoAt;
+    record.rop = SRCCOPY;
+    std::memcpy(in.data() + recordAt, &record, sizeof record);
+    BITMAPINFOHEADER info{};
+    info.biSize = sizeof info;
+    info.biWidth = dib.biWidth;
+    info.biHeight = rows;
+    info.biPlanes = 1;
+    info.biBitCount = image.fileBitCount;
+    info.biCompression = image.compression;
+    info.biSizeImage = total;
+    info.biClrUsed = entries;
+    std::memcpy(in.data() + infoAt, &info, sizeof info);
+    if (entries)
+        std::memcpy(in.data() + tableAt, image.filePalette.data(), entries * sizeof(RGBQUAD));
+    std::memcpy(in.data() + dataAt, image.file.data(), total);
+    return ExtEscape(dc, (int)APPESC_IMAGE, (int)in.size(), (LPCSTR)in.data(), 0, nullptr);
+}
+
 } // namespace
 
 DrawObjects::~DrawObjects()
 {
+    // Memory device contexts first, so that the bitmaps selected into them can go.
     for (HGDIOBJ o : made)
-        if (o)
+        if (o && dcs.count(o))
+            DeleteDC((HDC)o);
+    for (HGDIOBJ o : made)
+        if (o && !dcs.count(o))
             DeleteObject(o);
 }
 
@@ -201,25 +343,47 @@ bool CheckDrawCall(const DrawCall &call, std::string &error)
     size_t n = std::strlen(c->args);
     bool repeats = n && c->args[n - 1] == '*';
     size_t fixed = repeats ? n - 1 : n;
-    if (call.args.size() < fixed || (!repeats && call.args.size() > fixed) ||
+    size_t least = fixed - (size_t)c->optional;
+    if (call.args.size() < least || (!repeats && call.args.size() > fixed) ||
         (repeats && c->pairs > 1 && call.args.size() % (size_t)c->pairs)) {
-        error = where + "'" + call.name + "' takes " + (repeats ? "at least " : "") + std::to_string(fixed) +
-                " argument(s)" + (repeats && c->pairs > 1 ? " in x y pairs" : "") + ", not " +
-                std::to_string(call.args.size());
+        std::string count = repeats ? "at least " + std::to_string(fixed)
+                            : least < fixed ? std::to_string(least) + " or " + std::to_string(fixed)
+                                            : std::to_string(fixed);
+        error = where + "'" + call.name + "' takes " + count + " argument(s)" +
+                (repeats && c->pairs > 1 ? " in x y pairs" : "") + ", not " + std::to_string(call.args.size());
         return false;
     }
     for (size_t i = 0; i < call.args.size(); i++) {
         long long v = 0;
         double f = 0;
         HGDIOBJ o = nullptr;
+        std::vector<BYTE> bytes;
         char letter = Letter(*c, i);
-        bool ok = letter == 'i' ? Integer(call.args[i], v) : letter == 'f' ? Real(call.args[i], f)
-                                                                            : Object(call.args[i], nullptr, o);
+        if (letter == 'p') {
+            std::string why;
+            if (!Picture(call.args[i], why)) {
+                error = where + why;
+                return false;
+            }
+            continue;
+        }
+        bool ok = letter == 'i'   ? Integer(call.args[i], v)
+                  : letter == 'f' ? Real(call.args[i], f)
+                  : letter == 'h' ? Hex(call.args[i], bytes)
+                                  : Object(call.args[i], nullptr, o);
         if (!ok) {
-            const char *what = letter == 'i' ? "a number" : letter == 'f' ? "a real number" : "an object";
+            const char *what = letter == 'i'   ? "a number"
+                               : letter == 'f' ? "a real number"
+                               : letter == 'h' ? "an even count of hex digits"
+                                               : "an object";
             error = where + "'" + call.args[i] + "' is not " + what + " for '" + call.name + "'";
             return false;
         }
+    }
+    std::string why;
+    if (!CheckRanges(call, why)) {
+        error = where + "'" + call.name + "': " + why;
+        return false;
     }
     return true;
 }
@@ -235,18 +399,32 @@ bool PlayDrawCall(HDC dc, const DrawCall &call, DrawObjects &objects, std::strin
     std::vector<long long> n(call.args.size(), 0);
     std::vector<double> f(call.args.size(), 0);
     std::vector<HGDIOBJ> o(call.args.size(), nullptr);
+    std::vector<BYTE> hex;
+    const ScriptImage *picture = nullptr;
     for (size_t i = 0; i < call.args.size(); i++) {
         char letter = Letter(*c, i);
-        bool ok = letter == 'i' ? Integer(call.args[i], n[i]) : letter == 'f' ? Real(call.args[i], f[i])
-                                                                               : Object(call.args[i], &objects, o[i]);
+        if (letter == 'p') {
+            std::string why;
+            picture = Picture(call.args[i], why);
+            if (!picture) {
+                error = where + why;
+                return false;
+            }
+            continue;
+        }
+        bool ok = letter == 'i'   ? Integer(call.args[i], n[i])
+                  : letter == 'f' ? Real(call.args[i], f[i])
+                  : letter == 'h' ? Hex(call.args[i], hex)
+                                  : Object(call.args[i], &objects, o[i]);
         if (!ok) {
             error = where + "'" + call.args[i] + "' names no object the script made";
             return false;
         }
     }
     auto I = [&](size_t i) { return (int)n[i]; };
+    auto Dc = [&](size_t i) { return (HDC)o[i]; };
     HGDIOBJ made = nullptr;
-    bool makes = call.name.find("Create") != std::string::npos;
+    bool makes = c->makes;
     BOOL ok = FALSE;
     const std::string &name = call.name;
     if (name == "CreatePen") {
@@ -287,7 +465,8 @@ bool PlayDrawCall(HDC dc, const DrawCall &call, DrawObjects &objects, std::strin
     } else if (name == "CreateEllipticRgn") {
         made = CreateEllipticRgn(I(0), I(1), I(2), I(3));
     } else if (name == "SelectObject") {
-        HGDIOBJ old = SelectObject(dc, o[0]);
+        // With two arguments the first is the memory device context the object goes into.
+        HGDIOBJ old = o.size() == 2 ? SelectObject(Dc(0), o[1]) : SelectObject(dc, o[0]);
         ok = old != nullptr && old != HGDI_ERROR;
     } else if (name == "DeleteObject") {
         ok = DeleteObject(o[0]);
@@ -358,6 +537,71 @@ bool PlayDrawCall(HDC dc, const DrawCall &call, DrawObjects &objects, std::strin
         ok = SaveDC(dc) != 0;
     } else if (name == "RestoreDC") {
         ok = RestoreDC(dc, I(0));
+    } else if (name == "StretchDIBits") {
+        ok = StretchDIBits(dc, I(0), I(1), I(2), I(3), I(4), I(5), I(6), I(7), picture->bits.data(), picture->Info(),
+                           DIB_RGB_COLORS, (DWORD)n[9]) != 0;
+    } else if (name == "SetDIBitsToDevice") {
+        const BITMAPINFOHEADER &h = picture->Header();
+        UINT lines = (UINT)(h.biHeight < 0 ? -h.biHeight : h.biHeight);
+        ok = SetDIBitsToDevice(dc, I(0), I(1), (DWORD)n[2], (DWORD)n[3], I(4), I(5), 0, lines, picture->bits.data(),
+                               picture->Info(), DIB_RGB_COLORS) != 0;
+    } else if (name == "ImageEscape") {
+        int answer = SendImageEscape(dc, I(0), I(1), I(2), I(3), call.args.size() > 5 ? I(5) : 0, *picture);
+        if (answer <= 0 || answer == APPESC_IMAGE_NOT_TAKEN) {
+            error = where + name + " (the driver answered " + std::to_string(answer) +
+                    (answer == APPESC_IMAGE_NOT_TAKEN ? ": an image it does not take)" : ")");
+            return false;
+        }
+        ok = TRUE;
+    } else if (name == "CreateCompatibleDC") {
+        made = CreateCompatibleDC(dc);
+        if (made)
+            objects.dcs.insert(made);
+    } else if (name == "LoadImage") {
+        // A one-bit picture stays one bit; every other becomes 24 bits, its rows padded to two bytes.
+        const BITMAPINFOHEADER &h = picture->Header();
+        LONG w = h.biWidth, rows = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+        WORD bits = h.biBitCount == 1 ? 1 : 24;
+        size_t from = ((size_t)w * h.biBitCount + 31) / 32 * 4, to = BitmapBytes(w, bits, 1);
+        std::vector<BYTE> data(to * (size_t)rows, 0);
+        const RGBQUAD *table = reinterpret_cast<const RGBQUAD *>(picture->info.data() + sizeof(BITMAPINFOHEADER));
+        for (LONG y = 0; y < rows; y++) {
+            const BYTE *src = &picture->bits[(size_t)y * from];
+            BYTE *dst = &data[(size_t)y * to];
+            if (bits == 1 || h.biBitCount == 24) {
+                std::memcpy(dst, src, bits == 1 ? (size_t)(w + 7) / 8 : (size_t)w * 3);
+                continue;
+            }
+            for (LONG x = 0; x < w; x++) {
+                BYTE index = src[x];
+                RGBQUAD q = index < h.biClrUsed ? table[index] : RGBQUAD{0, 0, 0, 0};
+                dst[x * 3] = q.rgbBlue, dst[x * 3 + 1] = q.rgbGreen, dst[x * 3 + 2] = q.rgbRed;
+            }
+        }
+        made = CreateBitmap(w, rows, 1, bits, data.data());
+    } else if (name == "CreateBitmap") {
+        made = CreateBitmap(I(0), I(1), 1, (UINT)n[2], hex.data());
+    } else if (name == "DeleteDC") {
+        ok = objects.dcs.count(o[0]) && DeleteDC(Dc(0));
+        if (!objects.dcs.count(o[0]))
+            SetLastError(ERROR_INVALID_HANDLE);
+        for (HGDIOBJ &m : objects.made)
+            if (ok && m == o[0])
+                m = nullptr;
+        if (ok)
+            objects.dcs.erase(o[0]);
+    } else if (name == "BitBlt") {
+        ok = BitBlt(dc, I(0), I(1), I(2), I(3), Dc(4), I(5), I(6), (DWORD)n[7]);
+    } else if (name == "StretchBlt") {
+        ok = StretchBlt(dc, I(0), I(1), I(2), I(3), Dc(4), I(5), I(6), I(7), I(8), (DWORD)n[9]);
+    } else if (name == "MaskBlt") {
+        ok = MaskBlt(dc, I(0), I(1), I(2), I(3), Dc(4), I(5), I(6), (HBITMAP)o[7], I(8), I(9), (DWORD)n[10]);
+    } else if (name == "PatBlt") {
+        ok = PatBlt(dc, I(0), I(1), I(2), I(3), (DWORD)n[4]);
+    } else if (name == "SetStretchBltMode") {
+        ok = SetStretchBltMode(dc, I(0)) != 0;
+    } else if (name == "SetBrushOrgEx") {
+        ok = SetBrushOrgEx(dc, I(0), I(1), nullptr);
     }
     if (makes) {
         ok = made != nullptr;
@@ -441,6 +685,47 @@ const char *SampleShapesPage()
            "SelectObject $14\n"
            "Ellipse 800 3250 1100 3550\n"
            "SelectObject BLACK_PEN\n"
+           "SelectObject WHITE_BRUSH\n";
+}
+
+const char *SampleImagesPage()
+{
+    // Units are device pixels of the page's printable area; the pictures are built in.
+    return "# a photo-like picture (24 bits) at twice its size\n"
+           "StretchDIBits 100 100 1600 1200 0 0 800 600 :photo SRCCOPY\n"
+           "# the same picture from a memory device context: as it is, mirrored, and inverted at half size\n"
+           "CreateCompatibleDC\n"  // $1
+           "LoadImage :photo\n"  // $2
+           "SelectObject $1 $2\n"
+           "BitBlt 1800 100 800 600 $1 0 0 SRCCOPY\n"
+           "StretchBlt 2600 700 -800 600 $1 0 0 800 600 SRCCOPY\n"
+           "SetStretchBltMode COLORONCOLOR\n"
+           "StretchBlt 1800 1300 400 300 $1 0 0 800 600 NOTSRCCOPY\n"
+           "# the destination inverted over a corner of the first picture, and a black bar\n"
+           "PatBlt 100 100 400 300 DSTINVERT\n"
+           "PatBlt 2300 1300 300 40 BLACKNESS\n"
+           "# an indexed picture (8 bits, 16 colours) stretched, and a quarter of it unstretched\n"
+           "StretchDIBits 100 1500 1024 1024 0 0 256 256 :indexed SRCCOPY\n"
+           "SetDIBitsToDevice 1300 1500 128 128 64 64 :indexed\n"
+           "# a one-bit mask: painted in a red brush where it is black\n"
+           "CreateSolidBrush 0x0000C0\n"  // $3
+           "SelectObject $3\n"
+           "StretchDIBits 100 2700 1024 512 0 0 512 256 :mask 0xB8074A\n"
+           "# the mask ANDed onto a cross-hatched field\n"
+           "CreateHatchBrush HS_DIAGCROSS 0x404040\n"  // $4
+           "SelectObject $4\n"
+           "SetBrushOrgEx 4 4\n"
+           "PatBlt 1300 2700 1024 512 PATCOPY\n"
+           "StretchDIBits 1300 2700 1024 512 0 0 512 256 :mask SRCAND\n"
+           "# the mask as a one-bit bitmap of a memory device context, in the text and background colours\n"
+           "CreateCompatibleDC\n"  // $5
+           "LoadImage :mask\n"  // $6
+           "SelectObject $5 $6\n"
+           "SetTextColor 0x008000\n"
+           "SetBkColor 0xFFFFFF\n"
+           "BitBlt 100 3300 512 256 $5 0 0 SRCCOPY\n"
+           "# the photo through the mask: copied where the mask is white, the page kept where it is black\n"
+           "MaskBlt 700 3300 512 256 $1 100 100 $6 0 0 0xAACC0020\n"
            "SelectObject WHITE_BRUSH\n";
 }
 

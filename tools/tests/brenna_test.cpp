@@ -173,7 +173,7 @@ TEST_F(BrennaCommandTest, DemoRunsItsStepsAndCapturesTheJob)
                                "data file   C:\\Windows\\System32\\spool\\drivers\\x64\\3\\",
                                "1 page(s), 57 bytes, completed", "KR_SendJobHeader \"\\x1b%-12345X@PJL",
                                "KR_StartPage {size=20 colour=1", "KR_SendJobTrailer \"\\x1b%-12345X",
-                               ": 4 pages, ", "job printed: 4 page(s)", "demo done"})
+                               ": 5 pages, ", "job printed: 5 page(s)", "demo done"})
         EXPECT_NE(r.out.find(expect), std::string::npos) << expect << "\n" << r.out;
     size_t at = r.out.find("system root ");
     ASSERT_NE(at, std::string::npos);

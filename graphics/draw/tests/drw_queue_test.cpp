@@ -6,6 +6,7 @@
 #include "drw_testing.h"
 
 #include "draw/clr.h"
+#include "plt/ddi.h"
 #include "plt/fontobj.h"
 #include "plt/memory.h"
 
@@ -269,6 +270,94 @@ TEST_F(ImageFlush, AFailedFlushDrainsTheQueueAndFailsTheCall)
         EXPECT_NE(name, "DrawDataFont") << "no text over the lost images";
 }
 
+// A 24-bit source of the sides, and the first fields (x, y, the matrix,
+// width, height) of the library's image commands since the mark.
+struct RgbSource {
+    std::vector<BYTE> rows;
+    PltDdiOwner<SURFOBJ> surface;
+    PltDdiOwner<XLATEOBJ> xlate = plt_MakeXlateTrivial();
+    RgbSource(LONG w, LONG h) : rows(static_cast<size_t>(plt_BitmapRowBytes(BMF_24BPP, w)) * h, 0x60)
+    {
+        PltBitmapDesc desc;
+        desc.format = BMF_24BPP;
+        desc.width = w;
+        desc.height = h;
+        desc.rows = rows.data();
+        desc.rowStep = plt_BitmapRowBytes(BMF_24BPP, w);
+        surface = plt_MakeBitmap(desc);
+    }
+};
+
+std::vector<std::string> ImagePlacements(const std::vector<std::string> &calls)
+{
+    std::vector<std::string> out;
+    for (const std::string &l : calls) {
+        if (l.rfind("DrawImage ", 0) != 0)
+            continue;
+        size_t at = 0;
+        for (int i = 0; i < 11 && at != std::string::npos; ++i)
+            at = l.find(' ', at + 1);
+        out.push_back(l.substr(10, at - 10));
+    }
+    return out;
+}
+
+TEST_F(ImageFlush, NoMemoryWhileHoldingFlushesTheHeldImagesAndSendsTheNewOneAtOnce)
+{
+    RgbSource source(4, 4);
+    ASSERT_TRUE(source.surface);
+    const FLOAT matrix[6] = {1, 0, 0, 1, 0, 0};
+    POINTL origin{0, 0};
+    RECTL dest{40, 0, 44, 4};
+    struct Case {
+        const char *what;
+        unsigned failing;  // the n-th global allocation of the send fails
+    } cases[] = {{"the converted bits", 1}, {"the queue's entry", 2}};
+    for (const Case &c : cases) {
+        Mark();
+        pdev_->colourContext->imageChain |= CLR_CHAIN_HOLD;
+        Hold(nullptr, 10, 10, 5, 5);
+        size_t live = plt_LiveBlocks(PLT_MEM_GLOBAL);
+        plt_FailAllocation(PLT_MEM_GLOBAL, c.failing);
+        EXPECT_TRUE(drw_SendImage(pdev_, source.surface.get(), nullptr, 4, 4, &origin, nullptr, &dest,
+                                  source.xlate.get(), matrix, nullptr))
+            << c.what;
+        plt_FailAllocation(PLT_MEM_GLOBAL, 0);
+        EXPECT_EQ(pdev_->imageQueue->count, 0u) << c.what;
+        EXPECT_EQ(pdev_->colourContext->imageChain & CLR_CHAIN_HOLD, 0u) << "a flush to free memory ends holding";
+        EXPECT_EQ(ImagePlacements(Calls()), std::vector<std::string>({"5 5 1 0 0 1 0 0 10 10", "40 0 1 0 0 1 0 0 4 4"}))
+            << c.what << ": the held image first, then the new one sent at once\n"
+            << Joined(Calls());
+        EXPECT_LT(plt_LiveBlocks(PLT_MEM_GLOBAL), live) << c.what << ": the held bits went, nothing new stays";
+    }
+}
+
+TEST_F(ImageFlush, AHeldImageIsEmittedTurnedWhereItWouldHaveBeenSentTurned)
+{
+    // The job options never ask for rotation, so the test sets the flag and the buffer.
+    pdev_->jobState.rotateImages = 1;
+    pdev_->rotationBuffer = clr_NewRotateBuffer();
+    ASSERT_NE(pdev_->rotationBuffer, nullptr);
+    RgbSource source(100, 80);
+    ASSERT_TRUE(source.surface);
+    const FLOAT matrix[6] = {0.5f, 0, 0, 0.5f, 0, 0};
+    POINTL origin{0, 0};
+    RECTL dest{100, 200, 300, 360};
+    ASSERT_TRUE(drw_SendImage(pdev_, source.surface.get(), nullptr, 100, 80, &origin, nullptr, &dest,
+                              source.xlate.get(), matrix, nullptr));
+    std::vector<std::string> sent = ImagePlacements(Calls());
+    Mark();
+    pdev_->colourContext->imageChain |= CLR_CHAIN_HOLD;
+    ASSERT_TRUE(drw_SendImage(pdev_, source.surface.get(), nullptr, 100, 80, &origin, nullptr, &dest,
+                              source.xlate.get(), matrix, nullptr));
+    EXPECT_EQ(pdev_->imageQueue->count, 1u);
+    EXPECT_EQ(drw_FlushImageQueue(pdev_, 1), 0);
+    EXPECT_EQ(sent, std::vector<std::string>({"100 360 0 0.5 -0.5 0 0 0 80 100"}));
+    EXPECT_EQ(ImagePlacements(Calls()), sent) << Joined(Calls());
+    clr_FreeRotateBuffer(static_cast<RotateBuffer *>(pdev_->rotationBuffer));
+    pdev_->rotationBuffer = nullptr;
+}
+
 TEST_F(ImageFlush, NoEntryForAHeldImageLeavesTheBitsWithTheCaller)
 {
     ImageHeader header = RgbHeader(4, 4, 0, 0);
@@ -292,7 +381,7 @@ protected:
     {
         DrawFixture::SetUp();
         ASSERT_TRUE(plt_SetSetting("brcolor_log", "C:\\brcolor.log"));
-        Open();
+        Open(false, printer_);
         // The job's colour context as a job on the colour sample with setting
         // 291 on makes it, with the engine bound.
         auto doc = std::make_unique<DocumentSettings>();
@@ -308,6 +397,7 @@ protected:
         ASSERT_NE(pdev_->colourContext->engineHandle, 0u) << "the engine is bound";
         ASSERT_NE(pdev_->imageQueue, nullptr);
     }
+    const char16_t *printer_ = gdvtest::kMono;  // the document's printer
     // Holds two bands of a series, as the series test does for image blits.
     void HoldSeries()
     {
@@ -331,6 +421,54 @@ protected:
         return n;
     }
 };
+
+// The same on a document of the colour sample itself, whose blits pass the
+// series test with the colour settings of the engine on (270, 293 and 291).
+class EngineBlit : public EngineFlush {
+protected:
+    void SetUp() override
+    {
+        printer_ = gdvtest::kColour;
+        EngineFlush::SetUp();
+        for (WORD item : {ITEM_COLOR_MODE, ITEM_COLOR_MATCHING, ITEM_COLOR_ENGINE_MODE})
+            SetItem(item, 2);
+    }
+};
+
+TEST_F(EngineBlit, ABlitWhoseSeriesTestFlushFailsFails)
+{
+    // Two 24-bit source-copy bands through the blit body are held as a series.
+    RgbSource band(100, 10);
+    ASSERT_TRUE(band.surface);
+    auto clip = plt_MakeClipTrivial();
+    auto blit = [&](SURFOBJ *source, XLATEOBJ *xlate, LONG y, LONG w, LONG h) {
+        RECTL dest{0, y, w, y + h};
+        RECTL from{0, 0, w, h};
+        POINTL at{0, 0};
+        return drw_BitBlt(&so_, source, nullptr, clip.get(), xlate, &dest, &from, &at, nullptr, nullptr, nullptr,
+                          0xCCCC, DRW_BLT_COPY, nullptr, COLORONCOLOR);
+    };
+    ASSERT_TRUE(blit(band.surface.get(), band.xlate.get(), 0, 100, 10));
+    ASSERT_TRUE(blit(band.surface.get(), band.xlate.get(), 10, 100, 10));
+    EXPECT_EQ(pdev_->imageQueue->count, 2u);
+    // A 1-bit image ends the series; its flush fails in the engine.
+    std::vector<BYTE> bits(static_cast<size_t>(plt_BitmapRowBytes(BMF_1BPP, 8)) * 2, 0xF0);
+    PltBitmapDesc desc;
+    desc.width = 8;
+    desc.height = 2;
+    desc.rows = bits.data();
+    desc.rowStep = plt_BitmapRowBytes(BMF_1BPP, 8);
+    auto one = plt_MakeBitmap(desc);
+    auto bw = plt_MakeXlateTable({0x000000, 0xFFFFFF});
+    ASSERT_TRUE(plt_SetSetting("brcolor_fault", "LUM_CreateParam32:1"));
+    Mark();
+    EXPECT_FALSE(blit(one.get(), bw.get(), 40, 8, 2));
+    ASSERT_TRUE(plt_SetSetting("brcolor_fault", ""));
+    EXPECT_EQ(pdev_->imageQueue->count, 0u) << "the failed flush drained the queue";
+    EXPECT_TRUE(ImagePlacements(Calls()).empty()) << "nothing drawn: " << Joined(Calls());
+    // The next blit draws again.
+    EXPECT_TRUE(blit(one.get(), bw.get(), 40, 8, 2));
+}
 
 TEST_F(EngineFlush, APathAndThePageEndHandTheHeldSeriesToTheEngine)
 {

@@ -48,9 +48,8 @@ protected:
     // Opens a document on the printer and begins its first page.
     // With colour, the graphics chain gives RGB colours where the monochrome
     // sample's own mode gives grey ones.
-    void Open(bool colour = false)
+    void Open(bool colour = false, const char16_t *printer = gdvtest::kMono)
     {
-        const char16_t *printer = gdvtest::kMono;
         printer_ = Printer(printer);
         dhpdev_ = Enable(nullptr, printer_, printer);
         ASSERT_NE(dhpdev_, nullptr);

@@ -1,7 +1,7 @@
 #!/bin/bash
-# Every sample model prints the sample document on its own defaults: four page
+# Every sample model prints the sample document on its own defaults: five page
 # setups, show pages and page ends between the job header and trailer, no
-# library violation. A KRDL model's job then prints on the host module (four
+# library violation. A KRDL model's job then prints on the host module (five
 # pages, the job ended); the colour model writes PCL XL, which the host module
 # (a KRDL printer) does not take: its job is checked for the stream header
 # after the language line and for its trailer.
@@ -13,16 +13,16 @@ for model in brk2040 brf300 brc5150; do
     succeeds "$brenna" printer add --name "$model" --model "$models/$model.ddd"
     succeeds "$brenna" print --printer "$model" --sample -o "$model.prn" --trace
     for call in KR_StartPage KR_ShowPage KR_EndPage; do
-        [ "$(grep -c "^$call" out.txt)" = 4 ] || die "$model: the sample has not four calls of $call"
+        [ "$(grep -c "^$call" out.txt)" = 5 ] || die "$model: the sample has not five calls of $call"
     done
     has out.txt "ends with 0 violation(s)"
-    has out.txt ": 4 pages, "
+    has out.txt ": 5 pages, "
     head -c 9 "$model.prn" | grep -q "%-12345X" || die "$model: the job does not begin with the universal exit"
     tail -c 18 "$model.prn" | grep -q "@PJL EOJ" || die "$model: the job does not end with its trailer"
     if grep -aq "@PJL ENTER LANGUAGE=KRDL" "$model.prn"; then
         succeeds "$brenna" host run "$model.prn" --out "$model.pages"
-        has out.txt "4 page(s) printed"
-        has out.txt "job printed: 4 page(s)"
+        has out.txt "5 page(s) printed"
+        has out.txt "job printed: 5 page(s)"
     else
         grep -aq "@PJL ENTER LANGUAGE=PCLXL" "$model.prn" || die "$model: the job enters neither KRDL nor PCL XL"
         grep -aq ") HP-PCL XL;" "$model.prn" || die "$model: the PCL XL job lacks its stream header"
