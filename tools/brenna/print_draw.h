@@ -32,6 +32,10 @@ bool PlayDrawCall(HDC dc, const DrawCall &call, DrawObjects &objects, std::strin
 
 // The lines of the sample document's page of shapes.
 const char *SampleShapesPage();
+// The script of the sample's pages of lines, curves and fills, and of its
+// landscape page (a reset to landscape before it); print_sample.cpp.
+const char *SampleDrawingPages();
+const char *SampleLandscapePage();
 // The help text of the drawing calls.
 extern const char kDrawCallsHelp[];
 
