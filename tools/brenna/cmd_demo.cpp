@@ -1,19 +1,38 @@
-// brenna demo: the main job in a throwaway system root, as a table of small
-// steps: make the root, install the sample printer, list it, show its driver,
-// capture a RAW job, draw and print a test page, and open a device context.
+// brenna demo [--out DIR] [--short]: the main job in a throwaway system root
+// inside the output folder, as a table of small steps: make the root, install
+// the sample printer, list it, show its driver, capture a RAW job, draw and
+// print a test page, open a device context; then the road of a job end to end:
+// the sample document printed through the GDI host and the graphics module,
+// its RAW job run through the host module on the simulated printer, every
+// printed page written as PBM and PNG beside a summary and checked against the
+// pages the page-description library rendered; the same for 2-up duplex, two
+// collated copies and a booklet; and the colour PCL XL sample's job stream read
+// back into PNG pages.
 #include "commands.h"
 
 #include "windows.h"
 #include "winspool.h"
 
+#include "plt/paths.h"
 #include "plt/root.h"
 #include "plt/spooler.h"
 #include "plt/text.h"
 
+#include "pgf.h"
+#include "pxr.h"
+#include "utl_md5.h"
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -30,8 +49,12 @@ int PrintDocument(int argc, char **argv, bool summary);
 namespace {
 
 const char kPrinterName[] = "brenna Demo";
-// The sample model the build compiles.
+const char kColourPrinterName[] = "brenna Colour";
+// The sample model the build compiles, and the colour PCL XL sample.
 const char kSampleModel[] = "brk2040.ddd";
+const char kColourModel[] = "brc5150.ddd";
+// Pages of each document a short run prints.
+const char kShortPages[] = "2";
 // The job's bytes: a PJL frame around nothing, as the driver's header and trailer would frame a page.
 const char kJobBytes[] = "\x1b%-12345X@PJL JOB NAME=\"brenna demo\"\r\n@PJL EOJ\r\n\x1b%-12345X";
 
@@ -63,11 +86,49 @@ const char kTestPage[] =
     "KR_SendJobTrailer \"\\x1b%-12345X@PJL EOJ NAME=\\\"brenna demo\\\"\\r\\n\\x1b%-12345X\"\n"
     "KR_EndJob\nKR_Finalize\n";
 
+std::vector<std::string> FilesOf(const std::string &folder, const std::string &prefix, const std::string &suffix);
+
+// The colour pages of the PCL XL sample as page-description library calls:
+// bands of colour, a colour disc and a grey ramp on two small sheets.
+std::string ColourCalls()
+{
+    std::string calls =
+        "KR_Initialize {size=296 dots=[600 600] resolution=[600 600] w24=[600 600] w28=7200 largest=21260 duplex=1} "
+        "{size=552 printer=1 path=\"C:\\\\drv\\\\pxlpdl.dll\"} {size=236 language=8} {output=4} {size=268} "
+        "{size=264 name=\"PCLXL\"}\n"
+        "KR_StartJob 2\n"
+        "KR_SendJobHeader \"\\x1b%-12345X@PJL JOB NAME=\\\"brenna demo\\\"\\r\\n@PJL ENTER LANGUAGE=PCLXL\\r\\n"
+        ") HP-PCL XL;2;0\\n\"\n";
+    const char *colours[2][4] = {{"ff0000", "00a000", "0000ff", "ffa000"}, {"00c0c0", "c000c0", "e0e000", "404040"}};
+    for (int page = 0; page < 2; ++page) {
+        calls += "KR_StartPage {size=20 colour=2 dots=[2400 1600] one=1 width=2400 height=1600} {size=552 printer=1} "
+                 "{size=48 paper=255 tray=1}\n"
+                 "KR_SetAxis 1 0 0 1 0 0\nKR_InitClip\nKR_SetDrawMode 2\n";
+        for (int band = 0; band < 3; ++band)
+            calls += std::string("KR_SetSolidColor 2 4 <") + colours[page][band] + ">\nKR_DrawRectangle " +
+                     std::to_string(100 + band * 750) + " 100 " + std::to_string(750 + band * 750) + " 700 1\n";
+        calls += std::string("KR_SetSolidColor 2 4 <") + colours[page][3] + ">\nKR_DrawCircleArc 600 1150 350 0 360\n";
+        for (int step = 0; step < 6; ++step) {
+            char grey[8];
+            std::snprintf(grey, sizeof(grey), "%02x%02x%02x", step * 51, step * 51, step * 51);
+            calls += std::string("KR_SetSolidColor 2 4 <") + grey + ">\nKR_DrawRectangle " +
+                     std::to_string(1100 + step * 200) + " 850 " + std::to_string(1300 + step * 200) + " 1450 1\n";
+        }
+        calls += "KR_ShowPage\nKR_EndPage null\n";
+    }
+    calls += "KR_SendJobTrailer \"\\x1b%-12345X@PJL EOJ\\r\\n\\x1b%-12345X\"\nKR_EndJob\nKR_Finalize\n";
+    return calls;
+}
+
 struct Demo {
-    std::string dir;     // the throwaway root
+    std::string out;     // the output folder
+    std::string dir;     // the throwaway root, inside it
     std::string model;   // host path of the model description
     DWORD job = 0;
     bool sample = false; // the compiled sample model is installed
+    bool shortRun = false;
+    std::string setup;   // what the quiet setup printed, shown by its steps
+    std::string digests; // one line a page written: its digest and its file
 };
 
 // Runs a subcommand with words as its arguments; answers its exit status.
@@ -80,13 +141,12 @@ int Run(int (*command)(int, char **), std::vector<std::string> words)
     return command(static_cast<int>(words.size()), argv.data());
 }
 
-// Makes the throwaway root with "root init".
+// Makes the throwaway root with "root init", in the output folder.
 bool MakeRoot(Demo &d)
 {
-    std::string pattern = (fs::temp_directory_path() / "brenna-demo-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        return false;
-    d.dir = pattern;
+    d.dir = d.out + "/root";
+    std::error_code ec;
+    fs::remove_all(d.dir, ec);
     return Run(RunRoot, {"init", d.dir}) == 0;
 }
 
@@ -204,7 +264,8 @@ bool PrintTestPage(Demo &d)
         return false;
     // The printer printed the page as the library rendered it.
     std::string printed, rendered;
-    bool ok = plt_ReadFile(d.dir + "/printed/page0001.pbm", printed) &&
+    std::vector<std::string> pages = FilesOf(d.dir + "/printed", "page0001-", ".pbm");
+    bool ok = pages.size() == 1 && plt_ReadFile(d.dir + "/printed/" + pages[0], printed) &&
               plt_ReadFile(d.dir + "/sheets/sheet0001.pbm", rendered) && printed == rendered;
     std::printf("  the printed page %s the rendered sheet\n", ok ? "is" : "is NOT");
     return ok;
@@ -230,6 +291,8 @@ bool PrintSampleDocument(Demo &d)
         return true;
     }
     std::vector<std::string> words = {"--printer", kPrinterName, "--sample", "-o", d.dir + "/sample.prn", "--trace"};
+    if (d.shortRun)
+        words.insert(words.end(), {"--first", kShortPages});
     std::vector<char *> argv;
     for (auto &w : words)
         argv.push_back(w.data());
@@ -253,6 +316,8 @@ bool PrintSampleBooklet(Demo &d)
         return true;
     std::vector<std::string> words = {"--printer", kPrinterName, "--sample", "-o", d.dir + "/booklet.prn", "--trace",
                                       "321=2"};
+    if (d.shortRun)
+        words.insert(words.end(), {"--first", kShortPages});
     std::vector<char *> argv;
     for (auto &w : words)
         argv.push_back(w.data());
@@ -260,15 +325,470 @@ bool PrintSampleBooklet(Demo &d)
     return PrintDocument(static_cast<int>(words.size()), argv.data(), true) == 0;
 }
 
+// Milliseconds of wall time since start.
+double Since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The host path of a path inside the root ("" when it cannot be mapped).
+std::string InRoot(const std::string &windowsPath)
+{
+    std::string host;
+    std::u16string w = plt_FromUtf8(windowsPath);
+    return plt_MapPath(w.c_str(), host, true) == ERROR_SUCCESS ? host : "";
+}
+
+// Bytes shown as text: ESC as <ESC>, line ends dropped.
+std::string Shown(const std::string &bytes)
+{
+    std::string text;
+    for (unsigned char c : bytes)
+        if (c == 0x1b)
+            text += "<ESC>";
+        else if (c == '\f')
+            text += "<FF>";
+        else if (c != '\r' && c != '\n')
+            text += static_cast<char>(c);
+    return text;
+}
+
+// The job header's lines: from the start of the job to the line that enters the page language.
+std::vector<std::string> HeaderLines(const std::string &job)
+{
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < job.size() && lines.size() < 200) {
+        size_t end = job.find('\n', at);
+        if (end == std::string::npos)
+            break;
+        std::string line = Shown(job.substr(at, end - at));
+        lines.push_back(line);
+        at = end + 1;
+        if (line.find("ENTER LANGUAGE") != std::string::npos)
+            break;
+    }
+    return lines;
+}
+
+// The library's calls counted by name, in name order.
+std::map<std::string, unsigned> CallsByKind(const std::string &log)
+{
+    std::map<std::string, unsigned> kinds;
+    std::istringstream in(log);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("KR_", 0) == 0)
+            kinds[line.substr(0, line.find(' '))]++;
+    return kinds;
+}
+
+// The USTATUS messages, one a line.
+std::vector<std::string> UstatusMessages(const std::string &replies)
+{
+    std::vector<std::string> messages;
+    size_t at = 0;
+    while ((at = replies.find("@PJL USTATUS", at)) != std::string::npos) {
+        size_t end = replies.find('\f', at);
+        std::string one = replies.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        std::string line;
+        for (char c : one)
+            line += c == '\r' ? ' ' : c == '\n' ? ' ' : c;
+        while (line.find("  ") != std::string::npos)
+            line.erase(line.find("  "), 1);
+        messages.push_back(line);
+        if (end == std::string::npos)
+            break;
+        at = end;
+    }
+    return messages;
+}
+
+// The hex MD5 digest of bytes.
+std::string Digest(const std::string &bytes)
+{
+    Md5Context md5;
+    utl_Md5Init(&md5);
+    utl_Md5Update(&md5, bytes.data(), static_cast<DWORD>(bytes.size()));
+    BYTE digest[16];
+    utl_Md5Finish(&md5, digest);
+    char hex[33];
+    for (int i = 0; i < 16; ++i)
+        std::snprintf(hex + i * 2, 3, "%02x", digest[i]);
+    return hex;
+}
+
+// The files of folder whose names begin with prefix and end with suffix, in name order.
+std::vector<std::string> FilesOf(const std::string &folder, const std::string &prefix, const std::string &suffix)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto &entry : fs::directory_iterator(folder, ec)) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) == 0 && name.size() > suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A binary PBM read: size and rows; false for another file.
+bool ReadPbm(const std::string &bytes, DWORD &width, DWORD &height, size_t &data)
+{
+    unsigned w = 0, h = 0;
+    int used = 0;
+    if (std::sscanf(bytes.c_str(), "P4\n%u %u\n%n", &w, &h, &used) != 2 || !used)
+        return false;
+    width = w, height = h, data = static_cast<size_t>(used);
+    return bytes.size() - data == static_cast<size_t>((w + 7) / 8) * h;
+}
+
+// Whether a printed page is the rendered sheet bit for bit within the size of
+// the printed page (the page size the host module resolved for the paper);
+// why says where they part.
+bool SamePage(const std::string &printed, const std::string &rendered, std::string &why)
+{
+    DWORD pw, ph, rw, rh;
+    size_t pd, rd;
+    if (!ReadPbm(printed, pw, ph, pd) || !ReadPbm(rendered, rw, rh, rd)) {
+        why = "not a whole PBM";
+        return false;
+    }
+    if (pw > rw || ph > rh) {
+        why = "printed " + std::to_string(pw) + " x " + std::to_string(ph) + " dots, rendered " + std::to_string(rw) +
+              " x " + std::to_string(rh);
+        return false;
+    }
+    size_t ps = (pw + 7) / 8, rs = (rw + 7) / 8;
+    for (DWORD y = 0; y < ph; ++y)
+        for (DWORD x = 0; x < pw; ++x) {
+            bool a = (static_cast<BYTE>(printed[pd + y * ps + x / 8]) >> (7 - x % 8)) & 1;
+            bool b = (static_cast<BYTE>(rendered[rd + y * rs + x / 8]) >> (7 - x % 8)) & 1;
+            if (a != b) {
+                why = "dot " + std::to_string(x) + "," + std::to_string(y) + " differs";
+                return false;
+            }
+        }
+    return true;
+}
+
+// One document of the road: where its files go, its printer and settings.
+struct Road {
+    const char *folder;   // under the output folder
+    const char *title;
+    const char *printer;
+    std::vector<std::string> settings;
+    const char *sides;    // the sides its pages print on, repeated: "s" simplex, "fb" front and back
+    const char *shortPages = kShortPages;  // pages of the document a short run prints
+};
+
+const Road kPlain = {"plain", "the sample document", kPrinterName, {}, "s"};
+const Road kVariants[] = {
+    // Four pages 2-up: two printed pages, the front and back of one sheet.
+    {"nup-duplex", "2-up, printed on both sides", kPrinterName, {"295=2", "16=2"}, "fb", "4"},
+    {"collated", "two copies, collation asked for", kPrinterName, {"12=2", "18=1"}, "s"},
+    {"booklet", "a booklet, printed on both sides", kPrinterName, {"321=2", "16=2"}, "fb"},
+};
+const Road kColour = {"colour", "colour pages on the colour PCL XL sample", kColourPrinterName, {}, ""};
+
+// Prints the road's document through the GDI host and the graphics module,
+// the library's sheets kept in the root; the job's bytes and the call log in
+// the road's folder. Times go into lines.
+bool PrintRoad(Demo &d, const Road &r, std::string &job, std::string &calls, std::vector<std::string> &lines)
+{
+    std::string folder = d.out + "/" + r.folder;
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    fs::create_directories(folder, ec);
+    if (ec)
+        return false;
+    std::string sheets = std::string("C:\\rendered-") + r.folder;
+    fs::remove_all(InRoot(sheets), ec);
+    if (!plt_SetSetting("krpdl_sheets", sheets))
+        return false;
+    std::vector<std::string> words = {"--printer", r.printer, "--sample", "-o", folder + "/job.prn", "--calls",
+                                      folder + "/calls.log"};
+    if (d.shortRun)
+        words.insert(words.end(), {"--first", r.shortPages});
+    words.insert(words.end(), r.settings.begin(), r.settings.end());
+    std::vector<char *> argv;
+    for (auto &w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    auto start = std::chrono::steady_clock::now();
+    int status = PrintDocument(static_cast<int>(words.size()), argv.data(), true);
+    char line[120];
+    std::snprintf(line, sizeof(line), "  print through the GDI host and the graphics module: %.0f ms", Since(start));
+    lines.push_back(line);
+    plt_SetSetting("krpdl_sheets", "");
+    return status == 0 && plt_ReadFile(folder + "/job.prn", job) && plt_ReadFile(folder + "/calls.log", calls);
+}
+
+// The summary's lines of what the job was: header, calls, bytes.
+void JobLines(const std::string &job, const std::string &calls, std::vector<std::string> &lines)
+{
+    lines.push_back("job header:");
+    for (const std::string &l : HeaderLines(job))
+        lines.push_back("  " + l);
+    lines.push_back("library calls by kind:");
+    for (const auto &k : CallsByKind(calls))
+        lines.push_back("  " + k.first + " " + std::to_string(k.second));
+    lines.push_back("job bytes: " + std::to_string(job.size()));
+}
+
+// Writes the summary into the road's folder and shows it.
+bool Summarize(Demo &d, const Road &r, const std::vector<std::string> &lines)
+{
+    std::string text;
+    for (const std::string &l : lines)
+        text += l + "\n";
+    std::fputs(text.c_str(), stdout);
+    return pgf_WriteText(d.out + "/" + r.folder + "/summary.txt", text) != FALSE;
+}
+
+// A document of the road on the KRDL sample: printed, its RAW job run through
+// the host module, its printed pages checked against the rendered sheets in
+// order, on the sides the road gives, and summarized.
+bool RunRoad(Demo &d, const Road &r)
+{
+    std::vector<std::string> lines;
+    std::string job, calls;
+    if (!PrintRoad(d, r, job, calls, lines))
+        return false;
+    std::string folder = d.out + "/" + r.folder;
+    auto start = std::chrono::steady_clock::now();
+    int hosted = Run(RunHost, {"run", folder + "/job.prn", "--out", folder});
+    char line[120];
+    std::snprintf(line, sizeof(line), "  run through the host module on the simulated printer: %.0f ms", Since(start));
+    lines.push_back(line);
+    if (hosted != 0)
+        return false;
+    std::vector<std::string> times = lines;
+    lines.clear();
+    lines.push_back(std::string("summary of ") + r.title + " (" + r.folder + "/summary.txt)");
+    JobLines(job, calls, lines);
+    std::string pages, replies;
+    plt_ReadFile(folder + "/pages.txt", pages);
+    plt_ReadFile(folder + "/ustatus.txt", replies);
+    lines.push_back("pages:");
+    std::istringstream in(pages);
+    for (std::string l; std::getline(in, l);)
+        lines.push_back("  " + l);
+    lines.push_back("USTATUS messages:");
+    for (const std::string &m : UstatusMessages(replies))
+        lines.push_back("  " + m);
+    lines.push_back("time of each step:");
+    lines.insert(lines.end(), times.begin(), times.end());
+    // The printed pages against the library's sheets, which are in the order
+    // the module received the pages. The module prints each page its copies
+    // times over; it gives the sides of a duplex group first sides first: a
+    // sheet's second page, then its first; of a four-page group the second
+    // and fourth, then the first and third.
+    std::vector<std::string> printed = FilesOf(folder, "page", ".pbm");
+    std::string sheets = InRoot(std::string("C:\\rendered-") + r.folder);
+    std::vector<std::string> rendered = FilesOf(sheets, "sheet", ".pbm");
+    size_t copies = 1;
+    for (const std::string &l : HeaderLines(job))
+        if (l.rfind("@PJL SET COPIES=", 0) == 0)
+            copies = std::strtoul(l.c_str() + 16, nullptr, 10);
+    copies = copies < 1 ? 1 : copies;
+    std::vector<std::string> listed;
+    std::istringstream listing(pages);
+    for (std::string l; std::getline(listing, l);)
+        listed.push_back(l);
+    bool same = !printed.empty() && printed.size() == rendered.size() * copies && listed.size() == printed.size();
+    std::string why = same ? "" : std::to_string(printed.size()) + " printed, " + std::to_string(rendered.size()) +
+                                      " rendered, " + std::to_string(copies) + " copies";
+    bool duplex = std::strcmp(r.sides, "fb") == 0;
+    std::vector<std::string> sideOf;
+    for (const std::string &l : listed) {
+        size_t at = l.find(", side ");
+        sideOf.push_back(at == std::string::npos ? "" : l.substr(at + 7, l.find(',', at + 7) - at - 7));
+    }
+    // The sheet each printed page should be.
+    std::vector<size_t> expected;
+    for (size_t i = 0, base = 0; i < sideOf.size();) {
+        size_t fronts = 0;
+        while (i + fronts < sideOf.size() && sideOf[i + fronts] == "front")
+            fronts++;
+        if (!fronts) {
+            for (size_t c = 0; c < copies && i < sideOf.size(); ++c, ++i)
+                expected.push_back(base);
+            base++;
+            continue;
+        }
+        for (size_t j = 0; j < 2 * fronts && i < sideOf.size(); ++j, ++i)
+            expected.push_back(j < fronts ? base + 2 * j + 1 : base + 2 * (j - fronts));
+        base += 2 * fronts;
+    }
+    std::vector<size_t> printings(rendered.size(), 0);
+    for (size_t i = 0; same && i < printed.size(); ++i) {
+        unsigned number = 0, job1 = 0, page = 0, copy = 0, of = 0;
+        char side[16] = "";
+        std::sscanf(listed[i].c_str(), "page %u: job %u, page %u, copy %u of %u, side %15[a-z]", &number, &job1,
+                    &page, &copy, &of, side);
+        bool sideRight = duplex ? std::strcmp(side, "simplex") != 0 : std::strcmp(side, "simplex") == 0;
+        bool copyRight = duplex ? copy == 1 : copy == i % copies + 1;
+        page = expected[i] < rendered.size() ? static_cast<unsigned>(expected[i] + 1) : 0;
+        if (!page || of != copies || !copyRight || !sideRight) {
+            same = false;
+            why = "out of order or on the wrong side: " + listed[i];
+            break;
+        }
+        std::string a, b;
+        plt_ReadFile(folder + "/" + printed[i], a);
+        plt_ReadFile(sheets + "/" + rendered[page - 1], b);
+        if (!SamePage(a, b, why)) {
+            same = false;
+            why = printed[i] + " is not " + rendered[page - 1] + ": " + why;
+        }
+        printings[page - 1]++;
+        d.digests += Digest(a) + "  " + r.folder + "/" + printed[i] + "\n";
+    }
+    for (size_t k = 0; same && k < printings.size(); ++k)
+        if (printings[k] != copies) {
+            same = false;
+            why = rendered[k] + " printed " + std::to_string(printings[k]) + " times";
+        }
+    lines.push_back(same ? "the printed pages are the rendered pages, in order, with their copies, on their sides"
+                         : "the printed pages are NOT the rendered pages: " + why);
+    return Summarize(d, r, lines) && same;
+}
+
+// The colour PCL XL sample: colour pages drawn through its page-description
+// library, the job stream read back into PNG pages, each checked against the
+// library's 24-bit sheet.
+bool RunColourRoad(Demo &d)
+{
+    const Road &r = kColour;
+    std::vector<std::string> lines;
+    std::string folder = d.out + "/" + r.folder, sheetFolder = d.dir + "/rendered-colour";
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    fs::create_directories(folder, ec);
+    std::string calls = ColourCalls(), job;
+    if (ec || !pgf_WriteText(folder + "/calls.txt", calls))
+        return false;
+    auto drawn = std::chrono::steady_clock::now();
+    if (Run(RunPdl, {"run", folder + "/calls.txt", "--printer", r.printer, "-o", folder + "/job.prn", "--out",
+                     sheetFolder}) != 0 ||
+        !plt_ReadFile(folder + "/job.prn", job))
+        return false;
+    char drawLine[120];
+    std::snprintf(drawLine, sizeof(drawLine), "  draw through the page-description library: %.0f ms", Since(drawn));
+    lines.push_back(drawLine);
+    auto start = std::chrono::steady_clock::now();
+    std::vector<PxrPage> pages;
+    std::string why;
+    bool read = pxr_ReadPages(job, pages, why);
+    std::string sheets = sheetFolder;
+    std::vector<std::string> rendered = FilesOf(sheets, "sheet", ".png");
+    bool same = read && !pages.empty() && pages.size() == rendered.size();
+    if (read && !same)
+        why = std::to_string(pages.size()) + " pages read back, " + std::to_string(rendered.size()) + " rendered";
+    std::vector<std::string> pageLines;
+    for (size_t i = 0; read && i < pages.size(); ++i) {
+        PgfImage image;
+        image.width = static_cast<DWORD>(pages[i].width);
+        image.height = static_cast<DWORD>(pages[i].height);
+        char name[40];
+        std::snprintf(name, sizeof(name), "page%04u.png", static_cast<unsigned>(i + 1));
+        if (!pxr_PageRgb(pages[i], image.rgb) || !pgf_WritePngRgb(folder + "/" + name, image)) {
+            why = std::string(name) + " cannot be decoded or written";
+            same = read = false;
+            break;
+        }
+        pageLines.push_back("  page " + std::to_string(i + 1) + ": " + std::to_string(image.width) + " x " +
+                            std::to_string(image.height) + " dots, " + (pages[i].depth == 2 ? "24-bit" : "one-bit") +
+                            " -> " + name);
+        d.digests += Digest(std::string(image.rgb.begin(), image.rgb.end())) + "  " + r.folder + "/" + name + "\n";
+        PgfImage sheet;
+        std::string bad;
+        if (same && i < rendered.size() &&
+            (!pgf_ReadPng(sheets + "/" + rendered[i], sheet, bad) || sheet.width != image.width ||
+             sheet.height != image.height || sheet.rgb != image.rgb)) {
+            same = false;
+            why = std::string(name) + " differs from " + rendered[i] + (bad.empty() ? "" : ": " + bad);
+        }
+    }
+    char line[120];
+    std::snprintf(line, sizeof(line), "  read the PCL XL job stream back into PNG pages: %.0f ms", Since(start));
+    lines.push_back(line);
+    std::vector<std::string> times = lines;
+    lines.clear();
+    lines.push_back(std::string("summary of ") + r.title + " (" + r.folder + "/summary.txt)");
+    JobLines(job, calls, lines);
+    lines.push_back("pages:");
+    lines.insert(lines.end(), pageLines.begin(), pageLines.end());
+    lines.push_back("time of each step:");
+    lines.insert(lines.end(), times.begin(), times.end());
+    lines.push_back(same ? "the pages read back are the library's 24-bit pages"
+                         : "the pages read back are NOT the library's pages: " + why);
+    return Summarize(d, r, lines) && same;
+}
+
+bool PrintPlainRoad(Demo &d)
+{
+    return RunRoad(d, kPlain);
+}
+
+bool PrintVariantRoads(Demo &d)
+{
+    for (const Road &r : kVariants) {
+        std::printf("-- %s\n", r.title);
+        if (!RunRoad(d, r))
+            return false;
+    }
+    return true;
+}
+
+// Writes the digest of every page written, and says where the pages are.
+bool SayWhere(Demo &d)
+{
+    if (!pgf_WriteText(d.out + "/digests.txt", d.digests))
+        return false;
+    std::printf("the pages are in %s: plain/, nup-duplex/, collated/, booklet/ (PBM and PNG of each printed page,\n"
+                "summary.txt, the job and the library's calls) and colour/ (PNG pages read back from the PCL XL\n"
+                "stream); digests.txt holds a digest of each page\n",
+                d.out.c_str());
+    return true;
+}
+
+// The colour sample printer: its installation is part of the quiet setup.
+bool InstallColourPrinter(Demo &d)
+{
+#ifdef BRENNA_MODELS_DIR
+    std::string model = std::string(BRENNA_MODELS_DIR) + "/" + kColourModel;
+    return Run(RunPrinter, {"add", "--name", kColourPrinterName, "--model", model, "--port", "LPT2:"}) == 0;
+#else
+    return false;
+#endif
+}
+
+// Shows what the quiet setup printed.
+bool ShowSetup(Demo &d)
+{
+    std::fputs(d.setup.c_str(), stdout);
+    return true;
+}
+
 struct Step {
     const char *title;
     bool (*run)(Demo &);
 };
 
-const Step kSteps[] = {
+// Made before anything prints, so that an output folder or a printer that
+// fails gives one line; their steps show what they printed.
+const Step kSetup[] = {
     {"make a throwaway system root", MakeRoot},
     {"find the sample model description", FindModel},
     {"install the sample printer", InstallPrinter},
+    {"install the colour PCL XL sample printer", InstallColourPrinter},
+};
+
+const Step kSteps[] = {
+    {"make a throwaway system root, find the sample model, install the sample printers", ShowSetup},
     {"list the printers", ListPrinters},
     {"show the printer's driver (level 3)", ShowDriver},
     {"print a RAW job and read it back from the spool folder", PrintRawJob},
@@ -278,19 +798,101 @@ const Step kSteps[] = {
     {"print the sample document through the graphics driver (brenna print --sample)", PrintSampleDocument},
     {"print the sample document's job through the host module", PrintSampleJob},
     {"print the sample document as a booklet (brenna print --sample 321=2)", PrintSampleBooklet},
+    {"print the sample document through the GDI host, the graphics module and the host module", PrintPlainRoad},
+    {"print it shorter: 2-up duplex, two copies, a booklet", PrintVariantRoads},
+    {"draw colour pages for the colour PCL XL sample and read its job stream back into pages", RunColourRoad},
+    {"say where the pages are", SayWhere},
 };
+
+
+// Runs fn with standard output and error going into text; answers its result.
+bool Quietly(Demo &d, const Step &step, std::string &text)
+{
+    std::string capture = d.out + "/setup.log";
+    std::fflush(stdout);
+    std::fflush(stderr);
+    int out = dup(1), err = dup(2);
+    FILE *file = std::fopen(capture.c_str(), "wb");
+    if (out < 0 || err < 0 || !file) {
+        if (file)
+            std::fclose(file);
+        return false;
+    }
+    dup2(fileno(file), 1);
+    dup2(fileno(file), 2);
+    bool ok = step.run(d);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    dup2(out, 1);
+    dup2(err, 2);
+    close(out);
+    close(err);
+    std::fclose(file);
+    plt_ReadFile(capture, text);
+    std::remove(capture.c_str());
+    return ok;
+}
+
+// Makes the output folder and checks that it can be written.
+bool MakeOutput(const std::string &out, std::string &error)
+{
+    std::error_code ec;
+    fs::create_directories(out, ec);
+    if (ec || !fs::is_directory(out, ec)) {
+        error = "demo: cannot make the output folder " + out + (ec ? ": " + ec.message() : ": not a folder");
+        return false;
+    }
+    std::string probe = out + "/.brenna-demo-probe";
+    if (!pgf_WriteText(probe, "probe")) {
+        error = "demo: cannot write in the output folder " + out;
+        return false;
+    }
+    std::remove(probe.c_str());
+    return true;
+}
 
 } // namespace
 
 // Runs the steps in order, stops at the first that fails, and removes the root.
 int RunDemo(int argc, char **argv)
 {
-    if (argc != 0)
-        return Fail("usage: brenna demo");
     Demo d;
+    d.out = "demo-pages";
+    bool outGiven = false;
+    for (int i = 0; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--short" && !d.shortRun)
+            d.shortRun = true;
+        else if (a == "--out" && i + 1 < argc && !outGiven && argv[i + 1][0])
+            d.out = argv[++i], outGiven = true;
+        else
+            return Fail("demo: unknown, repeated or incomplete argument '" + a + "' (usage: brenna demo [--out DIR] [--short])");
+    }
+    // Lines in the order they are made, also when standard output is a pipe.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::string error;
+    if (!MakeOutput(d.out, error))
+        return Fail(error);
+    d.out = fs::absolute(d.out).lexically_normal().string();
+    if (!d.out.empty() && d.out.back() == '/')
+        d.out.pop_back();
     int status = 0;
+    for (const Step &s : kSetup) {
+        std::string text;
+        bool ok = Quietly(d, s, text);
+        d.setup += text;
+        if (!ok) {
+            std::string first = text.substr(0, text.find('\n'));
+            if (first.rfind("brenna: ", 0) == 0)
+                first.erase(0, 8);
+            status = Fail(std::string("demo: ") + s.title + " failed" + (first.empty() ? "" : ": " + first));
+            break;
+        }
+    }
     int n = 1;
     for (const Step &s : kSteps) {
+        if (status)
+            break;
         std::printf("[%d] %s\n", n++, s.title);
         std::fflush(stdout);
         if (!s.run(d)) {

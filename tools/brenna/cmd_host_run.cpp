@@ -12,6 +12,7 @@
 
 #include "dev.h"
 #include "hst.h"
+#include "pgf.h"
 #include "pls_ring.h"
 #include "pyx.h"
 #include "sim.h"
@@ -156,7 +157,7 @@ bool ClearOutput(const fs::path &out, std::string &error)
     }
     for (const auto &entry : fs::directory_iterator(out, ec)) {
         std::string name = entry.path().filename().string();
-        bool page = name.size() == 12 && name.compare(0, 4, "page") == 0 && name.compare(8, 4, ".pbm") == 0;
+        bool page = pgf_IsPageFile(name);
         bool log = name == "pages.txt" || name == "ustatus.txt" || name == "packets.txt";
         if ((page || log) && !fs::remove(entry.path(), ec)) {
             error = "cannot remove " + entry.path().string() + (ec ? ": " + ec.message() : "");
@@ -271,26 +272,12 @@ int RunHostRun(int argc, char **argv)
         printed = printer->printed;
     }
     std::string index;
-    BOOL sideTwo = FALSE;
-    for (size_t i = 0; i < printed.size(); ++i) {
-        const SimPage &page = printed[i];
-        // Sides of a duplex sheet: the first carries the first-side mark, the one after it is its back.
-        const char *side = page.duplexFirst & 0x80 ? "front" : sideTwo ? "back" : "simplex";
-        sideTwo = (page.duplexFirst & 0x80) != 0;
-        char name[64];
-        std::snprintf(name, sizeof(name), "page%04u.pbm", (unsigned)(i + 1));
-        std::string pbm;
-        bool written = sim_PagePbm(page, &pbm) && WriteAll(out / name, pbm);
-        if (!written) {
-            std::cerr << "page " << i + 1 << " could not be decoded or written\n";
+    for (const PgfPrinted &page : pgf_WritePrintedPages(printed, out.string())) {
+        if (!page.written) {
+            std::cerr << page.line.substr(0, page.line.find(':')) << " could not be decoded or written\n";
             status = 1;
         }
-        char line[200];
-        std::snprintf(line, sizeof(line), "page %u: job %u, page %u, copy %u of %u, side %s, tray %u, %u x %u dots%s%s\n",
-                      (unsigned)(i + 1), (unsigned)page.job, (unsigned)page.index + 1, (unsigned)page.copy,
-                      (unsigned)page.copies, side, (unsigned)page.source, (unsigned)page.width,
-                      (unsigned)page.height, written ? " -> " : "", written ? name : "");
-        index += line;
+        index += page.line;
     }
     std::fputs(index.c_str(), stdout);
     std::vector<std::string> violations = sim_Violations(printer);

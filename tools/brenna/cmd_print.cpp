@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -39,12 +40,15 @@ namespace brenna {
 
 extern const char kPrintHelp[] =
     "usage: brenna print --printer NAME (--sample | --pages N | --draw FILE) [-o JOB.prn] [--trace]\n"
-    "                    [--fax-list FILE] [ID=VALUE...]\n"
+    "                    [--fax-list FILE] [--first N] [--calls FILE] [ID=VALUE...]\n"
     "Prints a document on the printer as an application would: a device context on the printer's\n"
     "default settings changed by each ID=VALUE, the user-interface module's escapes around the\n"
     "document calls, and the RAW job the driver produced written to JOB.prn (show its pages with\n"
     "\"brenna host run JOB.prn --out DIR\").\n"
-    "  --sample     the built-in document: three plain pages, a page of shapes and a page of pictures\n"
+    "  --sample     the built-in document: a page of shapes, a page of lines (widths, caps,\n"
+    "               joins, dashes, lines at an angle), a page of curves and fills (Beziers,\n"
+    "               ellipses, round rectangles, grey levels, hatches, patterns, a clip path),\n"
+    "               a page of pictures, three plain pages and a landscape page\n"
     "  --pages N    a document of N plain pages (1 to 1000)\n"
     "  --draw FILE  a script, one call a line; blank lines and lines from # are skipped:\n"
     "                 page [N]             a page (N pages)\n"
@@ -57,6 +61,8 @@ extern const char kPrintHelp[] =
     "                 CALL ARG...          a drawing call on the page before it (the calls below)\n"
     "  -o JOB.prn   where the job's bytes go\n"
     "  --trace      print the library calls the driver made, as the library logs them\n"
+    "  --first N    print only the first N pages of the document (1 to 1000)\n"
+    "  --calls FILE keep the library's log of the calls the driver made in FILE\n"
     "  --fax-list FILE  a fax printer's recipients, stored as its \"FaxSendList\" before printing and\n"
     "               counted in setting 380 unless it is given: a line \"subject|message\", then one\n"
     "               recipient a line \"number|name|text\" (see brenna fax --help); with cover sheet\n"
@@ -72,7 +78,7 @@ namespace {
 
 const char kUsage[] =
     "usage: brenna print --printer NAME (--sample | --pages N | --draw FILE) [-o JOB.prn] [--trace]\n"
-    "                    [--fax-list FILE] [ID=VALUE...]";
+    "                    [--fax-list FILE] [--first N] [--calls FILE] [ID=VALUE...]";
 // Where the library writes its call log while --trace is on.
 const char16_t kTraceLog[] = u"C:\\brenna-print-calls.log";
 
@@ -207,21 +213,29 @@ bool ReadScript(const std::string &text, std::vector<Step> &steps, std::string &
     return true;
 }
 
-// The library's call log of this run, printed (with summary only the job
-// header, the page setups and the trailer) and removed.
-void PrintTrace(bool summary)
+// The library's call log of this run, kept as keep when it names a file,
+// printed when show is set (with summary only the job header, the page setups
+// and the trailer) and removed.
+void PrintTrace(bool summary, bool show, const std::string &keep)
 {
     std::string host;
     if (plt_MapPath(kTraceLog, host) != ERROR_SUCCESS)
         return;
+    if (!keep.empty()) {
+        std::error_code ec;
+        std::filesystem::copy_file(host, keep, std::filesystem::copy_options::overwrite_existing, ec);
+        if (ec)
+            std::fprintf(stderr, "brenna: print: cannot keep the call log in %s: %s\n", keep.c_str(),
+                         ec.message().c_str());
+    }
     std::ifstream in(host, std::ios::binary);
     std::string line;
     const char *shown[] = {"KR_SendJobHeader ", "KR_StartPage ", "KR_SendJobTrailer "};
-    while (std::getline(in, line)) {
-        bool show = !summary;
+    while (show && std::getline(in, line)) {
+        bool shows = !summary;
         for (const char *s : shown)
-            show = show || line.rfind(s, 0) == 0;
-        if (show)
+            shows = shows || line.rfind(s, 0) == 0;
+        if (shows)
             std::printf("%s\n", line.c_str());
     }
     in.close();
@@ -361,7 +375,7 @@ bool Play(UipPlayer &p, const std::vector<Step> &steps, bool trace, int &job, st
 
 int PrintDocument(int argc, char **argv, bool summary)
 {
-    std::string printer, draw, output, faxList, pages;
+    std::string printer, draw, output, faxList, pages, first, calls;
     bool sample = false, trace = false;
     std::vector<std::string> changes;
     for (int i = 0; i < argc; i++) {
@@ -370,7 +384,8 @@ int PrintDocument(int argc, char **argv, bool summary)
             std::fputs(kPrintHelp, stdout);
             return 0;
         }
-        if ((a == "--printer" || a == "--draw" || a == "-o" || a == "--fax-list" || a == "--pages") &&
+        if ((a == "--printer" || a == "--draw" || a == "-o" || a == "--fax-list" || a == "--pages" ||
+             a == "--first" || a == "--calls") &&
             i + 1 >= argc) {
             std::fprintf(stderr, "brenna: print: %s needs a value\n%s\n", a.c_str(), kUsage);
             return 2;
@@ -385,6 +400,10 @@ int PrintDocument(int argc, char **argv, bool summary)
             faxList = argv[++i];
         else if (a == "--pages")
             pages = argv[++i];
+        else if (a == "--first")
+            first = argv[++i];
+        else if (a == "--calls")
+            calls = argv[++i];
         else if (a == "--sample")
             sample = true;
         else if (a == "--trace")
@@ -403,16 +422,16 @@ int PrintDocument(int argc, char **argv, bool summary)
     std::string error;
     std::vector<Step> steps;
     if (sample) {
-        steps.assign(3, Step{Step::Page, {}});
-        std::string page = std::string("page\n") + SampleShapesPage();
-        std::vector<Step> shapes;
-        if (!ReadScript(page, shapes, error))
-            return Fail("print: the sample's page of shapes: " + error);
-        steps.insert(steps.end(), shapes.begin(), shapes.end());
-        std::vector<Step> pictures;
-        if (!ReadScript(std::string("page\n") + SampleImagesPage(), pictures, error))
-            return Fail("print: the sample's page of pictures: " + error);
-        steps.insert(steps.end(), pictures.begin(), pictures.end());
+        // The drawn pages first, so that its first pages show drawing; the landscape page last.
+        std::string page = std::string("page\n") + SampleShapesPage() + SampleDrawingPages() + "page\n" +
+                           SampleImagesPage();
+        if (!ReadScript(page, steps, error))
+            return Fail("print: the sample's pages: " + error);
+        steps.insert(steps.end(), 3, Step{Step::Page, {}});
+        std::vector<Step> landscape;
+        if (!ReadScript(SampleLandscapePage(), landscape, error))
+            return Fail("print: the sample's landscape page: " + error);
+        steps.insert(steps.end(), landscape.begin(), landscape.end());
     } else if (!pages.empty()) {
         char *end = nullptr;
         long count = std::strtol(pages.c_str(), &end, 10);
@@ -425,6 +444,20 @@ int PrintDocument(int argc, char **argv, bool summary)
             return Fail("print: " + error);
         if (!ReadScript(text, steps, error))
             return Fail("print: " + draw + ": " + error);
+    }
+    if (!first.empty()) {
+        char *end = nullptr;
+        long count = std::strtol(first.c_str(), &end, 10);
+        if (*end || count < 1 || count > 1000)
+            return Fail("print: '" + first + "' is not a page count (1 to 1000)");
+        // Steps after the N-th page go, but not an abort or settings before the next page.
+        size_t seen = 0, keep = 0;
+        for (size_t i = 0; i < steps.size(); i++) {
+            if (steps[i].kind == Step::Page && ++seen > static_cast<size_t>(count))
+                break;
+            keep = i + 1;
+        }
+        steps.resize(keep);
     }
     std::vector<std::pair<WORD, ULONGLONG>> settings;
     for (const std::string &c : changes) {
@@ -456,7 +489,8 @@ int PrintDocument(int argc, char **argv, bool summary)
     } library;
     // The library logs its calls while the setting names a log file; the setting is put back afterwards.
     const std::string kept = plt_GetSetting("krpdl_log");
-    if (trace) {
+    const bool logged = trace || !calls.empty();
+    if (logged) {
         std::string host;
         if (plt_MapPath(kTraceLog, host, true) == ERROR_SUCCESS)
             std::remove(host.c_str());
@@ -466,7 +500,7 @@ int PrintDocument(int argc, char **argv, bool summary)
     UipPlayer player;
     std::u16string name = plt_FromUtf8(printer);
     if (!uip_Open(&player, name.c_str(), settings)) {
-        if (trace)
+        if (logged)
             plt_SetSetting("krpdl_log", kept);
         return Fail("print: no device context on printer '" + printer + "'");
     }
@@ -474,9 +508,9 @@ int PrintDocument(int argc, char **argv, bool summary)
     std::string failed;
     bool printed = Play(player, steps, trace, job, failed);
     uip_Close(&player);
-    if (trace) {
+    if (logged) {
         plt_SetSetting("krpdl_log", kept);
-        PrintTrace(summary);
+        PrintTrace(summary, trace, calls);
     }
     if (!printed) {
         std::string which = job ? " (job " + std::to_string(job) + ", see brenna jobs list)" : "";

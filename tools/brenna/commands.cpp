@@ -80,11 +80,21 @@ const char kModelHelp[] =
     "         with options and defaults, papers), of any FILE or of a printer's model\n" EXIT_STATUS_TEXT;
 
 const char kDemoHelp[] =
-    "usage: brenna demo\n"
-    "Runs the main job on the sample model in a system root of its own, which it removes:\n"
-    "installs the printer, prints a RAW job, draws a test page through the page-description\n"
-    "library and prints it through the host module on the simulated printer, and opens a\n"
-    "device context on the printer through the graphics driver.\n" EXIT_STATUS_TEXT;
+    "usage: brenna demo [--out DIR] [--short]\n"
+    "Runs the main job on the sample models in a system root of its own inside DIR, which it\n"
+    "removes at the end: installs the printers, prints a RAW job, draws a test page through the\n"
+    "page-description library and prints it through the host module, opens a device context;\n"
+    "then prints the sample document (brenna print --sample) through the GDI host and the\n"
+    "graphics module, runs its RAW job through the host module on the simulated printer\n"
+    "(brenna host run) and writes every printed page as PBM and PNG, named by job, copy, side\n"
+    "and tray, with a summary (the job header, the library calls by kind, the job's bytes, the\n"
+    "pages, the USTATUS messages, the time of each step), each page checked against the page\n"
+    "the library rendered; the same for 2-up duplex, two collated copies and a booklet; then the\n"
+    "colour PCL XL sample, whose job stream is read back into PNG pages.\n"
+    "  --out DIR   where the pages go (default demo-pages in the current folder): DIR/plain,\n"
+    "              DIR/nup-duplex, DIR/collated, DIR/booklet, DIR/colour, and DIR/digests.txt\n"
+    "              with a digest of each page\n"
+    "  --short     two pages of each document\n" EXIT_STATUS_TEXT;
 
 const char kItemHelp[] =
     "usage: brenna item get FILE ITEM\n"
@@ -104,7 +114,9 @@ const char kHostHelp[] =
     "run    runs JOB.prn through the host module on a simulated printer in virtual time; the\n"
     "       options come in any order; pages and logs of an earlier run in DIR are removed first.\n"
     "       Writes in DIR:\n"
-    "         pageNNNN.pbm   each printed page\n"
+    "         pageNNNN-jobJ-copyC-SIDE-trayT.pbm and .png\n"
+    "                        each printed page, by its place in the print, job, copy,\n"
+    "                        side (front, back or simplex) and tray\n"
     "         pages.txt      one line per printed page (job, page, copy, side, tray, size)\n"
     "         ustatus.txt    the USTATUS messages the module sent\n"
     "         packets.txt    one line per packet the printer received\n"
@@ -197,7 +209,7 @@ const Command kCommands[] = {
      kPrinterHelp, RunPrinter},
     {"model", "model compile|dump|check|session ... build, show and check model descriptions", kModelHelp,
      RunModel},
-    {"demo", "demo                                run the main job on the sample model", kDemoHelp, RunDemo},
+    {"demo", "demo [--out DIR] [--short]          print the sample document end to end", kDemoHelp, RunDemo},
     {"item", "item get|set FILE ITEM [VALUE]      read or change a setting in a block file", kItemHelp, RunItem},
     {"host", "host pjl | parse|run JOB.prn --out DIR  talk PJL to the host module; a job's pages as PBM",
      kHostHelp, RunHost},

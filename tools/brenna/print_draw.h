@@ -64,5 +64,9 @@ bool PlayDrawCall(HDC dc, const DrawCall &call, DrawObjects &objects, std::strin
 const char *SampleShapesPage();
 // The lines of the sample document's page of pictures.
 const char *SampleImagesPage();
+// The script of the sample's pages of lines, curves and fills, and of its
+// landscape page (a reset to landscape before it); print_sample.cpp.
+const char *SampleDrawingPages();
+const char *SampleLandscapePage();
 
 } // namespace brenna

@@ -98,7 +98,8 @@ TEST_F(BrennaCommandTest, ErrorsGiveOneLineAndAFailingStatus)
          "brenna: printer: unknown subcommand 'frobnicate'\n"
          "usage: brenna printer add|list|show|remove|data ... (see 'brenna help printer')\n"},
         {{"root", "init"}, "", "brenna: usage: brenna root init DIR\n"},
-        {{"demo", "extra"}, "", "brenna: usage: brenna demo\n"},
+        {{"demo", "extra"}, "",
+         "brenna: demo: unknown, repeated or incomplete argument 'extra' (usage: brenna demo [--out DIR] [--short])\n"},
     };
     for (const Case &c : cases) {
         Result r = Brenna(c.words, c.env);
@@ -166,14 +167,15 @@ TEST_F(BrennaCommandTest, TheLinkedFileANamesIsInstalledBesideIt)
 
 TEST_F(BrennaCommandTest, DemoRunsItsStepsAndCapturesTheJob)
 {
-    Result r = Brenna({"demo"}, "env -u BRENNA_ROOT");
+    // The short demo (the whole one is the demo preset's test), its pages in this test's root.
+    Result r = Brenna({"demo", "--short", "--out", RootPath("pages")}, "env -u BRENNA_ROOT");
     EXPECT_EQ(r.status, 0) << r.out;
     for (const char *expect : {"[1] make a throwaway system root", "printer 'brenna Demo' added",
                                "brenna Demo  port=LPT1:  driver=brenna ",
                                "data file   C:\\Windows\\System32\\spool\\drivers\\x64\\3\\",
                                "1 page(s), 57 bytes, completed", "KR_SendJobHeader \"\\x1b%-12345X@PJL",
                                "KR_StartPage {size=20 colour=1", "KR_SendJobTrailer \"\\x1b%-12345X",
-                               ": 5 pages, ", "job printed: 5 page(s)", "demo done"})
+                               ": 2 pages, ", "job printed: 2 page(s)", "demo done"})
         EXPECT_NE(r.out.find(expect), std::string::npos) << expect << "\n" << r.out;
     size_t at = r.out.find("system root ");
     ASSERT_NE(at, std::string::npos);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -32,6 +34,19 @@ protected:
         std::ostringstream s;
         s << in.rdbuf();
         return s.str();
+    }
+    // The PBM of the n-th printed page (its name goes on with job, copy, side and tray).
+    static std::string PageFile(const std::string &out, int n)
+    {
+        char prefix[16];
+        std::snprintf(prefix, sizeof(prefix), "page%04d-", n);
+        std::error_code ec;
+        for (const auto &entry : std::filesystem::directory_iterator(out, ec)) {
+            std::string name = entry.path().filename().string();
+            if (name.rfind(prefix, 0) == 0 && entry.path().extension() == ".pbm")
+                return Slurp(entry.path().string());
+        }
+        return "";
     }
     void WriteFile(const std::string &path, const std::string &bytes)
     {
@@ -103,11 +118,11 @@ TEST_F(HostRunTest, CollatedJobPrintsWholeAndTheSameEveryRun)
             EXPECT_NE(listed.find(line), std::string::npos) << line << "\n" << listed;
         }
         EXPECT_EQ(listed.find("page 5:"), std::string::npos) << listed;
-        std::string one = Slurp(out + "/page0001.pbm"), two = Slurp(out + "/page0002.pbm");
+        std::string one = PageFile(out, 1), two = PageFile(out, 2);
         EXPECT_FALSE(one.empty());
         EXPECT_NE(one, two);
-        EXPECT_EQ(Slurp(out + "/page0003.pbm"), one) << "the second pass shows the first page";
-        EXPECT_EQ(Slurp(out + "/page0004.pbm"), two) << "the second pass shows the second page";
+        EXPECT_EQ(PageFile(out, 3), one) << "the second pass shows the first page";
+        EXPECT_EQ(PageFile(out, 4), two) << "the second pass shows the second page";
         if (run == 0) {
             pages0 = listed;
             packets0 = Slurp(out + "/packets.txt");

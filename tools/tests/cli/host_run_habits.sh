@@ -27,6 +27,7 @@ lacks out/packets.txt "old"
 succeeds "$brenna" host run --fault /dev/null plain.prn --out out
 pages=$(grep -c '^page ' out.txt)
 [ "$(ls out/page*.pbm | wc -l)" = "$pages" ] || die "pages of the earlier run are left in out"
+[ "$(ls out/page*.png | wc -l)" = "$pages" ] || die "each page is not also a PNG"
 tail -n 1 out.txt | grep -q "^job printed: $pages page(s)" || die "the last line is: $(tail -n 1 out.txt)"
 
 fails 1 "brenna: host run: unknown, repeated or incomplete argument '--out'" \
@@ -36,6 +37,6 @@ fails 1 "brenna: host run: unknown, repeated or incomplete argument '--fault'" "
 
 succeeds "$brenna" host run --help
 for text in "KIND [at=N] [count=N]" "jam" "tray-empty" "cover-open" "busy" "read-fail" \
-            "wrong-reply" "pageNNNN.pbm" "pages.txt" "ustatus.txt" "packets.txt" "printed, cancelled or failed"; do
+            "wrong-reply" "pageNNNN-jobJ-copyC-SIDE-trayT.pbm and .png" "pages.txt" "ustatus.txt" "packets.txt" "printed, cancelled or failed"; do
     has out.txt "$text"
 done

@@ -12,6 +12,7 @@
 #include "utf16.h"
 
 #include "krl_calls.h"
+#include "pxr.h"
 
 #include <gtest/gtest.h>
 
@@ -627,98 +628,6 @@ TEST_F(KrpdlTest, TwoSessionsOnTwoThreadsKeepApart)
 
 namespace {
 
-// A small reader of the PCL XL the stand-in writes: the pages' images, decoded.
-struct PclPage {
-    int width = 0, height = 0, depth = -1, space = 0;
-    std::vector<BYTE> rows;  // padded rows as decoded
-};
-
-bool ReadPcl(const std::string &job, std::vector<PclPage> &pages, std::string &why)
-{
-    size_t at = job.find("HP-PCL XL");
-    if (at == std::string::npos || at == 0) {
-        why = "no stream header";
-        return false;
-    }
-    bool high = job[at - 2] == '(';
-    size_t p = job.find('\n', at);
-    if (p == std::string::npos)
-        return false;
-    ++p;
-    auto u8 = [&]() -> DWORD { return p < job.size() ? static_cast<BYTE>(job[p++]) : 0; };
-    auto u16 = [&]() -> DWORD {
-        DWORD a = u8(), b = u8();
-        return high ? (a << 8 | b) : (b << 8 | a);
-    };
-    auto u32 = [&]() -> DWORD {
-        DWORD a = u16(), b = u16();
-        return high ? (a << 16 | b) : (b << 16 | a);
-    };
-    std::vector<DWORD> values;
-    std::map<int, std::vector<DWORD>> attrs;
-    PclPage page;
-    while (p < job.size()) {
-        BYTE tag = static_cast<BYTE>(job[p++]);
-        switch (tag) {
-        case 0xC0: values = {u8()}; break;
-        case 0xC1: values = {u16()}; break;
-        case 0xC2: values = {u32()}; break;
-        case 0xD1:
-        case 0xD3: {
-            DWORD x = u16();
-            values = {x, u16()};
-            break;
-        }
-        case 0xD5: {
-            DWORD x = u32();
-            values = {x, u32()};
-            break;
-        }
-        case 0xF8: attrs[u8()] = values; break;
-        case 0xFA: {
-            DWORD n = u32();
-            if (p + n > job.size()) {
-                why = "embedded data runs past the end";
-                return false;
-            }
-            std::string coded = job.substr(p, n);
-            p += n;
-            for (size_t i = 0; i < coded.size();) {
-                int c = static_cast<signed char>(coded[i++]);
-                if (c >= 0) {
-                    page.rows.insert(page.rows.end(), coded.begin() + i, coded.begin() + i + c + 1);
-                    i += c + 1;
-                } else if (c != -128) {
-                    page.rows.insert(page.rows.end(), 1 - c, static_cast<BYTE>(coded[i++]));
-                }
-            }
-            break;
-        }
-        case 0x43:
-            page = PclPage();
-            attrs.clear();
-            break;
-        case 0x6A: page.space = attrs[0x03].empty() ? 0 : static_cast<int>(attrs[0x03][0]); break;
-        case 0xB0:
-            page.width = static_cast<int>(attrs[0x6C][0]);
-            page.height = static_cast<int>(attrs[0x6B][0]);
-            page.depth = static_cast<int>(attrs[0x62][0]);
-            break;
-        case 0x44: pages.push_back(page); break;
-        case 0x42: return true;
-        default:
-            if (tag < 0x41 || tag > 0xB7) {
-                why = "unknown tag " + std::to_string(tag) + " at " + std::to_string(p - 1);
-                return false;
-            }
-        }
-        if (tag >= 0x41 && tag <= 0xB7 && tag != 0x43)
-            attrs.clear();
-    }
-    why = "no EndSession";
-    return false;
-}
-
 TEST_F(KrpdlRenderTest, PclXlPagesReadBackAsTheRenderedSheets)
 {
     for (const char *binding : {")", "("}) {
@@ -744,17 +653,17 @@ TEST_F(KrpdlRenderTest, PclXlPagesReadBackAsTheRenderedSheets)
             "KR_Finalize"};
         for (INT rc : Play(calls))
             ASSERT_EQ(rc, 0) << Log();
-        std::vector<PclPage> pages;
+        std::vector<PxrPage> pages;
         std::string why;
         std::string job = JobBytes();
-        ASSERT_TRUE(ReadPcl(job, pages, why)) << why;
+        ASSERT_TRUE(pxr_ReadPages(job, pages, why)) << why;
         ASSERT_EQ(pages.size(), 2u);
         for (size_t i = 0; i < pages.size(); ++i) {
             char name[48];
             std::snprintf(name, sizeof(name), "C:\\sheets\\sheet%04zu.pbm", i + 1);
             Sheet sheet;
             ASSERT_TRUE(ReadPbm(HostPath(name), sheet));
-            const PclPage &pg = pages[i];
+            const PxrPage &pg = pages[i];
             EXPECT_EQ(pg.width, sheet.width);
             EXPECT_EQ(pg.height, sheet.height);
             EXPECT_EQ(pg.depth, 0);
@@ -800,11 +709,11 @@ TEST_F(KrpdlTest, APclXlColourPageKeepsItsTwentyFourBits)
     ASSERT_TRUE(plt_SetSetting("krpdl_sheets", "C:\\colour"));
     for (INT rc : Play(calls))
         ASSERT_EQ(rc, 0) << Log();
-    std::vector<PclPage> pages;
+    std::vector<PxrPage> pages;
     std::string why;
-    ASSERT_TRUE(ReadPcl(JobBytes(), pages, why)) << why;
+    ASSERT_TRUE(pxr_ReadPages(JobBytes(), pages, why)) << why;
     ASSERT_EQ(pages.size(), 1u);
-    const PclPage &pg = pages[0];
+    const PxrPage &pg = pages[0];
     EXPECT_EQ(pg.depth, 2);
     EXPECT_EQ(pg.space, 2);
     ASSERT_EQ(pg.width, 20);
