@@ -85,8 +85,9 @@ struct DcPath {
     bool ellipse = false;  // drawn by Ellipse with an axis-aligned transform (PO_ELLIPSE)
 };
 
-// A region of the path's closed figures filled with the fill mode.
-DcRegion gdc_PathRegion(const DcPath &path, int fillMode);
+// A region of the path's closed figures filled with the fill mode, of the
+// rows from top to bottom at most (a clip needs no rows the surface lacks).
+DcRegion gdc_PathRegion(const DcPath &path, int fillMode, LONG top = -(1 << 27), LONG bottom = 1 << 27);
 // The path's bounds in 28.4 (RECTL of fixed-point edges); false for a path without points.
 bool gdc_PathBounds(const DcPath &path, RECTL *bounds);
 

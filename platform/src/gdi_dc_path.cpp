@@ -593,9 +593,17 @@ int CombineClip(HDC dc, DcDrawing *d, const DcRegion *region, int mode)
     return gdc_RegionKind(d->now.clip);
 }
 
+// The rows of the device context's surface.
+void SurfaceRows(HDC dc, LONG *top, LONG *bottom)
+{
+    DcTarget target{};
+    *top = 0;
+    *bottom = gdh_DrawTarget(dc, &target) ? target.so->sizlBitmap.cy : 0;
+}
+
 // The region of a logical rectangle: its device rectangle, or the region of
-// its turned figure under a turning transform.
-bool RectRegion(const DcState &state, int left, int top, int right, int bottom, DcRegion *region)
+// its turned figure under a turning transform (on the surface's rows).
+bool RectRegion(HDC dc, const DcState &state, int left, int top, int right, int bottom, DcRegion *region)
 {
     Builder b{state, {}};
     double l = std::min(left, right), r = std::max(left, right), t = std::min(top, bottom), bo = std::max(top, bottom);
@@ -613,7 +621,9 @@ bool RectRegion(const DcState &state, int left, int top, int right, int bottom, 
         gdc_PathBounds(b.path, &box);
         *region = gdc_RectRegion((box.left + 8) >> 4, (box.top + 8) >> 4, (box.right + 8) >> 4, (box.bottom + 8) >> 4);
     } else {
-        *region = gdc_PathRegion(b.path, ALTERNATE);
+        LONG rowsFrom = 0, rowsTo = 0;
+        SurfaceRows(dc, &rowsFrom, &rowsTo);
+        *region = gdc_PathRegion(b.path, ALTERNATE, rowsFrom, rowsTo);
     }
     return true;
 }
@@ -626,7 +636,7 @@ int WINAPI IntersectClipRect(HDC dc, int left, int top, int right, int bottom)
     if (!d)
         return ERROR;
     DcRegion region;
-    if (!RectRegion(d->now, left, top, right, bottom, &region))
+    if (!RectRegion(dc, d->now, left, top, right, bottom, &region))
         return ERROR;
     return CombineClip(dc, d, &region, RGN_AND);
 }
@@ -637,7 +647,7 @@ int WINAPI ExcludeClipRect(HDC dc, int left, int top, int right, int bottom)
     if (!d)
         return ERROR;
     DcRegion region;
-    if (!RectRegion(d->now, left, top, right, bottom, &region))
+    if (!RectRegion(dc, d->now, left, top, right, bottom, &region))
         return ERROR;
     return CombineClip(dc, d, &region, RGN_DIFF);
 }
@@ -673,7 +683,9 @@ BOOL WINAPI SelectClipPath(HDC dc, int mode)
         SetLastError(ERROR_CAN_NOT_COMPLETE);
         return FALSE;
     }
-    DcRegion region = gdc_PathRegion(d->now.path, d->now.fillMode);
+    LONG rowsFrom = 0, rowsTo = 0;
+    SurfaceRows(dc, &rowsFrom, &rowsTo);
+    DcRegion region = gdc_PathRegion(d->now.path, d->now.fillMode, rowsFrom, rowsTo);
     if (CombineClip(dc, d, &region, mode) == ERROR)
         return FALSE;
     d->now.path = DcPath{};

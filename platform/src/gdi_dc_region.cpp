@@ -273,7 +273,7 @@ bool gdc_PathBounds(const DcPath &path, RECTL *bounds)
     return any;
 }
 
-DcRegion gdc_PathRegion(const DcPath &path, int fillMode)
+DcRegion gdc_PathRegion(const DcPath &path, int fillMode, LONG rowsFrom, LONG rowsTo)
 {
     // Every figure closed, Béziers flattened: the edges of the filled area.
     std::vector<Edge> edges;
@@ -306,7 +306,8 @@ DcRegion gdc_PathRegion(const DcPath &path, int fillMode)
         int winding;
     };
     std::vector<Crossing> crossings;
-    for (LONG row = (LONG)std::floor(top); row < (LONG)std::ceil(bottom); row++) {
+    LONG first = std::max((LONG)std::floor(top), rowsFrom), last = std::min((LONG)std::ceil(bottom), rowsTo);
+    for (LONG row = first; row < last; row++) {
         double yc = row + 0.5;
         crossings.clear();
         for (const Edge &e : edges) {
