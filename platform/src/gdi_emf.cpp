@@ -347,7 +347,11 @@ Outcome Play(HDC dc, HANDLETABLE *table, UINT handles, const BYTE *r, DWORD size
         // Stock fonts and palettes, and objects this layer could not make, leave the selection.
         if (!object)
             return kPlayed;
-        return ok(SelectObject(dc, object) != nullptr);
+        // The first font selected replaces none (the device context starts without one).
+        int kind = 0;
+        HGDIOBJ old = SelectObject(dc, object);
+        return ok(old != nullptr || (gob_ObjectData(object, &kind, nullptr) && kind == PLT_GDI_FONT &&
+                                     gdc_State(dc)->now.font == object));
     }
     case EMR_DELETEOBJECT: {
         DWORD index = gem_U32(r, 8);
@@ -426,6 +430,38 @@ Outcome Play(HDC dc, HANDLETABLE *table, UINT handles, const BYTE *r, DWORD size
         return ok(StretchBitmap(dc, gem_I32(r, 24), gem_I32(r, 28), gem_I32(r, 72), gem_I32(r, 76), gem_I32(r, 32),
                                 gem_I32(r, 36), gem_I32(r, 40), gem_I32(r, 44), r, gem_U32(r, 48), gem_U32(r, 52),
                                 gem_U32(r, 56), gem_U32(r, 60), gem_U32(r, 64), gem_U32(r, 68)) != 0);
+    }
+    case EMR_EXTCREATEFONTINDIRECTW: {
+        // The logical font leads the record's font description.
+        LOGFONTW lf;
+        memcpy(&lf, r + 12, sizeof lf);
+        HFONT font = CreateFontIndirectW(&lf);
+        Keep(table, gem_U32(r, 8), font);
+        return ok(font != nullptr);
+    }
+    case EMR_SETTEXTALIGN: return ok(SetTextAlign(dc, gem_U32(r, 8)) != GDI_ERROR);
+    case EMR_EXTTEXTOUTW: {
+        DWORD chars = gem_U32(r, 44), options = gem_U32(r, 52);
+        if (chars == 0 && !(options & ETO_OPAQUE))
+            return kPlayed;
+        if (chars > 0x7FFFFFF)
+            return kFailed;
+        std::vector<WCHAR> text(chars);
+        if (chars)
+            memcpy(text.data(), r + gem_U32(r, 48), (size_t)chars * 2);
+        // The advances along the line (of pairs with ETO_PDY, their x part).
+        std::vector<INT> dx;
+        DWORD offDx = gem_U32(r, 72), step = (options & ETO_PDY) ? 8 : 4;
+        if (offDx && chars) {
+            dx.resize(chars);
+            for (DWORD i = 0; i < chars; i++)
+                dx[i] = gem_I32(r, offDx + (size_t)i * step);
+        }
+        RECT box{gem_I32(r, 56), gem_I32(r, 60), gem_I32(r, 64), gem_I32(r, 68)};
+        bool boxed = options & (ETO_OPAQUE | ETO_CLIPPED);
+        return ok(ExtTextOutW(dc, gem_I32(r, 36), gem_I32(r, 40), options & (ETO_OPAQUE | ETO_CLIPPED | ETO_GLYPH_INDEX),
+                              boxed ? &box : nullptr, chars ? text.data() : nullptr, chars,
+                              dx.empty() ? nullptr : dx.data()));
     }
     case EMR_GDICOMMENT:
         if (gem_IsEmfPlus(r, size))
@@ -516,6 +552,7 @@ bool StartPlay(HDC dc, const ENHMETAHEADER &h, const RECT *rect, int *level)
     s.path = DcPath{};
     s.figureOpen = false;
     s.stretchMode = BLACKONWHITE;
+    s.textAlign = TA_LEFT | TA_TOP;
     return true;
 }
 

@@ -162,6 +162,14 @@ BOOL APIENTRY LogStretchBltROP(SURFOBJ *, SURFOBJ *, SURFOBJ *, CLIPOBJ *clip, X
     return TRUE;
 }
 
+BOOL APIENTRY LogTextOut(SURFOBJ *, STROBJ *str, FONTOBJ *, CLIPOBJ *clip, RECTL *, RECTL *, BRUSHOBJ *fore,
+                         BRUSHOBJ *, POINTL *, MIX)
+{
+    g_calls.push_back("DrvTextOut " + std::to_string(str->cGlyphs) + " glyphs" + BrushText("colour", fore) +
+                      ClipText(clip));
+    return TRUE;
+}
+
 BOOL APIENTRY LogRealizeBrush(BRUSHOBJ *brush, SURFOBJ *, SURFOBJ *, SURFOBJ *, XLATEOBJ *, ULONG)
 {
     return BRUSHOBJ_pvAllocRbrush(brush, 16) != nullptr;
@@ -187,7 +195,7 @@ HSURF APIENTRY LogEnableSurface(DHPDEV dhpdev)
     auto *pdev = reinterpret_cast<LogPdev *>(dhpdev);
     pdev->surface = EngCreateDeviceSurface(reinterpret_cast<DHSURF>(pdev), SIZEL{kWidth, kHeight}, BMF_24BPP);
     EngAssociateSurface(pdev->surface, pdev->hdev,
-                        HOOK_STROKEPATH | HOOK_FILLPATH | HOOK_STROKEANDFILLPATH | HOOK_BITBLT | HOOK_COPYBITS |
+                        HOOK_STROKEPATH | HOOK_FILLPATH | HOOK_STROKEANDFILLPATH | HOOK_TEXTOUT | HOOK_BITBLT | HOOK_COPYBITS |
                             HOOK_STRETCHBLT | HOOK_STRETCHBLTROP);
     return pdev->surface;
 }
@@ -219,6 +227,7 @@ BOOL APIENTRY LogEnableDriver(ULONG, ULONG, DRVENABLEDATA *data)
         {INDEX_DrvFillPath, Fn(LogFillPath)},
         {INDEX_DrvStrokeAndFillPath, Fn(LogStrokeAndFillPath)},
         {INDEX_DrvRealizeBrush, Fn(LogRealizeBrush)},
+        {INDEX_DrvTextOut, Fn(LogTextOut)},
         {INDEX_DrvBitBlt, Fn(LogBitBlt)},
         {INDEX_DrvCopyBits, Fn(LogCopyBits)},
         {INDEX_DrvStretchBlt, Fn(LogStretchBlt)},
@@ -401,6 +410,20 @@ TEST_F(GdiEmf, EachRecordKindPlaysAsItsCall)
     std::vector<DWORD> rle = {0, 0, 0, 0, 10, 20, 0, 0, 2, 2, 80, 48, 128, 8, DIB_RGB_COLORS, SRCCOPY, 20, 20,
                               40, 2, 2, 1 | 8 << 16, BI_RLE8, 8, 0, 0, 2, 0, 0x000000, 0xFFFFFF,
                               0x00000102, 0x01000002};
+    // A logical font of 40 units by face name, and a run of three characters with their advances.
+    std::vector<DWORD> font(1 + sizeof(LOGFONTW) / 4, 0);
+    {
+        LOGFONTW lf{};
+        lf.lfHeight = -40;
+        lf.lfWeight = 400;
+        const char16_t face[] = u"DejaVu Sans";
+        memcpy(lf.lfFaceName, face, sizeof face);
+        font[0] = 1;
+        memcpy(font.data() + 1, &lf, sizeof lf);
+    }
+    // bounds, graphics mode, scales, reference point, characters, their offset, options, rectangle, widths' offset
+    std::vector<DWORD> text = {0, 0, 0, 0, GM_COMPATIBLE, Bits(1), Bits(1), 10, 100, 3, 76, 0, 0, 0, 0, 0, 84,
+                               'A' | 'b' << 16, 'c', 20, 20, 20};
     std::vector<DWORD> pattern = {1, DIB_RGB_COLORS, 32, 40, 72, 16};
     pattern.insert(pattern.end(), dib.begin(), dib.end());
     struct Case {
@@ -592,6 +615,14 @@ TEST_F(GdiEmf, EachRecordKindPlaysAsItsCall)
         {"EMR_BITBLT without a bitmap", Emf(kFrame).Add(EMR_BITBLT, blit(false, false)),
          "DrvBitBlt 110,70,112,72 rop F0F0 brush FFFFFF"},
         {"EMR_STRETCHBLT", Emf(kFrame).Add(EMR_STRETCHBLT, blit(true, true)), "DrvStretchBlt 110,70,114,72 from 0,0,2,2"},
+        {"EMR_EXTCREATEFONTINDIRECTW, EMR_SETTEXTALIGN, EMR_SETTEXTCOLOR and EMR_EXTTEXTOUTW with widths",
+         Emf(kFrame)
+             .Add(EMR_EXTCREATEFONTINDIRECTW, font)
+             .Add(EMR_SELECTOBJECT, {1})
+             .Add(EMR_SETTEXTALIGN, {TA_BASELINE})
+             .Add(EMR_SETTEXTCOLOR, {RGB(0, 0, 0xFF)})
+             .Add(EMR_EXTTEXTOUTW, text),
+         "DrvTextOut 3 glyphs colour 0000FF"},
         {"an EMF+ comment and a kind not played are skipped",
          Emf(kFrame)
              .Add(EMR_GDICOMMENT, {8, 0x2B464D45, 0})
