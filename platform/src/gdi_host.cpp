@@ -221,7 +221,11 @@ std::vector<BYTE> PrinterDevmode(HANDLE printer)
 // with the last error set (nothing enabled).
 bool EnableRecord(HostDc *dc, std::vector<BYTE> devmode)
 {
-    auto enable = Fn<PFN_DrvEnablePDEV>(dc->driver, INDEX_DrvEnablePDEV);
+    // Called as drivers define it (the capabilities as ULONGs, as Windows
+    // documents DrvEnablePDEV), not through the table type's GDIINFO pointer.
+    using EnablePdev = DHPDEV(APIENTRY *)(DEVMODEW *, LPWSTR, ULONG, HSURF *, ULONG, ULONG *, ULONG, DEVINFO *, HDEV,
+                                          LPWSTR, HANDLE);
+    auto enable = Fn<EnablePdev>(dc->driver, INDEX_DrvEnablePDEV);
     auto complete = Fn<PFN_DrvCompletePDEV>(dc->driver, INDEX_DrvCompletePDEV);
     if (!enable) {
         SetLastError(ERROR_PROC_NOT_FOUND);
@@ -237,7 +241,7 @@ bool EnableRecord(HostDc *dc, std::vector<BYTE> devmode)
     }
     std::u16string name = dc->printerName;
     DHPDEV pdev = enable(devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW *>(devmode.data()), nullptr,
-                         kPatternCount, patterns, sizeof gdi, &gdi, sizeof dev, &dev,
+                         kPatternCount, patterns, sizeof gdi, reinterpret_cast<ULONG *>(&gdi), sizeof dev, &dev,
                          dc->hdev, name.data(), dc->printer);
     DWORD error = GetLastError();
     Log("DrvEnablePDEV -> " + Ok(pdev != nullptr) + (pdev ? "" : " (error " + std::to_string(error) + ")"));

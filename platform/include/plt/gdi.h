@@ -20,6 +20,7 @@ enum PltGdiKind {
     PLT_GDI_BRUSH,    // CreateSolidBrush, CreateHatchBrush, CreatePatternBrush, CreateDIBPatternBrushPt
     PLT_GDI_REGION,   // CreateRectRgn, CreateEllipticRgn
     PLT_GDI_MEMORY_DC,  // CreateCompatibleDC
+    PLT_GDI_ENHMETAFILE,  // GetEnhMetaFileW, SetEnhMetaFileBits
     PLT_GDI_FONT,     // CreateFontIndirectW
 };
 

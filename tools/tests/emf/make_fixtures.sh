@@ -1,0 +1,54 @@
+#!/bin/sh
+# Makes the EMF fixtures of this folder from the documents in source/, once;
+# the results are committed, and neither the build nor the tests run this.
+#
+# Needs LibreOffice (Debian: apt-get install --no-install-recommends
+# libreoffice-writer libreoffice-draw; made with 7.4), the DejaVu fonts and
+# python3. Each page: the document to PDF with a page range, that PDF through
+# Draw's PDF import to EMF (one page), and LibreOffice's own rendering of the
+# EMF at 150 dpi, stored in grey, as the pages to compare against. Every
+# document paints a white page background, so that the frame starts at the
+# page's corner.
+#
+# Usage: make_fixtures.sh WORK_FOLDER   (a throwaway folder, e.g. build/lo)
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+[ $# -eq 1 ] || { echo "usage: $0 WORK_FOLDER" >&2; exit 2; }
+mkdir -p "$1"
+work=$(cd "$1" && pwd)
+# LibreOffice's profile and everything it writes stay in the work folder.
+export HOME="$work/home"
+mkdir -p "$HOME" "$work/out"
+office() {
+    soffice "-env:UserInstallation=file://$work/profile" --headless "$@" 2>&1 | grep -v javaldx || true
+}
+
+# name, source document, import filter, page
+for row in "letter letter.html HTML_(StarWriter) 1" \
+           "longtext longtext.html HTML_(StarWriter) 2" \
+           "drawing drawing.svg svg_Scalable_Vector_Graphics_Draw 1" \
+           "landscape landscape.html HTML_(StarWriter) 1"; do
+    set -- $row
+    name=$1 source=$2 filter=$(echo "$3" | tr _ ' ') page=$4
+    case $source in
+    *.svg) export_filter=draw_pdf_Export ;;
+    *) export_filter=writer_pdf_Export ;;
+    esac
+    rm -f "$work/out/$name".*
+    cp "$here/source/$source" "$work/out/$name.${source##*.}"
+    office --infilter="$filter" \
+        --convert-to "pdf:$export_filter:{\"PageRange\":{\"type\":\"string\",\"value\":\"$page\"}}" \
+        --outdir "$work/out" "$work/out/$name.${source##*.}"
+    office --infilter=draw_pdf_import --convert-to emf --outdir "$work/out" "$work/out/$name.pdf"
+    cp "$work/out/$name.emf" "$here/$name.emf"
+    # The rendering: the frame (0.01 mm) at 150 dpi.
+    size=$(python3 -c "
+import struct, sys
+l, t, r, b = struct.unpack_from('<4i', open(sys.argv[1], 'rb').read(), 24)
+print(round((r - l) / 2540 * 150), round((b - t) / 2540 * 150))" "$here/$name.emf")
+    set -- $size
+    office --convert-to "png:draw_png_Export:{\"PixelWidth\":{\"type\":\"long\",\"value\":\"$1\"},\"PixelHeight\":{\"type\":\"long\",\"value\":\"$2\"}}" \
+        --outdir "$work/out" "$work/out/$name.emf"
+    python3 "$here/grey_png.py" "$work/out/$name.png" "$here/$name.png"
+done
+python3 "$here/emf_kinds.py" "$here"/*.emf
