@@ -1,7 +1,6 @@
 // The drawing bodies behind the blit, path and text entry points, the image
-// queue flush, the clip state, paths, pens and brushes, and the device-font
-// tables and glyph-set cache. The path body draws; the blit and text bodies
-// still only check their device record and the failed-job flag.
+// queue flush, the clip state, paths, pens and brushes, text as glyph records,
+// and the device-font tables and glyph-set cache.
 #pragma once
 
 #include "gdv.h"
@@ -32,6 +31,94 @@ BOOL drw_TextOut(SURFOBJ *surface, STROBJ *str, FONTOBJ *font, CLIPOBJ *clip, RE
 INT drw_FlushImageQueue(Pdev *pdev, INT flag);
 // Marks the clip state to be sent again; called at every DrvStartPage.
 void drw_ResetClipState(Pdev *pdev);
+
+// ---- text (drw_text.cpp, drw_glyph.cpp) ----
+
+// The smallest r with r x r >= a x a + b x b (|b| when a is 0, |a| when b is 0).
+LONG drw_IntegerHypot(LONG a, LONG b);
+// The em height in points of a realized font: the vector (0, units per em)
+// through the font's transform to 28.4 device space, its length at the text
+// resolution (model value 20). 0 when the font has no metrics or transform.
+FLOAT drw_GetFontPointSize(Pdev *pdev, FONTOBJ *font);
+// The simulated-bold strength of an em height in points at a resolution, for a
+// system class of the command layer (1, 2: Windows 2000 or older) and the
+// stronger-bold number k: 0 (not bold) or 9 to 255.
+BYTE drw_BoldStrengthOf(DWORD systemClass, LONG k, FLOAT points, DWORD resolution);
+// drw_BoldStrengthOf with the job's system class, k from the resource module's
+// string 18 (0 when it is missing) and the text resolution (model value 20).
+BYTE drw_GetBoldStrength(Pdev *pdev, FLOAT points);
+// The number of a text as C reads it with base 0 (0x hexadecimal, a leading 0
+// octal, else decimal, an optional sign); 0 without digits.
+LONG drw_ParseNumber(LPCWSTR text);
+
+// The most points and segment codes one outline record holds.
+#define DRW_GLYPH_MAX_ITEMS 65535u
+// A bitmap glyph's largest sides (its row bytes are one byte).
+#define DRW_GLYPH_MAX_BITMAP_WIDTH 2040
+#define DRW_GLYPH_MAX_BITMAP_HEIGHT 65535
+
+// The points and segment codes (the final end code included) of a glyph
+// outline's record. FALSE for a Bézier record not in threes (ERROR_INVALID_PARAMETER)
+// or more than 65,535 points or codes.
+BOOL drw_CountGlyphOutline(PATHOBJ *path, DWORD *points, DWORD *codes);
+// Fills the points (28.4 as floats in device units) and codes of a record
+// whose head, em height and counts drw_CountGlyphOutline sized; FALSE when the
+// path no longer matches the counts.
+BOOL drw_FillGlyphOutline(PATHOBJ *path, GlyphRecordHead *record);
+// The byte length of an outline record: 16 + 8 x points + (codes + 1) / 2,
+// rounded up to a multiple of 4.
+DWORD drw_OutlineRecordLength(DWORD points, DWORD codes);
+// A new outline record (zero-filled global memory, freed with GlobalFree) of a
+// glyph path; null when the path is refused or memory runs out.
+GlyphRecordHead *drw_MakeOutlineRecord(PATHOBJ *path, BYTE boldStrength, BYTE italic, FLOAT emHeight);
+// Answers of drw_MakeBitmapRecord.
+#define DRW_BITMAP_MADE 1
+#define DRW_BITMAP_TOO_LARGE 0   // wider than 2,040 or taller than 65,535: send the outline
+#define DRW_BITMAP_FAILED (-1)  // a bad bitmap or no memory
+// A new bitmap record (global memory, freed with GlobalFree) of a one-bit glyph image.
+INT drw_MakeBitmapRecord(const GLYPHBITS *bits, GlyphRecordHead **record);
+// The 32-bit glyph id of an outline: the font's unique number's low 16 bits
+// high, the character code low.
+DWORD drw_GlyphId(const FONTOBJ *font, WCHAR code);
+
+// TRUE when the glyphs go as bitmaps: a system of class 3 (Windows XP or
+// later), simulated bold, and family and face names (without a leading "@")
+// both one of the two Chinese faces that print so.
+BOOL drw_UsesBitmapGlyphs(DWORD systemClass, FONTOBJ *font);
+// The position of glyph index of a fixed-pitch string from its first glyph's:
+// index x charInc along x (SO_VERTICAL: y), back with SO_REVERSED.
+POINTL drw_FixedPitchPosition(POINTL first, ULONG index, ULONG charInc, FLONG accel);
+// Converts a text colour (blue in the low byte) through the census and the
+// text chain: *kind 4 with R, G, B or 3 with one grey byte. TRUE or FALSE.
+BOOL drw_ConvertTextColour(Pdev *pdev, ULONG colour, BYTE *kind, BYTE bytes[3]);
+// The ROP from the MIX's low byte and the foreground's solid colour (0 for a
+// pattern brush) as the fill: during stamp drawing census only and RGB, or the
+// grey pattern with the stamp pattern on; otherwise converted. TRUE or FALSE.
+BOOL drw_SetTextColour(Pdev *pdev, BRUSHOBJ *fore, MIX mix);
+// Fills the opaque rectangle with the opaque brush; TRUE or FALSE.
+BOOL drw_FillOpaqueRect(Pdev *pdev, const RECTL *opaque, BRUSHOBJ *brush, const POINTL *origin, MIX mix);
+// Fills the extra rectangles (underline, strike-out) up to the first all-zero
+// entry with the foreground brush; a list that starts with one draws nothing.
+BOOL drw_FillExtraRects(Pdev *pdev, const RECTL *extra, BRUSHOBJ *fore, const POINTL *origin, MIX mix);
+// Sends each glyph of the string as an outline record, or as a bitmap record
+// in bitmap mode; TRUE or FALSE.
+BOOL drw_DrawGlyphs(Pdev *pdev, STROBJ *str, FONTOBJ *font, BRUSHOBJ *fore, MIX mix);
+// What the glyphs of one text call share, and how far its runs have come.
+typedef struct GlyphRun {
+    STROBJ *str;
+    FONTOBJ *font;
+    BYTE boldStrength;  // 0: not bold
+    BYTE italic;        // 1: simulated italic
+    FLOAT emHeight;     // points
+    ULONG index;        // the string's glyphs sent before this run
+    POINTL first;       // the string's first glyph position (fixed pitch)
+} GlyphRun;
+// The glyphs of a run as outline records (dl_RecordDataFont with their ids)
+// at their positions; the run's index moves on. TRUE or FALSE.
+BOOL drw_SendOutlineGlyphs(Pdev *pdev, GlyphRun *run, const GLYPHPOS *glyphs, ULONG count);
+// The glyphs of a run as bitmap records (gst_DrawGlyph); a glyph too large for
+// one goes as its outline. TRUE or FALSE.
+BOOL drw_SendBitmapGlyphs(Pdev *pdev, GlyphRun *run, const GLYPHPOS *glyphs, ULONG count);
 
 // ---- brushes, patterns and raster operations (drw_brush.cpp) ----
 

@@ -11,11 +11,29 @@
 #define DEVICE_FONTTYPE 0x0002
 #define TRUETYPE_FONTTYPE 0x0004
 
+#define FW_DONTCARE 0
+#define FW_THIN 100
+#define FW_LIGHT 300
 #define FW_NORMAL 400
+#define FW_MEDIUM 500
+#define FW_SEMIBOLD 600
 #define FW_BOLD 700
+#define FW_HEAVY 900
+
+// lfPitchAndFamily: the pitch in the low two bits, the family kind above.
+#define DEFAULT_PITCH 0
+#define FIXED_PITCH 1
+#define VARIABLE_PITCH 2
+#define FF_DONTCARE (0 << 4)
+#define FF_ROMAN (1 << 4)
+#define FF_SWISS (2 << 4)
+#define FF_MODERN (3 << 4)
+#define FF_SCRIPT (4 << 4)
+#define FF_DECORATIVE (5 << 4)
 #define DEFAULT_CHARSET 1
 #define ANSI_CHARSET 0
 #define SHIFTJIS_CHARSET 128
+#define GB2312_CHARSET 134
 
 // Physical font metrics (the 60-byte Windows layout).
 typedef struct tagTEXTMETRICW {
@@ -544,3 +562,65 @@ int WINAPI SetStretchBltMode(HDC dc, int mode);
 int WINAPI GetStretchBltMode(HDC dc);
 // The brush origin in device units.
 BOOL WINAPI SetBrushOrgEx(HDC dc, int x, int y, LPPOINT old);
+
+// ---- fonts and text (gdi_dc_text.cpp) ----
+// lfCharSet values beyond those above, lfQuality and lfOutPrecision.
+#define OEM_CHARSET 255
+#define SYMBOL_CHARSET 2
+#define OUT_DEFAULT_PRECIS 0
+#define OUT_TT_PRECIS 4
+#define CLIP_DEFAULT_PRECIS 0
+#define DEFAULT_QUALITY 0
+
+// tmPitchAndFamily: TMPF_FIXED_PITCH set means a variable pitch, as Windows has it.
+#define TMPF_FIXED_PITCH 0x01
+#define TMPF_VECTOR 0x02
+#define TMPF_TRUETYPE 0x04
+#define TMPF_DEVICE 0x08
+
+// SetTextAlign: horizontal (TA_LEFT, TA_RIGHT, TA_CENTER) and vertical
+// (TA_TOP, TA_BOTTOM, TA_BASELINE) placement of the reference point, and
+// whether the current position is used and moved (TA_UPDATECP).
+#define TA_NOUPDATECP 0
+#define TA_UPDATECP 1
+#define TA_LEFT 0
+#define TA_RIGHT 2
+#define TA_CENTER 6
+#define TA_TOP 0
+#define TA_BOTTOM 8
+#define TA_BASELINE 24
+#define TA_RTLREADING 256
+#define TA_MASK (TA_BASELINE | TA_CENTER | TA_UPDATECP | TA_RTLREADING)
+#define GDI_ERROR 0xFFFFFFFFL
+
+// ExtTextOutW options.
+#define ETO_OPAQUE 0x0002
+#define ETO_CLIPPED 0x0004
+#define ETO_GLYPH_INDEX 0x0010
+#define ETO_PDY 0x2000
+
+// A logical font (a counted object, freed with DeleteObject); the face is
+// chosen when text is drawn: the family, else the family written without
+// spaces, else a face of the same pitch and family kind. lfHeight < 0 is the
+// em height, > 0 the cell height, 0 a default of 12 points; lfEscapement turns
+// the baseline (tenths of a degree, counter-clockwise). NULL with
+// ERROR_INVALID_PARAMETER for a null record.
+HFONT WINAPI CreateFontIndirectW(const LOGFONTW *lplf);
+// The text alignment (TA_ flags); GDI_ERROR for a bad device context.
+UINT WINAPI SetTextAlign(HDC hdc, UINT align);
+UINT WINAPI GetTextAlign(HDC hdc);
+COLORREF WINAPI GetTextColor(HDC hdc);
+COLORREF WINAPI GetBkColor(HDC hdc);
+int WINAPI GetBkMode(HDC hdc);
+// Draws text with the selected font at the reference point (SetTextAlign):
+// on a printer context the driver's DrvTextOut gets it. ExtTextOutW takes
+// ETO_OPAQUE (the rectangle filled with the background colour), ETO_CLIPPED
+// (the text cut to the rectangle) and the advance of each character (lpDx,
+// logical units). TRUE for an empty string.
+BOOL WINAPI TextOutW(HDC hdc, int x, int y, LPCWSTR lpString, int c);
+BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT *lprect, LPCWSTR lpString, UINT c,
+                        const INT *lpDx);
+// The width and height (tmHeight) of the text in logical units.
+BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, LPSIZE psizl);
+// The metrics of the selected font in logical units, from its face.
+BOOL WINAPI GetTextMetricsW(HDC hdc, LPTEXTMETRICW lptm);

@@ -113,6 +113,29 @@ LONG_PTR WINAPI GetWindowLongPtrW(HWND hWnd, int nIndex);
 
 #define GetWindowLongPtr GetWindowLongPtrW
 
+// ---- drawing text in a rectangle (gdi_dc_text.cpp) ----
+#define DT_TOP 0x00000000
+#define DT_LEFT 0x00000000
+#define DT_CENTER 0x00000001
+#define DT_RIGHT 0x00000002
+#define DT_VCENTER 0x00000004
+#define DT_BOTTOM 0x00000008
+#define DT_WORDBREAK 0x00000010
+#define DT_SINGLELINE 0x00000020
+#define DT_EXPANDTABS 0x00000040
+#define DT_NOCLIP 0x00000100
+#define DT_EXTERNALLEADING 0x00000200
+#define DT_CALCRECT 0x00000400
+#define DT_NOPREFIX 0x00000800
+// Draws text in the rectangle with the selected font: lines broken at line
+// feeds (one line with DT_SINGLELINE, placed by DT_VCENTER / DT_BOTTOM), each
+// placed by DT_CENTER / DT_RIGHT, "&" marking the next character (and "&&"
+// giving "&") unless DT_NOPREFIX, cut to the rectangle unless DT_NOCLIP. With
+// DT_CALCRECT nothing is drawn: the rectangle's right and bottom edges are set
+// to what the text needs. Answers the height of the text (0 on failure); a
+// count of -1 takes the string up to its terminator.
+int WINAPI DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format);
+
 // ---- the desktop window's device context (gdi_devfont.cpp) ----
 // The desktop window, whose context serves font enumeration; it draws nothing.
 HWND WINAPI GetDesktopWindow();

@@ -490,6 +490,16 @@ typedef struct _GLYPHPOS {
 } GLYPHPOS, *PGLYPHPOS;
 static_assert(sizeof(GLYPHPOS) == 24);
 
+// A glyph's one-bit image: its top-left corner relative to the glyph's origin
+// and its size; rows from the top, each padded to a whole byte.
+typedef struct _GLYPHBITS {
+    POINTL ptlOrigin;
+    SIZEL sizlBitmap;
+    BYTE aj[1];
+} GLYPHBITS;
+static_assert(sizeof(GLYPHBITS) == 20);
+static_assert(offsetof(GLYPHBITS, aj) == 16);
+
 typedef struct _STROBJ {
     ULONG cGlyphs;
     FLONG flAccel;
@@ -499,6 +509,24 @@ typedef struct _STROBJ {
     LPWSTR pwszOrg;
 } STROBJ;
 static_assert(sizeof(STROBJ) == 48);
+static_assert(offsetof(STROBJ, rclBkGround) == 12);
+static_assert(offsetof(STROBJ, pgp) == 32);
+static_assert(offsetof(STROBJ, pwszOrg) == 40);
+
+// STROBJ flAccel
+#define SO_FLAG_DEFAULT_PLACEMENT 0x00000001
+#define SO_HORIZONTAL 0x00000002
+#define SO_VERTICAL 0x00000004
+#define SO_REVERSED 0x00000008
+#define SO_ZERO_BEARINGS 0x00000010
+#define SO_CHAR_INC_EQUAL_BM_BASE 0x00000020
+#define SO_MAXEXT_EQUAL_BM_SIDE 0x00000040
+#define SO_DO_NOT_SUBSTITUTE_DEVICE_FONT 0x00000080
+#define SO_GLYPHINDEX_TEXTOUT 0x00000100
+#define SO_ESC_NOT_ORIENT 0x00000200
+#define SO_DXDY 0x00000400
+#define SO_CHARACTER_EXTRA 0x00000800
+#define SO_BREAK_EXTRA 0x00001000
 
 typedef struct _FONTOBJ {
     ULONG iUniq;
@@ -1034,6 +1062,22 @@ static_assert(offsetof(GLYPHDATA, ptqD) == 48);
 // The transform of a realized font from notional (font design) space to
 // device space; NULL for a font object that has none.
 XFORMOBJ *APIENTRY FONTOBJ_pxoGetXform(FONTOBJ *pfo);
+// The glyph of a realized font as FO_GLYPHBITS (a one-bit GLYPHBITS) or
+// FO_PATHOBJ (its outline in 28.4 device units about the glyph's origin):
+// cGlyph (1) handles of phg, *ppvGlyph the GLYPHDATA of the glyph, valid while
+// the font object lives. Answers the count of glyphs given, 0 on failure.
+ULONG APIENTRY FONTOBJ_cGetGlyphs(FONTOBJ *pfo, ULONG iMode, ULONG cGlyph, HGLYPH *phg, PVOID *ppvGlyph);
+// The metrics of the font object's face; NULL for a font object that has none.
+IFIMETRICS *APIENTRY FONTOBJ_pifi(FONTOBJ *pfo);
+
+// The string's glyphs in runs: STROBJ_vEnumStart starts over; each STROBJ_bEnum
+// gives the next run (*pc glyphs from *ppgpos, positions filled) and answers
+// TRUE when more runs follow, FALSE after the last, DDI_ERROR for a bad string.
+VOID APIENTRY STROBJ_vEnumStart(STROBJ *pstro);
+BOOL APIENTRY STROBJ_bEnum(STROBJ *pstro, ULONG *pc, PGLYPHPOS *ppgpos);
+// The code page the string's characters came from (0: they were Unicode).
+DWORD APIENTRY STROBJ_dwGetCodePage(STROBJ *pstro);
+
 // The resource iName of type iType in the driver's module h (loaded as data),
 // with its size; NULL when the module has none.
 PVOID APIENTRY EngFindResource(HANDLE h, int iName, int iType, PULONG pulSize);

@@ -34,6 +34,8 @@ void HoldState(const DcState &state, int delta)
         gob_Hold(state.pen, delta);
     if (state.brush)
         gob_Hold(state.brush, delta);
+    if (state.font)
+        gob_Hold(state.font, delta);
 }
 
 HPEN MakePen(const DcPenRecord &record)
@@ -60,7 +62,7 @@ size_t RowBytes(LONG width, DWORD bits)
 
 DcDrawing *gdc_State(HDC dc)
 {
-    if (!plt_IsHostDc(dc)) {
+    if (!plt_IsHostDc(dc) && !gdf_IsWindowDc(dc)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
@@ -290,7 +292,10 @@ HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object)
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    HGDIOBJ *slot = kind == PLT_GDI_PEN ? &d->now.pen : kind == PLT_GDI_BRUSH ? &d->now.brush : nullptr;
+    HGDIOBJ *slot = kind == PLT_GDI_PEN     ? &d->now.pen
+                    : kind == PLT_GDI_BRUSH ? &d->now.brush
+                    : kind == PLT_GDI_FONT  ? &d->now.font
+                                            : nullptr;
     if (kind == PLT_GDI_REGION) {
         int answer = SelectClipRgn(dc, reinterpret_cast<HRGN>(object));
         return answer == ERROR ? HGDI_ERROR : reinterpret_cast<HGDIOBJ>((ULONG_PTR)answer);

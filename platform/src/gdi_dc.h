@@ -91,7 +91,8 @@ bool gdc_PathBounds(const DcPath &path, RECTL *bounds);
 // ---- device-context state ----
 
 struct DcState {
-    HGDIOBJ pen = nullptr, brush = nullptr;  // selected (held) objects
+    HGDIOBJ pen = nullptr, brush = nullptr, font = nullptr;  // selected (held) objects
+    UINT textAlign = TA_LEFT | TA_TOP;
     int fillMode = ALTERNATE, rop2 = R2_COPYPEN, bkMode = OPAQUE, arcDirection = AD_COUNTERCLOCKWISE;
     int graphicsMode = GM_COMPATIBLE, mapMode = MM_TEXT;
     COLORREF bkColour = RGB(255, 255, 255), textColour = RGB(0, 0, 0);
@@ -119,6 +120,10 @@ DcDrawing *gdc_State(HDC dc);
 // Drops the drawing state of a device context being deleted, releasing what it holds.
 void gdc_ForgetDc(HDC dc);
 
+// Whether dc is a window's context of GetDC still out (gdi_devfont.cpp): it
+// has a state to measure text with, and draws nothing.
+bool gdf_IsWindowDc(HDC dc);
+
 // The world-to-device transform of the state (world, then the viewport origin).
 XFORM gdc_WorldToDevice(const DcState &state);
 DcFix gdc_ToDevice(const DcState &state, double x, double y);
@@ -132,6 +137,7 @@ struct DcTarget {
     DWORD hooks;
     PFN strokePath, fillPath, strokeAndFillPath, realizeBrush;
     PFN bitBlt, copyBits, stretchBlt, stretchBltROP;
+    PFN textOut;
     GDIINFO gdiInfo;
     DEVINFO devInfo;
 };

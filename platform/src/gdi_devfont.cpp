@@ -1,27 +1,24 @@
-// What a driver's device fonts ask of the engine and of GDI: the font object's
-// transform (FONTOBJ_pxoGetXform), a resource of the driver's resource module
+// What a driver's fonts ask of the engine and of GDI: the font object's
+// transform (FONTOBJ_pxoGetXform), glyphs (FONTOBJ_cGetGlyphs) and metrics
+// (FONTOBJ_pifi), a resource of the driver's resource module
 // (EngFindResource), the code page of a character set (TranslateCharsetInfo)
 // and the desktop window's device context for font enumeration.
 #include <windows.h>
 #include <winddi.h>
 
+#include "gdi_dc.h"
+#include "gdi_font_internal.h"
 #include "plt/fontobj.h"
 
+#include <atomic>
 #include <mutex>
 #include <set>
 
 namespace {
 
-// The stand-in's font object: the FONTOBJ GDI hands the driver, then its transform.
-struct FontObject {
-    FONTOBJ font;
-    XFORMOBJ *xform;
-};
-
 std::mutex g_lock;
-std::set<const FONTOBJ *> g_fonts;  // the live font objects of plt_MakeFontObject
 std::set<HDC> g_windowDcs;          // the contexts of GetDC not given back
-ULONG g_nextUniq = 1;
+std::atomic<ULONG> g_nextUniq{1};
 ULONG_PTR g_nextDc = 0xDC000;
 
 const HWND kDesktop = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(0xDE5C0));
@@ -40,35 +37,68 @@ const CharsetRow kCharsets[] = {
 
 } // namespace
 
-void PltFontObjectFree::operator()(FONTOBJ *font) const
+FntObject *fnt_Object(FONTOBJ *font)
+{
+    auto *object = reinterpret_cast<FntObject *>(font);
+    return object && object->mark == kFntFontMark ? object : nullptr;
+}
+
+FntObject *fnt_NewObject(ULONG face, FLONG type, XFORMOBJ *xform, const FntOps *ops, void *realization)
+{
+    auto *object = new FntObject{};
+    object->mark = kFntFontMark;
+    object->xform = xform;
+    object->ops = ops;
+    object->realization = realization;
+    object->fo.iFace = face;
+    object->fo.flFontType = type;
+    // iUniq is new for every realization.
+    object->fo.iUniq = g_nextUniq++;
+    return object;
+}
+
+void fnt_FreeObject(FntObject *font)
 {
     if (!font)
         return;
-    {
-        std::lock_guard<std::mutex> hold(g_lock);
-        g_fonts.erase(font);
-    }
-    delete reinterpret_cast<FontObject *>(font);
+    if (font->ops && font->ops->release)
+        font->ops->release(font->realization);
+    font->mark = 0;
+    delete font;
+}
+
+void PltFontObjectFree::operator()(FONTOBJ *font) const
+{
+    fnt_FreeObject(fnt_Object(font));
 }
 
 PltFontObject plt_MakeFontObject(ULONG face, XFORMOBJ *xform, FLONG type)
 {
-    auto *object = new FontObject{};
-    object->xform = xform;
-    object->font.iFace = face;
-    object->font.flFontType = type;
-    std::lock_guard<std::mutex> hold(g_lock);
-    object->font.iUniq = g_nextUniq++;
-    g_fonts.insert(&object->font);
-    return PltFontObject(&object->font);
+    return PltFontObject(&fnt_NewObject(face, type, xform, nullptr, nullptr)->fo);
 }
 
 XFORMOBJ *APIENTRY FONTOBJ_pxoGetXform(FONTOBJ *pfo)
 {
-    std::lock_guard<std::mutex> hold(g_lock);
-    if (!pfo || !g_fonts.count(pfo))
-        return nullptr;
-    return reinterpret_cast<FontObject *>(pfo)->xform;
+    FntObject *font = fnt_Object(pfo);
+    return font ? font->xform : nullptr;
+}
+
+ULONG APIENTRY FONTOBJ_cGetGlyphs(FONTOBJ *pfo, ULONG iMode, ULONG cGlyph, HGLYPH *phg, PVOID *ppvGlyph)
+{
+    FntObject *font = fnt_Object(pfo);
+    if (!font || !font->ops || cGlyph == 0 || !phg || !ppvGlyph)
+        return 0;
+    GLYPHDATA *data = font->ops->glyph(font->realization, iMode, phg[0]);
+    if (!data)
+        return 0;
+    *ppvGlyph = data;
+    return 1;
+}
+
+IFIMETRICS *APIENTRY FONTOBJ_pifi(FONTOBJ *pfo)
+{
+    FntObject *font = fnt_Object(pfo);
+    return font && font->ops ? font->ops->ifi(font->realization) : nullptr;
 }
 
 PVOID APIENTRY EngFindResource(HANDLE h, int iName, int iType, PULONG pulSize)
@@ -124,8 +154,20 @@ HDC WINAPI GetDC(HWND hWnd)
 int WINAPI ReleaseDC(HWND hWnd, HDC hDC)
 {
     (void)hWnd;
+    {
+        std::lock_guard<std::mutex> hold(g_lock);
+        if (!g_windowDcs.count(hDC))
+            return 0;
+    }
+    gdc_ForgetDc(hDC);  // what its state holds (a selected font) is let go
     std::lock_guard<std::mutex> hold(g_lock);
     return g_windowDcs.erase(hDC) ? 1 : 0;
+}
+
+bool gdf_IsWindowDc(HDC dc)
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    return g_windowDcs.count(dc) != 0;
 }
 
 size_t plt_OpenWindowDcCount()

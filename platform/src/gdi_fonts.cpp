@@ -1,11 +1,18 @@
-// EnumFontFamiliesW over the font list of the system root (plt/fonts.h).
+// EnumFontFamiliesW over the font list of the system root (plt/fonts.h), and
+// the mapper that chooses the face a logical font draws with.
+#include "gdi_font_internal.h"
+
 #include "windows.h"
 #include "win_gdi.h"
 #include "plt/fonts.h"
 #include "plt/root.h"
 #include "plt/text.h"
 
+#include "plt/fontobj.h"
+
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,6 +22,7 @@ struct GdiFace {
     std::u16string family, fullName, style;
     DWORD type;
     BYTE charset;
+    std::string file;  // host path; empty: the face cannot be realized
 };
 
 const char kBuiltInFonts[] =
@@ -74,7 +82,9 @@ std::vector<GdiFace> gdi_ReadFaces()
         face.family = plt_FromUtf8(fields[0]);
         face.fullName = plt_FromUtf8(fields[1]);
         face.style = plt_FromUtf8(fields[2]);
-        face.charset = fields.size() > 4 ? (BYTE)std::atoi(fields[4].c_str()) : DEFAULT_CHARSET;
+        face.charset = fields.size() > 4 && !fields[4].empty() ? (BYTE)std::atoi(fields[4].c_str()) : DEFAULT_CHARSET;
+        if (fields.size() > 5 && !fields[5].empty())
+            face.file = fields[5].find('/') == std::string::npos ? plt_BuildFontFile(fields[5]) : fields[5];
         if (face.family.size() >= LF_FACESIZE || face.fullName.size() >= LF_FULLFACESIZE ||
             face.style.size() >= LF_FACESIZE)
             continue;
@@ -121,7 +131,121 @@ void gdi_Describe(const GdiFace &face, ENUMLOGFONTW *font, NEWTEXTMETRICW *metri
     metrics->ntmAvgWidth = 904;
 }
 
+bool gdi_IsBold(const GdiFace &face)
+{
+    return face.style.find(u"Bold") != std::u16string::npos;
+}
+
+bool gdi_IsItalic(const GdiFace &face)
+{
+    return face.style.find(u"Italic") != std::u16string::npos || face.style.find(u"Oblique") != std::u16string::npos;
+}
+
+std::u16string gdi_NoSpaces(const std::u16string &name)
+{
+    std::u16string out;
+    for (WCHAR c : name)
+        if (c != u' ')
+            out.push_back(c);
+    return out;
+}
+
+// Pitch (FIXED_PITCH or VARIABLE_PITCH) and family kind (FF_...) of a font
+// file, read once; 0 for a file that is no font.
+BYTE gdi_FilePitchAndFamily(const std::string &file)
+{
+    static std::mutex lock;
+    static std::map<std::string, BYTE> known;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        auto found = known.find(file);
+        if (found != known.end())
+            return found->second;
+    }
+    BYTE answer = 0;
+    if (FtRealization *font = ft_Open(file, 64.0, 0, u"", u"")) {
+        const FntMetrics &m = ft_Metrics(font);
+        answer = static_cast<BYTE>((m.fixedPitch ? FIXED_PITCH : VARIABLE_PITCH) | m.pitchAndFamily);
+        ft_Close(font);
+    }
+    std::lock_guard<std::mutex> hold(lock);
+    known[file] = answer;
+    return answer;
+}
+
+const char kDefaultFonts[] =
+    "DejaVu Sans|DejaVu Sans|Regular|truetype|0|DejaVuSans.ttf\n"
+    "DejaVu Sans|DejaVu Sans Bold|Bold|truetype|0|DejaVuSans-Bold.ttf\n"
+    "DejaVu Sans Mono|DejaVu Sans Mono|Regular|truetype|0|DejaVuSansMono.ttf\n"
+    "DejaVu Sans Mono|DejaVu Sans Mono Bold|Bold|truetype|0|DejaVuSansMono-Bold.ttf\n"
+    "DejaVu Serif|DejaVu Serif|Regular|truetype|0|DejaVuSerif.ttf\n"
+    "\xE4\xBB\xBF\xE5\xAE\x8B_GB2312|\xE4\xBB\xBF\xE5\xAE\x8B_GB2312|Regular|truetype|134|DejaVuSans.ttf\n"
+    "\xE6\xA5\xB7\xE4\xBD\x93_GB2312|\xE6\xA5\xB7\xE4\xBD\x93_GB2312|Regular|truetype|134|DejaVuSans.ttf\n";
+
 } // namespace
+
+std::string plt_DefaultFontList()
+{
+    return kDefaultFonts;
+}
+
+bool plt_WriteDefaultFontList()
+{
+    return plt_SetFontList(kDefaultFonts);
+}
+
+bool plt_MapFace(const std::u16string &family, int weight, bool italic, unsigned char pitchAndFamily,
+                 PltMappedFace *out)
+{
+    std::vector<GdiFace> faces;
+    for (GdiFace &face : gdi_ReadFaces())
+        if (!face.file.empty())
+            faces.push_back(std::move(face));
+    if (faces.empty() || !out)
+        return false;
+    const GdiFace *chosen = nullptr;
+    for (const GdiFace &face : faces)
+        if (!chosen && !family.empty() && gdi_SameFamily(face.family, family.c_str()))
+            chosen = &face;
+    std::u16string bare = gdi_NoSpaces(family);
+    for (const GdiFace &face : faces)
+        if (!chosen && !bare.empty() && gdi_SameFamily(gdi_NoSpaces(face.family), bare.c_str()))
+            chosen = &face;
+    BYTE pitch = pitchAndFamily & 0x03, kind = pitchAndFamily & 0xF0;
+    if (kind == FF_MODERN && pitch == DEFAULT_PITCH)
+        pitch = FIXED_PITCH;
+    for (const GdiFace &face : faces) {
+        if (chosen || (pitch == DEFAULT_PITCH && kind == FF_DONTCARE))
+            break;
+        BYTE has = gdi_FilePitchAndFamily(face.file);
+        if (has && (pitch == DEFAULT_PITCH || (has & 0x03) == pitch) && (kind == FF_DONTCARE || (has & 0xF0) == kind))
+            chosen = &face;
+    }
+    if (!chosen)
+        chosen = &faces.front();
+    // The face of the style in the chosen family, else the upright face of
+    // its weight, else its regular face; what the face lacks is simulated.
+    bool bold = weight >= FW_SEMIBOLD;
+    const GdiFace *styled = nullptr, *upright = nullptr, *regular = nullptr;
+    for (const GdiFace &face : faces) {
+        if (!gdi_SameFamily(face.family, chosen->family.c_str()))
+            continue;
+        if (!styled && gdi_IsBold(face) == bold && gdi_IsItalic(face) == italic)
+            styled = &face;
+        if (!upright && gdi_IsBold(face) == bold && !gdi_IsItalic(face))
+            upright = &face;
+        if (!regular && !gdi_IsBold(face) && !gdi_IsItalic(face))
+            regular = &face;
+    }
+    const GdiFace *use = styled ? styled : upright ? upright : regular ? regular : chosen;
+    out->family = use->family;
+    out->fullName = use->fullName;
+    out->file = use->file;
+    out->charset = use->charset;
+    out->simBold = bold && !gdi_IsBold(*use);
+    out->simItalic = italic && !gdi_IsItalic(*use);
+    return true;
+}
 
 std::string plt_FontListPath()
 {

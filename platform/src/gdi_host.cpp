@@ -575,6 +575,7 @@ bool gdh_DrawTarget(HDC handle, DcTarget *target)
     target->copyBits = Fn<PFN>(dc->driver, INDEX_DrvCopyBits);
     target->stretchBlt = Fn<PFN>(dc->driver, INDEX_DrvStretchBlt);
     target->stretchBltROP = Fn<PFN>(dc->driver, INDEX_DrvStretchBltROP);
+    target->textOut = Fn<PFN>(dc->driver, INDEX_DrvTextOut);
     target->gdiInfo = dc->gdiInfo;
     target->devInfo = dc->devInfo;
     return true;

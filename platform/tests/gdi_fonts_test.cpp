@@ -6,6 +6,7 @@
 #include "root_fixture.h"
 #include "utf16.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -59,8 +60,22 @@ TEST_F(GdiFonts, FamiliesAndFaces)
     EXPECT_EQ(stopped.families.size(), 1u);
 }
 
+TEST_F(GdiFonts, DefaultListOfANewRoot)
+{
+    Seen seen;
+    EXPECT_EQ(EnumFontFamiliesW(Dc(), nullptr, Collect, reinterpret_cast<LPARAM>(&seen)), 1);
+    EXPECT_EQ(seen.families, (std::vector<std::string>{"DejaVu Sans", "DejaVu Sans Mono", "DejaVu Serif",
+                                                        "\xE4\xBB\xBF\xE5\xAE\x8B_GB2312",
+                                                        "\xE6\xA5\xB7\xE4\xBD\x93_GB2312"}));
+    Seen serif;
+    EnumFontFamiliesW(Dc(), TEXT("DejaVu Serif"), Collect, reinterpret_cast<LPARAM>(&serif));
+    EXPECT_EQ(serif.fullNames, (std::vector<std::string>{"DejaVu Serif"}));  // its bold is simulated
+}
+
 TEST_F(GdiFonts, BuiltInListAndBadArguments)
 {
+    // Without a font list file the built-in list stands in.
+    ASSERT_EQ(std::remove(plt_FontListPath().c_str()), 0);
     Seen seen;
     EXPECT_EQ(EnumFontFamiliesW(Dc(), nullptr, Collect, reinterpret_cast<LPARAM>(&seen)), 1);
     EXPECT_EQ(seen.families, (std::vector<std::string>{"Arial", "Courier New", "Times New Roman"}));

@@ -1,5 +1,6 @@
 #include "root_fixture.h"
 
+#include "plt/fonts.h"
 #include "plt/root.h"
 
 #include <atomic>
@@ -21,6 +22,8 @@ std::string MakeFreshRoot()
     std::filesystem::remove_all(dir);
     if (!plt_InitRoot(dir))
         ADD_FAILURE() << "cannot make system root " << dir;
+    else if (!plt_WriteDefaultFontList())
+        ADD_FAILURE() << "cannot write the font list of " << dir;
     plt_ResetForTest();
     return dir;
 }

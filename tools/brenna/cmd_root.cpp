@@ -1,9 +1,10 @@
-// brenna root init DIR: a new system root with its spooler stores.
+// brenna root init DIR: a new system root with its spooler stores and font list.
 #include "commands.h"
 
 #include "windows.h"
 #include "winspool.h"
 
+#include "plt/fonts.h"
 #include "plt/root.h"
 #include "plt/spooler.h"
 
@@ -41,6 +42,10 @@ int RunRoot(int argc, char **argv)
         return Fail(std::string("cannot make a system root in ") + argv[1]);
     if (!plt_InitSpooler())
         return Fail(std::string("cannot make the spooler's stores in ") + argv[1]);
+    // A root made again keeps the font list it has.
+    std::string fonts;
+    if (!plt_ReadFile(plt_FontListPath(), fonts) && !plt_WriteDefaultFontList())
+        return Fail(std::string("cannot write the font list of ") + argv[1]);
     int forms = CountForms();
     if (forms < 0)
         return Fail("the new system root's spooler does not answer");

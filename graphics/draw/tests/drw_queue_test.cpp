@@ -6,6 +6,7 @@
 #include "drw_testing.h"
 
 #include "draw/clr.h"
+#include "plt/fontobj.h"
 #include "plt/memory.h"
 
 #include <gtest/gtest.h>
@@ -254,8 +255,18 @@ TEST_F(ImageFlush, AFailedFlushDrainsTheQueueAndFailsTheCall)
     p.clip.iDComplexity = 9;
     ASSERT_EQ(drw_SetPlacement(pdev_->imageQueue->last, &p), 0);
     Mark();
-    EXPECT_FALSE(drw_TextOut(&so_, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0x0D0D));
+    PltFontDesc font;
+    font.file = plt_BuildFontFile("DejaVuSans.ttf");
+    PltTextDesc text;
+    text.text = u"lost";
+    PltTextObjects t = plt_MakeTextObjects(font, text);
+    ASSERT_NE(t.str, nullptr);
+    PltDdiOwner<BRUSHOBJ> black = plt_MakeSolidBrush(0);
+    EXPECT_FALSE(drw_TextOut(&so_, t.str.get(), t.font.get(), nullptr, nullptr, nullptr, black.get(), nullptr, nullptr,
+                             0x0D0D));
     EXPECT_EQ(pdev_->imageQueue->count, 0u);
+    for (const std::string &name : Names())
+        EXPECT_NE(name, "DrawDataFont") << "no text over the lost images";
 }
 
 TEST_F(ImageFlush, NoEntryForAHeldImageLeavesTheBitsWithTheCaller)
