@@ -3,8 +3,11 @@
 // as a COLORREF), the Windows constant names (PS_DASH, HS_CROSS, R2_XORPEN,
 // WINDING, RGN_AND, ...; several joined with '|'), stock objects by name
 // (BLACK_PEN, NULL_BRUSH, ...), and the objects the script made as $1, $2, ...
-// in the order they were made. Points are given as x y pairs.
+// in the order they were made. Points are given as x y pairs. A text runs to
+// the end of its line (its words joined by one space, up to a '#' comment).
 #include "print_draw.h"
+
+#include "plt/text.h"
 
 #include <cerrno>
 #include <cmath>
@@ -27,7 +30,11 @@ extern const char kDrawCallsHelp[] =
     "    SetWorldTransform M11 M12 M21 M22 DX DY, MoveToEx X Y, LineTo X Y, Polyline X Y X Y...,\n"
     "    PolyBezier X Y..., Polygon X Y..., Rectangle L T R B, RoundRect L T R B W H, Ellipse L T R B,\n"
     "    Arc|Chord|Pie L T R B XS YS XE YE, BeginPath, EndPath, StrokePath, FillPath, StrokeAndFillPath,\n"
-    "    IntersectClipRect L T R B, SelectClipRgn OBJECT|0, SelectClipPath MODE, SaveDC, RestoreDC N\n";
+    "    IntersectClipRect L T R B, SelectClipRgn OBJECT|0, SelectClipPath MODE, SaveDC, RestoreDC N,\n"
+    "    CreateFont HEIGHT ESCAPEMENT WEIGHT ITALIC UNDERLINE STRIKEOUT FACE (a LOGFONT: HEIGHT in\n"
+    "    pixels, negative for the character height; ESCAPEMENT in tenths of a degree; WEIGHT FW_NORMAL,\n"
+    "    FW_BOLD, ...), SetTextAlign MODE, TextOut X Y TEXT, ExtTextOut X Y OPTIONS TEXT,\n"
+    "    ExtTextOutDx X Y OPTIONS DX,DX,... TEXT (one advance a character of TEXT)\n";
 
 namespace {
 
@@ -51,6 +58,10 @@ const std::map<std::string, long long> &Constants()
         {"OPAQUE", OPAQUE}, {"AD_COUNTERCLOCKWISE", AD_COUNTERCLOCKWISE}, {"AD_CLOCKWISE", AD_CLOCKWISE},
         {"MM_TEXT", MM_TEXT}, {"GM_COMPATIBLE", GM_COMPATIBLE}, {"GM_ADVANCED", GM_ADVANCED}, {"RGN_AND", RGN_AND},
         {"RGN_OR", RGN_OR}, {"RGN_XOR", RGN_XOR}, {"RGN_DIFF", RGN_DIFF}, {"RGN_COPY", RGN_COPY},
+        {"FW_THIN", FW_THIN}, {"FW_LIGHT", FW_LIGHT}, {"FW_NORMAL", FW_NORMAL}, {"FW_MEDIUM", FW_MEDIUM},
+        {"FW_SEMIBOLD", FW_SEMIBOLD}, {"FW_BOLD", FW_BOLD}, {"FW_HEAVY", FW_HEAVY}, {"ETO_OPAQUE", ETO_OPAQUE},
+        {"ETO_CLIPPED", ETO_CLIPPED}, {"TA_LEFT", TA_LEFT}, {"TA_RIGHT", TA_RIGHT}, {"TA_CENTER", TA_CENTER},
+        {"TA_TOP", TA_TOP}, {"TA_BOTTOM", TA_BOTTOM}, {"TA_BASELINE", TA_BASELINE},
     };
     return k;
 }
@@ -129,8 +140,9 @@ bool Object(const std::string &text, const DrawObjects *objects, HGDIOBJ &object
     return true;
 }
 
-// A call's signature: one letter an argument (i integer, f real, o object),
-// a trailing '*' repeating the letter before it (at least as many as given).
+// A call's signature: one letter an argument (i integer, f real, o object, w
+// integers joined by commas, t a text: the rest of the line), a trailing '*'
+// repeating the letter before it (at least as many as given).
 struct Call {
     const char *name;
     const char *args;
@@ -148,8 +160,42 @@ const Call kCalls[] = {
     {"RoundRect", "iiiiii", 0}, {"Ellipse", "iiii", 0}, {"Arc", "iiiiiiii", 0}, {"Chord", "iiiiiiii", 0},
     {"Pie", "iiiiiiii", 0}, {"BeginPath", "", 0}, {"EndPath", "", 0}, {"StrokePath", "", 0}, {"FillPath", "", 0},
     {"StrokeAndFillPath", "", 0}, {"IntersectClipRect", "iiii", 0}, {"SelectClipRgn", "o", 0},
-    {"SelectClipPath", "i", 0}, {"SaveDC", "", 0}, {"RestoreDC", "i", 0},
+    {"SelectClipPath", "i", 0}, {"SaveDC", "", 0}, {"RestoreDC", "i", 0}, {"CreateFont", "iiiiiit", 0},
+    {"SetTextAlign", "i", 0}, {"TextOut", "iit", 0}, {"ExtTextOut", "iiit", 0}, {"ExtTextOutDx", "iiiwt", 0},
 };
+
+// The arguments with a trailing text's words joined into one.
+std::vector<std::string> Arguments(const Call &c, const std::vector<std::string> &given)
+{
+    size_t n = std::strlen(c.args);
+    if (!n || c.args[n - 1] != 't' || given.size() < n)
+        return given;
+    std::vector<std::string> args(given.begin(), given.begin() + static_cast<std::ptrdiff_t>(n - 1));
+    std::string text;
+    for (size_t i = n - 1; i < given.size(); i++)
+        text += (i > n - 1 ? " " : "") + given[i];
+    args.push_back(text);
+    return args;
+}
+
+// Integers joined by commas ("120,130,125").
+bool IntegerList(const std::string &text, std::vector<INT> &values)
+{
+    values.clear();
+    size_t at = 0;
+    while (at <= text.size()) {
+        size_t end = text.find(',', at);
+        std::string one = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        long long v = 0;
+        if (!Integer(one, v) || v < -0x7FFFFFFFll || v > 0x7FFFFFFFll)
+            return false;
+        values.push_back(static_cast<INT>(v));
+        if (end == std::string::npos)
+            break;
+        at = end + 1;
+    }
+    return !values.empty();
+}
 
 const Call *FindCall(const std::string &name)
 {
@@ -198,28 +244,43 @@ bool CheckDrawCall(const DrawCall &call, std::string &error)
         error = where + "unknown call '" + call.name + "'";
         return false;
     }
+    const std::vector<std::string> args = Arguments(*c, call.args);
     size_t n = std::strlen(c->args);
     bool repeats = n && c->args[n - 1] == '*';
     size_t fixed = repeats ? n - 1 : n;
-    if (call.args.size() < fixed || (!repeats && call.args.size() > fixed) ||
-        (repeats && c->pairs > 1 && call.args.size() % (size_t)c->pairs)) {
+    if (args.size() < fixed || (!repeats && args.size() > fixed) ||
+        (repeats && c->pairs > 1 && args.size() % (size_t)c->pairs)) {
         error = where + "'" + call.name + "' takes " + (repeats ? "at least " : "") + std::to_string(fixed) +
                 " argument(s)" + (repeats && c->pairs > 1 ? " in x y pairs" : "") + ", not " +
-                std::to_string(call.args.size());
+                std::to_string(args.size());
+        if (n && c->args[n - 1] == 't' && args.size() + 1 == fixed)
+            error = where + "'" + call.name + "' needs its text";
         return false;
     }
-    for (size_t i = 0; i < call.args.size(); i++) {
+    std::vector<INT> list;
+    for (size_t i = 0; i < args.size(); i++) {
         long long v = 0;
         double f = 0;
         HGDIOBJ o = nullptr;
         char letter = Letter(*c, i);
-        bool ok = letter == 'i' ? Integer(call.args[i], v) : letter == 'f' ? Real(call.args[i], f)
-                                                                            : Object(call.args[i], nullptr, o);
+        bool ok = letter == 'i'   ? Integer(args[i], v)
+                  : letter == 'f' ? Real(args[i], f)
+                  : letter == 'w' ? IntegerList(args[i], list)
+                  : letter == 't' ? true
+                                  : Object(args[i], nullptr, o);
         if (!ok) {
-            const char *what = letter == 'i' ? "a number" : letter == 'f' ? "a real number" : "an object";
-            error = where + "'" + call.args[i] + "' is not " + what + " for '" + call.name + "'";
+            const char *what = letter == 'i'   ? "a number"
+                               : letter == 'f' ? "a real number"
+                               : letter == 'w' ? "a list of numbers joined by commas"
+                                               : "an object";
+            error = where + "'" + args[i] + "' is not " + what + " for '" + call.name + "'";
             return false;
         }
+    }
+    if (call.name == "ExtTextOutDx" && list.size() != plt_FromUtf8(args.back()).size()) {
+        error = where + "'ExtTextOutDx' gives " + std::to_string(list.size()) + " advance(s) for a text of " +
+                std::to_string(plt_FromUtf8(args.back()).size()) + " character(s)";
+        return false;
     }
     return true;
 }
@@ -232,15 +293,21 @@ bool PlayDrawCall(HDC dc, const DrawCall &call, DrawObjects &objects, std::strin
         error = where + "unknown call '" + call.name + "'";
         return false;
     }
-    std::vector<long long> n(call.args.size(), 0);
-    std::vector<double> f(call.args.size(), 0);
-    std::vector<HGDIOBJ> o(call.args.size(), nullptr);
-    for (size_t i = 0; i < call.args.size(); i++) {
+    const std::vector<std::string> args = Arguments(*c, call.args);
+    std::vector<long long> n(args.size(), 0);
+    std::vector<double> f(args.size(), 0);
+    std::vector<HGDIOBJ> o(args.size(), nullptr);
+    std::vector<INT> dx;
+    std::u16string text;
+    for (size_t i = 0; i < args.size(); i++) {
         char letter = Letter(*c, i);
-        bool ok = letter == 'i' ? Integer(call.args[i], n[i]) : letter == 'f' ? Real(call.args[i], f[i])
-                                                                               : Object(call.args[i], &objects, o[i]);
+        bool ok = letter == 'i'   ? Integer(args[i], n[i])
+                  : letter == 'f' ? Real(args[i], f[i])
+                  : letter == 'w' ? IntegerList(args[i], dx)
+                  : letter == 't' ? (text = plt_FromUtf8(args[i]), true)
+                                  : Object(args[i], &objects, o[i]);
         if (!ok) {
-            error = where + "'" + call.args[i] + "' names no object the script made";
+            error = where + "'" + args[i] + "' names no object the script made";
             return false;
         }
     }
@@ -287,8 +354,11 @@ bool PlayDrawCall(HDC dc, const DrawCall &call, DrawObjects &objects, std::strin
     } else if (name == "CreateEllipticRgn") {
         made = CreateEllipticRgn(I(0), I(1), I(2), I(3));
     } else if (name == "SelectObject") {
+        // A context without a font of its own answers the first font's selection
+        // with no previous font: only a null answer that sets an error fails.
+        SetLastError(ERROR_SUCCESS);
         HGDIOBJ old = SelectObject(dc, o[0]);
-        ok = old != nullptr && old != HGDI_ERROR;
+        ok = old != HGDI_ERROR && (old != nullptr || GetLastError() == ERROR_SUCCESS);
     } else if (name == "DeleteObject") {
         ok = DeleteObject(o[0]);
         for (HGDIOBJ &m : objects.made)
@@ -358,6 +428,24 @@ bool PlayDrawCall(HDC dc, const DrawCall &call, DrawObjects &objects, std::strin
         ok = SaveDC(dc) != 0;
     } else if (name == "RestoreDC") {
         ok = RestoreDC(dc, I(0));
+    } else if (name == "CreateFont") {
+        LOGFONTW font{};
+        font.lfHeight = I(0);
+        font.lfEscapement = font.lfOrientation = I(1);
+        font.lfWeight = I(2);
+        font.lfItalic = static_cast<BYTE>(n[3] != 0);
+        font.lfUnderline = static_cast<BYTE>(n[4] != 0);
+        font.lfStrikeOut = static_cast<BYTE>(n[5] != 0);
+        font.lfCharSet = DEFAULT_CHARSET;
+        lstrcpynW(font.lfFaceName, text.c_str(), LF_FACESIZE);
+        made = CreateFontIndirectW(&font);
+    } else if (name == "SetTextAlign") {
+        ok = SetTextAlign(dc, static_cast<UINT>(n[0])) != GDI_ERROR;
+    } else if (name == "TextOut") {
+        ok = TextOutW(dc, I(0), I(1), text.c_str(), static_cast<int>(text.size()));
+    } else if (name == "ExtTextOut" || name == "ExtTextOutDx") {
+        ok = ExtTextOutW(dc, I(0), I(1), static_cast<UINT>(n[2]), nullptr, text.c_str(),
+                         static_cast<UINT>(text.size()), dx.empty() ? nullptr : dx.data());
     }
     if (makes) {
         ok = made != nullptr;
