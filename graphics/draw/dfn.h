@@ -87,13 +87,15 @@ typedef struct DeviceFontRecordInfo {
     DWORD kernAt;            // 0 without pairs
     DWORD kernCount;
     DWORD fontId;
+    const WCHAR *fault;      // why a refused record was refused (a static text), else null
 } DeviceFontRecordInfo;
 
 // Checks a record: the fixed fields, both names with their terminators, the
 // EXTTEXTMETRIC, the extent table from the first to the last character, the
 // pair-kern count with its pairs and the driver-information text inside its
 // length bytes; the first character not above the last and the default
-// character inside the table. FALSE (and a trace line) for a damaged record.
+// character inside the table. FALSE (and a trace line, whose reason info's
+// fault also names) for a damaged record.
 BOOL dfn_CheckFontRecord(const BYTE *record, DWORD length, DeviceFontRecordInfo *info);
 
 // A new DeviceFontBlock of a record on the device record's private heap (or

@@ -58,8 +58,9 @@ DWORD TextEnd(const BYTE *r, DWORD length, DWORD at)
     return 0;
 }
 
-bool Refuse(const WCHAR *why)
+bool Refuse(DeviceFontRecordInfo *info, const WCHAR *why)
 {
+    info->fault = why;
     trc_Printf(TEXT("dfn: device-font record refused: %s"), why);
     return false;
 }
@@ -68,44 +69,44 @@ bool Check(const BYTE *r, DWORD length, DeviceFontRecordInfo *info)
 {
     *info = DeviceFontRecordInfo{};
     if (!r || length < DFN_RECORD_MIN)
-        return Refuse(TEXT("shorter than its fixed fields"));
+        return Refuse(info, TEXT("shorter than its fixed fields"));
     WidthTable table;
     if (fax_OpenWidthTable(r, &table, length) != 0)
-        return Refuse(TEXT("its width table cannot be read"));
+        return Refuse(info, TEXT("its width table cannot be read"));
     BYTE first = R8(r, DFN_AT_FIRST), last = R8(r, DFN_AT_LAST);
     if (first > last)
-        return Refuse(TEXT("first character above the last"));
+        return Refuse(info, TEXT("first character above the last"));
     if (static_cast<DWORD>(first) + R8(r, DFN_AT_DEFAULT) > last)
-        return Refuse(TEXT("default character beyond the table"));
+        return Refuse(info, TEXT("default character beyond the table"));
     // The names: the reader's offset is the low half of the 32-bit field.
     DWORD face = R32(r, DFN_AT_FACE);
     if (!face || face > 0xFFFF || face != table.nameOffset || !Place(face, 1, length, &info->faceAt))
-        return Refuse(TEXT("face name outside the record"));
+        return Refuse(info, TEXT("face name outside the record"));
     if (!r[info->faceAt])
-        return Refuse(TEXT("empty face name"));
+        return Refuse(info, TEXT("empty face name"));
     DWORD faceEnd = TextEnd(r, length, info->faceAt);
     if (!faceEnd || faceEnd >= length)
-        return Refuse(TEXT("face name without its terminator"));
+        return Refuse(info, TEXT("face name without its terminator"));
     info->familyAt = faceEnd;
     if (!TextEnd(r, length, info->familyAt))
-        return Refuse(TEXT("family name without its terminator"));
+        return Refuse(info, TEXT("family name without its terminator"));
     DWORD etm = R32(r, DFN_AT_ETM);
     if (etm > 0xFFFF || !Place(table.value53, sizeof(EXTTEXTMETRIC), length, &info->etmAt))
-        return Refuse(TEXT("extended metrics outside the record"));
+        return Refuse(info, TEXT("extended metrics outside the record"));
     DWORD extent = R32(r, DFN_AT_EXTENT);
     if (extent) {
         DWORD bytes = 2u * (static_cast<DWORD>(last - first) + 1u);
         if (extent > 0xFFFF || extent != table.singleWidths || !Place(extent, bytes, length, &info->extentAt))
-            return Refuse(TEXT("extent table outside the record"));
+            return Refuse(info, TEXT("extent table outside the record"));
     }
     DWORD kern = R32(r, DFN_AT_PAIR_KERN);
     if (kern) {
         DWORD at = 0;
         if (!Place(kern, 2, length, &at))
-            return Refuse(TEXT("pair-kern table outside the record"));
+            return Refuse(info, TEXT("pair-kern table outside the record"));
         DWORD count = R16(r, at);
         if (static_cast<ULONGLONG>(count) * DFN_KERN_PAIR_BYTES > length - at - 2)
-            return Refuse(TEXT("kerning pairs outside the record"));
+            return Refuse(info, TEXT("kerning pairs outside the record"));
         info->kernAt = at + 2;
         info->kernCount = count;
     }
@@ -113,11 +114,11 @@ bool Check(const BYTE *r, DWORD length, DeviceFontRecordInfo *info)
     if (driverInfo) {
         DWORD at = 0;
         if (driverInfo > 0xFFFF || !Place(driverInfo, 1, length, &at) || !TextEnd(r, length, at))
-            return Refuse(TEXT("driver information outside the record"));
+            return Refuse(info, TEXT("driver information outside the record"));
     }
     info->fontId = static_cast<DWORD>(table.fontId);
     if (table.bad)
-        return Refuse(TEXT("a field outside the record"));
+        return Refuse(info, TEXT("a field outside the record"));
     return true;
 }
 

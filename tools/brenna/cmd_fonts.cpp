@@ -2,9 +2,11 @@
 // device fonts of the printer's model as the graphics module builds them when
 // it makes its device record: for each device-font record whether it is
 // offered (and as which face of the font queries) or not, and why (a repeat of
-// the face before it, an installed family of that name, or a damaged record);
-// for an offered face its metrics, kerning pairs, the ranges of its glyph set
-// and the advance widths of a sample text as the font queries answer them.
+// the face before it, an installed family of that name, which it names, or a
+// damaged metrics block, with the fault); the metrics of every sound record as
+// GDI would be handed them, with its kerning pairs; for an offered face the
+// ranges of its glyph set and the advance widths of a sample text as the font
+// queries answer them.
 #include "commands.h"
 #include "item_number.h"
 #include "tool_settings.h"
@@ -49,11 +51,12 @@ extern const char kFontsHelp[] =
     "usage: brenna fonts --printer NAME [ID=VALUE...] [--text TEXT] [--size POINTS]\n"
     "The device fonts of the printer's model as the graphics driver builds them for the\n"
     "printer's settings changed by each ID=VALUE: every device-font record, offered as face N\n"
-    "of the font queries or not offered, and why (the same face as the record before it, an\n"
-    "installed font family of that name, or a damaged record); for each offered face its\n"
-    "metrics, kerning pairs, glyph-set ranges and the advance widths of a sample text (TEXT,\n"
-    "\"Brenna\" unless given) at POINTS (10 unless given) on the device's resolution.\n"
-    "exit status: 0 done, 1 failed (one line on standard error)\n";
+    "of the font queries or not offered, and why (the same face as the record before it, the\n"
+    "installed font family that shadows it, or a damaged metrics block and its fault); the\n"
+    "metrics and kerning pairs of every sound record; for each offered face its glyph-set\n"
+    "ranges and the advance widths of a sample text (TEXT, \"Brenna\" unless given) at POINTS\n"
+    "(10 unless given) on the device's resolution, naming the characters its glyph set lacks.\n"
+    "exit status: 0 done, 1 failed, 2 bad arguments (one line on standard error)\n";
 
 namespace {
 
@@ -87,12 +90,10 @@ const char *FamilyName(BYTE pitchAndFamily)
     return family < 6 ? kFamilies[family] : "other";
 }
 
-void PrintFace(DHPDEV pdev, ULONG face, const std::u16string &text, double points, LONG dpi)
+// The metrics of a device font's block as GDI would be handed them.
+void PrintMetrics(DeviceFontBlock *block)
 {
-    PIFIMETRICS ifi = DrvQueryFont(pdev, 0, face, nullptr);
-    DeviceFontBlock *block = dfn_FontBlock(reinterpret_cast<Pdev *>(pdev), face);
-    if (!ifi || !block)
-        return;
+    const IFIMETRICS *ifi = dfn_BlockMetrics(block);
     std::printf("  %-18s \"%s\", family \"%s\"\n", "face", Name(ifi, ifi->dpwszFaceName).c_str(),
                 Name(ifi, ifi->dpwszFamilyName).c_str());
     std::printf("  %-18s %u, pitch and family 0x%02X (%s, %s pitch), weight %u\n", "charset", ifi->jWinCharSet,
@@ -110,16 +111,28 @@ void PrintFace(DHPDEV pdev, ULONG face, const std::u16string &text, double point
     std::printf("  %-18s underline %d at %d, strike-out %d at %d, slant %d\n", "lines", ifi->fwdUnderscoreSize,
                 ifi->fwdUnderscorePosition, ifi->fwdStrikeoutSize, ifi->fwdStrikeoutPosition, ifi->lItalicAngle);
     std::printf("  %-18s 0x%08X\n", "flInfo", ifi->flInfo);
-    auto *pairs = static_cast<const FD_KERNINGPAIR *>(DrvQueryFontTree(pdev, 0, face, QFT_KERNPAIRS, nullptr));
+    const auto *pairs = block->kernCount ? reinterpret_cast<const FD_KERNINGPAIR *>(
+                                               reinterpret_cast<const BYTE *>(block) + block->kernOffset)
+                                         : nullptr;
     std::printf("  %-18s %u\n", "kerning pairs", ifi->cKerningPairs);
-    for (ULONG i = 0; pairs && i < ifi->cKerningPairs; i++)
+    for (ULONG i = 0; pairs && i < block->kernCount; i++)
         std::printf("    %s %s %d\n", Character(pairs[i].wcFirst).c_str(), Character(pairs[i].wcSecond).c_str(),
                     pairs[i].fwdKern);
+}
+
+// What the font queries answer for offered face: its glyph set's runs and the
+// advance widths of the sample text.
+void PrintQueries(DHPDEV pdev, ULONG face, const std::u16string &text, double points, LONG dpi)
+{
+    PIFIMETRICS ifi = DrvQueryFont(pdev, 0, face, nullptr);
+    if (!ifi)
+        return;
     auto *set = static_cast<const FD_GLYPHSET *>(DrvQueryFontTree(pdev, 0, face, QFT_GLYPHSET, nullptr));
     if (!set) {
         std::printf("  %-18s none (the resource module's glyph set is missing or damaged)\n", "glyph set");
     } else {
-        std::printf("  %-18s %u glyphs in %u runs\n", "glyph set", set->cGlyphsSupported, set->cRuns);
+        std::printf("  %-18s %u glyphs in %u runs%s\n", "glyph set", set->cGlyphsSupported, set->cRuns,
+                    ifi->jWinCharSet == SHIFTJIS_CHARSET ? " (Shift-JIS, from the resource module)" : "");
         const ULONG shown = set->cRuns < 8 ? set->cRuns : 8;
         for (ULONG r = 0; r < shown; r++) {
             const WCRUN &run = set->awcrun[r];
@@ -131,11 +144,17 @@ void PrintFace(DHPDEV pdev, ULONG face, const std::u16string &text, double point
     }
     // The sample text: each character's glyph handle, by the glyph set's runs.
     std::vector<HGLYPH> glyphs;
+    std::u16string missing;
     for (char16_t c : text) {
+        bool found = false;
         HGLYPH h = 0;
-        for (ULONG r = 0; set && r < set->cRuns; r++)
-            if (c >= set->awcrun[r].wcLow && c < set->awcrun[r].wcLow + set->awcrun[r].cGlyphs)
+        for (ULONG r = 0; set && r < set->cRuns && !found; r++)
+            if (c >= set->awcrun[r].wcLow && c < set->awcrun[r].wcLow + set->awcrun[r].cGlyphs) {
                 h = set->awcrun[r].phg[c - set->awcrun[r].wcLow];
+                found = true;
+            }
+        if (!found)
+            missing.push_back(c);
         glyphs.push_back(h);
     }
     const FLOATL scale = static_cast<FLOATL>(points * dpi / 72.0 / ifi->fwdUnitsPerEm);
@@ -155,6 +174,21 @@ void PrintFace(DHPDEV pdev, ULONG face, const std::u16string &text, double point
         total += widths[i] / 16;
     }
     std::printf("; %d dots in all\n", total);
+    if (!missing.empty()) {
+        std::printf("  %-18s", "not in the glyph set");
+        for (char16_t c : missing)
+            std::printf(" %s", Character(c).c_str());
+        std::printf(" (their width is the default character's)\n");
+    }
+}
+
+// The installed family that shadows name, as the family list spells it.
+std::string ShadowingFamily(const WCHAR *families, const std::u16string &name)
+{
+    for (const WCHAR *f = families; f && *f; f += lstrlenW(f) + 1)
+        if (lstrcmpiW(f, name.c_str()) == 0)
+            return U8(f);
+    return plt_ToUtf8(name);
 }
 
 } // namespace
@@ -164,24 +198,34 @@ int RunFonts(int argc, char **argv)
     std::string printer, sample = "Brenna";
     std::vector<std::string> changes;
     double points = 10;
+    auto usage = [](const std::string &message) {
+        std::fprintf(stderr, "brenna: fonts: %s\n%s\n", message.c_str(), kUsage);
+        return 2;
+    };
     for (int i = 0; i < argc; i++) {
-        if (!std::strcmp(argv[i], "--printer") && i + 1 < argc) {
+        const bool value = i + 1 < argc;
+        if (!std::strcmp(argv[i], "--printer") && value) {
             printer = argv[++i];
-        } else if (!std::strcmp(argv[i], "--text") && i + 1 < argc) {
+        } else if (!std::strcmp(argv[i], "--text") && value) {
             sample = argv[++i];
-        } else if (!std::strcmp(argv[i], "--size") && i + 1 < argc) {
+            if (sample.empty())
+                return usage("--text takes a text of at least one character");
+        } else if (!std::strcmp(argv[i], "--size") && value) {
             char *end = nullptr;
             points = std::strtod(argv[++i], &end);
             if (!end || *end || !(points >= 1 && points <= 1000))
                 return Fail(std::string("fonts: --size takes 1 to 1000 points, not '") + argv[i] + "'");
-        } else if (std::strchr(argv[i], '=')) {
+        } else if (!std::strcmp(argv[i], "--printer") || !std::strcmp(argv[i], "--text") ||
+                   !std::strcmp(argv[i], "--size")) {
+            return usage(std::string(argv[i]) + " needs a value");
+        } else if (argv[i][0] != '-' && std::strchr(argv[i], '=')) {
             changes.push_back(argv[i]);
         } else {
-            return Fail(kUsage);
+            return usage(std::string("unknown argument '") + argv[i] + "'");
         }
     }
     if (printer.empty())
-        return Fail(kUsage);
+        return usage("give --printer NAME");
     std::string error;
     if (!RootIsMade(error) || !TakeSettingsLibrary(error))
         return Fail(error);
@@ -267,20 +311,42 @@ int RunFonts(int argc, char **argv)
         for (DWORD f = 0; f < offeredCount; f++)
             if (offered[f] == all[i])
                 face = f + 1;
+        // The record's metrics block, checked and converted as the driver does.
+        BYTE *bytes = nullptr;
+        DWORD length = 0;
+        DeviceFontRecordInfo info{};
+        bool loaded = gdv_LoadDeviceFontRecord(pdev, &bytes, &length, all[i]) == 1;
+        bool sound = loaded && dfn_CheckFontRecord(bytes, length, &info);
         std::printf("font %u \"%s\": ", all[i], plt_ToUtf8(recordName).c_str());
-        if (face && face <= pdev->deviceFontCount) {
+        if (!loaded) {
+            std::printf("not offered: its record cannot be read\n");
+        } else if (!sound) {
+            std::printf("not offered: its metrics block is damaged (%s)%s\n",
+                        info.fault ? U8(info.fault).c_str() : "no reason given",
+                        face ? "; as a listed face it keeps the driver from building any device font" : "");
+        } else if (face && face <= pdev->deviceFontCount) {
             std::printf("offered as face %u\n", face);
-            PrintFace(held.pdev, face, text, points, static_cast<LONG>(gdi.ulLogPixelsX));
         } else if (face) {
-            std::printf("not offered: its record is damaged (see the trace log)\n");
-        } else if (!recordName.empty() && lstrcmpiW(recordName.c_str(), previous.c_str()) == 0) {
+            std::printf("listed as face %u but not offered: the driver built no device font (a listed record "
+                        "is damaged)\n", face);
+        } else if (!recordName.empty() && i > 0 && lstrcmpiW(recordName.c_str(), previous.c_str()) == 0) {
             std::printf("not offered: the same face as font %u before it\n", all[i - 1]);
-        } else if (dfn_FamilyListed(families, recordName.c_str())) {
+        } else if (!recordName.empty() && dfn_FamilyListed(families, recordName.c_str())) {
             std::printf("not offered: shadowed by the installed font family \"%s\"\n",
-                        plt_ToUtf8(recordName).c_str());
+                        ShadowingFamily(families, recordName).c_str());
         } else {
             std::printf("not offered: it has no name\n");
         }
+        if (sound) {
+            if (DeviceFontBlock *block = dfn_ConvertFontRecord(pdev, bytes, length)) {
+                PrintMetrics(block);
+                dfn_FreeFontBlock(pdev, block);
+            }
+            if (face && face <= pdev->deviceFontCount)
+                PrintQueries(held.pdev, face, text, points, static_cast<LONG>(gdi.ulLogPixelsX));
+        }
+        if (bytes)
+            gdv_FreeDeviceFontRecord(bytes);
         previous = recordName;
     }
     if (families)

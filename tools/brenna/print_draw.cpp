@@ -6,11 +6,13 @@
 // in the order they were made. Points are given as x y pairs. Pictures are
 // PNG or JPEG files (or the built-in ones) decoded as an application decodes
 // them, drawn as DIBs, selected into memory device contexts, or handed to the
-// driver whole through the application image escape.
+// driver whole through the application image escape. A text runs to the end
+// of its line (its words joined by one space, up to a '#' comment).
 #include "print_draw.h"
 #include "print_image.h"
 
 #include "job/job.h"
+#include "plt/text.h"
 
 #include <cctype>
 #include <cerrno>
@@ -27,29 +29,97 @@ namespace {
 const std::map<std::string, long long> &Constants()
 {
     static const std::map<std::string, long long> k = {
-        {"PS_SOLID", PS_SOLID}, {"PS_DASH", PS_DASH}, {"PS_DOT", PS_DOT}, {"PS_DASHDOT", PS_DASHDOT},
-        {"PS_DASHDOTDOT", PS_DASHDOTDOT}, {"PS_NULL", PS_NULL}, {"PS_INSIDEFRAME", PS_INSIDEFRAME},
-        {"PS_USERSTYLE", PS_USERSTYLE}, {"PS_ALTERNATE", PS_ALTERNATE}, {"PS_ENDCAP_ROUND", PS_ENDCAP_ROUND},
-        {"PS_ENDCAP_SQUARE", PS_ENDCAP_SQUARE}, {"PS_ENDCAP_FLAT", PS_ENDCAP_FLAT}, {"PS_JOIN_ROUND", PS_JOIN_ROUND},
-        {"PS_JOIN_BEVEL", PS_JOIN_BEVEL}, {"PS_JOIN_MITER", PS_JOIN_MITER}, {"PS_COSMETIC", PS_COSMETIC},
-        {"PS_GEOMETRIC", PS_GEOMETRIC}, {"BS_SOLID", BS_SOLID}, {"BS_NULL", BS_NULL}, {"BS_HOLLOW", BS_HOLLOW},
-        {"BS_HATCHED", BS_HATCHED}, {"HS_HORIZONTAL", HS_HORIZONTAL}, {"HS_VERTICAL", HS_VERTICAL},
-        {"HS_FDIAGONAL", HS_FDIAGONAL}, {"HS_BDIAGONAL", HS_BDIAGONAL}, {"HS_CROSS", HS_CROSS},
-        {"HS_DIAGCROSS", HS_DIAGCROSS}, {"R2_BLACK", R2_BLACK}, {"R2_NOTMERGEPEN", R2_NOTMERGEPEN},
-        {"R2_MASKNOTPEN", R2_MASKNOTPEN}, {"R2_NOTCOPYPEN", R2_NOTCOPYPEN}, {"R2_MASKPENNOT", R2_MASKPENNOT},
-        {"R2_NOT", R2_NOT}, {"R2_XORPEN", R2_XORPEN}, {"R2_NOTMASKPEN", R2_NOTMASKPEN}, {"R2_MASKPEN", R2_MASKPEN},
-        {"R2_NOTXORPEN", R2_NOTXORPEN}, {"R2_NOP", R2_NOP}, {"R2_MERGENOTPEN", R2_MERGENOTPEN},
-        {"R2_COPYPEN", R2_COPYPEN}, {"R2_MERGEPENNOT", R2_MERGEPENNOT}, {"R2_MERGEPEN", R2_MERGEPEN},
-        {"R2_WHITE", R2_WHITE}, {"ALTERNATE", ALTERNATE}, {"WINDING", WINDING}, {"TRANSPARENT", TRANSPARENT},
-        {"OPAQUE", OPAQUE}, {"AD_COUNTERCLOCKWISE", AD_COUNTERCLOCKWISE}, {"AD_CLOCKWISE", AD_CLOCKWISE},
-        {"MM_TEXT", MM_TEXT}, {"GM_COMPATIBLE", GM_COMPATIBLE}, {"GM_ADVANCED", GM_ADVANCED}, {"RGN_AND", RGN_AND},
-        {"RGN_OR", RGN_OR}, {"RGN_XOR", RGN_XOR}, {"RGN_DIFF", RGN_DIFF}, {"RGN_COPY", RGN_COPY},
-        {"SRCCOPY", SRCCOPY}, {"SRCPAINT", SRCPAINT}, {"SRCAND", SRCAND}, {"SRCINVERT", SRCINVERT},
-        {"SRCERASE", SRCERASE}, {"NOTSRCCOPY", NOTSRCCOPY}, {"NOTSRCERASE", NOTSRCERASE}, {"MERGECOPY", MERGECOPY},
-        {"MERGEPAINT", MERGEPAINT}, {"PATCOPY", PATCOPY}, {"PATPAINT", PATPAINT}, {"PATINVERT", PATINVERT},
-        {"DSTINVERT", DSTINVERT}, {"BLACKNESS", BLACKNESS}, {"WHITENESS", WHITENESS},
-        {"BLACKONWHITE", BLACKONWHITE}, {"WHITEONBLACK", WHITEONBLACK}, {"COLORONCOLOR", COLORONCOLOR},
+        {"PS_SOLID", PS_SOLID},
+        {"PS_DASH", PS_DASH},
+        {"PS_DOT", PS_DOT},
+        {"PS_DASHDOT", PS_DASHDOT},
+        {"PS_DASHDOTDOT", PS_DASHDOTDOT},
+        {"PS_NULL", PS_NULL},
+        {"PS_INSIDEFRAME", PS_INSIDEFRAME},
+        {"PS_USERSTYLE", PS_USERSTYLE},
+        {"PS_ALTERNATE", PS_ALTERNATE},
+        {"PS_ENDCAP_ROUND", PS_ENDCAP_ROUND},
+        {"PS_ENDCAP_SQUARE", PS_ENDCAP_SQUARE},
+        {"PS_ENDCAP_FLAT", PS_ENDCAP_FLAT},
+        {"PS_JOIN_ROUND", PS_JOIN_ROUND},
+        {"PS_JOIN_BEVEL", PS_JOIN_BEVEL},
+        {"PS_JOIN_MITER", PS_JOIN_MITER},
+        {"PS_COSMETIC", PS_COSMETIC},
+        {"PS_GEOMETRIC", PS_GEOMETRIC},
+        {"BS_SOLID", BS_SOLID},
+        {"BS_NULL", BS_NULL},
+        {"BS_HOLLOW", BS_HOLLOW},
+        {"BS_HATCHED", BS_HATCHED},
+        {"HS_HORIZONTAL", HS_HORIZONTAL},
+        {"HS_VERTICAL", HS_VERTICAL},
+        {"HS_FDIAGONAL", HS_FDIAGONAL},
+        {"HS_BDIAGONAL", HS_BDIAGONAL},
+        {"HS_CROSS", HS_CROSS},
+        {"HS_DIAGCROSS", HS_DIAGCROSS},
+        {"R2_BLACK", R2_BLACK},
+        {"R2_NOTMERGEPEN", R2_NOTMERGEPEN},
+        {"R2_MASKNOTPEN", R2_MASKNOTPEN},
+        {"R2_NOTCOPYPEN", R2_NOTCOPYPEN},
+        {"R2_MASKPENNOT", R2_MASKPENNOT},
+        {"R2_NOT", R2_NOT},
+        {"R2_XORPEN", R2_XORPEN},
+        {"R2_NOTMASKPEN", R2_NOTMASKPEN},
+        {"R2_MASKPEN", R2_MASKPEN},
+        {"R2_NOTXORPEN", R2_NOTXORPEN},
+        {"R2_NOP", R2_NOP},
+        {"R2_MERGENOTPEN", R2_MERGENOTPEN},
+        {"R2_COPYPEN", R2_COPYPEN},
+        {"R2_MERGEPENNOT", R2_MERGEPENNOT},
+        {"R2_MERGEPEN", R2_MERGEPEN},
+        {"R2_WHITE", R2_WHITE},
+        {"ALTERNATE", ALTERNATE},
+        {"WINDING", WINDING},
+        {"TRANSPARENT", TRANSPARENT},
+        {"OPAQUE", OPAQUE},
+        {"AD_COUNTERCLOCKWISE", AD_COUNTERCLOCKWISE},
+        {"AD_CLOCKWISE", AD_CLOCKWISE},
+        {"MM_TEXT", MM_TEXT},
+        {"GM_COMPATIBLE", GM_COMPATIBLE},
+        {"GM_ADVANCED", GM_ADVANCED},
+        {"RGN_AND", RGN_AND},
+        {"RGN_OR", RGN_OR},
+        {"RGN_XOR", RGN_XOR},
+        {"RGN_DIFF", RGN_DIFF},
+        {"RGN_COPY", RGN_COPY},
+        {"SRCCOPY", SRCCOPY},
+        {"SRCPAINT", SRCPAINT},
+        {"SRCAND", SRCAND},
+        {"SRCINVERT", SRCINVERT},
+        {"SRCERASE", SRCERASE},
+        {"NOTSRCCOPY", NOTSRCCOPY},
+        {"NOTSRCERASE", NOTSRCERASE},
+        {"MERGECOPY", MERGECOPY},
+        {"MERGEPAINT", MERGEPAINT},
+        {"PATCOPY", PATCOPY},
+        {"PATPAINT", PATPAINT},
+        {"PATINVERT", PATINVERT},
+        {"DSTINVERT", DSTINVERT},
+        {"BLACKNESS", BLACKNESS},
+        {"WHITENESS", WHITENESS},
+        {"BLACKONWHITE", BLACKONWHITE},
+        {"WHITEONBLACK", WHITEONBLACK},
+        {"COLORONCOLOR", COLORONCOLOR},
         {"HALFTONE", HALFTONE},
+        {"FW_THIN", FW_THIN},
+        {"FW_LIGHT", FW_LIGHT},
+        {"FW_NORMAL", FW_NORMAL},
+        {"FW_MEDIUM", FW_MEDIUM},
+        {"FW_SEMIBOLD", FW_SEMIBOLD},
+        {"FW_BOLD", FW_BOLD},
+        {"FW_HEAVY", FW_HEAVY},
+        {"ETO_OPAQUE", ETO_OPAQUE},
+        {"ETO_CLIPPED", ETO_CLIPPED},
+        {"TA_LEFT", TA_LEFT},
+        {"TA_RIGHT", TA_RIGHT},
+        {"TA_CENTER", TA_CENTER},
+        {"TA_TOP", TA_TOP},
+        {"TA_BOTTOM", TA_BOTTOM},
+        {"TA_BASELINE", TA_BASELINE},
     };
     return k;
 }
@@ -57,9 +127,10 @@ const std::map<std::string, long long> &Constants()
 const std::map<std::string, int> &Stock()
 {
     static const std::map<std::string, int> k = {
-        {"WHITE_BRUSH", WHITE_BRUSH}, {"LTGRAY_BRUSH", LTGRAY_BRUSH}, {"GRAY_BRUSH", GRAY_BRUSH},
-        {"DKGRAY_BRUSH", DKGRAY_BRUSH}, {"BLACK_BRUSH", BLACK_BRUSH}, {"NULL_BRUSH", NULL_BRUSH},
-        {"HOLLOW_BRUSH", HOLLOW_BRUSH}, {"WHITE_PEN", WHITE_PEN}, {"BLACK_PEN", BLACK_PEN}, {"NULL_PEN", NULL_PEN},
+        {"WHITE_BRUSH", WHITE_BRUSH},   {"LTGRAY_BRUSH", LTGRAY_BRUSH}, {"GRAY_BRUSH", GRAY_BRUSH},
+        {"DKGRAY_BRUSH", DKGRAY_BRUSH}, {"BLACK_BRUSH", BLACK_BRUSH},   {"NULL_BRUSH", NULL_BRUSH},
+        {"HOLLOW_BRUSH", HOLLOW_BRUSH}, {"WHITE_PEN", WHITE_PEN},       {"BLACK_PEN", BLACK_PEN},
+        {"NULL_PEN", NULL_PEN},
     };
     return k;
 }
@@ -129,8 +200,9 @@ bool Object(const std::string &text, const DrawObjects *objects, HGDIOBJ &object
 }
 
 // A call's signature: one letter an argument (i integer, f real, o object,
-// p a picture, h hex bytes), a trailing '*' repeating the letter before it
-// (at least as many as given).
+// p a picture, h hex bytes, w integers joined by commas, t a text: the rest
+// of the line), a trailing '*' repeating the letter before it (at least as
+// many as given).
 struct Call {
     const char *name;
     const char *args;
@@ -139,28 +211,100 @@ struct Call {
     bool makes;    // the call makes an object ($N)
 };
 const Call kCalls[] = {
-    {"CreatePen", "iii", 0, 0, true}, {"ExtCreatePen", "iiiii*", 1, 0, true}, {"CreateSolidBrush", "i", 0, 0, true},
-    {"CreateHatchBrush", "ii", 0, 0, true}, {"CreatePatternBrush", "iiiiiiii", 0, 0, true},
-    {"CreateDIBPatternBrushPt", "iiiiiiiiii", 0, 0, true}, {"CreateRectRgn", "iiii", 0, 0, true},
-    {"CreateEllipticRgn", "iiii", 0, 0, true}, {"SelectObject", "oo", 0, 1, false}, {"DeleteObject", "o", 0, 0, false},
-    {"SetPolyFillMode", "i", 0, 0, false}, {"SetROP2", "i", 0, 0, false}, {"SetBkMode", "i", 0, 0, false},
-    {"SetBkColor", "i", 0, 0, false}, {"SetTextColor", "i", 0, 0, false}, {"SetArcDirection", "i", 0, 0, false},
-    {"SetMiterLimit", "f", 0, 0, false}, {"SetMapMode", "i", 0, 0, false}, {"SetViewportOrgEx", "ii", 0, 0, false},
-    {"SetGraphicsMode", "i", 0, 0, false}, {"SetWorldTransform", "ffffff", 0, 0, false},
-    {"MoveToEx", "ii", 0, 0, false}, {"LineTo", "ii", 0, 0, false}, {"Polyline", "iiii*", 2, 0, false},
-    {"PolyBezier", "iiii*", 2, 0, false}, {"Polygon", "iiii*", 2, 0, false}, {"Rectangle", "iiii", 0, 0, false},
-    {"RoundRect", "iiiiii", 0, 0, false}, {"Ellipse", "iiii", 0, 0, false}, {"Arc", "iiiiiiii", 0, 0, false},
-    {"Chord", "iiiiiiii", 0, 0, false}, {"Pie", "iiiiiiii", 0, 0, false}, {"BeginPath", "", 0, 0, false},
-    {"EndPath", "", 0, 0, false}, {"StrokePath", "", 0, 0, false}, {"FillPath", "", 0, 0, false},
-    {"StrokeAndFillPath", "", 0, 0, false}, {"IntersectClipRect", "iiii", 0, 0, false},
-    {"SelectClipRgn", "o", 0, 0, false}, {"SelectClipPath", "i", 0, 0, false}, {"SaveDC", "", 0, 0, false},
-    {"RestoreDC", "i", 0, 0, false}, {"StretchDIBits", "iiiiiiiipi", 0, 0, false},
-    {"SetDIBitsToDevice", "iiiiiip", 0, 0, false}, {"ImageEscape", "iiiipi", 0, 1, false},
-    {"CreateCompatibleDC", "", 0, 0, true}, {"LoadImage", "p", 0, 0, true}, {"CreateBitmap", "iiih", 0, 0, true},
-    {"DeleteDC", "o", 0, 0, false}, {"BitBlt", "iiiioiii", 0, 0, false}, {"StretchBlt", "iiiioiiiii", 0, 0, false},
-    {"PatBlt", "iiiii", 0, 0, false}, {"MaskBlt", "iiiioiioiii", 0, 0, false}, {"SetStretchBltMode", "i", 0, 0, false},
+    {"CreatePen", "iii", 0, 0, true},
+    {"ExtCreatePen", "iiiii*", 1, 0, true},
+    {"CreateSolidBrush", "i", 0, 0, true},
+    {"CreateHatchBrush", "ii", 0, 0, true},
+    {"CreatePatternBrush", "iiiiiiii", 0, 0, true},
+    {"CreateDIBPatternBrushPt", "iiiiiiiiii", 0, 0, true},
+    {"CreateRectRgn", "iiii", 0, 0, true},
+    {"CreateEllipticRgn", "iiii", 0, 0, true},
+    {"SelectObject", "oo", 0, 1, false},
+    {"DeleteObject", "o", 0, 0, false},
+    {"SetPolyFillMode", "i", 0, 0, false},
+    {"SetROP2", "i", 0, 0, false},
+    {"SetBkMode", "i", 0, 0, false},
+    {"SetBkColor", "i", 0, 0, false},
+    {"SetTextColor", "i", 0, 0, false},
+    {"SetArcDirection", "i", 0, 0, false},
+    {"SetMiterLimit", "f", 0, 0, false},
+    {"SetMapMode", "i", 0, 0, false},
+    {"SetViewportOrgEx", "ii", 0, 0, false},
+    {"SetGraphicsMode", "i", 0, 0, false},
+    {"SetWorldTransform", "ffffff", 0, 0, false},
+    {"MoveToEx", "ii", 0, 0, false},
+    {"LineTo", "ii", 0, 0, false},
+    {"Polyline", "iiii*", 2, 0, false},
+    {"PolyBezier", "iiii*", 2, 0, false},
+    {"Polygon", "iiii*", 2, 0, false},
+    {"Rectangle", "iiii", 0, 0, false},
+    {"RoundRect", "iiiiii", 0, 0, false},
+    {"Ellipse", "iiii", 0, 0, false},
+    {"Arc", "iiiiiiii", 0, 0, false},
+    {"Chord", "iiiiiiii", 0, 0, false},
+    {"Pie", "iiiiiiii", 0, 0, false},
+    {"BeginPath", "", 0, 0, false},
+    {"EndPath", "", 0, 0, false},
+    {"StrokePath", "", 0, 0, false},
+    {"FillPath", "", 0, 0, false},
+    {"StrokeAndFillPath", "", 0, 0, false},
+    {"IntersectClipRect", "iiii", 0, 0, false},
+    {"SelectClipRgn", "o", 0, 0, false},
+    {"SelectClipPath", "i", 0, 0, false},
+    {"SaveDC", "", 0, 0, false},
+    {"RestoreDC", "i", 0, 0, false},
+    {"StretchDIBits", "iiiiiiiipi", 0, 0, false},
+    {"SetDIBitsToDevice", "iiiiiip", 0, 0, false},
+    {"ImageEscape", "iiiipi", 0, 1, false},
+    {"CreateCompatibleDC", "", 0, 0, true},
+    {"LoadImage", "p", 0, 0, true},
+    {"CreateBitmap", "iiih", 0, 0, true},
+    {"DeleteDC", "o", 0, 0, false},
+    {"BitBlt", "iiiioiii", 0, 0, false},
+    {"StretchBlt", "iiiioiiiii", 0, 0, false},
+    {"PatBlt", "iiiii", 0, 0, false},
+    {"MaskBlt", "iiiioiioiii", 0, 0, false},
+    {"SetStretchBltMode", "i", 0, 0, false},
     {"SetBrushOrgEx", "ii", 0, 0, false},
+    {"CreateFont", "iiiiiit", 0, 0, true},
+    {"SetTextAlign", "i", 0, 0, false},
+    {"TextOut", "iit", 0, 0, false},
+    {"ExtTextOut", "iiit", 0, 0, false},
+    {"ExtTextOutDx", "iiiwt", 0, 0, false},
 };
+
+// The arguments with a trailing text's words joined into one.
+std::vector<std::string> Arguments(const Call &c, const std::vector<std::string> &given)
+{
+    size_t n = std::strlen(c.args);
+    if (!n || c.args[n - 1] != 't' || given.size() < n)
+        return given;
+    std::vector<std::string> args(given.begin(), given.begin() + static_cast<std::ptrdiff_t>(n - 1));
+    std::string text;
+    for (size_t i = n - 1; i < given.size(); i++)
+        text += (i > n - 1 ? " " : "") + given[i];
+    args.push_back(text);
+    return args;
+}
+
+// Integers joined by commas ("120,130,125").
+bool IntegerList(const std::string &text, std::vector<INT> &values)
+{
+    values.clear();
+    size_t at = 0;
+    while (at <= text.size()) {
+        size_t end = text.find(',', at);
+        std::string one = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        long long v = 0;
+        if (!Integer(one, v) || v < -0x7FFFFFFFll || v > 0x7FFFFFFFll)
+            return false;
+        values.push_back(static_cast<INT>(v));
+        if (end == std::string::npos)
+            break;
+        at = end + 1;
+    }
+    return !values.empty();
+}
 
 const Call *FindCall(const std::string &name)
 {
@@ -186,7 +330,6 @@ std::vector<POINT> Points(const std::vector<long long> &n, size_t from)
         points.push_back(POINT{(LONG)n[i], (LONG)n[i + 1]});
     return points;
 }
-
 
 // Hex digits into bytes; false for an odd count or another character.
 bool Hex(const std::string &text, std::vector<BYTE> &bytes)
@@ -314,7 +457,7 @@ int SendImageEscape(HDC dc, int x, int y, int width, int height, int rotation, c
     return ExtEscape(dc, (int)APPESC_IMAGE, (int)in.size(), (LPCSTR)in.data(), 0, nullptr);
 }
 
-} // namespace
+}  // namespace
 
 DrawObjects::~DrawObjects()
 {
@@ -340,20 +483,24 @@ bool CheckDrawCall(const DrawCall &call, std::string &error)
         error = where + "unknown call '" + call.name + "'";
         return false;
     }
+    const std::vector<std::string> args = Arguments(*c, args);
     size_t n = std::strlen(c->args);
     bool repeats = n && c->args[n - 1] == '*';
     size_t fixed = repeats ? n - 1 : n;
     size_t least = fixed - (size_t)c->optional;
-    if (call.args.size() < least || (!repeats && call.args.size() > fixed) ||
-        (repeats && c->pairs > 1 && call.args.size() % (size_t)c->pairs)) {
-        std::string count = repeats ? "at least " + std::to_string(fixed)
+    if (args.size() < least || (!repeats && args.size() > fixed) ||
+        (repeats && c->pairs > 1 && args.size() % (size_t)c->pairs)) {
+        std::string count = repeats         ? "at least " + std::to_string(fixed)
                             : least < fixed ? std::to_string(least) + " or " + std::to_string(fixed)
                                             : std::to_string(fixed);
         error = where + "'" + call.name + "' takes " + count + " argument(s)" +
-                (repeats && c->pairs > 1 ? " in x y pairs" : "") + ", not " + std::to_string(call.args.size());
+                (repeats && c->pairs > 1 ? " in x y pairs" : "") + ", not " + std::to_string(args.size());
+        if (n && c->args[n - 1] == 't' && args.size() + 1 == fixed)
+            error = where + "'" + call.name + "' needs its text";
         return false;
     }
-    for (size_t i = 0; i < call.args.size(); i++) {
+    std::vector<INT> list;
+    for (size_t i = 0; i < args.size(); i++) {
         long long v = 0;
         double f = 0;
         HGDIOBJ o = nullptr;
@@ -361,24 +508,32 @@ bool CheckDrawCall(const DrawCall &call, std::string &error)
         char letter = Letter(*c, i);
         if (letter == 'p') {
             std::string why;
-            if (!Picture(call.args[i], why)) {
+            if (!Picture(args[i], why)) {
                 error = where + why;
                 return false;
             }
             continue;
         }
-        bool ok = letter == 'i'   ? Integer(call.args[i], v)
-                  : letter == 'f' ? Real(call.args[i], f)
-                  : letter == 'h' ? Hex(call.args[i], bytes)
-                                  : Object(call.args[i], nullptr, o);
+        bool ok = letter == 'i'   ? Integer(args[i], v)
+                  : letter == 'f' ? Real(args[i], f)
+                  : letter == 'h' ? Hex(args[i], bytes)
+                  : letter == 'w' ? IntegerList(args[i], list)
+                  : letter == 't' ? true
+                                  : Object(args[i], nullptr, o);
         if (!ok) {
             const char *what = letter == 'i'   ? "a number"
                                : letter == 'f' ? "a real number"
                                : letter == 'h' ? "an even count of hex digits"
+                               : letter == 'w' ? "a list of numbers joined by commas"
                                                : "an object";
-            error = where + "'" + call.args[i] + "' is not " + what + " for '" + call.name + "'";
+            error = where + "'" + args[i] + "' is not " + what + " for '" + call.name + "'";
             return false;
         }
+    }
+    if (call.name == "ExtTextOutDx" && list.size() != plt_FromUtf8(args.back()).size()) {
+        error = where + "'ExtTextOutDx' gives " + std::to_string(list.size()) + " advance(s) for a text of " +
+                std::to_string(plt_FromUtf8(args.back()).size()) + " character(s)";
+        return false;
     }
     std::string why;
     if (!CheckRanges(call, why)) {
@@ -396,28 +551,33 @@ bool PlayDrawCall(HDC dc, const DrawCall &call, DrawObjects &objects, std::strin
         error = where + "unknown call '" + call.name + "'";
         return false;
     }
-    std::vector<long long> n(call.args.size(), 0);
-    std::vector<double> f(call.args.size(), 0);
-    std::vector<HGDIOBJ> o(call.args.size(), nullptr);
+    const std::vector<std::string> args = Arguments(*c, call.args);
+    std::vector<long long> n(args.size(), 0);
+    std::vector<double> f(args.size(), 0);
+    std::vector<HGDIOBJ> o(args.size(), nullptr);
     std::vector<BYTE> hex;
     const ScriptImage *picture = nullptr;
-    for (size_t i = 0; i < call.args.size(); i++) {
+    std::vector<INT> dx;
+    std::u16string text;
+    for (size_t i = 0; i < args.size(); i++) {
         char letter = Letter(*c, i);
         if (letter == 'p') {
             std::string why;
-            picture = Picture(call.args[i], why);
+            picture = Picture(args[i], why);
             if (!picture) {
                 error = where + why;
                 return false;
             }
             continue;
         }
-        bool ok = letter == 'i'   ? Integer(call.args[i], n[i])
-                  : letter == 'f' ? Real(call.args[i], f[i])
-                  : letter == 'h' ? Hex(call.args[i], hex)
-                                  : Object(call.args[i], &objects, o[i]);
+        bool ok = letter == 'i'   ? Integer(args[i], n[i])
+                  : letter == 'f' ? Real(args[i], f[i])
+                  : letter == 'h' ? Hex(args[i], hex)
+                  : letter == 'w' ? IntegerList(args[i], dx)
+                  : letter == 't' ? (text = plt_FromUtf8(args[i]), true)
+                                  : Object(args[i], &objects, o[i]);
         if (!ok) {
-            error = where + "'" + call.args[i] + "' names no object the script made";
+            error = where + "'" + args[i] + "' names no object the script made";
             return false;
         }
     }
@@ -466,8 +626,11 @@ bool PlayDrawCall(HDC dc, const DrawCall &call, DrawObjects &objects, std::strin
         made = CreateEllipticRgn(I(0), I(1), I(2), I(3));
     } else if (name == "SelectObject") {
         // With two arguments the first is the memory device context the object goes into.
+        // A context without a font of its own answers the first font's selection
+        // with no previous font: only a null answer that sets an error fails.
+        SetLastError(ERROR_SUCCESS);
         HGDIOBJ old = o.size() == 2 ? SelectObject(Dc(0), o[1]) : SelectObject(dc, o[0]);
-        ok = old != nullptr && old != HGDI_ERROR;
+        ok = old != HGDI_ERROR && (old != nullptr || GetLastError() == ERROR_SUCCESS);
     } else if (name == "DeleteObject") {
         ok = DeleteObject(o[0]);
         for (HGDIOBJ &m : objects.made)
@@ -602,6 +765,24 @@ bool PlayDrawCall(HDC dc, const DrawCall &call, DrawObjects &objects, std::strin
         ok = SetStretchBltMode(dc, I(0)) != 0;
     } else if (name == "SetBrushOrgEx") {
         ok = SetBrushOrgEx(dc, I(0), I(1), nullptr);
+    } else if (name == "CreateFont") {
+        LOGFONTW font{};
+        font.lfHeight = I(0);
+        font.lfEscapement = font.lfOrientation = I(1);
+        font.lfWeight = I(2);
+        font.lfItalic = static_cast<BYTE>(n[3] != 0);
+        font.lfUnderline = static_cast<BYTE>(n[4] != 0);
+        font.lfStrikeOut = static_cast<BYTE>(n[5] != 0);
+        font.lfCharSet = DEFAULT_CHARSET;
+        lstrcpynW(font.lfFaceName, text.c_str(), LF_FACESIZE);
+        made = CreateFontIndirectW(&font);
+    } else if (name == "SetTextAlign") {
+        ok = SetTextAlign(dc, static_cast<UINT>(n[0])) != GDI_ERROR;
+    } else if (name == "TextOut") {
+        ok = TextOutW(dc, I(0), I(1), text.c_str(), static_cast<int>(text.size()));
+    } else if (name == "ExtTextOut" || name == "ExtTextOutDx") {
+        ok = ExtTextOutW(dc, I(0), I(1), static_cast<UINT>(n[2]), nullptr, text.c_str(), static_cast<UINT>(text.size()),
+                         dx.empty() ? nullptr : dx.data());
     }
     if (makes) {
         ok = made != nullptr;
@@ -695,7 +876,7 @@ const char *SampleImagesPage()
            "StretchDIBits 100 100 1600 1200 0 0 800 600 :photo SRCCOPY\n"
            "# the same picture from a memory device context: as it is, mirrored, and inverted at half size\n"
            "CreateCompatibleDC\n"  // $1
-           "LoadImage :photo\n"  // $2
+           "LoadImage :photo\n"    // $2
            "SelectObject $1 $2\n"
            "BitBlt 1800 100 800 600 $1 0 0 SRCCOPY\n"
            "StretchBlt 2600 700 -800 600 $1 0 0 800 600 SRCCOPY\n"
@@ -719,7 +900,7 @@ const char *SampleImagesPage()
            "StretchDIBits 1300 2700 1024 512 0 0 512 256 :mask SRCAND\n"
            "# the mask as a one-bit bitmap of a memory device context, in the text and background colours\n"
            "CreateCompatibleDC\n"  // $5
-           "LoadImage :mask\n"  // $6
+           "LoadImage :mask\n"     // $6
            "SelectObject $5 $6\n"
            "SetTextColor 0x008000\n"
            "SetBkColor 0xFFFFFF\n"
@@ -729,4 +910,4 @@ const char *SampleImagesPage()
            "SelectObject WHITE_BRUSH\n";
 }
 
-} // namespace brenna
+}  // namespace brenna

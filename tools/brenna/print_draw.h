@@ -34,7 +34,12 @@
     "    BitBlt X Y W H DC|0 XS YS ROP, StretchBlt XD YD WD HD DC XS YS WS HS ROP, PatBlt X Y W H ROP,\n"              \
     "    MaskBlt X Y W H DC XS YS MASK XM YM ROP4 (MASK a one-bit bitmap; ROP4 the ROP where the mask is\n"            \
     "    1 with that where it is 0 in its high byte, as MAKEROP4 makes it: 0xAACC0020 copies where 1),\n"              \
-    "    SetStretchBltMode MODE (BLACKONWHITE, COLORONCOLOR, HALFTONE, ...), SetBrushOrgEx X Y\n"
+    "    SetStretchBltMode MODE (BLACKONWHITE, COLORONCOLOR, HALFTONE, ...), SetBrushOrgEx X Y\n"                      \
+    "  text (a text runs to the end of its line):\n"                                                                   \
+    "    CreateFont HEIGHT ESCAPEMENT WEIGHT ITALIC UNDERLINE STRIKEOUT FACE (a LOGFONT: HEIGHT in\n"                  \
+    "    pixels, negative for the character height; ESCAPEMENT in tenths of a degree; WEIGHT FW_NORMAL,\n"             \
+    "    FW_BOLD, ...), SetTextAlign MODE, TextOut X Y TEXT, ExtTextOut X Y OPTIONS TEXT,\n"                           \
+    "    ExtTextOutDx X Y OPTIONS DX,DX,... TEXT (one advance a character of TEXT)\n"
 
 namespace brenna {
 
@@ -69,4 +74,4 @@ const char *SampleImagesPage();
 const char *SampleDrawingPages();
 const char *SampleLandscapePage();
 
-} // namespace brenna
+}  // namespace brenna

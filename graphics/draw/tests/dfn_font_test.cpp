@@ -441,7 +441,9 @@ TEST_F(DeviceFont, DamagedRecordsAreRefused)
         const BYTE *bytes = exact.empty() ? nullptr : exact.data();
         DWORD size = static_cast<DWORD>(exact.size());
         EXPECT_EQ(dfn_ConvertFontRecord(nullptr, bytes, size), nullptr) << c.name;
-        EXPECT_FALSE(dfn_CheckFontRecord(bytes, size, nullptr)) << c.name;
+        DeviceFontRecordInfo info{};
+        EXPECT_FALSE(dfn_CheckFontRecord(bytes, size, &info)) << c.name;
+        EXPECT_NE(info.fault, nullptr) << c.name << ": the refusal names its reason";
         WORD widths[256];
         EXPECT_FALSE(dfn_BuildWidthTable(widths, bytes, size)) << c.name;
         EXPECT_EQ(dfn_GetFaceNameLength(bytes, size), 0u) << c.name;
@@ -449,6 +451,9 @@ TEST_F(DeviceFont, DamagedRecordsAreRefused)
     // The sound record itself is taken.
     Block b(good);
     EXPECT_NE(b.block, nullptr);
+    DeviceFontRecordInfo info{};
+    EXPECT_TRUE(dfn_CheckFontRecord(good.data(), static_cast<DWORD>(good.size()), &info));
+    EXPECT_EQ(info.fault, nullptr);
 }
 
 // A glyph set of runs (first character, glyph count) in the 64-bit layout,

@@ -91,6 +91,20 @@ fails 1 "brenna: print: bad_reset.txt: line 1: '99999=1' is not ID=VALUE" \
 printf 'page\nCreatePen PS_DASH 0 0x0000FF\nSelectObject $1\nSelectObject HOLLOW_BRUSH\nRectangle 10 10 200 100\nCreateSolidBrush 0x808080\nSelectObject $2\nSetBkMode TRANSPARENT\nEllipse 10 10 200 100\n' >shapes.txt
 succeeds "$brenna" print --printer Office --draw shapes.txt
 has out.txt "job "
+# Text lines: a font by face, height, escapement, weight and style, text with and
+# without advances; the glyphs reach the library as font records.
+printf 'page\nCreateFont -83 0 FW_NORMAL 0 0 0 DejaVu Sans\nSelectObject $1\nTextOut 100 200 Hello, page\nCreateFont -125 300 FW_BOLD 1 1 0 DejaVu Serif\nSelectObject $2\nSetTextAlign TA_BASELINE\nExtTextOut 100 600 0 Turned bold italic\nExtTextOutDx 100 900 ETO_CLIPPED 60,60,60 abc # advances given\n' >text.txt
+succeeds "$brenna" print --printer Office --draw text.txt --trace
+grep -q "^KR_Draw[A-Za-z]*Font" out.txt || die "no glyphs reached the library"
+has out.txt "ends with 0 violation(s)"
+printf 'page\nTextOut 1 2\n' >no_text.txt
+fails 1 "brenna: print: no_text.txt: line 2: 'TextOut' needs its text" "$brenna" print --printer Office --draw no_text.txt
+printf 'page\nExtTextOutDx 1 2 0 10,20 abc\n' >dx.txt
+fails 1 "brenna: print: dx.txt: line 2: 'ExtTextOutDx' gives 2 advance(s) for a text of 3 character(s)" \
+    "$brenna" print --printer Office --draw dx.txt
+printf 'page\nExtTextOutDx 1 2 0 10,x abc\n' >dx_bad.txt
+fails 1 "brenna: print: dx_bad.txt: line 2: '10,x' is not a list of numbers joined by commas for 'ExtTextOutDx'" \
+    "$brenna" print --printer Office --draw dx_bad.txt
 printf 'Rectangle 0 0 1 1\n' >early.txt
 fails 1 "brenna: print: early.txt: line 1: 'Rectangle' comes before a page" "$brenna" print --printer Office --draw early.txt
 printf 'page\nRectangle 0 0 x 1\n' >arg.txt
