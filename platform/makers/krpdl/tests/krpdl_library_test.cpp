@@ -580,16 +580,16 @@ TEST_F(KrpdlRenderTest, ImageRopsCombineSourceAndPageOnAOneBitPage)
         const char *rop;
         const char *bands;  // B black, W white
     } cases[] = {
-        {"2 204", "BWBW"},  // copy
-        {"2 136", "BBBW"},  // AND
-        {"2 238", "BWWW"},  // OR
-        {"2 102", "BWWB"},  // XOR
-        {"2 51", "WBWB"},   // the source inverted
-        {"2 34", "BBWB"},   // the page where the source is black, else black
-        {"2 170", "BBWW"},  // the page alone
+        {"2 204", "BWBW"},    // copy
+        {"2 136", "BBBW"},    // AND
+        {"2 238", "BWWW"},    // OR
+        {"2 102", "BWWB"},    // XOR
+        {"2 51", "WBWB"},     // the source inverted
+        {"2 34", "BBWB"},     // the page where the source is black, else black
+        {"2 170", "BBWW"},    // the page alone
         {"3 34952", "BBBW"},  // a ROP4's foreground byte (0x88)
-        {"1 13", "BWBW"},   // two-operand copy
-        {"1 7", "BWWB"},    // two-operand XOR
+        {"1 13", "BWBW"},     // two-operand copy
+        {"1 7", "BWWB"},      // two-operand XOR
     };
     for (const Case &c : cases) {
         Sheet s = Draw({"KR_SetDrawMode 2", "KR_DrawRectangle 0 0 10 10 1", std::string("KR_SetRopMode ") + c.rop,
@@ -634,7 +634,8 @@ TEST_F(KrpdlRenderTest, ImageRopsOnGreysGiveTheShareOfInkTheHalftonesWould)
 // transparent over black, opaque over black, transparent over white, opaque.
 TEST_F(KrpdlRenderTest, ATransparentPictureAsAnOrAndPairLeavesThePageWhereItIsClear)
 {
-    std::string mask = Repeat(Repeat("00", 2) + Repeat("ff", 2), 2), colours = Repeat(Repeat("ff", 2) + Repeat("00", 2), 2);
+    std::string mask = Repeat(Repeat("00", 2) + Repeat("ff", 2), 2);
+    std::string colours = Repeat(Repeat("ff", 2) + Repeat("00", 2), 2);
     Sheet pair = Draw({"KR_SetDrawMode 2", "KR_DrawRectangle 0 0 4 4 1", "KR_SetRopMode 2 238",
                        ImageLine(0, 0, 8, 4, 3, Repeat(mask, 4)), "KR_SetRopMode 2 136",
                        ImageLine(0, 0, 8, 4, 3, Repeat(colours, 4))});
