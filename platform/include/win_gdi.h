@@ -268,7 +268,9 @@ BOOL WINAPI TranslateCharsetInfo(DWORD *source, LPCHARSETINFO info, DWORD flags)
 // ---- drawing on a device context (gdi_dc*.cpp) ----
 // Pens, brushes and regions are counted objects (see plt/gdi.h); stock objects
 // are shared and never freed. Coordinates are logical: the world transform
-// (GM_ADVANCED only) and the viewport origin of MM_TEXT lead to device units.
+// (GM_ADVANCED only), then the page transform of the map mode's window and
+// viewport lead to device units: device = (page - window origin) * viewport
+// extent / window extent + viewport origin.
 
 #ifndef ERROR_CAN_NOT_COMPLETE
 #define ERROR_CAN_NOT_COMPLETE 1003  // a path call out of its bracket
@@ -354,6 +356,16 @@ BOOL WINAPI TranslateCharsetInfo(DWORD *source, LPCHARSETINFO info, DWORD flags)
 #define AD_COUNTERCLOCKWISE 1
 #define AD_CLOCKWISE 2
 #define MM_TEXT 1
+#define MM_LOMETRIC 2
+#define MM_HIMETRIC 3
+#define MM_LOENGLISH 4
+#define MM_HIENGLISH 5
+#define MM_TWIPS 6
+#define MM_ISOTROPIC 7
+#define MM_ANISOTROPIC 8
+#define MWT_IDENTITY 1
+#define MWT_LEFTMULTIPLY 2
+#define MWT_RIGHTMULTIPLY 3
 #define GM_COMPATIBLE 1
 #define GM_ADVANCED 2
 
@@ -430,14 +442,33 @@ COLORREF WINAPI SetBkColor(HDC dc, COLORREF color);
 COLORREF WINAPI SetTextColor(HDC dc, COLORREF color);
 int WINAPI SetArcDirection(HDC dc, int direction);
 BOOL WINAPI SetMiterLimit(HDC dc, FLOAT limit, FLOAT *old);
-// MM_TEXT only: another mode fails with ERROR_INVALID_PARAMETER.
+// The fixed modes (MM_TEXT: device units; the metric and English modes and
+// MM_TWIPS with y growing up) set their extents from the device's pixels an
+// inch; MM_ISOTROPIC and MM_ANISOTROPIC keep the extents in force and take
+// new ones. Another mode fails with ERROR_INVALID_PARAMETER.
 int WINAPI SetMapMode(HDC dc, int mode);
+int WINAPI GetMapMode(HDC dc);
 BOOL WINAPI SetViewportOrgEx(HDC dc, int x, int y, LPPOINT old);
+BOOL WINAPI GetViewportOrgEx(HDC dc, LPPOINT point);
+BOOL WINAPI SetWindowOrgEx(HDC dc, int x, int y, LPPOINT old);
+BOOL WINAPI GetWindowOrgEx(HDC dc, LPPOINT point);
+// Ignored (TRUE) in the fixed modes; a zero extent fails. In MM_ISOTROPIC
+// the viewport extent of the axis whose unit would come out longer shrinks
+// so that a unit is as long both ways.
+BOOL WINAPI SetWindowExtEx(HDC dc, int x, int y, LPSIZE old);
+BOOL WINAPI SetViewportExtEx(HDC dc, int x, int y, LPSIZE old);
+BOOL WINAPI GetWindowExtEx(HDC dc, LPSIZE size);
+BOOL WINAPI GetViewportExtEx(HDC dc, LPSIZE size);
+// Logical points to device points (whole units, rounded).
+BOOL WINAPI LPtoDP(HDC dc, LPPOINT points, int count);
 // Back to GM_COMPATIBLE only with the identity world transform.
 int WINAPI SetGraphicsMode(HDC dc, int mode);
 // GM_ADVANCED only.
 BOOL WINAPI SetWorldTransform(HDC dc, const XFORM *xform);
 BOOL WINAPI GetWorldTransform(HDC dc, LPXFORM xform);
+// GM_ADVANCED only: back to the identity, or the transform before
+// (MWT_LEFTMULTIPLY) or after (MWT_RIGHTMULTIPLY) the world transform.
+BOOL WINAPI ModifyWorldTransform(HDC dc, const XFORM *xform, DWORD mode);
 
 // Lines, curves and shapes with the selected pen (and brush for closed shapes).
 BOOL WINAPI MoveToEx(HDC dc, int x, int y, LPPOINT old);
@@ -445,7 +476,14 @@ BOOL WINAPI LineTo(HDC dc, int x, int y);
 BOOL WINAPI Polyline(HDC dc, const POINT *points, int count);
 // One start point and three points a curve; another count fails with ERROR_INVALID_PARAMETER.
 BOOL WINAPI PolyBezier(HDC dc, const POINT *points, DWORD count);
+// From the current position, which moves to the last point; PolyBezierTo
+// takes three points a curve.
+BOOL WINAPI PolylineTo(HDC dc, const POINT *points, DWORD count);
+BOOL WINAPI PolyBezierTo(HDC dc, const POINT *points, DWORD count);
 BOOL WINAPI Polygon(HDC dc, const POINT *points, int count);
+// Closed polygons of counts[i] points each (at least 2), filled together
+// with the fill mode.
+BOOL WINAPI PolyPolygon(HDC dc, const POINT *points, const INT *counts, int polygons);
 BOOL WINAPI Rectangle(HDC dc, int left, int top, int right, int bottom);
 BOOL WINAPI RoundRect(HDC dc, int left, int top, int right, int bottom, int width, int height);
 BOOL WINAPI Ellipse(HDC dc, int left, int top, int right, int bottom);
@@ -457,6 +495,8 @@ BOOL WINAPI Pie(HDC dc, int left, int top, int right, int bottom, int xStart, in
 BOOL WINAPI BeginPath(HDC dc);
 BOOL WINAPI EndPath(HDC dc);
 BOOL WINAPI AbortPath(HDC dc);
+// Closes the open figure of the path being recorded.
+BOOL WINAPI CloseFigure(HDC dc);
 BOOL WINAPI StrokePath(HDC dc);
 BOOL WINAPI FillPath(HDC dc);
 BOOL WINAPI StrokeAndFillPath(HDC dc);
@@ -466,6 +506,12 @@ BOOL WINAPI StrokeAndFillPath(HDC dc);
 // and leaves the clip as it was.
 int WINAPI IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
 int WINAPI SelectClipRgn(HDC dc, HRGN region);
+// Takes the rectangle (logical units) out of the clip.
+int WINAPI ExcludeClipRect(HDC dc, int left, int top, int right, int bottom);
+// Combines the clip with a region (device units) by RGN_AND, RGN_OR,
+// RGN_XOR, RGN_DIFF or RGN_COPY; a null region with RGN_COPY removes the
+// clip. Without a clip the clip is the whole surface.
+int WINAPI ExtSelectClipRgn(HDC dc, HRGN region, int mode);
 BOOL WINAPI SelectClipPath(HDC dc, int mode);
 
 // Saved states: SaveDC answers the new state's number (0 on failure);

@@ -24,4 +24,5 @@
 #include "win_user.h"
 #include "win_resource.h"
 #include "win_gdi.h"
+#include "win_emf.h"
 #include "win_security.h"

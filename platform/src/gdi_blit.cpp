@@ -213,7 +213,7 @@ bool DcSource(HDC source, const DcState &dest, Source *out)
 // or shears (the device context cannot blit that) or a point out of range.
 bool DevicePoint(const DcState &state, LONG x, LONG y, LONG *dx, LONG *dy)
 {
-    if (state.world.eM12 != 0 || state.world.eM21 != 0) {
+    if (gdc_Turns(gdc_WorldToDevice(state))) {
         SetLastError(ERROR_NOT_SUPPORTED);
         return false;
     }

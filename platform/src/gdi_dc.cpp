@@ -9,6 +9,7 @@
 #include "plt/gdi.h"
 #include "plt/gdihost.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -90,23 +91,74 @@ void gdc_ForgetDc(HDC dc)
         HoldState(saved, -1);
 }
 
-XFORM gdc_WorldToDevice(const DcState &state)
+XFORM gdc_Compose(const XFORM &a, const XFORM &b)
 {
-    XFORM x = state.world;
-    x.eDx += (FLOAT)state.viewportOrg.x;
-    x.eDy += (FLOAT)state.viewportOrg.y;
-    return x;
+    XFORM r;
+    r.eM11 = (FLOAT)((double)a.eM11 * b.eM11 + (double)a.eM12 * b.eM21);
+    r.eM12 = (FLOAT)((double)a.eM11 * b.eM12 + (double)a.eM12 * b.eM22);
+    r.eM21 = (FLOAT)((double)a.eM21 * b.eM11 + (double)a.eM22 * b.eM21);
+    r.eM22 = (FLOAT)((double)a.eM21 * b.eM12 + (double)a.eM22 * b.eM22);
+    r.eDx = (FLOAT)((double)a.eDx * b.eM11 + (double)a.eDy * b.eM21 + b.eDx);
+    r.eDy = (FLOAT)((double)a.eDx * b.eM12 + (double)a.eDy * b.eM22 + b.eDy);
+    return r;
+}
+
+bool gdc_Turns(const XFORM &x)
+{
+    return x.eM12 != 0 || x.eM21 != 0;
 }
 
 namespace {
+
+// The page transform in double precision: device = (logical - window origin)
+// * viewport extent / window extent + viewport origin, then the played
+// metafile's transform.
+struct Affine {
+    double m11, m12, m21, m22, dx, dy;
+};
+
+Affine PageAffine(const DcState &s)
+{
+    double sx = (double)s.viewportExt.cx / s.windowExt.cx, sy = (double)s.viewportExt.cy / s.windowExt.cy;
+    Affine page{sx, 0, 0, sy, s.viewportOrg.x - s.windowOrg.x * sx, s.viewportOrg.y - s.windowOrg.y * sy};
+    const XFORM &p = s.play;
+    return Affine{page.m11 * p.eM11, page.m11 * p.eM12, page.m22 * p.eM21, page.m22 * p.eM22,
+                  page.dx * p.eM11 + page.dy * p.eM21 + p.eDx, page.dx * p.eM12 + page.dy * p.eM22 + p.eDy};
+}
+
+Affine FullAffine(const DcState &s)
+{
+    Affine g = PageAffine(s);
+    const XFORM &w = s.world;
+    return Affine{w.eM11 * g.m11 + w.eM12 * g.m21, w.eM11 * g.m12 + w.eM12 * g.m22,
+                  w.eM21 * g.m11 + w.eM22 * g.m21, w.eM21 * g.m12 + w.eM22 * g.m22,
+                  w.eDx * g.m11 + w.eDy * g.m21 + g.dx, w.eDx * g.m12 + w.eDy * g.m22 + g.dy};
+}
+
+XFORM ToXform(const Affine &a)
+{
+    return XFORM{(FLOAT)a.m11, (FLOAT)a.m12, (FLOAT)a.m21, (FLOAT)a.m22, (FLOAT)a.dx, (FLOAT)a.dy};
+}
+
 thread_local bool t_outOfRange = false;
+
 } // namespace
+
+XFORM gdc_PageToDevice(const DcState &state)
+{
+    return ToXform(PageAffine(state));
+}
+
+XFORM gdc_WorldToDevice(const DcState &state)
+{
+    return ToXform(FullAffine(state));
+}
 
 DcFix gdc_ToDevice(const DcState &state, double x, double y)
 {
-    const XFORM &w = state.world;
-    double dx = (x * w.eM11 + y * w.eM21 + w.eDx + state.viewportOrg.x) * 16;
-    double dy = (x * w.eM12 + y * w.eM22 + w.eDy + state.viewportOrg.y) * 16;
+    Affine a = FullAffine(state);
+    double dx = (x * a.m11 + y * a.m21 + a.dx) * 16;
+    double dy = (x * a.m12 + y * a.m22 + a.dy) * 16;
     // 28.4 carries device coordinates of 2^27 at most either way.
     const double limit = 2147483647.0;
     if (!(std::fabs(dx) <= limit) || !(std::fabs(dy) <= limit)) {
@@ -395,18 +447,99 @@ BOOL WINAPI SetMiterLimit(HDC dc, FLOAT limit, FLOAT *old)
     return TRUE;
 }
 
+namespace {
+
+// The pixels an inch the map modes count with.
+void DeviceDpi(HDC dc, const DcState &s, double *x, double *y)
+{
+    if (s.refDpiX > 0 && s.refDpiY > 0) {
+        *x = s.refDpiX;
+        *y = s.refDpiY;
+        return;
+    }
+    *x = std::max(1, GetDeviceCaps(dc, LOGPIXELSX));
+    *y = std::max(1, GetDeviceCaps(dc, LOGPIXELSY));
+}
+
+// The fixed extents of a map mode: logical units an inch against device
+// pixels an inch, y growing up in the metric modes.
+void FixedExtents(HDC dc, DcState &s)
+{
+    static const struct {
+        int mode;
+        LONG perInch;
+    } kUnits[] = {{MM_LOMETRIC, 254}, {MM_HIMETRIC, 2540}, {MM_LOENGLISH, 100}, {MM_HIENGLISH, 1000}, {MM_TWIPS, 1440}};
+    if (s.mapMode == MM_TEXT) {
+        s.windowExt = SIZE{1, 1};
+        s.viewportExt = SIZE{1, 1};
+        return;
+    }
+    for (const auto &u : kUnits)
+        if (u.mode == s.mapMode) {
+            double dpiX = 0, dpiY = 0;
+            DeviceDpi(dc, s, &dpiX, &dpiY);
+            // Whole extents of the same ratio: logical units against device
+            // pixels over ten inches.
+            s.windowExt = SIZE{u.perInch * 10, u.perInch * 10};
+            s.viewportExt = SIZE{(LONG)std::lround(dpiX * 10), -(LONG)std::lround(dpiY * 10)};
+        }
+}
+
+bool FixedMode(int mode)
+{
+    return mode >= MM_TEXT && mode <= MM_TWIPS;
+}
+
+// MM_ISOTROPIC keeps one unit the same length both ways on the device: the
+// viewport extent of the axis whose unit comes out longer is shrunk.
+void MakeIsotropic(HDC dc, DcState &s)
+{
+    if (s.mapMode != MM_ISOTROPIC)
+        return;
+    double dpiX = 0, dpiY = 0;
+    DeviceDpi(dc, s, &dpiX, &dpiY);
+    double ux = std::fabs((double)s.viewportExt.cx / s.windowExt.cx) / dpiX;  // inches a unit
+    double uy = std::fabs((double)s.viewportExt.cy / s.windowExt.cy) / dpiY;
+    if (ux > uy) {
+        double cx = uy * dpiX * std::fabs((double)s.windowExt.cx);
+        s.viewportExt.cx = (LONG)std::max(1.0, std::round(cx)) * (s.viewportExt.cx < 0 ? -1 : 1);
+    } else if (uy > ux) {
+        double cy = ux * dpiY * std::fabs((double)s.windowExt.cy);
+        s.viewportExt.cy = (LONG)std::max(1.0, std::round(cy)) * (s.viewportExt.cy < 0 ? -1 : 1);
+    }
+}
+
+// Extents GDI keeps: nonzero and within what the page transform can scale.
+bool GoodExtent(int x, int y)
+{
+    return x != 0 && y != 0 && x > -(1 << 27) && x < (1 << 27) && y > -(1 << 27) && y < (1 << 27);
+}
+
+} // namespace
+
 int WINAPI SetMapMode(HDC dc, int mode)
 {
     DcDrawing *d = gdc_State(dc);
     if (!d)
         return 0;
-    if (mode != MM_TEXT) {
+    if (mode < MM_TEXT || mode > MM_ANISOTROPIC) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     int old = d->now.mapMode;
     d->now.mapMode = mode;
+    // The fixed modes set their extents; the scalable ones start from the
+    // extents in force and MM_ISOTROPIC evens them out.
+    if (FixedMode(mode))
+        FixedExtents(dc, d->now);
+    MakeIsotropic(dc, d->now);
     return old;
+}
+
+int WINAPI GetMapMode(HDC dc)
+{
+    DcDrawing *d = gdc_State(dc);
+    return d ? d->now.mapMode : 0;
 }
 
 BOOL WINAPI SetViewportOrgEx(HDC dc, int x, int y, LPPOINT old)
@@ -417,6 +550,104 @@ BOOL WINAPI SetViewportOrgEx(HDC dc, int x, int y, LPPOINT old)
     if (old)
         *old = d->now.viewportOrg;
     d->now.viewportOrg = POINT{x, y};
+    return TRUE;
+}
+
+BOOL WINAPI GetViewportOrgEx(HDC dc, LPPOINT point)
+{
+    DcDrawing *d = gdc_State(dc);
+    if (!d || !point)
+        return FALSE;
+    *point = d->now.viewportOrg;
+    return TRUE;
+}
+
+BOOL WINAPI SetWindowOrgEx(HDC dc, int x, int y, LPPOINT old)
+{
+    DcDrawing *d = gdc_State(dc);
+    if (!d)
+        return FALSE;
+    if (old)
+        *old = d->now.windowOrg;
+    d->now.windowOrg = POINT{x, y};
+    return TRUE;
+}
+
+BOOL WINAPI GetWindowOrgEx(HDC dc, LPPOINT point)
+{
+    DcDrawing *d = gdc_State(dc);
+    if (!d || !point)
+        return FALSE;
+    *point = d->now.windowOrg;
+    return TRUE;
+}
+
+namespace {
+
+BOOL SetExtent(HDC dc, int x, int y, LPSIZE old, bool window)
+{
+    DcDrawing *d = gdc_State(dc);
+    if (!d)
+        return FALSE;
+    SIZE &ext = window ? d->now.windowExt : d->now.viewportExt;
+    if (old)
+        *old = ext;
+    // The fixed modes ignore new extents.
+    if (FixedMode(d->now.mapMode))
+        return TRUE;
+    if (!GoodExtent(x, y)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    ext = SIZE{x, y};
+    MakeIsotropic(dc, d->now);
+    return TRUE;
+}
+
+BOOL GetExtent(HDC dc, LPSIZE size, bool window)
+{
+    DcDrawing *d = gdc_State(dc);
+    if (!d || !size)
+        return FALSE;
+    *size = window ? d->now.windowExt : d->now.viewportExt;
+    return TRUE;
+}
+
+} // namespace
+
+BOOL WINAPI SetWindowExtEx(HDC dc, int x, int y, LPSIZE old)
+{
+    return SetExtent(dc, x, y, old, true);
+}
+
+BOOL WINAPI SetViewportExtEx(HDC dc, int x, int y, LPSIZE old)
+{
+    return SetExtent(dc, x, y, old, false);
+}
+
+BOOL WINAPI GetWindowExtEx(HDC dc, LPSIZE size)
+{
+    return GetExtent(dc, size, true);
+}
+
+BOOL WINAPI GetViewportExtEx(HDC dc, LPSIZE size)
+{
+    return GetExtent(dc, size, false);
+}
+
+BOOL WINAPI LPtoDP(HDC dc, LPPOINT points, int count)
+{
+    DcDrawing *d = gdc_State(dc);
+    if (!d || (!points && count > 0) || count < 0)
+        return FALSE;
+    for (int i = 0; i < count; i++) {
+        DcFix f = gdc_ToDevice(d->now, points[i].x, points[i].y);
+        points[i] = POINT{(LONG)std::floor((f.x + 8) / 16.0), (LONG)std::floor((f.y + 8) / 16.0)};
+    }
+    if (gdc_TakeOutOfRange()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
     return TRUE;
 }
 
@@ -464,6 +695,30 @@ BOOL WINAPI GetWorldTransform(HDC dc, LPXFORM xform)
     return TRUE;
 }
 
+BOOL WINAPI ModifyWorldTransform(HDC dc, const XFORM *xform, DWORD mode)
+{
+    DcDrawing *d = gdc_State(dc);
+    if (!d)
+        return FALSE;
+    if (d->now.graphicsMode != GM_ADVANCED || mode < MWT_IDENTITY || mode > MWT_RIGHTMULTIPLY ||
+        (mode != MWT_IDENTITY && !xform)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (mode == MWT_IDENTITY) {
+        d->now.world = XFORM{1, 0, 0, 1, 0, 0};
+        return TRUE;
+    }
+    XFORM next = mode == MWT_LEFTMULTIPLY ? gdc_Compose(*xform, d->now.world) : gdc_Compose(d->now.world, *xform);
+    double det = (double)next.eM11 * next.eM22 - (double)next.eM12 * next.eM21;
+    if (det == 0 || !std::isfinite(det) || !std::isfinite(next.eDx) || !std::isfinite(next.eDy)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    d->now.world = next;
+    return TRUE;
+}
+
 // ---- saved states ----
 
 int WINAPI SaveDC(HDC dc)
@@ -483,7 +738,8 @@ BOOL WINAPI RestoreDC(HDC dc, int saved)
         return FALSE;
     int count = (int)d->saved.size();
     int index = saved < 0 ? count + saved + 1 : saved;  // -1 is the last state saved
-    if (saved == 0 || index < 1 || index > count) {
+    int floor = d->playFloors.empty() ? 0 : (int)d->playFloors.back();
+    if (saved == 0 || index < 1 + floor || index > count) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }

@@ -56,6 +56,8 @@ bool gdc_RegionFromBytes(const std::vector<BYTE> &bytes, DcRegion *region);
 DcRegion gdc_RectRegion(LONG left, LONG top, LONG right, LONG bottom);
 DcRegion gdc_EllipseRegion(LONG left, LONG top, LONG right, LONG bottom);
 DcRegion gdc_Intersect(const DcRegion &a, const DcRegion &b);
+// a combined with b by RGN_AND, RGN_OR, RGN_XOR or RGN_DIFF.
+DcRegion gdc_Combine(const DcRegion &a, const DcRegion &b, int mode);
 bool gdc_RegionEmpty(const DcRegion &region);
 RECTL gdc_RegionBounds(const DcRegion &region);
 // NULLREGION, SIMPLEREGION (one rectangle) or COMPLEXREGION.
@@ -96,8 +98,15 @@ struct DcState {
     int graphicsMode = GM_COMPATIBLE, mapMode = MM_TEXT;
     COLORREF bkColour = RGB(255, 255, 255), textColour = RGB(0, 0, 0);
     FLOAT miterLimit = 10.0f;
-    POINT viewportOrg{0, 0};
+    POINT viewportOrg{0, 0}, windowOrg{0, 0};
+    SIZE windowExt{1, 1}, viewportExt{1, 1};
     XFORM world{1, 0, 0, 1, 0, 0};
+    // Applied after the page transform: how a metafile being played maps its
+    // reference device onto this one (identity otherwise).
+    XFORM play{1, 0, 0, 1, 0, 0};
+    // The pixels an inch the metric map modes count with: a played
+    // metafile's reference device (0: the device's own).
+    double refDpiX = 0, refDpiY = 0;
     POINT current{0, 0};  // logical
     bool clipped = false;
     DcRegion clip;        // device units, valid when clipped
@@ -111,6 +120,9 @@ struct DcState {
 struct DcDrawing {
     DcState now;
     std::vector<DcState> saved;
+    // The saved states of each metafile being played, which its records
+    // may not restore past.
+    std::vector<size_t> playFloors;
 };
 
 // The drawing state of a device context of the host, made on first use; null
@@ -119,8 +131,15 @@ DcDrawing *gdc_State(HDC dc);
 // Drops the drawing state of a device context being deleted, releasing what it holds.
 void gdc_ForgetDc(HDC dc);
 
-// The world-to-device transform of the state (world, then the viewport origin).
+// The world-to-device transform of the state: world, then the page transform
+// of the window and viewport, then the transform of a metafile being played.
 XFORM gdc_WorldToDevice(const DcState &state);
+// The page-to-device part (window and viewport, then the played metafile's).
+XFORM gdc_PageToDevice(const DcState &state);
+// a then b.
+XFORM gdc_Compose(const XFORM &a, const XFORM &b);
+// Whether the transform turns or shears (not only scales, mirrors and moves).
+bool gdc_Turns(const XFORM &x);
 DcFix gdc_ToDevice(const DcState &state, double x, double y);
 // Whether a point since the last call fell outside what 28.4 carries; clears the mark.
 bool gdc_TakeOutOfRange();

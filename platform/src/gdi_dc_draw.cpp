@@ -74,7 +74,7 @@ bool Geometric(const DcPenRecord &pen, const DcState &state)
 {
     if (!pen.fromCreatePen)
         return (pen.style & PS_TYPE_MASK) == PS_GEOMETRIC;
-    return pen.width > 0 && pen.width * TransformScale(state.world) > 1.0;
+    return pen.width > 0 && pen.width * TransformScale(gdc_WorldToDevice(state)) > 1.0;
 }
 
 PltLineDesc LineSpec(const DcPenRecord &pen, const DcState &state)
@@ -244,7 +244,7 @@ BOOL gdc_DrawPath(HDC dc, DcDrawing *d, const DcPath &path, int kind)
     // and its miters.
     double widen = 0;
     if (stroke && Geometric(pen, state))
-        widen = pen.width * TransformScale(state.world) / 2 * std::max(1.0f, state.miterLimit) + 1;
+        widen = pen.width * TransformScale(gdc_WorldToDevice(state)) / 2 * std::max(1.0f, state.miterLimit) + 1;
     RECTL draw{(LONG)std::floor(fix.left / 16.0 - widen), (LONG)std::floor(fix.top / 16.0 - widen),
                (LONG)std::floor(fix.right / 16.0 + widen) + 1, (LONG)std::floor(fix.bottom / 16.0 + widen) + 1};
     bool visible = true;

@@ -86,8 +86,18 @@ Box ShapeBox(const DcState &state, int left, int top, int right, int bottom)
     Box box{(double)std::min(left, right), (double)std::min(top, bottom), (double)std::max(left, right),
             (double)std::max(top, bottom)};
     if (state.graphicsMode == GM_COMPATIBLE) {
-        box.r -= 1;
-        box.b -= 1;
+        // The right and bottom edges as the device sees them lose one device
+        // pixel (a mirroring page transform puts them at the logical left or top).
+        XFORM page = gdc_WorldToDevice(state);
+        double sx = gdc_Turns(page) ? 1 : page.eM11, sy = gdc_Turns(page) ? 1 : page.eM22;
+        if (sx > 0)
+            box.r -= std::min(1 / sx, box.r - box.l);
+        else if (sx < 0)
+            box.l += std::min(-1 / sx, box.r - box.l);
+        if (sy > 0)
+            box.b -= std::min(1 / sy, box.b - box.t);
+        else if (sy < 0)
+            box.t += std::min(-1 / sy, box.b - box.t);
     }
     DcPenRecord pen = PenOf(state);
     bool wide = (pen.style & PS_TYPE_MASK) == PS_GEOMETRIC || (pen.fromCreatePen && pen.width > 1);
@@ -109,11 +119,25 @@ double RadialAngle(const Box &box, double x, double y)
     return std::atan2(-(y - cy) / ry, (x - cx) / rx);
 }
 
+// Whether arcs go counterclockwise in logical space (y down): in
+// GM_COMPATIBLE the direction holds on the device, so a mirroring page
+// transform turns it round; in GM_ADVANCED it holds in logical space.
+bool Counterclockwise(const DcState &state)
+{
+    bool ccw = state.arcDirection == AD_COUNTERCLOCKWISE;
+    if (state.graphicsMode == GM_COMPATIBLE) {
+        XFORM x = gdc_WorldToDevice(state);
+        if ((double)x.eM11 * x.eM22 - (double)x.eM12 * x.eM21 < 0)
+            ccw = !ccw;
+    }
+    return ccw;
+}
+
 // The sweep from angle a to angle b in the arc direction; a full turn when they meet.
 double Sweep(const DcState &state, double a, double b)
 {
     double s = std::fmod(b - a, 2 * kPi);
-    if (state.arcDirection == AD_COUNTERCLOCKWISE) {
+    if (Counterclockwise(state)) {
         if (s <= 1e-12)
             s += 2 * kPi;
         return s;
@@ -121,11 +145,6 @@ double Sweep(const DcState &state, double a, double b)
     if (s >= -1e-12)
         s -= 2 * kPi;
     return s;
-}
-
-bool Counterclockwise(const DcState &state)
-{
-    return state.arcDirection == AD_COUNTERCLOCKWISE;
 }
 
 // Draws the built figures, or adds them to the path being recorded.
@@ -251,6 +270,82 @@ BOOL WINAPI PolyBezier(HDC dc, const POINT *points, DWORD count)
     return Emit(dc, d, b, 1);
 }
 
+namespace {
+
+// PolylineTo and PolyBezierTo: from the current position, which moves to the
+// last point; inside a path bracket they continue its open figure.
+BOOL PolyTo(HDC dc, const POINT *points, DWORD count, bool bezier)
+{
+    DcDrawing *d = gdc_State(dc);
+    if (!d)
+        return FALSE;
+    if (!points || count < 1 || count > 0x7FFFFFF || (bezier && count % 3 != 0)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    gdc_TakeOutOfRange();
+    Builder b{d->now, {}};
+    b.Move(d->now.current.x, d->now.current.y);
+    for (DWORD i = 0; i < count; i += bezier ? 3 : 1)
+        if (bezier)
+            b.Bezier(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, points[i + 2].x, points[i + 2].y);
+        else
+            b.Line(points[i].x, points[i].y);
+    if (gdc_TakeOutOfRange()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    BOOL ok = TRUE;
+    if (d->now.pathState == 1) {
+        OpenFigure(d);
+        for (const DcSegment &s : b.path.figures.back().segments)
+            d->now.path.figures.back().segments.push_back(s);
+    } else {
+        ok = gdc_DrawPath(dc, d, b.path, 1);
+    }
+    if (ok)
+        d->now.current = points[count - 1];
+    return ok;
+}
+
+} // namespace
+
+BOOL WINAPI PolylineTo(HDC dc, const POINT *points, DWORD count)
+{
+    return PolyTo(dc, points, count, false);
+}
+
+BOOL WINAPI PolyBezierTo(HDC dc, const POINT *points, DWORD count)
+{
+    return PolyTo(dc, points, count, true);
+}
+
+BOOL WINAPI PolyPolygon(HDC dc, const POINT *points, const INT *counts, int polygons)
+{
+    DcDrawing *d = gdc_State(dc);
+    if (!d)
+        return FALSE;
+    if (!points || !counts || polygons < 1) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    for (int p = 0; p < polygons; p++)
+        if (counts[p] < 2) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+    Builder b{d->now, {}};
+    size_t at = 0;
+    for (int p = 0; p < polygons; p++) {
+        b.Move(points[at].x, points[at].y);
+        for (int i = 1; i < counts[p]; i++)
+            b.Line(points[at + (size_t)i].x, points[at + (size_t)i].y);
+        b.Close();
+        at += (size_t)counts[p];
+    }
+    return Emit(dc, d, b, 3);
+}
+
 BOOL WINAPI Polygon(HDC dc, const POINT *points, int count)
 {
     DcDrawing *d = gdc_State(dc);
@@ -351,7 +446,7 @@ BOOL WINAPI Ellipse(HDC dc, int left, int top, int right, int bottom)
     b.Arc(cx, cy, rx, ry, 0, Counterclockwise(d->now) ? 2 * kPi : -2 * kPi, true);
     b.Close();
     // An ellipse that stays axis-aligned on the page is flagged for the driver.
-    b.path.ellipse = d->now.world.eM12 == 0 && d->now.world.eM21 == 0;
+    b.path.ellipse = !gdc_Turns(gdc_WorldToDevice(d->now));
     return Emit(dc, d, b, 3);
 }
 
@@ -408,6 +503,20 @@ BOOL WINAPI AbortPath(HDC dc)
     return TRUE;
 }
 
+BOOL WINAPI CloseFigure(HDC dc)
+{
+    DcDrawing *d = gdc_State(dc);
+    if (!d)
+        return FALSE;
+    if (d->now.pathState != 1 || d->now.path.figures.empty()) {
+        SetLastError(ERROR_CAN_NOT_COMPLETE);
+        return FALSE;
+    }
+    d->now.path.figures.back().closed = true;
+    d->now.figureOpen = false;
+    return TRUE;
+}
+
 namespace {
 
 // Draws the closed path (kind 1 stroke, 2 fill, 3 both) and discards it; a
@@ -451,12 +560,12 @@ BOOL WINAPI StrokeAndFillPath(HDC dc)
 
 namespace {
 
-// Combines the clip with a region (RGN_COPY or RGN_AND); the other
-// combinations the device context cannot keep fail with ERROR_NOT_SUPPORTED.
-int CombineClip(DcDrawing *d, const DcRegion *region, int mode)
+// Combines the clip with a region by mode; without a clip the clip is the
+// whole surface.
+int CombineClip(HDC dc, DcDrawing *d, const DcRegion *region, int mode)
 {
-    if (mode != RGN_COPY && mode != RGN_AND) {
-        SetLastError(mode >= RGN_AND && mode <= RGN_COPY ? ERROR_NOT_SUPPORTED : ERROR_INVALID_PARAMETER);
+    if (mode < RGN_AND || mode > RGN_COPY || (!region && mode != RGN_COPY)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
         return ERROR;
     }
     if (!region) {  // RGN_COPY of no region: the clip is removed
@@ -464,10 +573,49 @@ int CombineClip(DcDrawing *d, const DcRegion *region, int mode)
         d->now.clip = DcRegion{};
         return SIMPLEREGION;
     }
-    DcRegion next = mode == RGN_AND && d->now.clipped ? gdc_Intersect(d->now.clip, *region) : *region;
+    DcRegion next;
+    if (mode == RGN_COPY) {
+        next = *region;
+    } else if (mode == RGN_AND && !d->now.clipped) {
+        next = *region;
+    } else {
+        DcRegion current = d->now.clip;
+        if (!d->now.clipped) {
+            DcTarget target{};
+            if (!gdh_DrawTarget(dc, &target))
+                return ERROR;
+            current = gdc_RectRegion(0, 0, target.so->sizlBitmap.cx, target.so->sizlBitmap.cy);
+        }
+        next = gdc_Combine(current, *region, mode);
+    }
     d->now.clip = std::move(next);
     d->now.clipped = true;
     return gdc_RegionKind(d->now.clip);
+}
+
+// The region of a logical rectangle: its device rectangle, or the region of
+// its turned figure under a turning transform.
+bool RectRegion(const DcState &state, int left, int top, int right, int bottom, DcRegion *region)
+{
+    Builder b{state, {}};
+    double l = std::min(left, right), r = std::max(left, right), t = std::min(top, bottom), bo = std::max(top, bottom);
+    b.Move(l, t);
+    b.Line(r, t);
+    b.Line(r, bo);
+    b.Line(l, bo);
+    b.Close();
+    if (gdc_TakeOutOfRange()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    if (!gdc_Turns(gdc_WorldToDevice(state))) {
+        RECTL box{};
+        gdc_PathBounds(b.path, &box);
+        *region = gdc_RectRegion((box.left + 8) >> 4, (box.top + 8) >> 4, (box.right + 8) >> 4, (box.bottom + 8) >> 4);
+    } else {
+        *region = gdc_PathRegion(b.path, ALTERNATE);
+    }
+    return true;
 }
 
 } // namespace
@@ -477,38 +625,30 @@ int WINAPI IntersectClipRect(HDC dc, int left, int top, int right, int bottom)
     DcDrawing *d = gdc_State(dc);
     if (!d)
         return ERROR;
-    // The rectangle in logical units becomes the region of its device figure
-    // (a rotated world transform turns it).
-    Builder b{d->now, {}};
-    double l = std::min(left, right), r = std::max(left, right), t = std::min(top, bottom), bo = std::max(top, bottom);
-    b.Move(l, t);
-    b.Line(r, t);
-    b.Line(r, bo);
-    b.Line(l, bo);
-    b.Close();
-    if (gdc_TakeOutOfRange()) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return ERROR;
-    }
-    const XFORM &w = d->now.world;
     DcRegion region;
-    if (w.eM12 == 0 && w.eM21 == 0) {
-        RECTL box{};
-        gdc_PathBounds(b.path, &box);
-        region = gdc_RectRegion((box.left + 8) >> 4, (box.top + 8) >> 4, (box.right + 8) >> 4, (box.bottom + 8) >> 4);
-    } else {
-        region = gdc_PathRegion(b.path, ALTERNATE);
-    }
-    return CombineClip(d, &region, RGN_AND);
+    if (!RectRegion(d->now, left, top, right, bottom, &region))
+        return ERROR;
+    return CombineClip(dc, d, &region, RGN_AND);
 }
 
-int WINAPI SelectClipRgn(HDC dc, HRGN handle)
+int WINAPI ExcludeClipRect(HDC dc, int left, int top, int right, int bottom)
+{
+    DcDrawing *d = gdc_State(dc);
+    if (!d)
+        return ERROR;
+    DcRegion region;
+    if (!RectRegion(d->now, left, top, right, bottom, &region))
+        return ERROR;
+    return CombineClip(dc, d, &region, RGN_DIFF);
+}
+
+int WINAPI ExtSelectClipRgn(HDC dc, HRGN handle, int mode)
 {
     DcDrawing *d = gdc_State(dc);
     if (!d)
         return ERROR;
     if (!handle)
-        return CombineClip(d, nullptr, RGN_COPY);
+        return CombineClip(dc, d, nullptr, mode);
     int kind = 0;
     std::vector<BYTE> bytes;
     DcRegion region;
@@ -516,7 +656,12 @@ int WINAPI SelectClipRgn(HDC dc, HRGN handle)
         SetLastError(ERROR_INVALID_HANDLE);
         return ERROR;
     }
-    return CombineClip(d, &region, RGN_COPY);
+    return CombineClip(dc, d, &region, mode);
+}
+
+int WINAPI SelectClipRgn(HDC dc, HRGN handle)
+{
+    return ExtSelectClipRgn(dc, handle, RGN_COPY);
 }
 
 BOOL WINAPI SelectClipPath(HDC dc, int mode)
@@ -529,7 +674,7 @@ BOOL WINAPI SelectClipPath(HDC dc, int mode)
         return FALSE;
     }
     DcRegion region = gdc_PathRegion(d->now.path, d->now.fillMode);
-    if (CombineClip(d, &region, mode) == ERROR)
+    if (CombineClip(dc, d, &region, mode) == ERROR)
         return FALSE;
     d->now.path = DcPath{};
     d->now.pathState = 0;

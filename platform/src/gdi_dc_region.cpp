@@ -167,6 +167,65 @@ DcRegion gdc_Intersect(const DcRegion &a, const DcRegion &b)
     return out;
 }
 
+namespace {
+
+// The spans of two sorted span lists combined by mode (RGN_AND, RGN_OR,
+// RGN_XOR, RGN_DIFF): each piece between two span edges is in the result
+// when the mode keeps what it is in.
+std::vector<DcSpan> CombineSpans(const std::vector<DcSpan> *a, const std::vector<DcSpan> *b, int mode)
+{
+    std::vector<LONG> edges;
+    for (const std::vector<DcSpan> *list : {a, b})
+        if (list)
+            for (const DcSpan &s : *list) {
+                edges.push_back(s.left);
+                edges.push_back(s.right);
+            }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    auto inside = [](const std::vector<DcSpan> *list, LONG x) {
+        if (list)
+            for (const DcSpan &s : *list)
+                if (x >= s.left && x < s.right)
+                    return true;
+        return false;
+    };
+    std::vector<DcSpan> out;
+    for (size_t i = 0; i + 1 < edges.size(); i++) {
+        bool x = inside(a, edges[i]), y = inside(b, edges[i]);
+        bool keep = mode == RGN_AND ? x && y : mode == RGN_OR ? x || y : mode == RGN_XOR ? x != y : x && !y;
+        if (!keep)
+            continue;
+        if (!out.empty() && out.back().right == edges[i])
+            out.back().right = edges[i + 1];
+        else
+            out.push_back(DcSpan{edges[i], edges[i + 1]});
+    }
+    return out;
+}
+
+} // namespace
+
+DcRegion gdc_Combine(const DcRegion &a, const DcRegion &b, int mode)
+{
+    if (mode == RGN_AND)
+        return gdc_Intersect(a, b);
+    DcRegion out;
+    std::vector<LONG> edges;
+    for (const DcRegion *r : {&a, &b})
+        for (const DcBand &band : r->bands) {
+            edges.push_back(band.top);
+            edges.push_back(band.bottom);
+        }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    for (size_t i = 0; i + 1 < edges.size(); i++) {
+        const DcBand *x = BandAt(a, edges[i]), *y = BandAt(b, edges[i]);
+        AddRow(out, edges[i], edges[i + 1], CombineSpans(x ? &x->spans : nullptr, y ? &y->spans : nullptr, mode));
+    }
+    return out;
+}
+
 bool gdc_RegionEmpty(const DcRegion &region)
 {
     return region.bands.empty();

@@ -334,7 +334,8 @@ BOOL WINAPI DeleteObject(HGDIOBJ object)
     auto found = gob_Shared().objects.find((ULONG_PTR)object);
     if (found == gob_Shared().objects.end() || found->second.kind == PLT_GDI_ICON ||
         found->second.kind == PLT_GDI_SURFACE || found->second.kind == PLT_GDI_ENGINE_BITMAP ||
-        found->second.kind == PLT_GDI_PATH || found->second.kind == PLT_GDI_MEMORY_DC) {
+        found->second.kind == PLT_GDI_PATH || found->second.kind == PLT_GDI_MEMORY_DC ||
+        found->second.kind == PLT_GDI_ENHMETAFILE) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }

@@ -531,6 +531,178 @@ TEST_F(GdiDc, TheWorldTransformMovesPointsAndReachesTheDriverForWidePens)
     DeleteObject(pen);
 }
 
+// Each map mode takes a logical line to the device (600 pixels an inch).
+TEST_F(GdiDc, MapModesTakeLogicalUnitsToTheDevice)
+{
+    struct Case {
+        const char *name;
+        int mode;
+        SIZE window, viewport;  // set in the scalable modes
+        POINT windowOrg, viewportOrg;
+        const char *path;  // the line from (0, 0) to (100, 50)
+    } cases[] = {
+        {"text with both origins", MM_TEXT, {}, {}, {10, 0}, {0, 20}, "[3: -160,320 1440,1120]"},
+        {"tenths of a millimetre, y up", MM_LOMETRIC, {}, {}, {}, {0, 500}, "[3: 0,8000 3780,6110]"},
+        {"hundredths of a millimetre", MM_HIMETRIC, {}, {}, {}, {}, "[3: 0,0 378,-189]"},
+        {"hundredths of an inch", MM_LOENGLISH, {}, {}, {}, {}, "[3: 0,0 9600,-4800]"},
+        {"thousandths of an inch", MM_HIENGLISH, {}, {}, {}, {}, "[3: 0,0 960,-480]"},
+        {"twentieths of a point", MM_TWIPS, {}, {}, {}, {}, "[3: 0,0 667,-333]"},
+        {"anisotropic, mirrored left to right", MM_ANISOTROPIC, {100, 100}, {-200, 300}, {}, {500, 0},
+         "[3: 8000,0 4800,2400]"},
+        {"isotropic keeps the shorter unit", MM_ISOTROPIC, {100, 100}, {200, 300}, {}, {}, "[3: 0,0 3200,1600]"},
+        {"isotropic keeps the signs", MM_ISOTROPIC, {100, -100}, {300, 200}, {}, {}, "[3: 0,0 3200,-1600]"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(SetMapMode(dc_, c.mode), 0);
+        if (c.window.cx) {
+            ASSERT_TRUE(SetWindowExtEx(dc_, c.window.cx, c.window.cy, nullptr));
+            ASSERT_TRUE(SetViewportExtEx(dc_, c.viewport.cx, c.viewport.cy, nullptr));
+        }
+        SetWindowOrgEx(dc_, c.windowOrg.x, c.windowOrg.y, nullptr);
+        SetViewportOrgEx(dc_, c.viewportOrg.x, c.viewportOrg.y, nullptr);
+        g_calls.clear();
+        MoveToEx(dc_, 0, 0, nullptr);
+        ASSERT_TRUE(LineTo(dc_, 100, 50));
+        EXPECT_EQ(Describe(Only().records), c.path);
+        SIZE ext{};
+        ASSERT_TRUE(GetViewportExtEx(dc_, &ext));
+        if (c.mode == MM_ISOTROPIC) {
+            EXPECT_EQ(std::abs(ext.cx), std::abs(ext.cy)) << "a unit as long both ways";
+        }
+        SetMapMode(dc_, MM_TEXT);
+    }
+    SetWindowOrgEx(dc_, 0, 0, nullptr);
+    SetViewportOrgEx(dc_, 0, 0, nullptr);
+    // The fixed modes ignore new extents.
+    ASSERT_TRUE(SetMapMode(dc_, MM_LOMETRIC));
+    EXPECT_TRUE(SetWindowExtEx(dc_, 7, 7, nullptr));
+    SIZE ext{};
+    GetWindowExtEx(dc_, &ext);
+    EXPECT_EQ(ext.cx, 2540);
+    // A rectangle in GM_COMPATIBLE loses one device pixel at its device right
+    // and bottom, which the y-up mode puts at its logical top.
+    SelectObject(dc_, GetStockObject(NULL_PEN));
+    g_calls.clear();
+    ASSERT_TRUE(Rectangle(dc_, 0, 0, 254, -254));
+    RECTL box{};
+    ASSERT_EQ(Only().records.size(), 1u);
+    box.left = box.right = Only().records[0].points[0].x;
+    box.top = box.bottom = Only().records[0].points[0].y;
+    for (const POINTFIX &p : Only().records[0].points) {
+        box.left = std::min(box.left, p.x);
+        box.right = std::max(box.right, p.x);
+        box.top = std::min(box.top, p.y);
+        box.bottom = std::max(box.bottom, p.y);
+    }
+    EXPECT_EQ(box.left, 0);
+    EXPECT_EQ(box.right, 599 * 16);
+    EXPECT_EQ(box.top, 0);
+    EXPECT_EQ(box.bottom, 599 * 16);
+    // The saved state keeps the mapping.
+    int saved = SaveDC(dc_);
+    SetMapMode(dc_, MM_TEXT);
+    ASSERT_TRUE(RestoreDC(dc_, saved));
+    EXPECT_EQ(GetMapMode(dc_), MM_LOMETRIC);
+    SetMapMode(dc_, MM_TEXT);
+}
+
+// A world transform that scales and turns, built by ModifyWorldTransform
+// and followed by the page transform; the driver gets their product.
+TEST_F(GdiDc, ModifiedWorldTransformsComposeWithThePageTransform)
+{
+    ASSERT_EQ(SetGraphicsMode(dc_, GM_ADVANCED), GM_COMPATIBLE);
+    XFORM scale{2, 0, 0, 2, 0, 0}, turn{0, 1, -1, 0, 0, 0};
+    ASSERT_TRUE(ModifyWorldTransform(dc_, &scale, MWT_LEFTMULTIPLY));
+    ASSERT_TRUE(ModifyWorldTransform(dc_, &turn, MWT_RIGHTMULTIPLY));  // scale, then turn
+    XFORM w{};
+    ASSERT_TRUE(GetWorldTransform(dc_, &w));
+    EXPECT_FLOAT_EQ(w.eM12, 2.0f);
+    EXPECT_FLOAT_EQ(w.eM21, -2.0f);
+    SetMapMode(dc_, MM_ANISOTROPIC);
+    SetWindowExtEx(dc_, 1, 1, nullptr);
+    SetViewportExtEx(dc_, 3, 3, nullptr);
+    SetViewportOrgEx(dc_, 100, 0, nullptr);
+    HPEN pen = CreatePen(PS_SOLID, 2, 0);
+    HGDIOBJ old = SelectObject(dc_, pen);
+    MoveToEx(dc_, 0, 0, nullptr);
+    ASSERT_TRUE(LineTo(dc_, 10, 0));
+    EXPECT_EQ(Describe(Only().records), "[3: 1600,0 1600,960]") << "(10, 0) turns to (0, 20), then times 3";
+    EXPECT_EQ(Only().xformClass, (ULONG)GX_GENERAL);
+    EXPECT_FLOAT_EQ(Only().xform.eM12, 6.0f);
+    EXPECT_FLOAT_EQ(Only().xform.eDx, 100.0f);
+    ASSERT_TRUE(ModifyWorldTransform(dc_, nullptr, MWT_IDENTITY));
+    g_calls.clear();
+    MoveToEx(dc_, 0, 0, nullptr);
+    ASSERT_TRUE(LineTo(dc_, 10, 0));
+    EXPECT_EQ(Describe(Only().records), "[3: 1600,0 2080,0]");
+    SelectObject(dc_, old);
+    DeleteObject(pen);
+    SetMapMode(dc_, MM_TEXT);
+    SetViewportOrgEx(dc_, 0, 0, nullptr);
+    ASSERT_EQ(SetGraphicsMode(dc_, GM_COMPATIBLE), GM_ADVANCED);
+}
+
+// PolylineTo and PolyBezierTo go on from the current position, PolyPolygon
+// fills its polygons as one path, CloseFigure closes a recorded figure.
+TEST_F(GdiDc, CallsFromTheCurrentPositionAndPolygonsTogether)
+{
+    MoveToEx(dc_, 1, 2, nullptr);
+    POINT to[] = {{3, 4}, {5, 6}, {7, 8}};
+    ASSERT_TRUE(PolylineTo(dc_, to, 3));
+    EXPECT_EQ(Describe(Only().records), "[3: 16,32 48,64 80,96 112,128]");
+    g_calls.clear();
+    ASSERT_TRUE(PolyBezierTo(dc_, to, 3));
+    EXPECT_EQ(Describe(Only().records), "[19: 112,128 48,64 80,96 112,128]") << "from where the polyline ended";
+    SelectObject(dc_, GetStockObject(NULL_PEN));
+    g_calls.clear();
+    POINT two[] = {{0, 0}, {10, 0}, {10, 10}, {20, 20}, {30, 20}, {30, 30}};
+    INT counts[] = {3, 3};
+    ASSERT_TRUE(PolyPolygon(dc_, two, counts, 2));
+    EXPECT_EQ(Only().fn, "DrvFillPath");
+    EXPECT_EQ(Only().records.size(), 2u);
+    SelectObject(dc_, GetStockObject(BLACK_PEN));
+    BeginPath(dc_);
+    MoveToEx(dc_, 0, 0, nullptr);
+    LineTo(dc_, 10, 0);
+    LineTo(dc_, 10, 10);
+    ASSERT_TRUE(CloseFigure(dc_));
+    PolylineTo(dc_, to, 1);
+    EndPath(dc_);
+    SetLastError(0);
+    EXPECT_FALSE(CloseFigure(dc_)) << "outside the bracket";
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_CAN_NOT_COMPLETE);
+    g_calls.clear();
+    ASSERT_TRUE(StrokePath(dc_));
+    ASSERT_EQ(Only().records.size(), 2u);
+    EXPECT_EQ(Only().records[0].flags & PD_CLOSEFIGURE, (FLONG)PD_CLOSEFIGURE);
+    EXPECT_EQ(Only().records[1].flags & PD_CLOSEFIGURE, 0u) << "the next figure starts at the current position";
+    EXPECT_EQ(Describe({Only().records[1]}), "[3: 160,160 48,64]");
+}
+
+// ExcludeClipRect takes a rectangle out; ExtSelectClipRgn combines a region
+// with the clip, the whole surface when there is none.
+TEST_F(GdiDc, ExcludedRectanglesAndCombinedRegions)
+{
+    SelectObject(dc_, GetStockObject(NULL_PEN));
+    ASSERT_EQ(ExcludeClipRect(dc_, 0, 0, kWidth, 100), SIMPLEREGION);
+    g_calls.clear();
+    ASSERT_TRUE(Rectangle(dc_, 0, 0, 50, 500));
+    EXPECT_EQ(Only().clip, DC_RECT);
+    EXPECT_EQ(Only().clipBounds.top, 100);
+    HRGN region = CreateRectRgn(0, 200, 10, 300);
+    EXPECT_EQ(ExtSelectClipRgn(dc_, region, RGN_DIFF), COMPLEXREGION);
+    EXPECT_EQ(ExtSelectClipRgn(dc_, region, RGN_OR), SIMPLEREGION) << "put back";
+    EXPECT_EQ(ExtSelectClipRgn(dc_, region, RGN_COPY), SIMPLEREGION);
+    g_calls.clear();
+    ASSERT_TRUE(Rectangle(dc_, 0, 0, 50, 500));
+    EXPECT_EQ(Only().clipBounds.right, 10);
+    EXPECT_EQ(ExtSelectClipRgn(dc_, nullptr, RGN_COPY), SIMPLEREGION);
+    EXPECT_EQ(ExtSelectClipRgn(dc_, region, RGN_XOR), COMPLEXREGION) << "the surface less the region";
+    SelectClipRgn(dc_, nullptr);
+    DeleteObject(region);
+}
+
 TEST_F(GdiDc, ClipsReachTheDriverAsTrivialRectangleOrPath)
 {
     SelectObject(dc_, GetStockObject(NULL_PEN));
@@ -591,27 +763,44 @@ TEST_F(GdiDc, ClipsReachTheDriverAsTrivialRectangleOrPath)
     EXPECT_TRUE(DeleteObject(ellipse)) << "the clip keeps a copy of the region";
 }
 
-TEST_F(GdiDc, AClipCombinationItCannotKeepFailsAndLeavesTheClip)
+TEST_F(GdiDc, ClipPathsCombineWithTheClipByEachMode)
 {
     SelectObject(dc_, GetStockObject(NULL_PEN));
-    ASSERT_EQ(IntersectClipRect(dc_, 0, 0, 30, 40), SIMPLEREGION);
-    BeginPath(dc_);
-    Ellipse(dc_, 0, 0, 100, 100);
-    EndPath(dc_);
-    for (int mode : {RGN_OR, RGN_XOR, RGN_DIFF}) {
-        SCOPED_TRACE(mode);
-        SetLastError(0xdeadbeef);
-        EXPECT_FALSE(SelectClipPath(dc_, mode));
-        EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_SUPPORTED);
+    // The clip (0, 0, 30, 40) with the path of the rectangle (20, 0, 60, 40).
+    struct Case {
+        int mode;
+        BYTE complexity;
+        LONG left, right;
+    } cases[] = {
+        {RGN_AND, DC_RECT, 20, 30},
+        {RGN_OR, DC_RECT, 0, 60},
+        {RGN_XOR, DC_COMPLEX, 0, 60},
+        {RGN_DIFF, DC_RECT, 0, 20},
+        {RGN_COPY, DC_RECT, 20, 60},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        ASSERT_EQ(SelectClipRgn(dc_, nullptr), SIMPLEREGION);
+        ASSERT_EQ(IntersectClipRect(dc_, 0, 0, 30, 40), SIMPLEREGION);
+        BeginPath(dc_);
+        MoveToEx(dc_, 20, 0, nullptr);
+        LineTo(dc_, 60, 0);
+        LineTo(dc_, 60, 40);
+        LineTo(dc_, 20, 40);
+        CloseFigure(dc_);
+        EndPath(dc_);
+        ASSERT_TRUE(SelectClipPath(dc_, c.mode));
+        g_calls.clear();
+        ASSERT_TRUE(Rectangle(dc_, 0, 0, 100, 100));
+        EXPECT_EQ(Only().clip, c.complexity);
+        EXPECT_EQ(Only().clipBounds.left, c.left);
+        EXPECT_EQ(Only().clipBounds.right, c.right);
     }
-    g_calls.clear();
-    ASSERT_TRUE(Rectangle(dc_, 10, 10, 50, 50));
-    EXPECT_EQ(Only().clip, DC_RECT) << "the clip is what it was";
-    EXPECT_TRUE(SelectClipPath(dc_, RGN_AND)) << "the path is still there";
-    g_calls.clear();
-    ASSERT_TRUE(Rectangle(dc_, 10, 10, 50, 50));
-    EXPECT_EQ(Only().clip, DC_COMPLEX);
-    EXPECT_EQ(Only().clipBounds.right, 30);
+    SetLastError(0xdeadbeef);
+    EXPECT_FALSE(SelectClipPath(dc_, RGN_AND)) << "no path";
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_CAN_NOT_COMPLETE);
+    EXPECT_EQ(ExtSelectClipRgn(dc_, nullptr, RGN_AND), ERROR) << "no region is only for RGN_COPY";
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
 }
 
 TEST_F(GdiDc, PathsLinesAndBadInput)
@@ -701,7 +890,7 @@ TEST_F(GdiDc, CallsRefuseWhatWindowsRefuses)
          bits4},
         {"palette indexes in a DIB pattern",
          [](HDC, void *dib) { return CreateDIBPatternBrushPt(dib, DIB_PAL_COLORS) != nullptr; }, &palDib},
-        {"a mapping mode other than MM_TEXT", [](HDC dc, void *) { return SetMapMode(dc, 2) != 0; }, nullptr},
+        {"an unknown mapping mode", [](HDC dc, void *) { return SetMapMode(dc, 9) != 0; }, nullptr},
         {"a world transform that cannot be inverted",
          [](HDC dc, void *) {
              SetGraphicsMode(dc, GM_ADVANCED);
@@ -721,6 +910,29 @@ TEST_F(GdiDc, CallsRefuseWhatWindowsRefuses)
          [](HDC dc, void *) {
              POINT p{0, 0};
              return Polyline(dc, &p, 1) != FALSE;
+         },
+         nullptr},
+        {"a zero window extent",
+         [](HDC dc, void *) {
+             SetMapMode(dc, MM_ANISOTROPIC);
+             bool set = SetWindowExtEx(dc, 0, 10, nullptr);
+             SetMapMode(dc, MM_TEXT);
+             return set;
+         },
+         nullptr},
+        {"a world transform modified in GM_COMPATIBLE",
+         [](HDC dc, void *) { return ModifyWorldTransform(dc, nullptr, MWT_IDENTITY) != FALSE; }, nullptr},
+        {"Bézier points to the current position not in threes",
+         [](HDC dc, void *) {
+             POINT p[2] = {{0, 0}, {1, 1}};
+             return PolyBezierTo(dc, p, 2) != FALSE;
+         },
+         nullptr},
+        {"a polygon of one point among several",
+         [](HDC dc, void *) {
+             POINT p[3] = {{0, 0}, {1, 1}, {2, 0}};
+             INT counts[2] = {2, 1};
+             return PolyPolygon(dc, p, counts, 2) != FALSE;
          },
          nullptr},
     };

@@ -1,5 +1,6 @@
-// brenna print --printer NAME (--sample | --pages N | --draw FILE) [-o JOB.prn] [--trace]
-// [ID=VALUE...]: prints a document as an application would. A device context
+// brenna print --printer NAME (--sample | --pages N | --draw FILE | --emf FILE...) [-o JOB.prn]
+// [--trace] [ID=VALUE...]: prints a document as an application would, or
+// enhanced metafiles a page each as the print processor plays them. A device context
 // is made on the printer through the GDI host with the printer's default
 // settings changed as given; the user-interface module's escapes are played
 // around each document call; the RAW job the driver produced is written to
@@ -18,6 +19,7 @@
 #include "itm_behav.h"
 #include "itm_ids.h"
 
+#include "plt/gdihost.h"
 #include "plt/paths.h"
 #include "plt/root.h"
 #include "plt/spooler.h"
@@ -27,6 +29,7 @@
 #include <winspool.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,14 +41,18 @@
 namespace brenna {
 
 extern const char kPrintHelp[] =
-    "usage: brenna print --printer NAME (--sample | --pages N | --draw FILE) [-o JOB.prn] [--trace]\n"
-    "                    [--fax-list FILE] [ID=VALUE...]\n"
+    "usage: brenna print --printer NAME (--sample | --pages N | --draw FILE | --emf FILE [--emf FILE...])\n"
+    "                    [-o JOB.prn] [--trace] [--fax-list FILE] [ID=VALUE...]\n"
     "Prints a document on the printer as an application would: a device context on the printer's\n"
     "default settings changed by each ID=VALUE, the user-interface module's escapes around the\n"
     "document calls, and the RAW job the driver produced written to JOB.prn (show its pages with\n"
     "\"brenna host run JOB.prn --out DIR\").\n"
     "  --sample     the built-in document: three plain pages and a page of shapes\n"
     "  --pages N    a document of N plain pages (1 to 1000)\n"
+    "  --emf FILE   an enhanced metafile as a page, played as the print processor plays a spooled\n"
+    "               page: its frame's top-left at the paper's corner and at its own size, a frame\n"
+    "               wider than high on a landscape page (ResetDC to landscape before it); each --emf\n"
+    "               is a page. A damaged file aborts the document (no job is completed)\n"
     "  --draw FILE  a script, one call a line; blank lines and lines from # are skipped:\n"
     "                 page [N]             a page (N pages)\n"
     "                 set ID=VALUE...      settings sent to the driver in a batch as the user-interface\n"
@@ -71,19 +78,20 @@ extern const char kPrintHelp[] =
 namespace {
 
 const char kUsage[] =
-    "usage: brenna print --printer NAME (--sample | --pages N | --draw FILE) [-o JOB.prn] [--trace]\n"
-    "                    [--fax-list FILE] [ID=VALUE...]";
+    "usage: brenna print --printer NAME (--sample | --pages N | --draw FILE | --emf FILE [--emf FILE...])\n"
+    "                    [-o JOB.prn] [--trace] [--fax-list FILE] [ID=VALUE...]";
 // Where the library writes its call log while --trace is on.
 const char16_t kTraceLog[] = u"C:\\brenna-print-calls.log";
 
 // One step of a document, with the script line it came from (0 for the sample).
 struct Step {
-    enum Kind { Page, Abort, Set, Escape, Reset } kind;
+    enum Kind { Page, Abort, Set, Escape, Reset, Metafile } kind;
     int line = 0;
     std::vector<std::pair<WORD, ULONGLONG>> changes;  // Set, Reset
     int code = 0;                                     // Escape
     std::vector<BYTE> bytes;                          // Escape
     std::vector<DrawCall> calls;                      // Page: the drawing calls made on it
+    std::string path;                                 // Metafile: its file, and its bytes
 };
 
 // Setting changes "ID=VALUE" into (item, value); false with the reason.
@@ -281,6 +289,71 @@ bool SendSettings(UipPlayer &p, const std::vector<std::pair<WORD, ULONGLONG>> &c
     return ok;
 }
 
+// The last line the host logged of a damaged metafile record, without its call's name.
+std::string DamageLine()
+{
+    std::string found;
+    const std::string prefix = "PlayEnhMetaFile damaged ";
+    for (const std::string &line : plt_GdiHostLog())
+        if (line.rfind(prefix, 0) == 0)
+            found = line.substr(prefix.size());
+    return found;
+}
+
+// A metafile's page: a landscape page for a frame wider than high (a
+// ResetDC as a spooled page's settings would ask), the frame at its own size
+// with its top-left at the paper's corner; a damaged file aborts the document.
+bool PlayMetafilePage(UipPlayer &p, const Step &step, int page, std::string &failed)
+{
+    HENHMETAFILE metafile = SetEnhMetaFileBits(static_cast<UINT>(step.bytes.size()), step.bytes.data());
+    ENHMETAHEADER header{};
+    if (!metafile || !GetEnhMetaFileHeader(metafile, sizeof header, &header)) {
+        failed = "reading " + step.path + " as an enhanced metafile";
+        AbortDoc(p.dc);
+        return false;
+    }
+    struct Owner {
+        HENHMETAFILE h;
+        ~Owner() { DeleteEnhMetaFile(h); }
+    } owner{metafile};
+    const RECTL &f = header.rclFrame;
+    bool landscape = f.right - f.left > f.bottom - f.top;
+    bool wide = GetDeviceCaps(p.dc, PHYSICALWIDTH) > GetDeviceCaps(p.dc, PHYSICALHEIGHT);
+    if (landscape != wide) {
+        DriverDevmode devmode{};
+        std::vector<std::pair<WORD, ULONGLONG>> turn = {{ITEM_DM_ORIENTATION, landscape ? 2u : 1u}};
+        if (!ResetDevmode(p, turn, devmode) ||
+            !ResetDCW(p.dc, reinterpret_cast<const DEVMODEW *>(&devmode)) || uip_OnResetDcPost(&p) <= 0) {
+            failed = "ResetDC to " + std::string(landscape ? "landscape" : "portrait") + " for " + step.path;
+            AbortDoc(p.dc);
+            return false;
+        }
+    }
+    if (StartPage(p.dc) <= 0) {
+        failed = "StartPage of page " + std::to_string(page);
+        return false;
+    }
+    uip_OnStartPage(&p);
+    double dpiX = GetDeviceCaps(p.dc, LOGPIXELSX), dpiY = GetDeviceCaps(p.dc, LOGPIXELSY);
+    LONG left = -GetDeviceCaps(p.dc, PHYSICALOFFSETX), top = -GetDeviceCaps(p.dc, PHYSICALOFFSETY);
+    RECT rect{left, top, left + static_cast<LONG>(std::lround((f.right - f.left) * dpiX / 2540.0)),
+              top + static_cast<LONG>(std::lround((f.bottom - f.top) * dpiY / 2540.0))};
+    plt_GdiHostClearLog();
+    if (!PlayEnhMetaFile(p.dc, metafile, &rect)) {
+        std::string why = DamageLine();
+        failed = "PlayEnhMetaFile of " + step.path + " (" + (why.empty() ? "" : "damaged " + why + ", ") +
+                 "the document was aborted)";
+        AbortDoc(p.dc);
+        return false;
+    }
+    uip_OnPageOverlays(&p, 0);
+    if (EndPage(p.dc) <= 0) {
+        failed = "EndPage of page " + std::to_string(page);
+        return false;
+    }
+    return true;
+}
+
 // Plays the steps on the player's device context; the job id in *job (0
 // before StartDocW answered); false with the call that failed.
 bool Play(UipPlayer &p, const std::vector<Step> &steps, bool trace, int &job, std::string &failed)
@@ -333,6 +406,12 @@ bool Play(UipPlayer &p, const std::vector<Step> &steps, bool trace, int &job, st
             }
             continue;
         }
+        if (step.kind == Step::Metafile) {
+            page++;
+            if (!PlayMetafilePage(p, step, page, failed))
+                return false;
+            continue;
+        }
         page++;
         if (StartPage(p.dc) <= 0) {
             failed = Named("StartPage of page " + std::to_string(page), step);
@@ -363,14 +442,14 @@ int PrintDocument(int argc, char **argv, bool summary)
 {
     std::string printer, draw, output, faxList, pages;
     bool sample = false, trace = false;
-    std::vector<std::string> changes;
+    std::vector<std::string> changes, metafiles;
     for (int i = 0; i < argc; i++) {
         std::string a = argv[i];
         if (a == "--help") {
             std::printf(kPrintHelp, kDrawCallsHelp);
             return 0;
         }
-        if ((a == "--printer" || a == "--draw" || a == "-o" || a == "--fax-list" || a == "--pages") &&
+        if ((a == "--printer" || a == "--draw" || a == "-o" || a == "--fax-list" || a == "--pages" || a == "--emf") &&
             i + 1 >= argc) {
             std::fprintf(stderr, "brenna: print: %s needs a value\n%s\n", a.c_str(), kUsage);
             return 2;
@@ -379,6 +458,8 @@ int PrintDocument(int argc, char **argv, bool summary)
             printer = argv[++i];
         else if (a == "--draw")
             draw = argv[++i];
+        else if (a == "--emf")
+            metafiles.push_back(argv[++i]);
         else if (a == "-o")
             output = argv[++i];
         else if (a == "--fax-list")
@@ -396,8 +477,10 @@ int PrintDocument(int argc, char **argv, bool summary)
             return 2;
         }
     }
-    if (printer.empty() || (sample ? 1 : 0) + (draw.empty() ? 0 : 1) + (pages.empty() ? 0 : 1) != 1) {
-        std::fprintf(stderr, "brenna: print: give --printer and one of --sample, --pages and --draw\n%s\n", kUsage);
+    if (printer.empty() ||
+        (sample ? 1 : 0) + (draw.empty() ? 0 : 1) + (pages.empty() ? 0 : 1) + (metafiles.empty() ? 0 : 1) != 1) {
+        std::fprintf(stderr, "brenna: print: give --printer and one of --sample, --pages, --draw and --emf\n%s\n",
+                     kUsage);
         return 2;
     }
     std::string error;
@@ -409,6 +492,16 @@ int PrintDocument(int argc, char **argv, bool summary)
         if (!ReadScript(page, shapes, error))
             return Fail("print: the sample's page of shapes: " + error);
         steps.insert(steps.end(), shapes.begin(), shapes.end());
+    } else if (!metafiles.empty()) {
+        for (const std::string &path : metafiles) {
+            std::string text;
+            if (!ReadInputFile(path, text, error))
+                return Fail("print: " + error);
+            Step step{Step::Metafile};
+            step.path = path;
+            step.bytes.assign(text.begin(), text.end());
+            steps.push_back(step);
+        }
     } else if (!pages.empty()) {
         char *end = nullptr;
         long count = std::strtol(pages.c_str(), &end, 10);
@@ -480,7 +573,7 @@ int PrintDocument(int argc, char **argv, bool summary)
     }
     size_t pageCount = 0;
     for (const Step &step : steps)
-        pageCount += step.kind == Step::Page ? 1 : 0;
+        pageCount += step.kind == Step::Page || step.kind == Step::Metafile ? 1 : 0;
     PltSpoolJob info;
     std::string bytes;
     if (!plt_ReadSpoolJob(static_cast<DWORD>(job), info, &bytes))

@@ -25,6 +25,7 @@ int RunColour(int argc, char **argv);
 int RunJobs(int argc, char **argv);
 extern const char kColourHelp[];
 int RunDl(int argc, char **argv);
+int RunEmf(int argc, char **argv);
 int RunPrint(int argc, char **argv);
 extern const char kPrintHelp[];
 int RunFonts(int argc, char **argv);
@@ -32,6 +33,7 @@ extern const char kFontsHelp[];
 int RunFax(int argc, char **argv);
 extern const char kFaxHelp[];
 extern const char kDlHelp[];
+extern const char kEmfHelp[];
 
 const char kNoRootMessage[] = "BRENNA_ROOT names no system root (make one with: brenna root init DIR)";
 
@@ -219,7 +221,8 @@ const Command kCommands[] = {
      kJobsHelp, RunJobs},
     {"dl", "dl dump FILE                        the display-list commands of a held page or job copy", kDlHelp,
      RunDl},
-    {"print", "print --printer NAME (--sample | --draw FILE) [-o JOB.prn]  print a document; its RAW job",
+    {"emf", "emf dump FILE                       the records of an enhanced metafile, checked", kEmfHelp, RunEmf},
+    {"print", "print --printer NAME (--sample | --draw FILE | --emf FILE...) [-o JOB.prn]  print; its RAW job",
      kPrintHelp, RunPrint},
     {"fonts", "fonts --printer NAME [ID=VALUE...]  the model's device fonts: offered or not, metrics, widths",
      kFontsHelp, RunFonts},

@@ -19,6 +19,7 @@ enum PltGdiKind {
     PLT_GDI_BRUSH,    // CreateSolidBrush, CreateHatchBrush, CreatePatternBrush, CreateDIBPatternBrushPt
     PLT_GDI_REGION,   // CreateRectRgn, CreateEllipticRgn
     PLT_GDI_MEMORY_DC,  // CreateCompatibleDC
+    PLT_GDI_ENHMETAFILE,  // GetEnhMetaFileW, SetEnhMetaFileBits
 };
 
 // Number of live objects of a kind (0 = all kinds) that their owner must free;

@@ -103,8 +103,8 @@ printf 'page x\n' >count.txt
 fails 1 "brenna: print: count.txt: line 1: 'x' is not a page count" "$brenna" print --printer Office --draw count.txt
 fails 1 "brenna: print: no device context on printer 'Nobody'" "$brenna" print --printer Nobody --sample
 fails 1 "brenna: print: " "$brenna" print --printer Office --draw missing.txt
-fails 2 "brenna: print: give --printer and one of --sample, --pages and --draw" "$brenna" print --printer Office
-fails 2 "brenna: print: give --printer and one of --sample, --pages and --draw" "$brenna" print --printer Office --sample --draw two.txt
+fails 2 "brenna: print: give --printer and one of --sample, --pages, --draw and --emf" "$brenna" print --printer Office
+fails 2 "brenna: print: give --printer and one of --sample, --pages, --draw and --emf" "$brenna" print --printer Office --sample --draw two.txt
 fails 2 "brenna: print: unknown argument '--frob'" "$brenna" print --frob
 # A document of N pages; held pages in the order and number their settings ask for.
 succeeds "$brenna" print --printer Office --pages 8 --trace 321=2
@@ -126,5 +126,5 @@ succeeds "$brenna" dl dump 'C:\.vfd'
 [ "$(grep -c '  FB SP' out.txt)" = 3 ] || die "the job copy file has not three show pages"
 tail -n 1 out.txt | grep -q ' JE' || die "the job copy file does not end with its job end"
 fails 1 "brenna: print: '0' is not a page count (1 to 1000)" "$brenna" print --printer Office --pages 0
-fails 2 "brenna: print: give --printer and one of --sample, --pages and --draw" "$brenna" print --printer Office --sample --pages 2
+fails 2 "brenna: print: give --printer and one of --sample, --pages, --draw and --emf" "$brenna" print --printer Office --sample --pages 2
 echo "print_documents: ok"
