@@ -532,11 +532,13 @@ struct ImageSource {
             value = (row[u >> 1] >> ((u & 1) ? 0 : 4)) & 15;
         else
             value = (row[u >> 3] >> (7 - (u & 7))) & 1;
+        // Grey bytes are amounts of ink (255 black), as the driver's colour
+        // chains make them for the device.
         if (kind == IMAGE_COLOUR_GREY) {
-            BYTE g = bits == 8   ? static_cast<BYTE>(value)
-                     : bits == 4 ? static_cast<BYTE>(value * 17)
-                                 : static_cast<BYTE>(value * 255);
-            rgb[0] = rgb[1] = rgb[2] = g;
+            BYTE ink = bits == 8   ? static_cast<BYTE>(value)
+                       : bits == 4 ? static_cast<BYTE>(value * 17)
+                                   : static_cast<BYTE>(value * 255);
+            rgb[0] = rgb[1] = rgb[2] = static_cast<BYTE>(255 - ink);
             return true;
         }
         if (value >= paletteEntries) {
@@ -544,7 +546,7 @@ struct ImageSource {
             return true;
         }
         if (kind == IMAGE_COLOUR_INDEXED_GREY) {
-            rgb[0] = rgb[1] = rgb[2] = palette[value];
+            rgb[0] = rgb[1] = rgb[2] = static_cast<BYTE>(255 - palette[value]);
         } else {
             const BYTE *e = palette + value * 3;  // blue, green, red
             rgb[0] = e[2];

@@ -501,8 +501,8 @@ TEST_F(KrpdlRenderTest, ACircleOfBeziersCoversItsArea)
 
 TEST_F(KrpdlRenderTest, AnImageAtOneToOneMapsDotForDot)
 {
-    // A 4 x 2 grey image: black, white, white, black / white, black, black, white.
-    Sheet s = Draw({"KR_DrawImage 20 30 1 0 0 1 0 0 4 2 0 0 0 1 3 8 0 0 0 null 1 8 1 8 null <00ffff00ff0000ff> 0"});
+    // A 4 x 2 grey image, amounts of ink: black, white, white, black / white, black, black, white.
+    Sheet s = Draw({"KR_DrawImage 20 30 1 0 0 1 0 0 4 2 0 0 0 1 3 8 0 0 0 null 1 8 1 8 null <ff0000ff00ffff00> 0"});
     bool want[2][4] = {{true, false, false, true}, {false, true, true, false}};
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 4; ++x)
@@ -553,9 +553,13 @@ TEST_F(KrpdlRenderTest, SourceRopsCombineWithThePage)
 }
 
 // An image call at (x, y), one to one, of w x h dots: grey (kind 3, one byte
-// a dot) or RGB (kind 4, blue, green, red a dot), data in hex.
-std::string ImageLine(int x, int y, int w, int h, int kind, const std::string &hex)
+// a dot, given here as light and sent as the amount of ink the call takes)
+// or RGB (kind 4, blue, green, red a dot), data in hex.
+std::string ImageLine(int x, int y, int w, int h, int kind, std::string hex)
 {
+    if (kind == 3)
+        for (char &digit : hex)
+            digit = "fedcba9876543210"[std::stoi(std::string(1, digit), nullptr, 16)];
     return "KR_DrawImage " + std::to_string(x) + " " + std::to_string(y) + " 1 0 0 1 0 0 " + std::to_string(w) + " " +
            std::to_string(h) + " 0 0 0 1 " + std::to_string(kind) + " 8 0 0 0 null 1 8 1 " +
            std::to_string(hex.size() / 2) + " null <" + hex + "> 0";
