@@ -14,60 +14,85 @@
 
 namespace {
 
-// Dot operations the ROPs come down to, on light values (255 white).
-enum KrlOp : BYTE { OP_COPY, OP_AND, OP_OR, OP_XOR, OP_BLACK, OP_WHITE, OP_INVERT, OP_NOP };
-
-// The operation of a ROP; known is false for a ROP drawn as copy.
-KrlOp RopOp(WORD kind, DWORD rop, bool &known)
+// A ROP as a three-operand code: the result for pattern P, source S and
+// destination D is bit (P << 2 | S << 1 | D) of the code, a set bit light.
+// What a shape draws is both its pattern and its source; an image is the
+// source and the fill brush its pattern.
+BYTE RopCode(WORD kind, DWORD rop, bool &known)
 {
     known = true;
-    if (kind == 1) {
-        // Two-operand codes: 13 copy pen, 1 black, 16 white, 6 invert, 7 XOR, 9 AND, 15 OR, 11 no-op.
-        switch (rop) {
-        case 13: return OP_COPY;
-        case 1: return OP_BLACK;
-        case 16: return OP_WHITE;
-        case 6: return OP_INVERT;
-        case 7: return OP_XOR;
-        case 9: return OP_AND;
-        case 15: return OP_OR;
-        case 11: return OP_NOP;
-        default: break;
-        }
-    } else if (kind == 2 || kind == 3) {
-        // ROP3 bytes; of a ROP4 its foreground byte.
-        switch (rop & 0xFF) {
-        case 0xF0:
-        case 0xCC: return OP_COPY;
-        case 0x00: return OP_BLACK;
-        case 0xFF: return OP_WHITE;
-        case 0x55: return OP_INVERT;
-        case 0x5A:
-        case 0x66: return OP_XOR;
-        case 0x88:
-        case 0xA0: return OP_AND;
-        case 0xEE:
-        case 0xFA: return OP_OR;
-        case 0xAA: return OP_NOP;
-        default: break;
-        }
+    if (kind == 1 && rop >= 1 && rop <= 16) {
+        // Two-operand codes 1 (black) to 16 (white): bit (S << 1 | D) of the
+        // code less one, the pen drawing as the source (13 copies it).
+        DWORD table = rop - 1;
+        BYTE code = 0;
+        for (int i = 0; i < 8; ++i)
+            if ((table >> (i & 3)) & 1)
+                code = static_cast<BYTE>(code | 1u << i);
+        return code;
     }
+    if (kind == 2 || kind == 3)
+        return static_cast<BYTE>(rop & 0xFF);  // ROP3 bytes; of a ROP4 its foreground byte
     known = false;
-    return OP_COPY;
+    return 0xCC;
 }
 
-BYTE Apply(KrlOp op, BYTE src, BYTE dst)
+// Whether a code reads the pattern at all.
+bool UsesPattern(BYTE code)
 {
-    switch (op) {
-    case OP_AND: return src & dst;
-    case OP_OR: return src | dst;
-    case OP_XOR: return src ^ dst;  // on colour values, as GDI: a white source inverts
-    case OP_BLACK: return 0;
-    case OP_WHITE: return 255;
-    case OP_INVERT: return static_cast<BYTE>(~dst);
-    case OP_NOP: return dst;
-    default: return src;
+    return (code >> 4) != (code & 0x0F);
+}
+
+// A code on colour values, bit by bit, as GDI combines the bits of a
+// colour page (so a white source XORed inverts).
+BYTE Bitwise(BYTE code, BYTE pat, BYTE src, BYTE dst)
+{
+    switch (code) {
+    case 0xCC: return src;
+    case 0xF0: return pat;
+    case 0x88: return src & dst;
+    case 0xEE: return src | dst;
+    case 0x66: return src ^ dst;
+    case 0xAA: return dst;
+    default: break;
     }
+    BYTE r = 0;
+    for (int i = 0; i < 8; ++i)
+        if ((code >> i) & 1)
+            r = static_cast<BYTE>(r | ((i & 4 ? pat : ~pat) & (i & 2 ? src : ~src) & (i & 1 ? dst : ~dst)));
+    return r;
+}
+
+// A code on a grey page that is halftoned later: a light value v turns white
+// at the thresholds t <= v (t from 1 to 255), so the code is applied at each
+// threshold and the result is the number of thresholds at which it gives
+// white. AND becomes the darker value, OR the lighter one, XOR their
+// difference: the share of ink the halftoned operands would give.
+BYTE Shares(BYTE code, BYTE pat, BYTE src, BYTE dst)
+{
+    switch (code) {
+    case 0xCC: return src;
+    case 0xF0: return pat;
+    case 0x88: return std::min(src, dst);
+    case 0xEE: return std::max(src, dst);
+    case 0x66: return static_cast<BYTE>(src > dst ? src - dst : dst - src);
+    case 0xAA: return dst;
+    default: break;
+    }
+    BYTE edges[3] = {pat, src, dst};
+    std::sort(edges, edges + 3);
+    int count = 0, low = 0;
+    for (int k = 0; k <= 3; ++k) {
+        int high = k < 3 ? edges[k] : 255;
+        if (high <= low)
+            continue;
+        // At every threshold in (low, high] a value is white when it reaches high.
+        int i = (pat >= high) << 2 | (src >= high) << 1 | (dst >= high);
+        if ((code >> i) & 1)
+            count += high - low;
+        low = high;
+    }
+    return static_cast<BYTE>(count);
 }
 
 BYTE Grey(const BYTE rgb[3])
@@ -159,23 +184,23 @@ bool ClipAt(const KrlPage &p, int x, int y)
     return p.clipMask.empty() || p.clipMask[static_cast<size_t>(y) * p.width + x] != 0;
 }
 
-// Puts a colour at a dot of the page by the ROP.
-void PutDot(KrlPage &p, KrlOp op, int x, int y, const BYTE rgb[3])
+// Puts a source colour at a dot of the page by the ROP code, with the pattern's colour there.
+void PutDot(KrlPage &p, BYTE code, int x, int y, const BYTE src[3], const BYTE pat[3])
 {
     if (p.colour) {
         BYTE *d = &p.pixels[(static_cast<size_t>(y) * p.width + x) * 3];
         for (int c = 0; c < 3; ++c)
-            d[c] = Apply(op, rgb[c], d[c]);
+            d[c] = Bitwise(code, pat[c], src[c], d[c]);
     } else {
         BYTE *d = &p.pixels[static_cast<size_t>(y) * p.width + x];
-        *d = Apply(op, Grey(rgb), *d);
+        *d = Shares(code, Grey(pat), Grey(src), *d);
     }
 }
 
-KrlOp CurrentOp(const KrlPage &p)
+BYTE CurrentCode(const KrlPage &p)
 {
     bool known;
-    return RopOp(p.ropKind, p.rop, known);
+    return RopCode(p.ropKind, p.rop, known);
 }
 
 // The axis and the scale to render dots as one matrix; false when it is singular.
@@ -244,7 +269,7 @@ void CombineMask(KrlSession *s, cairo_surface_t *mask, int x0, int y0, const Krl
     const BYTE *data = cairo_image_surface_get_data(mask);
     int stride = cairo_image_surface_get_stride(mask);
     int w = cairo_image_surface_get_width(mask), h = cairo_image_surface_get_height(mask);
-    KrlOp op = CurrentOp(p);
+    BYTE code = CurrentCode(p);
     for (int y = 0; y < h; ++y) {
         const BYTE *row = data + static_cast<size_t>(y) * stride;
         for (int x = 0; x < w; ++x) {
@@ -252,7 +277,7 @@ void CombineMask(KrlSession *s, cairo_surface_t *mask, int x0, int y0, const Krl
                 continue;
             const BYTE *rgb;
             if (BrushAt(s, brush, x0 + x, y0 + y, rgb))
-                PutDot(p, op, x0 + x, y0 + y, rgb);
+                PutDot(p, code, x0 + x, y0 + y, rgb, rgb);
         }
     }
 }
@@ -510,6 +535,8 @@ struct ImageSource {
             value = (row[u >> 1] >> ((u & 1) ? 0 : 4)) & 15;
         else
             value = (row[u >> 3] >> (7 - (u & 7))) & 1;
+        // Grey bytes are amounts of ink (255 black), as the driver's colour
+        // chains make them for the device.
         if (kind == IMAGE_COLOUR_GREY) {
             BYTE ink = bits == 8   ? static_cast<BYTE>(value)
                        : bits == 4 ? static_cast<BYTE>(value * 17)
@@ -679,7 +706,8 @@ void DrawPlaced(KrlSession *s, double x, double y, const float *mm, WORD width, 
     cairo_matrix_init_translate(&shift, -x, -y);
     cairo_matrix_multiply(&toOrigin, &back, &shift);
     cairo_matrix_multiply(&all, &toOrigin, &toImage);
-    KrlOp op = CurrentOp(p);
+    BYTE code = CurrentCode(p);
+    bool patterned = UsesPattern(code);
     for (int py = y0; py < y1; ++py)
         for (int px = x0; px < x1; ++px) {
             double cx = px + 0.5, cy = py + 0.5;
@@ -687,8 +715,13 @@ void DrawPlaced(KrlSession *s, double x, double y, const float *mm, WORD width, 
             if (!(u >= 0 && v >= 0 && u < width && v < height) || !ClipAt(p, px, py))
                 continue;
             BYTE rgb[3];
-            if (source(static_cast<int>(u), static_cast<int>(v), px, py, rgb))
-                PutDot(p, op, px, py, rgb);
+            if (!source(static_cast<int>(u), static_cast<int>(v), px, py, rgb))
+                continue;
+            // The fill brush is the pattern of a code that reads one.
+            const BYTE *pat = rgb;
+            if (patterned)
+                BrushAt(s, p.fill, px, py, pat);
+            PutDot(p, code, px, py, rgb, pat);
         }
 }
 
@@ -1123,7 +1156,7 @@ INT krl_Draw(KrlSession *s, const KrlCall &c, std::string &why)
     case PDL_INDEX_SetDrawMode: p.drawMode = static_cast<WORD>(W(0)); return 0;
     case PDL_INDEX_SetRopMode: {
         bool known;
-        RopOp(static_cast<WORD>(W(0)), W(1), known);
+        RopCode(static_cast<WORD>(W(0)), W(1), known);
         p.ropKind = static_cast<WORD>(W(0));
         p.rop = W(1);
         if (!known)

@@ -6,7 +6,8 @@
 # libreoffice-writer libreoffice-draw; made with 7.4), the DejaVu fonts and
 # python3. Each page: the document to PDF with a page range, that PDF through
 # Draw's PDF import to EMF (one page), and LibreOffice's own rendering of the
-# EMF at 150 dpi, stored in grey, as the pages to compare against. Every
+# EMF at 150 dpi (the frame at the picture's corner), stored in grey, as the
+# pages to compare against. Every
 # document paints a white page background, so that the frame starts at the
 # page's corner.
 #
@@ -41,14 +42,22 @@ for row in "letter letter.html HTML_(StarWriter) 1" \
         --outdir "$work/out" "$work/out/$name.${source##*.}"
     office --infilter=draw_pdf_import --convert-to emf --outdir "$work/out" "$work/out/$name.pdf"
     cp "$work/out/$name.emf" "$here/$name.emf"
-    # The rendering: the frame (0.01 mm) at 150 dpi.
+    # The rendering: the frame (0.01 mm) at 150 dpi. Draw would place the
+    # metafile inside its page's margins, so the file is an image on a Writer
+    # page of the frame's size without margins, scaled by 150/96 as Writer
+    # writes a page's PNG at 96 dpi.
     size=$(python3 -c "
 import struct, sys
 l, t, r, b = struct.unpack_from('<4i', open(sys.argv[1], 'rb').read(), 24)
-print(round((r - l) / 2540 * 150), round((b - t) / 2540 * 150))" "$here/$name.emf")
+print('%.3fmm %.3fmm' % ((r - l) / 100 * 150 / 96, (b - t) / 100 * 150 / 96))" "$here/$name.emf")
     set -- $size
-    office --convert-to "png:draw_png_Export:{\"PixelWidth\":{\"type\":\"long\",\"value\":\"$1\"},\"PixelHeight\":{\"type\":\"long\",\"value\":\"$2\"}}" \
-        --outdir "$work/out" "$work/out/$name.emf"
+    cat >"$work/out/$name-page.html" <<PAGE
+<!DOCTYPE html>
+<html><head><meta charset="utf-8"><style>@page { size: $1 $2; margin: 0mm; } body { margin: 0; }</style></head>
+<body bgcolor="#ffffff"><img src="$name.emf" style="width: $1; height: $2"></body></html>
+PAGE
+    office --infilter="HTML (StarWriter)" --convert-to png --outdir "$work/out" "$work/out/$name-page.html"
+    mv "$work/out/$name-page.png" "$work/out/$name.png"
     python3 "$here/grey_png.py" "$work/out/$name.png" "$here/$name.png"
 done
 python3 "$here/emf_kinds.py" "$here"/*.emf

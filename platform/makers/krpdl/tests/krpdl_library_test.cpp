@@ -572,6 +572,178 @@ TEST_F(KrpdlRenderTest, SourceRopsCombineWithThePage)
     EXPECT_EQ(x.CountBlack(0, 0, 20, 10), 100);
 }
 
+// An image call at (x, y), one to one, of w x h dots: grey (kind 3, one byte
+// a dot, given here as light and sent as the amount of ink the call takes)
+// or RGB (kind 4, blue, green, red a dot), data in hex.
+std::string ImageLine(int x, int y, int w, int h, int kind, std::string hex)
+{
+    if (kind == 3)
+        for (char &digit : hex)
+            digit = "fedcba9876543210"[std::stoi(std::string(1, digit), nullptr, 16)];
+    return "KR_DrawImage " + std::to_string(x) + " " + std::to_string(y) + " 1 0 0 1 0 0 " + std::to_string(w) + " " +
+           std::to_string(h) + " 0 0 0 1 " + std::to_string(kind) + " 8 0 0 0 null 1 8 1 " +
+           std::to_string(hex.size() / 2) + " null <" + hex + "> 0";
+}
+
+std::string Repeat(const std::string &part, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += part;
+    return out;
+}
+
+// The source ROPs of images on a one-bit page: a black left half under a
+// picture of black and white columns gives the four pairs of destination and
+// source in four bands of five columns (D black S black, D black S white,
+// D white S black, D white S white).
+TEST_F(KrpdlRenderTest, ImageRopsCombineSourceAndPageOnAOneBitPage)
+{
+    std::string row = Repeat("00", 5) + Repeat("ff", 5) + Repeat("00", 5) + Repeat("ff", 5);
+    struct Case {
+        const char *rop;
+        const char *bands;  // B black, W white
+    } cases[] = {
+        {"2 204", "BWBW"},    // copy
+        {"2 136", "BBBW"},    // AND
+        {"2 238", "BWWW"},    // OR
+        {"2 102", "BWWB"},    // XOR
+        {"2 51", "WBWB"},     // the source inverted
+        {"2 34", "BBWB"},     // the page where the source is black, else black
+        {"2 170", "BBWW"},    // the page alone
+        {"3 34952", "BBBW"},  // a ROP4's foreground byte (0x88)
+        {"1 13", "BWBW"},     // two-operand copy
+        {"1 7", "BWWB"},      // two-operand XOR
+    };
+    for (const Case &c : cases) {
+        Sheet s = Draw({"KR_SetDrawMode 2", "KR_DrawRectangle 0 0 10 10 1", std::string("KR_SetRopMode ") + c.rop,
+                        ImageLine(0, 0, 20, 10, 3, Repeat(row, 10))});
+        std::string bands;
+        for (int b = 0; b < 4; ++b) {
+            int black = s.CountBlack(b * 5, 0, b * 5 + 5, 10);
+            bands += black == 50 ? 'B' : black == 0 ? 'W' : '?';
+        }
+        EXPECT_EQ(bands, c.bands) << c.rop;
+        EXPECT_EQ(s.CountBlack(20, 0, 100, 100) + s.CountBlack(0, 10, 20, 100), 0) << c.rop;
+    }
+}
+
+// On a grey page halftoned later the ROPs combine shares of ink: AND keeps
+// the darker, OR the lighter, XOR their difference (bit by bit, 0x80 AND 0x7F
+// would be black).
+TEST_F(KrpdlRenderTest, ImageRopsOnGreysGiveTheShareOfInkTheHalftonesWould)
+{
+    struct Case {
+        DWORD rop;
+        const char *pageInk;  // the page's grey as ink
+        const char *light;    // the picture's grey as light
+        double black;         // share of black dots
+    } cases[] = {
+        {0x88, "80", "80", 128 / 255.0},  // page light 127, picture 128: the darker
+        {0xEE, "c0", "c0", 63 / 255.0},   // page light 63, picture 192: the lighter
+        {0x66, "c0", "c0", 126 / 255.0},  // the difference, 129
+        {0xCC, "c0", "40", 191 / 255.0},
+    };
+    for (const Case &c : cases) {
+        Sheet s = Draw({std::string("KR_SetSolidColor 3 3 <") + c.pageInk + ">", "KR_SetDrawMode 2",
+                        "KR_DrawRectangle 0 0 96 96 1", "KR_SetRopMode 2 " + std::to_string(c.rop),
+                        ImageLine(0, 0, 96, 96, 3, Repeat(c.light, 96 * 96))});
+        EXPECT_NEAR(s.CountBlack(0, 0, 96, 96) / (96.0 * 96.0), c.black, 0.01) << c.rop;
+    }
+}
+
+// A transparent picture arrives as a pair: its mask ORed (white where the
+// picture is opaque), then its colours ANDed (white where it is transparent);
+// the page shows through where it is transparent. Bands of two columns:
+// transparent over black, opaque over black, transparent over white, opaque.
+TEST_F(KrpdlRenderTest, ATransparentPictureAsAnOrAndPairLeavesThePageWhereItIsClear)
+{
+    std::string mask = Repeat(Repeat("00", 2) + Repeat("ff", 2), 2);
+    std::string colours = Repeat(Repeat("ff", 2) + Repeat("00", 2), 2);
+    Sheet pair = Draw({"KR_SetDrawMode 2", "KR_DrawRectangle 0 0 4 4 1", "KR_SetRopMode 2 238",
+                       ImageLine(0, 0, 8, 4, 3, Repeat(mask, 4)), "KR_SetRopMode 2 136",
+                       ImageLine(0, 0, 8, 4, 3, Repeat(colours, 4))});
+    EXPECT_EQ(pair.CountBlack(0, 0, 2, 4), 8);
+    EXPECT_EQ(pair.CountBlack(2, 0, 4, 4), 8);
+    EXPECT_EQ(pair.CountBlack(4, 0, 6, 4), 0);
+    EXPECT_EQ(pair.CountBlack(6, 0, 8, 4), 8);
+}
+
+// Colour pages combine the bits of each colour value.
+class KrpdlColourRenderTest : public KrpdlRenderTest {
+protected:
+    // Draws calls on one w x h colour page and answers its dots as 0xRRGGBB.
+    std::vector<uint32_t> DrawColour(const std::vector<std::string> &drawing, int w, int h)
+    {
+        std::string page = StartPageLine(w, h);
+        page.replace(page.find("colour=1"), 8, "colour=2");
+        std::vector<std::string> calls = {
+            InitLine("PCLXL"), "KR_StartJob 2",
+            "KR_SendJobHeader \"\x1b%-12345X@PJL ENTER LANGUAGE=PCLXL\\r\\n) HP-PCL XL;2;0\\n\"", page,
+            "KR_SetAxis 1 0 0 1 0 0"};
+        calls.insert(calls.end(), drawing.begin(), drawing.end());
+        calls.insert(calls.end(),
+                     {"KR_ShowPage", "KR_EndPage null", "KR_SendJobTrailer \"\"", "KR_EndJob", "KR_Finalize"});
+        handle_ = nullptr;
+        for (INT rc : Play(calls))
+            EXPECT_EQ(rc, 0) << Log();
+        std::vector<uint32_t> dots;
+        cairo_surface_t *png = cairo_image_surface_create_from_png(HostPath("C:\\sheets\\sheet0001.png").c_str());
+        EXPECT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+        if (cairo_surface_status(png) == CAIRO_STATUS_SUCCESS && cairo_image_surface_get_width(png) == w &&
+            cairo_image_surface_get_height(png) == h) {
+            cairo_surface_flush(png);
+            const BYTE *data = cairo_image_surface_get_data(png);
+            int stride = cairo_image_surface_get_stride(png);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    uint32_t v;
+                    std::memcpy(&v, data + y * stride + x * 4, 4);
+                    dots.push_back(v & 0xFFFFFF);
+                }
+        }
+        cairo_surface_destroy(png);
+        return dots;
+    }
+};
+
+TEST_F(KrpdlColourRenderTest, ImageRopsCombineTheBitsOfEachColour)
+{
+    // The page f0900f under a picture of 30c0f0 (stored blue, green, red).
+    struct Case {
+        DWORD rop;
+        uint32_t want;
+    } cases[] = {
+        {0xCC, 0x30C0F0}, {0x88, 0x308000}, {0xEE, 0xF0D0FF}, {0x66, 0xC050FF},
+        {0x33, 0xCF3F0F}, {0xAA, 0xF0900F}, {0x22, 0xC0100F},  // the page where the source is clear
+    };
+    for (const Case &c : cases) {
+        std::vector<uint32_t> dots =
+            DrawColour({"KR_SetSolidColor 2 4 <f0900f>", "KR_SetDrawMode 2", "KR_DrawRectangle 0 0 8 4 1",
+                        "KR_SetRopMode 2 " + std::to_string(c.rop), ImageLine(0, 0, 4, 4, 4, Repeat("f0c030", 16))},
+                       8, 4);
+        ASSERT_EQ(dots.size(), 32u);
+        for (int y = 0; y < 4; ++y) {
+            EXPECT_EQ(dots[y * 8 + 1], c.want) << std::hex << c.rop;
+            EXPECT_EQ(dots[y * 8 + 6], 0xF0900Fu) << std::hex << c.rop;
+        }
+    }
+    // The transparent pair over a red left half: red and white show where the
+    // picture is clear, its blue where it is opaque.
+    std::string mask = Repeat(Repeat("00", 2) + Repeat("ff", 2), 2);
+    std::string colours = Repeat(Repeat("ffffff", 2) + Repeat("ff0000", 2), 2);
+    std::vector<uint32_t> pair = DrawColour({"KR_SetSolidColor 2 4 <ff0000>", "KR_SetDrawMode 2",
+                                             "KR_DrawRectangle 0 0 4 4 1", "KR_SetRopMode 2 238",
+                                             ImageLine(0, 0, 8, 4, 3, Repeat(mask, 4)), "KR_SetRopMode 2 136",
+                                             ImageLine(0, 0, 8, 4, 4, Repeat(colours, 4))},
+                                            8, 4);
+    ASSERT_EQ(pair.size(), 32u);
+    const uint32_t want[8] = {0xFF0000, 0xFF0000, 0x0000FF, 0x0000FF, 0xFFFFFF, 0xFFFFFF, 0x0000FF, 0x0000FF};
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(pair[y * 8 + x], want[x]) << x << "," << y;
+}
+
 TEST_F(KrpdlTest, TwoSessionsOnTwoThreadsKeepApart)
 {
     // A second document on a job of its own.
