@@ -483,7 +483,7 @@ bool CheckDrawCall(const DrawCall &call, std::string &error)
         error = where + "unknown call '" + call.name + "'";
         return false;
     }
-    const std::vector<std::string> args = Arguments(*c, args);
+    const std::vector<std::string> args = Arguments(*c, call.args);
     size_t n = std::strlen(c->args);
     bool repeats = n && c->args[n - 1] == '*';
     size_t fixed = repeats ? n - 1 : n;
