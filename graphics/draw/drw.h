@@ -151,6 +151,9 @@ BOOL drw_SetBackgroundOfPattern(Pdev *pdev, INT target, ULONG colour, const ROP4
 // graphics chain into out (three bytes a pixel, or one for grey); *kind gets
 // 4 (RGB) or 3 (grey). TRUE, or FALSE when the census or the chain fails.
 BOOL drw_ConvertColours(Pdev *pdev, const BYTE *pixels, DWORD width, DWORD height, BYTE *out, BYTE *kind);
+// One pixel of the colour chains (blue, green, red) as the colour bytes the
+// command layer and the library take (red, green, blue); a grey byte stays.
+void drw_PixelToColourBytes(BYTE kind, const BYTE pixel[3], BYTE out[3]);
 // Converts a colour (blue in the low byte) and sends it as the target's solid colour.
 BOOL drw_SetSolidBrushColour(Pdev *pdev, INT target, ULONG colour);
 // Sends a realized one-bit pattern as a mask pattern in the colour given

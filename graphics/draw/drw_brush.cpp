@@ -56,9 +56,12 @@ struct Converted {
 
 bool ConvertOne(Pdev *pdev, ULONG colour, Converted *out)
 {
-    BYTE pixel[3];
+    BYTE pixel[3], converted[3];
     ColourBytes(colour, pixel);
-    return drw_ConvertColours(pdev, pixel, 1, 1, out->bytes, &out->kind) == TRUE;
+    if (drw_ConvertColours(pdev, pixel, 1, 1, converted, &out->kind) != TRUE)
+        return false;
+    drw_PixelToColourBytes(out->kind, converted, out->bytes);
+    return true;
 }
 
 CommandLayer *LayerOf(Pdev *pdev)
@@ -154,6 +157,19 @@ BOOL drw_ConvertColours(Pdev *pdev, const BYTE *pixels, DWORD width, DWORD heigh
     return FALSE;
 }
 
+void drw_PixelToColourBytes(BYTE kind, const BYTE pixel[3], BYTE out[3])
+{
+    if (kind == kKindRgb) {
+        BYTE blue = pixel[0];
+        out[1] = pixel[1];
+        out[0] = pixel[2];
+        out[2] = blue;
+        return;
+    }
+    out[0] = pixel[0];
+    out[1] = out[2] = 0;
+}
+
 BOOL drw_SetSolidBrushColour(Pdev *pdev, INT target, ULONG colour)
 {
     Converted c;
@@ -168,8 +184,9 @@ BOOL drw_SetBackgroundOfPattern(Pdev *pdev, INT target, ULONG colour, const ROP4
     if (!layer)
         return FALSE;
     if (rop4 && (drw_Rop4ToDeviceRop(*rop4) >> 8) == DRW_ROP2_NOP) {
-        BYTE bytes[3];
-        ColourBytes(colour, bytes);
+        BYTE pixel[3], bytes[3];
+        ColourBytes(colour, pixel);
+        drw_PixelToColourBytes(kKindRgb, pixel, bytes);
         return gst_SetPatternBackground(layer, static_cast<BYTE>(target), kKindRgb, kTransparent, bytes) == 0;
     }
     Converted c;

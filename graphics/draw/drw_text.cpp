@@ -160,9 +160,7 @@ BOOL drw_ConvertTextColour(Pdev *pdev, ULONG colour, BYTE *kind, BYTE bytes[3])
     if (r == CLR_OUT_RGB) {
         // In the byte order every solid colour of the drawing goes out in.
         *kind = kKindRgb;
-        bytes[0] = out[0];
-        bytes[1] = out[1];
-        bytes[2] = out[2];
+        drw_PixelToColourBytes(kKindRgb, out, bytes);
         return TRUE;
     }
     if (r == CLR_OUT_GRAY) {
@@ -193,7 +191,9 @@ BOOL drw_SetTextColour(Pdev *pdev, BRUSHOBJ *fore, MIX mix)
             DWORD swapped = (colour & 0xFF00FF00u) | ((colour & 0xFF) << 16) | ((colour >> 16) & 0xFF);
             return gst_SetGreyPattern(layer, kFill, swapped) == 0;
         }
-        return gst_SetSolidColor(layer, kFill, kKindRgb, pixel) == 0;
+        BYTE bytes[3];
+        drw_PixelToColourBytes(kKindRgb, pixel, bytes);
+        return gst_SetSolidColor(layer, kFill, kKindRgb, bytes) == 0;
     }
     BYTE kind = 0, bytes[3];
     if (!drw_ConvertTextColour(pdev, colour, &kind, bytes))

@@ -321,7 +321,8 @@ TEST_F(DrwBrush, HatchBrushesAreRealizedAndSentAsHatches)
         ROP4 rop4 = drw_MixToRop4(c.mix);
         ASSERT_TRUE(drw_SelectBrush(pdev_, DRW_TARGET_FILL, nullptr, hatch.get(), &rop4)) << Joined(Calls());
         std::string call = Find("SetHatchPattern");
-        EXPECT_EQ(call.rfind("SetHatchPattern (0,0) 2 4 4 0 <ff0000>", 0), 0u) << "the fill target in RGB: " << call;
+        // The device colour 0x0000FF is blue, and goes out red first as 00 00 ff.
+        EXPECT_EQ(call.rfind("SetHatchPattern (0,0) 2 4 4 0 <0000ff>", 0), 0u) << "the fill target in RGB: " << call;
         EXPECT_NE(call.find(c.background), std::string::npos) << call;
     }
 }

@@ -571,7 +571,7 @@ TEST_F(DrwText, StampTextColoursGoOutAsTheyAreOrAsTheGreyPattern)
         DWORD stampPass, pattern;
         const char *call;  // the fill's call
     } cases[] = {
-        {"a stamp: counted, not converted", 1, 0, "SetSolidColor 2 4 <0000ff>"},
+        {"a stamp: counted, not converted", 1, 0, "SetSolidColor 2 4 <ff0000>"},
         // The bytes swapped into the stamp colour's form, which the pattern takes.
         {"a patterned stamp", 1, 1, "SetMaskPattern (0,0) 2 4 1 <0000ff> 8 8 <bbbbeeeebbbbeeee> 4 <ff0000> 1"},
     };
