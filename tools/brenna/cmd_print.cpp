@@ -51,7 +51,7 @@ extern const char kPrintHelp[] =
     "  --sample     the built-in document: a page of shapes, a page of lines (widths, caps,\n"
     "               joins, dashes, lines at an angle), a page of curves and fills (Beziers,\n"
     "               ellipses, round rectangles, grey levels, hatches, patterns, a clip path),\n"
-    "               a page of pictures, three plain pages and a landscape page\n"
+    "               a page of pictures, a page of text, three plain pages and a landscape page\n"
     "  --pages N    a document of N plain pages (1 to 1000)\n"
     "  --emf FILE   an enhanced metafile as a page, played as the print processor plays a spooled\n"
     "               page: its frame's top-left at the paper's corner and at its own size, a frame\n"
@@ -507,7 +507,7 @@ int PrintDocument(int argc, char **argv, bool summary)
     if (sample) {
         // The drawn pages first, so that its first pages show drawing; the landscape page last.
         std::string page = std::string("page\n") + SampleShapesPage() + SampleDrawingPages() + "page\n" +
-                           SampleImagesPage();
+                           SampleImagesPage() + SampleTextPage();
         if (!ReadScript(page, steps, error))
             return Fail("print: the sample's pages: " + error);
         steps.insert(steps.end(), 3, Step{Step::Page, {}});

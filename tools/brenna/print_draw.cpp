@@ -457,7 +457,7 @@ int SendImageEscape(HDC dc, int x, int y, int width, int height, int rotation, c
     return ExtEscape(dc, (int)APPESC_IMAGE, (int)in.size(), (LPCSTR)in.data(), 0, nullptr);
 }
 
-}  // namespace
+} // namespace
 
 DrawObjects::~DrawObjects()
 {
@@ -910,4 +910,4 @@ const char *SampleImagesPage()
            "SelectObject WHITE_BRUSH\n";
 }
 
-}  // namespace brenna
+} // namespace brenna

@@ -72,6 +72,8 @@ const char *SampleImagesPage();
 // The script of the sample's pages of lines, curves and fills, and of its
 // landscape page (a reset to landscape before it); print_sample.cpp.
 const char *SampleDrawingPages();
+// The script of the sample's page of text in the DejaVu faces; print_sample.cpp.
+const char *SampleTextPage();
 const char *SampleLandscapePage();
 
-}  // namespace brenna
+} // namespace brenna

@@ -1,6 +1,6 @@
-// The sample document's pages of lines, curves and fills, and its landscape
-// page, in the script form of "brenna print --draw" (device units: 600 dots an
-// inch, the page's top left at 0 0).
+// The sample document's pages of lines, curves and fills, its page of text
+// and its landscape page, in the script form of "brenna print --draw" (device
+// units: 600 dots an inch, the page's top left at 0 0).
 #include "print_draw.h"
 
 namespace brenna {
@@ -95,6 +95,53 @@ const char *SampleDrawingPages()
            "SelectObject BLACK_BRUSH\nEllipse 1900 4900 2500 5500\n"
            "RestoreDC -1\n"
            "SelectObject BLACK_PEN\nSelectObject WHITE_BRUSH\n";
+}
+
+const char *SampleTextPage()
+{
+    return "page\n"
+           "# text: headings and paragraphs in the DejaVu faces at several sizes and styles; the\n"
+           "# list has no bold or italic DejaVu Serif and no italic faces, so those are simulated\n"
+           "SetBkMode TRANSPARENT\nSetTextAlign TA_LEFT|TA_BASELINE\n"
+           "CreateFont -200 0 FW_BOLD 0 0 0 DejaVu Sans\nSelectObject $1\n"
+           "TextOut 300 500 A page of text\n"
+           "CreateFont -100 0 FW_NORMAL 0 0 0 DejaVu Serif\nSelectObject $2\n"
+           "TextOut 300 800 DejaVu Serif at 12 points: a paragraph set line by line, each line a call\n"
+           "TextOut 300 950 of its own, as an application lays out the text it measured first.\n"
+           "CreateFont -100 0 FW_BOLD 0 0 0 DejaVu Serif\nSelectObject $3\n"
+           "TextOut 300 1150 DejaVu Serif bold at 12 points (simulated bold)\n"
+           "CreateFont -100 0 FW_NORMAL 1 0 0 DejaVu Serif\nSelectObject $4\n"
+           "TextOut 300 1300 DejaVu Serif italic at 12 points (simulated italic)\n"
+           "CreateFont -150 0 FW_BOLD 0 0 0 DejaVu Sans\nSelectObject $5\n"
+           "TextOut 300 1650 A heading in DejaVu Sans bold at 18 points\n"
+           "CreateFont -83 0 FW_NORMAL 0 0 0 DejaVu Sans\nSelectObject $6\n"
+           "TextOut 300 1850 DejaVu Sans at 10 points, the size of body text in most documents.\n"
+           "CreateFont -83 0 FW_NORMAL 1 0 0 DejaVu Sans\nSelectObject $7\n"
+           "TextOut 300 2000 DejaVu Sans italic at 10 points (simulated italic)\n"
+           "CreateFont -83 0 FW_NORMAL 0 1 0 DejaVu Sans\nSelectObject $8\n"
+           "TextOut 300 2150 Underlined DejaVu Sans\n"
+           "CreateFont -83 0 FW_NORMAL 0 0 1 DejaVu Sans\nSelectObject $9\n"
+           "TextOut 2300 2150 Struck-out DejaVu Sans\n"
+           "CreateFont -83 0 FW_NORMAL 0 0 0 DejaVu Sans Mono\nSelectObject $10\n"
+           "TextOut 300 2400 DejaVu Sans Mono: 0123456789 (fixed pitch)\n"
+           "CreateFont -83 0 FW_BOLD 0 0 0 DejaVu Sans Mono\nSelectObject $11\n"
+           "TextOut 300 2550 DejaVu Sans Mono bold\n"
+           "# given advances: the same word spread out and set tight\n"
+           "SelectObject $6\n"
+           "ExtTextOutDx 300 2800 0 120,120,120,120,120,120 spread\n"
+           "ExtTextOutDx 1300 2800 0 40,40,40,40,40 tight\n"
+           "# an opaque box behind a line, and text in grey\n"
+           "SetBkColor 0x00C0C0C0\nExtTextOut 300 3050 ETO_OPAQUE Text on an opaque box\n"
+           "SetTextColor 0x00808080\nTextOut 2300 3050 Text in grey\nSetTextColor 0\n"
+           "# lines at an angle: 30 and 90 degrees, and sizes from 6 to 36 points\n"
+           "CreateFont -150 300 FW_NORMAL 0 0 0 DejaVu Sans\nSelectObject $12\n"
+           "TextOut 600 5000 Text at 30 degrees along its baseline\n"
+           "CreateFont -100 900 FW_NORMAL 0 0 0 DejaVu Serif\nSelectObject $13\n"
+           "TextOut 4600 5800 Text at 90 degrees\n"
+           "CreateFont -50 0 FW_NORMAL 0 0 0 DejaVu Sans\nSelectObject $14\nTextOut 300 5600 6 points\n"
+           "CreateFont -167 0 FW_NORMAL 0 0 0 DejaVu Sans\nSelectObject $15\nTextOut 900 5600 20 points\n"
+           "CreateFont -300 0 FW_NORMAL 0 0 0 DejaVu Sans\nSelectObject $16\nTextOut 2000 5600 36 points\n"
+           "SelectObject $6\n";
 }
 
 const char *SampleLandscapePage()

@@ -39,10 +39,10 @@ lacks out.txt "recipient"
 succeeds "$brenna" print --printer Fax --sample -o plain.prn --trace
 has out.txt 'KR_SendJobHeader "\x1b%-12345X@PJL JOB MODE=PRINTER\n'
 has out.txt 'KR_SendJobTrailer "\x1b%-12345X@PJL EOJ\n"'
-has out.txt "job 5: 8 pages"
+has out.txt "job 5: 9 pages"
 succeeds "$brenna" host run plain.prn --out plain
-has out.txt "8 page(s) printed"
-has out.txt "job printed: 8 page(s)"
+has out.txt "9 page(s) printed"
+has out.txt "job printed: 9 page(s)"
 
 # A line that cannot be read is named.
 printf 'Stock|Message\n0123|Ann\n' >bad.txt

@@ -1,7 +1,7 @@
 #!/bin/bash
 # "print" prints a document on a printer as an application would and writes
-# the RAW job the driver produced: the sample's eight pages (shapes, lines,
-# curves and fills, pictures, three plain pages, a landscape page) between the job header and trailer, and with --trace the library calls the driver made. A
+# the RAW job the driver produced: the sample's nine pages (shapes, lines,
+# curves and fills, pictures, text, three plain pages, a landscape page) between the job header and trailer, and with --trace the library calls the driver made. A
 # script's pages and abort; a script line that cannot be read is named by its
 # number; a document the driver refuses fails with one line naming the call.
 # Usage: print_documents.sh BUILD_DIR BRENNA MODELS_DIR SOURCE_DIR
@@ -14,14 +14,14 @@ has out.txt "KR_StartJob 2"
 has out.txt 'KR_SendJobHeader "\x1b%-12345X@PJL JOB MODE=PRINTER\n'
 has out.txt "@PJL SET USERNAME=alice"
 has out.txt "KR_SetPatternResolution 200"
-[ "$(grep -c '^KR_StartPage ' out.txt)" = 8 ] || die "the sample has not eight page setups"
-[ "$(grep -c '^KR_ShowPage' out.txt)" = 8 ] || die "the sample has not eight show pages"
-[ "$(grep -c '^KR_EndPage ' out.txt)" = 8 ] || die "the sample has not eight page ends"
+[ "$(grep -c '^KR_StartPage ' out.txt)" = 9 ] || die "the sample has not nine page setups"
+[ "$(grep -c '^KR_ShowPage' out.txt)" = 9 ] || die "the sample has not nine show pages"
+[ "$(grep -c '^KR_EndPage ' out.txt)" = 9 ] || die "the sample has not nine page ends"
 has out.txt 'KR_SendJobTrailer "\x1b%-12345X@PJL EOJ\n"'
 has out.txt "KR_EndJob"
 has out.txt "KR_Finalize"
 has out.txt "ends with 0 violation(s)"
-has out.txt "job 1: 8 pages"
+has out.txt "job 1: 9 pages"
 # The page of pictures: the photo stretched twice, the one-bit mask painted in
 # its brush, and the photo through the mask (MaskBlt, copied back as one image).
 has out.txt "KR_DrawImage 100 100 0.5 0 0 0.5 0 0 800 600 "
@@ -30,20 +30,20 @@ has out.txt "KR_DrawImage 700 3300 1 0 0 1 0 0 512 256 "
 [ -s sample.prn ] || die "no job bytes"
 head -c 9 sample.prn | grep -q "%-12345X" || die "the job does not begin with the universal exit"
 tail -c 18 sample.prn | grep -q "@PJL EOJ" || die "the job does not end with its trailer"
-# The printer prints the job: eight Letter pages (the paper of a U.S. locale), which
+# The printer prints the job: nine Letter pages (the paper of a U.S. locale), which
 # it feeds long edge first, 11 by 8.5 inches at 600 dpi rounded up to 64 dots.
 succeeds "$brenna" host run sample.prn --out pages
-has out.txt "8 page(s) printed"
-[ "$(grep -c '6656 x 5120 dots' out.txt)" = 8 ] || die "the sample's pages are not Letter"
-has out.txt "job printed: 8 page(s)"
+has out.txt "9 page(s) printed"
+[ "$(grep -c '6656 x 5120 dots' out.txt)" = 9 ] || die "the sample's pages are not Letter"
+has out.txt "job printed: 9 page(s)"
 # A paper given by its number reaches the page setup (the form name follows it): A4,
 # fed long edge first; Legal, fed short edge first.
 succeeds "$brenna" print --printer Office --sample -o a4.prn 8=9
 succeeds "$brenna" host run a4.prn --out a4
-[ "$(grep -c '7040 x 4992 dots' out.txt)" = 8 ] || die "the A4 pages are not A4"
+[ "$(grep -c '7040 x 4992 dots' out.txt)" = 9 ] || die "the A4 pages are not A4"
 succeeds "$brenna" print --printer Office --sample -o legal.prn 8=5 7=2
 succeeds "$brenna" host run legal.prn --out legal
-[ "$(grep -c '5120 x 8448 dots' out.txt)" = 8 ] || die "the Legal pages are not Legal"
+[ "$(grep -c '5120 x 8448 dots' out.txt)" = 9 ] || die "the Legal pages are not Legal"
 succeeds "$brenna" jobs list
 has out.txt "Office"
 
@@ -114,7 +114,7 @@ fails 1 "brenna: print: line 2: PolyBezier (error 87) failed (job " "$brenna" pr
 
 # Automatic colour holds each side until its colour is known, then prints it.
 succeeds "$brenna" print --printer Office --sample 270=0 --trace
-[ "$(grep -c '^KR_StartPage ' out.txt)" = 8 ] || die "automatic colour has not eight page setups"
+[ "$(grep -c '^KR_StartPage ' out.txt)" = 9 ] || die "automatic colour has not nine page setups"
 has out.txt "ends with 0 violation(s)"
 printf 'page\nfrob 3\n' >bad.txt
 fails 1 "brenna: print: bad.txt: line 2: unknown call 'frob'" "$brenna" print --printer Office --draw bad.txt

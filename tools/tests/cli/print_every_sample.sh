@@ -13,16 +13,16 @@ for model in brk2040 brf300 brc5150; do
     succeeds "$brenna" printer add --name "$model" --model "$models/$model.ddd"
     succeeds "$brenna" print --printer "$model" --sample -o "$model.prn" --trace
     for call in KR_StartPage KR_ShowPage KR_EndPage; do
-        [ "$(grep -c "^$call" out.txt)" = 8 ] || die "$model: the sample has not eight calls of $call"
+        [ "$(grep -c "^$call" out.txt)" = 9 ] || die "$model: the sample has not nine calls of $call"
     done
     has out.txt "ends with 0 violation(s)"
-    has out.txt ": 8 pages, "
+    has out.txt ": 9 pages, "
     head -c 9 "$model.prn" | grep -q "%-12345X" || die "$model: the job does not begin with the universal exit"
     tail -c 18 "$model.prn" | grep -q "@PJL EOJ" || die "$model: the job does not end with its trailer"
     if grep -aq "@PJL ENTER LANGUAGE=KRDL" "$model.prn"; then
         succeeds "$brenna" host run "$model.prn" --out "$model.pages"
-        has out.txt "8 page(s) printed"
-        has out.txt "job printed: 8 page(s)"
+        has out.txt "9 page(s) printed"
+        has out.txt "job printed: 9 page(s)"
     else
         grep -aq "@PJL ENTER LANGUAGE=PCLXL" "$model.prn" || die "$model: the job enters neither KRDL nor PCL XL"
         grep -aq ") HP-PCL XL;" "$model.prn" || die "$model: the PCL XL job lacks its stream header"
