@@ -102,7 +102,7 @@ const char *SampleTextPage()
     return "page\n"
            "# text: headings and paragraphs in the DejaVu faces at several sizes and styles; the\n"
            "# list has no bold or italic DejaVu Serif and no italic faces, so those are simulated\n"
-           "SetBkMode TRANSPARENT\nSetTextAlign TA_LEFT|TA_BASELINE\n"
+           "SetBkMode TRANSPARENT\nSetTextColor 0\nSetTextAlign TA_LEFT|TA_BASELINE\n"
            "CreateFont -200 0 FW_BOLD 0 0 0 DejaVu Sans\nSelectObject $1\n"
            "TextOut 300 500 A page of text\n"
            "CreateFont -100 0 FW_NORMAL 0 0 0 DejaVu Serif\nSelectObject $2\n"

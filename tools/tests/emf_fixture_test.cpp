@@ -138,13 +138,17 @@ protected:
         output += host.out;
         EXPECT_EQ(host.status, 0) << host.out;
         std::vector<std::string> pages;
-        for (int i = 1;; ++i) {
-            char name[32];
-            std::snprintf(name, sizeof(name), "page%04d.pbm", i);
-            if (!fs::exists(out / name))
-                break;
-            pages.push_back(Slurp(out / name));
-        }
+        // The pages in printed order, named "pageNNNN-" then job, copy, side and tray.
+        std::vector<fs::path> files;
+        if (fs::is_directory(out))
+            for (const fs::directory_entry &e : fs::directory_iterator(out)) {
+                std::string name = e.path().filename().string();
+                if (name.rfind("page", 0) == 0 && e.path().extension() == ".pbm")
+                    files.push_back(e.path());
+            }
+        std::sort(files.begin(), files.end());
+        for (const fs::path &file : files)
+            pages.push_back(Slurp(file));
         return pages;
     }
 };
