@@ -332,9 +332,20 @@ INT job_BuildPageGeometry(Pdev *pdev, DocumentSettings *doc, PageGeometry *geome
     if (!pdev || !doc || !geometry)
         return -1;
     JobPaperRecord &p = geometry->paper;
-    // 1-2. The page's sizes; a landscape page's frame is already turned.
+    // 1-2. The page's sizes on the paper as it is fed: a frame turned for a
+    // landscape page is taken crosswise, so that the record holds the upright
+    // paper and the placement alone turns the page onto it.
     p.code = static_cast<SHORT>(geometry->receivedPaperId);
-    FillFromFrame(&p, pdev->pagePaper);
+    PaperFrame frame = pdev->pagePaper;
+    if (frame.landscape) {
+        frame.width = pdev->pagePaper.height;
+        frame.height = pdev->pagePaper.width;
+        frame.left = pdev->pagePaper.top;
+        frame.top = pdev->pagePaper.left;
+        frame.right = pdev->pagePaper.bottom;
+        frame.bottom = pdev->pagePaper.right;
+    }
+    FillFromFrame(&p, frame);
     p.duplex = 1;
     // 3. A custom size.
     INT custom = pdev->pagePaper.modelPaper && pdev->pagePaper.modelPaper->libraryPaperCode == kCustomLibraryPaper;

@@ -78,17 +78,69 @@ protected:
         HDC dc = CreateDCW(nullptr, kMono, nullptr, nullptr);
         if (!dc)
             return false;
-        offsetX_ = GetDeviceCaps(dc, PHYSICALOFFSETX);
-        offsetY_ = GetDeviceCaps(dc, PHYSICALOFFSETY);
-        int width = GetDeviceCaps(dc, PHYSICALWIDTH), height = GetDeviceCaps(dc, PHYSICALHEIGHT);
         DOCINFOW doc{sizeof(DOCINFOW), u"Shapes", nullptr, nullptr, 0};
         bool ok = StartDocW(dc, &doc) > 0 && StartPage(dc) > 0;
+        KeepPage(dc);
         if (ok)
             draw(dc);
         ok = ok && EndPage(dc) > 0 && EndDoc(dc) > 0;
         DeleteDC(dc);
+        return ReadSheet(1) && ok;
+    }
+    // Prints a landscape page drawn by draw on the monochrome sample and keeps
+    // its sheet: on a device context made landscape, or after a portrait page
+    // on one reset to landscape within the document.
+    bool PrintLandscapePage(bool reset, const std::function<void(HDC)> &draw)
+    {
+        EXPECT_TRUE(plt_SetSetting("krpdl_sheets", "C:\\sheets"));
+        HDC dc = CreateDCW(nullptr, kMono, nullptr, nullptr);
+        if (!dc)
+            return false;
+        // The device context's own DEVMODE as the driver holds it, turned to landscape.
+        PltDcInfo info{};
+        if (!plt_GetDcInfo(dc, &info)) {
+            DeleteDC(dc);
+            return false;
+        }
+        DriverDevmode turned;
+        std::memcpy(&turned, &reinterpret_cast<Pdev *>(info.pdev)->settings.devmode, sizeof turned);
+        turned.dm.dmFields |= DM_ORIENTATION;
+        turned.dm.dmOrientation = DMORIENT_LANDSCAPE;
+        DOCINFOW doc{sizeof(DOCINFOW), u"Landscape", nullptr, nullptr, 0};
+        bool ok = true;
+        if (reset) {
+            ok = StartDocW(dc, &doc) > 0 && StartPage(dc) > 0 && Rectangle(dc, 100, 100, 1000, 1000) &&
+                 EndPage(dc) > 0 && ResetDCW(dc, &turned.dm) == dc;
+        } else {
+            DeleteDC(dc);
+            dc = CreateDCW(nullptr, kMono, nullptr, &turned.dm);
+            if (!dc)
+                return false;
+            ok = StartDocW(dc, &doc) > 0;
+        }
+        ok = ok && StartPage(dc) > 0;
+        KeepPage(dc);
+        if (ok)
+            draw(dc);
+        ok = ok && EndPage(dc) > 0 && EndDoc(dc) > 0;
+        DeleteDC(dc);
+        return ReadSheet(reset ? 2 : 1) && ok;
+    }
+    // The page's offsets and size as the device context tells them.
+    void KeepPage(HDC dc)
+    {
+        offsetX_ = GetDeviceCaps(dc, PHYSICALOFFSETX);
+        offsetY_ = GetDeviceCaps(dc, PHYSICALOFFSETY);
+        pageWidth_ = GetDeviceCaps(dc, PHYSICALWIDTH);
+        pageHeight_ = GetDeviceCaps(dc, PHYSICALHEIGHT);
+    }
+    // Reads the rendered sheet of the given number.
+    bool ReadSheet(int number)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "C:\\sheets\\sheet%04d.pbm", number);
         std::string host;
-        plt_MapPath(u"C:\\sheets\\sheet0001.pbm", host, false);
+        plt_MapPath(std::u16string(name, name + std::strlen(name)).c_str(), host, false);
         std::ifstream in(host, std::ios::binary);
         std::string magic;
         in >> magic >> sheet_.width >> sheet_.height;
@@ -96,9 +148,8 @@ protected:
         sheet_.bits.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         // The library lays a portrait page across a sheet that is wider than
         // high, turned a quarter clockwise: the page's top along the sheet's right.
-        turned_ = (sheet_.width > sheet_.height) != (width > height);
-        pageHeight_ = height;
-        return ok && magic == "P4" && sheet_.bits.size() >= (size_t)(sheet_.width + 7) / 8 * sheet_.height;
+        turned_ = (sheet_.width > sheet_.height) != (pageWidth_ > pageHeight_);
+        return magic == "P4" && sheet_.bits.size() >= (size_t)(sheet_.width + 7) / 8 * sheet_.height;
     }
     // Whether the device dot (x, y) of the printable area is inked on the sheet.
     bool Ink(int x, int y) const
@@ -132,7 +183,7 @@ protected:
 
     Sheet sheet_;
     bool turned_ = false;
-    int offsetX_ = 0, offsetY_ = 0, pageHeight_ = 0;
+    int offsetX_ = 0, offsetY_ = 0, pageWidth_ = 0, pageHeight_ = 0;
 };
 
 #define EXPECT_NEAR_DOT(actual, wanted) EXPECT_NEAR((double)(actual), (double)(wanted), 1.0)
@@ -155,6 +206,39 @@ TEST_F(GdiDraw, AFrameOfThePrintableAreaLandsAtThePrintableOffsets)
     EXPECT_NEAR_DOT(column.first, 0);
     EXPECT_NEAR_DOT(column.second, v - 1);
     EXPECT_FALSE(Ink(h / 2, v / 2)) << "a hollow frame";
+}
+
+// A landscape page prints at its full size from its own top-left corner,
+// whether the device context was made landscape or reset to it after a
+// portrait page: a rectangle's edges and a line's ends land on the dots drawn.
+TEST_F(GdiDraw, ALandscapePageLandsAtFullSizeFromItsTopLeft)
+{
+    for (bool reset : {false, true}) {
+        SCOPED_TRACE(reset ? "reset to landscape after a portrait page" : "made landscape");
+        int h = 0, v = 0;
+        ASSERT_TRUE(PrintLandscapePage(reset, [&](HDC dc) {
+            h = GetDeviceCaps(dc, HORZRES);
+            v = GetDeviceCaps(dc, VERTRES);
+            SelectObject(dc, GetStockObject(HOLLOW_BRUSH));
+            ASSERT_TRUE(Rectangle(dc, 100, 100, 1000, 1000));
+            ASSERT_TRUE(MoveToEx(dc, 0, 0, nullptr));
+            ASSERT_TRUE(LineTo(dc, 6000, 4000));
+        }));
+        ASSERT_GT(pageWidth_, pageHeight_) << "a landscape page";
+        ASSERT_GT(h, 6000);
+        ASSERT_GT(v, 4000);
+        auto row = Row(550, 0, h - 1);
+        EXPECT_NEAR_DOT(row.first, 100);
+        EXPECT_NEAR_DOT(row.second, 999);
+        auto column = Column(550, 300, v - 1);
+        EXPECT_NEAR_DOT(column.first, 366) << "the line crosses the column at two thirds of it";
+        EXPECT_NEAR_DOT(column.second, 999);
+        // The line's far end, and nothing beyond it.
+        auto end = Row(4000, 3000, h - 1);
+        EXPECT_NEAR_DOT(end.first, 6000);
+        EXPECT_EQ(Row(4010, 0, h - 1).first, -1) << "no ink below the line's end";
+        EXPECT_EQ(Column(6010, 0, v - 1).first, -1) << "no ink right of the line's end";
+    }
 }
 
 TEST_F(GdiDraw, FilledShapesCoverTheDotsAskedForWithinOneDot)
@@ -527,7 +611,7 @@ protected:
     std::vector<uint32_t> sheet_;
     int sheetWidth_ = 0, sheetHeight_ = 0;
     bool turned_ = false;
-    int offsetX_ = 0, offsetY_ = 0, pageHeight_ = 0;
+    int offsetX_ = 0, offsetY_ = 0, pageWidth_ = 0, pageHeight_ = 0;
 };
 
 // A 16 x 8 picture of varied colours, 0x00RRGGBB, top row first.

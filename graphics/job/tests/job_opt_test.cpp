@@ -214,8 +214,13 @@ TEST_F(JobOptionsTest, LandscapeGeometryAndTheMarginsOfTheEscape)
     ASSERT_EQ(job_BuildPageGeometry(pdev, &pdev->settings, &g, &landscape, &custom), 0);
     EXPECT_EQ(landscape, 1);
     EXPECT_EQ(custom, 0);
-    EXPECT_EQ(g.paper.width, 2970);
-    EXPECT_EQ(g.paper.height, 2100);
+    // The record holds the paper as it is fed, the turned frame taken crosswise.
+    EXPECT_EQ(g.paper.width, 2100);
+    EXPECT_EQ(g.paper.height, 2970);
+    EXPECT_EQ(pdev->pagePaper.landscape, 1u);
+    EXPECT_GT(pdev->pagePaper.right - pdev->pagePaper.left, pdev->pagePaper.bottom - pdev->pagePaper.top);
+    EXPECT_LT(g.paper.printableWidth, g.paper.printableHeight);
+    EXPECT_GT(g.paper.printableWidth, 2000);
     EXPECT_EQ(g.paper.xOffset, (g.paper.width - g.paper.printableWidth + 1) / 2);
     EXPECT_EQ(g.paper.yOffset, (g.paper.height - g.paper.printableHeight + 1) / 2);
     EXPECT_EQ(g.paper.marginLeft + g.paper.marginRight + g.paper.printableWidth, g.paper.width);

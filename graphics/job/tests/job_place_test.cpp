@@ -30,13 +30,12 @@ JobPaperRecord Paper(SHORT w, SHORT h, SHORT pw, SHORT ph)
     return p;
 }
 
-// A4 page on A4 paper, one page per sheet, nothing else.
+// A4 page on A4 paper, one page per sheet, nothing else. A landscape page's
+// record holds the paper as it is fed, upright.
 PageGeometry A4(INT pages = 1, bool landscape = false)
 {
     PageGeometry g{};
     g.paper = Paper(2100, 2970, 2000, 2870);
-    if (landscape)
-        g.paper = Paper(2970, 2100, 2870, 2000);
     g.landscape = landscape;
     g.outputPaper = Paper(2100, 2970, 2000, 2870);
     g.xResolution = g.yResolution = 254;
@@ -67,9 +66,12 @@ Point Map(const PageTransform &t, float x, float y)
     return Point{x * t.m11 + y * t.m21 + t.dx, x * t.m12 + y * t.m22 + t.dy};
 }
 
-// The page's printable width and height in its own drawing coordinates.
+// The page's printable width and height in its own drawing coordinates
+// (crosswise to its paper's for a landscape page).
 std::pair<float, float> PageSize(const PageGeometry &g)
 {
+    if (g.landscape)
+        return {static_cast<float>(g.paper.printableHeight), static_cast<float>(g.paper.printableWidth)};
     return {static_cast<float>(g.paper.printableWidth), static_cast<float>(g.paper.printableHeight)};
 }
 
@@ -96,6 +98,27 @@ TEST(JobPlacement, OnePagePerSheetMapsThePrintableAreaOntoTheSheets)
         EXPECT_NEAR(b.x, (g.outputPaper.xOffset + c.pw) * k, 1.0f) << c.w << " at " << c.resolution;
         EXPECT_NEAR(b.y, (g.outputPaper.yOffset + c.ph) * k, 1.0f) << c.w << " at " << c.resolution;
     }
+}
+
+// A landscape page alone on its sheet keeps its size: its drawing area is
+// turned a quarter onto the sheet's printable area, its top-left corner at
+// the area's lower-left and its width up the sheet.
+TEST(JobPlacement, ALandscapePageFillsItsSheetAtFullSize)
+{
+    PageGeometry g = A4(1, true);
+    PageTransform t;
+    ASSERT_EQ(job_PageTransformOnSheet(&t, &g, 0, 0), 0);
+    EXPECT_FLOAT_EQ(t.m11, 0.0f);
+    EXPECT_FLOAT_EQ(t.m12, -1.0f);
+    EXPECT_FLOAT_EQ(t.m21, 1.0f);
+    EXPECT_FLOAT_EQ(t.m22, 0.0f);
+    auto [pw, ph] = PageSize(g);
+    EXPECT_FLOAT_EQ(pw, 2870.0f);
+    Point a = Map(t, 0, 0), b = Map(t, pw, ph);
+    EXPECT_NEAR(a.x, 50.0f, 1.0f);
+    EXPECT_NEAR(a.y, 2920.0f, 1.0f);
+    EXPECT_NEAR(b.x, 2050.0f, 1.0f);
+    EXPECT_NEAR(b.y, 50.0f, 1.0f);
 }
 
 // Every pages-per-sheet value, page order and orientation: the pages of a
