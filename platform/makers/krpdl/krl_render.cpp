@@ -438,6 +438,9 @@ const float *Floats(const KrlCall &c, size_t i)
 }
 
 // Colour bytes of a kind as a light RGB value; false for a kind without colour.
+// The background flag of a transparent pattern background.
+const DWORD kTransparentBack = 1;
+
 bool ColourOf(const KrlArg &a, DWORD kind, BYTE rgb[3])
 {
     if (kind == 3 && a.bytes.size() == 1) {
@@ -450,6 +453,14 @@ bool ColourOf(const KrlArg &a, DWORD kind, BYTE rgb[3])
         return true;
     }
     return false;
+}
+
+// A pattern's background flag: 1 leaves the page alone between the pattern's
+// lines or ones (a transparent background), 2 and any other value paint the
+// back colour there.
+bool OpaqueBack(DWORD flag)
+{
+    return flag != kTransparentBack;
 }
 
 void SetBrush(KrlPage &p, DWORD target, const KrlBrush &b)
@@ -1193,7 +1204,7 @@ INT krl_Draw(KrlSession *s, const KrlCall &c, std::string &why)
             style = 1;
         }
         b.hatchStyle = static_cast<BYTE>(style);
-        b.opaqueBack = W(7) != 0;
+        b.opaqueBack = OpaqueBack(W(7));
         SetBrush(p, W(1), b);
         return 0;
     }
@@ -1212,7 +1223,7 @@ INT krl_Draw(KrlSession *s, const KrlCall &c, std::string &why)
         b.originY = static_cast<INT>(std::lround(o.y * p.scaleY));
         b.width = static_cast<WORD>(w);
         b.height = static_cast<WORD>(h);
-        b.opaqueBack = W(10) != 0;
+        b.opaqueBack = OpaqueBack(W(10));
         b.cells.resize(w * h);
         DWORD rowBytes = (w + 7) / 8;
         for (DWORD y = 0; y < h; ++y)

@@ -1050,10 +1050,10 @@ TEST_F(KrpdlRenderTest, PatternsFillByTheirCells)
          32},
         {"cross hatch", {"KR_SetPatternResolution 600", "KR_SetHatchPattern (0,0) 2 3 3 0 <ff> <00> 1 6"}, 60},
         {"mask of every other dot, opaque black back",
-         {"KR_SetPatternResolution 600", "KR_SetMaskPattern (0,0) 2 3 1 <00> 2 1 <80> 3 <ff> 1"},
+         {"KR_SetPatternResolution 600", "KR_SetMaskPattern (0,0) 2 3 1 <00> 2 1 <80> 3 <ff> 2"},
          128},
-        {"mask with a transparent back",
-         {"KR_SetPatternResolution 600", "KR_SetMaskPattern (0,0) 2 3 1 <ff> 2 1 <80> 3 <00> 0"},
+        {"mask with a transparent black back",
+         {"KR_SetPatternResolution 600", "KR_SetMaskPattern (0,0) 2 3 1 <ff> 2 1 <80> 3 <ff> 1"},
          128},
         {"raster pattern of one black cell in four",
          {"KR_SetPatternResolution 600", "KR_SetRasterPattern (0,0) 2 3 8 2 2 1 4 <00ffffff>"},
@@ -1064,6 +1064,32 @@ TEST_F(KrpdlRenderTest, PatternsFillByTheirCells)
         calls.insert(calls.end(), {"KR_SetDrawMode 2", "KR_DrawRectangle 0 0 16 16 1"});
         Sheet s = Draw(calls);
         EXPECT_EQ(s.CountBlack(0, 0, 100, 100), c.black) << c.name;
+    }
+}
+
+// The background flag as the driver sends it: 1 for a transparent
+// background (a no-op background mix) leaves the page alone between a
+// pattern's lines or ones, 2 paints the back colour there. A black square
+// under a white-backed hatch or mask keeps its black only where the
+// background is transparent.
+TEST_F(KrpdlRenderTest, ATransparentPatternBackgroundLeavesThePageAlone)
+{
+    struct Case {
+        const char *name;
+        std::string brush;
+        int black;  // dots of the 16 x 16 square left black
+    } cases[] = {
+        {"a hatch with a transparent back", "KR_SetHatchPattern (0,0) 2 3 3 0 <ff> <00> 1 2", 256},
+        {"a hatch with an opaque back", "KR_SetHatchPattern (0,0) 2 3 3 0 <ff> <00> 2 2", 32},
+        {"a mask with a transparent back", "KR_SetMaskPattern (0,0) 2 3 1 <ff> 2 1 <80> 3 <00> 1", 256},
+        {"a mask with an opaque back", "KR_SetMaskPattern (0,0) 2 3 1 <ff> 2 1 <80> 3 <00> 2", 128},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Sheet s = Draw({"KR_SetPatternResolution 600", "KR_SetSolidColor 2 3 <ff>", "KR_SetDrawMode 2",
+                        "KR_DrawRectangle 0 0 16 16 1", c.brush, "KR_DrawRectangle 0 0 16 16 1"});
+        EXPECT_EQ(s.CountBlack(0, 0, 16, 16), c.black);
+        EXPECT_EQ(s.CountBlack(0, 0, 100, 100), c.black) << "nothing outside the square";
     }
 }
 
