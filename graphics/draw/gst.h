@@ -151,10 +151,11 @@ BYTE gst_HatchStyle(ULONG hatch);
 // the colour of the kind given, at the origin (null: (0, 0)); 0 or -1.
 INT gst_SetHatchStyle(CommandLayer *layer, BYTE target, BYTE kind, const BYTE *colour, const POINTL *origin,
                       ULONG hatch);
-// The grey stamp pattern (8 x 8, rows 0xBB 0xBB 0xEE 0xEE ...) in a colour:
-// the target's pattern background transparent in the colour's three low bytes
-// low byte first, then the mask pattern at (0, 0) in its bytes 16-23, 8-15
-// and 0-7; 0 or -1.
+// The grey stamp pattern (8 x 8, rows 0xBB 0xBB 0xEE 0xEE ...) in a colour
+// given as a COLORREF (red in the low byte): the target's pattern background
+// transparent and the mask pattern at (0, 0), both in the colour's three low
+// bytes low byte first (red, green, blue, the order every colour goes to the
+// command layer in); 0 or -1.
 INT gst_SetGreyPattern(CommandLayer *layer, BYTE target, DWORD colour);
 INT gst_DrawImage(CommandLayer *layer, const ImageHeader *header);
 INT gst_DrawImageMask(CommandLayer *layer, const ImageMaskHeader *header);

@@ -28,9 +28,9 @@ INT gst_SetHatchStyle(CommandLayer *layer, BYTE target, BYTE kind, const BYTE *c
 
 INT gst_SetGreyPattern(CommandLayer *layer, BYTE target, DWORD colour)
 {
-    const BYTE low[3] = {static_cast<BYTE>(colour), static_cast<BYTE>(colour >> 8), static_cast<BYTE>(colour >> 16)};
-    const BYTE high[3] = {low[2], low[1], low[0]};
-    if (gst_SetPatternBackground(layer, target, kKindRgb, kTransparent, low) != 0)
+    // Background and pattern in one byte order, so that the pattern prints in the stamp's colour.
+    const BYTE rgb[3] = {static_cast<BYTE>(colour), static_cast<BYTE>(colour >> 8), static_cast<BYTE>(colour >> 16)};
+    if (gst_SetPatternBackground(layer, target, kKindRgb, kTransparent, rgb) != 0)
         return -1;
-    return gst_SetMaskPattern(layer, 0, 0, target, kKindRgb, high, 8, 8, kGreyStamp) == 0 ? 0 : -1;
+    return gst_SetMaskPattern(layer, 0, 0, target, kKindRgb, rgb, 8, 8, kGreyStamp) == 0 ? 0 : -1;
 }

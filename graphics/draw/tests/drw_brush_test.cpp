@@ -240,14 +240,14 @@ TEST_F(DrwBrush, AFailedConversionAnswersFalseWithItsBuffersFreed)
     EXPECT_TRUE(Names().empty()) << Joined(Calls());
 }
 
-TEST_F(DrwBrush, TheGreyPatternTakesItsColourBytesInBothOrders)
+TEST_F(DrwBrush, TheGreyPatternSendsItsColourRedFirstForPatternAndBackground)
 {
     Open(true);
     ASSERT_EQ(gst_SetGreyPattern(Layer(), DRW_TARGET_BOTH, 0x00112233), 0);
     std::string call = Find("SetMaskPattern");
-    // The mask in bytes 16-23, 8-15, 0-7; the background low byte first, which
-    // the session packs as 0x332211; transparent (the session's flag 1).
-    EXPECT_EQ(call, "SetMaskPattern (0,0) 3 4 1 <112233> 8 8 <bbbbeeeebbbbeeee> 4 <332211> 1") << call;
+    // The COLORREF's red (0x33) first in the mask's colour and in the
+    // background, which is transparent (the session's flag 1).
+    EXPECT_EQ(call, "SetMaskPattern (0,0) 3 4 1 <332211> 8 8 <bbbbeeeebbbbeeee> 4 <332211> 1") << call;
 }
 
 TEST_F(DrwBrush, StampColoursGoOutAsTheGreyPatternForPenAndFill)
@@ -261,7 +261,7 @@ TEST_F(DrwBrush, StampColoursGoOutAsTheGreyPatternForPenAndFill)
     solid.iSolidColor = 0x00FF00;
     ASSERT_TRUE(drw_SelectBrush(pdev_, DRW_TARGET_FILL, nullptr, &solid, nullptr));
     std::string call = Find("SetMaskPattern");
-    EXPECT_EQ(call, "SetMaskPattern (0,0) 3 4 1 <0000ff> 8 8 <bbbbeeeebbbbeeee> 4 <ff0000> 1") << Joined(Calls());
+    EXPECT_EQ(call, "SetMaskPattern (0,0) 3 4 1 <ff0000> 8 8 <bbbbeeeebbbbeeee> 4 <ff0000> 1") << Joined(Calls());
     EXPECT_EQ(Find("SetSolidColor"), "") << "no solid colour during a patterned stamp";
     // Without the pattern option a stamp's solid brush stays solid.
     pdev_->jobOptions.stampPattern = 0;

@@ -572,8 +572,8 @@ TEST_F(DrwText, StampTextColoursGoOutAsTheyAreOrAsTheGreyPattern)
         const char *call;  // the fill's call
     } cases[] = {
         {"a stamp: counted, not converted", 1, 0, "SetSolidColor 2 4 <ff0000>"},
-        // The bytes swapped into the stamp colour's form, which the pattern takes.
-        {"a patterned stamp", 1, 1, "SetMaskPattern (0,0) 2 4 1 <0000ff> 8 8 <bbbbeeeebbbbeeee> 4 <ff0000> 1"},
+        // The bytes swapped into the stamp colour's form, which the pattern takes: red stays red.
+        {"a patterned stamp", 1, 1, "SetMaskPattern (0,0) 2 4 1 <ff0000> 8 8 <bbbbeeeebbbbeeee> 4 <ff0000> 1"},
     };
     pdev_->jobOptions.stampPerPage = 1;
     for (const Case &c : cases) {
