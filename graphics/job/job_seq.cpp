@@ -103,6 +103,10 @@ INT job_PrepareDoc(Pdev *pdev, HANDLE printer)
     // goes; a new document on the record frees the objects job_Start would
     // otherwise take over, whose command layer still writes to the old channel.
     FreeStartedObjects(pdev);
+    // A document starts from the settings: overrides that a job aborted (or
+    // abandoned with ED_ABORTDOC) left forced are given back before the
+    // options, the colour setup and the channel read them, as job_End does.
+    INT restored = job_RestoreAppEscapeOverrides(pdev);
     job_ClearJobOptions(&pdev->jobOptions);
     CapabilitySet caps{};
     if (pdev->mainFile)
@@ -121,7 +125,7 @@ INT job_PrepareDoc(Pdev *pdev, HANDLE printer)
     pdev->jobOptions.printer = printer;
     pdev->jobOptions.printerAfter = 0;
     // A fax model's list comes again with this document.
-    INT result = 0;
+    INT result = restored;
     if (pdev->faxModel) {
         result |= fax_FreeRecipientList(pdev);
         fax_GetJobSettings(pdev);

@@ -546,6 +546,74 @@ TEST_F(AppEscape, OverridesAtTheFirstPageAndTheirRestore)
     EXPECT_EQ(P()->jobState.sheetColour, 2);
 }
 
+// A job aborted after its first page leaves the overrides forced onto the
+// settings; the next document on the record starts from the settings as it
+// does after an ended job: its options, built at the document's start, see
+// the settings' own values, and its first page forces the overrides again.
+TEST_F(AppEscape, TheNextDocumentAfterAnAbortedJobStartsFromTheSettings)
+{
+    OfferEverything();
+    ASSERT_EQ(Control(APPESC_CONTROL, 1, 0), 1);
+    const WORD items[7] = {ITEM_PAGES_PER_SHEET, ITEM_PAGE_ORDER, ITEM_LAYOUT_ORIENTATION, ITEM_LAYOUT_KIND,
+                           ITEM_POSTER_TILES,    ITEM_DM_DUPLEX,  ITEM_COLOR_MODE};
+    SetItem(ITEM_COLOR_MODE, 2);
+    INT before[7];
+    for (int i = 0; i < 7; i++)
+        before[i] = ItemOf(items[i]);
+    ASSERT_EQ(before[0], 1);
+    ASSERT_EQ(Control(APPESC_DUPLEX_NUP, 0x1304, 4), 1);
+    WORD colour = 0x1201, mono = 0x1203;
+    ASSERT_EQ(Send(APPESC_COLOUR_OVERRIDE, 2, &colour), 1);
+    ASSERT_EQ(Send(APPESC_COLOUR_OVERRIDE, 2, &mono), 1);
+    ASSERT_NE(DrvEnableSurface(pdev_), nullptr);
+    so_.dhsurf = reinterpret_cast<DHSURF>(pdev_);
+    auto startDoc = [&] {
+        std::u16string doc = u"overrides", raw = u"RAW";
+        DOC_INFO_1W info{doc.data(), nullptr, raw.data()};
+        DWORD job = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&info));
+        ASSERT_NE(job, 0u);
+        ASSERT_TRUE(DrvStartDoc(&so_, doc.data(), job));
+    };
+    struct Ending {
+        const char *what;
+        void (*end)(SURFOBJ *so, Pdev *pdev);
+    } endings[] = {
+        {"ED_ABORTDOC", [](SURFOBJ *so, Pdev *) { EXPECT_TRUE(DrvEndDoc(so, ED_ABORTDOC)); }},
+        {"a job aborted by a failed step",
+         [](SURFOBJ *so, Pdev *pdev) {
+             EXPECT_EQ(job_Abort(pdev), 0);
+             DrvEndDoc(so, 0);  // finds the job aborted
+         }},
+    };
+    for (const Ending &e : endings) {
+        SCOPED_TRACE(e.what);
+        startDoc();
+        ASSERT_TRUE(DrvStartPage(&so_));
+        ASSERT_GE(job_EnsurePageOpen(P()), 0);
+        ASSERT_EQ(ItemOf(ITEM_PAGES_PER_SHEET), 4) << "the first page forces the overrides";
+        ASSERT_EQ(ItemOf(ITEM_COLOR_MODE), 0);
+        e.end(&so_, P());
+        EndDocPrinter(printer_);
+        // The next document, before its first page.
+        startDoc();
+        for (int i = 0; i < 7; i++)
+            EXPECT_EQ(ItemOf(items[i]), before[i]) << "item " << items[i];
+        EXPECT_EQ(P()->jobOptions.pagesPerSide, 1);
+        EXPECT_EQ(P()->appEscape.saved, 0u);
+        // Its first page forces the overrides again, and its end gives them back.
+        ASSERT_TRUE(DrvStartPage(&so_));
+        ASSERT_GE(job_EnsurePageOpen(P()), 0);
+        EXPECT_EQ(ItemOf(ITEM_PAGES_PER_SHEET), 4);
+        EXPECT_EQ(P()->jobOptions.pagesPerSide, 4);
+        EXPECT_TRUE(DrvSendPage(&so_));
+        EXPECT_TRUE(DrvEndDoc(&so_, 0));
+        EndDocPrinter(printer_);
+        for (int i = 0; i < 7; i++)
+            EXPECT_EQ(ItemOf(items[i]), before[i]) << "restored item " << items[i];
+    }
+    DrvDisableSurface(pdev_);
+}
+
 }  // namespace
 
 namespace {
