@@ -7,7 +7,8 @@
 // device units, the source is cut to its bitmap (and the destination with
 // it), and the call reaches DrvCopyBits (a plain copy), DrvStretchBlt (a
 // stretched or mirrored copy), DrvStretchBltROP (a stretch with another
-// raster operation) or DrvBitBlt (the rest), named in the host's log.
+// raster operation, or a stretched or mirrored MaskBlt with its mask) or
+// DrvBitBlt (the rest), named in the host's log.
 #include "gdi_dc.h"
 
 #include "gdi_internal.h"
@@ -324,9 +325,12 @@ BOOL Run(HDC dc, DcDrawing *d, Blit &b)
         b.my += (LONG)(ct - t);
     }
     POINTL maskPoint{b.mx, b.my};
-    if (masked && (b.mx < 0 || b.my < 0 || (int64_t)b.mx + (dst.right - dst.left) > b.mask->sizlBitmap.cx ||
-                   (int64_t)b.my + (dst.bottom - dst.top) > b.mask->sizlBitmap.cy)) {
-        // The mask must cover the rectangle drawn.
+    // The mask must cover the source rectangle read, or without a source the
+    // rectangle drawn.
+    LONG coverW = source ? src.right - src.left : dst.right - dst.left;
+    LONG coverH = source ? src.bottom - src.top : dst.bottom - dst.top;
+    if (masked && (b.mx < 0 || b.my < 0 || (int64_t)b.mx + coverW > b.mask->sizlBitmap.cx ||
+                   (int64_t)b.my + coverH > b.mask->sizlBitmap.cy)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -363,7 +367,18 @@ BOOL Run(HDC dc, DcDrawing *d, Blit &b)
     COLORADJUSTMENT adjust{sizeof(COLORADJUSTMENT), 0, 0, 10000, 10000, 10000, 0, 10000, 0, 0, 0, 0};
     std::string fn;
     BOOL ok = FALSE;
-    if (masked) {
+    if (masked && stretch) {
+        // A masked blit that mirrors or scales: the mask travels with the
+        // source rectangle, its point naming the mask pixel of the source's
+        // upper-left corner.
+        fn = "DrvStretchBltROP";
+        if (target.stretchBltROP && (target.hooks & HOOK_STRETCHBLTROP))
+            ok = As<PFN_DrvStretchBltROP>(target.stretchBltROP)(target.so, so, b.mask, clip.get(), xlate, &adjust,
+                                                                &brushOrg, &ordered, &src, &maskPoint,
+                                                                (ULONG)state.stretchMode, brush.get(), rop4);
+        else
+            fn.clear();
+    } else if (masked) {
         fn = "DrvBitBlt";
         if (target.bitBlt && (target.hooks & HOOK_BITBLT))
             ok = As<PFN_DrvBitBlt>(target.bitBlt)(target.so, so, b.mask, clip.get(), xlate, &dst,

@@ -44,7 +44,16 @@ struct Call {
     ULONG mode = 0;
     BYTE clip = 0xFF;
     RECTL clipBounds{};
+    bool hasMask = false;
+    POINTL maskPoint{-1, -1};
 };
+
+void TakeMask(Call &call, SURFOBJ *mask, POINTL *maskPoint)
+{
+    call.hasMask = mask != nullptr;
+    if (maskPoint)
+        call.maskPoint = *maskPoint;
+}
 
 std::vector<Call> g_calls;
 DWORD g_hooks = HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_STRETCHBLTROP | HOOK_COPYBITS;
@@ -80,12 +89,13 @@ void TakeBrush(Call &call, BRUSHOBJ *brush)
     }
 }
 
-BOOL APIENTRY LogBitBlt(SURFOBJ *, SURFOBJ *source, SURFOBJ *, CLIPOBJ *clip, XLATEOBJ *xlate, RECTL *dest,
-                        POINTL *srcPoint, POINTL *, BRUSHOBJ *brush, POINTL *brushOrg, ROP4 rop4)
+BOOL APIENTRY LogBitBlt(SURFOBJ *, SURFOBJ *source, SURFOBJ *mask, CLIPOBJ *clip, XLATEOBJ *xlate, RECTL *dest,
+                        POINTL *srcPoint, POINTL *maskPoint, BRUSHOBJ *brush, POINTL *brushOrg, ROP4 rop4)
 {
     Call call;
     call.fn = "DrvBitBlt";
     TakeCommon(call, source, clip, xlate, dest);
+    TakeMask(call, mask, maskPoint);
     if (srcPoint)
         call.src = RECTL{srcPoint->x, srcPoint->y, srcPoint->x + dest->right - dest->left,
                          srcPoint->y + dest->bottom - dest->top};
@@ -123,13 +133,14 @@ BOOL APIENTRY LogStretchBlt(SURFOBJ *, SURFOBJ *source, SURFOBJ *, CLIPOBJ *clip
     return TRUE;
 }
 
-BOOL APIENTRY LogStretchBltROP(SURFOBJ *, SURFOBJ *source, SURFOBJ *, CLIPOBJ *clip, XLATEOBJ *xlate,
-                               COLORADJUSTMENT *, POINTL *origin, RECTL *dest, RECTL *src, POINTL *, ULONG mode,
-                               BRUSHOBJ *brush, ROP4 rop4)
+BOOL APIENTRY LogStretchBltROP(SURFOBJ *, SURFOBJ *source, SURFOBJ *mask, CLIPOBJ *clip, XLATEOBJ *xlate,
+                               COLORADJUSTMENT *, POINTL *origin, RECTL *dest, RECTL *src, POINTL *maskPoint,
+                               ULONG mode, BRUSHOBJ *brush, ROP4 rop4)
 {
     Call call;
     call.fn = "DrvStretchBltROP";
     TakeCommon(call, source, clip, xlate, dest);
+    TakeMask(call, mask, maskPoint);
     call.src = *src;
     call.brushOrg = *origin;
     call.mode = mode;
@@ -351,6 +362,62 @@ TEST_F(GdiBlit, EachCallReachesTheEntryPointGdiUses)
         std::vector<std::string> log = plt_GdiHostLog();
         EXPECT_NE(std::find(log.begin(), log.end(), std::string(c.fn) + " -> 1"), log.end());
     }
+    FreeMemory(memory);
+}
+
+// MaskBlt through a mapping that mirrors or scales keeps the mirroring and
+// the scale: it reaches DrvStretchBltROP with the destination's edges as the
+// mapping gives them (inverted where it mirrors), the source rectangle and the
+// mask, whose point names the mask pixel of the source's corner. The mask
+// must cover the source rectangle, not the larger destination.
+TEST_F(GdiBlit, MaskedBlitsKeepTheMappingsMirroringAndScale)
+{
+    HDC memory = MemoryDc(24);
+    std::vector<BYTE> maskRows(16, 0xF0);
+    HBITMAP mask = CreateBitmap(8, 8, 1, 1, maskRows.data());
+    ASSERT_NE(mask, nullptr);
+    struct Case {
+        const char *name;
+        int viewX, viewY, orgX, orgY;  // viewport extent over a window extent of 1 x 1, viewport origin
+        int maskX, maskY;
+        bool drawn;
+        const char *fn, *dest;
+    } cases[] = {
+        {"an unmapped blit is DrvBitBlt with the mask", 1, 1, 0, 0, 1, 2, true, "DrvBitBlt", "10,20,14,24"},
+        {"a mirrored x axis inverts the left and right edges", -1, 1, 100, 0, 1, 2, true, "DrvStretchBltROP",
+         "90,20,86,24"},
+        {"a mirrored y axis inverts the top and bottom edges", 1, -1, 0, 100, 1, 2, true, "DrvStretchBltROP",
+         "10,80,14,76"},
+        {"a scale of two stretches", 2, 2, 0, 0, 4, 4, true, "DrvStretchBltROP", "20,40,28,48"},
+        {"a mask short of the source is refused", 2, 2, 0, 0, 5, 4, false, "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        g_calls.clear();
+        ASSERT_NE(SetMapMode(dc_, MM_ANISOTROPIC), 0);
+        ASSERT_TRUE(SetWindowExtEx(dc_, 1, 1, nullptr));
+        ASSERT_TRUE(SetViewportExtEx(dc_, c.viewX, c.viewY, nullptr));
+        ASSERT_TRUE(SetViewportOrgEx(dc_, c.orgX, c.orgY, nullptr));
+        BOOL ok = MaskBlt(dc_, 10, 20, 4, 4, memory, 0, 0, mask, c.maskX, c.maskY, MAKEROP4(SRCCOPY, DSTINVERT));
+        SetMapMode(dc_, MM_TEXT);
+        SetViewportOrgEx(dc_, 0, 0, nullptr);
+        if (!c.drawn) {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+            EXPECT_TRUE(g_calls.empty());
+            continue;
+        }
+        ASSERT_TRUE(ok) << GetLastError();
+        const Call &call = Only();
+        EXPECT_EQ(call.fn, c.fn);
+        EXPECT_EQ(Rect(call.dest), c.dest);
+        EXPECT_EQ(Rect(call.src), "0,0,4,4");
+        EXPECT_EQ(call.rop4, 0x55CCu) << "SRCCOPY where the mask is 1, DSTINVERT where it is 0";
+        EXPECT_TRUE(call.hasMask);
+        EXPECT_EQ(call.maskPoint.x, c.maskX);
+        EXPECT_EQ(call.maskPoint.y, c.maskY);
+    }
+    EXPECT_TRUE(DeleteObject(mask));
     FreeMemory(memory);
 }
 
