@@ -128,7 +128,9 @@ LONG_PTR WINAPI GetWindowLongPtrW(HWND hWnd, int nIndex);
 #define DT_CALCRECT 0x00000400
 #define DT_NOPREFIX 0x00000800
 // Draws text in the rectangle with the selected font: lines broken at line
-// feeds (one line with DT_SINGLELINE, placed by DT_VCENTER / DT_BOTTOM), each
+// feeds (one line with DT_SINGLELINE, placed by DT_VCENTER / DT_BOTTOM) and,
+// with DT_WORDBREAK, between words where a word would pass the rectangle's
+// right edge (the spaces at a break dropped; a longer word alone), each
 // placed by DT_CENTER / DT_RIGHT, "&" marking the next character (and "&&"
 // giving "&") unless DT_NOPREFIX, cut to the rectangle unless DT_NOCLIP. With
 // DT_CALCRECT nothing is drawn: the rectangle's right and bottom edges are set

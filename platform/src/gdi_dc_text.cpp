@@ -448,6 +448,61 @@ BOOL WINAPI GetTextMetricsW(HDC hdc, LPTEXTMETRICW lptm)
     return TRUE;
 }
 
+namespace {
+
+// The width of a piece of a line in logical units; false when it cannot be measured.
+bool LineWidth(HDC hdc, const std::u16string &line, size_t from, size_t to, LONG *width)
+{
+    SIZE size{};
+    if (!GetTextExtentPoint32W(hdc, line.data() + from, (int)(to - from), &size))
+        return false;
+    *width = size.cx;
+    return true;
+}
+
+// A line broken between words (at spaces) where the next word would pass the
+// width: the spaces at a break are dropped, and a word wider than the width
+// stands on a line of its own. A line that fits stays as it is.
+bool BreakWords(HDC hdc, const std::u16string &line, LONG width, std::vector<std::u16string> *out)
+{
+    LONG whole = 0;
+    if (!LineWidth(hdc, line, 0, line.size(), &whole))
+        return false;
+    if (whole <= width) {
+        out->push_back(line);
+        return true;
+    }
+    size_t n = line.size(), from = 0;
+    while (from < n) {
+        size_t end = from, scan = from;
+        bool any = false;
+        while (scan < n) {
+            size_t word = scan;
+            while (word < n && line[word] == u' ')
+                word++;
+            if (word == n)
+                break;  // only spaces are left
+            size_t after = word;
+            while (after < n && line[after] != u' ')
+                after++;
+            LONG w = 0;
+            if (!LineWidth(hdc, line, from, after, &w))
+                return false;
+            if (any && w > width)
+                break;
+            end = scan = after;
+            any = true;
+        }
+        out->push_back(line.substr(from, end - from));
+        from = end;
+        while (from < n && line[from] == u' ')
+            from++;
+    }
+    return true;
+}
+
+} // namespace
+
 int WINAPI DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format)
 {
     DcDrawing *d = gdc_State(hdc);
@@ -496,6 +551,14 @@ int WINAPI DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT f
     TEXTMETRICW tm{};
     if (!GetTextMetricsW(hdc, &tm))
         return 0;
+    if ((format & DT_WORDBREAK) && !(format & DT_SINGLELINE)) {
+        // Each line broken between words at the rectangle's width.
+        std::vector<std::u16string> broken;
+        for (const std::u16string &line : lines)
+            if (!BreakWords(hdc, line, lprc->right - lprc->left, &broken))
+                return 0;
+        lines.swap(broken);
+    }
     LONG lineHeight = tm.tmHeight + ((format & DT_EXTERNALLEADING) ? tm.tmExternalLeading : 0);
     std::vector<LONG> widths;
     LONG widest = 0;

@@ -512,6 +512,56 @@ TEST_F(GdiText, DrawTextMeasuresTheBoxItsInkFills)
     Unselect();
 }
 
+// DT_WORDBREAK breaks a line between words where the next word would pass
+// the rectangle's right edge, dropping the spaces at the break; a word wider
+// than the rectangle stands alone on its line, and DT_CALCRECT then widens
+// the rectangle to it. Without the flag, or with DT_SINGLELINE, the line stays whole.
+TEST_F(GdiText, DrawTextBreaksLinesBetweenWords)
+{
+    Select(Font(u"DejaVu Sans", -60));
+    auto width = [&](const char16_t *text) {
+        SIZE size{};
+        EXPECT_TRUE(GetTextExtentPoint32W(dc_, text, (int)std::u16string(text).size(), &size));
+        return size;
+    };
+    const LONG lineHeight = width(u"one").cy;
+    const LONG twoWords = width(u"one two").cx, all = width(u"one two  three").cx;
+    ASSERT_LT(twoWords + 1, all);
+    struct Case {
+        const char *name;
+        LONG boxWidth;
+        UINT format;
+        std::vector<std::u16string> lines;
+        LONG calcWidth;  // DT_CALCRECT's width
+    } cases[] = {
+        {"the third word passes the edge", twoWords + 1, DT_WORDBREAK, {u"one two", u"three"}, twoWords},
+        {"a box narrower than any word", 1, DT_WORDBREAK, {u"one", u"two", u"three"}, width(u"three").cx},
+        {"a box the text fits stays one line", all, DT_WORDBREAK, {u"one two  three"}, all},
+        {"no DT_WORDBREAK", 1, 0, {u"one two  three"}, all},
+        {"DT_SINGLELINE wins", 1, DT_WORDBREAK | DT_SINGLELINE, {u"one two  three"}, all},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LONG height = lineHeight * (LONG)c.lines.size();
+        RECT calc{100, 200, 100 + c.boxWidth, 200};
+        g_calls.clear();
+        EXPECT_EQ(DrawTextW(dc_, u"one two  three", -1, &calc, c.format | DT_CALCRECT), height);
+        EXPECT_EQ(calc.right - calc.left, c.calcWidth);
+        EXPECT_EQ(calc.bottom - calc.top, height);
+        EXPECT_TRUE(g_calls.empty());
+        RECT box{100, 200, 100 + c.boxWidth, 2000};
+        EXPECT_EQ(DrawTextW(dc_, u"one two  three", -1, &box, c.format | DT_NOCLIP), height);
+        ASSERT_EQ(g_calls.size(), c.lines.size());
+        for (size_t i = 0; i < c.lines.size(); i++) {
+            EXPECT_EQ(g_calls[i].text, c.lines[i]) << i;
+            ASSERT_FALSE(g_calls[i].positions.empty());
+            EXPECT_EQ(g_calls[i].positions[0].x, g_calls[0].positions[0].x) << "each line from the left edge";
+            EXPECT_EQ(g_calls[i].positions[0].y - g_calls[0].positions[0].y, lineHeight * (LONG)i) << i;
+        }
+    }
+    Unselect();
+}
+
 TEST_F(GdiText, FontHandlesAreCountedAndHeld)
 {
     size_t before = plt_GdiObjectCount(PLT_GDI_FONT);
