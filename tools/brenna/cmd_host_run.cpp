@@ -139,7 +139,8 @@ const char kUsage[] = "usage: brenna host run JOB.prn --out DIR [--fault SCRIPT]
 // A page count of 1 to 999999; FALSE for anything else.
 bool ReadPageCount(const std::string &text, DWORD &count)
 {
-    if (text.empty() || text.size() > 6 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (text.empty() || text.size() > 6 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return false;
     count = (DWORD)std::stoul(text);
     return count > 0;
