@@ -138,11 +138,16 @@ bool Busy(HostContext *context)
            pls_CountFreeSlots(context) != HST_PAGE_RING;
 }
 
+// Where a job is cancelled at the host module: through its cancel export, as
+// the port-side component does for a person's cancel, or at the printer,
+// whose cancel request the module's worker reads in the device's status.
+enum class CancelBy { Export, Printer };
+
 // Runs a RAW job stream through the host module on a new simulated printer in
-// virtual time, as a port-side component would, and cancels the job with the
-// module's cancel export once cancelAt pages have printed; then waits until
-// the module has nothing left and closes it.
-HostRun RunAndCancel(const std::string &stream, size_t cancelAt)
+// virtual time, as a port-side component would, and cancels the job once
+// cancelAt pages have printed; then waits until the module has nothing left
+// and closes it.
+HostRun RunAndCancel(const std::string &stream, size_t cancelAt, CancelBy by = CancelBy::Export)
 {
     HostRun run;
     SimPrinter *printer = sim_New();
@@ -152,6 +157,8 @@ HostRun RunAndCancel(const std::string &stream, size_t cancelAt)
         ADD_FAILURE() << "the host module did not open";
         return run;
     }
+    if (by == CancelBy::Printer)
+        sim_AddFault(printer, SimFault{SIM_FAULT_CANCEL, static_cast<DWORD>(cancelAt), 2, 0, 0});
     auto printed = [&] {
         std::lock_guard<std::mutex> hold(printer->lock);
         return printer->printed.size();
@@ -171,7 +178,9 @@ HostRun RunAndCancel(const std::string &stream, size_t cancelAt)
         }
         TakeReplies(handle, run.replies);
         if (!cancelled && printed() >= cancelAt) {
-            EXPECT_TRUE(PYX_JobCancel(handle));
+            if (by == CancelBy::Export) {
+                EXPECT_TRUE(PYX_JobCancel(handle));
+            }
             cancelled = true;
         }
         if (cancelled && pos == bytes.size() && !Busy(reinterpret_cast<HostContext *>(handle)) &&
@@ -271,10 +280,11 @@ namespace {
 
 // A six-page job printed through the graphics module, its RAW stream run
 // through the host module on the simulated printer and cancelled there after
-// the first printed page: the job is reported cancelled, the rest of it does
-// not print, and nothing of either module is left: the graphics module's
-// blocks, objects, work files and entries, and the host module's memory,
-// worker thread, events, files and temporary page files.
+// the first printed page, by the module's cancel export and by the printer:
+// the job is reported cancelled, the rest of it does not print, and nothing
+// of either module is left: the graphics module's blocks, objects, work files
+// and entries, and the host module's memory, worker thread, events, files and
+// temporary page files.
 TEST_F(Cleanup, AJobCancelledAtTheHostModuleLeavesNothingBehind)
 {
     Print(1, 0);
@@ -288,17 +298,20 @@ TEST_F(Cleanup, AJobCancelledAtTheHostModuleLeavesNothingBehind)
     RunAndCancel(stream, 1);
     Left before = Now();
 
-    int job = 0;
-    Print(6, 0, &job);
-    ASSERT_TRUE(plt_ReadSpoolJob(static_cast<DWORD>(job), info, &stream));
-    HostRun run = RunAndCancel(stream, 1);
-    EXPECT_TRUE(run.ended) << "the module kept the job\n" << run.replies;
-    EXPECT_GE(run.printed, 1u);
-    EXPECT_LT(run.printed, 6u) << "the cancelled job printed whole";
-    size_t cancel = run.replies.find("@PJL USTATUS JOB\r\nCANCELED");
-    EXPECT_NE(cancel, std::string::npos) << run.replies;
-    EXPECT_NE(run.replies.find("@PJL USTATUS JOB\r\nEND", cancel), std::string::npos) << run.replies;
-    EXPECT_EQ(Now(), before) << "after a job cancelled at the host module";
+    for (CancelBy by : {CancelBy::Export, CancelBy::Printer}) {
+        SCOPED_TRACE(by == CancelBy::Export ? "cancelled by the module's export" : "cancelled at the printer");
+        int job = 0;
+        Print(6, 0, &job);
+        ASSERT_TRUE(plt_ReadSpoolJob(static_cast<DWORD>(job), info, &stream));
+        HostRun run = RunAndCancel(stream, 1, by);
+        EXPECT_TRUE(run.ended) << "the module kept the job\n" << run.replies;
+        EXPECT_GE(run.printed, 1u);
+        EXPECT_LT(run.printed, 6u) << "the cancelled job printed whole";
+        size_t cancel = run.replies.find("@PJL USTATUS JOB\r\nCANCELED");
+        EXPECT_NE(cancel, std::string::npos) << run.replies;
+        EXPECT_NE(run.replies.find("@PJL USTATUS JOB\r\nEND", cancel), std::string::npos) << run.replies;
+        EXPECT_EQ(Now(), before) << "after a job cancelled at the host module";
+    }
 }
 
 } // namespace
