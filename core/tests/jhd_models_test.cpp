@@ -37,6 +37,7 @@ protected:
         session_ = ddd_OpenSessionForPath(brtest::W(std::string(DriverDirW) + stem + ".ddd").c_str());
         ASSERT_NE(session_, nullptr);
         ASSERT_EQ(1, itm_BuildDefaultSettings(session_, Doc(), Dev(), TEXT("Office")));
+        Set(ITEM_DM_PAPER_SIZE, 9);
         Set(ITEM_INSERT_PAPER_SIZE, 9);
         Set(ITEM_DM_COPIES, 2);
     }
@@ -72,6 +73,31 @@ TEST_F(SampleHeader, PlainHeaderOfTheMonochromeModel)
     std::string text = Header();
     EXPECT_NE(std::string::npos, text.find("\n@PJL SET JOBATTR=\"@NUP=2\"\n")) << text;
     EXPECT_NE(std::string::npos, text.find("ORIENTATION=LANDSCAPE\n")) << text;
+}
+
+// The monochrome model's paper line names the paper the job prints on, each
+// paper of its list by its PJL name, whatever the paper of inserted sheets.
+TEST_F(SampleHeader, PaperLineOfTheMonochromeModelIsTheJobsPaper)
+{
+    OpenSample("brk2040");
+    const struct {
+        WORD paper;
+        const char *name;
+    } papers[] = {
+        {9, "A4"}, {1, "LETTER"}, {11, "A5"}, {5, "LEGAL"}, {20, "COM10"},
+        {27, "DL"}, {28, "C5"}, {37, "MONARCH"}, {262, "CUSTOM"},
+    };
+    for (const auto &p : papers) {
+        for (WORD insert : {9, 1, 11}) {
+            Set(ITEM_DM_PAPER_SIZE, p.paper);
+            Set(ITEM_INSERT_PAPER_SIZE, insert);
+            std::string text = Header();
+            std::string line = std::string("\n@PJL SET PAPER=") + p.name + "\n";
+            size_t at = text.find(line);
+            EXPECT_NE(at, std::string::npos) << p.paper << " with insert paper " << insert << ":\n" << text;
+            EXPECT_EQ(text.find("PAPER=", at + line.size()), std::string::npos) << "a second paper line\n" << text;
+        }
+    }
 }
 
 TEST_F(SampleHeader, AttributeHeaderOfTheColourModel)

@@ -1,8 +1,10 @@
-// brenna host run JOB.prn --out DIR [--fault SCRIPT]: opens the host module
-// on the simulated printer in virtual time, feeds it the job stream and writes
-// every page the printer printed as PBM (with its copy, side and tray), the
-// USTATUS messages and the packet log, so a job can be watched going through
-// the host module without a printer.
+// brenna host run JOB.prn --out DIR [--fault SCRIPT] [--cancel-after N]: opens
+// the host module on the simulated printer in virtual time, feeds it the job
+// stream and writes every page the printer printed as PBM (with its copy, side
+// and tray), the USTATUS messages and the packet log, so a job can be watched
+// going through the host module without a printer. --cancel-after cancels the
+// job with the module's cancel export once the printer has printed N pages, as
+// a person pressing cancel in the middle of a job would.
 #include "commands.h"
 
 #include "windows.h"
@@ -66,10 +68,14 @@ void TakeReplies(HANDLE handle, std::string &replies)
 
 // Tells whether the job moved since the last look: the pages printed, the
 // replies, the free slots of the ring (not the packets: the worker asks the
-// printer for its status all the while it waits).
+// printer for its status all the while it waits). A cancel asked for after a
+// number of pages is sent at the first look that sees them printed.
 class Progress {
 public:
-    Progress(SimPrinter *printer, HostContext *context) : printer_(printer), context_(context) {}
+    Progress(SimPrinter *printer, HostContext *context, DWORD cancelAfter)
+        : printer_(printer), context_(context), cancelAfter_(cancelAfter)
+    {
+    }
     // TRUE when something moved since the last look (or kStillMs have not yet passed).
     bool Moving(size_t replies)
     {
@@ -77,6 +83,11 @@ public:
         {
             std::lock_guard<std::mutex> hold(printer_->lock);
             pages = printer_->printed.size();
+        }
+        if (cancelAfter_ && !cancelled_ && pages >= cancelAfter_) {
+            cancelled_ = true;
+            if (!PYX_JobCancel((HANDLE)context_))
+                std::cerr << "the module refused the cancel\n";
         }
         DWORD free = pls_CountFreeSlots(context_);
         ULONGLONG now = GetTickCount64();
@@ -90,6 +101,8 @@ public:
 private:
     SimPrinter *printer_;
     HostContext *context_;
+    DWORD cancelAfter_;
+    bool cancelled_ = false;
     size_t pages_ = 0, replies_ = 0;
     DWORD free_ = 0;
     ULONGLONG since_ = 0;
@@ -118,9 +131,20 @@ bool Feed(HANDLE handle, Progress &progress, const BYTE *data, size_t length, st
 // What the command line asks for.
 struct RunOptions {
     std::string job, out, fault;
+    DWORD cancelAfter = 0;  // 0: the job is not cancelled
 };
 
-const char kUsage[] = "usage: brenna host run JOB.prn --out DIR [--fault SCRIPT]";
+const char kUsage[] = "usage: brenna host run JOB.prn --out DIR [--fault SCRIPT] [--cancel-after N]";
+
+// A page count of 1 to 999999; FALSE for anything else.
+bool ReadPageCount(const std::string &text, DWORD &count)
+{
+    if (text.empty() || text.size() > 6 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    count = (DWORD)std::stoul(text);
+    return count > 0;
+}
 
 // Reads the job and the options, in any order; false with the error line.
 bool ParseOptions(int argc, char **argv, RunOptions &o, std::string &error)
@@ -132,6 +156,13 @@ bool ParseOptions(int argc, char **argv, RunOptions &o, std::string &error)
             o.out = argv[++i];
         else if (a == "--fault" && hasValue && o.fault.empty())
             o.fault = argv[++i];
+        else if (a == "--cancel-after" && hasValue && !o.cancelAfter) {
+            if (!ReadPageCount(argv[++i], o.cancelAfter)) {
+                error = std::string("host run: --cancel-after takes a number of pages from 1 to 999999, not '") +
+                        argv[i] + "'";
+                return false;
+            }
+        }
         else if (!a.empty() && a[0] != '-' && o.job.empty())
             o.job = a;
         else {
@@ -243,7 +274,7 @@ int RunHostRun(int argc, char **argv)
     HostContext *context = (HostContext *)handle;
     std::string replies;
     int status = 0;
-    Progress progress(printer, context);
+    Progress progress(printer, context, options.cancelAfter);
     if (!Feed(handle, progress, (const BYTE *)kUstatusOn, sizeof(kUstatusOn) - 1, replies) ||
         !Feed(handle, progress, (const BYTE *)stream.data(), stream.size(), replies)) {
         std::cerr << "the module stopped taking the job stream\n";

@@ -109,7 +109,7 @@ const char kItemHelp[] =
 const char kHostHelp[] =
     "usage: brenna host pjl\n"
     "       brenna host parse JOB.prn --out DIR\n"
-    "       brenna host run JOB.prn --out DIR [--fault SCRIPT]\n"
+    "       brenna host run JOB.prn --out DIR [--fault SCRIPT] [--cancel-after N]\n"
     "pjl    passes each line of standard input to the host module as PJL and prints its replies\n"
     "parse  runs JOB.prn through the page-stream parser and page ring; writes each page in\n"
     "       print order as DIR/pageNNNN.pbm\n"
@@ -136,7 +136,8 @@ const char kHostHelp[] =
     "                    flash-reject, write-fail, write-short (at most param bytes),\n"
     "                    write-corrupt (byte param flipped), read-fail, read-empty,\n"
     "                    read-short (at most param bytes), wrong-reply (first byte param)\n"
-    "exit status: 0 done (run: the job printed or was cancelled, no printer violation),\n"
+    "  --cancel-after N  cancels the job with the module's cancel once the printer has\n"
+    "                  printed N pages (1 to 999999); pages already on their way still print\n"    "exit status: 0 done (run: the job printed or was cancelled, no printer violation),\n"
     "1 failed (run: the job did not end, printed nothing or met printer violations)\n";
 
 const char kSettingsHelp[] =

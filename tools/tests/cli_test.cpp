@@ -275,8 +275,8 @@ TEST_F(BrennaCliTest, FavouritesListAndShowReadTheUsersStore)
 
 TEST_F(BrennaCliTest, JobHeaderShowsTheHeaderWithControlCharactersVisible)
 {
-    // 410=9: the sample's defaults leave the paper to be named.
-    Result r = Brenna({"jobheader", "--printer", "Office", "410=9"});
+    // 8=9: the job's paper, A4.
+    Result r = Brenna({"jobheader", "--printer", "Office", "8=9"});
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out.rfind("<ESC>%-12345X@PJL", 0), 0u) << "the header opens with the universal exit:\n" << r.out;
     for (const char *line : {"@PJL SET PAPER=A4<LF>\n", "@PJL SET USERNAME=alice<LF>\n",
@@ -286,7 +286,7 @@ TEST_F(BrennaCliTest, JobHeaderShowsTheHeaderWithControlCharactersVisible)
     EXPECT_EQ(r.out.find('\r'), std::string::npos) << "a raw CR in the output";
 
     // A changed setting shows in the header.
-    Result landscape = Brenna({"jobheader", "--printer", "Office", "410=9", "7=2"});
+    Result landscape = Brenna({"jobheader", "--printer", "Office", "8=9", "7=2"});
     EXPECT_EQ(landscape.status, 0) << landscape.out;
     EXPECT_TRUE(Has(landscape.out, "@PJL SET ORIENTATION=LANDSCAPE<LF>\n")) << landscape.out;
 

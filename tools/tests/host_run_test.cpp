@@ -19,13 +19,15 @@ namespace {
 class HostRunTest : public brtest::RootFixture {
 protected:
     // Runs the job file; answers the command's output.
-    brtest::BrennaResult Run(const std::string &job, const std::string &out, const std::string &more = "")
+    brtest::BrennaResult Run(const std::string &job, const std::string &out, const std::string &more = "",
+                             std::vector<std::string> options = {})
     {
         std::vector<std::string> words = {"host", "run", job, "--out", out};
         if (!more.empty()) {
             words.push_back("--fault");
             words.push_back(more);
         }
+        words.insert(words.end(), options.begin(), options.end());
         return brtest::RunBrenna(words, "BRENNA_ROOT='" + Root() + "'");
     }
     static std::string Slurp(const std::string &path)
@@ -195,6 +197,48 @@ TEST_F(HostRunTest, CutStreamPrintsItsCompletePagesAndSaysTheJobDidNotEnd)
     std::string listed = Slurp(out + "/pages.txt");
     EXPECT_NE(listed.find("page 1: job 1, page 1, copy 1 of 1"), std::string::npos) << r.out;
     EXPECT_EQ(listed.find("page 2:"), std::string::npos) << r.out;
+}
+
+// A person's cancel after the first printed page of a six-page job: the
+// module reports the job cancelled, the printer stops short of the job's end,
+// and the run says how many pages printed; a count that is not a page count is
+// refused with one line before anything runs.
+TEST_F(HostRunTest, CancelAfterPagesStopsTheJobThereAndSaysSo)
+{
+    A4Bitmap page(3, 4);
+    std::vector<PswPage> pages(6, page.Page(1));
+    PswJob job = {};
+    job.name = "cancelled";
+    job.copies = 1;
+    job.qty = 1;
+    job.pages = pages.data();
+    job.pageCount = (DWORD)pages.size();
+    PswStream s;
+    psw_Init(&s);
+    ASSERT_TRUE(psw_WriteJob(&s, &job));
+    std::string path = RootPath("cancelled.prn");
+    WriteFile(path, std::string((const char *)s.data, s.length));
+    psw_Free(&s);
+    std::string out = RootPath("out");
+    brtest::BrennaResult r = Run(path, out, "", {"--cancel-after", "1"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    unsigned printed = 0;
+    size_t at = r.out.find("job cancelled after ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    EXPECT_EQ(std::sscanf(r.out.c_str() + at, "job cancelled after %u printed page(s)", &printed), 1) << r.out;
+    EXPECT_GE(printed, 1u) << r.out;
+    EXPECT_LT(printed, 6u) << "the job printed whole\n" << r.out;
+    EXPECT_NE(r.out.find(std::to_string(printed) + " page(s) printed"), std::string::npos) << r.out;
+    std::string replies = Slurp(out + "/ustatus.txt");
+    EXPECT_NE(replies.find("@PJL USTATUS JOB\r\nCANCELED"), std::string::npos) << replies;
+
+    for (const char *bad : {"0", "x", "", "1000000", "-1", "2x"}) {
+        brtest::BrennaResult b = Run(path, RootPath("bad"), "", {"--cancel-after", bad});
+        EXPECT_EQ(b.status, 1) << bad << ": " << b.out;
+        EXPECT_EQ(b.out, std::string("brenna: host run: --cancel-after takes a number of pages from 1 to 999999, "
+                                     "not '") + bad + "'\n")
+            << bad;
+    }
 }
 
 } // namespace
