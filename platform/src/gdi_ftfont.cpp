@@ -15,6 +15,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -360,7 +361,22 @@ void ft_Release(void *realization)
     ft_Close(static_cast<FtRealization *>(realization));
 }
 
-const FntOps kFtOps = {ft_GetGlyph, ft_GetIfi, ft_Release};
+// The glyph loads timed while a program asks (plt_TimeFontGlyphs).
+std::atomic<bool> g_timeGlyphs{false};
+std::atomic<unsigned long long> g_glyphNanoseconds{0};
+
+GLYPHDATA *ft_GlyphOp(void *realization, ULONG mode, HGLYPH hg)
+{
+    if (!g_timeGlyphs.load(std::memory_order_relaxed))
+        return ft_GetGlyph(realization, mode, hg);
+    auto start = std::chrono::steady_clock::now();
+    GLYPHDATA *data = ft_GetGlyph(realization, mode, hg);
+    g_glyphNanoseconds += static_cast<unsigned long long>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
+    return data;
+}
+
+const FntOps kFtOps = {ft_GlyphOp, ft_GetIfi, ft_Release};
 
 } // namespace
 
@@ -490,4 +506,14 @@ LONG plt_FontAdvance(FONTOBJ *font, HGLYPH glyph)
 size_t plt_LiveGlyphCount()
 {
     return g_liveGlyphs.load();
+}
+
+void plt_TimeFontGlyphs(bool on)
+{
+    g_timeGlyphs = on;
+}
+
+unsigned long long plt_FontGlyphNanoseconds()
+{
+    return g_glyphNanoseconds.load();
 }
