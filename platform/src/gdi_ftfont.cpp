@@ -15,12 +15,12 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <time.h>
 
 namespace {
 
@@ -365,14 +365,21 @@ void ft_Release(void *realization)
 std::atomic<bool> g_timeGlyphs{false};
 std::atomic<unsigned long long> g_glyphNanoseconds{0};
 
+// The calling thread's CPU time in nanoseconds.
+unsigned long long ft_ThreadNanoseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<unsigned long long>(t.tv_sec) * 1000000000ull + static_cast<unsigned long long>(t.tv_nsec);
+}
+
 GLYPHDATA *ft_GlyphOp(void *realization, ULONG mode, HGLYPH hg)
 {
     if (!g_timeGlyphs.load(std::memory_order_relaxed))
         return ft_GetGlyph(realization, mode, hg);
-    auto start = std::chrono::steady_clock::now();
+    unsigned long long start = ft_ThreadNanoseconds();
     GLYPHDATA *data = ft_GetGlyph(realization, mode, hg);
-    g_glyphNanoseconds += static_cast<unsigned long long>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
+    g_glyphNanoseconds += ft_ThreadNanoseconds() - start;
     return data;
 }
 

@@ -2,22 +2,24 @@
 // print" prints them (CreateDCW through the GDI host and the graphics module)
 // and their RAW jobs run through the host module on the simulated printer as
 // "brenna host run" runs them, timed from CreateDCW to the last page the
-// printer received. The time is split at the module boundaries: the calls the
+// printer received. Its CPU time is split at the module boundaries: the calls the
 // GDI host makes into the graphics driver's function table, the calls the
 // graphics module makes into the page-description library's entry points, and
 // the calls the host module makes into the printer's port; the font engine's
 // glyph loads the driver asks for count as the GDI host's. The printer's own
-// virtual time is reported apart. Each figure comes from one run; the table
+// virtual time is reported apart. The stages and the targets are taken in CPU
+// time (of the thread making each call), which the other work of a shared
+// machine leaves alone; wall time stands beside them. Each figure comes from one run; the table
 // says which targets are met. The program fails only when a document does not
 // print, never for a target missed.
 //
 // usage: end_to_end_bench [--short]   (--short: 2 and 4 pages instead of 10 and 100, for a quick look)
-#include "commands.h"
 #include "cmd_host_run.h"
+#include "commands.h"
 #include "print_draw.h"
 
-#include "windows.h"
 #include "winddi.h"
+#include "windows.h"
 #include "winspool.h"
 
 #include "itm_caps.h"
@@ -46,7 +48,7 @@ namespace brenna {
 int RunRoot(int argc, char **argv);
 int RunPrinter(int argc, char **argv);
 int PrintDocument(int argc, char **argv, bool summary);
-} // namespace brenna
+}  // namespace brenna
 
 namespace {
 
@@ -68,20 +70,25 @@ enum Stage { kDriver, kLibrary, kShowPage, kEndPage, kPrinterPort, kGlyphs, kSta
 std::atomic<long long> g_spent[kStageCount];  // nanoseconds, outermost calls only
 thread_local int t_depth[kStageCount];
 
+// The calling thread's CPU time in nanoseconds: the stages are measured in
+// it, so that other work on a shared machine does not fall into them.
+long long ThreadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
 // Times a call across a boundary; a call made inside another of the same
 // boundary (the engine calling the driver back) counts once.
 class Timed {
 public:
-    explicit Timed(Stage stage) : stage_(stage), outer_(t_depth[stage]++ == 0)
-    {
-        if (outer_)
-            start_ = Clock::now();
-    }
+    explicit Timed(Stage stage) : stage_(stage), outer_(t_depth[stage]++ == 0), start_(outer_ ? ThreadCpuNs() : 0) {}
     ~Timed()
     {
         t_depth[stage_]--;
         if (outer_)
-            g_spent[stage_] += std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start_).count();
+            g_spent[stage_] += ThreadCpuNs() - start_;
     }
     Timed(const Timed &) = delete;
     Timed &operator=(const Timed &) = delete;
@@ -89,7 +96,7 @@ public:
 private:
     Stage stage_;
     bool outer_;
-    Clock::time_point start_;
+    long long start_;
 };
 
 double SpentMs(Stage stage)
@@ -118,7 +125,7 @@ template <int I, typename R, typename... A> struct LibraryThunk<I, R(WINAPI *)(A
     }
 };
 
-#define BENCH_LIBRARY_THUNK(result, name, params)                                                                     \
+#define BENCH_LIBRARY_THUNK(result, name, params)                                                                      \
     reinterpret_cast<FARPROC>(reinterpret_cast<void *>(&LibraryThunk<PDL_INDEX_##name, PFN_KR_##name>::Call)),
 const FARPROC kLibraryThunks[PDL_ENTRY_COUNT] = {PDL_ENTRY_POINTS(BENCH_LIBRARY_THUNK)};
 #undef BENCH_LIBRARY_THUNK
@@ -179,23 +186,22 @@ VOID APIENTRY DisableDriverThunk()
     g_driverModule = nullptr;
 }
 
-#define BENCH_DRIVER_FUNCTIONS(X)                                                                                     \
-    X(EnablePDEV) X(ResetPDEV) X(CompletePDEV) X(DisablePDEV) X(EnableSurface) X(DisableSurface) X(BitBlt)              \
-    X(StretchBlt) X(CopyBits) X(TextOut) X(QueryFont) X(QueryFontTree) X(QueryFontData) X(QueryAdvanceWidths)         \
-    X(SendPage) X(StrokePath) X(FillPath) X(StrokeAndFillPath) X(RealizeBrush) X(StartPage) X(StartDoc) X(Escape)      \
-    X(EndDoc) X(GetGlyphMode) X(StretchBltROP)
+#define BENCH_DRIVER_FUNCTIONS(X)                                                                                      \
+    X(EnablePDEV)                                                                                                      \
+    X(ResetPDEV) X(CompletePDEV) X(DisablePDEV) X(EnableSurface) X(DisableSurface) X(BitBlt) X(StretchBlt) X(CopyBits) \
+        X(TextOut) X(QueryFont) X(QueryFontTree) X(QueryFontData) X(QueryAdvanceWidths) X(SendPage) X(StrokePath)      \
+            X(FillPath) X(StrokeAndFillPath) X(RealizeBrush) X(StartPage) X(StartDoc) X(Escape) X(EndDoc)              \
+                X(GetGlyphMode) X(StretchBltROP)
 
 PFN DriverThunkOf(ULONG index)
 {
-#define BENCH_DRIVER_CASE(name)                                                                                       \
+#define BENCH_DRIVER_CASE(name)                                                                                        \
     case INDEX_Drv##name:                                                                                              \
         return reinterpret_cast<PFN>(reinterpret_cast<void *>(&DriverThunk<INDEX_Drv##name, PFN_Drv##name>::Call));
     switch (index) {
         BENCH_DRIVER_FUNCTIONS(BENCH_DRIVER_CASE)
-    case INDEX_DrvDisableDriver:
-        return reinterpret_cast<PFN>(reinterpret_cast<void *>(&DisableDriverThunk));
-    default:
-        return nullptr;
+    case INDEX_DrvDisableDriver: return reinterpret_cast<PFN>(reinterpret_cast<void *>(&DisableDriverThunk));
+    default: return nullptr;
     }
 #undef BENCH_DRIVER_CASE
 }
@@ -205,8 +211,8 @@ BOOL APIENTRY EnableDriverThunk(ULONG version, ULONG size, DRVENABLEDATA *data)
     Timed t(kDriver);
     if (!g_driverModule)
         g_driverModule = LoadLibraryW(g_driverPath.c_str());
-    auto enable = g_driverModule ? reinterpret_cast<PFN_DrvEnableDriver>(reinterpret_cast<void *>(
-                                       GetProcAddress(g_driverModule, "DrvEnableDriver")))
+    auto enable = g_driverModule ? reinterpret_cast<PFN_DrvEnableDriver>(
+                                       reinterpret_cast<void *>(GetProcAddress(g_driverModule, "DrvEnableDriver")))
                                  : nullptr;
     if (!enable || !enable(version, size, data) || !data)
         return FALSE;
@@ -222,11 +228,25 @@ BOOL APIENTRY EnableDriverThunk(ULONG version, ULONG size, DRVENABLEDATA *data)
     return TRUE;
 }
 
+double CpuMs();
+
+// When the printer last took bytes (the steady clock's nanoseconds and the
+// process's CPU milliseconds): the job's end is the last page it received,
+// not the printer's clean-up after it.
+std::atomic<long long> g_lastWrite{0};
+std::atomic<double> g_lastWriteCpu{0};
+
 // The printer's port ends, timed apart from the host module that calls them.
 BOOL WINAPI TimedWrite(LPVOID user, LPCVOID data, DWORD length, LPDWORD written)
 {
-    Timed t(kPrinterPort);
-    return sim_Write(user, data, length, written);
+    BOOL ok;
+    {
+        Timed t(kPrinterPort);
+        ok = sim_Write(user, data, length, written);
+    }
+    g_lastWrite = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+    g_lastWriteCpu = CpuMs();
+    return ok;
 }
 
 BOOL WINAPI TimedRead(LPVOID user, LPVOID buffer, DWORD length, LPDWORD got)
@@ -274,28 +294,62 @@ double PeakMb()
 
 struct Figures {
     std::string name;
-    size_t pages = 0;            // pages the printer printed
+    size_t pages = 0;                    // pages the printer printed
     double printMs = 0, printCpuMs = 0;  // CreateDCW to the spooled job
+    double printThreadMs = 0;            // the printing thread's CPU time in it
     double hostMs = 0, hostCpuMs = 0;    // the job through the host module
     double driverMs = 0, libraryMs = 0, showMs = 0, endMs = 0, printerMs = 0, glyphMs = 0;
-    unsigned long long virtualMs = 0;    // the printer's virtual time
+    unsigned long long virtualMs = 0;  // the printer's virtual time
     size_t bytes = 0;
     double printPeakMb = 0;  // peak resident size while it printed
     double hostPeakMb = 0;   // and while the host module ran it (the printer keeps every page printed)
 
     // The host side: both phases without the simulated printer's own work in its port ends.
-    double WallMs() const { return printMs + hostMs - printerMs; }
-    double CpuTotalMs() const { return printCpuMs + hostCpuMs - printerMs; }
-    double PerPage() const { return pages ? WallMs() / static_cast<double>(pages) : 0; }
-    double CpuPerPage() const { return pages ? CpuTotalMs() / static_cast<double>(pages) : 0; }
-    double Ppm() const { return WallMs() > 0 ? static_cast<double>(pages) * 60000.0 / WallMs() : 0; }
-    double CpuPpm() const { return CpuTotalMs() > 0 ? static_cast<double>(pages) * 60000.0 / CpuTotalMs() : 0; }
-    // The stages in milliseconds a printed page.
-    double Gdi() const { return Per(printMs - driverMs + glyphMs); }
-    double Graphics() const { return Per(driverMs - libraryMs - glyphMs); }
-    double Library() const { return Per(libraryMs); }
-    double HostModule() const { return Per(hostMs - printerMs); }
-    double Per(double ms) const { return pages ? ms / static_cast<double>(pages) : 0; }
+    double WallMs() const
+    {
+        return printMs + hostMs - printerMs;
+    }
+    double CpuTotalMs() const
+    {
+        return printCpuMs + hostCpuMs - printerMs;
+    }
+    double PerPage() const
+    {
+        return pages ? WallMs() / static_cast<double>(pages) : 0;
+    }
+    double CpuPerPage() const
+    {
+        return pages ? CpuTotalMs() / static_cast<double>(pages) : 0;
+    }
+    double Ppm() const
+    {
+        return WallMs() > 0 ? static_cast<double>(pages) * 60000.0 / WallMs() : 0;
+    }
+    double CpuPpm() const
+    {
+        return CpuTotalMs() > 0 ? static_cast<double>(pages) * 60000.0 / CpuTotalMs() : 0;
+    }
+    // The stages in milliseconds of CPU time a printed page.
+    double Gdi() const
+    {
+        return Per(printThreadMs - driverMs + glyphMs);
+    }
+    double Graphics() const
+    {
+        return Per(driverMs - libraryMs - glyphMs);
+    }
+    double Library() const
+    {
+        return Per(libraryMs);
+    }
+    double HostModule() const
+    {
+        return Per(hostCpuMs - printerMs);
+    }
+    double Per(double ms) const
+    {
+        return pages ? ms / static_cast<double>(pages) : 0;
+    }
 };
 
 // Runs a subcommand's function with words as its arguments, its lines going
@@ -371,10 +425,12 @@ bool RunDocument(Bench &b, const std::string &name, std::vector<std::string> wor
         spent = 0;
     ResetPeak();
     double cpu = CpuMs();
+    long long thread = ThreadCpuNs();
     Clock::time_point start = Clock::now();
     int status = Quietly(Print, words, b.root + "/print.log");
     f.printMs = MsSince(start);
     f.printCpuMs = CpuMs() - cpu;
+    f.printThreadMs = static_cast<double>(ThreadCpuNs() - thread) / 1e6;
     f.driverMs = SpentMs(kDriver);
     f.libraryMs = SpentMs(kLibrary);
     f.glyphMs = SpentMs(kGlyphs);
@@ -383,8 +439,7 @@ bool RunDocument(Bench &b, const std::string &name, std::vector<std::string> wor
     f.endMs = SpentMs(kEndPage);
     brenna::HostJobRun run;
     if (status != 0 || !NewestJob(run.stream)) {
-        std::fprintf(stderr, "end_to_end_bench: %s did not print (see %s/print.log)\n", f.name.c_str(),
-                     b.root.c_str());
+        std::fprintf(stderr, "end_to_end_bench: %s did not print (see %s/print.log)\n", f.name.c_str(), b.root.c_str());
         return false;
     }
     f.bytes = run.stream.size();
@@ -394,9 +449,17 @@ bool RunDocument(Bench &b, const std::string &name, std::vector<std::string> wor
     ResetPeak();
     cpu = CpuMs();
     start = Clock::now();
+    g_lastWrite = 0;
     bool hosted = brenna::RunHostJob(run, error);
     f.hostMs = MsSince(start);
     f.hostCpuMs = CpuMs() - cpu;
+    if (g_lastWrite) {
+        f.hostMs =
+            static_cast<double>(
+                g_lastWrite - std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count()) /
+            1e6;
+        f.hostCpuMs = g_lastWriteCpu - cpu;
+    }
     f.printerMs = SpentMs(kPrinterPort);
     f.hostPeakMb = PeakMb();
     f.virtualMs = run.virtualMs;
@@ -439,9 +502,9 @@ std::string DrawnPages(int n)
 
 void Row(const Figures &f)
 {
-    std::printf("%-42s %5zu %8.1f %8.1f %7.1f %7.1f %8.1f %8.1f %8.1f %8.1f %8.1f %7.1f %8.1f %6.0f %6.0f\n", f.name.c_str(),
-                f.pages, f.Ppm(), f.CpuPpm(), f.PerPage(), f.CpuPerPage(), f.Gdi(), f.Graphics(), f.Library(),
-                f.HostModule(), f.Per(f.printerMs), static_cast<double>(f.virtualMs) / 1000.0,
+    std::printf("%-42s %5zu %8.1f %8.1f %7.1f %7.1f %8.1f %8.1f %8.1f %8.1f %8.1f %7.1f %8.1f %6.0f %6.0f\n",
+                f.name.c_str(), f.pages, f.Ppm(), f.CpuPpm(), f.PerPage(), f.CpuPerPage(), f.Gdi(), f.Graphics(),
+                f.Library(), f.HostModule(), f.Per(f.printerMs), static_cast<double>(f.virtualMs) / 1000.0,
                 static_cast<double>(f.bytes) / 1024.0, f.printPeakMb, f.hostPeakMb);
 }
 
@@ -462,7 +525,7 @@ void Target(const char *what, double value, const char *unit, const char *target
     std::printf("  %-62s %9.2f %-6s target %-14s %s\n", what, value, unit, target, met ? "met" : "NOT met");
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -510,8 +573,8 @@ int main(int argc, char **argv)
     std::string error;
     int rated = brenna::PrinterCapability(kPrinter, DC_PRINTRATEPPM, error);
     if (rated <= 0) {
-        std::fprintf(stderr, "end_to_end_bench: the model's print rate cannot be read%s%s\n",
-                     error.empty() ? "" : ": ", error.c_str());
+        std::fprintf(stderr, "end_to_end_bench: the model's print rate cannot be read%s%s\n", error.empty() ? "" : ": ",
+                     error.c_str());
         return 1;
     }
     const int few = quick ? 2 : 10, many = quick ? 4 : 100;
@@ -538,11 +601,11 @@ int main(int argc, char **argv)
 
     std::printf("end-to-end on the KRDL sample (%s), one run each. ppm and wall/cpu: the host side from CreateDCW\n"
                 "to the last page the printer received, without the simulated printer's own work (its column);\n"
-                "the stages and the printer in ms of wall time a printed page; virt s: the printer's virtual time;\n"
+                "the stages and the printer in ms of CPU time a printed page; virt s: the printer's virtual time;\n"
                 "MB prt, MB hst: peak resident size while printing and while the host module ran the job\n",
                 kModel);
-    std::printf("%-42s %5s %8s %8s %7s %7s %8s %8s %8s %8s %8s %7s %8s %6s %6s\n", "document", "pages", "ppm", "cpu ppm",
-                "wall", "cpu", "GDI host", "graphics", "library", "host mod", "printer", "virt s", "job KB",
+    std::printf("%-42s %5s %8s %8s %7s %7s %8s %8s %8s %8s %8s %7s %8s %6s %6s\n", "document", "pages", "ppm",
+                "cpu ppm", "wall", "cpu", "GDI host", "graphics", "library", "host mod", "printer", "virt s", "job KB",
                 "MB prt", "MB hst");
     // One print first, not reported: the fonts, the library's pixel tables and
     // the modules' first loads are the process's, not a document's.
@@ -574,19 +637,25 @@ int main(int argc, char **argv)
         const char *kind = set == &on ? "with the library rendering" : "brenna alone (rendering off)";
         const Figures &plain = (*set)[0], &collated = (*set)[1], &small = (*set)[2], &large = (*set)[3];
         std::printf(" %s\n", kind);
-        double ratio = plain.PerPage() > 0 ? collated.PerPage() / plain.PerPage() : 0;
+        // Times a page in CPU time (the wall time's ratio beside it), which the machine's other work leaves alone.
+        double ratio = plain.CpuPerPage() > 0 ? collated.CpuPerPage() / plain.CpuPerPage() : 0;
+        double wallRatio = plain.PerPage() > 0 ? collated.PerPage() / plain.PerPage() : 0;
         Target("collated copies per printed page / plain job's", ratio, "x", "<= 1.30", ratio <= 1.3);
-        double linear = small.PerPage() > 0 ? large.PerPage() / small.PerPage() : 0;
+        std::printf("  %-62s %9.2f x\n", "  the same in wall time", wallRatio);
+        double linear = small.CpuPerPage() > 0 ? large.CpuPerPage() / small.CpuPerPage() : 0;
         std::string what = f2 + " pages per page / " + f1 + " pages' (linear)";
         Target(what.c_str(), linear, "x", "0.90 to 1.10", linear >= 0.9 && linear <= 1.1);
+        std::printf("  %-62s %9.2f x\n", "  the same in wall time",
+                    small.PerPage() > 0 ? large.PerPage() / small.PerPage() : 0);
         // What the pages beyond the smaller job cost each, beside the smaller job's pages: the
         // job's fixed cost (device context, job header, module open) left out.
         double extra = large.pages > small.pages
-                           ? (large.WallMs() - small.WallMs()) / static_cast<double>(large.pages - small.pages)
+                           ? (large.CpuTotalMs() - small.CpuTotalMs()) / static_cast<double>(large.pages - small.pages)
                            : 0;
         std::printf("  %-62s %9.2f %-6s (pages %d to %d: %.1f ms each; fixed cost of a job about %.0f ms)\n",
-                    "  beside it: a further page / the smaller job's pages", small.PerPage() > 0 ? extra / small.PerPage() : 0,
-                    "x", few + 1, many, extra, small.WallMs() - extra * static_cast<double>(small.pages));
+                    "  a further page / the smaller job's pages",
+                    small.CpuPerPage() > 0 ? extra / small.CpuPerPage() : 0, "x", few + 1, many, extra,
+                    small.CpuTotalMs() - extra * static_cast<double>(small.pages));
         Target("host side on one core, pages a minute (CPU time)", plain.CpuPpm(), "ppm",
                (">= " + std::to_string(rated)).c_str(), plain.CpuPpm() >= rated);
         std::printf("  %-62s %9.1f %-6s (the %s-page job printing; %.0f MB while the host module ran it, the\n"

@@ -42,4 +42,4 @@ struct HostJobRun {
 // False with a one-line error when the printer or the module cannot be made.
 bool RunHostJob(HostJobRun &run, std::string &error);
 
-} // namespace brenna
+}  // namespace brenna
