@@ -2,16 +2,16 @@
 // print" prints them (CreateDCW through the GDI host and the graphics module)
 // and their RAW jobs run through the host module on the simulated printer as
 // "brenna host run" runs them, timed from CreateDCW to the last page the
-// printer received. Its CPU time is split at the module boundaries: the calls the
+// printer received. The time is split at the module boundaries: the calls the
 // GDI host makes into the graphics driver's function table, the calls the
-// graphics module makes into the page-description library's entry points, and
+// graphics module makes into the page-description library's entry points and
 // the calls the host module makes into the printer's port; the font engine's
 // glyph loads the driver asks for count as the GDI host's. The printer's own
 // virtual time is reported apart. The stages and the targets are taken in CPU
 // time (of the thread making each call), which the other work of a shared
-// machine leaves alone; wall time stands beside them. Each figure comes from one run; the table
-// says which targets are met. The program fails only when a document does not
-// print, never for a target missed.
+// machine leaves alone; wall time stands beside them. Each figure comes from
+// one run; the table says which targets are met. The program fails only when
+// a document does not print, never for a target missed.
 //
 // usage: end_to_end_bench [--short]   (--short: 2 and 4 pages instead of 10 and 100, for a quick look)
 #include "cmd_host_run.h"
