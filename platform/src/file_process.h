@@ -90,6 +90,8 @@ struct PltProcessBlock {
     // BRENNA_ROOT when the block is made, set by plt_InitRoot; under rootLock.
     pthread_mutex_t rootLock;
     char rootDir[PLT_HOST_PATH];
+    // What GetProcAddress answers passes through this when set (plt_SetExportFilter).
+    FARPROC (*exportFilter)(HMODULE module, const char *name, FARPROC proc);
 };
 
 // The process block. The first copy of the layer makes it while the program

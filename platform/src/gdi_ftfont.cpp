@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <time.h>
 
 namespace {
 
@@ -360,7 +361,29 @@ void ft_Release(void *realization)
     ft_Close(static_cast<FtRealization *>(realization));
 }
 
-const FntOps kFtOps = {ft_GetGlyph, ft_GetIfi, ft_Release};
+// The glyph loads timed while a program asks (plt_TimeFontGlyphs).
+std::atomic<bool> g_timeGlyphs{false};
+std::atomic<unsigned long long> g_glyphNanoseconds{0};
+
+// The calling thread's CPU time in nanoseconds.
+unsigned long long ft_ThreadNanoseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<unsigned long long>(t.tv_sec) * 1000000000ull + static_cast<unsigned long long>(t.tv_nsec);
+}
+
+GLYPHDATA *ft_GlyphOp(void *realization, ULONG mode, HGLYPH hg)
+{
+    if (!g_timeGlyphs.load(std::memory_order_relaxed))
+        return ft_GetGlyph(realization, mode, hg);
+    unsigned long long start = ft_ThreadNanoseconds();
+    GLYPHDATA *data = ft_GetGlyph(realization, mode, hg);
+    g_glyphNanoseconds += ft_ThreadNanoseconds() - start;
+    return data;
+}
+
+const FntOps kFtOps = {ft_GlyphOp, ft_GetIfi, ft_Release};
 
 } // namespace
 
@@ -490,4 +513,14 @@ LONG plt_FontAdvance(FONTOBJ *font, HGLYPH glyph)
 size_t plt_LiveGlyphCount()
 {
     return g_liveGlyphs.load();
+}
+
+void plt_TimeFontGlyphs(bool on)
+{
+    g_timeGlyphs = on;
+}
+
+unsigned long long plt_FontGlyphNanoseconds()
+{
+    return g_glyphNanoseconds.load();
 }

@@ -486,7 +486,15 @@ FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName)
         SetLastError(ERROR_PROC_NOT_FOUND);
         return nullptr;
     }
-    return reinterpret_cast<FARPROC>(sym);
+    FARPROC proc = reinterpret_cast<FARPROC>(sym);
+    PltProcessBlock *b = Block();
+    return b->exportFilter ? b->exportFilter(module, procName, proc) : proc;
+}
+
+void plt_SetExportFilter(FARPROC (*filter)(HMODULE module, const char *name, FARPROC proc))
+{
+    PltProcessLock lock;
+    Block()->exportFilter = filter;
 }
 
 BOOL WINAPI DisableThreadLibraryCalls(HMODULE module)

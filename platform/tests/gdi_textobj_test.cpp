@@ -312,3 +312,25 @@ TEST(GdiTextObjects, GlyphDataLivesWithItsFont)
     }
     EXPECT_EQ(plt_LiveGlyphCount(), before);
 }
+
+// Glyph loads add to the font engine's time only while timing is on.
+TEST(GdiTextObjects, GlyphLoadsAreTimedOnlyWhenAsked)
+{
+    auto font = plt_MakeRealizedFont(Sans());
+    ASSERT_TRUE(font);
+    auto load = [&](WCHAR ch) {
+        HGLYPH hg = plt_FontGlyph(font.get(), ch);
+        PVOID data = nullptr;
+        return FONTOBJ_cGetGlyphs(font.get(), FO_PATHOBJ, 1, &hg, &data);
+    };
+    unsigned long long start = plt_FontGlyphNanoseconds();
+    EXPECT_EQ(load(u'a'), 1u);
+    EXPECT_EQ(plt_FontGlyphNanoseconds(), start);
+    plt_TimeFontGlyphs(true);
+    EXPECT_EQ(load(u'g'), 1u);
+    plt_TimeFontGlyphs(false);
+    unsigned long long timed = plt_FontGlyphNanoseconds();
+    EXPECT_GT(timed, start);
+    EXPECT_EQ(load(u'q'), 1u);
+    EXPECT_EQ(plt_FontGlyphNanoseconds(), timed);
+}

@@ -337,3 +337,49 @@ TEST_F(ModuleLoad, SystemModuleAnswersTheLoaderCalls)
 }
 
 } // namespace
+
+// An export filter sees every export found (with its module and name) and
+// answers what the caller gets; a name not found never reaches it, and
+// without a filter the module's own address comes back again.
+namespace {
+struct FilterSeen {
+    HMODULE module = nullptr;
+    std::string name;
+    FARPROC found = nullptr;
+    int calls = 0;
+};
+FilterSeen g_seen;
+int Replacement()
+{
+    return 7;
+}
+FARPROC ReplaceValue(HMODULE module, const char *name, FARPROC proc)
+{
+    g_seen.module = module, g_seen.name = name, g_seen.found = proc, g_seen.calls++;
+    return std::string(name) == "TestMod_Value" ? reinterpret_cast<FARPROC>(reinterpret_cast<void *>(&Replacement))
+                                                : proc;
+}
+} // namespace
+
+TEST_F(ModuleLoad, ExportFilterAnswersInsteadOfTheExport)
+{
+    HMODULE h = Load(path_.c_str());
+    ASSERT_NE(h, nullptr);
+    FARPROC own = GetProcAddress(h, "TestMod_Value");
+    FARPROC self = GetProcAddress(h, "TestMod_Self");
+    ASSERT_NE(own, nullptr);
+    g_seen = FilterSeen();
+    plt_SetExportFilter(ReplaceValue);
+    auto value = Proc<ValueFn>(h, "TestMod_Value");
+    EXPECT_EQ(GetProcAddress(h, "TestMod_Self"), self);  // passed through as found
+    EXPECT_EQ(GetProcAddress(h, "NoSuchExport"), nullptr);
+    plt_SetExportFilter(nullptr);
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value(), 7);
+    EXPECT_EQ(g_seen.calls, 2);
+    EXPECT_EQ(g_seen.module, h);
+    EXPECT_EQ(g_seen.name, "TestMod_Self");
+    EXPECT_EQ(g_seen.found, self);
+    EXPECT_EQ(GetProcAddress(h, "TestMod_Value"), own);
+    EXPECT_EQ(g_seen.calls, 2);
+}

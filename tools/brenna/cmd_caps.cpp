@@ -144,6 +144,15 @@ void ShowCapability(CapsRun &run, WORD index)
 
 } // namespace
 
+int PrinterCapability(const std::string &printer, unsigned short index, std::string &error)
+{
+    CapsRun run;
+    if (!OpenCaps(printer, run, error))
+        return -1;
+    return itm_DeviceCapabilities(run.printer, index, nullptr, run.flags, run.document.get(), run.device.get(),
+                                  run.session);
+}
+
 // Runs "caps --printer NAME [DC_NAME]"; answers the exit status.
 int RunCaps(int argc, char **argv)
 {

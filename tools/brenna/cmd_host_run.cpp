@@ -6,6 +6,7 @@
 // job with the module's cancel export once the printer has printed N pages, as
 // a person pressing cancel in the middle of a job would.
 #include "commands.h"
+#include "cmd_host_run.h"
 
 #include "windows.h"
 
@@ -28,6 +29,7 @@
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -240,41 +242,32 @@ bool Busy(HostContext *context)
 
 } // namespace
 
-int RunHostRun(int argc, char **argv)
+bool RunHostJob(HostJobRun &run, std::string &error)
 {
-    RunOptions options;
-    std::string error;
-    if (!ParseOptions(argc, argv, options, error))
-        return Fail(error);
-    if (!RootIsMade(error))
-        return Fail(error);
-    std::string stream, script;
-    if (!ReadInputFile(options.job, stream, error))
-        return Fail("host run: " + error);
-    if (!options.fault.empty() && !ReadInputFile(options.fault, script, error))
-        return Fail("host run: fault script: " + error);
-    fs::path out = options.out;
-    if (!ClearOutput(out, error))
-        return Fail("host run: " + error);
-
     plt_UseVirtualClock(0);
     const ULONGLONG started = plt_NowFileTime();
     SimPrinter *printer = sim_New();
-    if (!printer)
-        return Fail("cannot make the simulated printer");
-    if (!script.empty() && !sim_AddFaultsFromText(printer, script, &error)) {
+    if (!printer) {
+        error = "cannot make the simulated printer";
+        return false;
+    }
+    if (!run.faults.empty() && !sim_AddFaultsFromText(printer, run.faults, &error)) {
         sim_Free(printer);
-        return Fail(std::string("fault script: ") + error);
+        error = "fault script: " + error;
+        return false;
     }
     HANDLE handle = NULL;
-    if (!PYX_Open(printer, sim_Write, sim_Read, &handle)) {
+    if (!PYX_Open(printer, run.write, run.read, &handle)) {
         sim_Free(printer);
-        return Fail("PYX_Open failed");
+        error = "PYX_Open failed";
+        return false;
     }
     HostContext *context = (HostContext *)handle;
-    std::string replies;
-    int status = 0;
-    Progress progress(printer, context, options.cancelAfter);
+    std::string &replies = run.replies;
+    const std::string &stream = run.stream;
+    int &status = run.status;
+    status = 0;
+    Progress progress(printer, context, run.cancelAfter);
     if (!Feed(handle, progress, (const BYTE *)kUstatusOn, sizeof(kUstatusOn) - 1, replies) ||
         !Feed(handle, progress, (const BYTE *)stream.data(), stream.size(), replies)) {
         std::cerr << "the module stopped taking the job stream\n";
@@ -294,14 +287,47 @@ int RunHostRun(int argc, char **argv)
     }
     if (!PYX_Close(handle))
         status = Fail("PYX_Close failed");
-    const ULONGLONG elapsedMs = (plt_NowFileTime() - started) / 10000;
-
-    // The pages the printer printed, in order.
-    std::vector<SimPage> printed;
+    run.virtualMs = (plt_NowFileTime() - started) / 10000;
     {
         std::lock_guard<std::mutex> hold(printer->lock);
-        printed = printer->printed;
+        run.printed = std::move(printer->printed);
     }
+    run.violations = sim_Violations(printer);
+    run.packetLog = sim_PacketLog(printer);
+    run.packets = printer->packets.size();
+    sim_Free(printer);
+    return true;
+}
+
+int RunHostRun(int argc, char **argv)
+{
+    RunOptions options;
+    std::string error;
+    if (!ParseOptions(argc, argv, options, error))
+        return Fail(error);
+    if (!RootIsMade(error))
+        return Fail(error);
+    std::string stream, script;
+    if (!ReadInputFile(options.job, stream, error))
+        return Fail("host run: " + error);
+    if (!options.fault.empty() && !ReadInputFile(options.fault, script, error))
+        return Fail("host run: fault script: " + error);
+    fs::path out = options.out;
+    if (!ClearOutput(out, error))
+        return Fail("host run: " + error);
+
+    HostJobRun run;
+    run.stream = std::move(stream);
+    run.faults = script;
+    run.cancelAfter = options.cancelAfter;
+    if (!RunHostJob(run, error))
+        return Fail(error);
+    int status = run.status;
+    const std::vector<SimPage> &printed = run.printed;
+    const std::string &replies = run.replies;
+    const std::vector<std::string> &violations = run.violations;
+    const ULONGLONG elapsedMs = run.virtualMs;
+
     std::string index;
     for (const PgfPrinted &page : pgf_WritePrintedPages(printed, out.string())) {
         if (!page.written) {
@@ -311,20 +337,17 @@ int RunHostRun(int argc, char **argv)
         index += page.line;
     }
     std::fputs(index.c_str(), stdout);
-    std::vector<std::string> violations = sim_Violations(printer);
     for (const std::string &line : sim_ViolationSummary(violations))
         std::printf("printer: %s\n", line.c_str());
     // The same job takes the same virtual time in every run.
     std::printf("virtual time: %llu.%03u s\n", (unsigned long long)(elapsedMs / 1000), (unsigned)(elapsedMs % 1000));
     if (!WriteAll(out / "pages.txt", index) || !WriteAll(out / "ustatus.txt", replies) ||
-        !WriteAll(out / "packets.txt", sim_PacketLog(printer))) {
+        !WriteAll(out / "packets.txt", run.packetLog)) {
         std::cerr << "cannot write the logs in " << out.string() << "\n";
         status = 1;
     }
     std::printf("%u page(s) printed, %u packet(s), %u printer violation(s); written to %s\n",
-                (unsigned)printed.size(), (unsigned)printer->packets.size(), (unsigned)violations.size(),
-                out.string().c_str());
-    sim_Free(printer);
+                (unsigned)printed.size(), (unsigned)run.packets, (unsigned)violations.size(), out.string().c_str());
     if (!violations.empty())
         status = 1;
     std::printf("%s\n", OutcomeLine(replies, printed.size(), status).c_str());

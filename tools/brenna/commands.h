@@ -37,6 +37,11 @@ bool ReadInputFile(const std::string &path, std::string &bytes, std::string &err
 // name is not a plain file name.
 bool LinkedFileOf(const std::string &model, std::string &linked, std::string &error);
 
+// What the driver's DrvDeviceCapabilities answers for a capability index on
+// the printer's default settings with no output buffer (cmd_caps.cpp); -1
+// with an error line when the printer, its model or its defaults cannot be opened.
+int PrinterCapability(const std::string &printer, unsigned short index, std::string &error);
+
 // model session: a model description as the driver's session sees it (cmd_model_session.cpp).
 int RunModelSession(int argc, char **argv);
 

@@ -51,5 +51,11 @@ HMODULE plt_ModuleOf(const void *address);
 HMODULE plt_ThisModule();
 // References that LoadLibrary* holds on a module (0 when freed, -1 unknown).
 int plt_ModuleRefCount(HMODULE module);
+// A program that measures or watches the calls between modules may have every
+// export GetProcAddress finds (in any copy of this layer) pass through filter,
+// which answers the address the caller gets (the one found, or one of its own
+// that forwards to it). Null ends that. Set it before the modules look up
+// their exports; lookups already made keep what they got.
+void plt_SetExportFilter(FARPROC (*filter)(HMODULE module, const char *name, FARPROC proc));
 // Host path of a module's file, or "".
 std::string plt_ModuleHostPath(HMODULE module);

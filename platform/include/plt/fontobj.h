@@ -56,6 +56,12 @@ HGLYPH plt_FontGlyph(FONTOBJ *font, WCHAR ch);
 LONG plt_FontAdvance(FONTOBJ *font, HGLYPH glyph);
 // Glyph data of FONTOBJ_cGetGlyphs still held, over all realized fonts.
 size_t plt_LiveGlyphCount();
+// While timing is on, the CPU time the font engine spends answering
+// FONTOBJ_cGetGlyphs of the realized fonts (FreeType loading outlines and
+// bitmaps, on the thread that asks) adds up, in nanoseconds, so that a
+// benchmark can count the font engine's work apart from the driver that asks for it.
+void plt_TimeFontGlyphs(bool on);
+unsigned long long plt_FontGlyphNanoseconds();
 
 // A string as GDI hands it to DrvTextOut. Glyph handles come from font (a
 // realized font; without one each character's code is its handle). Positions:
