@@ -75,6 +75,121 @@ bool PaperCells(const std::string &pbm, bool landscape, brtest::InkCells &cells,
     return true;
 }
 
+const uint32_t kExtTextOutW = 84;
+
+uint32_t U32(const std::string &bytes, size_t at)
+{
+    uint32_t v = 0;
+    if (at + 4 <= bytes.size())
+        std::memcpy(&v, bytes.data() + at, 4);
+    return v;
+}
+
+// One record of an EMF: its kind and where its bytes lie.
+struct Record {
+    uint32_t kind;
+    size_t at, size;
+};
+
+// The records of an EMF's bytes in order, up to the first whose size does not fit.
+std::vector<Record> Records(const std::string &emf)
+{
+    std::vector<Record> records;
+    for (size_t at = 0; at + 8 <= emf.size();) {
+        uint32_t kind = U32(emf, at), size = U32(emf, at + 4);
+        if (size < 8 || at + size > emf.size())
+            break;
+        records.push_back(Record{kind, at, size});
+        at += size;
+    }
+    return records;
+}
+
+// The characters of each ExtTextOutW record in record order (its text's
+// count at 44 and offset at 48 of the record).
+std::vector<std::u16string> TextRuns(const std::string &emf)
+{
+    std::vector<std::u16string> runs;
+    for (const Record &r : Records(emf)) {
+        if (r.kind != kExtTextOutW || r.size < 76)
+            continue;
+        size_t chars = U32(emf, r.at + 44), offset = U32(emf, r.at + 48);
+        std::u16string run(chars <= r.size / 2 ? chars : 0, u'\0');
+        if (offset + run.size() * 2 <= r.size)
+            std::memcpy(run.data(), emf.data() + r.at + offset, run.size() * 2);
+        runs.push_back(run);
+    }
+    return runs;
+}
+
+std::string Narrow(const std::u16string &text)
+{
+    std::string s;
+    for (char16_t c : text)
+        s += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+    return s;
+}
+
+// The character codes of the glyph records the driver sent, in the library's
+// call log order: a glyph record's id is its font's number above its code.
+std::u16string SentGlyphCodes(const std::string &trace)
+{
+    std::u16string codes;
+    std::istringstream lines(trace);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string call;
+        double x, y;
+        unsigned long id = 0;
+        if (words >> call >> x >> y >> id && call == "KR_DrawDataFont")
+            codes += static_cast<char16_t>(id & 0xFFFF);
+    }
+    return codes;
+}
+
+// The characters "brenna emf dump" counts in a file's ExtTextOutW records.
+size_t DumpedCharacters(const std::string &path, std::string &output)
+{
+    brtest::BrennaResult dump = brtest::RunBrenna({"emf", "dump", path});
+    output = dump.out;
+    size_t count = 0;
+    std::istringstream lines(dump.out);
+    for (std::string line; std::getline(lines, line);) {
+        size_t kind = line.find(" EMR_EXTTEXTOUTW "), chars = line.find(" chars ");
+        if (kind == std::string::npos || chars == std::string::npos)
+            continue;
+        size_t number = line.rfind(' ', chars - 1);
+        count += std::stoul(line.substr(number + 1, chars - number - 1));
+    }
+    return count;
+}
+
+// The glyph records sent are the characters of the ExtTextOutW records, one
+// record a character in the records' order. Spaces and other characters
+// whose glyphs draw nothing count as any other: the driver sends each as a
+// glyph record of an empty outline. A run of glyphs lost, doubled or sent
+// out of order fails at the first run that is not where it should be.
+void ExpectGlyphsOfTheTextRecords(const std::string &name, const std::string &trace)
+{
+    std::string emf = Slurp(Fixture(name + ".emf")), dumped;
+    std::vector<std::u16string> runs = TextRuns(emf);
+    std::u16string expected;
+    for (const std::u16string &run : runs)
+        expected += run;
+    EXPECT_EQ(DumpedCharacters(Fixture(name + ".emf"), dumped), expected.size()) << dumped;
+    std::u16string sent = SentGlyphCodes(trace);
+    EXPECT_EQ(sent.size(), expected.size()) << "glyph records sent against characters of the text records";
+    size_t at = 0;
+    for (size_t i = 0; i < runs.size(); at += runs[i].size(), ++i) {
+        if (sent.compare(at, runs[i].size(), runs[i]) != 0) {
+            ADD_FAILURE() << "text record " << i << " of " << runs.size() << " (\"" << Narrow(runs[i])
+                          << "\") is not among the glyphs sent at glyph " << at << " (\""
+                          << Narrow(sent.substr(std::min(at, sent.size()), runs[i].size())) << "\")";
+            break;
+        }
+    }
+}
+
 // The cells of cellMm the text runs of an EMF cover (their bounds padded by a
 // cell), for a file whose logical unit is 0.01 mm from the frame's corner, as
 // these are (a 96-dpi reference device, window extents of 2540 on viewport
@@ -82,28 +197,19 @@ bool PaperCells(const std::string &pbm, bool landscape, brtest::InkCells &cells,
 std::vector<bool> TextCells(const std::string &emf, const brtest::InkCells &cells)
 {
     std::vector<bool> skip(cells.ink.size(), false);
-    auto u32 = [&](size_t at) {
-        uint32_t v = 0;
-        std::memcpy(&v, emf.data() + at, 4);
-        return v;
-    };
     double perCell = kCellMm * 100;
-    for (size_t at = 0; at + 24 <= emf.size();) {
-        uint32_t kind = u32(at), size = u32(at + 4);
-        if (size < 8 || at + size > emf.size())
-            break;
-        if (kind == 84) {  // ExtTextOutW: its bounds
-            int32_t b[4];
-            std::memcpy(b, emf.data() + at + 8, sizeof(b));
-            int c0 = std::max(0, static_cast<int>(b[0] / perCell) - 1),
-                r0 = std::max(0, static_cast<int>(b[1] / perCell) - 1);
-            int c1 = std::min(cells.columns - 1, static_cast<int>(b[2] / perCell) + 1);
-            int r1 = std::min(cells.rows - 1, static_cast<int>(b[3] / perCell) + 1);
-            for (int r = r0; r <= r1; ++r)
-                for (int c = c0; c <= c1; ++c)
-                    skip[static_cast<size_t>(r) * cells.columns + c] = true;
-        }
-        at += size;
+    for (const Record &record : Records(emf)) {
+        if (record.kind != kExtTextOutW || record.size < 24)
+            continue;
+        int32_t b[4];  // its bounds
+        std::memcpy(b, emf.data() + record.at + 8, sizeof(b));
+        int c0 = std::max(0, static_cast<int>(b[0] / perCell) - 1),
+            r0 = std::max(0, static_cast<int>(b[1] / perCell) - 1);
+        int c1 = std::min(cells.columns - 1, static_cast<int>(b[2] / perCell) + 1);
+        int r1 = std::min(cells.rows - 1, static_cast<int>(b[3] / perCell) + 1);
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c)
+                skip[static_cast<size_t>(r) * cells.columns + c] = true;
     }
     return skip;
 }
@@ -155,7 +261,8 @@ protected:
 };
 
 // Each fixture alone: the log names no record kind skipped but the EMF+
-// comments, and the page's ink agrees with LibreOffice's rendering in every
+// comments, the glyph records sent are the characters of the text
+// records, and the page's ink agrees with LibreOffice's rendering in every
 // 2 mm cell within the tolerance and in total within 5%.
 TEST_F(EmfFixtureTest, EachFixturePrintsThePageLibreOfficeRenders)
 {
@@ -180,6 +287,7 @@ TEST_F(EmfFixtureTest, EachFixturePrintsThePageLibreOfficeRenders)
                 EXPECT_EQ(line, "PlayEnhMetaFile skipped EMF+ comments");
             }
         }
+        ExpectGlyphsOfTheTextRecords(c.name, output);
         brtest::InkCells page, reference;
         std::string why;
         ASSERT_TRUE(PaperCells(pages[0], c.landscape, page, why)) << why;
