@@ -190,6 +190,19 @@ void ExpectGlyphsOfTheTextRecords(const std::string &name, const std::string &tr
     }
 }
 
+// The metafile player's lines in the trace: each record kind it skips once,
+// what failed or was damaged. These files hold EMF+ comments, so the one line
+// expected is theirs; any other kind skipped is a record the player lacks.
+void ExpectOnlyCommentsSkipped(const std::string &trace)
+{
+    std::vector<std::string> player;
+    std::istringstream lines(trace);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("PlayEnhMetaFile ", 0) == 0)
+            player.push_back(line);
+    EXPECT_EQ(player, std::vector<std::string>{"PlayEnhMetaFile skipped EMF+ comments"});
+}
+
 // The cells of cellMm the text runs of an EMF cover (their bounds padded by a
 // cell), for a file whose logical unit is 0.01 mm from the frame's corner, as
 // these are (a 96-dpi reference device, window extents of 2540 on viewport
@@ -260,8 +273,8 @@ protected:
     }
 };
 
-// Each fixture alone: the log names no record kind skipped but the EMF+
-// comments, the glyph records sent are the characters of the text
+// Each fixture alone: the player's log names no record kind skipped but the
+// EMF+ comments, the glyph records sent are the characters of the text
 // records, and the page's ink agrees with LibreOffice's rendering in every
 // 2 mm cell within the tolerance and in total within 5%.
 TEST_F(EmfFixtureTest, EachFixturePrintsThePageLibreOfficeRenders)
@@ -281,12 +294,7 @@ TEST_F(EmfFixtureTest, EachFixturePrintsThePageLibreOfficeRenders)
         std::string output;
         std::vector<std::string> pages = Print({c.name}, {}, output);
         ASSERT_EQ(pages.size(), 1u) << output;
-        std::istringstream lines(output);
-        for (std::string line; std::getline(lines, line);) {
-            if (line.find("PlayEnhMetaFile skipped") != std::string::npos) {
-                EXPECT_EQ(line, "PlayEnhMetaFile skipped EMF+ comments");
-            }
-        }
+        ExpectOnlyCommentsSkipped(output);
         ExpectGlyphsOfTheTextRecords(c.name, output);
         brtest::InkCells page, reference;
         std::string why;
