@@ -4,6 +4,8 @@
 // is held against LibreOffice's own rendering of the file in cells of 2 mm.
 #include "brenna_run.h"
 #include "page_ink.h"
+#include "plt/fontobj.h"
+#include "plt/fonts.h"
 #include "root_fixture.h"
 
 #include <gtest/gtest.h>
@@ -25,10 +27,6 @@ namespace fs = std::filesystem;
 const double kCellMm = 2.0;
 const double kPrinterDpi = 600;
 const double kReferenceDpi = 150;
-// Text prints, but its glyphs are not LibreOffice's: a few 2 mm cells of text
-// differ by up to 0.41 though the page's total agrees within 1%, so the cells
-// the files' text runs cover are left out of the cell comparison.
-const bool kTextPrints = false;
 
 std::string Slurp(const fs::path &path)
 {
@@ -232,6 +230,19 @@ protected:
     void SetUp() override
     {
         RootFixture::SetUp();
+        // The faces LibreOffice set the files' text in: DejaVu Serif's bold
+        // and italics beside the default list, which prints them simulated
+        // (emboldened and slanted outlines of the regular face, heavier and
+        // shaped otherwise than the faces drawn for them).
+        std::string fonts = plt_DefaultFontList();
+        const char *const serif[][2] = {
+            {"Bold", "DejaVuSerif-Bold.ttf"}, {"Italic", "DejaVuSerif-Italic.ttf"},
+            {"Bold Italic", "DejaVuSerif-BoldItalic.ttf"}};
+        for (const auto &face : serif)
+            if (fs::exists(plt_BuildFontFile(face[1])))
+                fonts += std::string("DejaVu Serif|DejaVu Serif ") + face[0] + "|" + face[0] + "|truetype|0|" + face[1] +
+                         "\n";
+        ASSERT_TRUE(plt_SetFontList(fonts));
         brtest::BrennaResult add =
             brtest::RunBrenna({"printer", "add", "--name", "Office", "--model", BRENNA_MODELS_DIR "/brk2040.ddd"});
         ASSERT_EQ(add.status, 0) << add.out;
@@ -282,12 +293,23 @@ TEST_F(EmfFixtureTest, EachFixturePrintsThePageLibreOfficeRenders)
     struct Case {
         const char *name;
         bool landscape;
-        double tolerance;  // the largest difference of one cell's ink allowed
+        double tolerance;      // the largest difference of one cell's ink allowed
+        double textTolerance;  // the same in the cells the text runs cover
     } cases[] = {
-        {"letter", false, 0.30},
-        {"longtext", false, 0.30},
-        {"drawing", false, 0.30},
-        {"landscape", true, 0.30},
+        // The glyphs are FreeType's outlines of the same DejaVu faces in both
+        // renderings, so text cells differ only by how each rasterizer covers
+        // the edges of the stems: LibreOffice's anti-aliased grey at 150 dpi
+        // against the printer's one-bit dots at 600 dpi, at most 0.12 of a
+        // cell over these pages.
+        {"letter", false, 0.30, 0.15},
+        {"longtext", false, 0.30, 0.15},
+        // The drawing's bold heading sits up to 0.4 mm right of where
+        // LibreOffice draws it (its first letter 0.2 mm), while the frame's
+        // mapping through the reference device puts its start within 0.05 mm
+        // of the file's own coordinates; a stem that crosses a cell edge moves
+        // up to 0.24 of a cell's ink into its neighbour.
+        {"drawing", false, 0.30, 0.30},
+        {"landscape", true, 0.30, 0.15},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -301,12 +323,14 @@ TEST_F(EmfFixtureTest, EachFixturePrintsThePageLibreOfficeRenders)
         ASSERT_TRUE(PaperCells(pages[0], c.landscape, page, why)) << why;
         ASSERT_TRUE(brtest::InkOfPng(Fixture(std::string(c.name) + ".png"), kReferenceDpi, kCellMm, reference, why))
             << why;
-        std::vector<bool> skip;
-        if (!kTextPrints)
-            skip = TextCells(Slurp(Fixture(std::string(c.name) + ".emf")), reference);
-        brtest::InkComparison compared = brtest::CompareInk(page, reference, c.tolerance, skip);
-        EXPECT_EQ(compared.over, 0) << compared.Describe();
-        EXPECT_NEAR(compared.TotalRatio(), 1.0, 0.05) << compared.Describe();
+        std::vector<bool> text = TextCells(Slurp(Fixture(std::string(c.name) + ".emf")), reference), shapes = text;
+        shapes.flip();
+        brtest::InkComparison drawn = brtest::CompareInk(page, reference, c.tolerance, text);
+        EXPECT_EQ(drawn.over, 0) << "cells without text: " << drawn.Describe();
+        brtest::InkComparison written = brtest::CompareInk(page, reference, c.textTolerance, shapes);
+        EXPECT_EQ(written.over, 0) << "cells of text: " << written.Describe();
+        brtest::InkComparison whole = brtest::CompareInk(page, reference, 1.0);
+        EXPECT_NEAR(whole.TotalRatio(), 1.0, 0.05) << "the whole page: " << whole.Describe();
     }
 }
 
