@@ -303,11 +303,12 @@ TEST_F(EmfFixtureTest, EachFixturePrintsThePageLibreOfficeRenders)
         // cell over these pages.
         {"letter", false, 0.30, 0.15},
         {"longtext", false, 0.30, 0.15},
-        // The drawing's bold heading sits up to 0.4 mm right of where
-        // LibreOffice draws it (its first letter 0.2 mm), while the frame's
-        // mapping through the reference device puts its start within 0.05 mm
-        // of the file's own coordinates; a stem that crosses a cell edge moves
-        // up to 0.24 of a cell's ink into its neighbour.
+        // The drawing (a frame 0.25 mm wider than A4 on a reference device of
+        // 795 dots) prints about 0.2 mm right of LibreOffice's rendering, its
+        // shapes as its text, while the frame's mapping through the reference
+        // device puts the heading's start within 0.05 mm of the file's own
+        // coordinates; a bold stem that crosses a cell edge there moves up to
+        // 0.24 of a cell's ink into its neighbour.
         {"drawing", false, 0.30, 0.30},
         {"landscape", true, 0.30, 0.15},
     };
