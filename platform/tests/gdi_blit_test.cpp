@@ -3,17 +3,7 @@
 // rectangles, the source bitmap and its translation, the ROP4, brush, stretch
 // mode and brush origin it gets; DIB headers refused; memory device contexts
 // and their bitmaps as counted objects.
-#include <windows.h>
-#include <winddi.h>
-#include <winspool.h>
-
-#include "plt/ddi.h"
-#include "plt/gdi.h"
-#include "plt/gdihost.h"
-#include "plt/spooler.h"
-#include "root_fixture.h"
-
-#include <gtest/gtest.h>
+#include "gdi_log_driver.h"
 
 #include <algorithm>
 #include <cstring>
@@ -56,7 +46,7 @@ void TakeMask(Call &call, SURFOBJ *mask, POINTL *maskPoint)
 }
 
 std::vector<Call> g_calls;
-DWORD g_hooks = HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_STRETCHBLTROP | HOOK_COPYBITS;
+const FLONG kBlitHooks = HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_STRETCHBLTROP | HOOK_COPYBITS;
 
 void TakeCommon(Call &call, SURFOBJ *source, CLIPOBJ *clip, XLATEOBJ *xlate, RECTL *dest)
 {
@@ -150,59 +140,17 @@ BOOL APIENTRY LogStretchBltROP(SURFOBJ *, SURFOBJ *source, SURFOBJ *mask, CLIPOB
     return TRUE;
 }
 
-struct LogPdev {
-    HDEV hdev;
-    HSURF surface;
-};
-
-DHPDEV APIENTRY LogEnablePDEV(DEVMODEW *, LPWSTR, ULONG, HSURF *, ULONG, GDIINFO *caps, ULONG, DEVINFO *, HDEV hdev,
-                              LPWSTR, HANDLE)
-{
-    caps->ulHorzRes = kWidth;
-    caps->ulVertRes = kHeight;
-    caps->ulLogPixelsX = caps->ulLogPixelsY = 600;
-    return reinterpret_cast<DHPDEV>(new LogPdev{hdev, nullptr});
-}
-
-HSURF APIENTRY LogEnableSurface(DHPDEV dhpdev)
-{
-    auto *pdev = reinterpret_cast<LogPdev *>(dhpdev);
-    pdev->surface = EngCreateDeviceSurface(reinterpret_cast<DHSURF>(pdev), SIZEL{kWidth, kHeight}, BMF_24BPP);
-    EngAssociateSurface(pdev->surface, pdev->hdev, g_hooks);
-    return pdev->surface;
-}
-
-VOID APIENTRY LogDisableSurface(DHPDEV dhpdev)
-{
-    EngDeleteSurface(reinterpret_cast<LogPdev *>(dhpdev)->surface);
-}
-
-VOID APIENTRY LogDisablePDEV(DHPDEV dhpdev)
-{
-    delete reinterpret_cast<LogPdev *>(dhpdev);
-}
-
-template <typename F>
-PFN Fn(F f)
-{
-    return reinterpret_cast<PFN>(reinterpret_cast<void *>(f));
-}
+using brtest::LogFn;
 
 BOOL APIENTRY LogEnableDriver(ULONG, ULONG, DRVENABLEDATA *data)
 {
-    static DRVFN table[] = {
-        {INDEX_DrvEnablePDEV, Fn(LogEnablePDEV)},       {INDEX_DrvEnableSurface, Fn(LogEnableSurface)},
-        {INDEX_DrvDisableSurface, Fn(LogDisableSurface)}, {INDEX_DrvDisablePDEV, Fn(LogDisablePDEV)},
-        {INDEX_DrvBitBlt, Fn(LogBitBlt)},               {INDEX_DrvCopyBits, Fn(LogCopyBits)},
-        {INDEX_DrvStretchBlt, Fn(LogStretchBlt)},       {INDEX_DrvStretchBltROP, Fn(LogStretchBltROP)},
-    };
-    data->iDriverVersion = DDI_DRIVER_VERSION_NT5_01;
-    data->c = sizeof table / sizeof table[0];
-    data->pdrvfn = table;
-    return TRUE;
+    return brtest::LogEnableTable(data, {
+                                            {INDEX_DrvBitBlt, LogFn(LogBitBlt)},
+                                            {INDEX_DrvCopyBits, LogFn(LogCopyBits)},
+                                            {INDEX_DrvStretchBlt, LogFn(LogStretchBlt)},
+                                            {INDEX_DrvStretchBltROP, LogFn(LogStretchBltROP)},
+                                        });
 }
-
-const char16_t kDriverPath[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\brennagr.dll";
 
 // A DIB: header, colour table or masks, rows.
 struct Dib {
@@ -236,34 +184,15 @@ Dib MakeDib(LONG width, LONG height, WORD bits, std::vector<DWORD> table = {}, D
     return dib;
 }
 
-class GdiBlit : public brtest::RootFixture {
+class GdiBlit : public brtest::LogDcFixture {
 protected:
+    GdiBlit() : LogDcFixture(LogEnableDriver, {kWidth, kHeight, 0, kBlitHooks}) {}
     void SetUp() override
     {
-        RootFixture::SetUp();
         g_calls.clear();
-        g_hooks = HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_STRETCHBLTROP | HOOK_COPYBITS;
-        ASSERT_TRUE(plt_AddTestPrinter(u"Logger", u"brenna logger", u"test.ddd")) << GetLastError();
-        plt_GdiHostServeDriver(kDriverPath, LogEnableDriver);
-        objects_ = plt_GdiObjectCount(0);
-        dc_ = CreateDCW(nullptr, u"Logger", nullptr, nullptr);
-        ASSERT_NE(dc_, nullptr) << GetLastError();
+        LogDcFixture::SetUp();
     }
-    void TearDown() override
-    {
-        if (dc_) {
-            EXPECT_TRUE(DeleteDC(dc_));
-        }
-        EXPECT_EQ(plt_GdiObjectCount(0), objects_) << "every bitmap and memory device context is freed";
-        plt_GdiHostServeDriver(kDriverPath, nullptr);
-        RootFixture::TearDown();
-    }
-    const Call &Only()
-    {
-        EXPECT_EQ(g_calls.size(), 1u);
-        static Call none;
-        return g_calls.empty() ? none : g_calls.back();
-    }
+    const Call &Only() { return brtest::LogOnlyCall(g_calls); }
     // A memory device context holding a 4 x 4 bitmap of the depth (rows of 16-bit padding).
     HDC MemoryDc(UINT bits)
     {
@@ -279,8 +208,6 @@ protected:
         EXPECT_TRUE(DeleteDC(memory));
         EXPECT_TRUE(DeleteObject(bitmap_));
     }
-    HDC dc_ = nullptr;
-    size_t objects_ = 0;
     HBITMAP bitmap_ = nullptr;
     HGDIOBJ old_ = nullptr;
 };
@@ -665,7 +592,7 @@ TEST_F(GdiBlit, MemoryDeviceContextsAndTheirBitmapsAreCountedObjects)
 TEST_F(GdiBlit, BlitsTheSurfaceDoesNotHookFail)
 {
     DeleteDC(dc_);
-    g_hooks = HOOK_COPYBITS;
+    brtest::g_logDevice.hooks = HOOK_COPYBITS;
     dc_ = CreateDCW(nullptr, u"Logger", nullptr, nullptr);
     ASSERT_NE(dc_, nullptr);
     Dib dib = MakeDib(4, 4, 24);

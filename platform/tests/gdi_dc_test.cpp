@@ -4,17 +4,7 @@
 // units, figure flags, PO_ELLIPSE, brush colour and realization, the MIX, the
 // line attributes, the transform, the clip's complexity and bounds), the
 // object counts, saved states and the clip combinations that are refused.
-#include <windows.h>
-#include <winddi.h>
-#include <winspool.h>
-
-#include "plt/ddi.h"
-#include "plt/gdi.h"
-#include "plt/gdihost.h"
-#include "plt/spooler.h"
-#include "root_fixture.h"
-
-#include <gtest/gtest.h>
+#include "gdi_log_driver.h"
 
 #include <cstring>
 #include <string>
@@ -45,7 +35,7 @@ struct Call {
 };
 
 std::vector<Call> g_calls;
-DWORD g_hooks = HOOK_STROKEPATH | HOOK_FILLPATH | HOOK_STROKEANDFILLPATH;
+const FLONG kPathHooks = HOOK_STROKEPATH | HOOK_FILLPATH | HOOK_STROKEANDFILLPATH;
 
 struct Realization {
     ULONG hatch;
@@ -140,91 +130,31 @@ BOOL APIENTRY LogStrokeAndFillPath(SURFOBJ *, PATHOBJ *path, CLIPOBJ *clip, XFOR
     return TRUE;
 }
 
-struct LogPdev {
-    HDEV hdev;
-    HSURF surface;
-};
-
-DHPDEV APIENTRY LogEnablePDEV(DEVMODEW *, LPWSTR, ULONG, HSURF *, ULONG, GDIINFO *caps, ULONG, DEVINFO *info, HDEV hdev,
-                              LPWSTR, HANDLE)
-{
-    caps->ulHorzRes = kWidth;
-    caps->ulVertRes = kHeight;
-    caps->ulLogPixelsX = caps->ulLogPixelsY = 600;
-    info->flGraphicsCaps = GCAPS_BEZIERS | GCAPS_GEOMETRICWIDE | GCAPS_ALTERNATEFILL | GCAPS_WINDINGFILL;
-    return reinterpret_cast<DHPDEV>(new LogPdev{hdev, nullptr});
-}
-
-HSURF APIENTRY LogEnableSurface(DHPDEV dhpdev)
-{
-    auto *pdev = reinterpret_cast<LogPdev *>(dhpdev);
-    pdev->surface = EngCreateDeviceSurface(reinterpret_cast<DHSURF>(pdev), SIZEL{kWidth, kHeight}, BMF_24BPP);
-    EngAssociateSurface(pdev->surface, pdev->hdev, g_hooks);
-    return pdev->surface;
-}
-
-VOID APIENTRY LogDisableSurface(DHPDEV dhpdev)
-{
-    EngDeleteSurface(reinterpret_cast<LogPdev *>(dhpdev)->surface);
-}
-
-VOID APIENTRY LogDisablePDEV(DHPDEV dhpdev)
-{
-    delete reinterpret_cast<LogPdev *>(dhpdev);
-}
-
 BOOL APIENTRY LogEnableDriver(ULONG, ULONG, DRVENABLEDATA *data)
 {
-    static DRVFN table[] = {
-        {INDEX_DrvEnablePDEV, reinterpret_cast<PFN>(reinterpret_cast<void *>(LogEnablePDEV))},
-        {INDEX_DrvEnableSurface, reinterpret_cast<PFN>(reinterpret_cast<void *>(LogEnableSurface))},
-        {INDEX_DrvDisableSurface, reinterpret_cast<PFN>(reinterpret_cast<void *>(LogDisableSurface))},
-        {INDEX_DrvDisablePDEV, reinterpret_cast<PFN>(reinterpret_cast<void *>(LogDisablePDEV))},
-        {INDEX_DrvStrokePath, reinterpret_cast<PFN>(reinterpret_cast<void *>(LogStrokePath))},
-        {INDEX_DrvFillPath, reinterpret_cast<PFN>(reinterpret_cast<void *>(LogFillPath))},
-        {INDEX_DrvStrokeAndFillPath, reinterpret_cast<PFN>(reinterpret_cast<void *>(LogStrokeAndFillPath))},
-        {INDEX_DrvRealizeBrush, reinterpret_cast<PFN>(reinterpret_cast<void *>(LogRealizeBrush))},
-    };
-    data->iDriverVersion = DDI_DRIVER_VERSION_NT5_01;
-    data->c = sizeof table / sizeof table[0];
-    data->pdrvfn = table;
-    return TRUE;
+    return brtest::LogEnableTable(data, {
+                                            {INDEX_DrvStrokePath, brtest::LogFn(LogStrokePath)},
+                                            {INDEX_DrvFillPath, brtest::LogFn(LogFillPath)},
+                                            {INDEX_DrvStrokeAndFillPath, brtest::LogFn(LogStrokeAndFillPath)},
+                                            {INDEX_DrvRealizeBrush, brtest::LogFn(LogRealizeBrush)},
+                                        });
 }
 
-const char16_t kDriverPath[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\brennagr.dll";
-
-class GdiDc : public brtest::RootFixture {
+class GdiDc : public brtest::LogDcFixture {
 protected:
+    GdiDc()
+        : LogDcFixture(LogEnableDriver, {kWidth, kHeight,
+                                         GCAPS_BEZIERS | GCAPS_GEOMETRICWIDE | GCAPS_ALTERNATEFILL | GCAPS_WINDINGFILL,
+                                         kPathHooks})
+    {
+    }
     void SetUp() override
     {
-        RootFixture::SetUp();
         g_calls.clear();
-        g_hooks = HOOK_STROKEPATH | HOOK_FILLPATH | HOOK_STROKEANDFILLPATH;
-        ASSERT_TRUE(plt_AddTestPrinter(u"Logger", u"brenna logger", u"test.ddd")) << GetLastError();
-        plt_GdiHostServeDriver(kDriverPath, LogEnableDriver);
-        objects_ = plt_GdiObjectCount(0);
-        dc_ = CreateDCW(nullptr, u"Logger", nullptr, nullptr);
-        ASSERT_NE(dc_, nullptr) << GetLastError();
-    }
-    void TearDown() override
-    {
-        if (dc_) {
-            EXPECT_TRUE(DeleteDC(dc_));
-        }
-        EXPECT_EQ(plt_GdiObjectCount(0), objects_) << "every pen, brush and region is freed";
-        EXPECT_EQ(plt_LivePathCount(), 0u);
-        plt_GdiHostServeDriver(kDriverPath, nullptr);
-        RootFixture::TearDown();
+        LogDcFixture::SetUp();
     }
     // The one call a drawing made.
-    const Call &Only()
-    {
-        EXPECT_EQ(g_calls.size(), 1u);
-        static Call none;
-        return g_calls.empty() ? none : g_calls.back();
-    }
-    HDC dc_ = nullptr;
-    size_t objects_ = 0;
+    const Call &Only() { return brtest::LogOnlyCall(g_calls); }
 };
 
 POINTFIX Fx(double x, double y)
@@ -986,7 +916,7 @@ TEST_F(GdiDc, ObjectsAreCountedAndSavedStatesHoldThem)
 TEST_F(GdiDc, WithoutTheCombinedHookFillsThenStrokesAndWithoutAHookFails)
 {
     ASSERT_TRUE(DeleteDC(dc_));
-    g_hooks = HOOK_STROKEPATH | HOOK_FILLPATH;
+    brtest::g_logDevice.hooks = HOOK_STROKEPATH | HOOK_FILLPATH;
     dc_ = CreateDCW(nullptr, u"Logger", nullptr, nullptr);
     ASSERT_NE(dc_, nullptr);
     g_calls.clear();
@@ -996,7 +926,7 @@ TEST_F(GdiDc, WithoutTheCombinedHookFillsThenStrokesAndWithoutAHookFails)
     EXPECT_EQ(g_calls[1].fn, "DrvStrokePath");
     EXPECT_EQ(g_calls[0].records.size(), g_calls[1].records.size()) << "both see the whole path";
     ASSERT_TRUE(DeleteDC(dc_));
-    g_hooks = HOOK_FILLPATH;
+    brtest::g_logDevice.hooks = HOOK_FILLPATH;
     dc_ = CreateDCW(nullptr, u"Logger", nullptr, nullptr);
     ASSERT_NE(dc_, nullptr);
     g_calls.clear();

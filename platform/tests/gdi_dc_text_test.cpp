@@ -3,17 +3,9 @@
 // clip GDI hands over for each text call; the metrics and extents against
 // FreeType's own numbers; the face mapper; DrawTextW's measured box; font
 // handles; and font lists whose faces cannot be realized.
-#include <windows.h>
-#include <winddi.h>
-#include <winspool.h>
-
-#include "plt/ddi.h"
+#include "gdi_log_driver.h"
 #include "plt/fontobj.h"
 #include "plt/fonts.h"
-#include "plt/gdi.h"
-#include "plt/gdihost.h"
-#include "plt/spooler.h"
-#include "root_fixture.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -106,54 +98,10 @@ BOOL APIENTRY LogTextOut(SURFOBJ *, STROBJ *str, FONTOBJ *font, CLIPOBJ *clip, R
     return g_answer;
 }
 
-struct LogPdev {
-    HDEV hdev;
-    HSURF surface;
-};
-
-DHPDEV APIENTRY LogEnablePDEV(DEVMODEW *, LPWSTR, ULONG, HSURF *, ULONG, GDIINFO *caps, ULONG, DEVINFO *, HDEV hdev,
-                              LPWSTR, HANDLE)
-{
-    caps->ulHorzRes = kWidth;
-    caps->ulVertRes = kHeight;
-    caps->ulLogPixelsX = caps->ulLogPixelsY = 600;
-    return reinterpret_cast<DHPDEV>(new LogPdev{hdev, nullptr});
-}
-
-HSURF APIENTRY LogEnableSurface(DHPDEV dhpdev)
-{
-    auto *pdev = reinterpret_cast<LogPdev *>(dhpdev);
-    pdev->surface = EngCreateDeviceSurface(reinterpret_cast<DHSURF>(pdev), SIZEL{kWidth, kHeight}, BMF_24BPP);
-    EngAssociateSurface(pdev->surface, pdev->hdev, HOOK_TEXTOUT);
-    return pdev->surface;
-}
-
-VOID APIENTRY LogDisableSurface(DHPDEV dhpdev)
-{
-    EngDeleteSurface(reinterpret_cast<LogPdev *>(dhpdev)->surface);
-}
-
-VOID APIENTRY LogDisablePDEV(DHPDEV dhpdev)
-{
-    delete reinterpret_cast<LogPdev *>(dhpdev);
-}
-
 BOOL APIENTRY LogEnableDriver(ULONG, ULONG, DRVENABLEDATA *data)
 {
-    static DRVFN table[] = {
-        {INDEX_DrvEnablePDEV, reinterpret_cast<PFN>(reinterpret_cast<void *>(LogEnablePDEV))},
-        {INDEX_DrvEnableSurface, reinterpret_cast<PFN>(reinterpret_cast<void *>(LogEnableSurface))},
-        {INDEX_DrvDisableSurface, reinterpret_cast<PFN>(reinterpret_cast<void *>(LogDisableSurface))},
-        {INDEX_DrvDisablePDEV, reinterpret_cast<PFN>(reinterpret_cast<void *>(LogDisablePDEV))},
-        {INDEX_DrvTextOut, reinterpret_cast<PFN>(reinterpret_cast<void *>(LogTextOut))},
-    };
-    data->iDriverVersion = DDI_DRIVER_VERSION_NT5_01;
-    data->c = sizeof table / sizeof table[0];
-    data->pdrvfn = table;
-    return TRUE;
+    return brtest::LogEnableTable(data, {{INDEX_DrvTextOut, brtest::LogFn(LogTextOut)}});
 }
-
-const char16_t kDriverPath[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\brennagr.dll";
 
 LOGFONTW Font(const char16_t *face, LONG height, int weight = FW_NORMAL, bool italic = false)
 {
@@ -191,27 +139,14 @@ struct OwnFace {
     LONG Scaled(double units) { return std::lround(units * em / face->units_per_EM); }
 };
 
-class GdiText : public brtest::RootFixture {
+class GdiText : public brtest::LogDcFixture {
 protected:
+    GdiText() : LogDcFixture(LogEnableDriver, {kWidth, kHeight, 0, HOOK_TEXTOUT}) {}
     void SetUp() override
     {
-        RootFixture::SetUp();
         g_calls.clear();
         g_answer = TRUE;
-        ASSERT_TRUE(plt_AddTestPrinter(u"Logger", u"brenna logger", u"test.ddd")) << GetLastError();
-        plt_GdiHostServeDriver(kDriverPath, LogEnableDriver);
-        objects_ = plt_GdiObjectCount(0);
-        dc_ = CreateDCW(nullptr, u"Logger", nullptr, nullptr);
-        ASSERT_NE(dc_, nullptr) << GetLastError();
-    }
-    void TearDown() override
-    {
-        if (dc_) {
-            EXPECT_TRUE(DeleteDC(dc_));
-        }
-        EXPECT_EQ(plt_GdiObjectCount(0), objects_) << "every font is freed";
-        plt_GdiHostServeDriver(kDriverPath, nullptr);
-        RootFixture::TearDown();
+        LogDcFixture::SetUp();
     }
     // Selects a new font, freeing the one selected before (the stock state has none).
     void Select(const LOGFONTW &lf)
@@ -238,15 +173,8 @@ protected:
         DeleteObject(spare);
         selected_ = nullptr;
     }
-    const TextCall &Only()
-    {
-        EXPECT_EQ(g_calls.size(), 1u);
-        static TextCall none;
-        return g_calls.empty() ? none : g_calls.back();
-    }
-    HDC dc_ = nullptr;
+    const TextCall &Only() { return brtest::LogOnlyCall(g_calls); }
     HFONT selected_ = nullptr;
-    size_t objects_ = 0;
 };
 
 bool Inside(const RECTL &inner, const RECT &outer, LONG slack)

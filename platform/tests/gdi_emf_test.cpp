@@ -4,18 +4,8 @@
 // frame is mapped through the reference device; damaged records stop
 // playback with FALSE and a log line naming them, with every object the
 // playback made freed.
-#include <windows.h>
-#include <winddi.h>
-#include <winspool.h>
-
-#include "plt/ddi.h"
+#include "gdi_log_driver.h"
 #include "plt/emf.h"
-#include "plt/gdi.h"
-#include "plt/gdihost.h"
-#include "plt/spooler.h"
-#include "root_fixture.h"
-
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
@@ -175,71 +165,22 @@ BOOL APIENTRY LogRealizeBrush(BRUSHOBJ *brush, SURFOBJ *, SURFOBJ *, SURFOBJ *, 
     return BRUSHOBJ_pvAllocRbrush(brush, 16) != nullptr;
 }
 
-struct LogPdev {
-    HDEV hdev;
-    HSURF surface;
-};
-
-DHPDEV APIENTRY LogEnablePDEV(DEVMODEW *, LPWSTR, ULONG, HSURF *, ULONG, GDIINFO *caps, ULONG, DEVINFO *info, HDEV hdev,
-                              LPWSTR, HANDLE)
-{
-    caps->ulHorzRes = kWidth;
-    caps->ulVertRes = kHeight;
-    caps->ulLogPixelsX = caps->ulLogPixelsY = 600;
-    info->flGraphicsCaps = GCAPS_BEZIERS | GCAPS_GEOMETRICWIDE | GCAPS_ALTERNATEFILL | GCAPS_WINDINGFILL;
-    return reinterpret_cast<DHPDEV>(new LogPdev{hdev, nullptr});
-}
-
-HSURF APIENTRY LogEnableSurface(DHPDEV dhpdev)
-{
-    auto *pdev = reinterpret_cast<LogPdev *>(dhpdev);
-    pdev->surface = EngCreateDeviceSurface(reinterpret_cast<DHSURF>(pdev), SIZEL{kWidth, kHeight}, BMF_24BPP);
-    EngAssociateSurface(pdev->surface, pdev->hdev,
-                        HOOK_STROKEPATH | HOOK_FILLPATH | HOOK_STROKEANDFILLPATH | HOOK_TEXTOUT | HOOK_BITBLT | HOOK_COPYBITS |
-                            HOOK_STRETCHBLT | HOOK_STRETCHBLTROP);
-    return pdev->surface;
-}
-
-VOID APIENTRY LogDisableSurface(DHPDEV dhpdev)
-{
-    EngDeleteSurface(reinterpret_cast<LogPdev *>(dhpdev)->surface);
-}
-
-VOID APIENTRY LogDisablePDEV(DHPDEV dhpdev)
-{
-    delete reinterpret_cast<LogPdev *>(dhpdev);
-}
-
-template <typename F>
-PFN Fn(F f)
-{
-    return reinterpret_cast<PFN>(reinterpret_cast<void *>(f));
-}
+using brtest::LogFn;
 
 BOOL APIENTRY LogEnableDriver(ULONG, ULONG, DRVENABLEDATA *data)
 {
-    static DRVFN table[] = {
-        {INDEX_DrvEnablePDEV, Fn(LogEnablePDEV)},
-        {INDEX_DrvEnableSurface, Fn(LogEnableSurface)},
-        {INDEX_DrvDisableSurface, Fn(LogDisableSurface)},
-        {INDEX_DrvDisablePDEV, Fn(LogDisablePDEV)},
-        {INDEX_DrvStrokePath, Fn(LogStrokePath)},
-        {INDEX_DrvFillPath, Fn(LogFillPath)},
-        {INDEX_DrvStrokeAndFillPath, Fn(LogStrokeAndFillPath)},
-        {INDEX_DrvRealizeBrush, Fn(LogRealizeBrush)},
-        {INDEX_DrvTextOut, Fn(LogTextOut)},
-        {INDEX_DrvBitBlt, Fn(LogBitBlt)},
-        {INDEX_DrvCopyBits, Fn(LogCopyBits)},
-        {INDEX_DrvStretchBlt, Fn(LogStretchBlt)},
-        {INDEX_DrvStretchBltROP, Fn(LogStretchBltROP)},
-    };
-    data->iDriverVersion = DDI_DRIVER_VERSION_NT5_01;
-    data->c = sizeof table / sizeof table[0];
-    data->pdrvfn = table;
-    return TRUE;
+    return brtest::LogEnableTable(data, {
+                                            {INDEX_DrvStrokePath, LogFn(LogStrokePath)},
+                                            {INDEX_DrvFillPath, LogFn(LogFillPath)},
+                                            {INDEX_DrvStrokeAndFillPath, LogFn(LogStrokeAndFillPath)},
+                                            {INDEX_DrvRealizeBrush, LogFn(LogRealizeBrush)},
+                                            {INDEX_DrvTextOut, LogFn(LogTextOut)},
+                                            {INDEX_DrvBitBlt, LogFn(LogBitBlt)},
+                                            {INDEX_DrvCopyBits, LogFn(LogCopyBits)},
+                                            {INDEX_DrvStretchBlt, LogFn(LogStretchBlt)},
+                                            {INDEX_DrvStretchBltROP, LogFn(LogStretchBltROP)},
+                                        });
 }
-
-const char16_t kDriverPath[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\brennagr.dll";
 
 // ---- a writer of small metafiles ----
 
@@ -324,27 +265,19 @@ const RECTL kFrame{0, 0, 12700, 12700};
 // Played on (100, 50) at the same size.
 const RECT kDest{100, 50, 3100, 3050};
 
-class GdiEmf : public brtest::RootFixture {
+class GdiEmf : public brtest::LogDcFixture {
 protected:
+    GdiEmf()
+        : LogDcFixture(LogEnableDriver,
+                       {kWidth, kHeight, GCAPS_BEZIERS | GCAPS_GEOMETRICWIDE | GCAPS_ALTERNATEFILL | GCAPS_WINDINGFILL,
+                        HOOK_STROKEPATH | HOOK_FILLPATH | HOOK_STROKEANDFILLPATH | HOOK_TEXTOUT | HOOK_BITBLT |
+                            HOOK_COPYBITS | HOOK_STRETCHBLT | HOOK_STRETCHBLTROP})
+    {
+    }
     void SetUp() override
     {
-        RootFixture::SetUp();
         g_calls.clear();
-        ASSERT_TRUE(plt_AddTestPrinter(u"Logger", u"brenna logger", u"test.ddd")) << GetLastError();
-        plt_GdiHostServeDriver(kDriverPath, LogEnableDriver);
-        objects_ = plt_GdiObjectCount(0);
-        dc_ = CreateDCW(nullptr, u"Logger", nullptr, nullptr);
-        ASSERT_NE(dc_, nullptr) << GetLastError();
-    }
-    void TearDown() override
-    {
-        if (dc_) {
-            EXPECT_TRUE(DeleteDC(dc_));
-        }
-        EXPECT_EQ(plt_GdiObjectCount(0), objects_) << "every object is freed";
-        EXPECT_EQ(plt_LivePathCount(), 0u);
-        plt_GdiHostServeDriver(kDriverPath, nullptr);
-        RootFixture::TearDown();
+        LogDcFixture::SetUp();
     }
     // Plays the bytes; the driver's calls, one a line.
     BOOL Play(const std::vector<BYTE> &bytes, const RECT &dest = kDest)
@@ -374,8 +307,6 @@ protected:
                 s += (s.empty() ? "" : "\n") + line;
         return s;
     }
-    HDC dc_ = nullptr;
-    size_t objects_ = 0;
 };
 
 const DWORD kStock = ENHMETA_STOCK_OBJECT;

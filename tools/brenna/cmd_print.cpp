@@ -67,7 +67,8 @@ extern const char kPrintHelp[] =
     "                 abort                the application abandons the document (AbortDoc)\n"
     "                 CALL ARG...          a drawing call on the page before it (the calls below)\n"
     "  -o JOB.prn   where the job's bytes go\n"
-    "  --trace      print the library calls the driver made, as the library logs them\n"
+    "  --trace      print the library calls the driver made, as the library logs them, and for each\n"
+    "               --emf page the metafile player's lines (each record kind skipped, once)\n"
     "  --first N    print only the first N pages of the document (1 to 1000)\n"
     "  --calls FILE keep the library's log of the calls the driver made in FILE\n"
     "  --fax-list FILE  a fax printer's recipients, stored as its \"FaxSendList\" before printing and\n"
@@ -317,7 +318,9 @@ std::string DamageLine()
 // A metafile's page: a landscape page for a frame wider than high (a
 // ResetDC as a spooled page's settings would ask), the frame at its own size
 // with its top-left at the paper's corner; a damaged file aborts the document.
-bool PlayMetafilePage(UipPlayer &p, const Step &step, int page, std::string &failed)
+// With trace on, the player's lines (what it skipped, once a kind; what
+// failed or was damaged) are printed.
+bool PlayMetafilePage(UipPlayer &p, const Step &step, int page, bool trace, std::string &failed)
 {
     HENHMETAFILE metafile = SetEnhMetaFileBits(static_cast<UINT>(step.bytes.size()), step.bytes.data());
     ENHMETAHEADER header{};
@@ -353,7 +356,11 @@ bool PlayMetafilePage(UipPlayer &p, const Step &step, int page, std::string &fai
     RECT rect{left, top, left + static_cast<LONG>(std::lround((f.right - f.left) * dpiX / 2540.0)),
               top + static_cast<LONG>(std::lround((f.bottom - f.top) * dpiY / 2540.0))};
     plt_GdiHostClearLog();
-    if (!PlayEnhMetaFile(p.dc, metafile, &rect)) {
+    BOOL played = PlayEnhMetaFile(p.dc, metafile, &rect);
+    for (const std::string &line : plt_GdiHostLog())
+        if (trace && line.rfind("PlayEnhMetaFile ", 0) == 0)
+            std::printf("%s\n", line.c_str());
+    if (!played) {
         std::string why = DamageLine();
         failed = "PlayEnhMetaFile of " + step.path + " (" + (why.empty() ? "" : "damaged " + why + ", ") +
                  "the document was aborted)";
@@ -422,7 +429,7 @@ bool Play(UipPlayer &p, const std::vector<Step> &steps, bool trace, int &job, st
         }
         if (step.kind == Step::Metafile) {
             page++;
-            if (!PlayMetafilePage(p, step, page, failed))
+            if (!PlayMetafilePage(p, step, page, trace, failed))
                 return false;
             continue;
         }

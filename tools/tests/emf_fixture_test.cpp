@@ -4,6 +4,8 @@
 // is held against LibreOffice's own rendering of the file in cells of 2 mm.
 #include "brenna_run.h"
 #include "page_ink.h"
+#include "plt/fontobj.h"
+#include "plt/fonts.h"
 #include "root_fixture.h"
 
 #include <gtest/gtest.h>
@@ -25,10 +27,6 @@ namespace fs = std::filesystem;
 const double kCellMm = 2.0;
 const double kPrinterDpi = 600;
 const double kReferenceDpi = 150;
-// Text prints, but its glyphs are not LibreOffice's: a few 2 mm cells of text
-// differ by up to 0.41 though the page's total agrees within 1%, so the cells
-// the files' text runs cover are left out of the cell comparison.
-const bool kTextPrints = false;
 
 std::string Slurp(const fs::path &path)
 {
@@ -75,6 +73,134 @@ bool PaperCells(const std::string &pbm, bool landscape, brtest::InkCells &cells,
     return true;
 }
 
+const uint32_t kExtTextOutW = 84;
+
+uint32_t U32(const std::string &bytes, size_t at)
+{
+    uint32_t v = 0;
+    if (at + 4 <= bytes.size())
+        std::memcpy(&v, bytes.data() + at, 4);
+    return v;
+}
+
+// One record of an EMF: its kind and where its bytes lie.
+struct Record {
+    uint32_t kind;
+    size_t at, size;
+};
+
+// The records of an EMF's bytes in order, up to the first whose size does not fit.
+std::vector<Record> Records(const std::string &emf)
+{
+    std::vector<Record> records;
+    for (size_t at = 0; at + 8 <= emf.size();) {
+        uint32_t kind = U32(emf, at), size = U32(emf, at + 4);
+        if (size < 8 || at + size > emf.size())
+            break;
+        records.push_back(Record{kind, at, size});
+        at += size;
+    }
+    return records;
+}
+
+// The characters of each ExtTextOutW record in record order (its text's
+// count at 44 and offset at 48 of the record).
+std::vector<std::u16string> TextRuns(const std::string &emf)
+{
+    std::vector<std::u16string> runs;
+    for (const Record &r : Records(emf)) {
+        if (r.kind != kExtTextOutW || r.size < 76)
+            continue;
+        size_t chars = U32(emf, r.at + 44), offset = U32(emf, r.at + 48);
+        std::u16string run(chars <= r.size / 2 ? chars : 0, u'\0');
+        if (offset + run.size() * 2 <= r.size)
+            std::memcpy(run.data(), emf.data() + r.at + offset, run.size() * 2);
+        runs.push_back(run);
+    }
+    return runs;
+}
+
+std::string Narrow(const std::u16string &text)
+{
+    std::string s;
+    for (char16_t c : text)
+        s += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+    return s;
+}
+
+// The character codes of the glyph records the driver sent, in the library's
+// call log order: a glyph record's id is its font's number above its code.
+std::u16string SentGlyphCodes(const std::string &trace)
+{
+    std::u16string codes;
+    std::istringstream lines(trace);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string call;
+        double x, y;
+        unsigned long id = 0;
+        if (words >> call >> x >> y >> id && call == "KR_DrawDataFont")
+            codes += static_cast<char16_t>(id & 0xFFFF);
+    }
+    return codes;
+}
+
+// The characters "brenna emf dump" counts in a file's ExtTextOutW records.
+size_t DumpedCharacters(const std::string &path, std::string &output)
+{
+    brtest::BrennaResult dump = brtest::RunBrenna({"emf", "dump", path});
+    output = dump.out;
+    size_t count = 0;
+    std::istringstream lines(dump.out);
+    for (std::string line; std::getline(lines, line);) {
+        size_t kind = line.find(" EMR_EXTTEXTOUTW "), chars = line.find(" chars ");
+        if (kind == std::string::npos || chars == std::string::npos)
+            continue;
+        size_t number = line.rfind(' ', chars - 1);
+        count += std::stoul(line.substr(number + 1, chars - number - 1));
+    }
+    return count;
+}
+
+// The glyph records sent are the characters of the ExtTextOutW records, one
+// record a character in the records' order. Spaces and other characters
+// whose glyphs draw nothing count as any other: the driver sends each as a
+// glyph record of an empty outline. A run of glyphs lost, doubled or sent
+// out of order fails at the first run that is not where it should be.
+void ExpectGlyphsOfTheTextRecords(const std::string &name, const std::string &trace)
+{
+    std::string emf = Slurp(Fixture(name + ".emf")), dumped;
+    std::vector<std::u16string> runs = TextRuns(emf);
+    std::u16string expected;
+    for (const std::u16string &run : runs)
+        expected += run;
+    EXPECT_EQ(DumpedCharacters(Fixture(name + ".emf"), dumped), expected.size()) << dumped;
+    std::u16string sent = SentGlyphCodes(trace);
+    EXPECT_EQ(sent.size(), expected.size()) << "glyph records sent against characters of the text records";
+    size_t at = 0;
+    for (size_t i = 0; i < runs.size(); at += runs[i].size(), ++i) {
+        if (sent.compare(at, runs[i].size(), runs[i]) != 0) {
+            ADD_FAILURE() << "text record " << i << " of " << runs.size() << " (\"" << Narrow(runs[i])
+                          << "\") is not among the glyphs sent at glyph " << at << " (\""
+                          << Narrow(sent.substr(std::min(at, sent.size()), runs[i].size())) << "\")";
+            break;
+        }
+    }
+}
+
+// The metafile player's lines in the trace: each record kind it skips once,
+// what failed or was damaged. These files hold EMF+ comments, so the one line
+// expected is theirs; any other kind skipped is a record the player lacks.
+void ExpectOnlyCommentsSkipped(const std::string &trace)
+{
+    std::vector<std::string> player;
+    std::istringstream lines(trace);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("PlayEnhMetaFile ", 0) == 0)
+            player.push_back(line);
+    EXPECT_EQ(player, std::vector<std::string>{"PlayEnhMetaFile skipped EMF+ comments"});
+}
+
 // The cells of cellMm the text runs of an EMF cover (their bounds padded by a
 // cell), for a file whose logical unit is 0.01 mm from the frame's corner, as
 // these are (a 96-dpi reference device, window extents of 2540 on viewport
@@ -82,28 +208,19 @@ bool PaperCells(const std::string &pbm, bool landscape, brtest::InkCells &cells,
 std::vector<bool> TextCells(const std::string &emf, const brtest::InkCells &cells)
 {
     std::vector<bool> skip(cells.ink.size(), false);
-    auto u32 = [&](size_t at) {
-        uint32_t v = 0;
-        std::memcpy(&v, emf.data() + at, 4);
-        return v;
-    };
     double perCell = kCellMm * 100;
-    for (size_t at = 0; at + 24 <= emf.size();) {
-        uint32_t kind = u32(at), size = u32(at + 4);
-        if (size < 8 || at + size > emf.size())
-            break;
-        if (kind == 84) {  // ExtTextOutW: its bounds
-            int32_t b[4];
-            std::memcpy(b, emf.data() + at + 8, sizeof(b));
-            int c0 = std::max(0, static_cast<int>(b[0] / perCell) - 1),
-                r0 = std::max(0, static_cast<int>(b[1] / perCell) - 1);
-            int c1 = std::min(cells.columns - 1, static_cast<int>(b[2] / perCell) + 1);
-            int r1 = std::min(cells.rows - 1, static_cast<int>(b[3] / perCell) + 1);
-            for (int r = r0; r <= r1; ++r)
-                for (int c = c0; c <= c1; ++c)
-                    skip[static_cast<size_t>(r) * cells.columns + c] = true;
-        }
-        at += size;
+    for (const Record &record : Records(emf)) {
+        if (record.kind != kExtTextOutW || record.size < 24)
+            continue;
+        int32_t b[4];  // its bounds
+        std::memcpy(b, emf.data() + record.at + 8, sizeof(b));
+        int c0 = std::max(0, static_cast<int>(b[0] / perCell) - 1),
+            r0 = std::max(0, static_cast<int>(b[1] / perCell) - 1);
+        int c1 = std::min(cells.columns - 1, static_cast<int>(b[2] / perCell) + 1);
+        int r1 = std::min(cells.rows - 1, static_cast<int>(b[3] / perCell) + 1);
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c)
+                skip[static_cast<size_t>(r) * cells.columns + c] = true;
     }
     return skip;
 }
@@ -113,6 +230,19 @@ protected:
     void SetUp() override
     {
         RootFixture::SetUp();
+        // The faces LibreOffice set the files' text in: DejaVu Serif's bold
+        // and italics beside the default list, which prints them simulated
+        // (emboldened and slanted outlines of the regular face, heavier and
+        // shaped otherwise than the faces drawn for them).
+        std::string fonts = plt_DefaultFontList();
+        const char *const serif[][2] = {
+            {"Bold", "DejaVuSerif-Bold.ttf"}, {"Italic", "DejaVuSerif-Italic.ttf"},
+            {"Bold Italic", "DejaVuSerif-BoldItalic.ttf"}};
+        for (const auto &face : serif)
+            if (fs::exists(plt_BuildFontFile(face[1])))
+                fonts += std::string("DejaVu Serif|DejaVu Serif ") + face[0] + "|" + face[0] + "|truetype|0|" + face[1] +
+                         "\n";
+        ASSERT_TRUE(plt_SetFontList(fonts));
         brtest::BrennaResult add =
             brtest::RunBrenna({"printer", "add", "--name", "Office", "--model", BRENNA_MODELS_DIR "/brk2040.ddd"});
         ASSERT_EQ(add.status, 0) << add.out;
@@ -154,43 +284,54 @@ protected:
     }
 };
 
-// Each fixture alone: the log names no record kind skipped but the EMF+
-// comments, and the page's ink agrees with LibreOffice's rendering in every
+// Each fixture alone: the player's log names no record kind skipped but the
+// EMF+ comments, the glyph records sent are the characters of the text
+// records, and the page's ink agrees with LibreOffice's rendering in every
 // 2 mm cell within the tolerance and in total within 5%.
 TEST_F(EmfFixtureTest, EachFixturePrintsThePageLibreOfficeRenders)
 {
     struct Case {
         const char *name;
         bool landscape;
-        double tolerance;  // the largest difference of one cell's ink allowed
+        double tolerance;      // the largest difference of one cell's ink allowed
+        double textTolerance;  // the same in the cells the text runs cover
     } cases[] = {
-        {"letter", false, 0.30},
-        {"longtext", false, 0.30},
-        {"drawing", false, 0.30},
-        {"landscape", true, 0.30},
+        // The glyphs are FreeType's outlines of the same DejaVu faces in both
+        // renderings, so text cells differ only by how each rasterizer covers
+        // the edges of the stems: LibreOffice's anti-aliased grey at 150 dpi
+        // against the printer's one-bit dots at 600 dpi, at most 0.12 of a
+        // cell over these pages.
+        {"letter", false, 0.30, 0.15},
+        {"longtext", false, 0.30, 0.15},
+        // The drawing (a frame 0.25 mm wider than A4 on a reference device of
+        // 795 dots) prints about 0.2 mm right of LibreOffice's rendering, its
+        // shapes as its text, while the frame's mapping through the reference
+        // device puts the heading's start within 0.05 mm of the file's own
+        // coordinates; a bold stem that crosses a cell edge there moves up to
+        // 0.24 of a cell's ink into its neighbour.
+        {"drawing", false, 0.30, 0.30},
+        {"landscape", true, 0.30, 0.15},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         std::string output;
         std::vector<std::string> pages = Print({c.name}, {}, output);
         ASSERT_EQ(pages.size(), 1u) << output;
-        std::istringstream lines(output);
-        for (std::string line; std::getline(lines, line);) {
-            if (line.find("PlayEnhMetaFile skipped") != std::string::npos) {
-                EXPECT_EQ(line, "PlayEnhMetaFile skipped EMF+ comments");
-            }
-        }
+        ExpectOnlyCommentsSkipped(output);
+        ExpectGlyphsOfTheTextRecords(c.name, output);
         brtest::InkCells page, reference;
         std::string why;
         ASSERT_TRUE(PaperCells(pages[0], c.landscape, page, why)) << why;
         ASSERT_TRUE(brtest::InkOfPng(Fixture(std::string(c.name) + ".png"), kReferenceDpi, kCellMm, reference, why))
             << why;
-        std::vector<bool> skip;
-        if (!kTextPrints)
-            skip = TextCells(Slurp(Fixture(std::string(c.name) + ".emf")), reference);
-        brtest::InkComparison compared = brtest::CompareInk(page, reference, c.tolerance, skip);
-        EXPECT_EQ(compared.over, 0) << compared.Describe();
-        EXPECT_NEAR(compared.TotalRatio(), 1.0, 0.05) << compared.Describe();
+        std::vector<bool> text = TextCells(Slurp(Fixture(std::string(c.name) + ".emf")), reference), shapes = text;
+        shapes.flip();
+        brtest::InkComparison drawn = brtest::CompareInk(page, reference, c.tolerance, text);
+        EXPECT_EQ(drawn.over, 0) << "cells without text: " << drawn.Describe();
+        brtest::InkComparison written = brtest::CompareInk(page, reference, c.textTolerance, shapes);
+        EXPECT_EQ(written.over, 0) << "cells of text: " << written.Describe();
+        brtest::InkComparison whole = brtest::CompareInk(page, reference, 1.0);
+        EXPECT_NEAR(whole.TotalRatio(), 1.0, 0.05) << "the whole page: " << whole.Describe();
     }
 }
 
