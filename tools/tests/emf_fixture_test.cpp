@@ -238,10 +238,11 @@ protected:
         const char *const serif[][2] = {
             {"Bold", "DejaVuSerif-Bold.ttf"}, {"Italic", "DejaVuSerif-Italic.ttf"},
             {"Bold Italic", "DejaVuSerif-BoldItalic.ttf"}};
-        for (const auto &face : serif)
-            if (fs::exists(plt_BuildFontFile(face[1])))
-                fonts += std::string("DejaVu Serif|DejaVu Serif ") + face[0] + "|" + face[0] + "|truetype|0|" + face[1] +
-                         "\n";
+        for (const auto &face : serif) {
+            ASSERT_TRUE(fs::exists(plt_BuildFontFile(face[1]))) << face[1] << " is not in the build's font folder";
+            fonts += std::string("DejaVu Serif|DejaVu Serif ") + face[0] + "|" + face[0] + "|truetype|0|" + face[1] +
+                     "\n";
+        }
         ASSERT_TRUE(plt_SetFontList(fonts));
         brtest::BrennaResult add =
             brtest::RunBrenna({"printer", "add", "--name", "Office", "--model", BRENNA_MODELS_DIR "/brk2040.ddd"});
