@@ -73,6 +73,16 @@ TEST(Demo, ShortDemoPrintsEveryDocumentAsTheLibraryRenderedIt)
         }
     }
     {
+        SCOPED_TRACE("the colour job went through the driver in colour and reads back as 24-bit pages");
+        std::string calls = Slurp(out + "/colour/calls.log"), job = Slurp(out + "/colour/job.prn");
+        EXPECT_EQ(Count(calls, "KR_StartPage {size=20 colour=2 "), 2u) << "not two colour sheets";
+        EXPECT_EQ(Count(calls, "KR_StartPage "), 2u);
+        size_t enter = job.find("@PJL ENTER LANGUAGE=PCLXL");
+        ASSERT_NE(enter, std::string::npos);
+        EXPECT_NE(job.find(") HP-PCL XL;", enter), std::string::npos) << "no stream header after the language line";
+        EXPECT_EQ(Count(Slurp(out + "/colour/summary.txt"), " dots, 24-bit -> page"), 2u);
+    }
+    {
         SCOPED_TRACE("the job stream holds header, page stream and trailer in order");
         std::string job = Slurp(out + "/plain/job.prn");
         ASSERT_EQ(job.rfind("\x1b%-12345X@PJL", 0), 0u);
