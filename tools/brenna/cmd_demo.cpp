@@ -6,9 +6,10 @@
 // its RAW job run through the host module on the simulated printer, every
 // printed page written as PBM and PNG beside a summary and checked against the
 // pages the page-description library rendered; the same for 2-up duplex, two
-// collated copies and a booklet; and the document printed in colour on the
-// colour PCL XL sample, its job stream read back into PNG pages and checked
-// against the library's 24-bit pages.
+// collated copies and a booklet; the document printed in colour on the colour
+// PCL XL sample, its job stream read back into PNG pages and checked against
+// the library's 24-bit pages; and an EMF page made elsewhere (the letter
+// fixture, found in the build folder) on the road of the plain document.
 #include "commands.h"
 
 #include "windows.h"
@@ -96,6 +97,7 @@ struct Demo {
     DWORD job = 0;
     bool sample = false; // the compiled sample model is installed
     bool shortRun = false;
+    std::string emf;     // host path of the EMF page the demo prints
     std::string setup;   // what the quiet setup printed, shown by its steps
     std::string digests; // one line a page written: its digest and its file
 };
@@ -134,6 +136,24 @@ bool FindModel(Demo &d)
 #endif
     std::fprintf(stderr, "brenna: demo: the sample model %s is not compiled (build the target brenna_models)\n",
                  kSampleModel);
+    return false;
+}
+
+// Finds the EMF page (the letter fixture, copied into the build folder by the build).
+bool FindEmfPage(Demo &d)
+{
+#ifdef BRENNA_DEMO_EMF
+    std::error_code ec;
+    if (fs::is_regular_file(BRENNA_DEMO_EMF, ec)) {
+        d.emf = BRENNA_DEMO_EMF;
+        std::printf("EMF page %s\n", d.emf.c_str());
+        return true;
+    }
+    std::fprintf(stderr, "brenna: demo: the EMF page %s is not in the build folder (build the target brenna)\n",
+                 BRENNA_DEMO_EMF);
+#else
+    std::fprintf(stderr, "brenna: demo: this build names no EMF page\n");
+#endif
     return false;
 }
 
@@ -456,6 +476,7 @@ struct Road {
     const char *sides;    // the sides its pages print on, repeated: "s" simplex, "fb" front and back
     const char *shortPages = kShortPages;  // pages of the document a short run prints
     const char *shortSetting = nullptr;    // a setting a short run adds
+    bool emf = false;     // prints the EMF page found at the setup, not the sample document
 };
 
 const Road kPlain = {"plain", "the sample document", kPrinterName, {}, "s"};
@@ -470,6 +491,10 @@ const Road kVariants[] = {
 // that no back is turned and every page reads upright. A short run prints four
 // pages 2-up, so that its second sheet carries the page of pictures in colour
 // and only two 24-bit sheets are read back.
+// A page made elsewhere: the letter LibreOffice wrote as EMF, played as the
+// print processor plays a spooled page, on A4 as it was made.
+const Road kLetter = {"letter", "an EMF page made elsewhere (the letter, brenna print --emf)", kPrinterName,
+                      {"8=9"}, "s", "1", nullptr, true};
 const Road kColour = {"colour", "the sample document in colour on the colour PCL XL sample", kColourPrinterName,
                       {"270=2", "16=1"}, "s", "4", "295=2"};
 
@@ -488,9 +513,13 @@ bool PrintRoad(Demo &d, const Road &r, std::string &job, std::string &calls, std
     fs::remove_all(InRoot(sheets), ec);
     if (!plt_SetSetting("krpdl_sheets", sheets))
         return false;
-    std::vector<std::string> words = {"--printer", r.printer, "--sample", "-o", folder + "/job.prn", "--calls",
+    std::vector<std::string> words = {"--printer", r.printer, "-o", folder + "/job.prn", "--calls",
                                       folder + "/calls.log"};
-    if (d.shortRun)
+    if (r.emf)
+        words.insert(words.end(), {"--emf", d.emf});
+    else
+        words.push_back("--sample");
+    if (d.shortRun && !r.emf)
         words.insert(words.end(), {"--first", r.shortPages});
     words.insert(words.end(), r.settings.begin(), r.settings.end());
     if (d.shortRun && r.shortSetting)
@@ -733,6 +762,11 @@ bool PrintPlainRoad(Demo &d)
     return RunRoad(d, kPlain);
 }
 
+bool PrintLetterRoad(Demo &d)
+{
+    return RunRoad(d, kLetter);
+}
+
 bool PrintVariantRoads(Demo &d)
 {
     for (const Road &r : kVariants) {
@@ -748,9 +782,9 @@ bool SayWhere(Demo &d)
 {
     if (!pgf_WriteText(d.out + "/digests.txt", d.digests))
         return false;
-    std::printf("the pages are in %s: plain/, nup-duplex/, collated/, booklet/ (PBM and PNG of each printed page,\n"
-                "summary.txt, the job and the library's calls) and colour/ (PNG pages read back from the PCL XL\n"
-                "stream); digests.txt holds a digest of each page\n",
+    std::printf("the pages are in %s: plain/, nup-duplex/, collated/, booklet/, letter/ (the EMF page)\n"
+                "(PBM and PNG of each printed page, summary.txt, the job and the library's calls) and colour/ (PNG\n"
+                "pages read back from the PCL XL stream); digests.txt holds a digest of each page\n",
                 d.out.c_str());
     return true;
 }
@@ -783,12 +817,14 @@ struct Step {
 const Step kSetup[] = {
     {"make a throwaway system root", MakeRoot},
     {"find the sample model description", FindModel},
+    {"find the EMF page", FindEmfPage},
     {"install the sample printer", InstallPrinter},
     {"install the colour PCL XL sample printer", InstallColourPrinter},
 };
 
 const Step kSteps[] = {
-    {"make a throwaway system root, find the sample model, install the sample printers", ShowSetup},
+    {"make a throwaway system root, find the sample model and the EMF page, install the sample printers",
+     ShowSetup},
     {"list the printers", ListPrinters},
     {"show the printer's driver (level 3)", ShowDriver},
     {"print a RAW job and read it back from the spool folder", PrintRawJob},
@@ -801,6 +837,9 @@ const Step kSteps[] = {
     {"print the sample document through the GDI host, the graphics module and the host module", PrintPlainRoad},
     {"print it shorter: 2-up duplex, two copies, a booklet", PrintVariantRoads},
     {"print it in colour on the colour PCL XL sample and read its job stream back into pages", RunColourRoad},
+    {"print an EMF page made elsewhere (brenna print --emf) through the GDI host, the graphics module and the host "
+     "module",
+     PrintLetterRoad},
     {"say where the pages are", SayWhere},
 };
 
