@@ -486,8 +486,9 @@ const Road kVariants[] = {
     {"collated", "two copies, collation asked for", kPrinterName, {"12=2", "18=1"}, "s"},
     {"booklet", "a booklet, printed on both sides", kPrinterName, {"321=2", "16=2"}, "fb"},
 };
-// In colour (setting 270 = 2): on automatic colour, the printer's default, a
-// page whose colour no held side decided prints monochrome. One-sided, so
+// In colour (setting 270 = 2), so that every page goes out 24-bit: on
+// automatic colour, the printer's default, the grey pages of the document
+// print monochrome and only the page of pictures in colour. One-sided, so
 // that no back is turned and every page reads upright. A short run prints four
 // pages 2-up, so that its second sheet carries the page of pictures in colour
 // and only two 24-bit sheets are read back.
