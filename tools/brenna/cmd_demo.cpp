@@ -6,8 +6,10 @@
 // its RAW job run through the host module on the simulated printer, every
 // printed page written as PBM and PNG beside a summary and checked against the
 // pages the page-description library rendered; the same for 2-up duplex, two
-// collated copies and a booklet; and the colour PCL XL sample's job stream read
-// back into PNG pages.
+// collated copies and a booklet; the document printed in colour on the colour
+// PCL XL sample, its job stream read back into PNG pages and checked against
+// the library's 24-bit pages; and an EMF page made elsewhere (the letter
+// fixture, found in the build folder) on the road of the plain document.
 #include "commands.h"
 
 #include "windows.h"
@@ -88,38 +90,6 @@ const char kTestPage[] =
 
 std::vector<std::string> FilesOf(const std::string &folder, const std::string &prefix, const std::string &suffix);
 
-// The colour pages of the PCL XL sample as page-description library calls:
-// bands of colour, a colour disc and a grey ramp on two small sheets.
-std::string ColourCalls()
-{
-    std::string calls =
-        "KR_Initialize {size=296 dots=[600 600] resolution=[600 600] w24=[600 600] w28=7200 largest=21260 duplex=1} "
-        "{size=552 printer=1 path=\"C:\\\\drv\\\\pxlpdl.dll\"} {size=236 language=8} {output=4} {size=268} "
-        "{size=264 name=\"PCLXL\"}\n"
-        "KR_StartJob 2\n"
-        "KR_SendJobHeader \"\\x1b%-12345X@PJL JOB NAME=\\\"brenna demo\\\"\\r\\n@PJL ENTER LANGUAGE=PCLXL\\r\\n"
-        ") HP-PCL XL;2;0\\n\"\n";
-    const char *colours[2][4] = {{"ff0000", "00a000", "0000ff", "ffa000"}, {"00c0c0", "c000c0", "e0e000", "404040"}};
-    for (int page = 0; page < 2; ++page) {
-        calls += "KR_StartPage {size=20 colour=2 dots=[2400 1600] one=1 width=2400 height=1600} {size=552 printer=1} "
-                 "{size=48 paper=255 tray=1}\n"
-                 "KR_SetAxis 1 0 0 1 0 0\nKR_InitClip\nKR_SetDrawMode 2\n";
-        for (int band = 0; band < 3; ++band)
-            calls += std::string("KR_SetSolidColor 2 4 <") + colours[page][band] + ">\nKR_DrawRectangle " +
-                     std::to_string(100 + band * 750) + " 100 " + std::to_string(750 + band * 750) + " 700 1\n";
-        calls += std::string("KR_SetSolidColor 2 4 <") + colours[page][3] + ">\nKR_DrawCircleArc 600 1150 350 0 360\n";
-        for (int step = 0; step < 6; ++step) {
-            char grey[8];
-            std::snprintf(grey, sizeof(grey), "%02x%02x%02x", step * 51, step * 51, step * 51);
-            calls += std::string("KR_SetSolidColor 2 4 <") + grey + ">\nKR_DrawRectangle " +
-                     std::to_string(1100 + step * 200) + " 850 " + std::to_string(1300 + step * 200) + " 1450 1\n";
-        }
-        calls += "KR_ShowPage\nKR_EndPage null\n";
-    }
-    calls += "KR_SendJobTrailer \"\\x1b%-12345X@PJL EOJ\\r\\n\\x1b%-12345X\"\nKR_EndJob\nKR_Finalize\n";
-    return calls;
-}
-
 struct Demo {
     std::string out;     // the output folder
     std::string dir;     // the throwaway root, inside it
@@ -127,6 +97,7 @@ struct Demo {
     DWORD job = 0;
     bool sample = false; // the compiled sample model is installed
     bool shortRun = false;
+    std::string emf;     // host path of the EMF page the demo prints
     std::string setup;   // what the quiet setup printed, shown by its steps
     std::string digests; // one line a page written: its digest and its file
 };
@@ -165,6 +136,24 @@ bool FindModel(Demo &d)
 #endif
     std::fprintf(stderr, "brenna: demo: the sample model %s is not compiled (build the target brenna_models)\n",
                  kSampleModel);
+    return false;
+}
+
+// Finds the EMF page (the letter fixture, copied into the build folder by the build).
+bool FindEmfPage(Demo &d)
+{
+#ifdef BRENNA_DEMO_EMF
+    std::error_code ec;
+    if (fs::is_regular_file(BRENNA_DEMO_EMF, ec)) {
+        d.emf = BRENNA_DEMO_EMF;
+        std::printf("EMF page %s\n", d.emf.c_str());
+        return true;
+    }
+    std::fprintf(stderr, "brenna: demo: the EMF page %s is not in the build folder (build the target brenna)\n",
+                 BRENNA_DEMO_EMF);
+#else
+    std::fprintf(stderr, "brenna: demo: this build names no EMF page\n");
+#endif
     return false;
 }
 
@@ -404,18 +393,23 @@ std::vector<std::string> UstatusMessages(const std::string &replies)
     return messages;
 }
 
-// The hex MD5 digest of bytes.
-std::string Digest(const std::string &bytes)
+// The hex MD5 digest of size bytes at data.
+std::string Digest(const void *data, size_t size)
 {
     Md5Context md5;
     utl_Md5Init(&md5);
-    utl_Md5Update(&md5, bytes.data(), static_cast<DWORD>(bytes.size()));
+    utl_Md5Update(&md5, data, static_cast<DWORD>(size));
     BYTE digest[16];
     utl_Md5Finish(&md5, digest);
     char hex[33];
     for (int i = 0; i < 16; ++i)
         std::snprintf(hex + i * 2, 3, "%02x", digest[i]);
     return hex;
+}
+
+std::string Digest(const std::string &bytes)
+{
+    return Digest(bytes.data(), bytes.size());
 }
 
 // The files of folder whose names begin with prefix and end with suffix, in name order.
@@ -481,6 +475,8 @@ struct Road {
     std::vector<std::string> settings;
     const char *sides;    // the sides its pages print on, repeated: "s" simplex, "fb" front and back
     const char *shortPages = kShortPages;  // pages of the document a short run prints
+    const char *shortSetting = nullptr;    // a setting a short run adds
+    bool emf = false;     // prints the EMF page found at the setup, not the sample document
 };
 
 const Road kPlain = {"plain", "the sample document", kPrinterName, {}, "s"};
@@ -490,7 +486,18 @@ const Road kVariants[] = {
     {"collated", "two copies, collation asked for", kPrinterName, {"12=2", "18=1"}, "s"},
     {"booklet", "a booklet, printed on both sides", kPrinterName, {"321=2", "16=2"}, "fb"},
 };
-const Road kColour = {"colour", "colour pages on the colour PCL XL sample", kColourPrinterName, {}, ""};
+// In colour (setting 270 = 2), so that every page goes out 24-bit: on
+// automatic colour, the printer's default, the grey pages of the document
+// print monochrome and only the page of pictures in colour. One-sided, so
+// that no back is turned and every page reads upright. A short run prints four
+// pages 2-up, so that its second sheet carries the page of pictures in colour
+// and only two 24-bit sheets are read back.
+// A page made elsewhere: the letter LibreOffice wrote as EMF, played as the
+// print processor plays a spooled page, on A4 as it was made.
+const Road kLetter = {"letter", "an EMF page made elsewhere (the letter, brenna print --emf)", kPrinterName,
+                      {"8=9"}, "s", "1", nullptr, true};
+const Road kColour = {"colour", "the sample document in colour on the colour PCL XL sample", kColourPrinterName,
+                      {"270=2", "16=1"}, "s", "4", "295=2"};
 
 // Prints the road's document through the GDI host and the graphics module,
 // the library's sheets kept in the root; the job's bytes and the call log in
@@ -507,11 +514,17 @@ bool PrintRoad(Demo &d, const Road &r, std::string &job, std::string &calls, std
     fs::remove_all(InRoot(sheets), ec);
     if (!plt_SetSetting("krpdl_sheets", sheets))
         return false;
-    std::vector<std::string> words = {"--printer", r.printer, "--sample", "-o", folder + "/job.prn", "--calls",
+    std::vector<std::string> words = {"--printer", r.printer, "-o", folder + "/job.prn", "--calls",
                                       folder + "/calls.log"};
-    if (d.shortRun)
+    if (r.emf)
+        words.insert(words.end(), {"--emf", d.emf});
+    else
+        words.push_back("--sample");
+    if (d.shortRun && !r.emf)
         words.insert(words.end(), {"--first", r.shortPages});
     words.insert(words.end(), r.settings.begin(), r.settings.end());
+    if (d.shortRun && r.shortSetting)
+        words.push_back(r.shortSetting);
     std::vector<char *> argv;
     for (auto &w : words)
         argv.push_back(w.data());
@@ -656,62 +669,79 @@ bool RunRoad(Demo &d, const Road &r)
     return Summarize(d, r, lines) && same;
 }
 
-// The colour PCL XL sample: colour pages drawn through its page-description
-// library, the job stream read back into PNG pages, each checked against the
-// library's 24-bit sheet.
+// What the colour road reads back: each page of the PCL XL stream written as
+// PNG and held against the library's 24-bit sheet of the same number.
+struct ColourPages {
+    Demo &d;
+    std::string folder, sheets;
+    std::vector<std::string> rendered;
+    std::vector<std::string> lines;
+    size_t count = 0;
+    bool same = true;
+    std::string why;
+};
+
+// Takes one page read back from the stream (its rows dropped after).
+BOOL TakeColourPage(PxrPage &page, void *context)
+{
+    ColourPages &c = *static_cast<ColourPages *>(context);
+    size_t number = ++c.count;
+    PgfImage image;
+    image.width = static_cast<DWORD>(page.width);
+    image.height = static_cast<DWORD>(page.height);
+    char name[40];
+    std::snprintf(name, sizeof(name), "page%04u.png", static_cast<unsigned>(number));
+    if (!pxr_PageRgb(page, image.rgb) || !pgf_WritePngRgb(c.folder + "/" + name, image)) {
+        c.why = std::string(name) + " cannot be decoded or written";
+        return FALSE;
+    }
+    std::vector<BYTE>().swap(page.rows);
+    c.lines.push_back("  page " + std::to_string(number) + ": " + std::to_string(image.width) + " x " +
+                      std::to_string(image.height) + " dots, " + (page.depth == 2 ? "24-bit" : "one-bit") + " -> " +
+                      name);
+    c.d.digests += Digest(image.rgb.data(), image.rgb.size()) + "  colour/" + name + "\n";
+    if (!c.same)
+        return TRUE;
+    PgfImage sheet;
+    std::string bad;
+    if (number > c.rendered.size()) {
+        c.same = false;
+        c.why = std::string(name) + " has no rendered sheet";
+    } else if (page.depth != 2) {
+        c.same = false;
+        c.why = std::string(name) + " is not a 24-bit page";
+    } else if (!pgf_ReadPng(c.sheets + "/" + c.rendered[number - 1], sheet, bad) || sheet.width != image.width ||
+               sheet.height != image.height ||
+               std::memcmp(sheet.rgb.data(), image.rgb.data(), image.rgb.size()) != 0) {
+        c.same = false;
+        c.why = std::string(name) + " differs from " + c.rendered[number - 1] + (bad.empty() ? "" : ": " + bad);
+    }
+    return TRUE;
+}
+
+// The colour PCL XL sample: the document printed through the GDI host and the
+// graphics module in colour, the RAW job taken from the spooler, its PCL XL
+// stream read back into PNG pages, each checked against the library's 24-bit
+// sheet. A PCL XL job does not go through the host module, which takes KRDL.
 bool RunColourRoad(Demo &d)
 {
     const Road &r = kColour;
     std::vector<std::string> lines;
-    std::string folder = d.out + "/" + r.folder, sheetFolder = d.dir + "/rendered-colour";
-    std::error_code ec;
-    fs::remove_all(folder, ec);
-    fs::create_directories(folder, ec);
-    std::string calls = ColourCalls(), job;
-    if (ec || !pgf_WriteText(folder + "/calls.txt", calls))
+    std::string job, calls;
+    if (!PrintRoad(d, r, job, calls, lines))
         return false;
-    auto drawn = std::chrono::steady_clock::now();
-    if (Run(RunPdl, {"run", folder + "/calls.txt", "--printer", r.printer, "-o", folder + "/job.prn", "--out",
-                     sheetFolder}) != 0 ||
-        !plt_ReadFile(folder + "/job.prn", job))
-        return false;
-    char drawLine[120];
-    std::snprintf(drawLine, sizeof(drawLine), "  draw through the page-description library: %.0f ms", Since(drawn));
-    lines.push_back(drawLine);
     auto start = std::chrono::steady_clock::now();
-    std::vector<PxrPage> pages;
+    ColourPages c{d, d.out + "/" + r.folder, InRoot(std::string("C:\\rendered-") + r.folder), {}, {}};
+    c.rendered = FilesOf(c.sheets, "sheet", ".png");
     std::string why;
-    bool read = pxr_ReadPages(job, pages, why);
-    std::string sheets = sheetFolder;
-    std::vector<std::string> rendered = FilesOf(sheets, "sheet", ".png");
-    bool same = read && !pages.empty() && pages.size() == rendered.size();
-    if (read && !same)
-        why = std::to_string(pages.size()) + " pages read back, " + std::to_string(rendered.size()) + " rendered";
-    std::vector<std::string> pageLines;
-    for (size_t i = 0; read && i < pages.size(); ++i) {
-        PgfImage image;
-        image.width = static_cast<DWORD>(pages[i].width);
-        image.height = static_cast<DWORD>(pages[i].height);
-        char name[40];
-        std::snprintf(name, sizeof(name), "page%04u.png", static_cast<unsigned>(i + 1));
-        if (!pxr_PageRgb(pages[i], image.rgb) || !pgf_WritePngRgb(folder + "/" + name, image)) {
-            why = std::string(name) + " cannot be decoded or written";
-            same = read = false;
-            break;
-        }
-        pageLines.push_back("  page " + std::to_string(i + 1) + ": " + std::to_string(image.width) + " x " +
-                            std::to_string(image.height) + " dots, " + (pages[i].depth == 2 ? "24-bit" : "one-bit") +
-                            " -> " + name);
-        d.digests += Digest(std::string(image.rgb.begin(), image.rgb.end())) + "  " + r.folder + "/" + name + "\n";
-        PgfImage sheet;
-        std::string bad;
-        if (same && i < rendered.size() &&
-            (!pgf_ReadPng(sheets + "/" + rendered[i], sheet, bad) || sheet.width != image.width ||
-             sheet.height != image.height || sheet.rgb != image.rgb)) {
-            same = false;
-            why = std::string(name) + " differs from " + rendered[i] + (bad.empty() ? "" : ": " + bad);
-        }
-    }
+    bool read = pxr_ReadPagesEach(job, TakeColourPage, &c, why);
+    bool same = read && c.same && c.count && c.count == c.rendered.size();
+    if (!read)
+        why = c.why.empty() ? why : c.why;
+    else if (!c.same)
+        why = c.why;
+    else if (!same)
+        why = std::to_string(c.count) + " pages read back, " + std::to_string(c.rendered.size()) + " rendered";
     char line[120];
     std::snprintf(line, sizeof(line), "  read the PCL XL job stream back into PNG pages: %.0f ms", Since(start));
     lines.push_back(line);
@@ -720,7 +750,7 @@ bool RunColourRoad(Demo &d)
     lines.push_back(std::string("summary of ") + r.title + " (" + r.folder + "/summary.txt)");
     JobLines(job, calls, lines);
     lines.push_back("pages:");
-    lines.insert(lines.end(), pageLines.begin(), pageLines.end());
+    lines.insert(lines.end(), c.lines.begin(), c.lines.end());
     lines.push_back("time of each step:");
     lines.insert(lines.end(), times.begin(), times.end());
     lines.push_back(same ? "the pages read back are the library's 24-bit pages"
@@ -731,6 +761,11 @@ bool RunColourRoad(Demo &d)
 bool PrintPlainRoad(Demo &d)
 {
     return RunRoad(d, kPlain);
+}
+
+bool PrintLetterRoad(Demo &d)
+{
+    return RunRoad(d, kLetter);
 }
 
 bool PrintVariantRoads(Demo &d)
@@ -748,9 +783,9 @@ bool SayWhere(Demo &d)
 {
     if (!pgf_WriteText(d.out + "/digests.txt", d.digests))
         return false;
-    std::printf("the pages are in %s: plain/, nup-duplex/, collated/, booklet/ (PBM and PNG of each printed page,\n"
-                "summary.txt, the job and the library's calls) and colour/ (PNG pages read back from the PCL XL\n"
-                "stream); digests.txt holds a digest of each page\n",
+    std::printf("the pages are in %s: plain/, nup-duplex/, collated/, booklet/, letter/ (the EMF page)\n"
+                "(PBM and PNG of each printed page, summary.txt, the job and the library's calls) and colour/ (PNG\n"
+                "pages read back from the PCL XL stream); digests.txt holds a digest of each page\n",
                 d.out.c_str());
     return true;
 }
@@ -783,12 +818,14 @@ struct Step {
 const Step kSetup[] = {
     {"make a throwaway system root", MakeRoot},
     {"find the sample model description", FindModel},
+    {"find the EMF page", FindEmfPage},
     {"install the sample printer", InstallPrinter},
     {"install the colour PCL XL sample printer", InstallColourPrinter},
 };
 
 const Step kSteps[] = {
-    {"make a throwaway system root, find the sample model, install the sample printers", ShowSetup},
+    {"make a throwaway system root, find the sample model and the EMF page, install the sample printers",
+     ShowSetup},
     {"list the printers", ListPrinters},
     {"show the printer's driver (level 3)", ShowDriver},
     {"print a RAW job and read it back from the spool folder", PrintRawJob},
@@ -800,7 +837,10 @@ const Step kSteps[] = {
     {"print the sample document as a booklet (brenna print --sample 321=2)", PrintSampleBooklet},
     {"print the sample document through the GDI host, the graphics module and the host module", PrintPlainRoad},
     {"print it shorter: 2-up duplex, two copies, a booklet", PrintVariantRoads},
-    {"draw colour pages for the colour PCL XL sample and read its job stream back into pages", RunColourRoad},
+    {"print it in colour on the colour PCL XL sample and read its job stream back into pages", RunColourRoad},
+    {"print an EMF page made elsewhere (brenna print --emf) through the GDI host, the graphics module and the host "
+     "module",
+     PrintLetterRoad},
     {"say where the pages are", SayWhere},
 };
 

@@ -92,11 +92,13 @@ const char kDemoHelp[] =
     "and tray, with a summary (the job header, the library calls by kind, the job's bytes, the\n"
     "pages, the USTATUS messages, the time of each step), each page checked against the page\n"
     "the library rendered; the same for 2-up duplex, two collated copies and a booklet; then the\n"
-    "colour PCL XL sample, whose job stream is read back into PNG pages.\n"
+    "document in colour on the colour PCL XL sample, whose job stream is read back into PNG\n"
+    "pages checked against the library's 24-bit pages; last an EMF page made elsewhere (the\n"
+    "letter, brenna print --emf) through the driver and the host module.\n"
     "  --out DIR   where the pages go (default demo-pages in the current folder): DIR/plain,\n"
-    "              DIR/nup-duplex, DIR/collated, DIR/booklet, DIR/colour, and DIR/digests.txt\n"
-    "              with a digest of each page\n"
-    "  --short     two pages of each document\n" EXIT_STATUS_TEXT;
+    "              DIR/nup-duplex, DIR/collated, DIR/booklet, DIR/colour, DIR/letter, and\n"
+    "              DIR/digests.txt with a digest of each page\n"
+    "  --short     two pages of each document (four 2-up in colour), the EMF page\n" EXIT_STATUS_TEXT;
 
 const char kItemHelp[] =
     "usage: brenna item get FILE ITEM\n"

@@ -20,6 +20,11 @@ struct PxrPage {
 // Reads the pages of job; FALSE with why for a stream that is not whole or
 // that holds what the reader does not know.
 BOOL pxr_ReadPages(const std::string &job, std::vector<PxrPage> &pages, std::string &why);
+// The same, each page handed to each as its EndPage is read (and dropped
+// after, so a long job needs the memory of one page); each answers FALSE to
+// stop, which answers FALSE.
+BOOL pxr_ReadPagesEach(const std::string &job, BOOL (*each)(PxrPage &page, void *context), void *context,
+                       std::string &why);
 // The bytes of one padded row of a page.
 size_t pxr_RowBytes(const PxrPage &page);
 // The page as 8-bit RGB dots, rows of width * 3 bytes; FALSE for a page whose

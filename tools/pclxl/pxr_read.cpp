@@ -3,6 +3,7 @@
 #include "pxr.h"
 
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -73,7 +74,8 @@ size_t pxr_RowBytes(const PxrPage &page)
     return ((bits + 7) / 8 + 3) & ~static_cast<size_t>(3);
 }
 
-BOOL pxr_ReadPages(const std::string &job, std::vector<PxrPage> &pages, std::string &why)
+BOOL pxr_ReadPagesEach(const std::string &job, BOOL (*each)(PxrPage &page, void *context), void *context,
+                       std::string &why)
 {
     size_t at = job.find("HP-PCL XL");
     if (at == std::string::npos || at < 2) {
@@ -144,8 +146,12 @@ BOOL pxr_ReadPages(const std::string &job, std::vector<PxrPage> &pages, std::str
                 why = "EndPage at " + std::to_string(where) + " without BeginPage";
                 return FALSE;
             }
-            pages.push_back(page);
             inPage = false;
+            if (!each(page, context)) {
+                why = "the page ending at " + std::to_string(where) + " was refused";
+                return FALSE;
+            }
+            page = PxrPage();
             break;
         case kEndSession: return TRUE;
         default:
@@ -163,6 +169,17 @@ BOOL pxr_ReadPages(const std::string &job, std::vector<PxrPage> &pages, std::str
     }
     why = "no EndSession";
     return FALSE;
+}
+
+BOOL pxr_ReadPages(const std::string &job, std::vector<PxrPage> &pages, std::string &why)
+{
+    return pxr_ReadPagesEach(
+        job,
+        [](PxrPage &page, void *context) {
+            static_cast<std::vector<PxrPage> *>(context)->push_back(std::move(page));
+            return TRUE;
+        },
+        &pages, why);
 }
 
 BOOL pxr_PageRgb(const PxrPage &page, std::vector<BYTE> &rgb)

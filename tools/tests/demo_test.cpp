@@ -48,13 +48,13 @@ TEST(Demo, ShortDemoPrintsEveryDocumentAsTheLibraryRenderedIt)
     {
         SCOPED_TRACE("every document prints as the library rendered it");
         EXPECT_EQ(Count(r.out, "the printed pages are the rendered pages, in order, with their copies, on their sides"),
-                  4u)
+                  5u)
             << r.out;
         EXPECT_NE(r.out.find("the pages read back are the library's 24-bit pages"), std::string::npos) << r.out;
         EXPECT_NE(r.out.find("demo done"), std::string::npos);
         // The throwaway root is gone; the pages stay.
         EXPECT_FALSE(std::filesystem::exists(out + "/root"));
-        for (const char *folder : {"plain", "nup-duplex", "collated", "booklet"}) {
+        for (const char *folder : {"plain", "nup-duplex", "collated", "booklet", "letter"}) {
             EXPECT_FALSE(Slurp(out + "/" + folder + "/pages.txt").empty()) << folder;
             EXPECT_NE(Slurp(out + "/" + folder + "/summary.txt").find("USTATUS messages:"), std::string::npos)
                 << folder;
@@ -64,6 +64,7 @@ TEST(Demo, ShortDemoPrintsEveryDocumentAsTheLibraryRenderedIt)
         SCOPED_TRACE("copies and sides of each variant");
         std::string plain = Slurp(out + "/plain/pages.txt");
         EXPECT_EQ(Count(plain, "side simplex"), 2u) << plain;
+        EXPECT_EQ(Count(Slurp(out + "/letter/pages.txt"), "side simplex"), 1u);
         std::string collated = Slurp(out + "/collated/pages.txt");
         EXPECT_EQ(Count(collated, "side simplex"), 4u) << collated;
         for (const char *folder : {"nup-duplex", "booklet"}) {
@@ -71,6 +72,16 @@ TEST(Demo, ShortDemoPrintsEveryDocumentAsTheLibraryRenderedIt)
             EXPECT_EQ(Count(duplex, "side front"), 1u) << duplex;
             EXPECT_EQ(Count(duplex, "side back"), 1u) << duplex;
         }
+    }
+    {
+        SCOPED_TRACE("the colour job went through the driver in colour and reads back as 24-bit pages");
+        std::string calls = Slurp(out + "/colour/calls.log"), job = Slurp(out + "/colour/job.prn");
+        EXPECT_EQ(Count(calls, "KR_StartPage {size=20 colour=2 "), 2u) << "not two colour sheets";
+        EXPECT_EQ(Count(calls, "KR_StartPage "), 2u);
+        size_t enter = job.find("@PJL ENTER LANGUAGE=PCLXL");
+        ASSERT_NE(enter, std::string::npos);
+        EXPECT_NE(job.find(") HP-PCL XL;", enter), std::string::npos) << "no stream header after the language line";
+        EXPECT_EQ(Count(Slurp(out + "/colour/summary.txt"), " dots, 24-bit -> page"), 2u);
     }
     {
         SCOPED_TRACE("the job stream holds header, page stream and trailer in order");

@@ -6,6 +6,7 @@
 #include "page_ink.h"
 #include "plt/fontobj.h"
 #include "plt/fonts.h"
+#include "pxr.h"
 #include "root_fixture.h"
 
 #include <gtest/gtest.h>
@@ -353,6 +354,44 @@ TEST_F(EmfFixtureTest, FixturesInOneJobGiveTheirOwnPages)
     ASSERT_EQ(copies.size(), 2u) << output;
     EXPECT_TRUE(copies[0] == letter[0]);
     EXPECT_TRUE(copies[1] == letter[0]);
+}
+
+// The drawing page on the colour sample too: its PCL XL job read back as a
+// 24-bit page, grey taken from its colours as LibreOffice's rendering was, and
+// held against that rendering as the monochrome page is.
+TEST_F(EmfFixtureTest, TheDrawingPrintsInColourOnTheColourSample)
+{
+    brtest::BrennaResult add =
+        brtest::RunBrenna({"printer", "add", "--name", "Colour", "--model", BRENNA_MODELS_DIR "/brc5150.ddd"});
+    ASSERT_EQ(add.status, 0) << add.out;
+    // A4, in colour (not automatic), one-sided.
+    std::string job = RootPath("colour.prn");
+    brtest::BrennaResult print = brtest::RunBrenna(
+        {"print", "--printer", "Colour", "--emf", Fixture("drawing.emf"), "-o", job, "8=9", "270=2", "16=1"});
+    ASSERT_EQ(print.status, 0) << print.out;
+    std::vector<PxrPage> pages;
+    std::string why;
+    ASSERT_TRUE(pxr_ReadPages(Slurp(job), pages, why)) << why;
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].depth, 2) << "not a 24-bit page";
+    std::vector<BYTE> rgb;
+    ASSERT_TRUE(pxr_PageRgb(pages[0], rgb));
+    const int width = pages[0].width;
+    brtest::InkCells page = brtest::MakeInkCells(width, pages[0].height, kPrinterDpi, kCellMm, [&](int x, int y) {
+        const BYTE *dot = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+        return 1.0 - (30.0 * dot[0] + 59.0 * dot[1] + 11.0 * dot[2]) / 100 / 255;
+    });
+    brtest::InkCells reference;
+    ASSERT_TRUE(brtest::InkOfPng(Fixture("drawing.png"), kReferenceDpi, kCellMm, reference, why)) << why;
+    // The tolerances of the monochrome drawing, its text cells among them.
+    std::vector<bool> text = TextCells(Slurp(Fixture("drawing.emf")), reference), shapes = text;
+    shapes.flip();
+    brtest::InkComparison drawn = brtest::CompareInk(page, reference, 0.30, text);
+    EXPECT_EQ(drawn.over, 0) << "cells without text: " << drawn.Describe();
+    brtest::InkComparison written = brtest::CompareInk(page, reference, 0.30, shapes);
+    EXPECT_EQ(written.over, 0) << "cells of text: " << written.Describe();
+    brtest::InkComparison whole = brtest::CompareInk(page, reference, 1.0);
+    EXPECT_NEAR(whole.TotalRatio(), 1.0, 0.05) << "the whole page: " << whole.Describe();
 }
 
 }  // namespace

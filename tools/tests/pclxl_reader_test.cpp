@@ -79,6 +79,32 @@ TEST(PclXlReader, DamagedStreamsAreRefusedWithAReason)
     }
 }
 
+// Pages are handed over one at a time as each ends, in order; a page refused
+// stops the reading.
+TEST(PclXlReader, PagesAreHandedOverOneByOne)
+{
+    std::string first = OnePage(false, kRows), second = OnePage(false, kRows, 12);
+    size_t begin = second.find("\x41\x43") + 1;
+    std::string two = first.substr(0, first.size() - 1) + second.substr(begin);
+    struct Seen {
+        std::vector<int> widths;
+        size_t refuseAt;
+    };
+    auto each = [](PxrPage &page, void *context) {
+        Seen *seen = static_cast<Seen *>(context);
+        seen->widths.push_back(page.width);
+        return seen->widths.size() == seen->refuseAt ? FALSE : TRUE;
+    };
+    Seen all{{}, 0};
+    std::string why;
+    ASSERT_TRUE(pxr_ReadPagesEach(two, each, &all, why)) << why;
+    EXPECT_EQ(all.widths, (std::vector<int>{10, 12}));
+    Seen stopped{{}, 1};
+    EXPECT_FALSE(pxr_ReadPagesEach(two, each, &stopped, why));
+    EXPECT_EQ(stopped.widths, (std::vector<int>{10}));
+    EXPECT_NE(why.find("refused"), std::string::npos) << why;
+}
+
 TEST(PclXlReader, AShortImageGivesNoRgbPage)
 {
     std::vector<PxrPage> pages;
