@@ -112,11 +112,29 @@ TEST_F(SampleHeader, AttributeHeaderOfTheColourModel)
     // Grayscale, simplex, A3, a staple position.
     Set(ITEM_MONOCHROME_REQUEST, 1);
     Set(ITEM_DM_DUPLEX, 1);
-    Set(ITEM_INSERT_PAPER_SIZE, 8);
+    Set(ITEM_DM_PAPER_SIZE, 8);
     Set(ITEM_STAPLE_POSITION, 3);
     std::string text = Header();
     EXPECT_NE(std::string::npos, text.find("RENDERMODE=GRAYSCALE\n@PJL SET DUPLEX=OFF\n")) << text;
     EXPECT_NE(std::string::npos, text.find("\"@PAPER=A3\"\n@PJL SET JOBATTR=\"@STPL=3\"\n")) << text;
+    // The paper attribute is the job's paper, whatever the paper of inserted sheets.
+    const struct {
+        WORD paper;
+        const char *name;
+    } papers[] = {{8, "A3"}, {9, "A4"}, {1, "LETTER"}, {11, "A5"}, {5, "LEGAL"},
+                  {20, "COM10"}, {27, "DL"}, {28, "C5"}, {262, "CUSTOM"}};
+    for (const auto &p : papers) {
+        for (WORD insert : {9, 1, 8}) {
+            Set(ITEM_DM_PAPER_SIZE, p.paper);
+            Set(ITEM_INSERT_PAPER_SIZE, insert);
+            text = Header();
+            std::string line = std::string("\n@PJL SET JOBATTR=\"@PAPER=") + p.name + "\"\n";
+            size_t at = text.find(line);
+            EXPECT_NE(at, std::string::npos) << p.paper << " with insert paper " << insert << ":\n" << text;
+            EXPECT_EQ(text.find("@PAPER=", at + line.size()), std::string::npos) << "a second paper attribute\n"
+                                                                                 << text;
+        }
+    }
 }
 
 TEST_F(SampleHeader, HeaderOfTheFaxModelWithOwnerFromInput)
