@@ -50,6 +50,64 @@ protected:
         EXPECT_FALSE(sheet.empty()) << "a sheet at " << host;
         return ok ? sheet : std::string();
     }
+    // Prints a document of two pages drawn by first and second through a
+    // device context made with the settings changed as given, and answers its
+    // rendered sheets in the order they printed (none when a page failed).
+    std::vector<std::string> PrintPages(const char *sheets, std::vector<std::pair<WORD, ULONGLONG>> changes,
+                                        bool (*first)(HDC), bool (*second)(HDC))
+    {
+        EXPECT_TRUE(plt_SetSetting("krpdl_sheets", sheets));
+        std::vector<BYTE> devmode = OwnDevmode(Printer(kMono), std::move(changes));
+        HDC dc = CreateDCW(nullptr, kMono, nullptr, reinterpret_cast<DEVMODEW *>(devmode.data()));
+        EXPECT_NE(dc, nullptr) << "error " << GetLastError();
+        if (!dc)
+            return {};
+        DOCINFOW doc{sizeof(DOCINFOW), u"Pages", nullptr, nullptr, 0};
+        bool ok = StartDocW(dc, &doc) > 0;
+        for (bool (*draw)(HDC) : {first, second}) {
+            ok = ok && StartPage(dc) > 0;
+            ok = ok && draw(dc);
+            ok = ok && EndPage(dc) > 0;
+        }
+        EXPECT_TRUE(ok) << "the two pages were drawn";
+        ok = EndDoc(dc) > 0 && ok;
+        DeleteDC(dc);
+        std::vector<std::string> printed;
+        for (const char16_t *name : {u"\\sheet0001.pbm", u"\\sheet0002.pbm"}) {
+            std::string host;
+            std::u16string file = std::u16string(sheets, sheets + std::char_traits<char>::length(sheets)) + name;
+            plt_MapPath(file.c_str(), host, false);
+            std::ifstream in(host, std::ios::binary);
+            printed.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_FALSE(printed.back().empty()) << "a sheet at " << host;
+        }
+        return ok ? printed : std::vector<std::string>();
+    }
+    // A line of a cosmetic dashed pen, drawn before anything sets a line cap.
+    static bool DrawCosmeticDash(HDC dc)
+    {
+        HPEN dashed = CreatePen(PS_DASH, 0, RGB(0, 0, 0));
+        if (!dashed)
+            return false;
+        HGDIOBJ old = SelectObject(dc, dashed);
+        bool ok = MoveToEx(dc, 100, 150, nullptr) && LineTo(dc, 1100, 150);
+        SelectObject(dc, old);
+        DeleteObject(dashed);
+        return ok;
+    }
+    // A line of a wide round-capped pen, which leaves the device's cap set.
+    static bool DrawRoundCappedLine(HDC dc)
+    {
+        LOGBRUSH black{BS_SOLID, RGB(0, 0, 0), 0};
+        HPEN wide = ExtCreatePen(PS_GEOMETRIC | PS_ENDCAP_ROUND, 16, &black, 0, nullptr);
+        if (!wide)
+            return false;
+        HGDIOBJ old = SelectObject(dc, wide);
+        bool ok = MoveToEx(dc, 100, 400, nullptr) && LineTo(dc, 1100, 400);
+        SelectObject(dc, old);
+        DeleteObject(wide);
+        return ok;
+    }
     // Lines of several pens, a Bézier, filled shapes in black and grey
     // brushes, and a clip path over a filled rectangle; false (with the call
     // that failed reported) when a call fails.
@@ -109,6 +167,23 @@ TEST_F(GdiHeld, APageHeldForReverseOrderRendersAsThePagePrintedDirectly)
     EXPECT_NE(direct.find_first_not_of('\0', header), std::string::npos) << "the shapes inked the sheet";
     EXPECT_EQ(held.size(), direct.size());
     EXPECT_TRUE(held == direct) << "the held page renders as the direct one";
+}
+
+// A cosmetic dashed line drawn before the page sets a line cap takes the
+// device's cap at the page start. Held in reverse order, the page goes to the
+// device after the page that follows it, whose round-capped pen set a cap: the
+// replayed page still renders as the page printed first and directly.
+TEST_F(GdiHeld, ACosmeticDashReplayedAfterACappedPageRendersAsThePagePrintedDirectly)
+{
+    std::vector<std::string> direct = PrintPages("C:\\sheets-direct", {}, DrawCosmeticDash, DrawRoundCappedLine);
+    std::vector<std::string> held =
+        PrintPages("C:\\sheets-held", {{ITEM_REVERSE_ORDER, 1}}, DrawCosmeticDash, DrawRoundCappedLine);
+    ASSERT_EQ(direct.size(), 2u);
+    ASSERT_EQ(held.size(), 2u);
+    ASSERT_FALSE(direct[0].empty()) << "the dashed page printed directly";
+    EXPECT_EQ(held[1].size(), direct[0].size());
+    EXPECT_TRUE(held[1] == direct[0]) << "the dashed page, replayed second, renders as the direct one";
+    EXPECT_TRUE(held[0] == direct[1]) << "the capped page, replayed first, renders as the direct one";
 }
 
 } // namespace

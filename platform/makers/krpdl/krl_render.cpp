@@ -1014,12 +1014,20 @@ bool krl_BeginPage(KrlSession *s)
             return false;
         }
     }
-    // Each page starts with a zero axis, line width 0 and fill and draw mode 0.
+    // Each page starts with a zero axis, line width 0 and fill and draw mode 0,
+    // and with the stroke attributes of the first page: a line drawn before
+    // the page sets its cap, join or dash offset prints the same whatever page
+    // came before it.
     std::fill(std::begin(p.axis), std::end(p.axis), 0.0);
     p.lineWidth = 0;
     p.fillMode = 0;
     p.drawMode = 0;
+    const KrlPage fresh;
+    p.lineCap = fresh.lineCap;
+    p.lineJoin = fresh.lineJoin;
+    p.miterLimit = fresh.miterLimit;
     p.dashes.clear();
+    p.dashOffset = fresh.dashOffset;
     ResetClip(p);
     p.scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
     p.path = cairo_create(p.scratch);

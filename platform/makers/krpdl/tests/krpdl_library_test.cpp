@@ -1221,6 +1221,36 @@ TEST_F(KrpdlRenderTest, APageStartsWithAZeroAxisThatDrawsNothing)
     EXPECT_EQ(scaled.CountBlack(0, 0, 32, 32), 64);
 }
 
+TEST_F(KrpdlRenderTest, APageStartsWithTheFirstPagesLineCapAndJoin)
+{
+    // The line drawn first in a job, with the cap and join it starts with.
+    Sheet first = Draw({"KR_SetLineWidth 6", "KR_DrawLine 3 [10 50 50 50 50 90]"});
+    handle_ = nullptr;
+    std::vector<std::string> calls = {InitLine("TEST"),
+                                      "KR_StartJob 2",
+                                      StartPageLine(100, 100),
+                                      "KR_SetLineCap 2",
+                                      "KR_SetLineJoin 2",
+                                      "KR_SetMiterLimit 1",
+                                      "KR_ShowPage",
+                                      "KR_EndPage null",
+                                      StartPageLine(100, 100),
+                                      "KR_SetAxis 1 0 0 1 0 0",
+                                      "KR_SetSolidColor 3 3 <ff>",
+                                      "KR_SetLineWidth 6",
+                                      "KR_DrawLine 3 [10 50 50 50 50 90]",
+                                      "KR_ShowPage",
+                                      "KR_EndPage null",
+                                      "KR_EndJob",
+                                      "KR_Finalize"};
+    for (INT rc : Play(calls))
+        ASSERT_EQ(rc, 0) << Log();
+    Sheet second;
+    ASSERT_TRUE(ReadPbm(HostPath("C:\\sheets\\sheet0002.pbm"), second));
+    EXPECT_GT(first.CountBlack(0, 0, 100, 100), 0);
+    EXPECT_TRUE(second.bits == first.bits) << "the page before left its cap and join to the second page";
+}
+
 TEST_F(KrpdlTest, AFailingWritePrinterFailsThePageThatWrites)
 {
     ASSERT_EQ(Play1(InitLine("KRDL")), 0);
