@@ -309,11 +309,15 @@ void PaintPath(KrlSession *s, int kinds)
             cairo_set_fill_rule(cm, p.fillMode == 2 ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
             cairo_fill(cm);
         } else {
-            static const cairo_line_cap_t caps[] = {CAIRO_LINE_CAP_ROUND, CAIRO_LINE_CAP_SQUARE, CAIRO_LINE_CAP_BUTT};
-            static const cairo_line_join_t joins[] = {CAIRO_LINE_JOIN_ROUND, CAIRO_LINE_JOIN_BEVEL,
-                                                      CAIRO_LINE_JOIN_MITER};
-            cairo_set_line_cap(cm, caps[p.lineCap < 3 ? p.lineCap : 0]);
-            cairo_set_line_join(cm, joins[p.lineJoin < 3 ? p.lineJoin : 0]);
+            // The driver's codes: cap 1 flat, 2 round, 3 square; join 1 miter,
+            // 2 round, 3 bevel. A job starts with 0, drawn round, as is any
+            // other value.
+            static const cairo_line_cap_t caps[] = {CAIRO_LINE_CAP_ROUND, CAIRO_LINE_CAP_BUTT, CAIRO_LINE_CAP_ROUND,
+                                                    CAIRO_LINE_CAP_SQUARE};
+            static const cairo_line_join_t joins[] = {CAIRO_LINE_JOIN_ROUND, CAIRO_LINE_JOIN_MITER,
+                                                      CAIRO_LINE_JOIN_ROUND, CAIRO_LINE_JOIN_BEVEL};
+            cairo_set_line_cap(cm, caps[p.lineCap < 4 ? p.lineCap : 0]);
+            cairo_set_line_join(cm, joins[p.lineJoin < 4 ? p.lineJoin : 0]);
             cairo_set_miter_limit(cm, p.miterLimit >= 1 ? p.miterLimit : 1);
             if (p.lineWidth > 0 && axisOk && norm > 0) {
                 // The pen is in page units and turns and scales with the axis.

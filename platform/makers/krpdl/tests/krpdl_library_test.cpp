@@ -455,9 +455,37 @@ TEST_F(KrpdlRenderTest, AFilledRectangleCoversExactlyItsDots)
 
 TEST_F(KrpdlRenderTest, AStrokedLineHasItsWidth)
 {
-    Sheet s = Draw({"KR_SetLineWidth 6", "KR_SetLineCap 2", "KR_DrawLine 2 [10 50 90 50]"});
+    Sheet s = Draw({"KR_SetLineWidth 6", "KR_SetLineCap 1", "KR_DrawLine 2 [10 50 90 50]"});
     EXPECT_EQ(s.CountBlack(0, 0, 100, 100), 80 * 6);
     EXPECT_EQ(s.CountBlack(10, 47, 90, 53), 80 * 6);
+}
+
+// The caps and joins by the codes the driver sends: cap 1 flat, 2 round, 3
+// square; join 1 miter, 2 round, 3 bevel.
+TEST_F(KrpdlRenderTest, CapsAndJoinsFollowTheDriversCodes)
+{
+    Sheet flat = Draw({"KR_SetLineWidth 10", "KR_SetLineCap 1", "KR_DrawLine 2 [20 50 80 50]"});
+    Sheet round = Draw({"KR_SetLineWidth 10", "KR_SetLineCap 2", "KR_DrawLine 2 [20 50 80 50]"});
+    Sheet square = Draw({"KR_SetLineWidth 10", "KR_SetLineCap 3", "KR_DrawLine 2 [20 50 80 50]"});
+    EXPECT_EQ(flat.CountBlack(0, 0, 100, 100), 60 * 10);
+    EXPECT_EQ(square.CountBlack(0, 0, 100, 100), 70 * 10);
+    EXPECT_EQ(square.CountBlack(15, 45, 85, 55), 70 * 10);
+    // Half discs at each end: more than the flat line, less than the square one.
+    EXPECT_GT(round.CountBlack(0, 0, 100, 100), 60 * 10 + 40);
+    EXPECT_LT(round.CountBlack(0, 0, 100, 100), 70 * 10 - 10);
+    EXPECT_EQ(round.CountBlack(20, 45, 80, 55), 60 * 10);
+
+    // A right-angled corner at (50, 50): the miter fills the outer corner's
+    // square, the round join a quarter disc of it, the bevel half of it.
+    auto corner = [&](const char *join) {
+        Sheet s = Draw({"KR_SetLineWidth 10", "KR_SetLineCap 1", join, "KR_DrawLine 3 [20 50 50 50 50 80]"});
+            return s.CountBlack(50, 45, 55, 50);
+    };
+    EXPECT_EQ(corner("KR_SetLineJoin 1"), 25);
+    const INT roundJoin = corner("KR_SetLineJoin 2"), bevel = corner("KR_SetLineJoin 3");
+    EXPECT_LT(roundJoin, 25);
+    EXPECT_GT(roundJoin, bevel);
+    EXPECT_LE(bevel, 15);
 }
 
 TEST_F(KrpdlRenderTest, AClipCutsTheDrawing)
