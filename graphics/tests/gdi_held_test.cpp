@@ -83,30 +83,25 @@ protected:
         }
         return ok ? printed : std::vector<std::string>();
     }
-    // A line of a cosmetic dashed pen, drawn before anything sets a line cap.
-    static bool DrawCosmeticDash(HDC dc)
+    // A line across the page at y in the pen, which it deletes; false when a
+    // call fails.
+    static bool DrawLineIn(HDC dc, HPEN pen, int y)
     {
-        HPEN dashed = CreatePen(PS_DASH, 0, RGB(0, 0, 0));
-        if (!dashed)
+        if (!pen)
             return false;
-        HGDIOBJ old = SelectObject(dc, dashed);
-        bool ok = MoveToEx(dc, 100, 150, nullptr) && LineTo(dc, 1100, 150);
+        HGDIOBJ old = SelectObject(dc, pen);
+        bool ok = MoveToEx(dc, 100, y, nullptr) && LineTo(dc, 1100, y);
         SelectObject(dc, old);
-        DeleteObject(dashed);
+        DeleteObject(pen);
         return ok;
     }
+    // A line of a cosmetic dashed pen, drawn before anything sets a line cap.
+    static bool DrawCosmeticDash(HDC dc) { return DrawLineIn(dc, CreatePen(PS_DASH, 0, RGB(0, 0, 0)), 150); }
     // A line of a wide round-capped pen, which leaves the device's cap set.
     static bool DrawRoundCappedLine(HDC dc)
     {
         LOGBRUSH black{BS_SOLID, RGB(0, 0, 0), 0};
-        HPEN wide = ExtCreatePen(PS_GEOMETRIC | PS_ENDCAP_ROUND, 16, &black, 0, nullptr);
-        if (!wide)
-            return false;
-        HGDIOBJ old = SelectObject(dc, wide);
-        bool ok = MoveToEx(dc, 100, 400, nullptr) && LineTo(dc, 1100, 400);
-        SelectObject(dc, old);
-        DeleteObject(wide);
-        return ok;
+        return DrawLineIn(dc, ExtCreatePen(PS_GEOMETRIC | PS_ENDCAP_ROUND, 16, &black, 0, nullptr), 400);
     }
     // Lines of several pens, a Bézier, filled shapes in black and grey
     // brushes, and a clip path over a filled rectangle; false (with the call
