@@ -13,6 +13,8 @@
 
 #include "drw.h"
 
+#include <prntfont.h>
+
 // Byte positions of a device-font record's fields.
 #define DFN_AT_VERT_RES 10u
 #define DFN_AT_HORZ_RES 12u

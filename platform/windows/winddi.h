@@ -9,40 +9,6 @@
 
 #include_next <winddi.h>
 
-// The extended metrics of a printer font, which Windows declares in the
-// printer-font header the cross compiler lacks (26 16-bit fields, 52 bytes).
-#ifndef BRENNA_EXTTEXTMETRIC
-#define BRENNA_EXTTEXTMETRIC
-typedef struct _EXTTEXTMETRIC {
-    short emSize;
-    short emPointSize;
-    short emOrientation;
-    short emMasterHeight;
-    short emMinScale;
-    short emMaxScale;
-    short emMasterUnits;
-    short emCapHeight;
-    short emXHeight;
-    short emLowerCaseAscent;
-    short emLowerCaseDescent;
-    short emSlant;
-    short emSuperScript;
-    short emSubScript;
-    short emSuperScriptSize;
-    short emSubScriptSize;
-    short emUnderlineOffset;
-    short emUnderlineWidth;
-    short emDoubleUpperUnderlineOffset;
-    short emDoubleLowerUnderlineOffset;
-    short emDoubleUpperUnderlineWidth;
-    short emDoubleLowerUnderlineWidth;
-    short emStrikeOutOffset;
-    short emStrikeOutWidth;
-    WORD emKernPairs;
-    WORD emKernTracks;
-} EXTTEXTMETRIC, *PEXTTEXTMETRIC;
-#endif
-
 #if defined(USERMODE_DRIVER)
 #undef EngAllocMem
 #undef EngFreeMem
