@@ -819,6 +819,262 @@ DWORD TakeDenseNibbles(CodeSink *sink, const BYTE *line, DWORD pos, DWORD length
     return EndNibbles(sink, line, start, pos, length, index, codeAt);
 }
 
+// Defined below, with the literal search that uses it too.
+inline DWORD HighBitsToMask(ULONGLONG x);
+
+// What the coding of a dense line (every byte in a table of two) reads of a
+// stretch of it, made up front a block of 32 positions at a time, so that each
+// code is then found from a few bit operations instead of reading the bytes
+// again: bit p of runStarts for three equal bytes at p, bit p of ends for
+// bytes p and p + 1 that differ, and the pair byte of the bytes p and p + 1
+// at pairs[p / 2] for even p and at pairs[kOddPairs + p / 2] for odd p.
+struct DenseMasks {
+    // Positions of a stretch: the codes start in the first kSpan, and read up to 64 more.
+    static const DWORD kSpan = 1024;
+    static const DWORD kPositions = kSpan + 64;
+    BYTE runStarts[kPositions / 8];
+    BYTE ends[kPositions / 8];
+    // The pairs of even positions from 0, of odd ones from kOddPairs.
+    static const DWORD kOddPairs = 1024;
+    BYTE pairs[2 * kOddPairs];
+};
+static_assert(DenseMasks::kOddPairs >= DenseMasks::kPositions / 2, "the pairs of odd positions follow the even ones");
+
+// Bytes of the line a block of the masks reads from its first position.
+const DWORD kDenseBlockReads = 34;
+
+// The pair bytes of eight bytes whose indexes (0 or 1) are the bits of the
+// table's index: byte j holds 16 times bit 2 j plus bit 2 j + 1.
+struct DensePairTable {
+    DWORD of[256];
+    constexpr DensePairTable() : of()
+    {
+        for (DWORD bits = 0; bits < 256; bits++) {
+            for (DWORD j = 0; j < 4; j++) {
+                of[bits] |= (((bits >> (2 * j)) & 1) << 4 | ((bits >> (2 * j + 1)) & 1)) << (8 * j);
+            }
+        }
+    }
+};
+constexpr DensePairTable kDensePairs;
+
+// One block of the masks (positions block to block + 31) from the 34 bytes at
+// p; second holds eight copies of the table value of index 1. The line holds
+// two values only, so two bytes are equal exactly when their indexes are, and
+// the masks come from the bits of the indexes.
+inline void DenseBlock(DenseMasks *masks, DWORD block, const BYTE *p, ULONGLONG second)
+{
+    // Bit j for each of the 34 bytes from p that has index 1.
+    ULONGLONG indexes = (ULONGLONG)(p[32] == (BYTE)second) << 32 | (ULONGLONG)(p[33] == (BYTE)second) << 33;
+    for (DWORD j = 0; j < 32; j += 8) {
+        indexes |= (ULONGLONG)HighBitsToMask(ZeroBytes(Load8(p + j) ^ second)) << j;
+    }
+    // Bit j: bytes j and j + 1 differ (for j up to 32); three equal bytes at j.
+    const ULONGLONG differ = indexes ^ indexes >> 1;
+    const DWORD ends = (DWORD)differ;
+    const DWORD runStarts = (DWORD) ~(differ | differ >> 1);
+    memcpy(masks->runStarts + block / 8, &runStarts, 4);
+    memcpy(masks->ends + block / 8, &ends, 4);
+    for (DWORD j = 0; j < 4; j++) {
+        const DWORD even = kDensePairs.of[(indexes >> (8 * j)) & 0xFF];
+        const DWORD odd = kDensePairs.of[(indexes >> (8 * j + 1)) & 0xFF];
+        memcpy(masks->pairs + block / 2 + 4 * j, &even, 4);
+        memcpy(masks->pairs + DenseMasks::kOddPairs + block / 2 + 4 * j, &odd, 4);
+    }
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+// DenseBlock with AVX2: the 32 positions from three loads and their pair
+// bytes from a multiply-add of neighbouring bytes.
+__attribute__((target("avx2"), always_inline)) inline void DenseBlockAvx2(DenseMasks *masks, DWORD block, const BYTE *p,
+                                                                          BYTE second)
+{
+    const __m256i at0 = _mm256_loadu_si256((const __m256i *)p);
+    const __m256i at1 = _mm256_loadu_si256((const __m256i *)(p + 1));
+    const __m256i at2 = _mm256_loadu_si256((const __m256i *)(p + 2));
+    const __m256i same = _mm256_cmpeq_epi8(at0, at1);
+    const DWORD runStarts = (DWORD)_mm256_movemask_epi8(_mm256_and_si256(same, _mm256_cmpeq_epi8(at0, at2)));
+    const DWORD ends = ~(DWORD)_mm256_movemask_epi8(same);
+    memcpy(masks->runStarts + block / 8, &runStarts, 4);
+    memcpy(masks->ends + block / 8, &ends, 4);
+    // The index (0 or 1) of each byte, then 16 times the first of a pair plus the second.
+    const __m256i values = _mm256_set1_epi8((char)second);
+    const __m256i one = _mm256_set1_epi8(1);
+    const __m256i weights = _mm256_set1_epi16(0x0110);
+    const __m256i even = _mm256_maddubs_epi16(_mm256_and_si256(_mm256_cmpeq_epi8(at0, values), one), weights);
+    const __m256i odd = _mm256_maddubs_epi16(_mm256_and_si256(_mm256_cmpeq_epi8(at1, values), one), weights);
+    // Packing takes the halves in the order even0 odd0 even1 odd1: put back even0 even1 odd0 odd1.
+    const __m256i pairs = _mm256_permute4x64_epi64(_mm256_packus_epi16(even, odd), 0xD8);
+    _mm_storeu_si128((__m128i *)(masks->pairs + block / 2), _mm256_castsi256_si128(pairs));
+    _mm_storeu_si128((__m128i *)(masks->pairs + DenseMasks::kOddPairs + block / 2), _mm256_extracti128_si256(pairs, 1));
+}
+#endif
+
+// Where the blocks of the masks of the stretch of the line from base read:
+// answers the positions of the stretch (up to kPositions) and sets *direct to
+// those whose blocks read the line itself; the blocks from *direct on, whose
+// reads would pass the line, read tail[96], a copy of its end padded with zeros
+// (what the padding gives is never read back).
+inline DWORD DenseSources(const BYTE *line, DWORD base, DWORD length, DWORD *direct, BYTE *tail)
+{
+    const DWORD positions = length - base < DenseMasks::kPositions ? length - base : DenseMasks::kPositions;
+    DWORD block = 0;
+    while (block < positions && length - (base + block) >= kDenseBlockReads) {
+        block += 32;
+    }
+    *direct = block;
+    if (block < positions) {
+        // At most 33 bytes remain, and two blocks read 66 from here.
+        memset(tail, 0, 96);
+        memcpy(tail, line + base + block, length - (base + block));
+    }
+    return positions;
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+// MakeDenseMasks with AVX2.
+__attribute__((target("avx2"))) void MakeDenseMasksAvx2(DenseMasks *masks, const BYTE *line, DWORD base, DWORD length,
+                                                        BYTE second)
+{
+    BYTE tail[96];
+    DWORD direct;
+    const DWORD positions = DenseSources(line, base, length, &direct, tail);
+    for (DWORD block = 0; block < positions; block += 32) {
+        DenseBlockAvx2(masks, block, block < direct ? line + base + block : tail + (block - direct), second);
+    }
+}
+#endif
+
+// Makes the masks of the stretch of the line from base.
+void MakeDenseMasks(DenseMasks *masks, const BYTE *line, DWORD base, DWORD length, BYTE second)
+{
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    if (UseAvx2()) {
+        MakeDenseMasksAvx2(masks, line, base, length, second);
+        return;
+    }
+#endif
+    BYTE tail[96];
+    DWORD direct;
+    const DWORD positions = DenseSources(line, base, length, &direct, tail);
+    const ULONGLONG secondBytes = kOnes * second;
+    for (DWORD block = 0; block < positions; block += 32) {
+        DenseBlock(masks, block, block < direct ? line + base + block : tail + (block - direct), secondBytes);
+    }
+}
+
+// Bits 4, 6, ... 56: where a nibble string from bit 0 may stop.
+const ULONGLONG kStringStops = 0x0155555555555550ull;
+
+// Where the codes of a dense line stand: the position in the stretch of the
+// masks, the bytes of codes written and whether a nibble string was written
+// (nonzero).
+struct DenseCursor {
+    DWORD rel;
+    DWORD used;
+    DWORD strings;
+};
+
+// Codes a stretch of a dense line from cursor->rel while it is at most
+// relLimit and the codes at most usedLimit, each step a nibble string when no
+// run starts at rel, then the run it stops at or that starts at rel; from
+// holds the stretch, out the codes. Answers false when it stopped at a step of
+// more than 56 bytes, left to the caller. The mask words of a step are loaded
+// at the step before it and shifted by that step's length, so that where a
+// step ends waits on no load.
+inline bool TakeDenseSteps(const DenseMasks *masks, const BYTE *from, BYTE *out, DWORD relLimit, DWORD usedLimit,
+                           DenseCursor *cursor)
+{
+    DWORD rel = cursor->rel;
+    DWORD used = cursor->used;
+    DWORD strings = cursor->strings;
+    // The position the words were loaded at.
+    DWORD wordAt = rel & ~7u;
+    ULONGLONG runWord = Load8(masks->runStarts + rel / 8);
+    ULONGLONG endWord = Load8(masks->ends + rel / 8);
+    bool done = true;
+    while ((rel <= relLimit) & (used <= usedLimit)) {
+        const DWORD shift = rel - wordAt;
+        // Bit 0 for rel; the bits past those loaded are zeros.
+        const ULONGLONG runs = runWord >> shift;
+        const ULONGLONG ends = endWord >> shift;
+        wordAt = rel & ~7u;
+        runWord = Load8(masks->runStarts + rel / 8);
+        endWord = Load8(masks->ends + rel / 8);
+        // All ones when a string comes first. The top bit ends the counts of
+        // zeros without a test for zero, and gives lengths past 56 when
+        // nothing was found.
+        const DWORD isString = (DWORD)(runs & 1) - 1;
+        const DWORD stringLength = (DWORD)std::countr_zero((runs & kStringStops) | 1ull << 63) & isString;
+        const DWORD runLength = (DWORD)std::countr_zero(ends >> stringLength | 1ull << 63) + 1;
+        if (stringLength + runLength > 56) {
+            if (shift >= 8) {
+                // The words loaded before may end too soon: again with those loaded at rel.
+                continue;
+            }
+            done = false;
+            break;
+        }
+        // The string is written whether it comes or not, and the run after it.
+        BYTE *at = out + used;
+        memcpy(at + 1, masks->pairs + (rel & 1) * DenseMasks::kOddPairs + rel / 2, 32);
+        at[0] = (BYTE)(PLS_CODE_NIBBLE_BASE + stringLength / 2);
+        used += (1 + stringLength / 2) & isString;
+        rel += stringLength;
+        at = out + used;
+        at[0] = (BYTE)(PLS_CODE_SHORT_RUN + runLength);
+        at[1] = from[rel];
+        used += 2;
+        rel += runLength;
+        strings |= isString;
+    }
+    cursor->rel = rel;
+    cursor->used = used;
+    cursor->strings = strings;
+    return done;
+}
+
+// Codes a dense line from pos while 64 bytes remain and the sink has room for
+// 33 more, the codes found from the masks: a run where three equal bytes start
+// (up to the first byte that differs), else a nibble string of two pairs and
+// then pairs up to the first position two apart where three equal bytes start
+// (a string never ends elsewhere while 64 bytes remain), then the run there.
+// A string and its run of more than 56 bytes together go one code at a time
+// to TakeDenseNibbles and to RunLength and TakeRun. Answers the position
+// reached; *nibbles tells that a string was written.
+DWORD TakeDenseStretch(CodeSink *sink, const BYTE *line, DWORD pos, DWORD length, const BYTE *index, BYTE second,
+                       bool *nibbles)
+{
+    DenseMasks masks;
+    DenseCursor cursor = {0, sink->used, 0};
+    while (length - pos >= 64 && sink->room - sink->used >= 33 && !sink->full) {
+        const DWORD base = pos;
+        MakeDenseMasks(&masks, line, base, length, second);
+        const DWORD posLimit = length - 64 < base + DenseMasks::kSpan - 1 ? length - 64 : base + DenseMasks::kSpan - 1;
+        cursor.rel = 0;
+        cursor.used = sink->used;
+        while (!TakeDenseSteps(&masks, line + base, sink->at, posLimit - base, sink->room - 33, &cursor)) {
+            // One code the long way (a long run at the margin, a long string).
+            const DWORD at = base + cursor.rel;
+            sink->used = cursor.used;
+            if (line[at] == line[at + 1] && line[at] == line[at + 2]) {
+                cursor.rel += TakeRun(sink, line, at, RunLength(line, at, length));
+            } else {
+                cursor.rel += TakeDenseNibbles(sink, line, at, length, index, kOnes * second);
+                cursor.strings = 1;
+            }
+            cursor.used = sink->used;
+            if (sink->full || cursor.rel >= DenseMasks::kSpan) {
+                break;
+            }
+        }
+        pos = base + cursor.rel;
+        sink->used = cursor.used;
+    }
+    *nibbles = cursor.strings != 0;
+    return pos;
+}
+
 // Number of bits set in x (the portable form: no instruction for it is assumed).
 inline DWORD BitCount(DWORD x)
 {
@@ -1141,6 +1397,11 @@ DWORD pls_CompressLine(const BYTE *line, BYTE *output, DWORD length)
         ValueSet values = {};
         for (DWORD i = 0; i < k; i++) {
             AddToSet(&values, table[i]);
+        }
+        if (dense) {
+            bool strings = false;
+            pos = TakeDenseStretch(&sink, line, pos, length, index, table[1], &strings);
+            needsTable = needsTable || strings;
         }
         while (length - pos >= 3 && !sink.full) {
             run = RunLengthAt(line, pos, length);

@@ -250,6 +250,18 @@ TEST_P(PlsCompressPaths, SameBytesAsThePlainEncoder)
              }
              return m.palette[at % m.size];
          }},
+        {"strokes and gaps of two values (text), either the more frequent, runs up to 70", 3,
+         [](LineMaker &m, DWORD at) {
+             if (at == 0) {
+                 m.size = 1 + m.rng() % 3;
+             }
+             if (m.left == 0) {
+                 m.left = m.rng() % 8 ? 1 + m.rng() % 4 : 5 + m.rng() % 66;
+                 m.value = (BYTE)(m.rng() % 4 < m.size ? 0xF0 : 0x00);
+             }
+             m.left--;
+             return m.value;
+         }},
         {"blank stretch, then marks of two values", 2,
          [](LineMaker &m, DWORD at) {
              if (at == 0) {
@@ -447,6 +459,15 @@ TEST_P(PlsCompressPaths, LongLinesSameBytesAsThePlainEncoder)
         {"runs of 4094 to 4098 alternating values", 40960,
          [](DWORD at) { return (BYTE)((at / 4094 + at / 4098) % 2 ? 0xFF : 0x00); }},
         {"70000 bytes of two values", 70000, [&rng](DWORD) { return (BYTE)(rng() % 4 ? 0x00 : 0x3C); }},
+        {"70000 bytes of strokes and gaps of two values", 70000,
+         [&rng, left = 0u, value = (BYTE)0](DWORD) mutable {
+             if (left == 0) {
+                 left = rng() % 8 ? 1 + rng() % 4 : 5 + rng() % 140;
+                 value = (BYTE)(rng() % 3 ? 0x00 : 0x0F);
+             }
+             left--;
+             return value;
+         }},
         {"70000 bytes of runs and palettes", 70000,
          [&rng](DWORD at) { return (BYTE)((at / 700) % 2 ? 0 : rng() % 6 * 0x11); }},
         {"66000 bytes of noise", 66000, [&rng](DWORD) { return (BYTE)rng(); }},
