@@ -918,10 +918,9 @@ __attribute__((target("avx2"), always_inline)) inline void DenseBlockAvx2(DenseM
 inline DWORD DenseSources(const BYTE *line, DWORD base, DWORD length, DWORD *direct, BYTE *tail)
 {
     const DWORD positions = length - base < DenseMasks::kPositions ? length - base : DenseMasks::kPositions;
-    DWORD block = 0;
-    while (block < positions && length - (base + block) >= kDenseBlockReads) {
-        block += 32;
-    }
+    // The blocks from 0 to the last one that has kDenseBlockReads bytes.
+    DWORD block = length - base >= kDenseBlockReads ? ((length - base - kDenseBlockReads) / 32 + 1) * 32 : 0;
+    block = block < positions ? block : (positions + 31) / 32 * 32;
     *direct = block;
     if (block < positions) {
         // At most 33 bytes remain, and two blocks read 66 from here.
@@ -939,8 +938,11 @@ __attribute__((target("avx2"))) void MakeDenseMasksAvx2(DenseMasks *masks, const
     BYTE tail[96];
     DWORD direct;
     const DWORD positions = DenseSources(line, base, length, &direct, tail);
-    for (DWORD block = 0; block < positions; block += 32) {
-        DenseBlockAvx2(masks, block, block < direct ? line + base + block : tail + (block - direct), second);
+    for (DWORD block = 0; block < direct; block += 32) {
+        DenseBlockAvx2(masks, block, line + base + block, second);
+    }
+    for (DWORD block = direct; block < positions; block += 32) {
+        DenseBlockAvx2(masks, block, tail + (block - direct), second);
     }
 }
 #endif
@@ -958,8 +960,11 @@ void MakeDenseMasks(DenseMasks *masks, const BYTE *line, DWORD base, DWORD lengt
     DWORD direct;
     const DWORD positions = DenseSources(line, base, length, &direct, tail);
     const ULONGLONG secondBytes = kOnes * second;
-    for (DWORD block = 0; block < positions; block += 32) {
-        DenseBlock(masks, block, block < direct ? line + base + block : tail + (block - direct), secondBytes);
+    for (DWORD block = 0; block < direct; block += 32) {
+        DenseBlock(masks, block, line + base + block, secondBytes);
+    }
+    for (DWORD block = direct; block < positions; block += 32) {
+        DenseBlock(masks, block, tail + (block - direct), secondBytes);
     }
 }
 
@@ -986,14 +991,17 @@ inline bool TakeDenseSteps(const DenseMasks *masks, const BYTE *from, BYTE *out,
                            DenseCursor *cursor)
 {
     DWORD rel = cursor->rel;
-    DWORD used = cursor->used;
+    BYTE *at = out + cursor->used;
+    BYTE *const atLimit = out + usedLimit;
     DWORD strings = cursor->strings;
+    const BYTE *const evenPairs = masks->pairs;
+    const BYTE *const oddPairs = masks->pairs + DenseMasks::kOddPairs;
     // The position the words were loaded at.
     DWORD wordAt = rel & ~7u;
     ULONGLONG runWord = Load8(masks->runStarts + rel / 8);
     ULONGLONG endWord = Load8(masks->ends + rel / 8);
     bool done = true;
-    while ((rel <= relLimit) & (used <= usedLimit)) {
+    while ((rel <= relLimit) & (at <= atLimit)) {
         const DWORD shift = rel - wordAt;
         // Bit 0 for rel; the bits past those loaded are zeros.
         const ULONGLONG runs = runWord >> shift;
@@ -1016,20 +1024,18 @@ inline bool TakeDenseSteps(const DenseMasks *masks, const BYTE *from, BYTE *out,
             break;
         }
         // The string is written whether it comes or not, and the run after it.
-        BYTE *at = out + used;
-        memcpy(at + 1, masks->pairs + (rel & 1) * DenseMasks::kOddPairs + rel / 2, 32);
+        memcpy(at + 1, ((rel & 1) != 0 ? oddPairs : evenPairs) + rel / 2, 32);
         at[0] = (BYTE)(PLS_CODE_NIBBLE_BASE + stringLength / 2);
-        used += (1 + stringLength / 2) & isString;
+        at += (1 + stringLength / 2) & isString;
         rel += stringLength;
-        at = out + used;
         at[0] = (BYTE)(PLS_CODE_SHORT_RUN + runLength);
         at[1] = from[rel];
-        used += 2;
+        at += 2;
         rel += runLength;
         strings |= isString;
     }
     cursor->rel = rel;
-    cursor->used = used;
+    cursor->used = (DWORD)(at - out);
     cursor->strings = strings;
     return done;
 }
