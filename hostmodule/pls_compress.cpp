@@ -843,8 +843,8 @@ static_assert(DenseMasks::kOddPairs >= DenseMasks::kPositions / 2, "the pairs of
 // Bytes of the line a block of the masks reads from its first position.
 const DWORD kDenseBlockReads = 34;
 
-// The pair bytes of eight bytes whose indexes (0 or 1) are the bits of the
-// table's index: byte j holds 16 times bit 2 j plus bit 2 j + 1.
+// The four pair bytes of eight bytes from their indexes (0 or 1), bit j for
+// byte j: byte j of of[bits] holds 16 times bit 2 j plus bit 2 j + 1.
 struct DensePairTable {
     DWORD of[256];
     constexpr DensePairTable() : of()
