@@ -1009,13 +1009,15 @@ inline bool TakeDenseSteps(const DenseMasks *masks, const BYTE *from, BYTE *out,
         wordAt = rel & ~7u;
         runWord = Load8(masks->runStarts + rel / 8);
         endWord = Load8(masks->ends + rel / 8);
-        // All ones when a string comes first. The top bit ends the counts of
-        // zeros without a test for zero, and gives lengths past 56 when
-        // nothing was found.
+        // The string's length is 0 when a run starts at rel (bit 0). The top
+        // bit ends the counts of zeros without a test for zero, and gives
+        // lengths past 56 when nothing was found.
+        const DWORD stringLength = (DWORD)std::countr_zero((runs & (kStringStops | 1)) | 1ull << 63);
+        // All ones when a string comes first.
         const DWORD isString = (DWORD)(runs & 1) - 1;
-        const DWORD stringLength = (DWORD)std::countr_zero((runs & kStringStops) | 1ull << 63) & isString;
         const DWORD runLength = (DWORD)std::countr_zero(ends >> stringLength | 1ull << 63) + 1;
-        if (stringLength + runLength > 56) {
+        const DWORD step = stringLength + runLength;
+        if (step > 56) {
             if (shift >= 8) {
                 // The words loaded before may end too soon: again with those loaded at rel.
                 continue;
@@ -1027,11 +1029,10 @@ inline bool TakeDenseSteps(const DenseMasks *masks, const BYTE *from, BYTE *out,
         memcpy(at + 1, ((rel & 1) != 0 ? oddPairs : evenPairs) + rel / 2, 32);
         at[0] = (BYTE)(PLS_CODE_NIBBLE_BASE + stringLength / 2);
         at += (1 + stringLength / 2) & isString;
-        rel += stringLength;
         at[0] = (BYTE)(PLS_CODE_SHORT_RUN + runLength);
-        at[1] = from[rel];
+        at[1] = from[rel + stringLength];
         at += 2;
-        rel += runLength;
+        rel += step;
         strings |= isString;
     }
     cursor->rel = rel;
