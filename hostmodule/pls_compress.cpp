@@ -1253,6 +1253,23 @@ DWORD PutNibblesFromMasks(CodeSink *sink, const BYTE *line, DWORD pos, const BYT
     return 2 * pairs;
 }
 
+// Copies 64 bytes in 16-byte moves where every processor of the kind has them,
+// else in words (a copy of 64 bytes at once may become a string instruction,
+// which is slow to start).
+inline void Copy64(BYTE *to, const BYTE *from)
+{
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && defined(__SSE2__)
+    for (DWORD j = 0; j < 64; j += 16) {
+        _mm_storeu_si128((__m128i *)(to + j), _mm_loadu_si128((const __m128i *)(from + j)));
+    }
+#else
+    for (DWORD j = 0; j < 64; j += 8) {
+        const ULONGLONG word = Load8(from + j);
+        memcpy(to + j, &word, 8);
+    }
+#endif
+}
+
 // Emits the literal of count bytes at pos; whole 64 bytes are copied where the
 // line and the sink have them, since a copy of a fixed size costs no call.
 inline void PutLiteralAt(CodeSink *sink, const BYTE *line, DWORD pos, DWORD length, DWORD count)
@@ -1260,12 +1277,7 @@ inline void PutLiteralAt(CodeSink *sink, const BYTE *line, DWORD pos, DWORD leng
     if (length - pos >= 64 && sink->room - sink->used >= 65) {
         BYTE *at = sink->at + sink->used;
         at[0] = (BYTE)(count - 1);
-        // Eight words, which compilers keep as moves (a copy of 64 at once may
-        // become a string instruction, slow to start).
-        for (DWORD j = 0; j < 64; j += 8) {
-            const ULONGLONG word = Load8(line + pos + j);
-            memcpy(at + 1 + j, &word, 8);
-        }
+        Copy64(at + 1, line + pos);
         sink->used += count + 1;
         return;
     }
