@@ -1090,6 +1090,14 @@ inline DWORD BitCount(DWORD x)
     return (((x + (x >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
 }
 
+// BitCount for 64 bits.
+inline DWORD BitCount64(ULONGLONG x)
+{
+    x = x - ((x >> 1) & 0x5555555555555555ull);
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    return (DWORD)((((x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full) * kOnes) >> 56);
+}
+
 // Bit j set for each byte j of x whose high bit is set (the form ZeroBytes gives).
 inline DWORD HighBitsToMask(ULONGLONG x)
 {
@@ -1323,6 +1331,252 @@ __attribute__((target("avx2,bmi"))) DWORD LiteralStopAvx2(const BYTE *line, DWOR
 }
 #endif
 
+// Lines of up to this many bytes are coded from bit masks of the whole line,
+// longer ones position by position.
+const DWORD kMaskedLineMax = 8192;
+// Words of one mask: the line's, and one more of zeros, so that a window of
+// 64 positions can be read from any position up to the line's end.
+const DWORD kMaskWords = kMaskedLineMax / 64 + 2;
+
+// What each position of a line starts, one bit a position (bit p % 64 of word
+// p / 64), zero past the line.
+struct LineMasks {
+    ULONGLONG equal[kMaskWords];   // the byte equals the next one
+    ULONGLONG runs[kMaskWords];    // three equal bytes (a run)
+    ULONGLONG nibbles[kMaskWords]; // four table bytes (a nibble string)
+    ULONGLONG joins[kMaskWords];   // a pair that may join a nibble string: both
+                                   // bytes in the table, no run, three bytes left
+    ULONGLONG stops[kMaskWords];   // a run or a nibble string (a literal ends there)
+};
+
+// The 64 bits of mask from position pos on (bit 0 is pos).
+inline ULONGLONG Window(const ULONGLONG *mask, DWORD pos)
+{
+    const DWORD shift = pos % 64;
+    const ULONGLONG *word = mask + pos / 64;
+    // Shifted in two steps, so that a shift of 0 takes nothing from the next word.
+    return word[0] >> shift | (word[1] << 1) << (63 - shift);
+}
+
+// The equal and table bits of the 64 positions from p (whose bytes, and the
+// one after them, may be read), from words and table lookups.
+inline void MarkWord(const BYTE *p, const BYTE *index, ULONGLONG *equal, ULONGLONG *table)
+{
+    ULONGLONG e = 0;
+    ULONGLONG t = 0;
+    for (DWORD j = 0; j < 64; j += 8) {
+        e |= (ULONGLONG)HighBitsToMask(ZeroBytes(Load8(p + j) ^ Load8(p + j + 1))) << j;
+    }
+    for (DWORD j = 0; j < 64; j++) {
+        t |= (ULONGLONG)(index[p[j]] < PLS_TABLE_MAX) << j;
+    }
+    *equal = e;
+    *table = t;
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+// MarkWord with AVX2 byte compares and the set's shuffles.
+__attribute__((target("avx2"))) void MarkWordAvx2(const BYTE *p, const ValueSet *values, ULONGLONG *equal,
+                                                   ULONGLONG *table)
+{
+    const __m256i lowSet = _mm256_broadcastsi128_si256(_mm_load_si128((const __m128i *)values->low));
+    const __m256i highSet = _mm256_broadcastsi128_si256(_mm_load_si128((const __m128i *)values->high));
+    __m256i a0 = _mm256_loadu_si256((const __m256i *)p);
+    __m256i a1 = _mm256_loadu_si256((const __m256i *)(p + 1));
+    __m256i b0 = _mm256_loadu_si256((const __m256i *)(p + 32));
+    __m256i b1 = _mm256_loadu_si256((const __m256i *)(p + 33));
+    *equal = (ULONGLONG)(DWORD)_mm256_movemask_epi8(_mm256_cmpeq_epi8(a0, a1)) |
+             (ULONGLONG)(DWORD)_mm256_movemask_epi8(_mm256_cmpeq_epi8(b0, b1)) << 32;
+    *table = InSetAvx2(p, lowSet, highSet) | InSetAvx2(p + 32, lowSet, highSet) << 32;
+}
+#endif
+
+// Fills the masks of the line from the word that holds pos on; answers false
+// for a line too long for them.
+bool MarkLine(const BYTE *line, DWORD pos, DWORD length, const BYTE *index, const ValueSet *values, LineMasks *m)
+{
+    if (length > kMaskedLineMax) {
+        return false;
+    }
+    const DWORD first = pos / 64;
+    const DWORD words = (length + 63) / 64;
+    ULONGLONG table[kMaskWords];
+    bool wide = false;
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    wide = UseAvx2();
+#endif
+    // Whole words while 65 bytes can be read; the last in a copy padded with
+    // zeros, whose bits past the line are cleared below.
+    DWORD w = first;
+    for (; 64 * w + 65 <= length; w++) {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+        if (wide) {
+            MarkWordAvx2(line + 64 * w, values, &m->equal[w], &table[w]);
+            continue;
+        }
+#endif
+        MarkWord(line + 64 * w, index, &m->equal[w], &table[w]);
+    }
+    for (; w < words; w++) {
+        BYTE rest[72] = {};
+        memcpy(rest, line + 64 * w, length - 64 * w);
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+        if (wide) {
+            MarkWordAvx2(rest, values, &m->equal[w], &table[w]);
+            continue;
+        }
+#endif
+        (void)wide;
+        MarkWord(rest, index, &m->equal[w], &table[w]);
+    }
+    for (; w < words + 2 && w < kMaskWords; w++) {
+        m->equal[w] = 0;
+        table[w] = 0;
+    }
+    // The last byte has no next one; no byte past the line is in the table.
+    const DWORD end = length % 64;
+    const ULONGLONG inLine = end == 0 ? ~0ull : (1ull << end) - 1;
+    table[words - 1] &= inLine;
+    m->equal[words - 1] &= inLine >> 1;
+    for (w = first; w < words; w++) {
+        const ULONGLONG e = m->equal[w];
+        const ULONGLONG t = table[w];
+        const ULONGLONG t1 = t >> 1 | table[w + 1] << 63;
+        const ULONGLONG t2 = t >> 2 | table[w + 1] << 62;
+        const ULONGLONG t3 = t >> 3 | table[w + 1] << 61;
+        m->runs[w] = e & (e >> 1 | m->equal[w + 1] << 63);
+        m->nibbles[w] = t & t1 & t2 & t3;
+        m->joins[w] = t & t1 & ~m->runs[w];
+        m->stops[w] = m->runs[w] | m->nibbles[w];
+    }
+    // A pair joins only where three bytes remain.
+    for (DWORD p = length >= 2 ? length - 2 : 0; p < length; p++) {
+        m->joins[p / 64] &= ~(1ull << (p % 64));
+    }
+    for (w = words; w < words + 2 && w < kMaskWords; w++) {
+        m->runs[w] = m->nibbles[w] = m->joins[w] = m->stops[w] = 0;
+    }
+    return true;
+}
+
+// Positions from pos on covered by the runs and by the nibble strings that the
+// masks mark, for BoundPassesLength's bound.
+void MaskCoverage(const LineMasks *m, DWORD pos, DWORD length, DWORD *runBytes, DWORD *halfBytes)
+{
+    ULONGLONG runCarry = 0;
+    ULONGLONG tableCarry = 0;
+    DWORD r = 0;
+    DWORD h = 0;
+    const DWORD words = (length + 63) / 64;
+    for (DWORD w = pos / 64; w < words; w++) {
+        ULONGLONG rs = m->runs[w];
+        ULONGLONG ts = m->nibbles[w];
+        if (w == pos / 64) {
+            rs &= ~0ull << (pos % 64);
+            ts &= ~0ull << (pos % 64);
+        }
+        const ULONGLONG runs = rs | rs << 1 | rs << 2 | runCarry;
+        const ULONGLONG tables = ts | ts << 1 | ts << 2 | ts << 3 | tableCarry;
+        runCarry = rs >> 63 | rs >> 62;
+        tableCarry = ts >> 63 | ts >> 62 | ts >> 61;
+        r += BitCount64(runs);
+        h += BitCount64(tables & ~runs);
+    }
+    *runBytes = r;
+    *halfBytes = h;
+}
+
+// Emits the nibble string that starts at pos, where the masks mark four table
+// bytes; answers the bytes it covers (0 when the sink is full). Pairs after
+// the first two join up to the first that the masks do not mark, and up to 64 pairs.
+DWORD PutNibblesFromMasks(CodeSink *sink, const BYTE *line, DWORD pos, const BYTE *index, const LineMasks *m)
+{
+    const ULONGLONG kEvenBits = 0x5555555555555555ull;
+    DWORD pairs = 2;
+    for (;;) {
+        // countr_zero of 0 is 64: all 32 pairs of the window join.
+        const DWORD more = (DWORD)std::countr_zero(~Window(m->joins, pos + 2 * pairs) & kEvenBits) / 2;
+        pairs += more;
+        if (more < 32 || pairs >= 64) {
+            break;
+        }
+    }
+    pairs = pairs < 64 ? pairs : 64;
+    if (sink->room - sink->used < pairs + 1) {
+        sink->full = true;
+        return 0;
+    }
+    BYTE *at = sink->at + sink->used;
+    at[0] = (BYTE)(PLS_CODE_NIBBLE_BASE + pairs);
+    const BYTE *p = line + pos;
+    for (DWORD i = 0; i < pairs; i++) {
+        at[1 + i] = (BYTE)(index[p[2 * i]] << 4 | index[p[2 * i + 1]]);
+    }
+    sink->used += pairs + 1;
+    return 2 * pairs;
+}
+
+// Copies 64 bytes in 16-byte moves where every processor of the kind has them,
+// else in words (a copy of 64 bytes at once may become a string instruction,
+// which is slow to start).
+inline void Copy64(BYTE *to, const BYTE *from)
+{
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && defined(__SSE2__)
+    for (DWORD j = 0; j < 64; j += 16) {
+        _mm_storeu_si128((__m128i *)(to + j), _mm_loadu_si128((const __m128i *)(from + j)));
+    }
+#else
+    for (DWORD j = 0; j < 64; j += 8) {
+        const ULONGLONG word = Load8(from + j);
+        memcpy(to + j, &word, 8);
+    }
+#endif
+}
+
+// Emits the literal of count bytes at pos; whole 64 bytes are copied where the
+// line and the sink have them, since a copy of a fixed size costs no call.
+inline void PutLiteralAt(CodeSink *sink, const BYTE *line, DWORD pos, DWORD length, DWORD count)
+{
+    if (length - pos >= 64 && sink->room - sink->used >= 65) {
+        BYTE *at = sink->at + sink->used;
+        at[0] = (BYTE)(count - 1);
+        Copy64(at + 1, line + pos);
+        sink->used += count + 1;
+        return;
+    }
+    PutLiteral(sink, line + pos, count);
+}
+
+// Codes the line from pos on as the byte-by-byte loop of pls_CompressLine
+// would, deciding each code from the masks: a run where three equal bytes
+// start, a nibble string where four table bytes start, else a literal up to
+// the next of those (at least three bytes, at most 64). Answers the position
+// reached (fewer than three bytes remain, or the sink is full).
+DWORD CodeFromMasks(CodeSink *sink, const BYTE *line, DWORD pos, DWORD length, const BYTE *index,
+                    const LineMasks *m, bool *needsTable)
+{
+    while (length - pos >= 3 && !sink->full) {
+        if (Window(m->runs, pos) & 1) {
+            // countr_one of all ones is 64: at least 65 equal bytes, measured on.
+            DWORD run = (DWORD)std::countr_one(Window(m->equal, pos)) + 1;
+            run = run <= 64 ? run : RunLength(line, pos, length);
+            pos += TakeRun(sink, line, pos, run);
+        } else if (Window(m->nibbles, pos) & 1) {
+            const DWORD covered = PutNibblesFromMasks(sink, line, pos, index, m);
+            pos += covered;
+            *needsTable = true;
+        } else {
+            // The first stop three or more bytes on.
+            const ULONGLONG stops = Window(m->stops, pos) & ~7ull;
+            DWORD count = stops != 0 ? (DWORD)std::countr_zero(stops) : 64;
+            count = count <= length - pos ? count : length - pos;
+            PutLiteralAt(sink, line, pos, length, count);
+            pos += count;
+        }
+    }
+    return pos;
+}
+
 // True when the line is sure to be stored raw: a lower bound of k + E (table
 // and codes) already passes length. Every byte is covered by one code, so E is
 // at least the sum of what each byte can cost at best: nothing in a stretch of
@@ -1362,6 +1616,20 @@ bool MustGoRaw(const BYTE *line, DWORD length, const BYTE *index, const BYTE *ta
     return BoundPassesLength(line, length, index, &values, k);
 }
 
+
+// Once the table of k values is known, moves the codes written so far to
+// where they stay when the line uses the table (behind it), and leaves the
+// codes the room that the table leaves them.
+void MoveBehindTable(CodeSink *sink, DWORD k)
+{
+    sink->room -= k;
+    sink->full = sink->used > sink->room;
+    if (!sink->full && k != 0) {
+        memmove(sink->at + k, sink->at, sink->used);
+        sink->at += k;
+    }
+}
+
 } // namespace
 
 // Encodes one line; answers the bytes written to output (at most length + 1).
@@ -1370,10 +1638,11 @@ DWORD pls_CompressLine(const BYTE *line, BYTE *output, DWORD length)
     if (output == NULL || (line == NULL && length != 0)) {
         return 0;
     }
-    // The codes are written at output + 1 and moved behind the table when the
-    // line needs it. Until the table is counted the sink may use all length
-    // bytes; a line whose table and codes would not fit in length bytes is
-    // stored raw, so the codes never need more room than length - k.
+    // The codes are written at output + 1; once the table is counted they go
+    // on behind it, and are moved back only when the line does not use it.
+    // Until the table is counted the sink may use all length bytes; a line
+    // whose table and codes would not fit in length bytes is stored raw, so
+    // the codes never need more room than length - k.
     BYTE index[256];
     BYTE table[PLS_TABLE_MAX];
     DWORD k = 0;
@@ -1394,16 +1663,35 @@ DWORD pls_CompressLine(const BYTE *line, BYTE *output, DWORD length)
         k = BuildTable(line, length, index, table, &dense, &raw);
         const ULONGLONG second = dense ? kOnes * table[1] : 0;
         counted = true;
-        if (raw || (!dense && MustGoRaw(line, length, index, table, k))) {
+        ValueSet values = {};
+        for (DWORD i = 0; i < k && !raw; i++) {
+            AddToSet(&values, table[i]);
+        }
+        LineMasks masks;
+        bool marked = false;
+        if (!raw && !dense && MarkLine(line, pos, length, index, &values, &masks)) {
+            marked = true;
+            // The bound of BoundPassesLength over the rest of the line, with
+            // the codes of the runs before it as they are.
+            DWORD runBytes;
+            DWORD halfBytes;
+            MaskCoverage(&masks, pos, length, &runBytes, &halfBytes);
+            const DWORD literalBytes = length - pos - runBytes - halfBytes;
+            raw = k + sink.used + (literalBytes + 63) / 64 > pos + runBytes + halfBytes / 2;
+            if (!raw) {
+                MoveBehindTable(&sink, k);
+                pos = CodeFromMasks(&sink, line, pos, length, index, &masks, &needsTable);
+            }
+        } else if (!raw && !dense) {
+            raw = MustGoRaw(line, length, index, table, k);
+        }
+        if (raw) {
             output[0] = PLS_LINE_RAW;
             memcpy(output + 1, line, length);
             return length + 1;
         }
-        sink.room = length - k;
-        sink.full = sink.used > sink.room;
-        ValueSet values = {};
-        for (DWORD i = 0; i < k; i++) {
-            AddToSet(&values, table[i]);
+        if (!marked) {
+            MoveBehindTable(&sink, k);
         }
         if (dense) {
             bool strings = false;
@@ -1441,9 +1729,14 @@ DWORD pls_CompressLine(const BYTE *line, BYTE *output, DWORD length)
     if (!sink.full) {
         output[0] = (BYTE)(PLS_LINE_CODED + (needsTable ? k : 0));
         if (needsTable) {
-            memmove(output + 1 + k, output + 1, sink.used);
+            if (sink.at != output + 1 + k) {
+                memmove(output + 1 + k, sink.at, sink.used);
+            }
             memcpy(output + 1, table, k);
             return 1 + k + sink.used;
+        }
+        if (sink.at != output + 1) {
+            memmove(output + 1, sink.at, sink.used);
         }
         return 1 + sink.used;
     }

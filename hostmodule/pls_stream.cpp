@@ -150,8 +150,15 @@ DWORD pls_StoreDataBlock(HostContext *context, const BYTE *bytes, DWORD availabl
     } else {
         if (page->rasterBytes + (ULONGLONG)PLS_ENCODED_MAX(page->bytesPerLine) > capacity)
             return size;
-        BYTE line[PLS_MAX_LINE_BYTES] = {};
-        std::memcpy(line, data, length < page->bytesPerLine ? length : page->bytesPerLine);
+        // A block that holds the whole line is encoded where it lies; a short
+        // one is completed with white in a copy.
+        const BYTE *line = data;
+        BYTE padded[PLS_MAX_LINE_BYTES];
+        if (length < page->bytesPerLine) {
+            std::memcpy(padded, data, length);
+            std::memset(padded + length, 0, page->bytesPerLine - length);
+            line = padded;
+        }
         page->rasterBytes += pls_CompressLine(line, page->raster + page->rasterBytes, page->bytesPerLine);
     }
     ++page->lines;
