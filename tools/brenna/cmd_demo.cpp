@@ -641,7 +641,10 @@ bool RunRoad(Demo &d, const Road &r)
         char side[16] = "";
         std::sscanf(listed[i].c_str(), "page %u: job %u, page %u, copy %u of %u, side %15[a-z]", &number, &job1,
                     &page, &copy, &of, side);
-        bool sideRight = duplex ? std::strcmp(side, "simplex") != 0 : std::strcmp(side, "simplex") == 0;
+        // A duplex job's last page prints alone, on one side, when the job
+        // ends with an odd number of sides.
+        bool sideRight = duplex ? std::strcmp(side, "simplex") != 0 || i + 1 == printed.size()
+                                : std::strcmp(side, "simplex") == 0;
         bool copyRight = duplex ? copy == 1 : copy == i % copies + 1;
         page = expected[i] < rendered.size() ? static_cast<unsigned>(expected[i] + 1) : 0;
         if (!page || of != copies || !copyRight || !sideRight) {
