@@ -25,16 +25,20 @@ const ULONGLONG kHighBits = 0x8080808080808080ull;
 // line must be the low byte of its word (Windows targets are all little-endian).
 static_assert(std::endian::native == std::endian::little, "the word operations need a little-endian machine");
 
-// False when the encoder is held to its portable path.
-bool g_useWide = true;
-
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-// True when the processor has AVX2 and the encoder may use it (asked once).
-bool UseAvx2()
+// True when the processor has AVX2.
+bool HaveAvx2()
 {
-    static const bool have = __builtin_cpu_supports("avx2");
-    return have && g_useWide;
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
 }
+
+// True while the encoder uses AVX2: the processor has it and the encoder is
+// not held to its portable path. Asked at load, so that the many tests of it
+// a line makes are a load each.
+bool g_avx2 = HaveAvx2();
+
+inline bool UseAvx2() { return g_avx2; }
 #endif
 
 // Eight bytes from p as one little-endian word (no alignment needed).
@@ -1745,4 +1749,11 @@ DWORD pls_CompressLine(const BYTE *line, BYTE *output, DWORD length)
     return length + 1;
 }
 
-void pls_UseWideInstructions(BOOL use) { g_useWide = use != FALSE; }
+void pls_UseWideInstructions(BOOL use)
+{
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    g_avx2 = use != FALSE && HaveAvx2();
+#else
+    (void)use;
+#endif
+}
