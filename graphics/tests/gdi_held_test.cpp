@@ -26,10 +26,7 @@ protected:
     // the page did not print).
     std::string PrintShapes(const char *sheets, std::vector<std::pair<WORD, ULONGLONG>> changes)
     {
-        EXPECT_TRUE(plt_SetSetting("krpdl_sheets", sheets));
-        std::vector<BYTE> devmode = OwnDevmode(Printer(kMono), std::move(changes));
-        HDC dc = CreateDCW(nullptr, kMono, nullptr, reinterpret_cast<DEVMODEW *>(devmode.data()));
-        EXPECT_NE(dc, nullptr) << "error " << GetLastError();
+        HDC dc = OpenPrinterDc(sheets, std::move(changes));
         if (!dc)
             return {};
         DOCINFOW doc{sizeof(DOCINFOW), u"Shapes", nullptr, nullptr, 0};
@@ -42,12 +39,7 @@ protected:
         ok = EndPage(dc) > 0 && ok;
         ok = EndDoc(dc) > 0 && ok;
         DeleteDC(dc);
-        std::string host;
-        std::u16string file = std::u16string(sheets, sheets + std::char_traits<char>::length(sheets)) + u"\\sheet0001.pbm";
-        plt_MapPath(file.c_str(), host, false);
-        std::ifstream in(host, std::ios::binary);
-        std::string sheet((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_FALSE(sheet.empty()) << "a sheet at " << host;
+        std::string sheet = ReadSheet(sheets, u"\\sheet0001.pbm");
         return ok ? sheet : std::string();
     }
     // Prints a document of two pages drawn by first and second through a
@@ -56,10 +48,7 @@ protected:
     std::vector<std::string> PrintPages(const char *sheets, std::vector<std::pair<WORD, ULONGLONG>> changes,
                                         bool (*first)(HDC), bool (*second)(HDC))
     {
-        EXPECT_TRUE(plt_SetSetting("krpdl_sheets", sheets));
-        std::vector<BYTE> devmode = OwnDevmode(Printer(kMono), std::move(changes));
-        HDC dc = CreateDCW(nullptr, kMono, nullptr, reinterpret_cast<DEVMODEW *>(devmode.data()));
-        EXPECT_NE(dc, nullptr) << "error " << GetLastError();
+        HDC dc = OpenPrinterDc(sheets, std::move(changes));
         if (!dc)
             return {};
         DOCINFOW doc{sizeof(DOCINFOW), u"Pages", nullptr, nullptr, 0};
@@ -73,15 +62,31 @@ protected:
         ok = EndDoc(dc) > 0 && ok;
         DeleteDC(dc);
         std::vector<std::string> printed;
-        for (const char16_t *name : {u"\\sheet0001.pbm", u"\\sheet0002.pbm"}) {
-            std::string host;
-            std::u16string file = std::u16string(sheets, sheets + std::char_traits<char>::length(sheets)) + name;
-            plt_MapPath(file.c_str(), host, false);
-            std::ifstream in(host, std::ios::binary);
-            printed.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            EXPECT_FALSE(printed.back().empty()) << "a sheet at " << host;
-        }
+        for (const char16_t *name : {u"\\sheet0001.pbm", u"\\sheet0002.pbm"})
+            printed.push_back(ReadSheet(sheets, name));
         return ok ? printed : std::vector<std::string>();
+    }
+    // A device context on the monochrome sample whose library renders into
+    // the folder sheets, made with the settings changed as given (null when
+    // it could not be made).
+    HDC OpenPrinterDc(const char *sheets, std::vector<std::pair<WORD, ULONGLONG>> changes)
+    {
+        EXPECT_TRUE(plt_SetSetting("krpdl_sheets", sheets));
+        std::vector<BYTE> devmode = OwnDevmode(Printer(kMono), std::move(changes));
+        HDC dc = CreateDCW(nullptr, kMono, nullptr, reinterpret_cast<DEVMODEW *>(devmode.data()));
+        EXPECT_NE(dc, nullptr) << "error " << GetLastError();
+        return dc;
+    }
+    // The rendered sheet name in the folder sheets (empty when there is none).
+    std::string ReadSheet(const char *sheets, const char16_t *name)
+    {
+        std::string host;
+        std::u16string file = std::u16string(sheets, sheets + std::char_traits<char>::length(sheets)) + name;
+        plt_MapPath(file.c_str(), host, false);
+        std::ifstream in(host, std::ios::binary);
+        std::string sheet((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_FALSE(sheet.empty()) << "a sheet at " << host;
+        return sheet;
     }
     // A line across the page at y in the pen, which it deletes; false when a
     // call fails.
