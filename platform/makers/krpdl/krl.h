@@ -32,6 +32,21 @@ struct KrlBrush {
     std::vector<BYTE> cells;  // pattern cells: 1 byte a cell (mask) or 3 (raster, RGB)
 };
 
+// Rows a band of the page has: what drawing touched is kept by band, so that
+// untouched bands are neither cleared, halftoned nor scanned.
+const INT KRL_BAND_ROWS = 32;
+
+// What a solid colour makes of each value of the page under a ROP code,
+// channel by channel (one channel on a grey page).
+struct KrlSolidTable {
+    bool valid = false;
+    bool colour = false;
+    BYTE code = 0;
+    BYTE rgb[3] = {0, 0, 0};
+    bool constant[3] = {false, false, false};  // the channel's result is one value whatever the page holds
+    BYTE value[3][256] = {};
+};
+
 // The page being drawn and the graphics state.
 struct KrlPage {
     bool open = false;
@@ -40,7 +55,9 @@ struct KrlPage {
     INT height = 0;
     double scaleX = 1;  // device dots to render dots
     double scaleY = 1;
-    std::vector<BYTE> pixels;  // light values: 1 or 3 bytes a pixel, 255 white
+    std::vector<BYTE> pixels;  // light values: 1 or 3 bytes a pixel, 255 white; kept for the next page
+    std::vector<BYTE> bands;   // one a band of KRL_BAND_ROWS rows: nonzero once drawing may have touched it
+    size_t bandRowBytes = 0;   // the row length the pixels and their bands were kept at
     // Graphics state.
     double axis[6] = {0, 0, 0, 0, 0, 0};
     FLOAT lineWidth = 0;
@@ -63,6 +80,9 @@ struct KrlPage {
     cairo_surface_t *scratch = nullptr;
     cairo_t *path = nullptr;
     bool hasPoint = false;
+    // Coverage masks of the shapes drawn, kept so that each shape does not map fresh memory.
+    std::vector<BYTE> maskStore;
+    KrlSolidTable solid;  // the last solid colour's table
 };
 
 struct KrlSession {
@@ -89,6 +109,7 @@ struct KrlSession {
     std::string faultScript;  // the scripted faults
     DWORD violations = 0;     // calls refused for breaking a rule
     std::vector<BYTE> sheet;  // the last sheet: one bit a pixel, 1 black
+    std::vector<BYTE> sheetSpare;  // the buffer a sheet is turned or fitted into, kept for the next
     bool sheetBlank = false;  // the sheet is all white and its bits are not made
     DWORD sheetWidth = 0;
     DWORD sheetHeight = 0;
@@ -101,8 +122,10 @@ struct KrlSession {
 
 // Opens the page of the session's page blocks; false when out of memory.
 bool krl_BeginPage(KrlSession *s);
-// Frees the page.
+// Closes the page; its pixels stay for the next page of the same size.
 void krl_FreePage(KrlPage *page);
+// Closes the page and frees all it holds (at the session's end).
+void krl_ReleasePage(KrlPage *page);
 // Runs a graphics-state, path or marking call on the open page (or the state
 // between pages); 0 or -1 with a reason in why.
 INT krl_Draw(KrlSession *s, const KrlCall &call, std::string &why);
@@ -114,6 +137,14 @@ void krl_MakeSheet(KrlSession *s, bool blank);
 void krl_FillBlankSheet(KrlSession *s);
 // The halftone threshold at a dot: a light value below it is black.
 BYTE krl_Threshold(DWORD x, DWORD y);
+// Holds the sheet code to its portable path (false) or lets it use the
+// processor's wide instructions where it has them (true, the default); both
+// give the same bytes.
+void krl_UseWideInstructions(bool use);
+// Halftones a row of light values into one bit a dot (1 black, the first dot
+// the high bit), for row y of the page; the bits past count in the last
+// byte are 0.
+void krl_HalftoneRow(const BYTE *light, DWORD count, DWORD y, BYTE *bits);
 
 // ---- output (krl_output.cpp) ----
 

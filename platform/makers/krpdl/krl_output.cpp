@@ -1,11 +1,13 @@
 // What the stand-in writes to the job's printer handle, and the rendered
 // sheets it keeps as files when asked.
 #include "krl.h"
+#include "rst.h"
 
 #include <winspool.h>
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -35,10 +37,22 @@ bool krl_FlushStream(KrlSession *s)
 
 namespace {
 
-// The sheet turned a quarter turn (its top going to the right-hand edge).
+// An 8 x 8 block of bits transposed: byte r of the word (the high byte first)
+// is row r, its high bit column 0; bit c of row r goes to bit r of row c.
+uint64_t Transpose8(uint64_t x)
+{
+    x = (x & 0xAA55AA55AA55AA55ull) | ((x & 0x00AA00AA00AA00AAull) << 7) | ((x >> 7) & 0x00AA00AA00AA00AAull);
+    x = (x & 0xCCCC3333CCCC3333ull) | ((x & 0x0000CCCC0000CCCCull) << 14) | ((x >> 14) & 0x0000CCCC0000CCCCull);
+    x = (x & 0xF0F0F0F00F0F0F0Full) | ((x & 0x00000000F0F0F0F0ull) << 28) | ((x >> 28) & 0x00000000F0F0F0F0ull);
+    return x;
+}
+
+// The sheet turned a quarter turn (its top going to the right-hand edge):
+// dot (x, y) goes to (height - 1 - y, x). Eight rows of the sheet make one
+// byte column of the turned one, an 8 x 8 block of bits at a time.
 void TurnSheet(KrlSession *s)
 {
-    DWORD w = s->sheetWidth, h = s->sheetHeight;
+    DWORD w = s->sheetWidth, h = s->sheetHeight, oldStride = s->sheetStride;
     DWORD nw = h, nh = w, stride = (nw + 7) / 8;
     if (s->sheetBlank) {
         s->sheetWidth = nw;
@@ -46,14 +60,26 @@ void TurnSheet(KrlSession *s)
         s->sheetStride = stride;
         return;
     }
-    std::vector<BYTE> out(static_cast<size_t>(stride) * nh, 0);
-    for (DWORD y = 0; y < h; ++y) {
-        const BYTE *row = &s->sheet[static_cast<size_t>(y) * s->sheetStride];
-        for (DWORD x = 0; x < w; ++x)
-            if (row[x >> 3] & (0x80 >> (x & 7))) {
-                DWORD nx = h - 1 - y, ny = x;
-                out[static_cast<size_t>(ny) * stride + (nx >> 3)] |= static_cast<BYTE>(0x80 >> (nx & 7));
-            }
+    std::vector<BYTE> &out = s->sheetSpare;
+    out.assign(static_cast<size_t>(stride) * nh, 0);
+    const BYTE *in = s->sheet.data();
+    for (DWORD k = 0; k < stride; ++k) {
+        // Turned dots 8k to 8k + 7 come from rows h - 1 - 8k down to h - 8 - 8k.
+        const BYTE *rows[8];
+        for (DWORD j = 0; j < 8; ++j) {
+            DWORD back = 8 * k + j;
+            rows[j] = back < h ? in + static_cast<size_t>(h - 1 - back) * oldStride : nullptr;
+        }
+        for (DWORD bx = 0; bx < oldStride; ++bx) {
+            uint64_t block = 0;
+            for (DWORD j = 0; j < 8; ++j)
+                block = block << 8 | (rows[j] ? rows[j][bx] : 0);
+            if (!block)
+                continue;
+            block = Transpose8(block);
+            for (DWORD c = 0; c < 8 && 8 * bx + c < nh; ++c)
+                out[static_cast<size_t>(8 * bx + c) * stride + k] = static_cast<BYTE>(block >> (56 - 8 * c));
+        }
     }
     s->sheet.swap(out);
     s->sheetWidth = nw;
@@ -61,7 +87,8 @@ void TurnSheet(KrlSession *s)
     s->sheetStride = stride;
 }
 
-// The sheet cut or padded with white to a size.
+// The sheet cut or padded with white to a size, a row at a time; the bits
+// past the width are 0.
 void FitSheet(KrlSession *s, DWORD width, DWORD height)
 {
     DWORD stride = (width + 7) / 8;
@@ -71,17 +98,68 @@ void FitSheet(KrlSession *s, DWORD width, DWORD height)
         s->sheetStride = stride;
         return;
     }
-    std::vector<BYTE> out(static_cast<size_t>(stride) * height, 0);
     DWORD rows = s->sheetHeight < height ? s->sheetHeight : height;
     DWORD cols = s->sheetWidth < width ? s->sheetWidth : width;
-    for (DWORD y = 0; y < rows; ++y)
-        for (DWORD x = 0; x < cols; ++x)
-            if (s->sheet[static_cast<size_t>(y) * s->sheetStride + (x >> 3)] & (0x80 >> (x & 7)))
-                out[static_cast<size_t>(y) * stride + (x >> 3)] |= static_cast<BYTE>(0x80 >> (x & 7));
+    DWORD whole = cols / 8;
+    BYTE part = static_cast<BYTE>(cols % 8 ? 0xFF << (8 - cols % 8) : 0);
+    if (width == s->sheetWidth && height == s->sheetHeight) {
+        // The same size: only the bits past the width are cleared.
+        for (DWORD y = 0; part && y < rows; ++y)
+            s->sheet[static_cast<size_t>(y) * stride + whole] &= part;
+        return;
+    }
+    std::vector<BYTE> &out = s->sheetSpare;
+    out.assign(static_cast<size_t>(stride) * height, 0);
+    for (DWORD y = 0; y < rows; ++y) {
+        const BYTE *from = &s->sheet[static_cast<size_t>(y) * s->sheetStride];
+        BYTE *to = &out[static_cast<size_t>(y) * stride];
+        std::memcpy(to, from, whole);
+        if (part)
+            to[whole] = static_cast<BYTE>(from[whole] & part);
+    }
     s->sheet.swap(out);
     s->sheetWidth = width;
     s->sheetHeight = height;
     s->sheetStride = stride;
+}
+
+// Whether a row holds no black dot, a word at a time.
+bool RowBlank(const BYTE *row, DWORD length)
+{
+    DWORD i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, row + i, 8);
+        if (word)
+            return false;
+    }
+    for (; i < length; ++i)
+        if (row[i])
+            return false;
+    return true;
+}
+
+// The sheet's rows in the data section, as the raster writer puts them:
+// blank rows as counts, every other row coded as one data block.
+bool WriteRows(PswStream *st, const BYTE *sheet, DWORD stride, DWORD rows)
+{
+    if (stride == 0)
+        return psw_WriteRaster(st, sheet, stride, stride, rows, PSW_COMPRESSION_ENCODED);
+    if (!psw_BeginData(st))
+        return false;
+    std::vector<BYTE> coded(static_cast<size_t>(stride) + 1);
+    DWORD blank = 0;
+    bool ok = true;
+    for (DWORD y = 0; y < rows && ok; ++y) {
+        const BYTE *line = sheet + static_cast<size_t>(y) * stride;
+        if (RowBlank(line, stride)) {
+            blank++;
+            continue;
+        }
+        ok = psw_BlankLines(st, blank) && psw_DataBlock(st, coded.data(), rst_EncodeLine(line, coded.data(), stride));
+        blank = 0;
+    }
+    return ok && psw_BlankLines(st, blank) && psw_EndData(st);
 }
 
 // Page attributes of the sheet: paper, orientation, source, custom size.
@@ -142,8 +220,7 @@ bool WriteKrdlSheet(KrlSession *s)
             psw_EndData(&st);
     } else {
         krl_FillBlankSheet(s);
-        psw_WriteRaster(&st, s->sheet.data(), s->sheetStride, s->sheetStride, s->sheetHeight,
-                        PSW_COMPRESSION_ENCODED);
+        WriteRows(&st, s->sheet.data(), s->sheetStride, s->sheetHeight);
     }
     psw_EndPage(&st);
     return krl_FlushStream(s);

@@ -5,12 +5,18 @@
 #include "krl.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include <jpeglib.h>
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -100,6 +106,13 @@ BYTE Grey(const BYTE rgb[3])
     return static_cast<BYTE>((rgb[0] * 30u + rgb[1] * 59u + rgb[2] * 11u + 50u) / 100u);
 }
 
+// Grey values of a row of RGB light values.
+void GreyRow(const BYTE *rgb, DWORD count, BYTE *grey)
+{
+    for (DWORD i = 0; i < count; ++i)
+        grey[i] = Grey(rgb + 3 * static_cast<size_t>(i));
+}
+
 // 16 x 16 ordered-dither matrix, built once from the 2 x 2 recursion.
 struct Bayer {
     BYTE t[16][16];
@@ -118,6 +131,95 @@ struct Bayer {
     }
 };
 const Bayer kBayer;
+
+// Words are read in the machine's order, the first byte of a row the low byte
+// of its word.
+static_assert(std::endian::native == std::endian::little, "the word-wide halftoning needs a little-endian machine");
+
+// The high bit of each of eight bytes.
+const uint64_t kHighBits = 0x8080808080808080ull;
+
+// Eight bytes from p as one word (no alignment needed).
+inline uint64_t Load8(const BYTE *p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// The bytes of a below those of b, unsigned, as their high bits: the borrow
+// out of each byte's subtraction, with no borrow crossing between bytes.
+inline uint64_t BelowBytes(uint64_t a, uint64_t b)
+{
+    uint64_t diff = ((a | kHighBits) - (b & ~kHighBits)) ^ ((a ^ ~b) & kHighBits);
+    return ((~a & b) | (~(a ^ b) & diff)) & kHighBits;
+}
+
+// The high bits of eight bytes as one byte, the first byte's bit the highest.
+inline BYTE GatherHighBits(uint64_t high)
+{
+    return static_cast<BYTE>(((high >> 7) * 0x8040201008040201ull) >> 56);
+}
+
+// Halftones dots from (a multiple of 8) to count of a row against its
+// threshold row t (16 values, repeating), eight dots a word.
+void HalftonePortable(const BYTE *light, DWORD from, DWORD count, const BYTE *t, BYTE *bits)
+{
+    DWORD x = from;
+    for (; x + 8 <= count; x += 8)
+        bits[x >> 3] = GatherHighBits(BelowBytes(Load8(light + x), Load8(t + (x & 8))));
+    if (x < count) {
+        BYTE last = 0;
+        for (DWORD i = x; i < count; ++i)
+            if (light[i] < t[i & 15])
+                last = static_cast<BYTE>(last | 0x80 >> (i & 7));
+        bits[x >> 3] = last;
+    }
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+// True when the processor has AVX2.
+bool HaveAvx2()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}
+
+// True while the sheet code uses AVX2: the processor has it and the code is
+// not held to its portable path. Asked once at load.
+bool g_avx2 = HaveAvx2();
+
+// Halftones the whole groups of 32 dots of a row with AVX2; answers the dots done.
+__attribute__((target("avx2"))) DWORD HalftoneAvx2(const BYTE *light, DWORD count, const BYTE *t, BYTE *bits)
+{
+    // Each group of eight dots reversed, so that the mask of a group's
+    // compares has its first dot in the high bit.
+    const __m256i reverse = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1,
+                                             0, 15, 14, 13, 12, 11, 10, 9, 8);
+    const __m256i thresholds = _mm256_shuffle_epi8(
+        _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(t))), reverse);
+    DWORD x = 0;
+    for (; x + 32 <= count; x += 32) {
+        __m256i values = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(light + x)), reverse);
+        // White where the value reaches the threshold.
+        __m256i white = _mm256_cmpeq_epi8(_mm256_max_epu8(values, thresholds), values);
+        uint32_t black = ~static_cast<uint32_t>(_mm256_movemask_epi8(white));
+        std::memcpy(bits + (x >> 3), &black, 4);
+    }
+    return x;
+}
+#endif
+
+// Marks the bands of rows [y0, y1) as touched by drawing.
+void MarkBands(KrlPage &p, int y0, int y1)
+{
+    if (p.bands.empty() || y1 <= y0)
+        return;
+    size_t first = static_cast<size_t>(std::max(y0, 0)) / KRL_BAND_ROWS;
+    size_t last = static_cast<size_t>(std::max(y1 - 1, 0)) / KRL_BAND_ROWS;
+    for (size_t b = first; b <= last && b < p.bands.size(); ++b)
+        p.bands[b] = 1;
+}
 
 // Device hatch styles on an 8 x 8 cell: 2 horizontal, 3 vertical, 4 forward
 // diagonal (top left to bottom right), 5 backward diagonal, 6 cross, 7
@@ -185,15 +287,16 @@ bool ClipAt(const KrlPage &p, int x, int y)
 }
 
 // Puts a source colour at a dot of the page by the ROP code, with the pattern's colour there.
-void PutDot(KrlPage &p, BYTE code, int x, int y, const BYTE src[3], const BYTE pat[3])
+inline void PutDot(KrlPage &p, BYTE code, int x, int y, const BYTE src[3], const BYTE pat[3])
 {
     if (p.colour) {
         BYTE *d = &p.pixels[(static_cast<size_t>(y) * p.width + x) * 3];
         for (int c = 0; c < 3; ++c)
             d[c] = Bitwise(code, pat[c], src[c], d[c]);
     } else {
+        // A copy, the most common code by far, takes the source's grey.
         BYTE *d = &p.pixels[static_cast<size_t>(y) * p.width + x];
-        *d = Shares(code, Grey(pat), Grey(src), *d);
+        *d = code == 0xCC ? Grey(src) : Shares(code, Grey(pat), Grey(src), *d);
     }
 }
 
@@ -261,7 +364,75 @@ bool ShapeBox(const KrlPage &p, double pad, int &x0, int &y0, int &x1, int &y1)
     return x0 < x1 && y0 < y1;
 }
 
-// Combines a coverage mask over a box with the page through a brush.
+// The table of a solid colour under a code, made afresh when the colour, the
+// code or the page's kind changed since the last.
+const KrlSolidTable &SolidTable(KrlPage &p, BYTE code, const BYTE rgb[3])
+{
+    KrlSolidTable &t = p.solid;
+    if (t.valid && t.colour == p.colour && t.code == code && std::memcmp(t.rgb, rgb, 3) == 0)
+        return t;
+    t.valid = true;
+    t.colour = p.colour;
+    t.code = code;
+    std::memcpy(t.rgb, rgb, 3);
+    BYTE grey = Grey(rgb);
+    for (int c = 0; c < (p.colour ? 3 : 1); ++c) {
+        for (int d = 0; d < 256; ++d) {
+            BYTE old = static_cast<BYTE>(d);
+            t.value[c][d] = p.colour ? Bitwise(code, rgb[c], rgb[c], old) : Shares(code, grey, grey, old);
+        }
+        t.constant[c] = std::all_of(t.value[c], t.value[c] + 256, [&](BYTE v) { return v == t.value[c][0]; });
+    }
+    return t;
+}
+
+// Paints dots [xa, xb) of row y within the clip by a brush and the code, as
+// PutDot does each; a solid brush through its table t (null for a pattern).
+void PaintRun(KrlSession *s, const KrlBrush &brush, const KrlSolidTable *t, BYTE code, int y, int xa, int xb)
+{
+    KrlPage &p = s->page;
+    size_t at = static_cast<size_t>(y) * p.width;
+    const BYTE *clip = p.clipMask.empty() ? nullptr : &p.clipMask[at];
+    if (!t) {
+        for (int x = xa; x < xb; ++x) {
+            const BYTE *rgb;
+            if ((!clip || clip[x]) && BrushAt(s, brush, x, y, rgb))
+                PutDot(p, code, x, y, rgb, rgb);
+        }
+        return;
+    }
+    if (!p.colour) {
+        BYTE *d = &p.pixels[at];
+        if (t->constant[0] && !clip) {
+            std::memset(d + xa, t->value[0][0], static_cast<size_t>(xb - xa));
+            return;
+        }
+        for (int x = xa; x < xb; ++x)
+            if (!clip || clip[x])
+                d[x] = t->value[0][d[x]];
+        return;
+    }
+    BYTE *d = &p.pixels[at * 3];
+    for (int x = xa; x < xb; ++x)
+        if (!clip || clip[x])
+            for (int c = 0; c < 3; ++c)
+                d[3 * x + c] = t->value[c][d[3 * x + c]];
+}
+
+// The end of the run of mask values on one side of 128 that starts at x
+// (covered: at or above it), eight values a word where they agree.
+int RunEnd(const BYTE *row, int x, int w, bool covered)
+{
+    const uint64_t all = covered ? kHighBits : 0;
+    while (x + 8 <= w && (Load8(row + x) & kHighBits) == all)
+        x += 8;
+    while (x < w && (row[x] >= 128) == covered)
+        ++x;
+    return x;
+}
+
+// Combines a coverage mask over a box with the page through a brush: each
+// run of covered dots of a row painted at once.
 void CombineMask(KrlSession *s, cairo_surface_t *mask, int x0, int y0, const KrlBrush &brush)
 {
     KrlPage &p = s->page;
@@ -270,19 +441,171 @@ void CombineMask(KrlSession *s, cairo_surface_t *mask, int x0, int y0, const Krl
     int stride = cairo_image_surface_get_stride(mask);
     int w = cairo_image_surface_get_width(mask), h = cairo_image_surface_get_height(mask);
     BYTE code = CurrentCode(p);
+    if (!data || w <= 0 || h <= 0)
+        return;
+    MarkBands(p, y0, y0 + h);
+    const KrlSolidTable *t = brush.kind == KRL_BRUSH_SOLID ? &SolidTable(p, code, brush.fore) : nullptr;
     for (int y = 0; y < h; ++y) {
         const BYTE *row = data + static_cast<size_t>(y) * stride;
-        for (int x = 0; x < w; ++x) {
-            if (row[x] < 128 || !ClipAt(p, x0 + x, y0 + y))
-                continue;
-            const BYTE *rgb;
-            if (BrushAt(s, brush, x0 + x, y0 + y, rgb))
-                PutDot(p, code, x0 + x, y0 + y, rgb, rgb);
+        for (int x = RunEnd(row, 0, w, false); x < w;) {
+            int end = RunEnd(row, x, w, true);
+            PaintRun(s, brush, t, code, y0 + y, x0 + x, x0 + end);
+            x = RunEnd(row, end, w, false);
         }
     }
 }
 
+// The dots of a strip of the page a filled path covers, by cairo as a mask
+// of the strip would have them: one value a dot, nonzero where covered.
+std::vector<BYTE> StripCoverage(const KrlPage &p, cairo_path_t *path, int x, int y, int width, int height)
+{
+    std::vector<BYTE> covered(static_cast<size_t>(width) * height, 0);
+    cairo_surface_t *strip = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+    cairo_t *cm = cairo_create(strip);
+    cairo_set_antialias(cm, CAIRO_ANTIALIAS_NONE);
+    cairo_translate(cm, -x, -y);
+    cairo_append_path(cm, path);
+    cairo_set_fill_rule(cm, p.fillMode == 2 ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_fill(cm);
+    cairo_destroy(cm);
+    cairo_surface_flush(strip);
+    const BYTE *data = cairo_image_surface_get_data(strip);
+    int stride = cairo_image_surface_get_stride(strip);
+    for (int r = 0; data && r < height; ++r)
+        for (int c = 0; c < width; ++c)
+            covered[static_cast<size_t>(r) * width + c] = data[static_cast<size_t>(r) * stride + c] >= 128;
+    cairo_surface_destroy(strip);
+    return covered;
+}
+
+// The one run [first, end) of nonzero values; false when there is none or more than one.
+bool OneRun(const std::vector<BYTE> &values, int &first, int &end)
+{
+    auto a = std::find(values.begin(), values.end(), 1);
+    if (a == values.end())
+        return false;
+    auto b = std::find(a, values.end(), 0);
+    if (std::find(b, values.end(), 1) != values.end())
+        return false;
+    first = static_cast<int>(a - values.begin());
+    end = static_cast<int>(b - values.begin());
+    return true;
+}
+
+// Whether a path (in page dots) is one rectangle with sides along the axes:
+// a move and lines round its corners (points on a side between their
+// neighbours and repeated points aside), closed or not; its middle in mx, my.
+bool IsBoxPath(const cairo_path_t *path, double &mx, double &my)
+{
+    struct Point {
+        double x, y;
+    };
+    std::vector<Point> pts;
+    bool closed = false;
+    for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+        const cairo_path_data_t &d = path->data[i];
+        if (d.header.length < 1)
+            return false;
+        switch (d.header.type) {
+        case CAIRO_PATH_MOVE_TO: {
+            if (d.header.length < 2)
+                return false;
+            Point at{path->data[i + 1].point.x, path->data[i + 1].point.y};
+            // cairo puts a move to the start after a close; any other move starts a second shape.
+            if (closed && !pts.empty() && at.x == pts[0].x && at.y == pts[0].y && i + d.header.length >= path->num_data)
+                break;
+            if (!pts.empty())
+                return false;
+            pts.push_back(at);
+            break;
+        }
+        case CAIRO_PATH_LINE_TO:
+            if (pts.empty() || closed || d.header.length < 2)
+                return false;
+            pts.push_back({path->data[i + 1].point.x, path->data[i + 1].point.y});
+            break;
+        case CAIRO_PATH_CLOSE_PATH:
+            if (closed)
+                return false;
+            closed = true;
+            break;
+        default: return false;
+        }
+    }
+    // Repeated points and points between their neighbours on one side go;
+    // what is left must be four corners, each side along an axis.
+    auto same = [](const Point &a, const Point &b) { return a.x == b.x && a.y == b.y; };
+    auto between = [](const Point &a, const Point &b, const Point &c) {
+        return (a.y == b.y && b.y == c.y && std::min(a.x, c.x) <= b.x && b.x <= std::max(a.x, c.x)) ||
+               (a.x == b.x && b.x == c.x && std::min(a.y, c.y) <= b.y && b.y <= std::max(a.y, c.y));
+    };
+    for (bool changed = true; changed && pts.size() > 2;) {
+        changed = false;
+        for (size_t i = 0; i < pts.size() && pts.size() > 2; ++i) {
+            const Point &a = pts[(i + pts.size() - 1) % pts.size()], &c = pts[(i + 1) % pts.size()];
+            if (same(a, pts[i]) || between(a, pts[i], c)) {
+                pts.erase(pts.begin() + static_cast<std::ptrdiff_t>(i));
+                changed = true;
+                break;
+            }
+        }
+    }
+    if (pts.size() != 4)
+        return false;
+    for (size_t i = 0; i < 4; ++i) {
+        const Point &a = pts[i], &b = pts[(i + 1) % 4];
+        if ((a.x == b.x) == (a.y == b.y))
+            return false;
+    }
+    if (pts[0].x == pts[2].x || pts[0].y == pts[2].y)
+        return false;
+    mx = (pts[0].x + pts[2].x) / 2;
+    my = (pts[0].y + pts[2].y) / 2;
+    return std::isfinite(mx) && std::isfinite(my);
+}
+
+// Fills a rectangle with sides along the axes straight onto the page, without
+// a mask of its box: cairo's coverage of the column through its middle gives
+// the rows it fills and its coverage of one of those rows the columns, which
+// are the same in every row of a box. False (nothing painted) for any other
+// shape, or where the coverage is not one run.
+bool FillBox(KrlSession *s, cairo_path_t *path, int x0, int y0, int x1, int y1, const KrlBrush &brush)
+{
+    KrlPage &p = s->page;
+    double mx, my;
+    if (!IsBoxPath(path, mx, my))
+        return false;
+    int column = std::min(std::max(Within(std::floor(mx), x0, x1), x0), x1 - 1);
+    int rowFirst, rowEnd, colFirst, colEnd;
+    if (!OneRun(StripCoverage(p, path, column, y0, 1, y1 - y0), rowFirst, rowEnd))
+        return false;
+    if (!OneRun(StripCoverage(p, path, x0, y0 + rowFirst, x1 - x0, 1), colFirst, colEnd))
+        return false;
+    BYTE code = CurrentCode(p);
+    MarkBands(p, y0 + rowFirst, y0 + rowEnd);
+    const KrlSolidTable *t = brush.kind == KRL_BRUSH_SOLID ? &SolidTable(p, code, brush.fore) : nullptr;
+    for (int y = y0 + rowFirst; y < y0 + rowEnd; ++y)
+        PaintRun(s, brush, t, code, y, x0 + colFirst, x0 + colEnd);
+    return true;
+}
+
 enum PaintKind { PAINT_FILL = 1, PAINT_STROKE = 2 };
+
+// An empty coverage mask of a box, on the page's kept mask memory (or, when
+// that cannot grow, on cairo's own).
+cairo_surface_t *NewMask(KrlPage &p, int width, int height)
+{
+    int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, width);
+    size_t bytes = static_cast<size_t>(stride) * height;
+    try {
+        if (p.maskStore.size() < bytes)
+            p.maskStore.resize(bytes);
+    } catch (...) {
+        return cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+    }
+    std::memset(p.maskStore.data(), 0, bytes);
+    return cairo_image_surface_create_for_data(p.maskStore.data(), CAIRO_FORMAT_A8, width, height, stride);
+}
 
 // Paints the scratch context's current path: filled and/or stroked.
 void PaintPath(KrlSession *s, int kinds)
@@ -300,7 +623,9 @@ void PaintPath(KrlSession *s, int kinds)
     for (int kind : {PAINT_FILL, PAINT_STROKE}) {
         if (!(kinds & kind))
             continue;
-        cairo_surface_t *mask = cairo_image_surface_create(CAIRO_FORMAT_A8, x1 - x0, y1 - y0);
+        if (kind == PAINT_FILL && FillBox(s, path, x0, y0, x1, y1, p.fill))
+            continue;
+        cairo_surface_t *mask = NewMask(p, x1 - x0, y1 - y0);
         cairo_t *cm = cairo_create(mask);
         cairo_set_antialias(cm, CAIRO_ANTIALIAS_NONE);
         cairo_translate(cm, -x0, -y0);
@@ -723,20 +1048,45 @@ void DrawPlaced(KrlSession *s, double x, double y, const float *mm, WORD width, 
     cairo_matrix_multiply(&all, &toOrigin, &toImage);
     BYTE code = CurrentCode(p);
     bool patterned = UsesPattern(code);
+    MarkBands(p, y0, y1);
+    // A page dot within the clip takes picture dot (u, v).
+    auto dot = [&](int px, int py, int u, int v) {
+        BYTE rgb[3];
+        if (!ClipAt(p, px, py) || !source(u, v, px, py, rgb))
+            return;
+        // The fill brush is the pattern of a code that reads one.
+        const BYTE *pat = rgb;
+        if (patterned)
+            BrushAt(s, p.fill, px, py, pat);
+        PutDot(p, code, px, py, rgb, pat);
+    };
+    // Where the matrix keeps the axes apart, each page column's picture
+    // column is worked out once, and each row's picture row, by the sums made
+    // for every dot (whose other term is then a zero).
+    if (all.xy == 0 && all.yx == 0) {
+        std::vector<int> columns(static_cast<size_t>(std::max(x1 - x0, 0)));
+        for (int px = x0; px < x1; ++px) {
+            double cx = px + 0.5, cy = y0 + 0.5;
+            double u = all.xx * cx + all.xy * cy + all.x0;
+            columns[static_cast<size_t>(px - x0)] = u >= 0 && u < width ? static_cast<int>(u) : -1;
+        }
+        for (int py = y0; py < y1; ++py) {
+            double cx = x0 + 0.5, cy = py + 0.5;
+            double v = all.yx * cx + all.yy * cy + all.y0;
+            if (!(v >= 0 && v < height))
+                continue;
+            for (int px = x0; px < x1; ++px)
+                if (columns[static_cast<size_t>(px - x0)] >= 0)
+                    dot(px, py, columns[static_cast<size_t>(px - x0)], static_cast<int>(v));
+        }
+        return;
+    }
     for (int py = y0; py < y1; ++py)
         for (int px = x0; px < x1; ++px) {
             double cx = px + 0.5, cy = py + 0.5;
             double u = all.xx * cx + all.xy * cy + all.x0, v = all.yx * cx + all.yy * cy + all.y0;
-            if (!(u >= 0 && v >= 0 && u < width && v < height) || !ClipAt(p, px, py))
-                continue;
-            BYTE rgb[3];
-            if (!source(static_cast<int>(u), static_cast<int>(v), px, py, rgb))
-                continue;
-            // The fill brush is the pattern of a code that reads one.
-            const BYTE *pat = rgb;
-            if (patterned)
-                BrushAt(s, p.fill, px, py, pat);
-            PutDot(p, code, px, py, rgb, pat);
+            if (u >= 0 && v >= 0 && u < width && v < height)
+                dot(px, py, static_cast<int>(u), static_cast<int>(v));
         }
 }
 
@@ -991,6 +1341,26 @@ BYTE krl_Threshold(DWORD x, DWORD y)
     return kBayer.t[y & 15][x & 15];
 }
 
+void krl_UseWideInstructions(bool use)
+{
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    g_avx2 = use && HaveAvx2();
+#else
+    (void)use;
+#endif
+}
+
+void krl_HalftoneRow(const BYTE *light, DWORD count, DWORD y, BYTE *bits)
+{
+    const BYTE *t = kBayer.t[y & 15];
+    DWORD x = 0;
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    if (g_avx2)
+        x = HalftoneAvx2(light, count, t, bits);
+#endif
+    HalftonePortable(light, x, count, t, bits);
+}
+
 bool krl_BeginPage(KrlSession *s)
 {
     KrlPage &p = s->page;
@@ -1012,8 +1382,27 @@ bool krl_BeginPage(KrlSession *s)
     p.scaleX = static_cast<double>(s->renderX) / resX;
     p.scaleY = static_cast<double>(s->renderY) / resY;
     if (s->rendering) {
+        // The pixels of the last page are kept for a page of the same size:
+        // only the bands it touched are made white again.
+        size_t rowBytes = static_cast<size_t>(p.width) * (p.colour ? 3 : 1);
+        size_t bands = (static_cast<size_t>(p.height) + KRL_BAND_ROWS - 1) / KRL_BAND_ROWS;
         try {
-            p.pixels.assign(static_cast<size_t>(p.width) * p.height * (p.colour ? 3 : 1), 255);
+            if (p.bandRowBytes == rowBytes && p.pixels.size() == rowBytes * p.height && p.bands.size() == bands) {
+                for (size_t b = 0; b < bands; ++b) {
+                    if (!p.bands[b])
+                        continue;
+                    size_t first = b * KRL_BAND_ROWS,
+                           end = std::min(first + KRL_BAND_ROWS, static_cast<size_t>(p.height));
+                    std::memset(&p.pixels[first * rowBytes], 255, (end - first) * rowBytes);
+                    p.bands[b] = 0;
+                }
+            } else {
+                p.bandRowBytes = 0;
+                std::vector<BYTE>().swap(p.pixels);
+                p.pixels.assign(rowBytes * p.height, 255);
+                p.bands.assign(bands, 0);
+                p.bandRowBytes = rowBytes;
+            }
         } catch (...) {
             return false;
         }
@@ -1048,9 +1437,17 @@ void krl_FreePage(KrlPage *page)
         cairo_surface_destroy(page->scratch);
     page->path = nullptr;
     page->scratch = nullptr;
-    std::vector<BYTE>().swap(page->pixels);
     std::vector<BYTE>().swap(page->clipMask);
     page->open = false;
+}
+
+void krl_ReleasePage(KrlPage *page)
+{
+    krl_FreePage(page);
+    std::vector<BYTE>().swap(page->pixels);
+    std::vector<BYTE>().swap(page->bands);
+    std::vector<BYTE>().swap(page->maskStore);
+    page->bandRowBytes = 0;
 }
 
 INT krl_Draw(KrlSession *s, const KrlCall &c, std::string &why)
@@ -1439,20 +1836,30 @@ void krl_MakeSheet(KrlSession *s, bool blank)
     s->sheetWidth = static_cast<DWORD>(p.width);
     s->sheetHeight = static_cast<DWORD>(p.height);
     s->sheetStride = (s->sheetWidth + 7) / 8;
-    if (blank || !s->rendering || p.pixels.empty()) {
-        std::vector<BYTE>().swap(s->sheet);
+    // A page no drawing touched is all white, which halftones to no black bit.
+    bool touched = std::find(p.bands.begin(), p.bands.end(), 1) != p.bands.end();
+    if (blank || !s->rendering || p.pixels.empty() || !touched) {
         s->sheetBlank = true;
         return;
     }
     s->sheetBlank = false;
-    s->sheet.assign(static_cast<size_t>(s->sheetStride) * s->sheetHeight, 0);
-    for (DWORD y = 0; y < s->sheetHeight; ++y) {
-        BYTE *out = &s->sheet[static_cast<size_t>(y) * s->sheetStride];
-        for (DWORD x = 0; x < s->sheetWidth; ++x) {
-            size_t i = static_cast<size_t>(y) * p.width + x;
-            BYTE light = p.colour ? Grey(&p.pixels[i * 3]) : p.pixels[i];
-            if (light < krl_Threshold(x, y))
-                out[x >> 3] |= static_cast<BYTE>(0x80 >> (x & 7));
+    DWORD width = s->sheetWidth, height = s->sheetHeight, stride = s->sheetStride;
+    s->sheet.resize(static_cast<size_t>(stride) * height);
+    std::vector<BYTE> grey(p.colour ? width : 0);
+    for (DWORD first = 0; first < height; first += KRL_BAND_ROWS) {
+        DWORD end = std::min<DWORD>(first + KRL_BAND_ROWS, height);
+        BYTE *out = &s->sheet[static_cast<size_t>(first) * stride];
+        if (!p.bands[first / KRL_BAND_ROWS]) {
+            std::memset(out, 0, static_cast<size_t>(end - first) * stride);
+            continue;
+        }
+        for (DWORD y = first; y < end; ++y, out += stride) {
+            const BYTE *light = &p.pixels[static_cast<size_t>(y) * width * (p.colour ? 3 : 1)];
+            if (p.colour) {
+                GreyRow(light, width, grey.data());
+                light = grey.data();
+            }
+            krl_HalftoneRow(light, width, y, out);
         }
     }
 }

@@ -295,7 +295,7 @@ INT RunOwn(KrlSession *s, const KrlCall &c, std::string &why)
 
 void FreeSession(KrlSession *s)
 {
-    krl_FreePage(&s->page);
+    krl_ReleasePage(&s->page);
     psw_Free(&s->stream);
     delete s;
 }
@@ -380,7 +380,13 @@ PDLHANDLE krl_Initialize(const KrlCall &call, PdlRenderBlock *render)
 // Runs one call on its session: log, checks, scripted fault, action.
 INT krl_Run(PDLHANDLE h, const KrlCall &call, const std::string &refused)
 {
-    std::string line = krl_FormatCall(call) + "\n";
+    // The call's text line, made only where a log or the records language takes it.
+    std::string line;
+    auto Line = [&]() -> const std::string & {
+        if (line.empty())
+            line = krl_FormatCall(call) + "\n";
+        return line;
+    };
     std::string name = pdl_EntryName(call.entry);
     KrlSession *s = nullptr;
     bool finalised = false;
@@ -392,7 +398,7 @@ INT krl_Run(PDLHANDLE h, const KrlCall &call, const std::string &refused)
         finalised = g_finalised.count(h) != 0;
     }
     if (!s) {
-        LogLines(SettingPath("krpdl_log", false), line + "# violation: " + name + ": " +
+        LogLines(SettingPath("krpdl_log", false), Line() + "# violation: " + name + ": " +
                                                       (finalised ? "the handle is finalised" : "unknown handle") +
                                                       "\n");
         return -1;
@@ -414,7 +420,7 @@ INT krl_Run(PDLHANDLE h, const KrlCall &call, const std::string &refused)
         why = OrderFault(s, call.entry);
     if (!why.empty()) {
         ++s->violations;
-        std::string out = line + "# violation: " + name + ": " + why + "\n";
+        std::string out = Line() + "# violation: " + name + ": " + why + "\n";
         LogLines(s->logPath, out);
         if (s->language == KRL_RECORDS)
             krl_Write(s, out.data(), out.size());
@@ -422,7 +428,8 @@ INT krl_Run(PDLHANDLE h, const KrlCall &call, const std::string &refused)
     }
     std::string fault;
     if (ScriptedFault(s->faultScript, call.entry, fault)) {
-        LogLines(s->logPath, line + "# fault: " + name + " answers " + fault + "\n");
+        if (!s->logPath.empty())
+            LogLines(s->logPath, Line() + "# fault: " + name + " answers " + fault + "\n");
         return static_cast<INT>(std::strtol(fault.c_str(), nullptr, 10));
     }
     INT rc;
@@ -433,8 +440,9 @@ INT krl_Run(PDLHANDLE h, const KrlCall &call, const std::string &refused)
             g_finalised.insert(h);
         }
         // The count tells a test at a glance whether the driver kept every rule.
-        LogLines(s->logPath, line + "# session " + std::to_string(s->id) + " ends with " +
-                                 std::to_string(s->violations) + " violation(s)\n");
+        if (!s->logPath.empty())
+            LogLines(s->logPath, Line() + "# session " + std::to_string(s->id) + " ends with " +
+                                     std::to_string(s->violations) + " violation(s)\n");
         session.unlock();
         FreeSession(s);
         return 0;
@@ -443,13 +451,16 @@ INT krl_Run(PDLHANDLE h, const KrlCall &call, const std::string &refused)
         rc = RunOwn(s, call, why);
     else
         rc = krl_Draw(s, call, why);
-    std::string out = line;
+    bool record = s->language == KRL_RECORDS && s->headerSent && call.entry != PDL_INDEX_SendJobHeader;
+    if (s->logPath.empty() && !record)
+        return rc;
+    std::string out = Line();
     if (rc != 0)
         out += "# refused: " + name + ": " + why + "\n";
     else if (!why.empty())
         out += "# " + why + "\n";
     LogLines(s->logPath, out);
-    if (s->language == KRL_RECORDS && s->headerSent && call.entry != PDL_INDEX_SendJobHeader)
+    if (record)
         krl_Write(s, out.data(), out.size());
     return rc;
 }

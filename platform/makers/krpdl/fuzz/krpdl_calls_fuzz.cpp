@@ -1,13 +1,16 @@
 // Fuzz target of the calls-file reader and player: arbitrary text, line by
 // line, read as library calls and played through the stand-in (built into
-// this program) with rendering on. Whatever the text, nothing reads past what
-// it was given, and every session is finalised.
+// this program) with rendering on, once with the sheet code on the
+// processor's wide instructions and once on its portable path, each into a
+// job of its own. Whatever the text, nothing reads past what it was given,
+// every session is finalised and both jobs hold the same bytes.
 #include "plt/root.h"
 #include "plt/spooler.h"
 
 #include <windows.h>
 #include <winspool.h>
 
+#include "krl.h"
 #include "krl_calls.h"
 #include "utf16.h"
 
@@ -46,9 +49,6 @@ void Setup()
     std::u16string name = brtest::W("Fuzz"), doc = brtest::W("fuzz"), raw = TEXT("RAW");
     if (!OpenPrinterW(name.data(), &g_printer, nullptr))
         std::abort();
-    DOC_INFO_1W info{doc.data(), nullptr, raw.data()};
-    if (!StartDocPrinterW(g_printer, 1, reinterpret_cast<LPBYTE>(&info)))
-        std::abort();
     DWORD i = 0;
 #define KRL_TABLE_ENTRY(result, name, params)                                                                          \
     g_table.entries[i++] = reinterpret_cast<FARPROC>(reinterpret_cast<void *>(&KR_##name));
@@ -57,11 +57,15 @@ void Setup()
     std::atexit(RemoveRoot);
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+// Plays the text's calls into a job of their own; answers the job's bytes
+// ("" when the spooler cannot read them back).
+std::string PlayIntoJob(const uint8_t *data, size_t size)
 {
-    Setup();
+    std::u16string doc = brtest::W("fuzz"), raw = TEXT("RAW");
+    DOC_INFO_1W info{doc.data(), nullptr, raw.data()};
+    DWORD job = StartDocPrinterW(g_printer, 1, reinterpret_cast<LPBYTE>(&info));
+    if (!job)
+        std::abort();
     std::istringstream in(std::string(reinterpret_cast<const char *>(data), size));
     std::string line;
     PDLHANDLE handle = nullptr;
@@ -84,5 +88,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     if (handle)
         KR_Finalize(handle);
+    EndDocPrinter(g_printer);
+    PltSpoolJob done;
+    std::string bytes;
+    if (!plt_ReadSpoolJob(job, done, &bytes))
+        bytes.clear();
+    plt_ClearSpoolJobs();
+    return bytes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    Setup();
+    krl_UseWideInstructions(true);
+    std::string wide = PlayIntoJob(data, size);
+    krl_UseWideInstructions(false);
+    std::string portable = PlayIntoJob(data, size);
+    krl_UseWideInstructions(true);
+    if (wide != portable)
+        std::abort();
     return 0;
 }

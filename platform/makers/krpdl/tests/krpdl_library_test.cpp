@@ -19,6 +19,8 @@
 #include <cairo.h>
 #include <jpeglib.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -451,6 +453,90 @@ TEST_F(KrpdlRenderTest, AFilledRectangleCoversExactlyItsDots)
     ASSERT_EQ(s.width, 100);
     EXPECT_EQ(s.CountBlack(10, 20, 30, 25), 20 * 5);
     EXPECT_EQ(s.CountBlack(0, 0, 100, 100), 20 * 5);
+}
+
+// A rectangle with sides along the axes goes straight onto the page; the same
+// rectangle with a second figure of no area (which leaves what is covered
+// alone) takes the general path through a mask. Both must cover the same
+// dots, wherever the edges fall between dot centres, on a grey page and
+// within a clip path.
+TEST_F(KrpdlRenderTest, ARectangleFilledStraightCoversTheDotsOfTheGeneralFill)
+{
+    struct Case {
+        const char *what;
+        std::string corners;  // MovePoint's point and AddLinePath's four
+    };
+    const Case cases[] = {
+        {"whole dots", "10 20 [60 20 60 70 10 70 10 20]"},
+        {"edges a quarter in", "10.25 20.25 [60.25 20.25 60.25 70.25 10.25 70.25 10.25 20.25]"},
+        {"edges on dot centres", "10.5 20.5 [60.5 20.5 60.5 70.5 10.5 70.5 10.5 20.5]"},
+        {"edges just past centres", "10.51 20.49 [60.49 20.49 60.49 70.51 10.51 70.51 10.51 20.49]"},
+        {"drawn the other way round", "60.75 70.125 [10.375 70.125 10.375 20.875 60.75 20.875 60.75 70.125]"},
+        {"points along its sides", "10.3 20.6 [35 20.6 60.2 20.6 60.2 44 60.2 70.7 10.3 70.7 10.3 20.6]"},
+        {"thinner than a dot", "10.6 20 [11.4 20 11.4 70 10.6 70 10.6 20]"},
+        {"reaching off the page", "-30.5 -10.25 [130.5 -10.25 130.5 90.75 -30.5 90.75 -30.5 -10.25]"},
+    };
+    for (const Case &c : cases) {
+        std::string points = c.corners.substr(c.corners.find('['));
+        std::string move = "KR_MovePoint " + c.corners.substr(0, c.corners.find('[') - 1);
+        std::string lines =
+            "KR_AddLinePath " + std::to_string((std::count(points.begin(), points.end(), ' ') + 1) / 2) + " " + points;
+        for (const char *grey : {"<ff>", "<80>"}) {
+            std::vector<std::string> straight = {std::string("KR_SetSolidColor 3 3 ") + grey,
+                                                 "KR_SetDrawMode 2",
+                                                 "KR_InitPath",
+                                                 move,
+                                                 lines,
+                                                 "KR_ClosePath",
+                                                 "KR_DrawPath"};
+            std::vector<std::string> general = straight;
+            general.insert(general.end() - 1, {"KR_MovePoint 30 40", "KR_AddLinePath 1 [30 40]"});
+            Sheet a = Draw(straight), b = Draw(general);
+            EXPECT_EQ(a.bits, b.bits) << c.what << " in " << grey;
+            // Within a clip path (a triangle) too.
+            std::vector<std::string> clip = {"KR_InitPath", "KR_MovePoint 0 0", "KR_AddLinePath 2 [100 0 0 100]",
+                                             "KR_ClosePath", "KR_ClipPath 2"};
+            straight.insert(straight.begin(), clip.begin(), clip.end());
+            general.insert(general.begin(), clip.begin(), clip.end());
+            a = Draw(straight);
+            b = Draw(general);
+            EXPECT_EQ(a.bits, b.bits) << c.what << " in " << grey << " within a clip path";
+        }
+    }
+    // The page is not left blank by it.
+    EXPECT_EQ(Draw({"KR_SetDrawMode 2", "KR_InitPath", "KR_MovePoint 10 20",
+                    "KR_AddLinePath 4 [60 20 60 70 10 70 10 20]", "KR_DrawPath"})
+                  .CountBlack(0, 0, 100, 100),
+              50 * 50);
+}
+
+// The pixels of a page are kept for the next page of the same size: what a
+// page drew must not show on the next, in a band it drew in or not, and a
+// page of another size starts white too.
+TEST_F(KrpdlRenderTest, APageDoesNotKeepThePageBeforeIt)
+{
+    handle_ = nullptr;
+    std::vector<std::string> calls = {InitLine("TEST"), "KR_StartJob 2", "KR_SetSolidColor 3 3 <ff>"};
+    auto page = [&](int w, int h, const std::string &draw) {
+        calls.insert(calls.end(), {StartPageLine(w, h), "KR_SetAxis 1 0 0 1 0 0", "KR_SetDrawMode 2", draw,
+                                   "KR_ShowPage", "KR_EndPage null"});
+    };
+    page(100, 200, "KR_DrawRectangle 0 0 100 10 1");      // the first band
+    page(100, 200, "KR_DrawRectangle 0 150 100 160 1");   // another band
+    page(100, 200, "KR_DrawRectangle 0 -10 0 -5 1");      // nothing
+    page(200, 100, "KR_DrawRectangle 190 90 200 100 1");  // another size
+    page(100, 200, "KR_DrawRectangle 40 40 50 50 1");
+    calls.insert(calls.end(), {"KR_EndJob", "KR_Finalize"});
+    for (INT rc : Play(calls))
+        ASSERT_EQ(rc, 0) << Log();
+    const int expected[] = {1000, 1000, 0, 100, 100};
+    for (int i = 0; i < 5; ++i) {
+        Sheet sheet;
+        char name[40];
+        std::snprintf(name, sizeof(name), "C:\\sheets\\sheet%04d.pbm", i + 1);
+        ASSERT_TRUE(ReadPbm(HostPath(name), sheet)) << name;
+        EXPECT_EQ(sheet.CountBlack(0, 0, sheet.width, sheet.height), expected[i]) << "page " << i + 1;
+    }
 }
 
 TEST_F(KrpdlRenderTest, AStrokedLineHasItsWidth)
