@@ -11,7 +11,11 @@
 // time (of the thread making each call), which the other work of a shared
 // machine leaves alone; wall time stands beside them. Each figure comes from
 // one run; the table says which targets are met. The program fails only when
-// a document does not print, never for a target missed.
+// a document does not print, never for a target missed. Where Ghostscript is
+// installed ("gs", a reference only, which nothing else needs), each EMF
+// fixture's PDF beside it (LibreOffice's export of the same source) is also
+// rendered by it to its 600-dpi PCL raster device, the median of five runs
+// of its CPU time set beside brenna's for the page.
 //
 // usage: end_to_end_bench [--short]   (--short: 2 and 4 pages instead of 10 and 100, for a quick look)
 #include "cmd_host_run.h"
@@ -32,17 +36,23 @@
 #include "plt/spooler.h"
 #include "plt/text.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <spawn.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+extern char **environ;
 
 namespace brenna {
 int RunRoot(int argc, char **argv);
@@ -498,6 +508,62 @@ std::string DrawnPages(int n)
     return script;
 }
 
+// ---- Ghostscript beside it ----
+
+// The path of an executable on PATH, or "".
+std::string OnPath(const std::string &name)
+{
+    const char *path = std::getenv("PATH");
+    std::string dirs = path ? path : "";
+    for (size_t at = 0; at <= dirs.size();) {
+        size_t end = dirs.find(':', at);
+        if (end == std::string::npos)
+            end = dirs.size();
+        std::string candidate = dirs.substr(at, end - at) + "/" + name;
+        if (end > at && access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        at = end + 1;
+    }
+    return "";
+}
+
+// Ghostscript's CPU and wall time in ms for one page's PDF to its 600-dpi PCL
+// raster device, the median of five runs; false when it does not run.
+bool GhostscriptMs(const std::string &gs, const std::string &pdf, double &cpuMs, double &wallMs)
+{
+    std::vector<double> cpu, wall;
+    for (int run = 0; run < 5; ++run) {
+        std::vector<std::string> words = {gs,      "-q", "-dSAFER",   "-dBATCH", "-dNOPAUSE", "-sDEVICE=ljet4",
+                                          "-r600", "-o", "/dev/null", pdf};
+        std::vector<char *> argv;
+        for (auto &w : words)
+            argv.push_back(w.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t quiet;
+        posix_spawn_file_actions_init(&quiet);
+        posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+        Clock::time_point start = Clock::now();
+        pid_t child = 0;
+        int spawned = posix_spawn(&child, gs.c_str(), &quiet, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&quiet);
+        if (spawned != 0)
+            return false;
+        int status = 0;
+        rusage usage{};
+        if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return false;
+        wall.push_back(MsSince(start));
+        auto ms = [](const timeval &t) { return static_cast<double>(t.tv_sec) * 1e3 + t.tv_usec / 1e3; };
+        cpu.push_back(ms(usage.ru_utime) + ms(usage.ru_stime));
+    }
+    std::sort(cpu.begin(), cpu.end());
+    std::sort(wall.begin(), wall.end());
+    cpuMs = cpu[2];
+    wallMs = wall[2];
+    return true;
+}
+
 // ---- The table ----
 
 void Row(const Figures &f)
@@ -630,6 +696,29 @@ int main(int argc, char **argv)
     for (size_t i = 0; i < on.size(); ++i) {
         Shares(on[i]);
         Shares(off[i]);
+    }
+
+    // Ghostscript on the fixtures' PDFs, in this run.
+    std::string gs = OnPath("gs");
+    std::printf("\nbeside Ghostscript (%s -sDEVICE=ljet4 -r600 on the page's PDF, CPU ms, median of five)\n",
+                gs.empty() ? "not installed" : gs.c_str());
+    if (!gs.empty()) {
+        std::printf("  %-40s %10s %10s %10s %10s  %s\n", "page", "brenna cpu", "gs cpu", "gs wall", "ratio",
+                    "target <= 1.0 (aim 0.5)");
+        for (size_t i = 0; i < jobs.size(); ++i) {
+            if (jobs[i].words.size() != 2 || jobs[i].words[0] != "--emf")
+                continue;
+            std::string pdf = fs::path(jobs[i].words[1]).replace_extension(".pdf").string();
+            double cpu = 0, wall = 0;
+            if (!fs::exists(pdf) || !GhostscriptMs(gs, pdf, cpu, wall)) {
+                std::printf("  %-40s %10.1f %10s  (%s)\n", on[i].name.c_str(), on[i].CpuPerPage(), "-",
+                            fs::exists(pdf) ? "Ghostscript failed on its PDF" : "no PDF beside the fixture");
+                continue;
+            }
+            double ratio = cpu > 0 ? on[i].CpuPerPage() / cpu : 0;
+            std::printf("  %-40s %10.1f %10.1f %10.1f %9.2fx  %s\n", on[i].name.c_str(), on[i].CpuPerPage(), cpu, wall,
+                        ratio, ratio <= 1.0 ? "met" : "NOT met");
+        }
     }
 
     std::printf("\ntargets\n");

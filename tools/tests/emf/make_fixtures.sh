@@ -11,10 +11,19 @@
 # document paints a white page background, so that the frame starts at the
 # page's corner.
 #
-# Usage: make_fixtures.sh WORK_FOLDER   (a throwaway folder, e.g. build/lo)
+# Each page's PDF is kept beside its EMF too (NAME.pdf), for the end-to-end
+# benchmark's Ghostscript column.
+#
+# Usage: make_fixtures.sh [--pdf] WORK_FOLDER   (a throwaway folder, e.g. build/lo;
+#        --pdf: only the PDFs, leaving the EMFs and renderings as they are)
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-[ $# -eq 1 ] || { echo "usage: $0 WORK_FOLDER" >&2; exit 2; }
+pdf_only=false
+if [ $# -eq 2 ] && [ "$1" = --pdf ]; then
+    pdf_only=true
+    shift
+fi
+[ $# -eq 1 ] || { echo "usage: $0 [--pdf] WORK_FOLDER" >&2; exit 2; }
 mkdir -p "$1"
 work=$(cd "$1" && pwd)
 # LibreOffice's profile and everything it writes stay in the work folder.
@@ -40,6 +49,10 @@ for row in "letter letter.html HTML_(StarWriter) 1" \
     office --infilter="$filter" \
         --convert-to "pdf:$export_filter:{\"PageRange\":{\"type\":\"string\",\"value\":\"$page\"}}" \
         --outdir "$work/out" "$work/out/$name.${source##*.}"
+    cp "$work/out/$name.pdf" "$here/$name.pdf"
+    if $pdf_only; then
+        continue
+    fi
     office --infilter=draw_pdf_import --convert-to emf --outdir "$work/out" "$work/out/$name.pdf"
     cp "$work/out/$name.emf" "$here/$name.emf"
     # The rendering: the frame (0.01 mm) at 150 dpi. Draw would place the
@@ -60,4 +73,6 @@ PAGE
     mv "$work/out/$name-page.png" "$work/out/$name.png"
     python3 "$here/grey_png.py" "$work/out/$name.png" "$here/$name.png"
 done
-python3 "$here/emf_kinds.py" "$here"/*.emf
+if ! $pdf_only; then
+    python3 "$here/emf_kinds.py" "$here"/*.emf
+fi
