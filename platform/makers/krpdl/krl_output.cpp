@@ -268,11 +268,15 @@ void krl_SaveSheet(KrlSession *s)
                 row[x] = static_cast<uint32_t>(rgb[0]) << 16 | static_cast<uint32_t>(rgb[1]) << 8 | rgb[2];
             }
         }
+        // Black dots black, the others white, a byte of the sheet at a time.
         for (DWORD y = 0; !colour && y < s->sheetHeight; ++y) {
             uint32_t *row = reinterpret_cast<uint32_t *>(data + static_cast<size_t>(y) * stride);
-            for (DWORD x = 0; x < s->sheetWidth; ++x)
-                row[x] =
-                    (s->sheet[static_cast<size_t>(y) * s->sheetStride + (x >> 3)] & (0x80 >> (x & 7))) ? 0 : 0xFFFFFF;
+            const BYTE *bits = &s->sheet[static_cast<size_t>(y) * s->sheetStride];
+            for (DWORD x = 0; x < s->sheetWidth; x += 8) {
+                BYTE b = bits[x >> 3];
+                for (DWORD k = 0; k < 8 && x + k < s->sheetWidth; ++k)
+                    row[x + k] = (b << k) & 0x80 ? 0 : 0xFFFFFFu;
+            }
         }
         cairo_surface_mark_dirty(img);
         cairo_surface_write_to_png(img, (base + ".png").c_str());
