@@ -109,7 +109,7 @@ struct KrlSession {
     std::string faultScript;  // the scripted faults
     DWORD violations = 0;     // calls refused for breaking a rule
     std::vector<BYTE> sheet;  // the last sheet: one bit a pixel, 1 black
-    std::vector<BYTE> sheetSpare;  // the buffer a sheet is turned or fitted into, kept for the next
+    std::vector<BYTE> sheetSpare;  // the buffer a sheet is turned or fitted into, kept for the next page
     bool sheetBlank = false;  // the sheet is all white and its bits are not made
     DWORD sheetWidth = 0;
     DWORD sheetHeight = 0;

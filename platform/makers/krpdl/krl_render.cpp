@@ -1,7 +1,10 @@
 // Drawing the library's calls onto a page with cairo, antialiasing off so that
 // edges fall on exact dots. Shapes are drawn into a coverage mask over their
-// box and then combined dot by dot with the page by the brush and the ROP, so
-// that patterns and the AND, OR and XOR ROPs behave as on the device.
+// box and then combined with the page by the brush and the ROP, run by run of
+// covered dots, so that patterns and the AND, OR and XOR ROPs behave as on the
+// device; a filled rectangle with sides along the axes goes onto the page
+// without a mask. The page is then halftoned into the session's sheet, a row
+// at a time, skipping the bands of rows no drawing touched.
 #include "krl.h"
 
 #include <algorithm>
