@@ -9,8 +9,8 @@
 #include <windows.h>
 #include <winddi.h>
 
-#include "gdi_ddi_internal.h"
-#include "gdi_internal.h"
+#include "eng_internal.h"
+#include "gdi/gdi_internal.h"
 #include "plt/ddi.h"
 #include "plt/gdi.h"
 

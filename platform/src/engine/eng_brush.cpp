@@ -1,7 +1,7 @@
 // Engine brushes, colour translations and bitmap builders: BRUSHOBJ
 // realization through the driver's DrvRealizeBrush, XLATEOBJ_iXlate, and the
 // builders of brushes, translations and engine bitmaps.
-#include "gdi_ddi_internal.h"
+#include "eng_internal.h"
 
 #include <atomic>
 #include <cstdlib>

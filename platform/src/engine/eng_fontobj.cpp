@@ -6,8 +6,8 @@
 #include <windows.h>
 #include <winddi.h>
 
-#include "gdi_dc.h"
-#include "gdi_font_internal.h"
+#include "eng_font_internal.h"
+#include "gdi/gdi_dc.h"
 #include "plt/fontobj.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
 // Engine paths and clip regions: PATHOBJ enumeration in records, bounds, the
 // outline paths of clip regions and their deletion, and their builders.
-#include "gdi_ddi_internal.h"
+#include "eng_internal.h"
 
 #include "plt/gdi.h"
 

@@ -1,6 +1,6 @@
 // The engine's string objects: a STROBJ of a string's glyph handles and
 // positions, enumerated in runs by STROBJ_bEnum, and its builder.
-#include "gdi_font_internal.h"
+#include "eng_font_internal.h"
 
 #include "plt/fontobj.h"
 

@@ -1,6 +1,6 @@
 // Engine transforms and line attributes: XFORMOBJ classes and point
 // transforms, and their builders.
-#include "gdi_ddi_internal.h"
+#include "eng_internal.h"
 
 #include <cmath>
 

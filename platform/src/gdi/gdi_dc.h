@@ -133,7 +133,7 @@ DcDrawing *gdc_State(HDC dc);
 // Drops the drawing state of a device context being deleted, releasing what it holds.
 void gdc_ForgetDc(HDC dc);
 
-// Whether dc is a window's context of GetDC still out (gdi_devfont.cpp): it
+// Whether dc is a window's context of GetDC still out (eng_fontobj.cpp): it
 // has a state to measure text with, and draws nothing.
 bool gdf_IsWindowDc(HDC dc);
 

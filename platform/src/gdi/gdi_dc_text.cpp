@@ -5,8 +5,8 @@
 // printer context the text reaches the driver's DrvTextOut as GDI hands it
 // over: glyph positions for proportional text, ulCharInc for fixed pitch,
 // underline and strike-out as extra rectangles, the opaque box when asked.
+#include "engine/eng_font_internal.h"
 #include "gdi_dc.h"
-#include "gdi_font_internal.h"
 #include "gdi_internal.h"
 
 #include "plt/fontobj.h"

@@ -1,6 +1,6 @@
 // EnumFontFamiliesW over the font list of the system root (plt/fonts.h), and
 // the mapper that chooses the face a logical font draws with.
-#include "gdi_font_internal.h"
+#include "engine/eng_font_internal.h"
 
 #include "windows.h"
 #include "win_gdi.h"

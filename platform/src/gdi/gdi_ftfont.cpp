@@ -4,7 +4,7 @@
 // units about the glyph's origin, y down) and one-bit glyph bitmaps, and the
 // metrics the device context's text calls measure with. Outlines are loaded
 // unhinted, so that outlines, bitmaps and advances all follow the same design.
-#include "gdi_font_internal.h"
+#include "engine/eng_font_internal.h"
 
 #include "plt/ddi.h"
 #include "plt/fontobj.h"

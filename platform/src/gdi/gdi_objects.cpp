@@ -5,9 +5,9 @@
 #include <win_resource.h>
 #include <winddi.h>
 
-#include "plt/gdi.h"
-#include "gdi_ddi_internal.h"
+#include "engine/eng_internal.h"
 #include "gdi_internal.h"
+#include "plt/gdi.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // Folder searches with the wildcards * and ?, matched without case.
-#include "file_process.h"
+#include "kernel_process.h"
 #include "plt/handles.h"
 #include "plt/paths.h"
 #include "plt/text.h"

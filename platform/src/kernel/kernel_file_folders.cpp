@@ -1,6 +1,6 @@
 // Well-known folders, the current folder, full path names and temporary names.
-#include "file_io.h"
-#include "file_process.h"
+#include "kernel_file_io.h"
+#include "kernel_process.h"
 #include "plt/paths.h"
 #include "plt/root.h"
 #include "plt/text.h"

@@ -1,6 +1,6 @@
 // Opening, reading, writing and positioning files.
-#include "file_io.h"
-#include "file_process.h"
+#include "kernel_file_io.h"
+#include "kernel_process.h"
 #include "plt/files.h"
 #include "plt/handles.h"
 #include "plt/paths.h"

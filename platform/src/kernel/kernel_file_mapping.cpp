@@ -1,6 +1,6 @@
 // File mappings and their views, on mmap.
-#include "file_io.h"
-#include "file_process.h"
+#include "kernel_file_io.h"
+#include "kernel_process.h"
 #include "plt/handles.h"
 
 #include <cerrno>

@@ -1,6 +1,6 @@
 // Deleting, moving and copying files, making and removing folders, attributes.
-#include "file_io.h"
-#include "file_process.h"
+#include "kernel_file_io.h"
+#include "kernel_process.h"
 #include "plt/paths.h"
 #include "plt/text.h"
 

@@ -1,6 +1,6 @@
 // In-process state of this area that tests put back with plt_ResetForTest, and
 // the process block shared by every copy of the file and module layer.
-#include "file_process.h"
+#include "kernel_process.h"
 #include "plt/files.h"
 #include "plt/root.h"
 #include "plt/text.h"

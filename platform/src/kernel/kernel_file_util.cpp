@@ -1,6 +1,6 @@
 // Small shared pieces of the file layer: name case, errno mapping, buffer
 // copies and time conversion.
-#include "file_process.h"
+#include "kernel_process.h"
 
 #include <cerrno>
 #include <ctime>

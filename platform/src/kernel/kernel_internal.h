@@ -50,7 +50,7 @@ struct KernelShared {
     std::map<uintptr_t, KernelRegion> regions;
     size_t live[PLT_MEM_KINDS];
     unsigned failIn[PLT_MEM_KINDS];
-    // The waitable objects and the threads of virtual time (sync_wait.cpp),
+    // The waitable objects and the threads of virtual time (kernel_sync_wait.cpp),
     // shared so that time moves for the whole process; made on first use.
     void *dispatcher;
 };

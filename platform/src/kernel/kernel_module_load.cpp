@@ -1,7 +1,7 @@
 // Modules: loading shared objects and data files by Windows path, their
 // references, DllMain calls, exports and file names. The table of modules is
 // the process block's, so a handle from one copy of this layer works in all.
-#include "file_process.h"
+#include "kernel_process.h"
 #include "plt/files.h"
 #include "plt/paths.h"
 #include "plt/text.h"

@@ -1,7 +1,7 @@
 // Process-wide state of the file and module layer. Every module carries its own
 // copy of this layer, but modules, module references, the current folder and
 // injected failures belong to the process: one block holds them, found by every
-// copy through the process environment (see file_state.cpp).
+// copy through the process environment (see kernel_file_state.cpp).
 #pragma once
 
 #include "windows.h"

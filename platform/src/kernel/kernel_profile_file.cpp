@@ -6,7 +6,7 @@
 #include "plt/paths.h"
 #include "plt/registry.h"
 #include "plt/root.h"
-#include "reg_internal.h"
+#include "registry/reg_internal.h"
 
 #include <cstring>
 #include <string>

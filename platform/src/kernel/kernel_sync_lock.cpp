@@ -1,6 +1,6 @@
 // Critical sections (a recursive pthread mutex inside the 40-byte record) and
 // thread-local slots.
-#include "sync_internal.h"
+#include "kernel_sync_internal.h"
 #include "windows.h"
 
 #include <atomic>

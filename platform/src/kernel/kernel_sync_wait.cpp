@@ -14,9 +14,9 @@
 // nobody runs or is ready, the clock moves to the earliest deadline and that
 // waiter gets the run.
 #include "kernel_internal.h"
+#include "kernel_sync_internal.h"
 #include "plt/clock.h"
 #include "plt/handles.h"
-#include "sync_internal.h"
 #include "windows.h"
 
 #include <algorithm>

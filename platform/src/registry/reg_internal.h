@@ -2,8 +2,8 @@
 // step with its file in the system root, and the lock that serialises writers.
 #pragma once
 
+#include "root/root_lock.h"
 #include "windows.h"
-#include "lock_internal.h"
 
 #include <functional>
 #include <memory>

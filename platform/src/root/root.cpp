@@ -1,7 +1,7 @@
 // The system root folder and its system settings file.
 #include "plt/root.h"
-#include "fields_internal.h"
-#include "file_process.h"
+#include "kernel/kernel_process.h"
+#include "root_fields.h"
 
 #include <cerrno>
 #include <cstdio>

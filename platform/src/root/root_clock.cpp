@@ -1,8 +1,8 @@
 // The platform clock: real time, or virtual time kept in a shared file of the
 // system root so that every copy of this layer in a process sees one clock.
+#include "kernel/kernel_sync_internal.h"
 #include "plt/clock.h"
 #include "plt/root.h"
-#include "sync_internal.h"
 
 #include <cerrno>
 #include <csignal>

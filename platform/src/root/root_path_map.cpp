@@ -1,6 +1,6 @@
 // Windows paths in the system root: normalising "C:\..." paths and mapping
 // them to host paths under <root>/drives/<letter>, matching names without case.
-#include "file_process.h"
+#include "kernel/kernel_process.h"
 #include "plt/paths.h"
 #include "plt/root.h"
 #include "plt/text.h"

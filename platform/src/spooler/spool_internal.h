@@ -7,7 +7,7 @@
 #include "winspool.h"
 
 #include "plt/spooler.h"
-#include "lock_internal.h"
+#include "root/root_lock.h"
 
 #include <string>
 #include <utility>

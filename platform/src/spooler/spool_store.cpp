@@ -1,7 +1,7 @@
 // The spooler's stores in the system root: printers, drivers, handles and
 // injected failures, as readable "key=value" files written atomically.
+#include "root/root_fields.h"
 #include "spool_internal.h"
-#include "fields_internal.h"
 
 #include "plt/root.h"
 #include "plt/spooler.h"

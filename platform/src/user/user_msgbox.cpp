@@ -7,7 +7,7 @@
 #include "plt/root.h"
 #include "plt/text.h"
 #include "plt/user.h"
-#include "lock_internal.h"
+#include "root/root_lock.h"
 
 #include <cctype>
 #include <cerrno>

@@ -6,7 +6,7 @@
 
 #include "plt/root.h"
 #include "plt/window.h"
-#include "lock_internal.h"
+#include "root/root_lock.h"
 
 #include <cerrno>
 #include <cinttypes>

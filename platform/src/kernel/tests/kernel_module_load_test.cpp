@@ -155,7 +155,7 @@ TEST_F(ModuleLoad, BareNamesAndModuleHandles)
     HMODULE program = GetModuleHandleW(nullptr);
     EXPECT_NE(program, nullptr);
     EXPECT_EQ(plt_ThisModule(), program);
-    std::string programPath = "C:\\Windows\\System32\\platform_module_load_test";
+    std::string programPath = "C:\\Windows\\System32\\platform_kernel_module_load_test";
     EXPECT_EQ(GetModuleFileNameW(nullptr, buf, MAX_PATH), programPath.size());
     EXPECT_EQ(brtest::U8(buf), programPath);
 }
