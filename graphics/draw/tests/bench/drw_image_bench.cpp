@@ -10,10 +10,10 @@
 #include "../drw_open_doc.h"
 
 #include "draw/clr.h"
-#include "draw/clr_engine.h"
 #include "draw/dl.h"
 #include "draw/drw.h"
 #include "draw/gst.h"
+#include "lum_library.h"
 #include "plt/ddi.h"
 
 #include <benchmark/benchmark.h>

@@ -22,7 +22,7 @@
 //                    the others)
 #include <windows.h>
 
-#include "clr_engine.h"
+#include "lum_library.h"
 
 #include <plt/paths.h>
 #include <plt/root.h>

@@ -4,8 +4,8 @@
 // decline, and a data file it cannot use.
 #include <windows.h>
 
-#include "clr_engine.h"
 #include "driver_install.h"
+#include "lum_library.h"
 #include "plt/root.h"
 #include "plt/text.h"
 #include "root_fixture.h"

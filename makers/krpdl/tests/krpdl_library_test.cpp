@@ -12,7 +12,7 @@
 #include "utf16.h"
 
 #include "krl_calls.h"
-#include "pxr.h"
+#include "krpdl_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -20,154 +20,18 @@
 #include <jpeglib.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <thread>
 
 namespace {
 
 using brtest::W;
-
-// Six initialisation blocks for a page language.
-std::string InitLine(const std::string &language)
-{
-    return "KR_Initialize {size=296 dots=[600 600] resolution=[600 600] w24=[600 600] w28=7200 largest=21260 "
-           "temp=\"C:\\\\Windows\\\\Temp\\\\kr1.tmp\" duplex=1} "
-           "{size=552 printer=1 path=\"C:\\\\drv\\\\krIS.dll\"} {size=236 language=8} {output=4} "
-           "{size=268 path=\"C:\\\\dbg\"} {size=264 name=\"" +
-           language + "\"}";
-}
-
-// Page blocks of a small custom sheet of w x h dots.
-std::string StartPageLine(int w, int h, int paper = 255, int tray = 1)
-{
-    return "KR_StartPage {size=20 colour=1 dots=[" + std::to_string(w) + " " + std::to_string(h) +
-           "] one=1 width=" + std::to_string(w) + " height=" + std::to_string(h) +
-           "} {size=552 printer=1} {size=48 paper=" + std::to_string(paper) + " tray=" + std::to_string(tray) + "}";
-}
-
-class KrpdlTest : public brtest::RootFixture {
-protected:
-    void SetUp() override
-    {
-        RootFixture::SetUp();
-        ASSERT_TRUE(plt_InitSpooler());
-        ASSERT_TRUE(plt_AddTestPrinter(printerName_, W("brenna test"), W("test.ddd")));
-        ASSERT_TRUE(OpenPrinterW(printerName_.data(), &printer_, nullptr));
-        std::u16string doc = W("calls"), raw = TEXT("RAW");
-        DOC_INFO_1W info{doc.data(), nullptr, raw.data()};
-        job_ = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&info));
-        ASSERT_NE(job_, 0u);
-        ASSERT_TRUE(plt_SetSetting("krpdl_log", "C:\\krpdl.log"));
-        ASSERT_TRUE(Load("pdl/krpdl.dll", "krpdl.dll"));
-    }
-    void TearDown() override
-    {
-        if (table_.module)
-            FreeLibrary(table_.module);
-        EndDocPrinter(printer_);
-        ClosePrinter(printer_);
-        RootFixture::TearDown();
-    }
-    bool Load(const std::string &stage, const std::string &name)
-    {
-        if (!brtest::InstallDriverFile(stage, name))
-            return false;
-        std::u16string path = std::u16string(brtest::kDriverDirectory) + W(name);
-        table_ = PdlFunctionTable{};
-        table_.module = LoadLibraryW(path.c_str());
-        if (!table_.module)
-            return false;
-        for (DWORD i = 0; i < PDL_ENTRY_COUNT; ++i)
-            table_.entries[i] = GetProcAddress(table_.module, pdl_EntryName(i));
-        return true;
-    }
-    // Plays lines of calls; answers the results, one a line.
-    std::vector<INT> Play(const std::vector<std::string> &lines)
-    {
-        std::vector<INT> results;
-        for (const std::string &line : lines) {
-            KrlCall call;
-            std::string error;
-            EXPECT_TRUE(krl_ParseLine(line, call, error)) << line << ": " << error;
-            results.push_back(krl_PlayCall(table_, &handle_, printer_, call));
-        }
-        return results;
-    }
-    INT Play1(const std::string &line)
-    {
-        return Play({line})[0];
-    }
-    std::string HostPath(const std::string &windows)
-    {
-        std::string host;
-        plt_MapPath(W(windows).c_str(), host, true);
-        return host;
-    }
-    std::string Log()
-    {
-        std::string bytes;
-        plt_ReadFile(HostPath("C:\\krpdl.log"), bytes);
-        return bytes;
-    }
-    // Lines of the log that are calls (no notes).
-    std::vector<std::string> LoggedCalls()
-    {
-        std::vector<std::string> out;
-        std::istringstream in(Log());
-        std::string line;
-        while (std::getline(in, line))
-            if (!line.empty() && line[0] != '#')
-                out.push_back(line);
-        return out;
-    }
-    std::string JobBytes()
-    {
-        PltSpoolJob job;
-        std::string bytes;
-        plt_ReadSpoolJob(job_, job, &bytes);
-        return bytes;
-    }
-    std::u16string printerName_ = W("Pdl Printer");
-    HANDLE printer_ = nullptr;
-    DWORD job_ = 0;
-    PdlFunctionTable table_{};
-    PDLHANDLE handle_ = nullptr;
-};
-
-// A one-bit sheet read from a PBM file.
-struct Sheet {
-    int width = 0, height = 0, stride = 0;
-    std::vector<BYTE> bits;
-    bool Black(int x, int y) const
-    {
-        return (bits[static_cast<size_t>(y) * stride + x / 8] >> (7 - x % 8)) & 1;
-    }
-    int CountBlack(int x0, int y0, int x1, int y1) const
-    {
-        int n = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-                n += Black(x, y);
-        return n;
-    }
-};
-
-bool ReadPbm(const std::string &path, Sheet &sheet)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    in >> magic >> sheet.width >> sheet.height;
-    in.get();
-    if (magic != "P4" || !in)
-        return false;
-    sheet.stride = (sheet.width + 7) / 8;
-    sheet.bits.resize(static_cast<size_t>(sheet.stride) * sheet.height);
-    in.read(reinterpret_cast<char *>(sheet.bits.data()), static_cast<std::streamsize>(sheet.bits.size()));
-    return (bool)in;
-}
+using krltest::InitLine;
+using krltest::KrpdlRenderTest;
+using krltest::KrpdlTest;
+using krltest::ReadPbm;
+using krltest::Sheet;
+using krltest::StartPageLine;
 
 TEST_F(KrpdlTest, EveryEntryPointResolvesAndTheVariantLacksOne)
 {
@@ -421,29 +285,6 @@ TEST_F(KrpdlTest, LengthsThatDisagreeAreRefusedUnread)
     }
     EXPECT_EQ(Play1("KR_Finalize"), 0);
 }
-
-class KrpdlRenderTest : public KrpdlTest {
-protected:
-    void SetUp() override
-    {
-        KrpdlTest::SetUp();
-        ASSERT_TRUE(plt_SetSetting("krpdl_sheets", "C:\\sheets"));
-    }
-    // Draws calls on one w x h page and answers its sheet.
-    Sheet Draw(const std::vector<std::string> &drawing, int w = 100, int h = 100)
-    {
-        std::vector<std::string> calls = {InitLine("TEST"), "KR_StartJob 2", StartPageLine(w, h),
-                                          "KR_SetAxis 1 0 0 1 0 0", "KR_SetSolidColor 3 3 <ff>"};
-        calls.insert(calls.end(), drawing.begin(), drawing.end());
-        calls.insert(calls.end(), {"KR_ShowPage", "KR_EndPage null", "KR_EndJob", "KR_Finalize"});
-        handle_ = nullptr;
-        for (INT rc : Play(calls))
-            EXPECT_EQ(rc, 0) << Log();
-        Sheet sheet;
-        EXPECT_TRUE(ReadPbm(HostPath("C:\\sheets\\sheet0001.pbm"), sheet));
-        return sheet;
-    }
-};
 
 TEST_F(KrpdlRenderTest, AFilledRectangleCoversExactlyItsDots)
 {
@@ -827,120 +668,6 @@ TEST_F(KrpdlTest, TwoSessionsOnTwoThreadsKeepApart)
 }  // namespace
 
 namespace {
-
-TEST_F(KrpdlRenderTest, PclXlPagesReadBackAsTheRenderedSheets)
-{
-    for (const char *binding : {")", "("}) {
-        handle_ = nullptr;
-        std::vector<std::string> calls = {
-            InitLine("PCLXL"),
-            "KR_StartJob 2",
-            std::string("KR_SendJobHeader \"\\x1b%-12345X@PJL ENTER LANGUAGE=PCLXL\\r\\n") + binding +
-                " HP-PCL XL;2;0\\n\"",
-            StartPageLine(70, 40),
-            "KR_SetAxis 1 0 0 1 0 0",
-            "KR_SetSolidColor 3 3 <ff>",
-            "KR_SetDrawMode 2",
-            "KR_DrawRectangle 3 4 50 20 1",
-            "KR_SetSolidColor 3 3 <80>",
-            "KR_DrawCircleArc 50 25 12 0 360",
-            "KR_ShowPage",
-            "KR_EndPage null",
-            StartPageLine(33, 17),
-            "KR_EndPage null",
-            "KR_SendJobTrailer \"\\x1b%-12345X\"",
-            "KR_EndJob",
-            "KR_Finalize"};
-        for (INT rc : Play(calls))
-            ASSERT_EQ(rc, 0) << Log();
-        std::vector<PxrPage> pages;
-        std::string why;
-        std::string job = JobBytes();
-        ASSERT_TRUE(pxr_ReadPages(job, pages, why)) << why;
-        ASSERT_EQ(pages.size(), 2u);
-        for (size_t i = 0; i < pages.size(); ++i) {
-            char name[48];
-            std::snprintf(name, sizeof(name), "C:\\sheets\\sheet%04zu.pbm", i + 1);
-            Sheet sheet;
-            ASSERT_TRUE(ReadPbm(HostPath(name), sheet));
-            const PxrPage &pg = pages[i];
-            EXPECT_EQ(pg.width, sheet.width);
-            EXPECT_EQ(pg.height, sheet.height);
-            EXPECT_EQ(pg.depth, 0);
-            size_t padded = (static_cast<size_t>(pg.width + 7) / 8 + 3) & ~static_cast<size_t>(3);
-            ASSERT_EQ(pg.rows.size(), padded * pg.height);
-            int differ = 0;
-            for (int y = 0; y < pg.height; ++y)
-                for (int x = 0; x < pg.width; ++x)
-                    differ += sheet.Black(x, y) != !((pg.rows[y * padded + x / 8] >> (7 - x % 8)) & 1);
-            EXPECT_EQ(differ, 0) << "page " << i + 1;
-            EXPECT_GT(sheet.CountBlack(0, 0, sheet.width, sheet.height), i == 0 ? 700 : -1);
-        }
-        // The stream follows the header as it came and the render block says PCL XL.
-        EXPECT_EQ(job.find("\x1b%-12345X@PJL ENTER LANGUAGE=PCLXL\r\n"), 0u);
-        // The next byte order on a job and sheets of its own.
-        EndDocPrinter(printer_);
-        std::u16string doc = W("calls2"), raw = TEXT("RAW");
-        DOC_INFO_1W info{doc.data(), nullptr, raw.data()};
-        job_ = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&info));
-        std::error_code ec;
-        std::filesystem::remove_all(HostPath("C:\\sheets"), ec);
-    }
-}
-
-TEST_F(KrpdlTest, APclXlColourPageKeepsItsTwentyFourBits)
-{
-    std::string page = StartPageLine(20, 10);
-    page.replace(page.find("colour=1"), 8, "colour=2");
-    std::vector<std::string> calls = {
-        InitLine("PCLXL"),
-        "KR_StartJob 2",
-        "KR_SendJobHeader \"\x1b%-12345X@PJL ENTER LANGUAGE=PCLXL\\r\\n) HP-PCL XL;2;0\\n\"",
-        page,
-        "KR_SetAxis 1 0 0 1 0 0",
-        "KR_SetSolidColor 2 4 <ff0000>",
-        "KR_SetDrawMode 2",
-        "KR_DrawRectangle 2 3 6 5 1",
-        "KR_ShowPage",
-        "KR_EndPage null",
-        "KR_SendJobTrailer \"\"",
-        "KR_EndJob",
-        "KR_Finalize"};
-    ASSERT_TRUE(plt_SetSetting("krpdl_sheets", "C:\\colour"));
-    for (INT rc : Play(calls))
-        ASSERT_EQ(rc, 0) << Log();
-    std::vector<PxrPage> pages;
-    std::string why;
-    ASSERT_TRUE(pxr_ReadPages(JobBytes(), pages, why)) << why;
-    ASSERT_EQ(pages.size(), 1u);
-    const PxrPage &pg = pages[0];
-    EXPECT_EQ(pg.depth, 2);
-    EXPECT_EQ(pg.space, 2);
-    ASSERT_EQ(pg.width, 20);
-    size_t padded = (20 * 3 + 3) & ~3u;
-    ASSERT_EQ(pg.rows.size(), padded * 10);
-    int red = 0, white = 0;
-    for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 20; ++x) {
-            const BYTE *d = &pg.rows[y * padded + x * 3];
-            red += d[0] == 255 && d[1] == 0 && d[2] == 0;
-            white += d[0] == 255 && d[1] == 255 && d[2] == 255;
-        }
-    EXPECT_EQ(red, 4 * 2);
-    EXPECT_EQ(white, 200 - 8);
-    // The sheet's PNG keeps the colours.
-    cairo_surface_t *png = cairo_image_surface_create_from_png(HostPath("C:\\colour\\sheet0001.png").c_str());
-    ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
-    cairo_surface_flush(png);
-    const BYTE *data = cairo_image_surface_get_data(png);
-    int stride = cairo_image_surface_get_stride(png);
-    uint32_t inside, outside;
-    std::memcpy(&inside, data + 3 * stride + 2 * 4, 4);
-    std::memcpy(&outside, data, 4);
-    EXPECT_EQ(inside & 0xFFFFFF, 0xFF0000u);
-    EXPECT_EQ(outside & 0xFFFFFF, 0xFFFFFFu);
-    cairo_surface_destroy(png);
-}
 
 TEST_F(KrpdlTest, TheRecordStreamIsTheCallLog)
 {

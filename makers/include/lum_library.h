@@ -1,7 +1,8 @@
 // The outside colour engine's functions as the graphics module calls them: the
 // maker's library that model string 4 names, bound by name at colour setup.
 // The engine examines a series of images in a first pass and converts them in
-// a second; its handle carries what the first pass learnt.
+// a second; its handle carries what the first pass learnt. Shared by the
+// graphics module's colour code and the engine's stand-in.
 #pragma once
 
 #include <windows.h>
@@ -38,7 +39,8 @@ typedef INT(WINAPI *PFN_LUM_DeleteParam32)(LUMHANDLE handle);
 // Converts one image of the examined series from in to out (width x height x 3 bytes each).
 typedef INT(WINAPI *PFN_LUM_ColorConvert32)(LUMHANDLE handle, const BYTE *in, BYTE *out, DWORD width, DWORD height);
 
-// The seven entry points in the order the colour context keeps them.
+// The seven entry points in the order the colour context keeps them (and the
+// stand-in counts its calls in).
 #define CLR_LUM_LOAD 0
 #define CLR_LUM_FREE 1
 #define CLR_LUM_BEGIN 2

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "krl_calls.h"
-#include "psw.h"
+#include "psw_stream.h"
 
 #include <cairo.h>
 

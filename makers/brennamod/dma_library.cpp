@@ -11,7 +11,7 @@
 
 #include <plt/root.h>
 
-#include "itm.h"
+#include "dma_library.h"
 
 #include <cstdlib>
 #include <cstring>
