@@ -7,7 +7,7 @@
 // sample printer's grey output), and the colour engine's two passes over the
 // picture held as 110 bands of 64 rows (the colour sample's engine stand-in,
 // which reads every pixel it examines and writes every pixel it converts).
-#include "../drw_open_doc.h"
+#include "../drw_open_doc_testing.h"
 
 #include "draw/clr.h"
 #include "draw/dl.h"

@@ -2,7 +2,7 @@
 // the bodies of the four font queries, which answer from the device record's
 // font tables (draw/dfn.h). The device information announces no device
 // fonts, so GDI does not ask; the queries answer all the same.
-#include "gdv_font.h"
+#include "dfn_query.h"
 
 #include "draw/dfn.h"
 #include "ddd_graphics.h"
@@ -67,7 +67,7 @@ LONG WidthOf(DeviceFontBlock *block, HGLYPH glyph)
 
 } // namespace
 
-INT gdv_CountDeviceFonts(Pdev *pdev, DWORD *count)
+INT dfn_CountDeviceFonts(Pdev *pdev, DWORD *count)
 {
     if (count)
         *count = 0;
@@ -85,7 +85,7 @@ INT gdv_CountDeviceFonts(Pdev *pdev, DWORD *count)
     return *count ? 1 : 0;
 }
 
-INT gdv_LoadDeviceFontRecord(Pdev *pdev, BYTE **copy, DWORD *length, DWORD index)
+INT dfn_LoadDeviceFontRecord(Pdev *pdev, BYTE **copy, DWORD *length, DWORD index)
 {
     if (copy)
         *copy = nullptr;
@@ -116,14 +116,14 @@ INT gdv_LoadDeviceFontRecord(Pdev *pdev, BYTE **copy, DWORD *length, DWORD index
     return 1;
 }
 
-INT gdv_FreeDeviceFontRecord(BYTE *copy)
+INT dfn_FreeDeviceFontRecord(BYTE *copy)
 {
     if (copy)
         GlobalFree(copy);
     return 1;
 }
 
-void *gdv_MakeFontFaceEntry(Pdev *pdev, const BYTE *record, DWORD length)
+void *dfn_MakeFontFaceEntry(Pdev *pdev, const BYTE *record, DWORD length)
 {
     DeviceFontRecordInfo info;
     if (!pdev || !pdev->heap || !dfn_CheckFontRecord(record, length, &info))
@@ -155,7 +155,7 @@ void *gdv_MakeFontFaceEntry(Pdev *pdev, const BYTE *record, DWORD length)
     return entry;
 }
 
-INT gdv_ListDeviceFontsWith(Pdev *pdev, const WCHAR *families, DWORD *offered, DWORD *offeredCount, DWORD *all,
+INT dfn_ListDeviceFontsWith(Pdev *pdev, const WCHAR *families, DWORD *offered, DWORD *offeredCount, DWORD *all,
                             DWORD *allCount)
 {
     if (!pdev || !offered || !offeredCount || !all || !allCount)
@@ -187,16 +187,16 @@ INT gdv_ListDeviceFontsWith(Pdev *pdev, const WCHAR *families, DWORD *offered, D
     return result;
 }
 
-INT gdv_ListDeviceFonts(Pdev *pdev, DWORD *offered, DWORD *offeredCount, DWORD *all, DWORD *allCount)
+INT dfn_ListDeviceFonts(Pdev *pdev, DWORD *offered, DWORD *offeredCount, DWORD *all, DWORD *allCount)
 {
     WCHAR *families = dfn_ListInstalledFamilies();
-    INT result = gdv_ListDeviceFontsWith(pdev, families, offered, offeredCount, all, allCount);
+    INT result = dfn_ListDeviceFontsWith(pdev, families, offered, offeredCount, all, allCount);
     if (families)
         GlobalFree(families);
     return result;
 }
 
-PIFIMETRICS gdv_QueryFont(DHPDEV handle, ULONG_PTR, ULONG face, ULONG_PTR *id)
+PIFIMETRICS dfn_QueryFont(DHPDEV handle, ULONG_PTR, ULONG face, ULONG_PTR *id)
 {
     if (id)
         *id = 0;
@@ -204,7 +204,7 @@ PIFIMETRICS gdv_QueryFont(DHPDEV handle, ULONG_PTR, ULONG face, ULONG_PTR *id)
     return block ? dfn_BlockMetrics(block) : nullptr;
 }
 
-PVOID gdv_QueryFontTree(DHPDEV handle, ULONG_PTR, ULONG face, ULONG mode, ULONG_PTR *id)
+PVOID dfn_QueryFontTree(DHPDEV handle, ULONG_PTR, ULONG face, ULONG mode, ULONG_PTR *id)
 {
     if (id)
         *id = 0;
@@ -227,7 +227,7 @@ PVOID gdv_QueryFontTree(DHPDEV handle, ULONG_PTR, ULONG face, ULONG mode, ULONG_
     }
 }
 
-BOOL gdv_QueryAdvanceWidths(DHPDEV handle, FONTOBJ *font, ULONG mode, HGLYPH *glyphs, PVOID widths, ULONG count)
+BOOL dfn_QueryAdvanceWidths(DHPDEV handle, FONTOBJ *font, ULONG mode, HGLYPH *glyphs, PVOID widths, ULONG count)
 {
     Pdev *pdev = reinterpret_cast<Pdev *>(handle);
     if (!font || !glyphs || !widths || !gdv_IsValidPdev(pdev) || (mode != QAW_GETWIDTHS && mode != QAW_GETEASYWIDTHS)) {
@@ -250,7 +250,7 @@ BOOL gdv_QueryAdvanceWidths(DHPDEV handle, FONTOBJ *font, ULONG mode, HGLYPH *gl
     return TRUE;
 }
 
-LONG gdv_QueryFontData(DHPDEV handle, FONTOBJ *font, ULONG mode, HGLYPH glyph, GLYPHDATA *data, PVOID buffer,
+LONG dfn_QueryFontData(DHPDEV handle, FONTOBJ *font, ULONG mode, HGLYPH glyph, GLYPHDATA *data, PVOID buffer,
                        ULONG size)
 {
     Pdev *pdev = reinterpret_cast<Pdev *>(handle);

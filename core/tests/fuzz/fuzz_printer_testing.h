@@ -8,7 +8,7 @@
 #include <windows.h>
 #include <winspool.h>
 
-#include "../cst_fixture.h"
+#include "../cst_testing.h"
 #include "ddd_session.h"
 #include "driver_install.h"
 #include "itm.h"

@@ -5,7 +5,7 @@
 // Made once a process; ended at exit so that nothing of it is left allocated.
 #pragma once
 
-#include "fuzz_printer.h"
+#include "fuzz_printer_testing.h"
 #include "gdv.h"
 #include "job/job.h"
 #include "och.h"

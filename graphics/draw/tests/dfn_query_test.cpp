@@ -3,13 +3,13 @@
 // second record of that face (not offered), a face an installed family
 // shadows (not offered) and a Western face with widths and kerning pairs.
 // Face n of every query is the n-th offered font.
-#include "gdv_testing.h"
-#include "gdv_font.h"
 #include "draw/dfn.h"
+#include "draw/dfn_query.h"
+#include "gdv_testing.h"
 #include "mdc.h"
 #include "plt/ddi.h"
-#include "plt/fonts.h"
 #include "plt/fontobj.h"
+#include "plt/fonts.h"
 
 #include <gtest/gtest.h>
 
@@ -95,15 +95,15 @@ protected:
 TEST_F(FontQueries, OfferedFontsAreListedOnceAndNotShadowed)
 {
     DWORD count = 0;
-    ASSERT_EQ(gdv_CountDeviceFonts(P(), &count), 1);
+    ASSERT_EQ(dfn_CountDeviceFonts(P(), &count), 1);
     EXPECT_EQ(count, 4u);
     DWORD offered[5], all[5], offeredCount = 0, allCount = 0;
-    ASSERT_EQ(gdv_ListDeviceFonts(P(), offered, &offeredCount, all, &allCount), 1);
+    ASSERT_EQ(dfn_ListDeviceFonts(P(), offered, &offeredCount, all, &allCount), 1);
     EXPECT_EQ(std::vector<DWORD>(offered, offered + offeredCount + 1), (std::vector<DWORD>{1, 4, 0}));
     EXPECT_EQ(std::vector<DWORD>(all, all + allCount + 1), (std::vector<DWORD>{1, 2, 3, 4, 0}));
     EXPECT_EQ(plt_OpenWindowDcCount(), 0u);
     // Without the installed family the shadowed face is offered too.
-    ASSERT_EQ(gdv_ListDeviceFontsWith(P(), nullptr, offered, &offeredCount, all, &allCount), 1);
+    ASSERT_EQ(dfn_ListDeviceFontsWith(P(), nullptr, offered, &offeredCount, all, &allCount), 1);
     EXPECT_EQ(std::vector<DWORD>(offered, offered + offeredCount + 1), (std::vector<DWORD>{1, 3, 4, 0}));
 
     ASSERT_EQ(P()->deviceFontCount, 2u);

@@ -2,8 +2,8 @@
 // names a model with a per-user base path, and its open model session.
 #pragma once
 
-#include "ddd_fixture.h"
 #include "ddd_session.h"
+#include "ddd_testing.h"
 #include "plt/spooler.h"
 #include "sto.h"
 

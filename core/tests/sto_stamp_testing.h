@@ -4,8 +4,8 @@
 #pragma once
 
 #include "driver_install.h"
-#include "itm_fixture.h"
-#include "sto_fixture.h"
+#include "itm_testing.h"
+#include "sto_testing.h"
 
 namespace stotest {
 
