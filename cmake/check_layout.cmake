@@ -1,10 +1,10 @@
 # The layout of the tree against its source map and its include arrows:
 #   cmake -DSOURCE_DIR=<repository> -P cmake/check_layout.cmake
 # Fails with one line for each of these:
-# - a prefix of the system code (core/, ui/, graphics/, hostmodule/, tests/ folders
-#   left out) that has no row in docs/SOURCE.md: the prefix of a file name
-#   ("gdv" of gdv_pdev.cpp and of gdv.h) or of a function a header declares
-#   (prefix_Name);
+# - a prefix that has no row in docs/SOURCE.md: the prefix of a file name ("gdv" of
+#   gdv_pdev.cpp and of gdv.h) in core/, ui/, graphics/, hostmodule/, platform/src/ or
+#   makers/, or of a function that a header of the system code declares (prefix_Name);
+#   tests/, bench/ and fuzz/ folders and programs' main files left out;
 # - a prefix with two rows, or a row naming a header that does not exist;
 # - a file under makers/ or platform/ that includes a header of core/, graphics/,
 #   hostmodule/ or tools/ (the stand-ins take only their own headers and those of
@@ -97,9 +97,11 @@ endforeach()
 
 # ---- the prefixes of the system code ----
 
+# The stand-in's folders and the maker's libraries name their files by prefix
+# too; a program's main file (name_main.cpp) is no prefix.
 set(system_files ${all_files})
-list(FILTER system_files INCLUDE REGEX "^(core|ui|graphics|hostmodule)/")
-list(FILTER system_files EXCLUDE REGEX "(^|/)tests/")
+list(FILTER system_files INCLUDE REGEX "^(core|ui|graphics|hostmodule|platform/src|makers)/")
+list(FILTER system_files EXCLUDE REGEX "(^|/)tests/|(^|/)bench/|(^|/)fuzz/|_main\\.cpp$")
 set(used "")
 foreach(path IN LISTS system_files)
   get_filename_component(name ${path} NAME)
@@ -110,7 +112,9 @@ foreach(path IN LISTS system_files)
       set(where_${prefix} ${path})
     endif()
   endif()
-  if(name MATCHES "\\.h$")
+  # Function prefixes count in the system's headers; the stand-in's private
+  # headers share helpers across its files under names of their own.
+  if(name MATCHES "\\.h$" AND path MATCHES "^(core|ui|graphics|hostmodule)/")
     file(READ ${SOURCE_DIR}/${path} text)
     string(REGEX REPLACE "//[^\n]*" "" text "${text}")
     string(REGEX MATCHALL "(^|[^A-Za-z0-9_])[a-z][a-z0-9]*_[A-Z][A-Za-z0-9]*[ ]*\\(" calls "${text}")
@@ -160,11 +164,9 @@ function(read_includes path out)
   set(${out} ${names} PARENT_SCOPE)
 endfunction()
 
-# The stand-ins: nothing of the system or the tools. The maker's stand-ins are
-# checked in makers/; platform/makers/ is where they stood before.
+# The stand-ins: nothing of the system or the tools.
 set(standin_files ${all_files})
 list(FILTER standin_files INCLUDE REGEX "^(makers|platform)/")
-list(FILTER standin_files EXCLUDE REGEX "^platform/makers/")
 foreach(path IN LISTS standin_files)
   read_includes(${path} names)
   foreach(name IN LISTS names)
