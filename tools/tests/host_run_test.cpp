@@ -4,6 +4,7 @@
 #include "brenna_run.h"
 #include "psw.h"
 #include "root_fixture.h"
+#include "sim_port.h"
 
 #include <gtest/gtest.h>
 
@@ -237,6 +238,84 @@ TEST_F(HostRunTest, CancelAfterPagesStopsTheJobThereAndSaysSo)
         EXPECT_EQ(b.status, 1) << bad << ": " << b.out;
         EXPECT_EQ(b.out, std::string("brenna: host run: --cancel-after takes a number of pages from 1 to 999999, "
                                      "not '") + bad + "'\n")
+            << bad;
+    }
+}
+
+// The device steps after a job, and alone: an EEPROM write read back and a
+// firmware download, each call's answer and what the printer holds in
+// device.txt; a download the printer refuses fails the run and says so, and a
+// step that is not a step is refused with one line before anything runs.
+TEST_F(HostRunTest, DeviceStepsWriteTheEepromAndDownloadFirmware)
+{
+    A4Bitmap page(2, 3);
+    PswPage pages[1] = {page.Page(1)};
+    PswJob job = {};
+    job.name = "before";
+    job.copies = 1;
+    job.qty = 1;
+    job.pages = pages;
+    job.pageCount = 1;
+    PswStream s;
+    psw_Init(&s);
+    ASSERT_TRUE(psw_WriteJob(&s, &job));
+    const std::string path = RootPath("before.prn");
+    WriteFile(path, std::string((const char *)s.data, s.length));
+    psw_Free(&s);
+    const std::string image = RootPath("firmware.bin");
+    WriteFile(image, sim_FirmwareImage(1024, 0x00020304));
+    WriteFile(RootPath("reject.faults"), "flash-reject\n");
+
+    struct Case {
+        const char *what;
+        bool withJob;
+        bool reject;
+        int status;
+        const char *firmwareLine;
+    };
+    const Case cases[] = {
+        {"after a job", true, false, 0, "printer firmware: 1024 bytes, the image\n"},
+        {"without a job", false, false, 0, "printer firmware: 1024 bytes, the image\n"},
+        {"refused download", false, true, 1, "printer firmware: 0 bytes, NOT the image\n"},
+    };
+    for (const Case &c : cases) {
+        const std::string out = RootPath(std::string("out-") + c.what);
+        std::vector<std::string> words = {"host", "run"};
+        if (c.withJob)
+            words.push_back(path);
+        words.insert(words.end(), {"--out", out, "--eeprom", "0xFFF0:40", "--firmware", image});
+        if (c.reject)
+            words.insert(words.end(), {"--fault", RootPath("reject.faults")});
+        brtest::BrennaResult r = brtest::RunBrenna(words, "BRENNA_ROOT='" + Root() + "'");
+        EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.out;
+        const std::string device = Slurp(out + "/device.txt");
+        // 40 bytes from 0xFFF0 wrap to the EEPROM's start.
+        EXPECT_NE(device.find("eeprom write 0xfff0 40: TRUE\neeprom read 0xfff0 40: TRUE\n"), std::string::npos)
+            << c.what << "\n"
+            << device;
+        EXPECT_NE(device.find("eeprom read back: 07 24 41 5e"), std::string::npos) << c.what << "\n" << device;
+        EXPECT_NE(device.find("printer eeprom: 07 24 41 5e"), std::string::npos) << c.what << "\n" << device;
+        EXPECT_EQ(device.find("differs"), std::string::npos) << c.what << "\n" << device;
+        EXPECT_NE(device.find(std::string("flash write 1024 bytes: ") + (c.reject ? "FALSE" : "TRUE")),
+                  std::string::npos)
+            << c.what << "\n"
+            << device;
+        EXPECT_NE(device.find(c.firmwareLine), std::string::npos) << c.what << "\n" << device;
+        EXPECT_NE(r.out.find(c.withJob  ? "job printed: 1 page(s)"
+                             : c.status ? "device steps failed"
+                                        : "device steps done"),
+                  std::string::npos)
+            << c.what << "\n"
+            << r.out;
+    }
+
+    for (const char *bad : {"0x10000:1", "0:0", "0:257", "16", ":4", "0x10:x", "-1:4"}) {
+        brtest::BrennaResult b = brtest::RunBrenna({"host", "run", "--out", RootPath("bad"), "--eeprom", bad},
+                                                   "BRENNA_ROOT='" + Root() + "'");
+        EXPECT_EQ(b.status, 1) << bad << ": " << b.out;
+        EXPECT_EQ(b.out, std::string("brenna: host run: the EEPROM step takes ADDRESS:COUNT, an address of 0 to "
+                                     "0xFFFF and 1 to 256 bytes, not '") +
+                             bad + "'\n")
             << bad;
     }
 }
