@@ -3,7 +3,8 @@
 #   wine_host.sh prefix WORK                  a fresh Wine prefix in WORK/prefix
 #   wine_host.sh linux WORK NATIVE SOURCE      the job streams and their Linux runs in WORK/linux
 #   wine_host.sh compare WORK HOST JOB         JOB through HOST under Wine, compared with its Linux run
-#   wine_host.sh refusals WORK HOST OTHER_DLL  the harness refuses a missing DLL, export or job file
+#   wine_host.sh refusals WORK HOST OTHER_DLL  the harness refuses a missing DLL, export or job file,
+#                                              and gives up on a module left busy, naming the job
 # WINE, WINESERVER and WINEPREFIX come from the environment (CTest sets them).
 #
 # What must be equal: the pages (their lines in pages.txt: job, page, copy,
@@ -72,6 +73,8 @@ seconds_since() {
 
 case $mode in
 prefix)
+    # A server still up from an earlier run lets go of the old prefix first.
+    [ -d "$work/prefix" ] && { WINEPREFIX="$work/prefix" "$WINESERVER" -k 2> /dev/null || true; }
     rm -rf "$work/prefix"
     mkdir -p "$work"
     start=$(now_ms)
@@ -165,6 +168,14 @@ refusals)
         [ "$(wc -l < err.txt)" = 1 ] || { cat err.txt; die "$name: not one line on standard error"; }
         grep -q "$message" err.txt || { cat err.txt; die "$name: the line does not say '$message'"; }
     done
+    # A stream that leaves its job open keeps the module busy: the run gives up
+    # at its bound and names the job.
+    printf '\033%%-12345X@PJL ENTER LANGUAGE=KRDL\r\nA' > open.prn
+    status=0
+    "$WINE" "$exe" brennahm.dll open.prn --out o --bound 2 > out.txt 2> err.txt || status=$?
+    [ "$status" = 1 ] || { cat out.txt err.txt; die "a module left busy: exit status $status, not 1"; }
+    grep -q "^job open.prn hung: the module was still busy after 2 s" out.txt ||
+        { cat out.txt; die "a module left busy: the run does not name the job"; }
     echo "refusals: ok"
     ;;
 *)
