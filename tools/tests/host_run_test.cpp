@@ -55,6 +55,28 @@ protected:
     {
         std::ofstream(path, std::ios::binary) << bytes;
     }
+    // Writes the job stream of the pages, in qty collated copies, as NAME.prn
+    // in the root, quarters quarters of it (4: whole); answers its path, or ""
+    // when the page-stream writer refuses the job.
+    std::string WriteJobFile(const std::string &name, const std::vector<PswPage> &pages, DWORD qty = 1,
+                             size_t quarters = 4)
+    {
+        PswJob job = {};
+        job.name = name.c_str();
+        job.copies = 1;
+        job.qty = qty;
+        job.pages = pages.data();
+        job.pageCount = (DWORD)pages.size();
+        PswStream s;
+        psw_Init(&s);
+        std::string path = RootPath(name + ".prn");
+        if (psw_WriteJob(&s, &job))
+            WriteFile(path, std::string((const char *)s.data, s.length / 4 * quarters));
+        else
+            path.clear();
+        psw_Free(&s);
+        return path;
+    }
 };
 
 // A one-bit A4 bitmap with bands of a busy pattern, so that its lines are
@@ -91,19 +113,8 @@ struct A4Bitmap {
 TEST_F(HostRunTest, CollatedJobPrintsWholeAndTheSameEveryRun)
 {
     A4Bitmap first(3, 1), second(2, 5);
-    PswPage pages[2] = {first.Page(1), second.Page(4)};
-    PswJob job = {};
-    job.name = "collated";
-    job.copies = 1;
-    job.qty = 2;
-    job.pages = pages;
-    job.pageCount = 2;
-    PswStream s;
-    psw_Init(&s);
-    ASSERT_TRUE(psw_WriteJob(&s, &job));
-    std::string path = RootPath("collated.prn");
-    WriteFile(path, std::string((const char *)s.data, s.length));
-    psw_Free(&s);
+    std::string path = WriteJobFile("collated", {first.Page(1), second.Page(4)}, 2);
+    ASSERT_FALSE(path.empty());
 
     std::string pages0, packets0, ustatus0, time0;
     for (int run = 0; run < 3; ++run) {
@@ -146,19 +157,8 @@ TEST_F(HostRunTest, CollatedJobPrintsWholeAndTheSameEveryRun)
 TEST_F(HostRunTest, BusyPrinterAtTheOpenPrintsTheJobWhole)
 {
     A4Bitmap first(3, 1), second(2, 5);
-    PswPage pages[2] = {first.Page(1), second.Page(4)};
-    PswJob job = {};
-    job.name = "busy";
-    job.copies = 1;
-    job.qty = 1;
-    job.pages = pages;
-    job.pageCount = 2;
-    PswStream s;
-    psw_Init(&s);
-    ASSERT_TRUE(psw_WriteJob(&s, &job));
-    std::string path = RootPath("busy.prn");
-    WriteFile(path, std::string((const char *)s.data, s.length));
-    psw_Free(&s);
+    std::string path = WriteJobFile("busy", {first.Page(1), second.Page(4)});
+    ASSERT_FALSE(path.empty());
     WriteFile(RootPath("busy.faults"), "busy count=2\n");
     std::string out = RootPath("out");
     brtest::BrennaResult r = Run(path, out, RootPath("busy.faults"));
@@ -177,20 +177,9 @@ TEST_F(HostRunTest, BusyPrinterAtTheOpenPrintsTheJobWhole)
 TEST_F(HostRunTest, CutStreamPrintsItsCompletePagesAndSaysTheJobDidNotEnd)
 {
     A4Bitmap page(3, 2);
-    PswPage pages[2] = {page.Page(1), page.Page(1)};
-    PswJob job = {};
-    job.name = "cut";
-    job.copies = 1;
-    job.qty = 1;
-    job.pages = pages;
-    job.pageCount = 2;
-    PswStream s;
-    psw_Init(&s);
-    ASSERT_TRUE(psw_WriteJob(&s, &job));
     // The two pages are alike, so three quarters of the stream end inside the second.
-    std::string path = RootPath("cut.prn");
-    WriteFile(path, std::string((const char *)s.data, s.length / 4 * 3));
-    psw_Free(&s);
+    std::string path = WriteJobFile("cut", {page.Page(1), page.Page(1)}, 1, 3);
+    ASSERT_FALSE(path.empty());
     std::string out = RootPath("out");
     brtest::BrennaResult r = Run(path, out);
     EXPECT_EQ(r.status, 1) << r.out;
@@ -207,19 +196,8 @@ TEST_F(HostRunTest, CutStreamPrintsItsCompletePagesAndSaysTheJobDidNotEnd)
 TEST_F(HostRunTest, CancelAfterPagesStopsTheJobThereAndSaysSo)
 {
     A4Bitmap page(3, 4);
-    std::vector<PswPage> pages(6, page.Page(1));
-    PswJob job = {};
-    job.name = "cancelled";
-    job.copies = 1;
-    job.qty = 1;
-    job.pages = pages.data();
-    job.pageCount = (DWORD)pages.size();
-    PswStream s;
-    psw_Init(&s);
-    ASSERT_TRUE(psw_WriteJob(&s, &job));
-    std::string path = RootPath("cancelled.prn");
-    WriteFile(path, std::string((const char *)s.data, s.length));
-    psw_Free(&s);
+    std::string path = WriteJobFile("cancelled", std::vector<PswPage>(6, page.Page(1)));
+    ASSERT_FALSE(path.empty());
     std::string out = RootPath("out");
     brtest::BrennaResult r = Run(path, out, "", {"--cancel-after", "1"});
     EXPECT_EQ(r.status, 0) << r.out;
@@ -249,19 +227,8 @@ TEST_F(HostRunTest, CancelAfterPagesStopsTheJobThereAndSaysSo)
 TEST_F(HostRunTest, DeviceStepsWriteTheEepromAndDownloadFirmware)
 {
     A4Bitmap page(2, 3);
-    PswPage pages[1] = {page.Page(1)};
-    PswJob job = {};
-    job.name = "before";
-    job.copies = 1;
-    job.qty = 1;
-    job.pages = pages;
-    job.pageCount = 1;
-    PswStream s;
-    psw_Init(&s);
-    ASSERT_TRUE(psw_WriteJob(&s, &job));
-    const std::string path = RootPath("before.prn");
-    WriteFile(path, std::string((const char *)s.data, s.length));
-    psw_Free(&s);
+    const std::string path = WriteJobFile("before", {page.Page(1)});
+    ASSERT_FALSE(path.empty());
     const std::string image = RootPath("firmware.bin");
     WriteFile(image, sim_FirmwareImage(1024, 0x00020304));
     WriteFile(RootPath("reject.faults"), "flash-reject\n");

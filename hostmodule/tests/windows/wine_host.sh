@@ -1,6 +1,7 @@
 #!/bin/bash
 # The Windows build's host module under Wine against "brenna host run" on Linux.
 #   wine_host.sh prefix WORK                  a fresh Wine prefix in WORK/prefix
+#   wine_host.sh cleanup WORK                 the prefix removed
 #   wine_host.sh linux WORK NATIVE SOURCE      the job streams and their Linux runs in WORK/linux
 #   wine_host.sh compare WORK HOST JOB         JOB through HOST under Wine, compared with its Linux run
 #   wine_host.sh refusals WORK HOST OTHER_DLL  the harness refuses a missing DLL, export or job file,
@@ -72,10 +73,11 @@ seconds_since() {
 }
 
 case $mode in
-prefix)
+prefix | cleanup)
     # A server still up from an earlier run lets go of the old prefix first.
     [ -d "$work/prefix" ] && { WINEPREFIX="$work/prefix" "$WINESERVER" -k 2> /dev/null || true; }
     rm -rf "$work/prefix"
+    [ "$mode" = prefix ] || exit 0
     mkdir -p "$work"
     start=$(now_ms)
     WINEPREFIX="$work/prefix" "$WINE" wineboot --init > "$work/wineboot.txt" 2>&1 || {
@@ -179,7 +181,7 @@ refusals)
     echo "refusals: ok"
     ;;
 *)
-    echo "usage: wine_host.sh prefix|linux|compare|refusals WORK ..." >&2
+    echo "usage: wine_host.sh prefix|cleanup|linux|compare|refusals WORK ..." >&2
     exit 2
     ;;
 esac
