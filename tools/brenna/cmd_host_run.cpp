@@ -333,6 +333,8 @@ int RunHostRun(int argc, char **argv)
         return Fail("host run: " + error);
     if (!options.firmware.empty() && !ReadInputFile(options.firmware, options.steps.firmware, error))
         return Fail("host run: firmware: " + error);
+    if (!options.firmware.empty() && options.steps.firmware.empty())
+        return Fail("host run: firmware: " + options.firmware + " is empty");
     if (!options.fault.empty() && !ReadInputFile(options.fault, script, error))
         return Fail("host run: fault script: " + error);
     fs::path out = options.out;

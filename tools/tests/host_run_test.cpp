@@ -285,6 +285,12 @@ TEST_F(HostRunTest, DeviceStepsWriteTheEepromAndDownloadFirmware)
                              bad + "'\n")
             << bad;
     }
+    // An empty image is no download: refused, not skipped.
+    WriteFile(RootPath("empty.bin"), "");
+    brtest::BrennaResult e = brtest::RunBrenna({"host", "run", "--out", RootPath("bad"), "--firmware", RootPath("empty.bin")},
+                                               "BRENNA_ROOT='" + Root() + "'");
+    EXPECT_EQ(e.status, 1) << e.out;
+    EXPECT_EQ(e.out, "brenna: host run: firmware: " + RootPath("empty.bin") + " is empty\n");
 }
 
 } // namespace

@@ -210,9 +210,10 @@ int main(int argc, char **argv)
         return Refuse("cannot read the job file " + options.job);
     if (!options.fault.empty() && !ReadWhole(options.fault, faults))
         return Refuse("cannot read the fault script " + options.fault);
-    if (!options.firmware.empty() &&
-        (!ReadWhole(options.firmware, options.steps.firmware) || options.steps.firmware.empty()))
+    if (!options.firmware.empty() && !ReadWhole(options.firmware, options.steps.firmware))
         return Refuse("cannot read the firmware image " + options.firmware);
+    if (!options.firmware.empty() && options.steps.firmware.empty())
+        return Refuse("the firmware image " + options.firmware + " is empty");
     if (!CreateDirectoryA(options.out.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
         return Refuse("cannot make " + options.out);
     const std::string name = options.job.empty() ? "the device steps" : "job " + options.job;

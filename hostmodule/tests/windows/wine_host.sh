@@ -2,7 +2,7 @@
 # The Windows build's host module under Wine against "brenna host run" on Linux.
 #   wine_host.sh prefix WORK                  a fresh Wine prefix in WORK/prefix
 #   wine_host.sh cleanup WORK                 the prefix removed
-#   wine_host.sh linux WORK NATIVE SOURCE      the job streams and their Linux runs in WORK/linux
+#   wine_host.sh linux WORK NATIVE            the job streams and their Linux runs in WORK/linux
 #   wine_host.sh compare WORK HOST JOB         JOB through HOST under Wine, compared with its Linux run
 #   wine_host.sh refusals WORK HOST OTHER_DLL  the harness refuses a missing DLL, export or job file,
 #                                              and gives up on a module left busy, naming the job
