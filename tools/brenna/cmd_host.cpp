@@ -111,7 +111,8 @@ int RunHost(int argc, char **argv)
         return RunHostRun(argc - 1, argv + 1);
     const char usage[] = "usage: brenna host pjl   (PJL lines on standard input)\n"
                          "       brenna host parse JOB.prn --out DIR\n"
-                         "       brenna host run JOB.prn --out DIR [--fault SCRIPT] [--cancel-after N]";
+                         "       brenna host run [JOB.prn] --out DIR [--fault SCRIPT] [--cancel-after N]\n"
+                         "                       [--eeprom ADDRESS:COUNT] [--firmware IMAGE]";
     if (argc >= 1 && std::strcmp(argv[0], "pjl"))
         return Fail(std::string("host: unknown subcommand '") + argv[0] + "'\n" + usage);
     if (argc != 1)

@@ -1,10 +1,13 @@
-// brenna host run JOB.prn --out DIR [--fault SCRIPT] [--cancel-after N]: opens
-// the host module on the simulated printer in virtual time, feeds it the job
-// stream and writes every page the printer printed as PBM (with its copy, side
-// and tray), the USTATUS messages and the packet log, so a job can be watched
-// going through the host module without a printer. --cancel-after cancels the
-// job with the module's cancel export once the printer has printed N pages, as
-// a person pressing cancel in the middle of a job would.
+// brenna host run [JOB.prn] --out DIR [--fault SCRIPT] [--cancel-after N]
+// [--eeprom ADDRESS:COUNT] [--firmware IMAGE]: opens the host module on the
+// simulated printer in virtual time, feeds it the job stream and writes every
+// page the printer printed as PBM (with its copy, side and tray), the USTATUS
+// messages and the packet log, so a job can be watched going through the host
+// module without a printer. --cancel-after cancels the job with the module's
+// cancel export once the printer has printed N pages, as a person pressing
+// cancel in the middle of a job would. --eeprom writes COUNT bytes at ADDRESS
+// of the printer's EEPROM and reads them back, --firmware downloads an image,
+// both after the job (which may then be left out), into device.txt.
 #include "commands.h"
 #include "cmd_host_run.h"
 
@@ -39,7 +42,7 @@ namespace brenna {
 namespace {
 
 // Bytes handed in with one PYX_Write call, as a port-side component would.
-const DWORD kChunk = 65536;
+const DWORD kChunk = SIM_PORT_CHUNK;
 // Virtual time between two looks at the module. Virtual time moves only
 // while the module's threads wait too, so the looks never hurry the worker.
 const DWORD kLookMs = 100;
@@ -49,7 +52,7 @@ const DWORD kLookMs = 100;
 // reaches it.
 const ULONGLONG kStillMs = 600000;
 // Every unsolicited status on, ahead of the job's own PJL.
-const char kUstatusOn[] = "\x1b%-12345X@PJL USTATUS DEVICE=ON\r\n@PJL USTATUS JOB=ON\r\n@PJL USTATUS PAGE=ON\r\n";
+const char kUstatusOn[] = SIM_USTATUS_ON;
 
 // Writes text to a file; FALSE when it cannot be written.
 bool WriteAll(const fs::path &path, const std::string &text)
@@ -132,11 +135,13 @@ bool Feed(HANDLE handle, Progress &progress, const BYTE *data, size_t length, st
 
 // What the command line asks for.
 struct RunOptions {
-    std::string job, out, fault;
+    std::string job, out, fault, firmware;
     DWORD cancelAfter = 0;  // 0: the job is not cancelled
+    SimDeviceSteps steps = {};
 };
 
-const char kUsage[] = "usage: brenna host run JOB.prn --out DIR [--fault SCRIPT] [--cancel-after N]";
+const char kUsage[] = "usage: brenna host run [JOB.prn] --out DIR [--fault SCRIPT] [--cancel-after N]\n"
+                      "                       [--eeprom ADDRESS:COUNT] [--firmware IMAGE]";
 
 // A page count of 1 to 999999; FALSE for anything else.
 bool ReadPageCount(const std::string &text, DWORD &count)
@@ -164,7 +169,13 @@ bool ParseOptions(int argc, char **argv, RunOptions &o, std::string &error)
                         argv[i] + "'";
                 return false;
             }
-        }
+        } else if (a == "--eeprom" && hasValue && !o.steps.eeprom) {
+            if (!sim_ParseEepromStep(argv[++i], &o.steps, &error)) {
+                error = "host run: " + error;
+                return false;
+            }
+        } else if (a == "--firmware" && hasValue && o.firmware.empty())
+            o.firmware = argv[++i];
         else if (!a.empty() && a[0] != '-' && o.job.empty())
             o.job = a;
         else {
@@ -172,8 +183,10 @@ bool ParseOptions(int argc, char **argv, RunOptions &o, std::string &error)
             return false;
         }
     }
-    if (o.job.empty() || o.out.empty()) {
-        error = std::string("host run: a job file and --out DIR are required\n") + kUsage;
+    if ((o.job.empty() && !o.steps.eeprom && o.firmware.empty()) || o.out.empty()) {
+        error = std::string("host run: a job file and --out DIR are required (a device step may stand for the "
+                            "job)\n") +
+                kUsage;
         return false;
     }
     return true;
@@ -191,7 +204,7 @@ bool ClearOutput(const fs::path &out, std::string &error)
     for (const auto &entry : fs::directory_iterator(out, ec)) {
         std::string name = entry.path().filename().string();
         bool page = pgf_IsPageFile(name);
-        bool log = name == "pages.txt" || name == "ustatus.txt" || name == "packets.txt";
+        bool log = name == "pages.txt" || name == "ustatus.txt" || name == "packets.txt" || name == "device.txt";
         if ((page || log) && !fs::remove(entry.path(), ec)) {
             error = "cannot remove " + entry.path().string() + (ec ? ": " + ec.message() : "");
             return false;
@@ -285,6 +298,14 @@ bool RunHostJob(HostJobRun &run, std::string &error)
         std::cerr << "the job did not end (the stream may end inside a job)\n";
         status = 1;
     }
+    if (run.steps.eeprom || !run.steps.firmware.empty()) {
+        const SimModuleExports module = {PYX_Open,          PYX_Close,      PYX_Write,      PYX_Read,
+                                         PYX_EEPROMCommand, PYX_StartFlash, PYX_WriteFlash, PYX_EndFlash};
+        BOOL failed = FALSE;
+        run.deviceLines = sim_RunDeviceSteps(module, handle, printer, run.steps, &failed);
+        if (failed)
+            status = 1;
+    }
     if (!PYX_Close(handle))
         status = Fail("PYX_Close failed");
     run.virtualMs = (plt_NowFileTime() - started) / 10000;
@@ -308,8 +329,12 @@ int RunHostRun(int argc, char **argv)
     if (!RootIsMade(error))
         return Fail(error);
     std::string stream, script;
-    if (!ReadInputFile(options.job, stream, error))
+    if (!options.job.empty() && !ReadInputFile(options.job, stream, error))
         return Fail("host run: " + error);
+    if (!options.firmware.empty() && !ReadInputFile(options.firmware, options.steps.firmware, error))
+        return Fail("host run: firmware: " + error);
+    if (!options.firmware.empty() && options.steps.firmware.empty())
+        return Fail("host run: firmware: " + options.firmware + " is empty");
     if (!options.fault.empty() && !ReadInputFile(options.fault, script, error))
         return Fail("host run: fault script: " + error);
     fs::path out = options.out;
@@ -320,6 +345,7 @@ int RunHostRun(int argc, char **argv)
     run.stream = std::move(stream);
     run.faults = script;
     run.cancelAfter = options.cancelAfter;
+    run.steps = options.steps;
     if (!RunHostJob(run, error))
         return Fail(error);
     int status = run.status;
@@ -342,7 +368,8 @@ int RunHostRun(int argc, char **argv)
     // The same job takes the same virtual time in every run.
     std::printf("virtual time: %llu.%03u s\n", (unsigned long long)(elapsedMs / 1000), (unsigned)(elapsedMs % 1000));
     if (!WriteAll(out / "pages.txt", index) || !WriteAll(out / "ustatus.txt", replies) ||
-        !WriteAll(out / "packets.txt", run.packetLog)) {
+        !WriteAll(out / "packets.txt", run.packetLog) ||
+        (!run.deviceLines.empty() && !WriteAll(out / "device.txt", run.deviceLines))) {
         std::cerr << "cannot write the logs in " << out.string() << "\n";
         status = 1;
     }
@@ -350,7 +377,11 @@ int RunHostRun(int argc, char **argv)
                 (unsigned)printed.size(), (unsigned)run.packets, (unsigned)violations.size(), out.string().c_str());
     if (!violations.empty())
         status = 1;
-    std::printf("%s\n", OutcomeLine(replies, printed.size(), status).c_str());
+    std::fputs(run.deviceLines.c_str(), stdout);
+    if (options.job.empty())
+        std::printf("device steps %s\n", status ? "failed" : "done");
+    else
+        std::printf("%s\n", OutcomeLine(replies, printed.size(), status).c_str());
     return status;
 }
 

@@ -6,6 +6,7 @@
 #include "windows.h"
 
 #include "sim.h"
+#include "sim_port.h"
 
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ struct HostJobRun {
     // Pages after which the job is cancelled with the module's cancel export
     // (0: not cancelled).
     DWORD cancelAfter = 0;
+    // Device steps once the job has ended (none by default).
+    SimDeviceSteps steps = {};
     // What came of it: the pages the printer printed in order, the replies,
     // the packet log and count, the printer's violations and the virtual time
     // the job took; status 1 when the module stopped taking the stream or the
@@ -37,6 +40,7 @@ struct HostJobRun {
     size_t packets = 0;
     std::vector<std::string> violations;
     ULONGLONG virtualMs = 0;
+    std::string deviceLines;  // what the device steps answered
     int status = 0;
 };
 

@@ -111,7 +111,8 @@ const char kItemHelp[] =
 const char kHostHelp[] =
     "usage: brenna host pjl\n"
     "       brenna host parse JOB.prn --out DIR\n"
-    "       brenna host run JOB.prn --out DIR [--fault SCRIPT] [--cancel-after N]\n"
+    "       brenna host run [JOB.prn] --out DIR [--fault SCRIPT] [--cancel-after N]\n"
+    "                       [--eeprom ADDRESS:COUNT] [--firmware IMAGE]\n"
     "pjl    passes each line of standard input to the host module as PJL and prints its replies\n"
     "parse  runs JOB.prn through the page-stream parser and page ring; writes each page in\n"
     "       print order as DIR/pageNNNN.pbm\n"
@@ -124,6 +125,8 @@ const char kHostHelp[] =
     "         pages.txt      one line per printed page (job, page, copy, side, tray, size)\n"
     "         ustatus.txt    the USTATUS messages the module sent\n"
     "         packets.txt    one line per packet the printer received\n"
+    "         device.txt     what the module answered in the device steps, and what the\n"
+    "                        printer holds afterwards\n"
     "       and prints a line per page, the printer's violations counted per kind, and last\n"
     "       the job's outcome: printed, cancelled or failed, with its USTATUS code.\n"
     "  --out DIR       where the pages and logs go\n"
@@ -139,8 +142,15 @@ const char kHostHelp[] =
     "                    write-corrupt (byte param flipped), read-fail, read-empty,\n"
     "                    read-short (at most param bytes), wrong-reply (first byte param)\n"
     "  --cancel-after N  cancels the job with the module's cancel once the printer has\n"
-    "                  printed N pages (1 to 999999); pages already on their way still print\n"    "exit status: 0 done (run: the job printed or was cancelled, no printer violation),\n"
-    "1 failed (run: the job did not end, printed nothing or met printer violations)\n";
+    "                  printed N pages (1 to 999999); pages already on their way still print\n"
+    "  --eeprom ADDRESS:COUNT  after the job, writes COUNT bytes (1 to 256) of a counting\n"
+    "                  pattern at ADDRESS (0 to 0xFFFF) of the printer's EEPROM and reads\n"
+    "                  them back\n"
+    "  --firmware IMAGE  after the job, downloads the firmware image (\"KHD1\" ...) in\n"
+    "                  flash mode 1; with a device step the job may be left out\n"
+    "exit status: 0 done (run: the job printed or was cancelled, no printer violation),\n"
+    "1 failed (run: the job did not end, printed nothing or met printer violations, or a\n"
+    "device step failed)\n";
 
 const char kSettingsHelp[] =
     "usage: brenna settings defaults --printer NAME\n"

@@ -32,6 +32,10 @@ struct PgfPrinted {
 std::vector<std::string> pgf_Sides(const std::vector<SimPage> &printed);
 // The file name (no extension) of the page printed number-th (from 1).
 std::string pgf_PageName(size_t number, const SimPage &page, const std::string &side);
+// The line of pages.txt of the page printed number-th: "page 1: job 1, page 1,
+// copy 1 of 1, side simplex, tray 1, 4960 x 7016 dots", with " -> NAME.pbm"
+// when name is not empty.
+std::string pgf_PrintedLine(size_t number, const SimPage &page, const std::string &side, const std::string &name);
 // A binary PBM of one-bit rows (1 = black, stride bytes a row).
 std::string pgf_Pbm(DWORD width, DWORD height, const BYTE *bits, size_t stride);
 // Writes a one-bit page (1 = black) as a one-bit grey PNG; FALSE when it cannot.

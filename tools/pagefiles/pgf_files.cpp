@@ -1,4 +1,4 @@
-// Page files: PBM and PNG writers, the PNG reader and the names of printed pages.
+// Page files: the PNG writers and reader, and the printed pages written out.
 #include "pgf.h"
 
 #include <png.h>
@@ -41,40 +41,6 @@ BOOL WriteBits(FILE *file, DWORD width, DWORD height, const BYTE *bits, size_t s
 }
 
 } // namespace
-
-std::vector<std::string> pgf_Sides(const std::vector<SimPage> &printed)
-{
-    // A group gives its first sides (one sheet's, or two of a four-page group)
-    // before their backs.
-    std::vector<std::string> sides;
-    size_t fronts = 0;
-    for (const SimPage &page : printed) {
-        bool first = (page.duplexFirst & 0x80) != 0;
-        sides.push_back(first ? "front" : fronts ? "back" : "simplex");
-        if (first)
-            fronts++;
-        else if (fronts)
-            fronts--;
-    }
-    return sides;
-}
-
-std::string pgf_PageName(size_t number, const SimPage &page, const std::string &side)
-{
-    char name[96];
-    std::snprintf(name, sizeof(name), "page%04u-job%u-copy%u-%s-tray%u", (unsigned)number, (unsigned)page.job,
-                  (unsigned)page.copy, side.c_str(), (unsigned)page.source);
-    return name;
-}
-
-std::string pgf_Pbm(DWORD width, DWORD height, const BYTE *bits, size_t stride)
-{
-    std::string pbm = "P4\n" + std::to_string(width) + " " + std::to_string(height) + "\n";
-    size_t row = (width + 7) / 8;
-    for (DWORD y = 0; y < height; ++y)
-        pbm.append(reinterpret_cast<const char *>(bits + y * stride), row);
-    return pbm;
-}
 
 BOOL pgf_WritePngBits(const std::string &path, DWORD width, DWORD height, const BYTE *bits, size_t stride)
 {
@@ -132,14 +98,6 @@ BOOL pgf_ReadPng(const std::string &path, PgfImage &image, std::string &why)
     return TRUE;
 }
 
-BOOL pgf_WriteText(const std::string &path, const std::string &text)
-{
-    std::ofstream file(path, std::ios::binary);
-    file.write(text.data(), (std::streamsize)text.size());
-    file.close();
-    return file ? TRUE : FALSE;
-}
-
 std::vector<PgfPrinted> pgf_WritePrintedPages(const std::vector<SimPage> &printed, const std::string &folder)
 {
     std::vector<PgfPrinted> pages;
@@ -154,23 +112,8 @@ std::vector<PgfPrinted> pgf_WritePrintedPages(const std::vector<SimPage> &printe
         std::string pbm;
         p.written = sim_PagePbm(page, &pbm) && pgf_WriteText(base + ".pbm", pbm) &&
                     pgf_WritePngBits(base + ".png", page.width, page.height, page.bitmap.data(), stride);
-        char line[240];
-        std::snprintf(line, sizeof(line),
-                      "page %u: job %u, page %u, copy %u of %u, side %s, tray %u, %u x %u dots%s%s%s\n",
-                      (unsigned)(i + 1), (unsigned)page.job, (unsigned)page.index + 1, (unsigned)page.copy,
-                      (unsigned)page.copies, p.side.c_str(), (unsigned)page.source, (unsigned)page.width,
-                      (unsigned)page.height, p.written ? " -> " : "", p.written ? p.name.c_str() : "",
-                      p.written ? ".pbm" : "");
-        p.line = line;
+        p.line = pgf_PrintedLine(i + 1, page, p.side, p.written ? p.name : "");
         pages.push_back(p);
     }
     return pages;
-}
-
-BOOL pgf_IsPageFile(const std::string &name)
-{
-    bool png = name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0;
-    bool pbm = name.size() > 4 && name.compare(name.size() - 4, 4, ".pbm") == 0;
-    return name.size() >= 12 && name.compare(0, 4, "page") == 0 && (png || pbm) &&
-           name.find_first_not_of("0123456789", 4) >= 8;
 }

@@ -4,6 +4,7 @@
 #include "brenna_run_testing.h"
 #include "psw.h"
 #include "root_fixture.h"
+#include "sim_port.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,28 @@ protected:
     {
         std::ofstream(path, std::ios::binary) << bytes;
     }
+    // Writes the job stream of the pages, in qty collated copies, as NAME.prn
+    // in the root, quarters quarters of it (4: whole); answers its path, or ""
+    // when the page-stream writer refuses the job.
+    std::string WriteJobFile(const std::string &name, const std::vector<PswPage> &pages, DWORD qty = 1,
+                             size_t quarters = 4)
+    {
+        PswJob job = {};
+        job.name = name.c_str();
+        job.copies = 1;
+        job.qty = qty;
+        job.pages = pages.data();
+        job.pageCount = (DWORD)pages.size();
+        PswStream s;
+        psw_Init(&s);
+        std::string path = RootPath(name + ".prn");
+        if (psw_WriteJob(&s, &job))
+            WriteFile(path, std::string((const char *)s.data, s.length / 4 * quarters));
+        else
+            path.clear();
+        psw_Free(&s);
+        return path;
+    }
 };
 
 // A one-bit A4 bitmap with bands of a busy pattern, so that its lines are
@@ -90,19 +113,8 @@ struct A4Bitmap {
 TEST_F(HostRunTest, CollatedJobPrintsWholeAndTheSameEveryRun)
 {
     A4Bitmap first(3, 1), second(2, 5);
-    PswPage pages[2] = {first.Page(1), second.Page(4)};
-    PswJob job = {};
-    job.name = "collated";
-    job.copies = 1;
-    job.qty = 2;
-    job.pages = pages;
-    job.pageCount = 2;
-    PswStream s;
-    psw_Init(&s);
-    ASSERT_TRUE(psw_WriteJob(&s, &job));
-    std::string path = RootPath("collated.prn");
-    WriteFile(path, std::string((const char *)s.data, s.length));
-    psw_Free(&s);
+    std::string path = WriteJobFile("collated", {first.Page(1), second.Page(4)}, 2);
+    ASSERT_FALSE(path.empty());
 
     std::string pages0, packets0, ustatus0, time0;
     for (int run = 0; run < 3; ++run) {
@@ -145,19 +157,8 @@ TEST_F(HostRunTest, CollatedJobPrintsWholeAndTheSameEveryRun)
 TEST_F(HostRunTest, BusyPrinterAtTheOpenPrintsTheJobWhole)
 {
     A4Bitmap first(3, 1), second(2, 5);
-    PswPage pages[2] = {first.Page(1), second.Page(4)};
-    PswJob job = {};
-    job.name = "busy";
-    job.copies = 1;
-    job.qty = 1;
-    job.pages = pages;
-    job.pageCount = 2;
-    PswStream s;
-    psw_Init(&s);
-    ASSERT_TRUE(psw_WriteJob(&s, &job));
-    std::string path = RootPath("busy.prn");
-    WriteFile(path, std::string((const char *)s.data, s.length));
-    psw_Free(&s);
+    std::string path = WriteJobFile("busy", {first.Page(1), second.Page(4)});
+    ASSERT_FALSE(path.empty());
     WriteFile(RootPath("busy.faults"), "busy count=2\n");
     std::string out = RootPath("out");
     brtest::BrennaResult r = Run(path, out, RootPath("busy.faults"));
@@ -176,20 +177,9 @@ TEST_F(HostRunTest, BusyPrinterAtTheOpenPrintsTheJobWhole)
 TEST_F(HostRunTest, CutStreamPrintsItsCompletePagesAndSaysTheJobDidNotEnd)
 {
     A4Bitmap page(3, 2);
-    PswPage pages[2] = {page.Page(1), page.Page(1)};
-    PswJob job = {};
-    job.name = "cut";
-    job.copies = 1;
-    job.qty = 1;
-    job.pages = pages;
-    job.pageCount = 2;
-    PswStream s;
-    psw_Init(&s);
-    ASSERT_TRUE(psw_WriteJob(&s, &job));
     // The two pages are alike, so three quarters of the stream end inside the second.
-    std::string path = RootPath("cut.prn");
-    WriteFile(path, std::string((const char *)s.data, s.length / 4 * 3));
-    psw_Free(&s);
+    std::string path = WriteJobFile("cut", {page.Page(1), page.Page(1)}, 1, 3);
+    ASSERT_FALSE(path.empty());
     std::string out = RootPath("out");
     brtest::BrennaResult r = Run(path, out);
     EXPECT_EQ(r.status, 1) << r.out;
@@ -206,19 +196,8 @@ TEST_F(HostRunTest, CutStreamPrintsItsCompletePagesAndSaysTheJobDidNotEnd)
 TEST_F(HostRunTest, CancelAfterPagesStopsTheJobThereAndSaysSo)
 {
     A4Bitmap page(3, 4);
-    std::vector<PswPage> pages(6, page.Page(1));
-    PswJob job = {};
-    job.name = "cancelled";
-    job.copies = 1;
-    job.qty = 1;
-    job.pages = pages.data();
-    job.pageCount = (DWORD)pages.size();
-    PswStream s;
-    psw_Init(&s);
-    ASSERT_TRUE(psw_WriteJob(&s, &job));
-    std::string path = RootPath("cancelled.prn");
-    WriteFile(path, std::string((const char *)s.data, s.length));
-    psw_Free(&s);
+    std::string path = WriteJobFile("cancelled", std::vector<PswPage>(6, page.Page(1)));
+    ASSERT_FALSE(path.empty());
     std::string out = RootPath("out");
     brtest::BrennaResult r = Run(path, out, "", {"--cancel-after", "1"});
     EXPECT_EQ(r.status, 0) << r.out;
@@ -239,6 +218,79 @@ TEST_F(HostRunTest, CancelAfterPagesStopsTheJobThereAndSaysSo)
                                      "not '") + bad + "'\n")
             << bad;
     }
+}
+
+// The device steps after a job, and alone: an EEPROM write read back and a
+// firmware download, each call's answer and what the printer holds in
+// device.txt; a download the printer refuses fails the run and says so, and a
+// step that is not a step is refused with one line before anything runs.
+TEST_F(HostRunTest, DeviceStepsWriteTheEepromAndDownloadFirmware)
+{
+    A4Bitmap page(2, 3);
+    const std::string path = WriteJobFile("before", {page.Page(1)});
+    ASSERT_FALSE(path.empty());
+    const std::string image = RootPath("firmware.bin");
+    WriteFile(image, sim_FirmwareImage(1024, 0x00020304));
+    WriteFile(RootPath("reject.faults"), "flash-reject\n");
+
+    struct Case {
+        const char *what;
+        bool withJob;
+        bool reject;
+        int status;
+        const char *firmwareLine;
+    };
+    const Case cases[] = {
+        {"after a job", true, false, 0, "printer firmware: 1024 bytes, the image\n"},
+        {"without a job", false, false, 0, "printer firmware: 1024 bytes, the image\n"},
+        {"refused download", false, true, 1, "printer firmware: 0 bytes, NOT the image\n"},
+    };
+    for (const Case &c : cases) {
+        const std::string out = RootPath(std::string("out-") + c.what);
+        std::vector<std::string> words = {"host", "run"};
+        if (c.withJob)
+            words.push_back(path);
+        words.insert(words.end(), {"--out", out, "--eeprom", "0xFFF0:40", "--firmware", image});
+        if (c.reject)
+            words.insert(words.end(), {"--fault", RootPath("reject.faults")});
+        brtest::BrennaResult r = brtest::RunBrenna(words, "BRENNA_ROOT='" + Root() + "'");
+        EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.out;
+        const std::string device = Slurp(out + "/device.txt");
+        // 40 bytes from 0xFFF0 wrap to the EEPROM's start.
+        EXPECT_NE(device.find("eeprom write 0xfff0 40: TRUE\neeprom read 0xfff0 40: TRUE\n"), std::string::npos)
+            << c.what << "\n"
+            << device;
+        EXPECT_NE(device.find("eeprom read back: 07 24 41 5e"), std::string::npos) << c.what << "\n" << device;
+        EXPECT_NE(device.find("printer eeprom: 07 24 41 5e"), std::string::npos) << c.what << "\n" << device;
+        EXPECT_EQ(device.find("differs"), std::string::npos) << c.what << "\n" << device;
+        EXPECT_NE(device.find(std::string("flash write 1024 bytes: ") + (c.reject ? "FALSE" : "TRUE")),
+                  std::string::npos)
+            << c.what << "\n"
+            << device;
+        EXPECT_NE(device.find(c.firmwareLine), std::string::npos) << c.what << "\n" << device;
+        EXPECT_NE(r.out.find(c.withJob  ? "job printed: 1 page(s)"
+                             : c.status ? "device steps failed"
+                                        : "device steps done"),
+                  std::string::npos)
+            << c.what << "\n"
+            << r.out;
+    }
+
+    for (const char *bad : {"0x10000:1", "0:0", "0:257", "16", ":4", "0x10:x", "-1:4"}) {
+        brtest::BrennaResult b = brtest::RunBrenna({"host", "run", "--out", RootPath("bad"), "--eeprom", bad},
+                                                   "BRENNA_ROOT='" + Root() + "'");
+        EXPECT_EQ(b.status, 1) << bad << ": " << b.out;
+        EXPECT_EQ(b.out, std::string("brenna: host run: the EEPROM step takes ADDRESS:COUNT, an address of 0 to "
+                                     "0xFFFF and 1 to 256 bytes, not '") +
+                             bad + "'\n")
+            << bad;
+    }
+    // An empty image is no download: refused, not skipped.
+    WriteFile(RootPath("empty.bin"), "");
+    brtest::BrennaResult e = brtest::RunBrenna({"host", "run", "--out", RootPath("bad"), "--firmware", RootPath("empty.bin")},
+                                               "BRENNA_ROOT='" + Root() + "'");
+    EXPECT_EQ(e.status, 1) << e.out;
+    EXPECT_EQ(e.out, "brenna: host run: firmware: " + RootPath("empty.bin") + " is empty\n");
 }
 
 } // namespace

@@ -37,6 +37,7 @@ fails 1 "brenna: host run: unknown, repeated or incomplete argument '--fault'" "
 
 succeeds "$brenna" host run --help
 for text in "KIND [at=N] [count=N]" "jam" "tray-empty" "cover-open" "busy" "read-fail" \
-            "wrong-reply" "pageNNNN-jobJ-copyC-SIDE-trayT.pbm and .png" "pages.txt" "ustatus.txt" "packets.txt" "printed, cancelled or failed"; do
+            "wrong-reply" "pageNNNN-jobJ-copyC-SIDE-trayT.pbm and .png" "pages.txt" "ustatus.txt" "packets.txt" \
+            "device.txt" "--eeprom ADDRESS:COUNT" "--firmware IMAGE" "printed, cancelled or failed"; do
     has out.txt "$text"
 done
