@@ -27,6 +27,8 @@ struct HostJobRun {
     // Pages after which the job is cancelled with the module's cancel export
     // (0: not cancelled).
     DWORD cancelAfter = 0;
+    // Whether that cancel was sent.
+    bool cancelled = false;
     // What came of it: the pages the printer printed in order, the replies,
     // the packet log and count, the printer's violations and the virtual time
     // the job took; status 1 when the module stopped taking the stream or the

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <unistd.h>
 
 namespace brenna {
 
@@ -197,11 +198,12 @@ const char kGdiHelp[] =
 
 const char kJobsHelp[] =
     "usage: brenna jobs list [--printer NAME]\n"
-    "       brenna jobs save ID -o FILE\n"
+    "       brenna jobs save ID -o FILE [--partial]\n"
     "       brenna jobs workfiles --printer NAME [--clean]\n"
     "list       the spooler's jobs, one a line: id, printer, document, user, pages, bytes, state\n"
     "  --printer NAME  only that printer's jobs\n"
-    "save       the bytes of job ID into FILE (for brenna host run)\n"
+    "save       the bytes of job ID into FILE (for brenna host run); a job that did not\n"
+    "           complete (aborted, or still printing) fails unless --partial asks for its bytes\n"
     "workfiles  the graphics module's work files listed under the printer model's machine\n"
     "           registry base: creation time, path, and whether the file still exists\n"
     "  --clean  runs the cleanup the next document runs (deletes the left files that can be\n"
@@ -340,6 +342,61 @@ bool ReadInputFile(const std::string &path, std::string &bytes, std::string &err
     std::fclose(file);
     if (failed) {
         error = "cannot read " + path + ": read error";
+        return false;
+    }
+    return true;
+}
+
+} // namespace brenna
+
+namespace brenna {
+
+namespace {
+
+// Writes the bytes to an open file and closes it; false with the reason.
+bool WriteAndClose(std::FILE *file, const std::string &bytes, std::string &reason)
+{
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    ok = std::fflush(file) == 0 && ok;
+    int error = ok ? 0 : errno;
+    ok = std::fclose(file) == 0 && ok;
+    error = error ? error : errno;
+    if (!ok)
+        reason = std::strerror(error ? error : EIO);
+    return ok;
+}
+
+} // namespace
+
+bool WriteOutputFile(const std::string &path, const std::string &bytes, std::string &error)
+{
+    std::error_code ec;
+    std::filesystem::file_status status = std::filesystem::status(path, ec);
+    std::string reason;
+    if (std::filesystem::is_directory(status)) {
+        error = "cannot write " + path + ": it is a folder";
+        return false;
+    }
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        // A device or a pipe takes the bytes itself; it is never replaced by a file.
+        std::FILE *file = std::fopen(path.c_str(), "wb");
+        if (!file || !WriteAndClose(file, bytes, reason)) {
+            error = "cannot write " + path + ": " + (file ? reason : std::strerror(errno));
+            return false;
+        }
+        return true;
+    }
+    // The bytes go to a file beside the name, which takes its name once written
+    // whole: a failed write, flush or close leaves nothing under the name.
+    std::string part = path + ".part" + std::to_string(getpid());
+    std::FILE *file = std::fopen(part.c_str(), "wb");
+    if (!file) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!WriteAndClose(file, bytes, reason) || std::rename(part.c_str(), path.c_str()) != 0) {
+        error = "cannot write " + path + ": " + (reason.empty() ? std::strerror(errno) : reason);
+        std::remove(part.c_str());
         return false;
     }
     return true;

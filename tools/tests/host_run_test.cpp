@@ -241,4 +241,33 @@ TEST_F(HostRunTest, CancelAfterPagesStopsTheJobThereAndSaysSo)
     }
 }
 
+// The printer cancels the job itself after a fault on its channel: the run
+// fails and says so, for each kind of fault; only a cancel the person asked
+// for (--cancel-after) is a success.
+TEST_F(HostRunTest, JobThePrinterCancelsAfterAChannelFaultFails)
+{
+    A4Bitmap page(3, 5);
+    std::vector<PswPage> pages(3, page.Page(1));
+    PswJob job = {};
+    job.name = "faulted";
+    job.copies = 1;
+    job.qty = 1;
+    job.pages = pages.data();
+    job.pageCount = (DWORD)pages.size();
+    PswStream s;
+    psw_Init(&s);
+    ASSERT_TRUE(psw_WriteJob(&s, &job));
+    std::string path = RootPath("faulted.prn");
+    WriteFile(path, std::string((const char *)s.data, s.length));
+    psw_Free(&s);
+    for (const char *fault : {"write-fail", "read-fail", "read-empty"}) {
+        std::string script = RootPath(std::string(fault) + ".faults");
+        WriteFile(script, std::string(fault) + " at=5 count=100\n");
+        brtest::BrennaResult r = Run(path, RootPath("out"), script);
+        EXPECT_EQ(r.status, 1) << fault << ": " << r.out;
+        EXPECT_NE(r.out.find("\njob failed: the printer cancelled it after "), std::string::npos)
+            << fault << ": " << r.out;
+    }
+}
+
 } // namespace
