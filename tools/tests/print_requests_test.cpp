@@ -179,4 +179,39 @@ TEST_F(PrintRequests, ScriptsThatCannotPrintFail)
     EXPECT_TRUE(Has(aborted.out, " was aborted, nothing is written (see brenna jobs list)\n")) << aborted.out;
 }
 
+// The last call of a name before the given place in a trace ("" when none).
+std::string LastCallBefore(const std::string &trace, const std::string &name, size_t before)
+{
+    size_t at = trace.rfind("\n" + name + " ", before);
+    if (at == std::string::npos)
+        return "";
+    return trace.substr(at + 1, trace.find('\n', at + 1) - at - 1);
+}
+
+// The N-up cell frames (setting 1337) are drawn with their own solid black
+// pen after a page that drew dashed and red, and the axis comes back to
+// the identity after them, in 2-up and in 4-up.
+TEST_F(PrintRequests, CellFramesTakeTheirOwnPen)
+{
+    std::string script = Script("dashed.txt", "page\nCreatePen PS_DASH 1 0x0000FF\nSelectObject $1\n"
+                                              "MoveToEx 100 100\nLineTo 2000 1000\npage\n");
+    for (const char *pages : {"295=2", "295=4"}) {
+        Result r = brtest::RunBrenna({"print", "--printer", "Office", "--draw", script, "--trace", pages, "1337=1"});
+        ASSERT_EQ(r.status, 0) << pages << "\n" << r.out;
+        ASSERT_TRUE(Has(r.out, "KR_SetLineType 6 ")) << "the page's dashed line: " << r.out;
+        size_t shown = r.out.rfind("\nKR_ShowPage");
+        ASSERT_NE(shown, std::string::npos) << r.out;
+        size_t frames = r.out.rfind("\nKR_SetLineWidth ", shown);
+        ASSERT_NE(frames, std::string::npos) << r.out;
+        EXPECT_LT(r.out.rfind("\nKR_SetLineType 6 ", shown), frames) << pages << ": the frames are not dashed";
+        for (const char *call : {"KR_SetLineType 1 0 0 null", "KR_SetLineCap 2", "KR_SetLineJoin 2",
+                                 "KR_SetDrawMode 1", "KR_SetRopMode 1 13", "KR_SetSolidColor 1 4 <000000>",
+                                 "KR_SetAxis 1 0 0 1 0 0"}) {
+            std::string name = std::string(call).substr(0, std::string(call).find(' '));
+            EXPECT_EQ(LastCallBefore(r.out, name, shown), call) << pages;
+            EXPECT_GT(r.out.rfind("\n" + name + " ", shown), frames) << pages << ": " << call;
+        }
+    }
+}
+
 }  // namespace
