@@ -809,4 +809,63 @@ TEST_F(GdiResolution, ASquareAtEveryResolutionOfEachModelPrintsSquareAtItsSize)
     }
 }
 
+// A rectangle drawn with the default pen (cosmetic, one unit) keeps all four
+// edges one dot wide when the page is scaled down onto a 2-up or a 4-up
+// sheet; a geometric pen of a width scales with the page.
+TEST_F(GdiResolution, HairlinesStayOneDotUnderNUp)
+{
+    ASSERT_TRUE(plt_SetSetting("krpdl_sheets", "C:\\sheets"));
+    for (DWORD pages : {1u, 2u, 4u}) {
+        SCOPED_TRACE(std::to_string(pages) + " pages a sheet");
+        std::string host;
+        plt_MapPath(u"C:\\sheets", host, true);
+        std::filesystem::remove_all(host);
+        std::vector<BYTE> devmode = OwnDevmode(Printer(kMono), {{ITEM_PAGES_PER_SHEET, pages}});
+        HDC dc = CreateDCW(nullptr, kMono, nullptr, reinterpret_cast<DEVMODEW *>(devmode.data()));
+        ASSERT_NE(dc, nullptr);
+        DOCINFOW doc{sizeof(DOCINFOW), u"Hairlines", nullptr, nullptr, 0};
+        bool ok = StartDocW(dc, &doc) > 0 && StartPage(dc) > 0;
+        SelectObject(dc, GetStockObject(HOLLOW_BRUSH));
+        ok = ok && Rectangle(dc, 1000, 1000, 3000, 3000);
+        ok = EndPage(dc) > 0 && ok;
+        ok = EndDoc(dc) > 0 && ok;
+        DeleteDC(dc);
+        ASSERT_TRUE(ok);
+        std::string pbm;
+        plt_MapPath(u"C:\\sheets\\sheet0001.pbm", pbm, false);
+        std::ifstream in(pbm, std::ios::binary);
+        Sheet sheet;
+        std::string magic;
+        in >> magic >> sheet.width >> sheet.height;
+        in.get();
+        sheet.bits.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        ASSERT_EQ(magic, "P4");
+        // The frame's box on the sheet, then each edge inked along its middle half.
+        int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
+        for (int y = 0; y < sheet.height; y++) {
+            auto span = sheet.Span(y);
+            if (span.first < 0)
+                continue;
+            left = std::min(left, span.first), right = std::max(right, span.second);
+            top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+        ASSERT_GT(right, left + 100) << "the frame is on the sheet";
+        ASSERT_GT(bottom, top + 100);
+        auto inked = [&](bool across, int at, int from, int to) {
+            int n = 0;
+            for (int i = from; i <= to; i++)
+                n += across ? sheet.Ink(i, at) : sheet.Ink(at, i);
+            return n;
+        };
+        const int w = right - left, h = bottom - top;
+        EXPECT_EQ(inked(true, top, left + w / 4, right - w / 4), right - w / 4 - (left + w / 4) + 1) << "top edge";
+        EXPECT_EQ(inked(true, bottom, left + w / 4, right - w / 4), right - w / 4 - (left + w / 4) + 1) << "bottom edge";
+        EXPECT_EQ(inked(false, left, top + h / 4, bottom - h / 4), bottom - h / 4 - (top + h / 4) + 1) << "left edge";
+        EXPECT_EQ(inked(false, right, top + h / 4, bottom - h / 4), bottom - h / 4 - (top + h / 4) + 1)
+            << "right edge";
+        EXPECT_FALSE(sheet.Ink(left + 2, top + h / 2)) << "one dot wide: the second column inside is white";
+        EXPECT_FALSE(sheet.Ink(left + w / 2, top + 2)) << "one dot wide: the second row inside is white";
+    }
+}
+
 } // namespace
