@@ -868,4 +868,86 @@ TEST_F(GdiResolution, HairlinesStayOneDotUnderNUp)
     }
 }
 
+// What a sheet of two pages shows as a reader holds it: the number of bars
+// each half's page carries, left and right, with the sheet turned upright
+// first when its pages stand upside down (their bars at the bottom).
+std::pair<int, int> HalvesAsRead(const Sheet &sheet)
+{
+    int counts[2] = {0, 0};
+    bool upsideDown = false;
+    for (int half = 0; half < 2; half++) {
+        const int from = half * sheet.width / 2, to = from + sheet.width / 2;
+        int best = -1, most = -1;
+        for (int x = from; x < to; x += 8) {
+            int n = 0;
+            for (int y = 0; y < sheet.height; y += 4)
+                n += sheet.Ink(x, y);
+            if (n > most)
+                most = n, best = x;
+        }
+        bool inked = false;
+        int first = -1;
+        for (int y = 0; y < sheet.height; y++) {
+            bool ink = sheet.Ink(best, y);
+            counts[half] += ink && !inked;
+            if (ink && first < 0)
+                first = y;
+            inked = ink;
+        }
+        upsideDown = first > sheet.height / 2;
+    }
+    return upsideDown ? std::pair<int, int>{counts[1], counts[0]} : std::pair<int, int>{counts[0], counts[1]};
+}
+
+// With the sample's default settings, four pages (page n carrying n bars) on
+// 2-up sheets read [1|2] and [3|4], and as a two-sided booklet its outside
+// reads [4|1] (page 1 is the front cover) and its inside [2|3].
+TEST_F(GdiResolution, TwoUpAndBookletPagesReadInOrderByDefault)
+{
+    ASSERT_TRUE(plt_SetSetting("krpdl_sheets", "C:\\sheets"));
+    struct Case {
+        const char *what;
+        std::vector<std::pair<WORD, ULONGLONG>> changes;
+        std::vector<std::pair<int, int>> sheets;
+    } cases[] = {
+        {"2-up", {{ITEM_PAGES_PER_SHEET, 2}}, {{1, 2}, {3, 4}}},
+        {"booklet", {{ITEM_LAYOUT_KIND, 2}, {ITEM_DM_DUPLEX, 2}}, {{4, 1}, {2, 3}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string host;
+        plt_MapPath(u"C:\\sheets", host, true);
+        std::filesystem::remove_all(host);
+        std::vector<BYTE> devmode = OwnDevmode(Printer(kMono), c.changes);
+        HDC dc = CreateDCW(nullptr, kMono, nullptr, reinterpret_cast<DEVMODEW *>(devmode.data()));
+        ASSERT_NE(dc, nullptr);
+        DOCINFOW doc{sizeof(DOCINFOW), u"Order", nullptr, nullptr, 0};
+        bool ok = StartDocW(dc, &doc) > 0;
+        for (int page = 1; page <= 4 && ok; page++) {
+            ok = StartPage(dc) > 0;
+            SelectObject(dc, GetStockObject(BLACK_BRUSH));
+            for (int bar = 0; bar < page; bar++)
+                ok = ok && Rectangle(dc, 300, 300 + bar * 700, 1500, 800 + bar * 700);
+            ok = EndPage(dc) > 0 && ok;
+        }
+        ok = EndDoc(dc) > 0 && ok;
+        DeleteDC(dc);
+        ASSERT_TRUE(ok);
+        for (size_t n = 0; n < c.sheets.size(); n++) {
+            char name[40];
+            std::snprintf(name, sizeof name, "C:\\sheets\\sheet%04zu.pbm", n + 1);
+            std::string pbm;
+            plt_MapPath(std::u16string(name, name + std::strlen(name)).c_str(), pbm, false);
+            std::ifstream in(pbm, std::ios::binary);
+            Sheet sheet;
+            std::string magic;
+            in >> magic >> sheet.width >> sheet.height;
+            in.get();
+            sheet.bits.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            ASSERT_EQ(magic, "P4") << name;
+            EXPECT_EQ(HalvesAsRead(sheet), c.sheets[n]) << name;
+        }
+    }
+}
+
 } // namespace

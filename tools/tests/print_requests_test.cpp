@@ -214,4 +214,22 @@ TEST_F(PrintRequests, CellFramesTakeTheirOwnPen)
     }
 }
 
+// The office samples name the page order, layout and booklet binding with
+// their choices, and default to what a western reader expects.
+TEST_F(PrintRequests, PageOrderLayoutAndBindingAreNamedSettings)
+{
+    for (const char *printer : {"Office", "Colour"}) {
+        Result r = brtest::RunBrenna({"settings", "defaults", "--printer", printer});
+        ASSERT_EQ(r.status, 0) << r.out;
+        std::istringstream lines(r.out);
+        std::vector<std::string> found;
+        for (std::string line; std::getline(lines, line);)
+            for (const char *item : {"  264  Page order ", "  321  Layout ", "  322  Booklet binding "})
+                if (line.rfind(item, 0) == 0)
+                    found.push_back(line.substr(line.find_last_of(' ', line.find('(') - 2) + 1));
+        EXPECT_EQ(found, (std::vector<std::string>{"3 (Left to right, then down)", "0 (Normal)", "1 (Left)"}))
+            << printer << "\n" << r.out;
+    }
+}
+
 }  // namespace
