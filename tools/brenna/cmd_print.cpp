@@ -633,6 +633,10 @@ int PrintDocument(int argc, char **argv, bool summary)
         if (!counted)
             settings.emplace_back(ITEM_FAX_RECIPIENT_COUNT, faxCount);
     }
+    // A combination the model's constraints refuse is refused here, as the property sheets refuse it.
+    std::string refusal;
+    if (RefusedCombination(printer, changes, refusal))
+        return Fail("print: " + refusal);
     if (!RootIsMade(error) || !TakeSettingsLibrary(error))
         return Fail(error);
     if (!faxBlock.empty() && !StoreFaxList(printer, faxBlock, error))

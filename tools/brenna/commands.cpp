@@ -148,10 +148,13 @@ const char kSettingsHelp[] =
     "       brenna settings check --printer NAME ID=VALUE...\n"
     "defaults  every document and device setting of the printer's defaults: item id, name,\n"
     "          value and, for a setting with choices, the choice's name\n"
-    "check     checks each change in turn against the model's constraints on the defaults,\n"
+    "check     makes every change on the defaults (with the printer's installed options),\n"
+    "          then checks each against the model's constraints on the settings as a\n"
+    "          whole, so that the verdicts do not depend on the order of the changes,\n"
     "          printing the verdict, the rules that fired with their texts, the items\n"
-    "          involved and the message the property sheet shows; an accepted change is\n"
-    "          made before the next is checked. VALUE must\n"
+    "          involved and the message the property sheet shows; the rules' changes of\n"
+    "          the accepted ones follow. print and jobheader refuse a combination check\n"
+    "          refuses, with its verdict line. VALUE must\n"
     "          fit the item's type and, for a setting with choices, be one of them.\n"
     "exit status: 0 done (check: every change accepted), 1 failed, 2 a change was refused\n";
 

@@ -232,4 +232,32 @@ TEST_F(PrintRequests, PageOrderLayoutAndBindingAreNamedSettings)
     }
 }
 
+// The constraints judge the changes as a whole: two-sided envelopes are
+// refused in either order, by settings check with its verdict and by print
+// and jobheader with the same line, and nothing is printed; two-sided printing
+// without the duplex unit is refused until the unit is said to be installed.
+TEST_F(PrintRequests, ConstraintsJudgeTheChangesAsAWholeEverywhere)
+{
+    const std::string refused = "16=2 (Two-sided printing): code 2, refused: conflicts with other settings";
+    for (const auto &order : {std::vector<std::string>{"8=20", "16=2"}, std::vector<std::string>{"16=2", "8=20"}}) {
+        std::vector<std::string> check = {"settings", "check", "--printer", "Colour"};
+        check.insert(check.end(), order.begin(), order.end());
+        Result r = brtest::RunBrenna(check);
+        EXPECT_EQ(r.status, 2) << Joined(check) << "\n" << r.out;
+        EXPECT_TRUE(Has(r.out, refused + "\n")) << Joined(check) << "\n" << r.out;
+        EXPECT_TRUE(Has(r.out, "8=20 (Paper size): code 0, accepted\n")) << Joined(check) << "\n" << r.out;
+        std::vector<std::string> print = {"print", "--printer", "Colour", "--pages", "1", "-o", At("env.prn")};
+        print.insert(print.end(), order.begin(), order.end());
+        ExpectOneErrorLine(print, "print: " + refused);
+        EXPECT_FALSE(std::filesystem::exists(At("env.prn")));
+        std::vector<std::string> header = {"jobheader", "--printer", "Colour"};
+        header.insert(header.end(), order.begin(), order.end());
+        ExpectOneErrorLine(header, "jobheader: " + refused);
+    }
+    ExpectOneErrorLine({"print", "--printer", "Office", "--pages", "1", "16=2"},
+                       "print: 16=2 (Two-sided printing): code 1, refused (shown as unavailable)");
+    Result unit = brtest::RunBrenna({"print", "--printer", "Office", "--pages", "2", "16=2", "4103=1"});
+    EXPECT_EQ(unit.status, 0) << unit.out;
+}
+
 }  // namespace

@@ -133,7 +133,7 @@ succeeds "$brenna" print --printer Office --pages 8 --trace 321=2
 has out.txt "ends with 0 violation(s)"
 succeeds "$brenna" print --printer Office --pages 2 --trace 321=1 296=771 1285=1
 [ "$(grep -c '^KR_StartPage ' out.txt)" = 18 ] || die "two 3 x 3 posters have not eighteen tiles"
-succeeds "$brenna" print --printer Office --pages 3 --trace 1312=1 16=2
+succeeds "$brenna" print --printer Office --pages 3 --trace 1312=1 4103=1 16=2
 [ "$(grep -c '^KR_StartPage ' out.txt)" = 4 ] || die "three pages reversed on duplex sheets have not a blank back"
 succeeds "$brenna" print --printer Office --pages 5 --trace 295=2
 [ "$(grep -c '^KR_StartPage ' out.txt)" = 3 ] || die "five pages 2-up have not three sides"
