@@ -370,8 +370,7 @@ TEST_F(CstMessage, ConditionLinesAreTheConditionsTheEngineFinds)
         << "the engine: a standard paper fits the tray";
     ddd_ReleaseRecord(rule);
     WCHAR *text = nullptr;
-    ASSERT_EQ(cst_BuildRuleConflictMessage(&text, Module(), &context_, &change, result, 0, nullptr, nullptr,
-                                           g_units),
+    ASSERT_EQ(cst_BuildRuleConflictMessage(&text, Module(), &context_, &change, result, 0, nullptr, nullptr, g_units),
               1);
     EXPECT_EQ(std::u16string(text), u"w Paper size:|Source:Lower");
     GlobalFree(text);

@@ -687,6 +687,21 @@ TEST_F(GdiColour, WithTheColourEngineOnThePictureShowsItsChange)
 
 namespace {
 
+// Reads the one-bit sheet of the given number that the library rendered; false when it is not one.
+bool ReadSheetFile(int number, Sheet &sheet)
+{
+    char name[40];
+    std::snprintf(name, sizeof name, "C:\\sheets\\sheet%04d.pbm", number);
+    std::string pbm;
+    plt_MapPath(std::u16string(name, name + std::strlen(name)).c_str(), pbm, false);
+    std::ifstream in(pbm, std::ios::binary);
+    std::string magic;
+    in >> magic >> sheet.width >> sheet.height;
+    in.get();
+    sheet.bits.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return magic == "P4" && sheet.bits.size() >= (size_t)(sheet.width + 7) / 8 * sheet.height;
+}
+
 // Every resolution each sample model offers (setting 14's choices): a square
 // drawn half an inch wide at that resolution prints as a square half an inch
 // wide on the library's sheet, whatever the sheet's own resolution.
@@ -831,15 +846,8 @@ TEST_F(GdiResolution, HairlinesStayOneDotUnderNUp)
         ok = EndDoc(dc) > 0 && ok;
         DeleteDC(dc);
         ASSERT_TRUE(ok);
-        std::string pbm;
-        plt_MapPath(u"C:\\sheets\\sheet0001.pbm", pbm, false);
-        std::ifstream in(pbm, std::ios::binary);
         Sheet sheet;
-        std::string magic;
-        in >> magic >> sheet.width >> sheet.height;
-        in.get();
-        sheet.bits.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        ASSERT_EQ(magic, "P4");
+        ASSERT_TRUE(ReadSheetFile(1, sheet));
         // The frame's box on the sheet, then each edge inked along its middle half.
         int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
         for (int y = 0; y < sheet.height; y++) {
@@ -859,10 +867,10 @@ TEST_F(GdiResolution, HairlinesStayOneDotUnderNUp)
         };
         const int w = right - left, h = bottom - top;
         EXPECT_EQ(inked(true, top, left + w / 4, right - w / 4), right - w / 4 - (left + w / 4) + 1) << "top edge";
-        EXPECT_EQ(inked(true, bottom, left + w / 4, right - w / 4), right - w / 4 - (left + w / 4) + 1) << "bottom edge";
+        EXPECT_EQ(inked(true, bottom, left + w / 4, right - w / 4), right - w / 4 - (left + w / 4) + 1)
+            << "bottom edge";
         EXPECT_EQ(inked(false, left, top + h / 4, bottom - h / 4), bottom - h / 4 - (top + h / 4) + 1) << "left edge";
-        EXPECT_EQ(inked(false, right, top + h / 4, bottom - h / 4), bottom - h / 4 - (top + h / 4) + 1)
-            << "right edge";
+        EXPECT_EQ(inked(false, right, top + h / 4, bottom - h / 4), bottom - h / 4 - (top + h / 4) + 1) << "right edge";
         EXPECT_FALSE(sheet.Ink(left + 2, top + h / 2)) << "one dot wide: the second column inside is white";
         EXPECT_FALSE(sheet.Ink(left + w / 2, top + 2)) << "one dot wide: the second row inside is white";
     }
@@ -934,18 +942,9 @@ TEST_F(GdiResolution, TwoUpAndBookletPagesReadInOrderByDefault)
         DeleteDC(dc);
         ASSERT_TRUE(ok);
         for (size_t n = 0; n < c.sheets.size(); n++) {
-            char name[40];
-            std::snprintf(name, sizeof name, "C:\\sheets\\sheet%04zu.pbm", n + 1);
-            std::string pbm;
-            plt_MapPath(std::u16string(name, name + std::strlen(name)).c_str(), pbm, false);
-            std::ifstream in(pbm, std::ios::binary);
             Sheet sheet;
-            std::string magic;
-            in >> magic >> sheet.width >> sheet.height;
-            in.get();
-            sheet.bits.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-            ASSERT_EQ(magic, "P4") << name;
-            EXPECT_EQ(HalvesAsRead(sheet), c.sheets[n]) << name;
+            ASSERT_TRUE(ReadSheetFile((int)n + 1, sheet)) << "sheet " << n + 1;
+            EXPECT_EQ(HalvesAsRead(sheet), c.sheets[n]) << "sheet " << n + 1;
         }
     }
 }

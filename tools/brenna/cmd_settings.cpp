@@ -403,8 +403,8 @@ bool RefusedCombination(const std::string &printer, const std::vector<std::strin
     // The printer's own document settings, as the device context starts from them.
     DWORD size = DRIVER_DEVMODE_SIZE;
     INT converted = 0;
-    PRINTER_INFO_2W *info = dmv_GetPrinterInfoWithSettings(run.printer, run.session, run.document.get(), &size,
-                                                           &converted);
+    PRINTER_INFO_2W *info =
+        dmv_GetPrinterInfoWithSettings(run.printer, run.session, run.document.get(), &size, &converted);
     if (info)
         GlobalFree(info);
     std::deque<ItemChange> changes;

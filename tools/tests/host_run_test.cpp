@@ -54,6 +54,9 @@ protected:
     {
         std::ofstream(path, std::ios::binary) << bytes;
     }
+    // A job of one copy of count alike A4 pages from tray 1, written into the
+    // root as NAME.prn; answers its path ("" when the stream cannot be made).
+    std::string WriteJob(const std::string &name, size_t count, unsigned seed);
 };
 
 // A one-bit A4 bitmap with bands of a busy pattern, so that its lines are
@@ -83,6 +86,26 @@ struct A4Bitmap {
         return p;
     }
 };
+
+std::string HostRunTest::WriteJob(const std::string &name, size_t count, unsigned seed)
+{
+    A4Bitmap page(3, seed);
+    std::vector<PswPage> pages(count, page.Page(1));
+    PswJob job = {};
+    job.name = name.c_str();
+    job.copies = 1;
+    job.qty = 1;
+    job.pages = pages.data();
+    job.pageCount = (DWORD)pages.size();
+    PswStream s;
+    psw_Init(&s);
+    bool written = psw_WriteJob(&s, &job);
+    std::string path = RootPath(name + ".prn");
+    if (written)
+        WriteFile(path, std::string((const char *)s.data, s.length));
+    psw_Free(&s);
+    return written ? path : "";
+}
 
 // Two A4 pages, two collated copies, the second page from the automatic
 // tray: all four pages print in order, and every run gives the same pages,
@@ -205,20 +228,8 @@ TEST_F(HostRunTest, CutStreamPrintsItsCompletePagesAndSaysTheJobDidNotEnd)
 // refused with one line before anything runs.
 TEST_F(HostRunTest, CancelAfterPagesStopsTheJobThereAndSaysSo)
 {
-    A4Bitmap page(3, 4);
-    std::vector<PswPage> pages(6, page.Page(1));
-    PswJob job = {};
-    job.name = "cancelled";
-    job.copies = 1;
-    job.qty = 1;
-    job.pages = pages.data();
-    job.pageCount = (DWORD)pages.size();
-    PswStream s;
-    psw_Init(&s);
-    ASSERT_TRUE(psw_WriteJob(&s, &job));
-    std::string path = RootPath("cancelled.prn");
-    WriteFile(path, std::string((const char *)s.data, s.length));
-    psw_Free(&s);
+    std::string path = WriteJob("cancelled", 6, 4);
+    ASSERT_FALSE(path.empty());
     std::string out = RootPath("out");
     brtest::BrennaResult r = Run(path, out, "", {"--cancel-after", "1"});
     EXPECT_EQ(r.status, 0) << r.out;
@@ -246,20 +257,8 @@ TEST_F(HostRunTest, CancelAfterPagesStopsTheJobThereAndSaysSo)
 // for (--cancel-after) is a success.
 TEST_F(HostRunTest, JobThePrinterCancelsAfterAChannelFaultFails)
 {
-    A4Bitmap page(3, 5);
-    std::vector<PswPage> pages(3, page.Page(1));
-    PswJob job = {};
-    job.name = "faulted";
-    job.copies = 1;
-    job.qty = 1;
-    job.pages = pages.data();
-    job.pageCount = (DWORD)pages.size();
-    PswStream s;
-    psw_Init(&s);
-    ASSERT_TRUE(psw_WriteJob(&s, &job));
-    std::string path = RootPath("faulted.prn");
-    WriteFile(path, std::string((const char *)s.data, s.length));
-    psw_Free(&s);
+    std::string path = WriteJob("faulted", 3, 5);
+    ASSERT_FALSE(path.empty());
     for (const char *fault : {"write-fail", "read-fail", "read-empty"}) {
         std::string script = RootPath(std::string(fault) + ".faults");
         WriteFile(script, std::string(fault) + " at=5 count=100\n");

@@ -204,9 +204,8 @@ TEST_F(PrintRequests, CellFramesTakeTheirOwnPen)
         size_t frames = r.out.rfind("\nKR_SetLineWidth ", shown);
         ASSERT_NE(frames, std::string::npos) << r.out;
         EXPECT_LT(r.out.rfind("\nKR_SetLineType 6 ", shown), frames) << pages << ": the frames are not dashed";
-        for (const char *call : {"KR_SetLineType 1 0 0 null", "KR_SetLineCap 2", "KR_SetLineJoin 2",
-                                 "KR_SetDrawMode 1", "KR_SetRopMode 1 13", "KR_SetSolidColor 1 4 <000000>",
-                                 "KR_SetAxis 1 0 0 1 0 0"}) {
+        for (const char *call : {"KR_SetLineType 1 0 0 null", "KR_SetLineCap 2", "KR_SetLineJoin 2", "KR_SetDrawMode 1",
+                                 "KR_SetRopMode 1 13", "KR_SetSolidColor 1 4 <000000>", "KR_SetAxis 1 0 0 1 0 0"}) {
             std::string name = std::string(call).substr(0, std::string(call).find(' '));
             EXPECT_EQ(LastCallBefore(r.out, name, shown), call) << pages;
             EXPECT_GT(r.out.rfind("\n" + name + " ", shown), frames) << pages << ": " << call;
@@ -228,7 +227,8 @@ TEST_F(PrintRequests, PageOrderLayoutAndBindingAreNamedSettings)
                 if (line.rfind(item, 0) == 0)
                     found.push_back(line.substr(line.find_last_of(' ', line.find('(') - 2) + 1));
         EXPECT_EQ(found, (std::vector<std::string>{"3 (Left to right, then down)", "0 (Normal)", "1 (Left)"}))
-            << printer << "\n" << r.out;
+            << printer << "\n"
+            << r.out;
     }
 }
 

@@ -114,8 +114,10 @@ fails 1 "brenna: print: arg.txt: line 2: 'x' is not a number for 'Rectangle'" "$
 printf 'page\nPolyBezier 0 0 1 1 2 2 3 3 4 4\n' >bezier.txt
 fails 1 "brenna: print: line 2: PolyBezier (error 87) failed (job " "$brenna" print --printer Office --draw bezier.txt
 
-# Automatic colour holds each side until its colour is known, then prints it.
-succeeds "$brenna" print --printer Office --sample 270=0 --trace
+# Automatic colour holds each side until its colour is known, then prints it
+# (on the colour sample: the monochrome one offers only monochrome).
+succeeds "$brenna" printer add --name Colour --model "$models/brc5150.ddd"
+succeeds "$brenna" print --printer Colour --sample 270=0 --trace
 [ "$(grep -c '^KR_StartPage ' out.txt)" = 9 ] || die "automatic colour has not nine page setups"
 has out.txt "ends with 0 violation(s)"
 printf 'page\nfrob 3\n' >bad.txt
