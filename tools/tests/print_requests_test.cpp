@@ -4,7 +4,7 @@
 // output files that cannot be written. Run as the built binary on a fresh
 // system root with printers "Office" (the monochrome sample) and "Colour"
 // (the colour sample).
-#include "brenna_run.h"
+#include "brenna_run_testing.h"
 #include "root_fixture.h"
 
 #include <gtest/gtest.h>
