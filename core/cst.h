@@ -192,6 +192,12 @@ void cst_FreeStampClear(StampClearBlock *block);
 
 // ---- rules (cst_rules.cpp) ----
 
+// One rule condition on the current settings, as the engine evaluates it
+// (the paper-against-tray tests included): 1 holds, 0 not, 2 cannot be
+// evaluated. The change and the rule-carrying record (both may be null) serve
+// operator 9; bits (or null) gathers the conflict bits.
+WORD cst_EvaluateCondition(ConstraintContext *context, const FeatureChange *change, const void *carrier, BYTE op,
+                           WORD item, TypedValue *value, WORD *bits);
 // 9 when the item's current value equals the value, 10 when it differs, 1 unreadable.
 WORD cst_TestCondition(ConstraintContext *context, WORD item, WORD type, const void *value);
 // Walks one rule list of a feature or option record (list selector 0: list 7,

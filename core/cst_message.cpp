@@ -136,44 +136,6 @@ bool msg_ReadNumber(WORD type, const void *value, LONGLONG *out, bool *isSigned)
     }
 }
 
-// Evaluates one rule condition against the current settings: 1 holds, 0 not, 2 error.
-WORD msg_EvaluateCondition(ConstraintContext *context, ChainedCondition *condition)
-{
-    if (condition->op == 9)
-        return 0;
-    WORD type = 0;
-    DWORD size = 0;
-    ValueSlot current{};
-    WORD status = itm_GetValue(condition->itemId, context->document, context->device, &type, &size, &current);
-    if (status == 1)
-        return 0;
-    if (status != ITM_STATUS_OK)
-        return 2;
-    TypedValue *value = &condition->value;
-    if (value->type == 128 && ddd_ExpandValueArray(context->session->mainFile, value) != DDD_OK)
-        return 2;
-    if (!value->value)
-        return 2;
-    WORD n = value->type == ITEM_TYPE_STRING ? 1 : (value->valueCount ? value->valueCount : 1);
-    WORD length = value->length;
-    if (!length)
-        length = value->type == ITEM_TYPE_BYTE ? 1 : (value->type == ITEM_TYPE_SHORT || value->type == ITEM_TYPE_WORD) ? 2 : 4;
-    bool any = false;
-    for (WORD i = 0; i < n; ++i) {
-        ValueSlot rule{};
-        if (value->type == ITEM_TYPE_STRING)
-            rule.pointer = value->value;
-        else
-            memcpy(rule.bytes, (const BYTE *)value->value + (DWORD)i * length, length > 8 ? 8 : length);
-        // Operator 2 holds when the setting differs from every value: test each for equality.
-        WORD answer = cst_CompareValues(condition->op == 2 ? 0 : condition->op, value->type, &rule, type, &current);
-        if (answer != CST_TRUE && answer != CST_FALSE)
-            return 2;
-        any = any || answer == CST_TRUE;
-    }
-    return (condition->op == 2 ? !any : any) ? 1 : 0;
-}
-
 // Fetches a rule of type 7 (release with ddd_ReleaseRecord), or null.
 ConstraintRuleRecord *msg_FetchRule(ConstraintContext *context, WORD id)
 {
@@ -527,7 +489,8 @@ INT cst_ListConditionLines(HMODULE module, ConstraintContext *context, const Fea
         ChainedCondition *c = rule->conditions.items;
         WORD n = rule->conditions.count, groupStart = 0, i = 0;
         while (i < n) {
-            WORD holds = msg_EvaluateCondition(context, &c[i]);
+            // The engine's own evaluator, so that a line is made only for a condition that conflicts.
+            WORD holds = cst_EvaluateCondition(context, nullptr, nullptr, c[i].op, c[i].itemId, &c[i].value, nullptr);
             if (holds == 2) {
                 ddd_ReleaseRecord(rule);
                 return 0;

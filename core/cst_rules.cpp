@@ -668,6 +668,15 @@ const WordList *RuleList(const void *record, WORD selector)
 
 } // namespace
 
+WORD cst_EvaluateCondition(ConstraintContext *context, const FeatureChange *change, const void *carrier, BYTE op,
+                           WORD item, TypedValue *value, WORD *bits)
+{
+    if (!context || !context->session || !value)
+        return 2;
+    WORD ignored = 0;
+    return EvaluateCondition(context, change, carrier, op, item, value, bits ? bits : &ignored);
+}
+
 // Tests the item's current value for equality with the given one.
 WORD cst_TestCondition(ConstraintContext *context, WORD item, WORD type, const void *value)
 {

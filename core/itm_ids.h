@@ -184,7 +184,7 @@
 
 #define ITEM_PAGE_ORDER 264u               // order the pages of a sheet fill its cells, 0 to 6
 #define ITEM_LAYOUT_ORIENTATION 294u       // orientation of the sheet's layout; 0 takes the page's
-#define ITEM_BOOKLET_BINDING 322u          // booklet binding: 0 left, 1 right
+#define ITEM_BOOKLET_BINDING 322u          // booklet binding: 1 left (page 1 the front cover), 0 right
 #define ITEM_JOB_COPY_NAME 338u            // the job copy's file name, 18-byte text
 #define ITEM_RESET_EVERY_SIDE 339u         // the command layer is reset at every side
 #define ITEM_ANNOTATION_VALUE_FIRST 351u   // six header and footer values, 351 to 356

@@ -29,6 +29,7 @@
 #define JHD_E_ATTRIBUTE_LIBRARY (-510)
 #define JHD_E_SPECIAL (-610)
 #define JHD_E_NAME_MODE (-620)
+#define JHD_E_COPIES (-630)  // a copy count outside 1 to the model's highest; ends the header in every mode
 
 // JobHeaderFlags: header field 26 of the main model file.
 #define JHF_LONG_DOCUMENT_NAME 0x2u

@@ -558,7 +558,8 @@ INT jhd_WriteTemplateLine(const HeaderLineRecord *line, HeaderContext *context)
         INT q = jhd_Put(context, "\"", 1);
         r = q < 0 ? q : r + 1;
     }
-    if (r == JHD_E_FULL)
+    // A copy count the model cannot print ends the header here too, rather than leaving the count out.
+    if (r == JHD_E_FULL || r == JHD_E_COPIES)
         return r;
     if (r <= 0) {
         // A value that fails in attribute mode writes nothing and the header goes on.
@@ -616,6 +617,11 @@ INT jhd_FormatTypedValue(const WCHAR *text, WORD item, HeaderContext *context)
 static INT jhd_FormatCopies(const WCHAR *text, HeaderContext *context)
 {
     HeaderRequest *q = context->request;
+    // A copy count outside 1 to the model's highest copy count is refused, never sent to the printer.
+    SHORT copies = (SHORT)dmv_GetValueOrMinusOne(q->documentSettings, q->deviceSettings, ITEM_DM_COPIES);
+    WORD most = (WORD)ddd_GetHeaderNumber(context->mainFile, 4, 2, 0);
+    if (copies < 1 || (most && (WORD)copies > most))
+        return JHD_E_COPIES;
     if ((context->flags & JHF_COPIES_RULE) == JHF_COPIES_RULE &&
         (DWORD)dmv_GetValueOrMinusOne(q->documentSettings, q->deviceSettings, ITEM_COLLATE_OPTION_A) == 0 &&
         (DWORD)dmv_GetValueOrMinusOne(q->documentSettings, q->deviceSettings, ITEM_COLLATE_OPTION_B) == 0 &&

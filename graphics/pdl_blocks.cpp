@@ -313,7 +313,8 @@ INT pdl_BuildDeviceBlock(Pdev *pdev, PdlSession *session)
     block->size = PDL_DEVICE_BLOCK_SIZE;
     block->dotsX = block->dotsY = kDots;
     block->resolutionX = gdv_GetModelValue(pdev, ITEM_DM_PRINT_QUALITY);
-    block->resolutionY = gdv_GetModelValue(pdev, ITEM_DM_Y_RESOLUTION);
+    // GDI is told the x resolution for both directions, so the drawing's y units are at it too.
+    block->resolutionY = block->resolutionX;
     WORD low = Setting(pdev, kItemLowResolution) == 1 ? 200 : 600;
     block->w24 = block->w26 = low;
     block->w28 = static_cast<WORD>(pdl_ScaleRound(kLargestWidth, kDots, kTenthsPerInch));

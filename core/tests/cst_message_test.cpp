@@ -80,6 +80,10 @@ MbdModel MessageModel()
     mbd_Add(m, DDD_T_RULE7, 1, rule);
     rule.flags = 9;
     mbd_Add(m, DDD_T_RULE7, 2, rule);
+    // Rule 3: three copies, and the paper does not fit the tray (operator 7).
+    rule.flags = 0;
+    rule.conditions = {MbdCondition{0, 7, 12, mbd_Short(3), 3}};
+    mbd_Add(m, DDD_T_RULE7, 3, rule);
     return m;
 }
 
@@ -342,6 +346,33 @@ TEST_F(CstMessage, RuleMessagesWithoutValueAndWithExtraLines)
                                            g_units),
               1);
     EXPECT_EQ(std::u16string(text), u"w Paper size:");
+    GlobalFree(text);
+    cst_FreeResult(result);
+}
+
+// A condition that tests the paper against the tray makes a line only when
+// the paper does not fit, as the engine decides it: with a standard paper
+// (which every tray takes) the copies of rule 3 are not listed.
+TEST_F(CstMessage, ConditionLinesAreTheConditionsTheEngineFinds)
+{
+    ConstraintResult *result = cst_NewResult();
+    cst_AppendRuleId(0, result, 3);
+    cst_AppendRuleId(0, result, 1);
+    FeatureChange change = {ITEM_DM_PAPER_SIZE, ITEM_TYPE_SHORT, nullptr};
+    WORD bits = 0;
+    ConstraintRuleRecord *rule = nullptr;
+    void *loaded = nullptr;
+    ModelSession *s = context_.session;
+    ASSERT_EQ(ddd_FetchRecord(DDD_FULL, s->mainFile, s->linkedFile, DDD_T_RULE7, 3, 0, &loaded), DDD_OK);
+    rule = static_cast<ConstraintRuleRecord *>(loaded);
+    ChainedCondition &c = rule->conditions.items[0];
+    EXPECT_EQ(cst_EvaluateCondition(&context_, nullptr, nullptr, c.op, c.itemId, &c.value, &bits), 0)
+        << "the engine: a standard paper fits the tray";
+    ddd_ReleaseRecord(rule);
+    WCHAR *text = nullptr;
+    ASSERT_EQ(cst_BuildRuleConflictMessage(&text, Module(), &context_, &change, result, 0, nullptr, nullptr, g_units),
+              1);
+    EXPECT_EQ(std::u16string(text), u"w Paper size:|Source:Lower");
     GlobalFree(text);
     cst_FreeResult(result);
 }

@@ -104,6 +104,24 @@ TEST_F(ItmMerge, RefusedFieldsStayAsTheTargetHadThem)
     EXPECT_EQ(Get(ITEM_DM_COPIES), 1);
 }
 
+// A copy count of a document outside 1 to the model's highest copy count is
+// not taken: the target keeps its own; the highest count itself is taken.
+TEST_F(ItmMerge, CopyCountsOutsideTheModelsRangeAreNotTaken)
+{
+    const INT most = ddd_GetMaxCopies(session_);
+    ASSERT_GT(most, 1);
+    struct Case {
+        INT copies;
+        INT merged;
+    } cases[] = {{-5, 1}, {0, 1}, {most + 1, 1}, {5000, 1}, {most, most}, {2, 2}};
+    for (const Case &c : cases) {
+        Set(ITEM_DM_COPIES, 1);
+        SetIn(ITEM_DM_COPIES, c.copies);
+        ASSERT_EQ(Merge(incoming_.get(), DRIVER_DEVMODE_SIZE), 1) << c.copies;
+        EXPECT_EQ(Get(ITEM_DM_COPIES), c.merged) << c.copies;
+    }
+}
+
 TEST_F(ItmMerge, ShortAndGarbageDevmodesAreReadOnlyAsFarAsGiven)
 {
     struct Case {

@@ -77,6 +77,30 @@ TEST_F(SampleHeader, PlainHeaderOfTheMonochromeModel)
 
 // The monochrome model's paper line names the paper the job prints on, each
 // paper of its list by its PJL name, whatever the paper of inserted sheets.
+// A copy count outside 1 to the model's highest copy count is refused, so
+// that the printer is never told a count it would take as another.
+TEST_F(SampleHeader, CopyCountOutsideTheModelsRangeIsRefused)
+{
+    OpenSample("brk2040");
+    const SHORT most = (SHORT)ddd_GetMaxCopies(session_);
+    ASSERT_GT(most, 1);
+    struct Case {
+        SHORT copies;
+        bool refused;
+    } cases[] = {{-5, true}, {0, true}, {1, false}, {most, false}, {(SHORT)(most + 1), true}, {5000, true}};
+    for (const Case &c : cases) {
+        Set(ITEM_DM_COPIES, c.copies);
+        INT result = 0;
+        std::string header = Header(&result);
+        if (c.refused) {
+            EXPECT_EQ(JHD_E_COPIES, result) << c.copies << ": " << header;
+        } else {
+            EXPECT_NE(header.find("@PJL SET COPIES=" + std::to_string(c.copies) + "\n"), std::string::npos)
+                << c.copies << ": " << result;
+        }
+    }
+}
+
 TEST_F(SampleHeader, PaperLineOfTheMonochromeModelIsTheJobsPaper)
 {
     OpenSample("brk2040");

@@ -105,7 +105,10 @@ BOOL drw_SetPen(Pdev *pdev, const LINEATTRS *line)
     if (!layer || !line)
         return FALSE;
     if (!(line->fl & LA_GEOMETRIC)) {
-        if (gst_SetLineWidth(layer, static_cast<FLOAT>(line->elWidth.l)) != 0)
+        // A cosmetic pen of one device unit or less goes out as width 0, the
+        // thinnest line, one dot at any page scale: N-up must not thin it away.
+        LONG width = line->elWidth.l;
+        if (gst_SetLineWidth(layer, width <= 1 ? 0.0f : static_cast<FLOAT>(width)) != 0)
             return FALSE;
         return drw_SetCosmeticDash(pdev, line);
     }

@@ -309,6 +309,24 @@ INT job_DrawLine(Pdev *pdev, INT x0, INT y0, INT x1, INT y1)
     return result != 0 ? -1 : 0;
 }
 
+INT job_SetMarkPen(Pdev *pdev, const JobMarkPen *pen, INT dashed)
+{
+    if (!pdev || !pdev->commandLayer || !pen)
+        return -1;
+    CommandLayer *layer = pdev->commandLayer;
+    const INT rx = pdev->pageGeometry.xResolution > 0 ? pdev->pageGeometry.xResolution : 600;
+    const INT dashes[2] = {40 * rx / 600, 10 * rx / 600};
+    static const BYTE kBlack[3] = {0, 0, 0};
+    INT result = gst_SetLineWidth(layer, static_cast<FLOAT>(pen->lineWidth));
+    result |= gst_SetLineCap(layer, 2);
+    result |= gst_SetLineJoin(layer, 2);
+    result |= dashed ? gst_SetLineTypeInt(layer, 6, 0, 2, dashes) : gst_SetLineTypeInt(layer, 1, 0, 0, nullptr);
+    result |= gst_SetDrawMode(layer, 1);
+    result |= gst_SetRopMode(layer, 1, 13);
+    result |= gst_SetSolidColor(layer, 1, 4, kBlack);
+    return result != 0 ? -1 : 0;
+}
+
 INT job_DrawPosterMarks(Pdev *pdev)
 {
     if (!pdev || !pdev->commandLayer)
@@ -334,15 +352,7 @@ INT job_DrawPosterMarks(Pdev *pdev)
     const INT l = job_ToDotsInt(100, rx), lv = job_ToDotsInt(100, ry);
     JobMarkPen pen{};
     INT lines = job_GetMarkPen(&g, &pen);
-    const INT dashes[2] = {40 * rx / 600, 10 * rx / 600};
-    static const BYTE kBlack[3] = {0, 0, 0};
-    lines |= gst_SetLineWidth(layer, static_cast<FLOAT>(pen.lineWidth));
-    lines |= gst_SetLineCap(layer, 2);
-    lines |= gst_SetLineJoin(layer, 2);
-    lines |= gst_SetLineTypeInt(layer, 6, 0, 2, dashes);
-    lines |= gst_SetDrawMode(layer, 1);
-    lines |= gst_SetRopMode(layer, 1, 13);
-    lines |= gst_SetSolidColor(layer, 1, 4, kBlack);
+    lines |= job_SetMarkPen(pdev, &pen, 1);
     const INT a = pen.insetX, b = pen.insetY;
     const INT e = h - b, r = w - a;
     const INT marks[12][4] = {

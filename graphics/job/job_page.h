@@ -70,6 +70,10 @@ typedef struct JobMarkPen {
     INT insetX, insetY;  // half the pen, rounded up: a line this far inside an edge stays inside it
 } JobMarkPen;
 INT job_GetMarkPen(const PageGeometry *geometry, JobMarkPen *pen);
+// The whole pen of the cut marks (dashed) and of the cell frames (solid):
+// width, cap 2, join 2, the line type, draw mode 1, ROP 13 and black, set
+// through the command layer whatever the page drew last; -1 when one fails.
+INT job_SetMarkPen(Pdev *pdev, const JobMarkPen *pen, INT dashed);
 
 // A line in whole dots on the sheet, y down.
 typedef struct JobLine {

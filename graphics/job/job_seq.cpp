@@ -47,24 +47,25 @@ INT DrawCellFrames(Pdev *pdev, INT cells)
 {
     if (cells <= 0)
         return 0;
-    PageTransform sheet{};
-    INT result = job_SheetTransform(pdev, &sheet);
-    result |= job_EmitPageTransform(pdev, &sheet);
-    JobMarkPen pen{};
-    result |= job_GetMarkPen(&pdev->pageGeometry, &pen);
     JobLine lines[4 * 32];
     INT count = job_CellFrameLines(pdev, cells > 32 ? 32 : cells, lines, 4 * 32);
     if (count < 0)
         return -1;
     CommandLayer *layer = pdev->commandLayer;
-    result |= gst_SetLineWidth(layer, static_cast<FLOAT>(pen.lineWidth));
-    for (INT i = 0; i < count; i++) {
-        INT to[2] = {lines[i].x1 * 16, lines[i].y1 * 16};
-        result |= gst_InitPath(layer);
-        result |= gst_MovePoint(layer, lines[i].x0 * 16, lines[i].y0 * 16);
-        result |= gst_AddLinePath(layer, 1, to);
-        result |= gst_DrawPath(layer);
-    }
+    // The frames take the marks' whole pen, solid, not what the page drew with
+    // last; the cache is off around them, and the axis and cache mode come back after.
+    const DWORD cacheMode = gst_SetCacheMode(layer, 0);
+    PageTransform sheet{};
+    INT result = job_SheetTransform(pdev, &sheet);
+    result |= job_EmitPageTransform(pdev, &sheet);
+    JobMarkPen pen{};
+    result |= job_GetMarkPen(&pdev->pageGeometry, &pen);
+    result |= job_SetMarkPen(pdev, &pen, 0);
+    for (INT i = 0; i < count; i++)
+        result |= job_DrawLine(pdev, lines[i].x0, lines[i].y0, lines[i].x1, lines[i].y1);
+    const PageTransform identity{1, 0, 0, 1, 0, 0};
+    result |= job_EmitPageTransform(pdev, &identity);
+    gst_SetCacheMode(layer, cacheMode);
     return result != 0 ? -1 : 0;
 }
 
@@ -580,12 +581,13 @@ INT job_EndSide(Pdev *pdev)
     if (pdev->jobState.state & JOB_PAGE_OPEN)
         return -1;
     INT result = 0;
+    // The poster marks come first, then the cell frames.
+    if (pdev->jobOptions.poster && job_RecordItem(pdev, kItemPosterMarks))
+        result |= job_DrawPosterMarks(pdev);
     if (job_RecordItem(pdev, kItemCellFrames)) {
         INT cells = pdev->jobState.pagesOnSide - (pdev->jobState.unclippedPage ? 1 : 0);
         result |= DrawCellFrames(pdev, cells);
     }
-    if (pdev->jobOptions.poster && job_RecordItem(pdev, kItemPosterMarks))
-        result |= job_DrawPosterMarks(pdev);
     // Every side shows and ends its page, the job copy's too: its sides are
     // replayed into the copy one after another, each a whole page.
     result |= job_ShowPage(pdev);

@@ -16,8 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
+#include <climits>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -679,6 +681,272 @@ TEST_F(GdiColour, WithTheColourEngineOnThePictureShowsItsChange)
     ASSERT_EQ(amounts.size(), 1u) << "one amount for the whole picture";
     EXPECT_NE(*amounts.begin(), 0) << "the engine changed the picture";
     EXPECT_EQ(Colour(399, 300), 0xFFFFFFu) << "white around it";
+}
+
+} // namespace
+
+namespace {
+
+// Reads the one-bit sheet of the given number that the library rendered; false when it is not one.
+bool ReadSheetFile(int number, Sheet &sheet)
+{
+    char name[40];
+    std::snprintf(name, sizeof name, "C:\\sheets\\sheet%04d.pbm", number);
+    std::string pbm;
+    plt_MapPath(std::u16string(name, name + std::strlen(name)).c_str(), pbm, false);
+    std::ifstream in(pbm, std::ios::binary);
+    std::string magic;
+    in >> magic >> sheet.width >> sheet.height;
+    in.get();
+    sheet.bits.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return magic == "P4" && sheet.bits.size() >= (size_t)(sheet.width + 7) / 8 * sheet.height;
+}
+
+// Every resolution each sample model offers (setting 14's choices): a square
+// drawn half an inch wide at that resolution prints as a square half an inch
+// wide on the library's sheet, whatever the sheet's own resolution.
+class GdiResolution : public DriverFixture {
+protected:
+    // The model's resolution choices (the dots per inch in the low word).
+    std::vector<DWORD> Resolutions(HANDLE printer)
+    {
+        std::vector<DWORD> out;
+        ModelSession *session = ddd_OpenSession(printer);
+        EXPECT_NE(session, nullptr);
+        if (!session)
+            return out;
+        WORD kind = 0, error = 0;
+        DWORD count = 0;
+        const WCHAR *name = nullptr;
+        FeatureRecord *feature = nullptr;
+        if (ddd_GetFeatureInfo(session, ITEM_DM_RESOLUTION_PAIR, &kind, &count, &name, &feature, &error) && feature)
+            ddd_ReleaseRecord(feature);
+        for (DWORD n = 1; n <= count; n++) {
+            OptionValue *option = nullptr;
+            if (ddd_GetOptionValue(session, ITEM_DM_RESOLUTION_PAIR, (WORD)n, &option, &error) && option) {
+                DWORD value = 0;
+                if (option->value)
+                    std::memcpy(&value, option->value, sizeof value);
+                out.push_back(value);
+                ddd_FreeOptionValue(&option);
+            }
+        }
+        ddd_CloseSession(session);
+        return out;
+    }
+    // The inked box of the first sheet (one-bit or colour): width and height in sheet dots, and the sheet's size.
+    static bool InkedBox(int &width, int &height, int &sheetWidth, int &sheetHeight)
+    {
+        std::string pbm, png;
+        plt_MapPath(u"C:\\sheets\\sheet0001.pbm", pbm, false);
+        plt_MapPath(u"C:\\sheets\\sheet0001.png", png, false);
+        int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
+        auto mark = [&](int x, int y) {
+            left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+        };
+        std::ifstream in(pbm, std::ios::binary);
+        if (in) {
+            std::string magic;
+            in >> magic >> sheetWidth >> sheetHeight;
+            in.get();
+            std::vector<unsigned char> bits{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            size_t stride = (size_t)(sheetWidth + 7) / 8;
+            if (magic != "P4" || bits.size() < stride * sheetHeight)
+                return false;
+            for (int y = 0; y < sheetHeight; y++)
+                for (int x = 0; x < sheetWidth; x++)
+                    if (bits[stride * y + x / 8] & (0x80 >> (x % 8)))
+                        mark(x, y);
+        } else {
+            cairo_surface_t *img = cairo_image_surface_create_from_png(png.c_str());
+            if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) {
+                cairo_surface_destroy(img);
+                return false;
+            }
+            cairo_surface_flush(img);
+            sheetWidth = cairo_image_surface_get_width(img);
+            sheetHeight = cairo_image_surface_get_height(img);
+            int stride = cairo_image_surface_get_stride(img);
+            const unsigned char *data = cairo_image_surface_get_data(img);
+            for (int y = 0; y < sheetHeight; y++)
+                for (int x = 0; x < sheetWidth; x++) {
+                    uint32_t p;
+                    std::memcpy(&p, data + (size_t)y * stride + (size_t)x * 4, 4);
+                    if ((p & 0xFFFFFF) != 0xFFFFFF)
+                        mark(x, y);
+                }
+            cairo_surface_destroy(img);
+        }
+        width = right - left + 1;
+        height = bottom - top + 1;
+        return right >= 0;
+    }
+};
+
+TEST_F(GdiResolution, ASquareAtEveryResolutionOfEachModelPrintsSquareAtItsSize)
+{
+    ASSERT_TRUE(plt_SetSetting("krpdl_sheets", "C:\\sheets"));
+    for (const SamplePrinter &sample : kSamplePrinters) {
+        std::vector<DWORD> resolutions = Resolutions(Printer(sample.name));
+        EXPECT_FALSE(resolutions.empty()) << sample.model;
+        for (DWORD pair : resolutions) {
+            const int dpi = (SHORT)(pair & 0xFFFF);
+            SCOPED_TRACE(std::string(sample.model) + " at " + std::to_string(dpi) + " dpi");
+            std::string host;
+            plt_MapPath(u"C:\\sheets", host, true);
+            std::filesystem::remove_all(host);
+            std::vector<BYTE> devmode = OwnDevmode(Printer(sample.name), {{ITEM_DM_RESOLUTION_PAIR, pair}});
+            HDC dc = CreateDCW(nullptr, sample.name, nullptr, reinterpret_cast<DEVMODEW *>(devmode.data()));
+            ASSERT_NE(dc, nullptr);
+            EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), dpi);
+            EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), dpi);
+            const int pageWidth = GetDeviceCaps(dc, PHYSICALWIDTH), pageHeight = GetDeviceCaps(dc, PHYSICALHEIGHT);
+            DOCINFOW doc{sizeof(DOCINFOW), u"Square", nullptr, nullptr, 0};
+            bool ok = StartDocW(dc, &doc) > 0 && StartPage(dc) > 0;
+            SelectObject(dc, GetStockObject(NULL_PEN));
+            SelectObject(dc, GetStockObject(BLACK_BRUSH));
+            // Half an inch each way, from half an inch in; a null pen's rectangle is one smaller.
+            ok = ok && Rectangle(dc, dpi / 2, dpi / 2, dpi + 1, dpi + 1);
+            ok = EndPage(dc) > 0 && ok;
+            ok = EndDoc(dc) > 0 && ok;
+            DeleteDC(dc);
+            ASSERT_TRUE(ok);
+            int width = 0, height = 0, sheetWidth = 0, sheetHeight = 0;
+            ASSERT_TRUE(InkedBox(width, height, sheetWidth, sheetHeight));
+            // The sheet's dots per inch, from its long side and the page's (the
+            // library's paper may differ from the page by a few dots).
+            double sheetDpi = (double)std::max(sheetWidth, sheetHeight) * dpi / std::max(pageWidth, pageHeight);
+            double near = sheetDpi / 2 * 0.03 + 1;
+            EXPECT_NEAR(width, height, 2.0) << "a square prints square";
+            EXPECT_NEAR(width, sheetDpi / 2, near) << "half an inch wide on a sheet of " << sheetDpi << " dpi";
+            EXPECT_NEAR(height, sheetDpi / 2, near) << "half an inch high on a sheet of " << sheetDpi << " dpi";
+        }
+    }
+}
+
+// A rectangle drawn with the default pen (cosmetic, one unit) keeps all four
+// edges one dot wide when the page is scaled down onto a 2-up or a 4-up
+// sheet; a geometric pen of a width scales with the page.
+TEST_F(GdiResolution, HairlinesStayOneDotUnderNUp)
+{
+    ASSERT_TRUE(plt_SetSetting("krpdl_sheets", "C:\\sheets"));
+    for (DWORD pages : {1u, 2u, 4u}) {
+        SCOPED_TRACE(std::to_string(pages) + " pages a sheet");
+        std::string host;
+        plt_MapPath(u"C:\\sheets", host, true);
+        std::filesystem::remove_all(host);
+        std::vector<BYTE> devmode = OwnDevmode(Printer(kMono), {{ITEM_PAGES_PER_SHEET, pages}});
+        HDC dc = CreateDCW(nullptr, kMono, nullptr, reinterpret_cast<DEVMODEW *>(devmode.data()));
+        ASSERT_NE(dc, nullptr);
+        DOCINFOW doc{sizeof(DOCINFOW), u"Hairlines", nullptr, nullptr, 0};
+        bool ok = StartDocW(dc, &doc) > 0 && StartPage(dc) > 0;
+        SelectObject(dc, GetStockObject(HOLLOW_BRUSH));
+        ok = ok && Rectangle(dc, 1000, 1000, 3000, 3000);
+        ok = EndPage(dc) > 0 && ok;
+        ok = EndDoc(dc) > 0 && ok;
+        DeleteDC(dc);
+        ASSERT_TRUE(ok);
+        Sheet sheet;
+        ASSERT_TRUE(ReadSheetFile(1, sheet));
+        // The frame's box on the sheet, then each edge inked along its middle half.
+        int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
+        for (int y = 0; y < sheet.height; y++) {
+            auto span = sheet.Span(y);
+            if (span.first < 0)
+                continue;
+            left = std::min(left, span.first), right = std::max(right, span.second);
+            top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+        ASSERT_GT(right, left + 100) << "the frame is on the sheet";
+        ASSERT_GT(bottom, top + 100);
+        auto inked = [&](bool across, int at, int from, int to) {
+            int n = 0;
+            for (int i = from; i <= to; i++)
+                n += across ? sheet.Ink(i, at) : sheet.Ink(at, i);
+            return n;
+        };
+        const int w = right - left, h = bottom - top;
+        EXPECT_EQ(inked(true, top, left + w / 4, right - w / 4), right - w / 4 - (left + w / 4) + 1) << "top edge";
+        EXPECT_EQ(inked(true, bottom, left + w / 4, right - w / 4), right - w / 4 - (left + w / 4) + 1)
+            << "bottom edge";
+        EXPECT_EQ(inked(false, left, top + h / 4, bottom - h / 4), bottom - h / 4 - (top + h / 4) + 1) << "left edge";
+        EXPECT_EQ(inked(false, right, top + h / 4, bottom - h / 4), bottom - h / 4 - (top + h / 4) + 1) << "right edge";
+        EXPECT_FALSE(sheet.Ink(left + 2, top + h / 2)) << "one dot wide: the second column inside is white";
+        EXPECT_FALSE(sheet.Ink(left + w / 2, top + 2)) << "one dot wide: the second row inside is white";
+    }
+}
+
+// What a sheet of two pages shows as a reader holds it: the number of bars
+// each half's page carries, left and right, with the sheet turned upright
+// first when its pages stand upside down (their bars at the bottom).
+std::pair<int, int> HalvesAsRead(const Sheet &sheet)
+{
+    int counts[2] = {0, 0};
+    bool upsideDown = false;
+    for (int half = 0; half < 2; half++) {
+        const int from = half * sheet.width / 2, to = from + sheet.width / 2;
+        int best = -1, most = -1;
+        for (int x = from; x < to; x += 8) {
+            int n = 0;
+            for (int y = 0; y < sheet.height; y += 4)
+                n += sheet.Ink(x, y);
+            if (n > most)
+                most = n, best = x;
+        }
+        bool inked = false;
+        int first = -1;
+        for (int y = 0; y < sheet.height; y++) {
+            bool ink = sheet.Ink(best, y);
+            counts[half] += ink && !inked;
+            if (ink && first < 0)
+                first = y;
+            inked = ink;
+        }
+        upsideDown = first > sheet.height / 2;
+    }
+    return upsideDown ? std::pair<int, int>{counts[1], counts[0]} : std::pair<int, int>{counts[0], counts[1]};
+}
+
+// With the sample's default settings, four pages (page n carrying n bars) on
+// 2-up sheets read [1|2] and [3|4], and as a two-sided booklet its outside
+// reads [4|1] (page 1 is the front cover) and its inside [2|3].
+TEST_F(GdiResolution, TwoUpAndBookletPagesReadInOrderByDefault)
+{
+    ASSERT_TRUE(plt_SetSetting("krpdl_sheets", "C:\\sheets"));
+    struct Case {
+        const char *what;
+        std::vector<std::pair<WORD, ULONGLONG>> changes;
+        std::vector<std::pair<int, int>> sheets;
+    } cases[] = {
+        {"2-up", {{ITEM_PAGES_PER_SHEET, 2}}, {{1, 2}, {3, 4}}},
+        {"booklet", {{ITEM_LAYOUT_KIND, 2}, {ITEM_DM_DUPLEX, 2}}, {{4, 1}, {2, 3}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string host;
+        plt_MapPath(u"C:\\sheets", host, true);
+        std::filesystem::remove_all(host);
+        std::vector<BYTE> devmode = OwnDevmode(Printer(kMono), c.changes);
+        HDC dc = CreateDCW(nullptr, kMono, nullptr, reinterpret_cast<DEVMODEW *>(devmode.data()));
+        ASSERT_NE(dc, nullptr);
+        DOCINFOW doc{sizeof(DOCINFOW), u"Order", nullptr, nullptr, 0};
+        bool ok = StartDocW(dc, &doc) > 0;
+        for (int page = 1; page <= 4 && ok; page++) {
+            ok = StartPage(dc) > 0;
+            SelectObject(dc, GetStockObject(BLACK_BRUSH));
+            for (int bar = 0; bar < page; bar++)
+                ok = ok && Rectangle(dc, 300, 300 + bar * 700, 1500, 800 + bar * 700);
+            ok = EndPage(dc) > 0 && ok;
+        }
+        ok = EndDoc(dc) > 0 && ok;
+        DeleteDC(dc);
+        ASSERT_TRUE(ok);
+        for (size_t n = 0; n < c.sheets.size(); n++) {
+            Sheet sheet;
+            ASSERT_TRUE(ReadSheetFile((int)n + 1, sheet)) << "sheet " << n + 1;
+            EXPECT_EQ(HalvesAsRead(sheet), c.sheets[n]) << "sheet " << n + 1;
+        }
+    }
 }
 
 } // namespace

@@ -482,9 +482,10 @@ struct Road {
 const Road kPlain = {"plain", "the sample document", kPrinterName, {}, "s"};
 const Road kVariants[] = {
     // Four pages 2-up: two printed pages, the front and back of one sheet.
-    {"nup-duplex", "2-up, printed on both sides", kPrinterName, {"295=2", "16=2"}, "fb", "4"},
+    // Two-sided printing needs the duplex unit (4103), which these jobs say is installed.
+    {"nup-duplex", "2-up, printed on both sides", kPrinterName, {"4103=1", "295=2", "16=2"}, "fb", "4"},
     {"collated", "two copies, collation asked for", kPrinterName, {"12=2", "18=1"}, "s"},
-    {"booklet", "a booklet, printed on both sides", kPrinterName, {"321=2", "16=2"}, "fb"},
+    {"booklet", "a booklet, printed on both sides", kPrinterName, {"4103=1", "321=2", "16=2"}, "fb"},
 };
 // In colour (setting 270 = 2), so that every page goes out 24-bit: on
 // automatic colour, the printer's default, the grey pages of the document

@@ -102,6 +102,11 @@ public:
         }
         return now - since_ < kStillMs;
     }
+    // TRUE once the cancel asked for has been sent.
+    bool Cancelled() const
+    {
+        return cancelled_;
+    }
 
 private:
     SimPrinter *printer_;
@@ -229,16 +234,23 @@ std::string LastValue(const std::string &replies, const std::string &key)
 
 // The last line: the outcome of the stream's last job as its USTATUS messages
 // tell it, with the last device code they gave. A job that did not end, printed
-// nothing or ran into printer violations has failed (status becomes 1).
-std::string OutcomeLine(const std::string &replies, size_t printed, int &status)
+// nothing, ran into printer violations or was cancelled without being asked
+// (a write or read fault) has failed (status becomes 1).
+std::string OutcomeLine(const std::string &replies, size_t printed, bool asked, int &status)
 {
     size_t start = replies.rfind("@PJL USTATUS JOB\r\nSTART");
     std::string job = start == std::string::npos ? replies : replies.substr(start);
     std::string code = LastValue(replies, "CODE");
     std::string codeText = code.empty() ? "" : " (last USTATUS CODE=" + code + ")";
     bool ended = job.find("@PJL USTATUS JOB\r\nEND") != std::string::npos;
-    if (status == 0 && job.find("@PJL USTATUS JOB\r\nCANCELED") != std::string::npos)
+    bool cancelled = job.find("@PJL USTATUS JOB\r\nCANCELED") != std::string::npos;
+    // Only the cancel the user asked for is a success; the printer's own cancel after a fault is not.
+    if (status == 0 && cancelled && asked)
         return "job cancelled after " + std::to_string(printed) + " printed page(s)" + codeText;
+    if (cancelled && !asked) {
+        status = 1;
+        return "job failed: the printer cancelled it after " + std::to_string(printed) + " printed page(s)" + codeText;
+    }
     if (status == 0 && ended && printed)
         return "job printed: " + std::to_string(printed) + " page(s)" + codeText;
     std::string why = status ? "" : !ended ? ": it never ended" : ": no page printed";
@@ -308,6 +320,7 @@ bool RunHostJob(HostJobRun &run, std::string &error)
     }
     if (!PYX_Close(handle))
         status = Fail("PYX_Close failed");
+    run.cancelled = progress.Cancelled();
     run.virtualMs = (plt_NowFileTime() - started) / 10000;
     {
         std::lock_guard<std::mutex> hold(printer->lock);
@@ -381,7 +394,7 @@ int RunHostRun(int argc, char **argv)
     if (options.job.empty())
         std::printf("device steps %s\n", status ? "failed" : "done");
     else
-        std::printf("%s\n", OutcomeLine(replies, printed.size(), status).c_str());
+        std::printf("%s\n", OutcomeLine(replies, printed.size(), run.cancelled, status).c_str());
     return status;
 }
 

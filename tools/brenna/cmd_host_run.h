@@ -28,6 +28,8 @@ struct HostJobRun {
     // Pages after which the job is cancelled with the module's cancel export
     // (0: not cancelled).
     DWORD cancelAfter = 0;
+    // Whether that cancel was sent.
+    bool cancelled = false;
     // Device steps once the job has ended (none by default).
     SimDeviceSteps steps = {};
     // What came of it: the pages the printer printed in order, the replies,

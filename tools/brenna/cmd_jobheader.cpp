@@ -109,6 +109,10 @@ int RunJobHeader(int argc, char **argv)
     std::string error;
     if (!RootIsMade(error))
         return Fail(error);
+    // A combination the model's constraints refuse gets no header, as print refuses it.
+    std::string refusal;
+    if (RefusedCombination(printer, changes, refusal))
+        return Fail("jobheader: " + refusal);
     run.library = TakeSettingsLibrary(error);
     if (!run.library)
         return Fail(error);

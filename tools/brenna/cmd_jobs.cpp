@@ -1,6 +1,7 @@
 // brenna jobs list [--printer NAME]: the spooler's jobs, one a line (id,
 // printer, document, user, pages, bytes, state).
-// brenna jobs save ID -o FILE: a job's bytes into FILE, for "brenna host run".
+// brenna jobs save ID -o FILE [--partial]: a job's bytes into FILE, for "brenna
+// host run"; those of an incomplete job only with --partial.
 // brenna jobs workfiles --printer NAME [--clean]: the graphics module's work
 // files listed under the printer model's machine registry base, with their
 // creation time and whether the file is still there; --clean runs the
@@ -28,7 +29,7 @@ namespace brenna {
 
 namespace {
 
-const char kUsage[] = "usage: brenna jobs list [--printer NAME] | jobs save ID -o FILE | "
+const char kUsage[] = "usage: brenna jobs list [--printer NAME] | jobs save ID -o FILE [--partial] | "
                       "jobs workfiles --printer NAME [--clean]";
 
 // Printer names compare without case.
@@ -82,7 +83,8 @@ int List(int argc, char **argv)
 
 int Save(int argc, char **argv)
 {
-    if (argc != 3 || std::strcmp(argv[1], "-o") != 0)
+    bool partial = argc == 4 && !std::strcmp(argv[3], "--partial");
+    if ((argc != 3 && !partial) || std::strcmp(argv[1], "-o") != 0)
         return Fail(kUsage);
     char *end = nullptr;
     errno = 0;
@@ -96,11 +98,12 @@ int Save(int argc, char **argv)
     std::string bytes;
     if (!plt_ReadSpoolJob(static_cast<DWORD>(id), job, &bytes))
         return Fail(std::string("jobs save: no job ") + argv[0]);
-    std::ofstream out(argv[2], std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out)
-        return Fail(std::string("jobs save: cannot write ") + argv[2]);
+    // The bytes of a job that did not complete are a part of a job; only asked for are they saved.
+    if (job.state != "completed" && !partial)
+        return Fail(std::string("jobs save: job ") + argv[0] + " is incomplete (" + job.state +
+                    "); --partial saves the bytes it has");
+    if (!WriteOutputFile(argv[2], bytes, error))
+        return Fail("jobs save: " + error);
     std::printf("job %s: %zu bytes written to %s\n", argv[0], bytes.size(), argv[2]);
     return 0;
 }

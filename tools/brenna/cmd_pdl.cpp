@@ -197,8 +197,9 @@ int RunPdlRun(int argc, char **argv)
     std::string bytes;
     if (!plt_ReadSpoolJob(job, record, &bytes))
         return Fail("cannot read the job's bytes");
-    if (!plt_WriteFileAtomic(run.output, bytes))
-        return Fail("cannot write " + run.output);
+    // A write, flush or close that fails is the run's failure, with nothing left under the name.
+    if (!WriteOutputFile(run.output, bytes, error))
+        return Fail(error);
     int sheets = 0;
     if (!run.sheets.empty()) {
         std::string host;

@@ -33,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -101,15 +102,58 @@ struct Step {
     std::string path;                                 // Metafile: its file, and its bytes
 };
 
+// The printer and its model description, through which values are checked
+// against the model's choices and copy range; both null when the root or the
+// printer is not there (the print then fails where it opens the printer).
+struct PrinterModel {
+    HANDLE printer = nullptr;
+    ModelSession *session = nullptr;
+    ~PrinterModel()
+    {
+        if (session)
+            ddd_CloseSession(session);
+        if (printer)
+            ClosePrinter(printer);
+    }
+};
+
+void OpenPrinterModel(const std::string &name, PrinterModel &model)
+{
+    std::string error;
+    std::u16string wide = plt_FromUtf8(name);
+    if (!RootIsMade(error) || !OpenPrinterW(wide.data(), &model.printer, nullptr)) {
+        model.printer = nullptr;
+        return;
+    }
+    model.session = ddd_OpenSession(model.printer);
+}
+
+// The texts of text settings, each at an address that stays while the document prints.
+using SettingTexts = std::deque<std::u16string>;
+
+// A parsed change as (item, value); a text's value points at its copy kept in texts.
+std::pair<WORD, ULONGLONG> KeptChange(const ItemChange &change, SettingTexts &texts)
+{
+    if (change.type != ITEM_TYPE_STRING)
+        return {change.item, change.value.raw};
+    // The change's own text goes with it; the value points at a copy that outlives the print.
+    texts.push_back(change.text);
+    ValueSlot slot{};
+    slot.pointer = texts.back().data();
+    return {change.item, slot.raw};
+}
+
 // Setting changes "ID=VALUE" into (item, value); false with the reason.
-bool ReadChanges(std::istringstream &words, std::vector<std::pair<WORD, ULONGLONG>> &changes, std::string &error)
+bool ReadChanges(std::istringstream &words, ModelSession *session, std::vector<std::pair<WORD, ULONGLONG>> &changes,
+                 SettingTexts &texts, std::string &error)
 {
     std::string word;
     while (words >> word) {
         ItemChange change;
-        if (!ParseItemChange(word.c_str(), nullptr, change, error))
+        // A script's value is checked against the model's choices as one on the command line is.
+        if (!ParseItemChange(word.c_str(), session, change, error))
             return false;
-        changes.emplace_back(change.item, change.value.raw);
+        changes.push_back(KeptChange(change, texts));
     }
     return true;
 }
@@ -131,7 +175,8 @@ bool ReadHex(const std::string &text, std::vector<BYTE> &bytes)
 }
 
 // The script's steps; false with "line N: ..." for a line that cannot be read.
-bool ReadScript(const std::string &text, std::vector<Step> &steps, std::string &error)
+bool ReadScript(const std::string &text, ModelSession *session, std::vector<Step> &steps, SettingTexts &texts,
+                std::string &error)
 {
     std::istringstream in(text);
     std::string line;
@@ -159,7 +204,7 @@ bool ReadScript(const std::string &text, std::vector<Step> &steps, std::string &
         }
         if (word == "set" || word == "reset") {
             Step step{word == "set" ? Step::Set : Step::Reset, number};
-            if (!ReadChanges(words, step.changes, error)) {
+            if (!ReadChanges(words, session, step.changes, texts, error)) {
                 error = at + error;
                 return false;
             }
@@ -224,19 +269,17 @@ bool ReadScript(const std::string &text, std::vector<Step> &steps, std::string &
 
 // The library's call log of this run, kept as keep when it names a file,
 // printed when show is set (with summary only the job header, the page setups
-// and the trailer) and removed.
-void PrintTrace(bool summary, bool show, const std::string &keep)
+// and the trailer) and removed; false with the reason when it cannot be kept.
+bool PrintTrace(bool summary, bool show, const std::string &keep, std::string &error)
 {
     std::string host;
     if (plt_MapPath(kTraceLog, host) != ERROR_SUCCESS)
-        return;
-    if (!keep.empty()) {
-        std::error_code ec;
-        std::filesystem::copy_file(host, keep, std::filesystem::copy_options::overwrite_existing, ec);
-        if (ec)
-            std::fprintf(stderr, "brenna: print: cannot keep the call log in %s: %s\n", keep.c_str(),
-                         ec.message().c_str());
-    }
+        return true;
+    std::string log;
+    // A call log that cannot be kept whole fails the command.
+    bool kept = keep.empty() || (plt_ReadFile(host, log) && WriteOutputFile(keep, log, error));
+    if (!kept && error.empty())
+        error = "cannot write " + keep + ": the call log cannot be read";
     std::ifstream in(host, std::ios::binary);
     std::string line;
     const char *shown[] = {"KR_SendJobHeader ", "KR_StartPage ", "KR_SendJobTrailer "};
@@ -249,6 +292,7 @@ void PrintTrace(bool summary, bool show, const std::string &keep)
     }
     in.close();
     std::remove(host.c_str());
+    return kept;
 }
 
 // "the call on line N" for a script step, the call alone for the sample.
@@ -511,15 +555,18 @@ int PrintDocument(int argc, char **argv, bool summary)
     }
     std::string error;
     std::vector<Step> steps;
+    SettingTexts texts;
+    PrinterModel model;
+    OpenPrinterModel(printer, model);
     if (sample) {
         // The drawn pages first, so that its first pages show drawing; the landscape page last.
         std::string page = std::string("page\n") + SampleShapesPage() + SampleDrawingPages() + "page\n" +
                            SampleImagesPage() + SampleTextPage();
-        if (!ReadScript(page, steps, error))
+        if (!ReadScript(page, model.session, steps, texts, error))
             return Fail("print: the sample's pages: " + error);
         steps.insert(steps.end(), 3, Step{Step::Page, {}});
         std::vector<Step> landscape;
-        if (!ReadScript(SampleLandscapePage(), landscape, error))
+        if (!ReadScript(SampleLandscapePage(), model.session, landscape, texts, error))
             return Fail("print: the sample's landscape page: " + error);
         steps.insert(steps.end(), landscape.begin(), landscape.end());
     } else if (!metafiles.empty()) {
@@ -542,8 +589,14 @@ int PrintDocument(int argc, char **argv, bool summary)
         std::string text;
         if (!ReadInputFile(draw, text, error))
             return Fail("print: " + error);
-        if (!ReadScript(text, steps, error))
+        if (!ReadScript(text, model.session, steps, texts, error))
             return Fail("print: " + draw + ": " + error);
+        bool paged = false;
+        for (const Step &step : steps)
+            paged = paged || step.kind == Step::Page;
+        // A script without a page would print an empty job; it is refused.
+        if (!paged)
+            return Fail("print: " + draw + ": the script has no page to print");
     }
     if (!first.empty()) {
         char *end = nullptr;
@@ -562,9 +615,9 @@ int PrintDocument(int argc, char **argv, bool summary)
     std::vector<std::pair<WORD, ULONGLONG>> settings;
     for (const std::string &c : changes) {
         ItemChange change;
-        if (!ParseItemChange(c.c_str(), nullptr, change, error))
+        if (!ParseItemChange(c.c_str(), model.session, change, error))
             return Fail("print: " + error);
-        settings.emplace_back(change.item, change.value.raw);
+        settings.push_back(KeptChange(change, texts));
     }
     std::vector<BYTE> faxBlock;
     WORD faxCount = 0;
@@ -580,6 +633,10 @@ int PrintDocument(int argc, char **argv, bool summary)
         if (!counted)
             settings.emplace_back(ITEM_FAX_RECIPIENT_COUNT, faxCount);
     }
+    // A combination the model's constraints refuse is refused here, as the property sheets refuse it.
+    std::string refusal;
+    if (RefusedCombination(printer, changes, refusal))
+        return Fail("print: " + refusal);
     if (!RootIsMade(error) || !TakeSettingsLibrary(error))
         return Fail(error);
     if (!faxBlock.empty() && !StoreFaxList(printer, faxBlock, error))
@@ -608,9 +665,11 @@ int PrintDocument(int argc, char **argv, bool summary)
     std::string failed;
     bool printed = Play(player, steps, trace, job, failed);
     uip_Close(&player);
+    std::string traceError;
     if (logged) {
         plt_SetSetting("krpdl_log", kept);
-        PrintTrace(summary, trace, calls);
+        if (!PrintTrace(summary, trace, calls, traceError))
+            return Fail("print: " + traceError);
     }
     if (!printed) {
         std::string which = job ? " (job " + std::to_string(job) + ", see brenna jobs list)" : "";
@@ -623,12 +682,13 @@ int PrintDocument(int argc, char **argv, bool summary)
     std::string bytes;
     if (!plt_ReadSpoolJob(static_cast<DWORD>(job), info, &bytes))
         return Fail("print: job " + std::to_string(job) + " is not in the spooler");
+    // An aborted job is a failure, whether the script or the driver aborted it; its bytes are not written.
+    if (info.state != "completed")
+        return Fail("print: job " + std::to_string(job) + " was " + info.state +
+                    ", nothing is written (see brenna jobs list)");
     if (!output.empty()) {
-        std::ofstream out(output, std::ios::binary);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out)
-            return Fail("print: cannot write " + output);
+        if (!WriteOutputFile(output, bytes, error))
+            return Fail("print: " + error);
         std::printf("job %d: %zu pages, %zu bytes written to %s\n", job, pageCount, bytes.size(), output.c_str());
     } else {
         std::printf("job %d: %zu pages, %zu bytes\n", job, pageCount, bytes.size());
@@ -647,11 +707,8 @@ int PrintDocument(int argc, char **argv, bool summary)
             continue;
         }
         std::string path = output + "." + std::to_string(later);
-        std::ofstream out(path, std::ios::binary);
-        out.write(more.data(), static_cast<std::streamsize>(more.size()));
-        out.close();
-        if (!out)
-            return Fail("print: cannot write " + path);
+        if (!WriteOutputFile(path, more, error))
+            return Fail("print: " + error);
         std::printf("job %u: recipient %d, %zu bytes written to %s\n", other.id, later, more.size(), path.c_str());
     }
     return 0;

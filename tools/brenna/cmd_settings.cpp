@@ -1,11 +1,12 @@
 // brenna settings defaults --printer NAME: every document and device setting of
 // the printer's default settings, by item id with its name and value.
-// brenna settings check --printer NAME ID=VALUE...: runs proposed changes, in
-// turn, through the constraint engine on the printer's defaults and prints each
-// verdict with the rules that fired (and their texts), the items involved and
-// the message the property sheet would show; an accepted change
-// is written (with the actions of its rules) before the next is checked. Exit
-// status 0 when every change was accepted, 2 when one was refused.
+// brenna settings check --printer NAME ID=VALUE...: makes every change on the
+// printer's defaults, then runs each through the constraint engine on the
+// settings as a whole (so the verdicts do not depend on their order) and prints
+// each verdict with the rules that fired (and their texts), the items involved
+// and the message the property sheet would show; the actions of the accepted
+// changes' rules follow. Exit status 0 when every change was accepted, 2 when
+// one was refused. print and jobheader refuse what it refuses (RefusedCombination).
 #include "commands.h"
 #include "tool_settings.h"
 #include "item_number.h"
@@ -13,6 +14,7 @@
 #include "cst.h"
 #include "cst_message.h"
 #include "ddd_session.h"
+#include "dmv.h"
 #include "itm.h"
 #include "itm_behav.h"
 #include "utl.h"
@@ -27,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -239,7 +242,38 @@ bool Open(const std::string &printer, Run &run, std::string &error)
     run.device = std::make_unique<DeviceSettings>();
     // A device name is at most 31 characters; a longer printer name is cut there.
     run.complete = itm_BuildDefaultSettings(run.session, run.document.get(), run.device.get(), name.c_str()) != 0;
+    // The installed options are the printer's own: its stored device settings, when it has them.
+    if (run.complete)
+        dmv_LoadDeviceSettings(run.printer, run.device.get(), run.session);
     return true;
+}
+
+// "ID=VALUE (Feature): code N, meaning": the verdict on one change.
+std::string VerdictLine(ModelSession *session, const std::string &arg, WORD item, SHORT code)
+{
+    return arg + " (" + ItemName(session, item) + "): code " + std::to_string(code) + ", " + CodeMeaning(code);
+}
+
+// The settings a change is checked on: the given ones with every other change
+// made, so that each change meets the others' final values whatever their order.
+bool WithTheOthers(const DocumentSettings &document, const DeviceSettings &device, std::deque<ItemChange> &changes,
+                   size_t except, DocumentSettings &outDocument, DeviceSettings &outDevice)
+{
+    outDocument = document;
+    outDevice = device;
+    for (size_t i = 0; i < changes.size(); i++) {
+        ItemChange &c = changes[i];
+        if (i != except && !itm_SetItemValue(c.item, &outDocument, &outDevice, -1, c.type, &c.value))
+            return false;
+    }
+    return true;
+}
+
+// The proposed value of a change as the engine takes it.
+const void *Proposed(const ItemChange &change)
+{
+    return change.type == ITEM_TYPE_STRING ? static_cast<const void *>(&change.value.pointer)
+                                           : static_cast<const void *>(change.value.bytes);
 }
 
 // Prints the items of some groups with their names and values.
@@ -274,40 +308,48 @@ int Check(Run &run, int argc, char **argv)
 {
     if (!run.complete)
         return Fail("settings check: the default settings could not be built (the model description is damaged)");
+    // Each change is checked on the settings with every other change made, so
+    // that the verdict is the same in whatever order the changes come.
+    std::deque<ItemChange> changes;
+    for (int i = 0; i < argc; i++) {
+        std::string error;
+        changes.emplace_back();
+        if (!ParseItemChange(argv[i], run.session, changes.back(), error))
+            return Fail("settings check: " + error);
+    }
     ConstraintResult *result = cst_NewResult();
+    auto document = std::make_unique<DocumentSettings>();
+    auto device = std::make_unique<DeviceSettings>();
     if (!result)
         return Fail("out of memory");
-    ConstraintContext context = {run.session, run.document.get(), run.device.get()};
+    ConstraintContext context = {run.session, document.get(), device.get()};
+    std::vector<std::vector<WORD>> accepted7(changes.size()), accepted8(changes.size());
     int status = 0;
     for (int i = 0; i < argc; i++) {
-        ItemChange change;
-        std::string error;
-        if (!ParseItemChange(argv[i], run.session, change, error)) {
-            cst_FreeResult(result);
-            return Fail("settings check: " + error);
-        }
+        ItemChange &change = changes[static_cast<size_t>(i)];
         WORD item = change.item, type = change.type;
-        ValueSlot &value = change.value;
-        const void *proposed = type == ITEM_TYPE_STRING ? static_cast<const void *>(&value.pointer)
-                                                        : static_cast<const void *>(value.bytes);
+        const void *proposed = Proposed(change);
+        if (!WithTheOthers(*run.document, *run.device, changes, static_cast<size_t>(i), *document, *device)) {
+            cst_FreeResult(result);
+            return Fail("settings check: the changes beside " + std::string(argv[i]) + " cannot be written");
+        }
         WORD *changed = nullptr;
         cst_ResetResult(result);
-        WORD answer = cst_CheckChange(0, run.printer, run.session, run.document.get(), run.device.get(), nullptr,
-                                      item, type, proposed, result, &changed, 0);
+        WORD answer = cst_CheckChange(0, run.printer, run.session, document.get(), device.get(), nullptr, item, type,
+                                      proposed, result, &changed, 0);
         if (answer != CST_OK) {
             cst_FreeResult(result);
             return Fail("settings check: the check of " + std::string(argv[i]) + " failed (status " +
                         std::to_string(answer) + ")");
         }
-        std::printf("%s (%s): code %d, %s\n", argv[i], ItemName(run.session, item).c_str(), result->code,
-                    CodeMeaning(result->code));
+        std::printf("%s\n", VerdictLine(run.session, argv[i], item, result->code).c_str());
         std::printf("  rules of list 7: %s\n", IdList(result->rules7, result->ruleCount7).c_str());
         std::printf("  rules of list 8: %s\n", IdList(result->rules8, result->ruleCount8).c_str());
         std::printf("  items involved: %s\n", IdList(result->items, result->itemCount).c_str());
         for (WORD *p = changed; p && *p; p++) {
             if (*p != item)
                 std::printf("    %5u  %-28s %s\n", *p, ItemName(run.session, *p).c_str(),
-                            ValueText(run.session, *p, run.document.get(), run.device.get()).c_str());
+                            ValueText(run.session, *p, document.get(), device.get()).c_str());
         }
         if (changed)
             GlobalFree(changed);
@@ -323,27 +365,75 @@ int Check(Run &run, int argc, char **argv)
             status = 2;
             continue;
         }
-        DWORD size = itm_ValueSize(&value, type, -1);
-        if (itm_SetValue(item, run.document.get(), run.device.get(), type, size, &value) != ITM_STATUS_OK) {
-            cst_FreeResult(result);
-            return Fail("settings check: " + std::string(argv[i]) + " cannot be written");
-        }
+        accepted7[static_cast<size_t>(i)].assign(result->rules7, result->rules7 + result->ruleCount7);
+        accepted8[static_cast<size_t>(i)].assign(result->rules8, result->rules8 + result->ruleCount8);
+    }
+    cst_FreeResult(result);
+    // Every change made, then the rules' changes of the accepted ones.
+    if (!WithTheOthers(*run.document, *run.device, changes, changes.size(), *document, *device))
+        return Fail("settings check: the changes cannot be written");
+    for (size_t i = 0; i < changes.size(); i++) {
+        if (accepted7[i].empty() && accepted8[i].empty())
+            continue;
         WORD room[CST_CHANGED_INLINE];
         WORD *applied = room;
         WORD count = 0;
-        cst_ApplyRuleList(1, &context, &applied, &count, result->ruleCount7, result->rules7);
-        cst_ApplyRuleList(0, &context, &applied, &count, result->ruleCount8, result->rules8);
+        cst_ApplyRuleList(1, &context, &applied, &count, static_cast<WORD>(accepted7[i].size()), accepted7[i].data());
+        cst_ApplyRuleList(0, &context, &applied, &count, static_cast<WORD>(accepted8[i].size()), accepted8[i].data());
         for (WORD n = 0; n < count; n++)
-            std::printf("  changed by the rules: %u = %s\n", applied[n],
-                        ValueText(run.session, applied[n], run.document.get(), run.device.get()).c_str());
+            std::printf("  changed by the rules of %s: %u = %s\n", argv[i], applied[n],
+                        ValueText(run.session, applied[n], document.get(), device.get()).c_str());
         if (applied != room)
             GlobalFree(applied);
     }
-    cst_FreeResult(result);
     return status;
 }
 
 } // namespace
+
+bool RefusedCombination(const std::string &printer, const std::vector<std::string> &args, std::string &refusal)
+{
+    refusal.clear();
+    if (args.empty())
+        return false;
+    Run run;
+    std::string error;
+    if (!Open(printer, run, error) || !run.complete)
+        return false;  // the print itself says what is wrong with the printer
+    // The printer's own document settings, as the device context starts from them.
+    DWORD size = DRIVER_DEVMODE_SIZE;
+    INT converted = 0;
+    PRINTER_INFO_2W *info =
+        dmv_GetPrinterInfoWithSettings(run.printer, run.session, run.document.get(), &size, &converted);
+    if (info)
+        GlobalFree(info);
+    std::deque<ItemChange> changes;
+    for (const std::string &arg : args) {
+        changes.emplace_back();
+        if (!ParseItemChange(arg.c_str(), run.session, changes.back(), error))
+            return false;
+    }
+    ConstraintResult *result = cst_NewResult();
+    auto document = std::make_unique<DocumentSettings>();
+    auto device = std::make_unique<DeviceSettings>();
+    if (!result)
+        return false;
+    bool refused = false;
+    for (size_t i = 0; i < changes.size() && !refused; i++) {
+        if (!WithTheOthers(*run.document, *run.device, changes, i, *document, *device))
+            continue;
+        cst_ResetResult(result);
+        if (cst_CheckChange(0, run.printer, run.session, document.get(), device.get(), nullptr, changes[i].item,
+                            changes[i].type, Proposed(changes[i]), result, nullptr, 0) != CST_OK)
+            continue;
+        if (!Accepts(result->code)) {
+            refused = true;
+            refusal = VerdictLine(run.session, args[i], changes[i].item, result->code);
+        }
+    }
+    cst_FreeResult(result);
+    return refused;
+}
 
 // Runs "settings defaults|check"; answers the exit status.
 int RunSettings(int argc, char **argv)

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <unistd.h>
 
 namespace brenna {
 
@@ -157,10 +158,13 @@ const char kSettingsHelp[] =
     "       brenna settings check --printer NAME ID=VALUE...\n"
     "defaults  every document and device setting of the printer's defaults: item id, name,\n"
     "          value and, for a setting with choices, the choice's name\n"
-    "check     checks each change in turn against the model's constraints on the defaults,\n"
+    "check     makes every change on the defaults (with the printer's installed options),\n"
+    "          then checks each against the model's constraints on the settings as a\n"
+    "          whole, so that the verdicts do not depend on the order of the changes,\n"
     "          printing the verdict, the rules that fired with their texts, the items\n"
-    "          involved and the message the property sheet shows; an accepted change is\n"
-    "          made before the next is checked. VALUE must\n"
+    "          involved and the message the property sheet shows; the rules' changes of\n"
+    "          the accepted ones follow. print and jobheader refuse a combination check\n"
+    "          refuses, with its verdict line. VALUE must\n"
     "          fit the item's type and, for a setting with choices, be one of them.\n"
     "exit status: 0 done (check: every change accepted), 1 failed, 2 a change was refused\n";
 
@@ -207,11 +211,12 @@ const char kGdiHelp[] =
 
 const char kJobsHelp[] =
     "usage: brenna jobs list [--printer NAME]\n"
-    "       brenna jobs save ID -o FILE\n"
+    "       brenna jobs save ID -o FILE [--partial]\n"
     "       brenna jobs workfiles --printer NAME [--clean]\n"
     "list       the spooler's jobs, one a line: id, printer, document, user, pages, bytes, state\n"
     "  --printer NAME  only that printer's jobs\n"
-    "save       the bytes of job ID into FILE (for brenna host run)\n"
+    "save       the bytes of job ID into FILE (for brenna host run); a job that did not\n"
+    "           complete (aborted, or still printing) fails unless --partial asks for its bytes\n"
     "workfiles  the graphics module's work files listed under the printer model's machine\n"
     "           registry base: creation time, path, and whether the file still exists\n"
     "  --clean  runs the cleanup the next document runs (deletes the left files that can be\n"
@@ -350,6 +355,61 @@ bool ReadInputFile(const std::string &path, std::string &bytes, std::string &err
     std::fclose(file);
     if (failed) {
         error = "cannot read " + path + ": read error";
+        return false;
+    }
+    return true;
+}
+
+} // namespace brenna
+
+namespace brenna {
+
+namespace {
+
+// Writes the bytes to an open file and closes it; false with the reason.
+bool WriteAndClose(std::FILE *file, const std::string &bytes, std::string &reason)
+{
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    ok = std::fflush(file) == 0 && ok;
+    int error = ok ? 0 : errno;
+    ok = std::fclose(file) == 0 && ok;
+    error = error ? error : errno;
+    if (!ok)
+        reason = std::strerror(error ? error : EIO);
+    return ok;
+}
+
+} // namespace
+
+bool WriteOutputFile(const std::string &path, const std::string &bytes, std::string &error)
+{
+    std::error_code ec;
+    std::filesystem::file_status status = std::filesystem::status(path, ec);
+    std::string reason;
+    if (std::filesystem::is_directory(status)) {
+        error = "cannot write " + path + ": it is a folder";
+        return false;
+    }
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        // A device or a pipe takes the bytes itself; it is never replaced by a file.
+        std::FILE *file = std::fopen(path.c_str(), "wb");
+        if (!file || !WriteAndClose(file, bytes, reason)) {
+            error = "cannot write " + path + ": " + (file ? reason : std::strerror(errno));
+            return false;
+        }
+        return true;
+    }
+    // The bytes go to a file beside the name, which takes its name once written
+    // whole: a failed write, flush or close leaves nothing under the name.
+    std::string part = path + ".part" + std::to_string(getpid());
+    std::FILE *file = std::fopen(part.c_str(), "wb");
+    if (!file) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!WriteAndClose(file, bytes, reason) || std::rename(part.c_str(), path.c_str()) != 0) {
+        error = "cannot write " + path + ": " + (reason.empty() ? std::strerror(errno) : reason);
+        std::remove(part.c_str());
         return false;
     }
     return true;

@@ -32,6 +32,11 @@ bool RootIsMade(std::string &error);
 // missing, a folder or not readable.
 bool ReadInputFile(const std::string &path, std::string &bytes, std::string &error);
 
+// Writes a whole output file: a file only once every byte is written, flushed
+// and closed (else nothing is left under its name), a device or pipe directly;
+// false with "cannot write PATH: reason".
+bool WriteOutputFile(const std::string &path, const std::string &bytes, std::string &error);
+
 // The name of the linked file that a model description's header names ("" for
 // none or a file too short to have a header); false with an error line when the
 // name is not a plain file name.

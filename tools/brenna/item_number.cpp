@@ -2,6 +2,7 @@
 
 #include "ddd_session.h"
 #include "itm.h"
+#include "itm_ids.h"
 
 #include "plt/text.h"
 
@@ -173,6 +174,13 @@ bool ParseItemValue(WORD item, const char *text, ModelSession *session, ItemChan
     if (!ParseItemNumber(text, entry->type, change.number)) {
         error = std::string("'") + text + "' is not a " + t.name + " value for item " + id + " (" +
                 std::to_string(t.low) + " to " + std::to_string(t.high) + ")";
+        return false;
+    }
+    // A copy count outside 1 to the model's highest (what DC_COPIES answers) is refused.
+    WORD most = session ? ddd_GetMaxCopies(session) : 0;
+    if (item == ITEM_DM_COPIES && (change.number < 1 || (session && change.number > most))) {
+        error = std::string("'") + text + "' is not a copy count for item " + id + " (1 to " +
+                (session ? std::to_string(most) : std::string("the model's highest")) + ")";
         return false;
     }
     std::string feature;

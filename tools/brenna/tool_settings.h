@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace brenna {
 
@@ -11,5 +12,11 @@ namespace brenna {
 bool TakeSettingsLibrary(std::string &error);
 // Releases the library and the module paths TakeSettingsLibrary took.
 void DropSettingsLibrary();
+
+// Whether the model's constraints refuse the changes ("ID=VALUE") made
+// together on the printer's own settings, each checked against the others'
+// final values; the refusal is the verdict line "settings check" gives for
+// the first change refused. False also when the check cannot be made.
+bool RefusedCombination(const std::string &printer, const std::vector<std::string> &args, std::string &refusal);
 
 } // namespace brenna

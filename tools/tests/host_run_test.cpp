@@ -293,4 +293,22 @@ TEST_F(HostRunTest, DeviceStepsWriteTheEepromAndDownloadFirmware)
     EXPECT_EQ(e.out, "brenna: host run: firmware: " + RootPath("empty.bin") + " is empty\n");
 }
 
+// The printer cancels the job itself after a fault on its channel: the run
+// fails and says so, for each kind of fault; only a cancel the person asked
+// for (--cancel-after) is a success.
+TEST_F(HostRunTest, JobThePrinterCancelsAfterAChannelFaultFails)
+{
+    A4Bitmap page(3, 5);
+    std::string path = WriteJobFile("faulted", std::vector<PswPage>(3, page.Page(1)));
+    ASSERT_FALSE(path.empty());
+    for (const char *fault : {"write-fail", "read-fail", "read-empty"}) {
+        std::string script = RootPath(std::string(fault) + ".faults");
+        WriteFile(script, std::string(fault) + " at=5 count=100\n");
+        brtest::BrennaResult r = Run(path, RootPath("out"), script);
+        EXPECT_EQ(r.status, 1) << fault << ": " << r.out;
+        EXPECT_NE(r.out.find("\njob failed: the printer cancelled it after "), std::string::npos)
+            << fault << ": " << r.out;
+    }
+}
+
 } // namespace

@@ -73,12 +73,18 @@ TEST_F(SettingsCliTest, CheckPrintsTheVerdictWithRulesAndItems)
           "  rules of list 8: -\n  items involved: 4103 8\n     4103  Duplex unit                  0x0 (Not installed)\n"}},
         // With the unit it is accepted.
         {{"4103=1", "16=2"}, 0, {"16=2 (Two-sided printing): code 0, accepted\n"}},
-        // An envelope drops two-sided printing by its rule, and refuses it afterwards.
+        // An envelope refuses two-sided printing, and its rule then drops it.
         {{"4103=1", "8=20", "16=2"},
          2,
          {"8=20 (Paper size): code 4, accepted; the rules' changes are made\n  rules of list 7: -\n"
-          "  rules of list 8: 1\n  items involved: 8\n  rule 1 of list 8: (no text)\n  changed by the rules: 16 = 1 (Off)\n",
-          "16=2 (Two-sided printing): code 2, refused: conflicts with other settings\n  rules of list 7: 4\n"}},
+          "  rules of list 8: 1\n  items involved: 8\n  rule 1 of list 8: (no text)\n",
+          "16=2 (Two-sided printing): code 2, refused: conflicts with other settings\n  rules of list 7: 4\n",
+          "  changed by the rules of 8=20: 16 = 1 (Off)\n"}},
+        // The same verdicts whatever the order of the changes.
+        {{"16=2", "8=20", "4103=1"},
+         2,
+         {"16=2 (Two-sided printing): code 2, refused: conflicts with other settings\n  rules of list 7: 4\n",
+          "8=20 (Paper size): code 4, accepted; the rules' changes are made\n", "4103=1 (Duplex unit): code 0"}},
         {{"7=2"}, 0, {"7=2 (Orientation): code 0, accepted\n"}},
     };
     for (const Case &c : cases) {

@@ -34,7 +34,8 @@ grep -q '^  page 9: sheet 2 front' "$root.out" || fail "second sheet"
 [ "$(grep -c '^  page [0-9]*:' "$root.out")" = 3 ] || fail "--pages"
 
 "$brenna" gdi layout --help | grep -q '^       brenna gdi layout' || fail "help"
-refused "item 264 = 7 is refused by the job options" gdi layout --printer Mono 264=7
+# The model offers four page orders; another is refused before the job options see it.
+refused "'7' is not a choice of Page order: 3 Left to right, then down" gdi layout --printer Mono 264=7
 refused "item 263 = 401 is refused" gdi layout --printer Mono 1281=1 263=401
 refused "--pages takes 1 to 10000, not '0'" gdi layout --printer Mono --pages 0
 refused "usage: brenna gdi layout" gdi layout --printer

@@ -52,12 +52,13 @@ succeeds "$brenna" print --printer Office --sample -o landscape.prn 7=2
 [ "$(wc -l <out.txt)" = 1 ] || die "print without --trace printed more than its result"
 grep -q "ORIENTATION=LANDSCAPE" landscape.prn || die "the orientation given is not in the job header"
 
-# A script of two pages; an abandoned document leaves no trailer.
+# A script of two pages; an abandoned document leaves no trailer and fails.
 printf '# two pages\npage 2\n\n' >two.txt
 succeeds "$brenna" print --printer Office --draw two.txt --trace
 [ "$(grep -c '^KR_ShowPage' out.txt)" = 2 ] || die "the script's two pages"
 printf 'page\npage\nabort\n' >abort.txt
-succeeds "$brenna" print --printer Office --draw abort.txt --trace
+fails 1 "brenna: print: job " "$brenna" print --printer Office --draw abort.txt --trace
+has err.txt " was aborted, nothing is written (see brenna jobs list)"
 [ "$(grep -c '^KR_ShowPage' out.txt)" = 2 ] || die "two pages before the abort"
 grep -q "KR_SendJobTrailer" out.txt && die "an aborted document has a trailer"
 
@@ -71,9 +72,10 @@ has out.txt "KR_SetAxis -1 0 0 -1 "
 has out.txt ": 3 pages, "
 succeeds "$brenna" host run calls.prn --out calls
 has out.txt "job printed: 3 page(s)"
-# A reset to a value the driver refuses fails the next page, named with its line.
+# A reset to a value the model does not offer is refused before printing, named with its line.
 printf 'reset 7=9\npage\n' >refused.txt
-fails 1 "brenna: print: EndPage of page 1 on line 2 failed (job " "$brenna" print --printer Office --draw refused.txt
+fails 1 "brenna: print: refused.txt: line 1: '9' is not a choice of Orientation: 1 Portrait, 2 Landscape" \
+    "$brenna" print --printer Office --draw refused.txt
 printf 'escape x\n' >bad_escape.txt
 fails 1 "brenna: print: bad_escape.txt: line 1: 'escape' needs a code (0 to 2147483647), not 'x'" \
     "$brenna" print --printer Office --draw bad_escape.txt
@@ -112,8 +114,10 @@ fails 1 "brenna: print: arg.txt: line 2: 'x' is not a number for 'Rectangle'" "$
 printf 'page\nPolyBezier 0 0 1 1 2 2 3 3 4 4\n' >bezier.txt
 fails 1 "brenna: print: line 2: PolyBezier (error 87) failed (job " "$brenna" print --printer Office --draw bezier.txt
 
-# Automatic colour holds each side until its colour is known, then prints it.
-succeeds "$brenna" print --printer Office --sample 270=0 --trace
+# Automatic colour holds each side until its colour is known, then prints it
+# (on the colour sample: the monochrome one offers only monochrome).
+succeeds "$brenna" printer add --name Colour --model "$models/brc5150.ddd"
+succeeds "$brenna" print --printer Colour --sample 270=0 --trace
 [ "$(grep -c '^KR_StartPage ' out.txt)" = 9 ] || die "automatic colour has not nine page setups"
 has out.txt "ends with 0 violation(s)"
 printf 'page\nfrob 3\n' >bad.txt
@@ -131,7 +135,7 @@ succeeds "$brenna" print --printer Office --pages 8 --trace 321=2
 has out.txt "ends with 0 violation(s)"
 succeeds "$brenna" print --printer Office --pages 2 --trace 321=1 296=771 1285=1
 [ "$(grep -c '^KR_StartPage ' out.txt)" = 18 ] || die "two 3 x 3 posters have not eighteen tiles"
-succeeds "$brenna" print --printer Office --pages 3 --trace 1312=1 16=2
+succeeds "$brenna" print --printer Office --pages 3 --trace 1312=1 4103=1 16=2
 [ "$(grep -c '^KR_StartPage ' out.txt)" = 4 ] || die "three pages reversed on duplex sheets have not a blank back"
 succeeds "$brenna" print --printer Office --pages 5 --trace 295=2
 [ "$(grep -c '^KR_StartPage ' out.txt)" = 3 ] || die "five pages 2-up have not three sides"

@@ -35,7 +35,7 @@ has out.txt "    8  Paper size                   1 (Letter)"
 has out.txt "    7  Orientation                  1 (Portrait)"
 run "$brenna" settings check --printer P 4103=1 8=20 16=2
 [ "$status" = 2 ] || die "a refused change exits $status, not 2"
-has out.txt "  changed by the rules: 16 = 1 (Off)"
+has out.txt "  changed by the rules of 8=20: 16 = 1 (Off)"
 has out.txt "        8  Paper size                   20 (Envelope #10)"
 has out.txt "  rule 4 of list 7: \"Envelopes are printed on one side\""
 # The message the property sheet shows for the refusal, from the resource module.
