@@ -110,7 +110,8 @@ endfunction()
 # corpus through the target as an ordinary test, so a crash once found stays fixed.
 # DEPENDS names targets the program needs at run time (driver files it installs).
 # Beside the corpus folder DIR lies DIR.floor: the least coverage (edges) that a
-# CI run of the target must reach, so that a target cannot go blind unnoticed.
+# CI run of the target must reach, so that a target cannot go blind unnoticed;
+# a line "seconds N" there gives a slow target a longer CI run.
 function(brenna_add_fuzzer name)
   if(BRENNA_WINDOWS)
     return()
