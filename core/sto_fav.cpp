@@ -118,6 +118,17 @@ BOOL ReadPending(HANDLE printer, ModelSession *model, LPCWSTR key, FavoritePendi
     return TRUE;
 }
 
+// Favourite n's key into key, and its staged parts (none staged: an empty
+// record) as a new record, or null when memory runs out.
+FavoritePending *NewPending(HANDLE printer, ModelSession *model, WORD n, WCHAR key[64])
+{
+    FavoriteKey(n, FALSE, key);
+    FavoritePending *pending = (FavoritePending *)GlobalAlloc(GPTR, sizeof(FavoritePending));
+    if (pending)
+        ReadPending(printer, model, key, pending);
+    return pending;
+}
+
 // Removes a value of a per-user sub-key; 1 when it is gone.
 INT DeleteUserValue(HANDLE printer, ModelSession *model, LPCWSTR subKey, LPCWSTR value)
 {
@@ -216,13 +227,11 @@ INT sto_WriteFavorite(HANDLE printer, ModelSession *model, WORD n, DocumentSetti
                       LPCWSTR comment, const DWORD *flag)
 {
     WCHAR key[64];
-    FavoriteKey(n, FALSE, key);
-    FavoritePending *p = (FavoritePending *)GlobalAlloc(GPTR, sizeof(FavoritePending));
-    if (!p)
-        return 0;
     // Parts staged by an earlier save that stopped part way are carried on,
     // so that this save does not drop them.
-    ReadPending(printer, model, key, p);
+    FavoritePending *p = NewPending(printer, model, n, key);
+    if (!p)
+        return 0;
     if (settings) {
         if (itm_GetTypedValue(settings, NULL, ITEM_MONOCHROME_REQUEST, ITEM_TYPE_FLAG) == 1)
             itm_SetTypedValue(settings, NULL, ITEM_DM_COLOR, ITEM_TYPE_SHORT, 1);
@@ -345,12 +354,10 @@ INT sto_ReadFavorite(HANDLE printer, ModelSession *model, DocumentSettings *docu
     (void)device;
     (void)maximumCount;
     WCHAR key[64];
-    FavoriteKey(n, FALSE, key);
     // What a save that stopped part way staged is read in place of the values.
-    FavoritePending *pending = (FavoritePending *)GlobalAlloc(GPTR, sizeof(FavoritePending));
+    FavoritePending *pending = NewPending(printer, model, n, key);
     if (!pending)
         return 0;
-    ReadPending(printer, model, key, pending);
     INT result = ReadFavoriteParts(printer, model, document, key, pending, settings, name, comment, flag);
     GlobalFree(pending);
     return result;

@@ -158,16 +158,6 @@ ExtendedSettings Settings(BYTE fill)
     return e;
 }
 
-UserSettingInfo Record(BYTE fill)
-{
-    UserSettingInfo r;
-    memset(&r, fill, sizeof(r));
-    r.version = 3;
-    r.userBlockLength = USER_BLOCK_SIZE;
-    r.accountBlockLength = ACCOUNT_BLOCK_SIZE;
-    return r;
-}
-
 // The sections saved and read in a store (a per-job file when path is given).
 bool SaveSections(StoFailedWrite &t, WORD store, LPCWSTR path, int v)
 {
@@ -303,7 +293,7 @@ const StoFailedWrite::Row kRows[] = {
      }},
     {"the user's UserSettingInfo", kRegistry,
      [](StoFailedWrite &t, int v) {
-         UserSettingInfo r = Record(v ? 0x22 : 0x11);
+         UserSettingInfo r = stotest::UserRecord(v ? 0x22 : 0x11);
          return sto_SaveUserSettings(t.Printer(), t.Session(), &r, USER_MODE_WHOLE) != 0;
      },
      [](StoFailedWrite &t) {
@@ -312,7 +302,7 @@ const StoFailedWrite::Row kRows[] = {
      }},
     {"the printer's UserSettingInfo", kPrinterData,
      [](StoFailedWrite &t, int v) {
-         UserSettingInfo r = Record(v ? 0x24 : 0x13);
+         UserSettingInfo r = stotest::UserRecord(v ? 0x24 : 0x13);
          return sto_SaveUserSettings(t.Printer(), t.Session(), &r, USER_MODE_PRINTER) != 0;
      },
      [](StoFailedWrite &t) {

@@ -15,6 +15,7 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -118,6 +119,17 @@ int FailEachRegistryWrite(Prepare prepare, Save save, Check check, DWORD error =
             return n - 1;
     }
     return -1;
+}
+
+// A UserSettingInfo of version 3 filled with fill, both blocks at their full length.
+inline UserSettingInfo UserRecord(BYTE fill)
+{
+    UserSettingInfo r;
+    memset(&r, fill, sizeof(r));
+    r.version = 3;
+    r.userBlockLength = USER_BLOCK_SIZE;
+    r.accountBlockLength = ACCOUNT_BLOCK_SIZE;
+    return r;
 }
 
 // A block of n bytes whose content depends on seed.

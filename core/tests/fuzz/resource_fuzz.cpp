@@ -33,16 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size > 1 << 16)
         return 0;
     fuzzprinter::Get();
-    static const std::string name = [] {
-        WCHAR path[MAX_PATH + 1];
-        if (itm_CopyResourceModulePath(path, MAX_PATH + 1) != 1)
-            std::abort();
-        std::u16string wide = path;
-        std::string n;
-        for (char16_t c : wide.substr(wide.rfind(u'\\') + 1))
-            n.push_back(static_cast<char>(c));
-        return n;
-    }();
+    static const std::string name = fuzzprinter::ResourceFileName();
     // The module loaded for an earlier input goes, as at the module's unload.
     if (HMODULE old = itm_GetResourceModule()) {
         FreeLibrary(old);
