@@ -6,10 +6,10 @@
 #include "sto_stamp.h"
 #include "sto_tmp.h"
 
-#include "cst_fixture.h"
+#include "cst_testing.h"
 #include "dmv.h"
 #include "itm_behav.h"
-#include "sto_stamp_fixture.h"
+#include "sto_stamp_testing.h"
 
 #include "plt/files.h"
 

@@ -2,7 +2,7 @@
 // directory: the trace log's "Log" flags and the scrambler's "ScrambleKey",
 // read as each module reads them, and a secret scrambled with the key read
 // and back. The input is the file.
-#include "fuzz_printer.h"
+#include "fuzz_printer_testing.h"
 
 #include "scr.h"
 #include "trc.h"

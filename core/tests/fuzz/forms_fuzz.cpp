@@ -4,7 +4,7 @@
 // length in characters, the name, and six i32 values (width, height and the
 // imageable area's left, top, right and bottom); any the spooler takes are
 // read by every reader, then deleted again.
-#include "fuzz_printer.h"
+#include "fuzz_printer_testing.h"
 
 #include "itm_caps.h"
 #include "utl.h"

@@ -3,7 +3,7 @@
 // input is the file; it is loaded as the modules load it, and its strings are
 // read as the built-in stamps, their fonts and names read them. Texts stay
 // within their buffers and end; nothing is left allocated.
-#include "fuzz_printer.h"
+#include "fuzz_printer_testing.h"
 
 #include "sto_stamp.h"
 #include "utl.h"

@@ -3,7 +3,7 @@
 // name from the registry. Byte 0 picks the logon name (the system account or
 // the input's text) and the value's type, byte 1 the buffer's capacity; the
 // rest is the value's bytes. The name read stays within the buffer and ends.
-#include "fuzz_printer.h"
+#include "fuzz_printer_testing.h"
 
 #include "utl.h"
 

@@ -6,7 +6,7 @@
 // a code byte, u16 input and output sizes and the input bytes, or one of the
 // page steps below. GDI hands the driver buffers of exactly the sizes given.
 // Whatever arrives, the document ends and every block is given back.
-#include "fuzz_printer.h"
+#include "fuzz_printer_testing.h"
 #include "gdv.h"
 #include "gdv_escape.h"
 #include "job/job_seq.h"
