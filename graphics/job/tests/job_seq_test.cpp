@@ -7,7 +7,6 @@
 #include "gdv_testing.h"
 #include "job/job_seq.h"
 #include "och.h"
-#include "och_testing.h"
 #include "pdl.h"
 
 #include "plt/files.h"
@@ -749,6 +748,18 @@ TEST_F(Sequencer, TheJobCopyIsReplacedOnlyByAJobThatEndsWell)
     const WCHAR *copy = TEXT("C:\\Copies\\JOB1.vfd");
     const WCHAR *temp = TEXT("C:\\Copies\\JOB1.vfd.new");
     ASSERT_TRUE(CreateDirectoryW(TEXT("C:\\Copies"), nullptr));
+    auto fileBytes = [](const WCHAR *path) {
+        HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        std::string bytes;
+        if (h == INVALID_HANDLE_VALUE)
+            return bytes;
+        char piece[4096];
+        DWORD read = 0;
+        while (ReadFile(h, piece, sizeof piece, &read, nullptr) && read > 0)
+            bytes.append(piece, read);
+        CloseHandle(h);
+        return bytes;
+    };
     const std::string earlier = "the earlier copy";
     enum Fault { kNone, kAbort, kSpooler, kCopyDisk };
     const struct {
@@ -802,7 +813,7 @@ TEST_F(Sequencer, TheJobCopyIsReplacedOnlyByAJobThatEndsWell)
         DrvDisableSurface(pdev_);
         DrvDisablePDEV(pdev_);
         pdev_ = nullptr;
-        std::string now = ochtest::ChannelFixture::FileBytes(copy);
+        std::string now = fileBytes(copy);
         if (r.fault == kNone) {
             EXPECT_TRUE(ended);
             EXPECT_NE(now, earlier) << "the job's copy took the name";
