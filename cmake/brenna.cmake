@@ -136,7 +136,8 @@ endfunction()
 # DEPENDS names targets the program needs at run time; NEEDS_DRIVER, that it
 # installs the built driver files (brenna_needs_driver).
 # Beside the corpus folder DIR lies DIR.floor: the least coverage (edges) that a
-# CI run of the target must reach, so that a target cannot go blind unnoticed.
+# CI run of the target must reach, so that a target cannot go blind unnoticed;
+# a line "seconds N" there gives a slow target a longer CI run.
 function(brenna_add_fuzzer name)
   if(BRENNA_WINDOWS)
     return()

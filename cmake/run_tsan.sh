@@ -9,6 +9,8 @@ build=$2
 cxx=$3
 targets=${4//;/ }
 label=${5:-hostmodule}
+# Builds and tests run BRENNA_JOBS at a time (default: one a processor), as CI's fuzz stage.
+jobs=${BRENNA_JOBS:-$(nproc)}
 
 mkdir -p "$build"
 probe="$build/tsan_probe"
@@ -24,6 +26,6 @@ cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRENNA_TSAN=ON -
     cat "$build/configure.log"
     exit 1
 }
-cmake --build "$build" --target $targets || exit 1
+cmake --build "$build" -j "$jobs" --target $targets || exit 1
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
-ctest --test-dir "$build" -L "$label" -j8 --output-on-failure
+ctest --test-dir "$build" -L "$label" -j "$jobs" --output-on-failure

@@ -8,6 +8,7 @@
 #include "itm_behav.h"
 #include "sto.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -83,29 +84,184 @@ void SplitPresetText(LPCWSTR text, WCHAR name[FAVORITE_NAME_CHARS], WCHAR commen
         lstrcpynW(comment, text + cut + 1, FAVORITE_COMMENT_CHARS);
 }
 
+// A save's parts staged as one value before they are written one value after
+// another: a save that stops part way reads as the staged parts, so a
+// favourite reads as the old one or the new one, never a mix.
+const WCHAR kPendingValue[] = TEXT("Pending");
+#define PENDING_SETTINGS 0x1u
+#define PENDING_NAME 0x2u
+#define PENDING_COMMENT 0x4u
+#define PENDING_FLAG 0x8u
+#define PENDING_PARTS 0xFu
+
+struct FavoritePending {
+    DWORD parts;  // PENDING_* of the parts held
+    DWORD flag;
+    DocumentSettings settings;
+    WCHAR name[FAVORITE_NAME_CHARS];
+    WCHAR comment[FAVORITE_COMMENT_CHARS];
+};
+static_assert(sizeof(FavoritePending) == 8 + 5364 + 2 * FAVORITE_NAME_CHARS + 2 * FAVORITE_COMMENT_CHARS);
+static_assert(offsetof(FavoritePending, settings) == 8);
+
+// The staged parts of the favourite key, when a whole record is there.
+BOOL ReadPending(HANDLE printer, ModelSession *model, LPCWSTR key, FavoritePending *out)
+{
+    DWORD read = 0;
+    if (sto_QueryUserValueSize(printer, model, out, sizeof(*out), key, kPendingValue, &read) != 0 ||
+        read != sizeof(*out) || (out->parts & ~PENDING_PARTS) != 0) {
+        ZeroMemory(out, sizeof(*out));
+        return FALSE;
+    }
+    out->name[FAVORITE_NAME_CHARS - 1] = 0;
+    out->comment[FAVORITE_COMMENT_CHARS - 1] = 0;
+    return TRUE;
+}
+
+// Favourite n's key into key, and its staged parts (none staged: an empty
+// record) as a new record, or null when memory runs out.
+FavoritePending *NewPending(HANDLE printer, ModelSession *model, WORD n, WCHAR key[64])
+{
+    FavoriteKey(n, FALSE, key);
+    FavoritePending *pending = (FavoritePending *)GlobalAlloc(GPTR, sizeof(FavoritePending));
+    if (pending)
+        ReadPending(printer, model, key, pending);
+    return pending;
+}
+
+// Removes a value of a per-user sub-key; 1 when it is gone.
+INT DeleteUserValue(HANDLE printer, ModelSession *model, LPCWSTR subKey, LPCWSTR value)
+{
+    HKEY key = NULL;
+    if (!sto_OpenUserSubKey(printer, model, subKey, &key))
+        return 0;
+    LSTATUS status = RegDeleteValueW(key, value);
+    RegCloseKey(key);
+    return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
+}
+
+// Writes the staged parts as the favourite's own values and drops the staged
+// value; 0 at the first failure (the staged value then still holds them).
+INT SettlePending(HANDLE printer, ModelSession *model, LPCWSTR key, const FavoritePending *p)
+{
+    if ((p->parts & PENDING_SETTINGS) &&
+        !sto_SetUserValue(printer, model, &p->settings, sizeof(DocumentSettings), REG_BINARY, key, TEXT("DEVMODE")))
+        return 0;
+    if ((p->parts & PENDING_NAME) &&
+        !sto_SetUserValue(printer, model, p->name, ((DWORD)lstrlenW(p->name) + 1) * sizeof(WCHAR), REG_SZ, key,
+                          TEXT("Name")))
+        return 0;
+    if ((p->parts & PENDING_COMMENT) &&
+        !sto_SetUserValue(printer, model, p->comment, ((DWORD)lstrlenW(p->comment) + 1) * sizeof(WCHAR), REG_SZ, key,
+                          TEXT("Comment")))
+        return 0;
+    if ((p->parts & PENDING_FLAG) &&
+        !sto_SetUserValue(printer, model, &p->flag, sizeof(DWORD), REG_DWORD, key, TEXT("Flag")))
+        return 0;
+    return DeleteUserValue(printer, model, key, kPendingValue);
+}
+
+// A favourite's margins staged as one value in the favourite's key while its
+// margin key is rebuilt: a count and the stored-order sets.
+const WCHAR kMarginPendingValue[] = TEXT("PaperMarginPending");
+// Papers whose margins a favourite keeps, at most.
+#define MARGIN_PENDING_MAX 1024u
+
+// The staged margins of favourite n as a new block (count, entries), or null.
+DWORD *ReadMarginPending(HANDLE printer, ModelSession *model, WORD n)
+{
+    WCHAR key[64];
+    FavoriteKey(n, FALSE, key);
+    DWORD capacity = sizeof(DWORD) + MARGIN_PENDING_MAX * (DWORD)sizeof(UserPaperMargin);
+    DWORD *block = (DWORD *)GlobalAlloc(GPTR, capacity);
+    if (!block)
+        return NULL;
+    DWORD read = 0;
+    if (sto_QueryUserValueSize(printer, model, block, capacity, key, kMarginPendingValue, &read) != 0 ||
+        read < sizeof(DWORD) || block[0] > MARGIN_PENDING_MAX ||
+        read != sizeof(DWORD) + block[0] * (DWORD)sizeof(UserPaperMargin)) {
+        GlobalFree(block);
+        return NULL;
+    }
+    return block;
+}
+
 } // namespace
 
-// Writes the given parts of favourite n, stopping at the first failure.
+// Rebuilds favourite n's margin key from a staged set, then drops it.
+static INT SettleMarginPending(HANDLE printer, ModelSession *model, WORD n, const DWORD *block)
+{
+    WCHAR key[64];
+    FavoriteKey(n, FALSE, key);
+    WCHAR marginKey[64];
+    FavoriteKey(n, TRUE, marginKey);
+    sto_DeleteUserSubKey(printer, model, marginKey);
+    const UserPaperMargin *entries = (const UserPaperMargin *)(block + 1);
+    for (DWORD i = 0; i < block[0]; ++i) {
+        WCHAR name[16];
+        wsprintfW(name, TEXT("%u"), (UINT)entries[i].paperId);
+        if (!sto_SetUserValue(printer, model, &entries[i].margins, sizeof(MarginSet), REG_BINARY, marginKey, name))
+            return 0;
+    }
+    DWORD count = block[0];
+    if (!sto_SetUserValue(printer, model, &count, sizeof(count), REG_DWORD, marginKey, TEXT("Num")))
+        return 0;
+    return DeleteUserValue(printer, model, key, kMarginPendingValue);
+}
+
+// Carries out a staged margin rebuild of favourite n left by a save that
+// stopped part way; 1 when none is left.
+static INT SettleMargins(HANDLE printer, ModelSession *model, WORD n)
+{
+    DWORD *block = ReadMarginPending(printer, model, n);
+    if (!block)
+        return 1;
+    INT settled = SettleMarginPending(printer, model, n, block);
+    GlobalFree(block);
+    return settled;
+}
+
+// Writes the given parts of favourite n: staged first as one value (the
+// save's commit), then as the favourite's own values.
 INT sto_WriteFavorite(HANDLE printer, ModelSession *model, WORD n, DocumentSettings *settings, LPCWSTR name,
                       LPCWSTR comment, const DWORD *flag)
 {
     WCHAR key[64];
-    FavoriteKey(n, FALSE, key);
+    // Parts staged by an earlier save that stopped part way are carried on,
+    // so that this save does not drop them.
+    FavoritePending *p = NewPending(printer, model, n, key);
+    if (!p)
+        return 0;
     if (settings) {
         if (itm_GetTypedValue(settings, NULL, ITEM_MONOCHROME_REQUEST, ITEM_TYPE_FLAG) == 1)
             itm_SetTypedValue(settings, NULL, ITEM_DM_COLOR, ITEM_TYPE_SHORT, 1);
-        if (!sto_SetUserValue(printer, model, settings, sizeof(DocumentSettings), REG_BINARY, key, TEXT("DEVMODE")))
-            return 0;
+        CopyMemory(&p->settings, settings, sizeof(DocumentSettings));
+        p->parts |= PENDING_SETTINGS;
     }
-    if (name && !sto_SetUserValue(printer, model, name, ((DWORD)lstrlenW(name) + 1) * sizeof(WCHAR), REG_SZ, key,
-                                  TEXT("Name")))
-        return 0;
-    if (comment && !sto_SetUserValue(printer, model, comment, ((DWORD)lstrlenW(comment) + 1) * sizeof(WCHAR), REG_SZ,
-                                     key, TEXT("Comment")))
-        return 0;
-    if (flag && !sto_SetUserValue(printer, model, flag, sizeof(DWORD), REG_DWORD, key, TEXT("Flag")))
-        return 0;
-    return 1;
+    // Texts are kept within what a read takes back, so that a saved name
+    // never makes the favourite unreadable.
+    if (name) {
+        lstrcpynW(p->name, name, FAVORITE_NAME_CHARS);
+        p->parts |= PENDING_NAME;
+    }
+    if (comment) {
+        lstrcpynW(p->comment, comment, FAVORITE_COMMENT_CHARS);
+        p->parts |= PENDING_COMMENT;
+    }
+    if (flag) {
+        p->flag = *flag;
+        p->parts |= PENDING_FLAG;
+    }
+    INT ok = 1;
+    if (p->parts) {
+        // Written one value after another, a failure at the second or third
+        // write left a new name with the old comment or flag, read as valid.
+        ok = sto_SetUserValue(printer, model, p, sizeof(FavoritePending), REG_BINARY, key, kPendingValue);
+        if (ok)
+            SettlePending(printer, model, key, p);
+    }
+    GlobalFree(p);
+    return ok;
 }
 
 // Writes the display order.
@@ -126,15 +282,11 @@ INT sto_ReadFavoriteOrder(HANDLE printer, ModelSession *model, WORD *list, DWORD
     return sto_QueryUserValue(printer, model, list, capacity * sizeof(WORD), kFavoriteKey, kOrderValue) == 0;
 }
 
-// Reads favourite n's settings (migrated to the current layout), name,
-// comment and flag.
-INT sto_ReadFavorite(HANDLE printer, ModelSession *model, DocumentSettings *document, DeviceSettings *device, WORD n,
-                     DocumentSettings *settings, LPWSTR name, LPWSTR comment, DWORD *flag, INT maximumCount)
+// The parts of a favourite, the staged ones from pending.
+static INT ReadFavoriteParts(HANDLE printer, ModelSession *model, DocumentSettings *document, LPCWSTR key,
+                             const FavoritePending *pending, DocumentSettings *settings, LPWSTR name, LPWSTR comment,
+                             DWORD *flag)
 {
-    (void)device;
-    (void)maximumCount;
-    WCHAR key[64];
-    FavoriteKey(n, FALSE, key);
     if (settings) {
         if (!model)
             return 0;
@@ -143,7 +295,9 @@ INT sto_ReadFavorite(HANDLE printer, ModelSession *model, DocumentSettings *docu
         LPWSTR printerName = PrinterName(printer);
         INT ok = stored && scratch;
         DWORD read = 0;
-        if (ok)
+        if (ok && pending && (pending->parts & PENDING_SETTINGS))
+            CopyMemory(stored, &pending->settings, sizeof(DocumentSettings));
+        else if (ok)
             ok = sto_QueryUserValueSize(printer, model, stored, sizeof(DocumentSettings), key, TEXT("DEVMODE"),
                                         &read) == 0 &&
                  read == sizeof(DocumentSettings);
@@ -177,13 +331,36 @@ INT sto_ReadFavorite(HANDLE printer, ModelSession *model, DocumentSettings *docu
         if (!ok)
             return 0;
     }
-    if (name && !ReadText(printer, model, key, TEXT("Name"), name, FAVORITE_NAME_CHARS))
+    if (name && (pending->parts & PENDING_NAME))
+        lstrcpynW(name, pending->name, FAVORITE_NAME_CHARS);
+    else if (name && !ReadText(printer, model, key, TEXT("Name"), name, FAVORITE_NAME_CHARS))
         return 0;
-    if (comment && !ReadText(printer, model, key, TEXT("Comment"), comment, FAVORITE_COMMENT_CHARS))
+    if (comment && (pending->parts & PENDING_COMMENT))
+        lstrcpynW(comment, pending->comment, FAVORITE_COMMENT_CHARS);
+    else if (comment && !ReadText(printer, model, key, TEXT("Comment"), comment, FAVORITE_COMMENT_CHARS))
         return 0;
-    if (flag && sto_QueryUserValue(printer, model, flag, sizeof(DWORD), key, TEXT("Flag")) != 0)
+    if (flag && (pending->parts & PENDING_FLAG))
+        *flag = pending->flag;
+    else if (flag && sto_QueryUserValue(printer, model, flag, sizeof(DWORD), key, TEXT("Flag")) != 0)
         return 0;
     return 1;
+}
+
+// Reads favourite n's settings (migrated to the current layout), name,
+// comment and flag.
+INT sto_ReadFavorite(HANDLE printer, ModelSession *model, DocumentSettings *document, DeviceSettings *device, WORD n,
+                     DocumentSettings *settings, LPWSTR name, LPWSTR comment, DWORD *flag, INT maximumCount)
+{
+    (void)device;
+    (void)maximumCount;
+    WCHAR key[64];
+    // What a save that stopped part way staged is read in place of the values.
+    FavoritePending *pending = NewPending(printer, model, n, key);
+    if (!pending)
+        return 0;
+    INT result = ReadFavoriteParts(printer, model, document, key, pending, settings, name, comment, flag);
+    GlobalFree(pending);
+    return result;
 }
 
 // Writes favourites 1.. from the model's presets (the last preset is left out).
@@ -258,12 +435,20 @@ INT sto_OpenFavoriteMarginKey(HANDLE printer, ModelSession *model, HKEY *out, WO
 {
     WCHAR key[64];
     FavoriteKey(n, TRUE, key);
+    if (!SettleMargins(printer, model, n))
+        return 0;
     return sto_OpenUserSubKey(printer, model, key, out);
 }
 
 // "Num" of favourite n's margins, 0 when unreadable.
 DWORD sto_ReadFavoriteMarginCount(HANDLE printer, ModelSession *model, WORD n)
 {
+    DWORD *pending = ReadMarginPending(printer, model, n);
+    if (pending) {
+        DWORD staged = pending[0];
+        GlobalFree(pending);
+        return staged;
+    }
     WCHAR key[64];
     FavoriteKey(n, TRUE, key);
     DWORD count = 0;
@@ -277,14 +462,20 @@ INT sto_WriteFavoriteMarginCount(HANDLE printer, ModelSession *model, WORD n, DW
 {
     WCHAR key[64];
     FavoriteKey(n, TRUE, key);
+    if (!SettleMargins(printer, model, n))
+        return 0;
     return sto_SetUserValue(printer, model, &count, sizeof(count), REG_DWORD, key, TEXT("Num"));
 }
 
 // Deletes favourite n's margin key.
 INT sto_DeleteFavoriteMargins(HANDLE printer, ModelSession *model, WORD n)
 {
-    WCHAR key[64];
+    WCHAR key[64], favorite[64];
     FavoriteKey(n, TRUE, key);
+    FavoriteKey(n, FALSE, favorite);
+    // A staged rebuild would bring the deleted margins back at the next open.
+    if (!DeleteUserValue(printer, model, favorite, kMarginPendingValue))
+        return 0;
     return sto_DeleteUserSubKey(printer, model, key);
 }
 
@@ -299,6 +490,8 @@ INT sto_WriteFavoriteMargin(HANDLE printer, ModelSession *model, WORD n, SHORT k
         return 0;
     WCHAR key[64];
     FavoriteKey(n, TRUE, key);
+    if (!SettleMargins(printer, model, n))
+        return 0;
     return sto_SetUserValue(printer, model, &stored, sizeof(stored), REG_BINARY, key, valueName);
 }
 
@@ -332,7 +525,8 @@ INT sto_ReadFavoriteMargin(HANDLE printer, HKEY key, LPCWSTR valueName, SHORT ki
 }
 
 // Rebuilds favourite n's margins: one value per paper whose margins differ
-// from the defaults, and "Num".
+// from the defaults, and "Num". The new set is staged as one value first and
+// the key rebuilt from it.
 INT sto_WriteFavoriteMargins(HANDLE printer, ModelSession *model, BOOL useUser, WORD n, SHORT kind)
 {
     if (!model || !model->mainFile)
@@ -346,10 +540,9 @@ INT sto_WriteFavoriteMargins(HANDLE printer, ModelSession *model, BOOL useUser, 
         return 0;
     }
     PaperMarginTable *table = sto_LoadPaperMarginTable(printer);
-    INT ok = table != NULL;
-    if (ok)
-        sto_DeleteFavoriteMargins(printer, model, n);
-    DWORD written = 0;
+    DWORD *block = (DWORD *)GlobalAlloc(GPTR, sizeof(DWORD) + MARGIN_PENDING_MAX * sizeof(UserPaperMargin));
+    INT ok = table != NULL && block != NULL;
+    UserPaperMargin *entries = block ? (UserPaperMargin *)(block + 1) : NULL;
     WORD papers = ok ? ddd_GetRecordCount(model->mainFile, DDD_T_PAPER) : 0;
     for (WORD index = 1; ok && index <= papers; ++index) {
         void *record = NULL;
@@ -365,16 +558,27 @@ INT sto_WriteFavoriteMargins(HANDLE printer, ModelSession *model, BOOL useUser, 
         sto_GetPaperMarginWithFallback(printer, model, paperId, &margins, base, table, useUser, kind);
         if (memcmp(&margins, &defaults, sizeof(margins)) == 0)
             continue;
-        WCHAR name[16];
-        wsprintfW(name, TEXT("%u"), (UINT)paperId);
-        if (!sto_WriteFavoriteMargin(printer, model, n, kind, name, &margins))
+        if (block[0] >= MARGIN_PENDING_MAX ||
+            sto_ConvertMarginOrder(MARGIN_TO_STORED, kind, &entries[block[0]].margins, &margins) != MARGIN_OK) {
             ok = 0;
-        else
-            ++written;
+            break;
+        }
+        entries[block[0]].paperId = paperId;
+        ++block[0];
     }
-    INT result = ok ? sto_WriteFavoriteMarginCount(printer, model, n, written) : 0;
+    // Deleting the old key first lost the old margins at any failed write
+    // after it; the staged set is the commit, the key is rebuilt from it.
+    WCHAR key[64];
+    FavoriteKey(n, FALSE, key);
+    if (ok)
+        ok = sto_SetUserValue(printer, model, block, sizeof(DWORD) + block[0] * (DWORD)sizeof(UserPaperMargin),
+                              REG_BINARY, key, kMarginPendingValue);
+    if (ok)
+        SettleMarginPending(printer, model, n, block);
+    if (block)
+        GlobalFree(block);
     if (table)
         sto_FreePaperMarginTable(table);
     GlobalFree(base);
-    return result;
+    return ok;
 }

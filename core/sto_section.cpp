@@ -125,6 +125,90 @@ static INT ReadStoreValue(HANDLE printer, ModelSession *model, WORD store, void 
     return 0;
 }
 
+// The two sections of a save are staged as one value of the store before
+// they are written one after the other, so that a save that stops between
+// them reads as both old sections or both new: the K_Dev value's length, the
+// K_Dev value and the TMBInfo value. A value of the length alone, 0, stands
+// for none staged.
+static const WCHAR kPendingName[] = TEXT("SectionsPending");
+static const WCHAR kPendingSizeName[] = TEXT("SectionsPendingSize");
+
+// The staged sections of the store as a new block, with the K_Dev value at
+// *extended (length *extendedSize) and the TMBInfo value after it; null when
+// none are staged.
+static BYTE *ReadPending(HANDLE printer, ModelSession *model, WORD store, const BYTE **extended, DWORD *extendedSize,
+                         const BYTE **tmb, DWORD *tmbSize)
+{
+    void *value = NULL;
+    DWORD size = 0;
+    if (!ReadStoreValue(printer, model, store, &value, &size, kPendingName, kPendingSizeName) || !value) {
+        GlobalFree(value);
+        return NULL;
+    }
+    BYTE *bytes = (BYTE *)value;
+    DWORD first = size >= sizeof(DWORD) ? ReadDword(bytes) : 0;
+    if (first == 0 || size - sizeof(DWORD) < first) {
+        GlobalFree(value);
+        return NULL;
+    }
+    *extended = bytes + sizeof(DWORD);
+    *extendedSize = first;
+    *tmb = bytes + sizeof(DWORD) + first;
+    *tmbSize = size - sizeof(DWORD) - first;
+    return bytes;
+}
+
+// Marks the store as having nothing staged.
+static INT ClearPending(HANDLE printer, ModelSession *model, WORD store)
+{
+    DWORD none = 0;
+    return WriteStoreValue(printer, model, store, &none, sizeof(none), kPendingName, kPendingSizeName);
+}
+
+// Writes both sections' values and then clears the staging; 0 at the first failure.
+static INT WriteSections(HANDLE printer, ModelSession *model, WORD store, const BYTE *extended, DWORD extendedSize,
+                         const BYTE *tmb, DWORD tmbSize)
+{
+    return WriteStoreValue(printer, model, store, extended, extendedSize, TEXT("K_Dev"), TEXT("K_DevSize")) &&
+           WriteStoreValue(printer, model, store, tmb, tmbSize, TEXT("TMBInfo"), TEXT("TMBInfoSize")) &&
+           ClearPending(printer, model, store);
+}
+
+// Carries out what a save that stopped part way staged; 1 when nothing is left staged.
+static INT SettlePending(HANDLE printer, ModelSession *model, WORD store)
+{
+    const BYTE *extended = NULL, *tmb = NULL;
+    DWORD extendedSize = 0, tmbSize = 0;
+    BYTE *pending = ReadPending(printer, model, store, &extended, &extendedSize, &tmb, &tmbSize);
+    if (!pending)
+        return 1;
+    INT ok = WriteSections(printer, model, store, extended, extendedSize, tmb, tmbSize);
+    GlobalFree(pending);
+    return ok;
+}
+
+// Reads a section's value, the staged one when a save staged it.
+static INT ReadSectionValue(HANDLE printer, ModelSession *model, WORD store, BOOL extended, void **data, DWORD *size)
+{
+    const BYTE *first = NULL, *second = NULL;
+    DWORD firstSize = 0, secondSize = 0;
+    BYTE *pending = ReadPending(printer, model, store, &first, &firstSize, &second, &secondSize);
+    if (pending) {
+        DWORD length = extended ? firstSize : secondSize;
+        BYTE *copy = (BYTE *)GlobalAlloc(GPTR, length ? length : 1);
+        if (copy)
+            CopyMemory(copy, extended ? first : second, length);
+        GlobalFree(pending);
+        if (!copy)
+            return 0;
+        *data = copy;
+        *size = length;
+        return 1;
+    }
+    return extended ? ReadStoreValue(printer, model, store, data, size, TEXT("K_Dev"), TEXT("K_DevSize"))
+                    : ReadStoreValue(printer, model, store, data, size, TEXT("TMBInfo"), TEXT("TMBInfoSize"));
+}
+
 // Fills a KDEV001 header for the current layout.
 static void MakeExtendedHeader(ExtendedSectionHeader *header)
 {
@@ -134,21 +218,33 @@ static void MakeExtendedHeader(ExtendedSectionHeader *header)
     header->dataSize = EXTENDED_SETTINGS_SIZE;
 }
 
-INT sto_SaveExtendedSection(HANDLE printer, ModelSession *model, WORD store, const void *faxBlock, WORD faxLength,
-                            const ExtendedSettings *settings, DWORD size)
+// The K_Dev value (header, settings, fax block) as a new block of *total bytes.
+static BYTE *BuildExtendedValue(const void *faxBlock, WORD faxLength, const ExtendedSettings *settings, DWORD *total)
 {
-    if (!printer || !settings || size != EXTENDED_SETTINGS_SIZE || (faxLength && !faxBlock))
-        return 0;
-    DWORD total = sizeof(ExtendedSectionHeader) + EXTENDED_SETTINGS_SIZE + (faxBlock ? faxLength : 0);
-    BYTE *value = (BYTE *)GlobalAlloc(GPTR, total);
+    *total = sizeof(ExtendedSectionHeader) + EXTENDED_SETTINGS_SIZE + (faxBlock ? faxLength : 0);
+    BYTE *value = (BYTE *)GlobalAlloc(GPTR, *total);
     if (!value)
-        return 0;
+        return NULL;
     ExtendedSectionHeader header;
     MakeExtendedHeader(&header);
     CopyMemory(value, &header, sizeof(header));
     CopyMemory(value + sizeof(header), settings, EXTENDED_SETTINGS_SIZE);
     if (faxBlock && faxLength)
         CopyMemory(value + sizeof(header) + EXTENDED_SETTINGS_SIZE, faxBlock, faxLength);
+    return value;
+}
+
+INT sto_SaveExtendedSection(HANDLE printer, ModelSession *model, WORD store, const void *faxBlock, WORD faxLength,
+                            const ExtendedSettings *settings, DWORD size)
+{
+    if (!printer || !settings || size != EXTENDED_SETTINGS_SIZE || (faxLength && !faxBlock))
+        return 0;
+    if (!SettlePending(printer, model, store))
+        return 0;
+    DWORD total = 0;
+    BYTE *value = BuildExtendedValue(faxBlock, faxLength, settings, &total);
+    if (!value)
+        return 0;
     INT ok = WriteStoreValue(printer, model, store, value, total, TEXT("K_Dev"), TEXT("K_DevSize"));
     GlobalFree(value);
     return ok;
@@ -160,7 +256,7 @@ INT sto_LoadExtendedSection(HANDLE printer, ModelSession *model, WORD store, voi
         return 0;
     void *value = NULL;
     DWORD size = 0;
-    if (!ReadStoreValue(printer, model, store, &value, &size, TEXT("K_Dev"), TEXT("K_DevSize")) || !value) {
+    if (!ReadSectionValue(printer, model, store, TRUE, &value, &size) || !value) {
         GlobalFree(value);
         return 0;
     }
@@ -181,16 +277,13 @@ INT sto_LoadExtendedSection(HANDLE printer, ModelSession *model, WORD store, voi
 // TMBINFO data is limited to what the stores' 16-bit length can carry.
 #define TMB_MAX_BYTES 65535u
 
-INT sto_SaveTmbInfoSection(HANDLE printer, ModelSession *model, WORD store, const void *data, DWORD size)
+// The TMBInfo value (header, data) as a new block of *total bytes.
+static BYTE *BuildTmbInfoValue(const void *data, DWORD size, DWORD *total)
 {
-    if (!printer || (data && !size) || size > TMB_MAX_BYTES)
-        return 0;
-    if (!data)
-        size = 0;
-    DWORD total = sizeof(TmbInfoSectionHeader) + size;
-    BYTE *value = (BYTE *)GlobalAlloc(GPTR, total);
+    *total = sizeof(TmbInfoSectionHeader) + size;
+    BYTE *value = (BYTE *)GlobalAlloc(GPTR, *total);
     if (!value)
-        return 0;
+        return NULL;
     TmbInfoSectionHeader header;
     ZeroMemory(&header, sizeof(header));
     CopyMemory(header.name, kTmbInfoName, sizeof(kTmbInfoName));
@@ -198,6 +291,21 @@ INT sto_SaveTmbInfoSection(HANDLE printer, ModelSession *model, WORD store, cons
     CopyMemory(value, &header, sizeof(header));
     if (size)
         CopyMemory(value + sizeof(header), data, size);
+    return value;
+}
+
+INT sto_SaveTmbInfoSection(HANDLE printer, ModelSession *model, WORD store, const void *data, DWORD size)
+{
+    if (!printer || (data && !size) || size > TMB_MAX_BYTES)
+        return 0;
+    if (!data)
+        size = 0;
+    if (!SettlePending(printer, model, store))
+        return 0;
+    DWORD total = 0;
+    BYTE *value = BuildTmbInfoValue(data, size, &total);
+    if (!value)
+        return 0;
     INT ok = WriteStoreValue(printer, model, store, value, total, TEXT("TMBInfo"), TEXT("TMBInfoSize"));
     GlobalFree(value);
     return ok;
@@ -211,7 +319,7 @@ INT sto_LoadTmbInfoSection(HANDLE printer, ModelSession *model, WORD store, void
         return 0;
     void *value = NULL;
     DWORD length = 0;
-    if (!ReadStoreValue(printer, model, store, &value, &length, TEXT("TMBInfo"), TEXT("TMBInfoSize")) || !value) {
+    if (!ReadSectionValue(printer, model, store, FALSE, &value, &length) || !value) {
         GlobalFree(value);
         return 0;
     }
@@ -276,9 +384,22 @@ INT sto_WriteSectionFile(LPCWSTR path, const void *faxBlock, WORD faxLength, con
         return 0;
     if (!tmbData)
         tmbSize = 0;
-    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, NULL, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (file == INVALID_HANDLE_VALUE)
+    // The file is never made here: the sheet that names it in the DEVMODE made it.
+    if (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES)
         return 0;
+    // Truncated and written in place, a failed write lost the settings the
+    // file held; the new ones go to a file beside it that then replaces it.
+    DWORD length = (DWORD)lstrlenW(path);
+    WCHAR *temp = (WCHAR *)GlobalAlloc(GPTR, (length + 5) * sizeof(WCHAR));
+    if (!temp)
+        return 0;
+    CopyMemory(temp, path, length * sizeof(WCHAR));
+    CopyMemory(temp + length, TEXT(".new"), 5 * sizeof(WCHAR));
+    HANDLE file = CreateFileW(temp, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file == INVALID_HANDLE_VALUE) {
+        GlobalFree(temp);
+        return 0;
+    }
     ExtendedSectionHeader header;
     MakeExtendedHeader(&header);
     TmbInfoSectionHeader tmb;
@@ -288,7 +409,13 @@ INT sto_WriteSectionFile(LPCWSTR path, const void *faxBlock, WORD faxLength, con
     INT ok = WriteAll(file, &header, sizeof(header)) && WriteAll(file, settings, EXTENDED_SETTINGS_SIZE) &&
              WriteAll(file, &tmb, sizeof(tmb)) && WriteAll(file, tmbData, tmbSize) &&
              (!faxBlock || WriteAll(file, faxBlock, faxLength));
-    CloseHandle(file);
+    if (!CloseHandle(file))
+        ok = 0;
+    if (ok)
+        ok = MoveFileExW(temp, path, MOVEFILE_REPLACE_EXISTING) != 0;
+    if (!ok)
+        DeleteFileW(temp);
+    GlobalFree(temp);
     return ok;
 }
 
@@ -347,11 +474,28 @@ INT sto_SaveSettingsSections(HANDLE printer, ModelSession *model, LPCWSTR path, 
         tmbSize = 0;
     if (path)
         return sto_WriteSectionFile(path, faxBlock, faxLength, settings, EXTENDED_SETTINGS_SIZE, tmbData, tmbSize);
-    if (!printer)
+    if (!printer || tmbSize > TMB_MAX_BYTES)
         return 0;
-    if (!sto_SaveExtendedSection(printer, model, store, faxBlock, faxLength, settings, EXTENDED_SETTINGS_SIZE))
-        return 0;
-    return sto_SaveTmbInfoSection(printer, model, store, tmbData, tmbSize);
+    // Written one after the other, a failure at the second left the new
+    // settings with the old TMBINFO; both are staged as one value first.
+    DWORD extendedSize = 0, tmbTotal = 0;
+    BYTE *extended = BuildExtendedValue(faxBlock, faxLength, settings, &extendedSize);
+    BYTE *tmb = BuildTmbInfoValue(tmbData, tmbSize, &tmbTotal);
+    DWORD pendingSize = sizeof(DWORD) + extendedSize + tmbTotal;
+    BYTE *pending = extended && tmb ? (BYTE *)GlobalAlloc(GPTR, pendingSize) : NULL;
+    INT ok = pending != NULL;
+    if (ok) {
+        CopyMemory(pending, &extendedSize, sizeof(DWORD));
+        CopyMemory(pending + sizeof(DWORD), extended, extendedSize);
+        CopyMemory(pending + sizeof(DWORD) + extendedSize, tmb, tmbTotal);
+        ok = WriteStoreValue(printer, model, store, pending, pendingSize, kPendingName, kPendingSizeName);
+    }
+    if (ok)
+        WriteSections(printer, model, store, extended, extendedSize, tmb, tmbTotal);
+    GlobalFree(pending);
+    GlobalFree(extended);
+    GlobalFree(tmb);
+    return ok;
 }
 
 INT sto_LoadSettingsSections(HANDLE printer, ModelSession *model, LPCWSTR path, WORD store, void **faxBlock,

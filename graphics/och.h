@@ -192,6 +192,9 @@ typedef struct OutputChannel {
     HMODULE messageModule;  // whose strings the write-failure box shows
     HANDLE copyFile;        // the job-copy file, INVALID_HANDLE_VALUE when none
     DWORD copyMessage;      // string of the job-copy write failure (0, or OCH_COPY_MESSAGE)
+    WCHAR *copyPath;        // a job copy's own name while it is written under copyTemp, or null
+    WCHAR *copyTemp;        // the name the job copy is written under (copyPath and OCH_COPY_TEMP_SUFFIX)
+    BOOL copyFailed;        // a write of the job copy's output failed: the copy is not kept
     RecordArray pageIndex;  // PageIndexEntry a stored page
     StoreCursor cursor;
     PdlSession *session;  // the library session, or null
@@ -245,12 +248,20 @@ HANDLE och_OpenRawPrinterJob(HANDLE printer, const WCHAR *outputName, const WCHA
 // Opens the copy file (no sharing) and moves to its end, giving that as the
 // size; then mode 3.
 INT och_OpenCopyFile(OutputChannel *channel, const WCHAR *path, ULONGLONG *size, DWORD flags);
-// Flushes, gives the size, mode 1, closes the copy file.
+// Flushes, gives the size, mode 1, closes the copy file; a job copy takes its
+// own name when every write went through, else its file is deleted.
 INT och_CloseCopyFile(OutputChannel *channel, ULONGLONG *size);
-// In mode 1 only: a new copy file and mode 4.
+// What a job copy's name is followed by while it is being written.
+#define OCH_COPY_TEMP_SUFFIX TEXT(".new")
+// In mode 1 only: mode 4 with a new copy file under the path followed by
+// OCH_COPY_TEMP_SUFFIX; the file takes the path, replacing what is there, only
+// when the copy is closed after every write went through.
 INT och_StartJobCopy(OutputChannel *channel, const WCHAR *path);
-// Flushes, mode 1, closes the copy file.
+// Flushes, mode 1, closes the copy file (a job copy takes its name).
 INT och_EndJobCopy(OutputChannel *channel);
+// Flushes, mode 1, closes the copy file and deletes a job copy's file: the
+// earlier copy of the name stays as it was.
+INT och_AbandonJobCopy(OutputChannel *channel);
 // The write-failure box of the job-copy file; the answer, or -1 when its text
 // cannot be had.
 int och_AskCopyRetry(const OutputChannel *channel);

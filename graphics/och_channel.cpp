@@ -75,6 +75,26 @@ INT WriteCopy(OutputChannel *channel, const BYTE *bytes, DWORD length)
     return 0;
 }
 
+// Ends a job copy written under its temporary name: kept, it replaces the
+// file of its own name; otherwise it is deleted. -1 when kept and the move
+// fails (the temporary file is deleted then too).
+INT FinishJobCopy(OutputChannel *channel, bool keep)
+{
+    if (!channel->copyTemp)
+        return 0;
+    INT result = 0;
+    if (keep && !MoveFileExW(channel->copyTemp, channel->copyPath, MOVEFILE_REPLACE_EXISTING))
+        result = TRC_ERROR(-1);
+    if (!keep || result != 0)
+        DeleteFileW(channel->copyTemp);
+    GlobalFree(channel->copyTemp);
+    GlobalFree(channel->copyPath);
+    channel->copyTemp = nullptr;
+    channel->copyPath = nullptr;
+    channel->copyFailed = FALSE;
+    return result;
+}
+
 // WritePrinter of the bytes in pieces; -1 unless every byte was taken.
 INT WritePrinterAll(OutputChannel *channel, const void *bytes, DWORD length)
 {
@@ -136,6 +156,8 @@ INT och_Destroy(OutputChannel *channel)
             result = -1;
         channel->copyFile = INVALID_HANDLE_VALUE;
     }
+    // A job copy not ended is a job that did not end well: the earlier copy stays.
+    FinishJobCopy(channel, false);
     if (channel->store.file != INVALID_HANDLE_VALUE || channel->store.name[0])
         result |= och_DeleteWorkFile(&channel->store);
     GlobalFree(channel);
@@ -246,6 +268,8 @@ INT och_Write(OutputChannel *channel, DWORD length, const void *bytes)
         result = -1;
     if (WritesCopy(channel->mode) && WriteCopy(channel, static_cast<const BYTE *>(bytes), length) != 0)
         result = -1;
+    if (result != 0 && WritesCopy(channel->mode))
+        channel->copyFailed = TRUE;
     return result != 0 ? -1 : static_cast<INT>(length);
 }
 
@@ -262,6 +286,8 @@ INT och_Flush(OutputChannel *channel)
         result = -1;
     if (WritesCopy(channel->mode) && WriteCopy(channel, channel->buffer, channel->buffered) != 0)
         result = -1;
+    if (result != 0 && WritesCopy(channel->mode))
+        channel->copyFailed = TRUE;
     channel->buffered = 0;
     return result;
 }
@@ -382,6 +408,7 @@ INT och_CloseCopyFile(OutputChannel *channel, ULONGLONG *size)
         channel->copyFile = INVALID_HANDLE_VALUE;
     }
     INT result = closed != 0 ? -1 : moved != 0 ? -1 : flushed;
+    result |= FinishJobCopy(channel, result == 0 && !channel->copyFailed);
     return result | mode;
 }
 
@@ -389,12 +416,34 @@ INT och_StartJobCopy(OutputChannel *channel, const WCHAR *path)
 {
     if (!channel || channel->mode != CHANNEL_PRINTER)
         return -1;
+    if (!path || !path[0] || (channel->copyFile != INVALID_HANDLE_VALUE && channel->copyFile))
+        return TRC_ERROR(-1);
+    // Created anew under its own name, the earlier copy was gone as the job
+    // started, and a job that failed left a partial file in its place: the
+    // copy is written under a name of its own and takes the path at its end.
+    size_t length = static_cast<size_t>(lstrlenW(path));
+    size_t suffix = static_cast<size_t>(lstrlenW(OCH_COPY_TEMP_SUFFIX));
+    auto *own = static_cast<WCHAR *>(GlobalAlloc(GPTR, (length + 1) * sizeof(WCHAR)));
+    auto *temp = static_cast<WCHAR *>(GlobalAlloc(GPTR, (length + suffix + 1) * sizeof(WCHAR)));
+    if (!own || !temp) {
+        GlobalFree(own);
+        GlobalFree(temp);
+        return TRC_ERROR(-1);
+    }
+    std::memcpy(own, path, length * sizeof(WCHAR));
+    std::memcpy(temp, path, length * sizeof(WCHAR));
+    std::memcpy(temp + length, OCH_COPY_TEMP_SUFFIX, suffix * sizeof(WCHAR));
     // Without a copy file the channel stays on the printer: mode 4 would fail every write.
-    if (och_OpenCopyFile(channel, path, nullptr, OCH_COPY_NEW) != 0) {
+    if (och_OpenCopyFile(channel, temp, nullptr, OCH_COPY_NEW) != 0) {
         if (channel->copyFile == INVALID_HANDLE_VALUE)
             channel->mode = CHANNEL_PRINTER;
+        GlobalFree(own);
+        GlobalFree(temp);
         return -1;
     }
+    channel->copyPath = own;
+    channel->copyTemp = temp;
+    channel->copyFailed = FALSE;
     return och_SetMode(channel, CHANNEL_PRINTER_AND_FILE);
 }
 
@@ -406,6 +455,14 @@ INT och_EndJobCopy(OutputChannel *channel)
     result |= och_SetMode(channel, CHANNEL_PRINTER);
     result |= och_CloseCopyFile(channel, nullptr);
     return result;
+}
+
+INT och_AbandonJobCopy(OutputChannel *channel)
+{
+    if (!channel)
+        return -1;
+    channel->copyFailed = TRUE;
+    return och_EndJobCopy(channel);
 }
 
 int och_AskCopyRetry(const OutputChannel *channel)

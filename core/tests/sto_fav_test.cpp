@@ -7,6 +7,7 @@
 #include "itm_behav.h"
 #include "sto_stamp_testing.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -118,6 +119,138 @@ TEST_F(StoFavTest, MarginsKeepOnlyPapersThatDifferFromTheDefaults)
     RegCloseKey(key);
     ASSERT_TRUE(sto_WriteFavoriteMargins(printer_, session_, FALSE, 1, 1));  // user margins not wanted
     EXPECT_EQ(sto_ReadFavoriteMarginCount(printer_, session_, 1), 0u);
+}
+
+// A favourite as read back whole.
+struct FavouriteParts {
+    std::vector<BYTE> settings;
+    std::u16string name, comment;
+    DWORD flag = 0;
+    bool operator==(const FavouriteParts &o) const
+    {
+        return settings == o.settings && name == o.name && comment == o.comment && flag == o.flag;
+    }
+};
+
+TEST_F(StoFavTest, AFailedSaveReadsBackAsTheOldFavouriteOrTheNew)
+{
+    auto oldSettings = Defaults();
+    auto newSettings = Defaults();
+    itm_SetTypedValue(newSettings.get(), nullptr, ITEM_DM_ORIENTATION, ITEM_TYPE_SHORT, 2);
+    const DWORD oldFlag = 1, newFlag = 2;
+    auto read = [&](FavouriteParts *out) {
+        auto settings = Defaults();
+        WCHAR name[FAVORITE_NAME_CHARS], comment[FAVORITE_COMMENT_CHARS];
+        if (!sto_ReadFavorite(printer_, session_, oldSettings.get(), nullptr, 5, settings.get(), name, comment,
+                              &out->flag, 30))
+            return false;
+        out->settings.assign((BYTE *)settings.get(), (BYTE *)settings.get() + sizeof(DocumentSettings));
+        out->name = name;
+        out->comment = comment;
+        return true;
+    };
+    ASSERT_TRUE(
+        sto_WriteFavorite(printer_, session_, 5, newSettings.get(), TEXT("New"), TEXT("New comment"), &newFlag));
+    FavouriteParts wanted;
+    ASSERT_TRUE(read(&wanted));
+    ASSERT_TRUE(
+        sto_WriteFavorite(printer_, session_, 5, oldSettings.get(), TEXT("Old"), TEXT("Old comment"), &oldFlag));
+    FavouriteParts was;
+    ASSERT_TRUE(read(&was));
+    ASSERT_FALSE(was == wanted);
+
+    // The parts of a save one at a time too: a name alone keeps the rest.
+    struct Case {
+        const char *what;
+        bool settings, name, comment, flag;
+    };
+    const Case cases[] = {
+        {"every part", true, true, true, true},
+        {"the name and comment", false, true, true, false},
+        {"the settings and flag", true, false, false, true},
+    };
+    for (const Case &c : cases) {
+        FavouriteParts expected = was;
+        if (c.settings)
+            expected.settings = wanted.settings;
+        if (c.name)
+            expected.name = wanted.name;
+        if (c.comment)
+            expected.comment = wanted.comment;
+        if (c.flag)
+            expected.flag = wanted.flag;
+        int writes = stotest::FailEachRegistryWrite(
+            [&] {
+                EXPECT_TRUE(sto_WriteFavorite(printer_, session_, 5, oldSettings.get(), TEXT("Old"),
+                                              TEXT("Old comment"), &oldFlag));
+            },
+            [&] {
+                DocumentSettings copy = *newSettings;
+                return sto_WriteFavorite(printer_, session_, 5, c.settings ? &copy : nullptr,
+                                         c.name ? TEXT("New") : nullptr, c.comment ? TEXT("New comment") : nullptr,
+                                         c.flag ? &newFlag : nullptr) != 0;
+            },
+            [&](int n, bool saved) {
+                FavouriteParts back;
+                ASSERT_TRUE(read(&back)) << c.what << ", write " << n;
+                if (saved)
+                    EXPECT_TRUE(back == expected)
+                        << c.what << ": a reported save reads as the new favourite, write " << n;
+                else
+                    EXPECT_TRUE(back == was || back == expected) << c.what << ": a mix at write " << n;
+            });
+        EXPECT_GT(writes, 1) << c.what;
+    }
+}
+
+TEST_F(StoFavTest, AFailedMarginRebuildReadsBackAsTheOldMarginsOrTheNew)
+{
+    const std::u16string base = W(stotest::MachineBase);
+    auto margins = [&]() {
+        std::vector<std::pair<std::u16string, std::vector<LONG>>> out;
+        DWORD count = sto_ReadFavoriteMarginCount(printer_, session_, 2);
+        HKEY key;
+        if (!sto_OpenFavoriteMarginKey(printer_, session_, &key, 2))
+            return out;
+        WCHAR value[256];
+        MarginSet m;
+        for (DWORD i = 0; sto_ReadFavoriteMarginAt(printer_, key, i, 1, value, &m); ++i)
+            if (std::u16string(value) != W("Num"))
+                out.push_back({value, {m.edges[0], m.edges[1], m.edges[2], m.edges[3]}});
+        RegCloseKey(key);
+        std::sort(out.begin(), out.end());
+        out.push_back({W("Num"), {(LONG)count}});
+        return out;
+    };
+    const MarginSet oldA4 = {{10, 20, 30, 40}}, newA4 = {{50, 60, 70, 80}}, newLetter = {{11, 12, 13, 14}};
+    auto setUser = [&](const MarginSet &a4, const MarginSet *letter) {
+        MarginSet a = a4, l = letter ? *letter : MarginSet{{46, 46, 46, 46}};
+        ASSERT_EQ(sto_WriteUserPaperMarginInOrder(printer_, session_, csttest::A4, &a, base.c_str(), 1), MARGIN_OK);
+        ASSERT_EQ(sto_WriteUserPaperMarginInOrder(printer_, session_, csttest::LETTER, &l, base.c_str(), 1), MARGIN_OK);
+    };
+    setUser(newA4, &newLetter);
+    ASSERT_TRUE(sto_WriteFavoriteMargins(printer_, session_, TRUE, 2, 1));
+    auto wanted = margins();
+    ASSERT_EQ(wanted.size(), 3u);
+    setUser(oldA4, nullptr);
+    ASSERT_TRUE(sto_WriteFavoriteMargins(printer_, session_, TRUE, 2, 1));
+    auto was = margins();
+    ASSERT_EQ(was.size(), 2u);
+    int writes = stotest::FailEachRegistryWrite(
+        [&] {
+            setUser(oldA4, nullptr);
+            EXPECT_TRUE(sto_WriteFavoriteMargins(printer_, session_, TRUE, 2, 1));
+            setUser(newA4, &newLetter);
+        },
+        [&] { return sto_WriteFavoriteMargins(printer_, session_, TRUE, 2, 1) != 0; },
+        [&](int n, bool saved) {
+            auto back = margins();
+            if (saved)
+                EXPECT_EQ(back, wanted) << "write " << n;
+            else
+                EXPECT_TRUE(back == was || back == wanted) << "a mix at write " << n;
+        });
+    EXPECT_GT(writes, 4);
 }
 
 class StoFavPresetTest : public StoFavTest {

@@ -4,11 +4,19 @@
 
 #include "ddd_session.h"
 #include "ddd_testing.h"
+#include "plt/handles.h"
+#include "plt/memory.h"
+#include "plt/registry.h"
+#include "plt/root.h"
 #include "plt/spooler.h"
 #include "sto.h"
 
 #include <winspool.h>
 
+#include <sys/stat.h>
+
+#include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -66,6 +74,63 @@ protected:
     HANDLE printer_ = nullptr;
     ModelSession *session_ = nullptr;
 };
+
+// What a save must leave behind, failed or not: the live memory blocks, open
+// handles and open registry keys it found.
+struct Live {
+    size_t global, local, heap, handles, keys;
+    static Live Now()
+    {
+        return Live{plt_LiveBlocks(PLT_MEM_GLOBAL), plt_LiveBlocks(PLT_MEM_LOCAL), plt_LiveBlocks(PLT_MEM_HEAP),
+                    plt_OpenHandleCount(0), plt_RegOpenKeyCount()};
+    }
+    bool operator==(const Live &o) const
+    {
+        return global == o.global && local == o.local && heap == o.heap && handles == o.handles && keys == o.keys;
+    }
+};
+
+inline std::ostream &operator<<(std::ostream &out, const Live &l)
+{
+    return out << "{global " << l.global << ", local " << l.local << ", heap " << l.heap << ", handles " << l.handles
+               << ", keys " << l.keys << "}";
+}
+
+// For n = 1, 2, ...: prepare() puts the old value back, save() runs with the
+// n-th registry change failing, and check(n, saved) reads back with no failure
+// armed; until the failure goes unused (a clean save makes fewer than n
+// changes). Answers the changes a clean save makes. The save is also checked
+// to leave the live counts as it found them.
+template <typename Prepare, typename Save, typename Check>
+int FailEachRegistryWrite(Prepare prepare, Save save, Check check, DWORD error = ERROR_DISK_FULL)
+{
+    std::string armed = plt_RootDir() + "/registry/write-faults";
+    for (int n = 1; n < 400; ++n) {
+        prepare();
+        Live before = Live::Now();
+        plt_FailRegistryWrite(n, error);
+        bool saved = save();
+        EXPECT_EQ(Live::Now(), before) << "write " << n;
+        struct stat st;
+        bool unused = ::stat(armed.c_str(), &st) == 0;
+        plt_FailRegistryWrite(0, 0);
+        check(n, saved);
+        if (unused)
+            return n - 1;
+    }
+    return -1;
+}
+
+// A UserSettingInfo of version 3 filled with fill, both blocks at their full length.
+inline UserSettingInfo UserRecord(BYTE fill)
+{
+    UserSettingInfo r;
+    memset(&r, fill, sizeof(r));
+    r.version = 3;
+    r.userBlockLength = USER_BLOCK_SIZE;
+    r.accountBlockLength = ACCOUNT_BLOCK_SIZE;
+    return r;
+}
 
 // A block of n bytes whose content depends on seed.
 inline std::vector<BYTE> Pattern(size_t n, unsigned seed)

@@ -24,12 +24,7 @@ protected:
     // A record with recognisable header, user and account bytes.
     UserSettingInfo Record(BYTE fill)
     {
-        UserSettingInfo r;
-        memset(&r, fill, sizeof(r));
-        r.version = 3;
-        r.userBlockLength = USER_BLOCK_SIZE;
-        r.accountBlockLength = ACCOUNT_BLOCK_SIZE;
-        return r;
+        return UserRecord(fill);
     }
     // Stores raw bytes as the per-user "UserSettingInfo".
     void StoreUserValue(const std::vector<BYTE> &bytes)

@@ -479,7 +479,8 @@ INT job_ReplayJobCopy(Pdev *pdev)
     // Every stored side, on paper and in the copy.
     result |= job_ReplayPages(pdev);
     result |= job_EmitJobEnd(pdev);
+    // A replay that failed leaves the earlier copy of the name as it was.
     if (copy)
-        result |= och_EndJobCopy(pdev->channel);
+        result |= result == 0 ? och_EndJobCopy(pdev->channel) : och_AbandonJobCopy(pdev->channel);
     return result != 0 ? -1 : 0;
 }

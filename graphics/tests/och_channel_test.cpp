@@ -135,27 +135,37 @@ TEST_F(Channel, DriverBytesReachTheSpoolerBeforeLaterOutputOnTheHandle)
 TEST_F(Channel, ACopyWriteOnAFullDiskAsksAndRetriesOnlyTheFile)
 {
     const WCHAR *path = TEXT("C:\\Windows\\Temp\\copy.vfd");
+    const WCHAR *temp = TEXT("C:\\Windows\\Temp\\copy.vfd.new");
+    // A failed copy leaves the earlier copy of the name whole, not its own
+    // first 1,000 bytes.
     struct Case {
         const char *name;
         std::vector<int> answers;
         INT result;
-        size_t fileBytes;
+        bool kept;
     } cases[] = {
-        {"OK writes the rest to the file", {IDOK}, 3000, 3000},
-        {"OK twice on a disk full twice", {IDOK, IDOK}, 3000, 3000},
-        {"Cancel fails the write", {IDCANCEL}, -1, 1000},
-        {"another answer fails the write", {IDABORT}, -1, 1000},
+        {"OK writes the rest to the file", {IDOK}, 3000, true},
+        {"OK twice on a disk full twice", {IDOK, IDOK}, 3000, true},
+        {"Cancel fails the write", {IDCANCEL}, -1, false},
+        {"another answer fails the write", {IDABORT}, -1, false},
     };
     std::string bytes = Pattern(3000);
+    const std::string earlier = "the earlier job copy";
     for (const auto &k : cases) {
         SCOPED_TRACE(k.name);
+        HANDLE old = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(old, INVALID_HANDLE_VALUE);
+        DWORD wrote = 0;
+        ASSERT_TRUE(WriteFile(old, earlier.data(), (DWORD)earlier.size(), &wrote, nullptr));
+        CloseHandle(old);
         OutputChannel *c = OpenChannel();
         c->copyMessage = OCH_COPY_MESSAGE;
         ASSERT_EQ(och_StartJobCopy(c, path), 0);
         EXPECT_EQ(c->mode, CHANNEL_PRINTER_AND_FILE);
-        plt_FailWriteFile(path, 1, PLT_WRITE_SHORT_FALSE, 1000, ERROR_DISK_FULL);
+        EXPECT_EQ(FileBytes(path), earlier) << "the earlier copy stays while the job runs";
+        plt_FailWriteFile(temp, 1, PLT_WRITE_SHORT_FALSE, 1000, ERROR_DISK_FULL);
         if (k.answers.size() > 1)
-            plt_FailWriteFile(path, 1, PLT_WRITE_FAIL, 0, ERROR_DISK_FULL);  // the retry fails too
+            plt_FailWriteFile(temp, 1, PLT_WRITE_FAIL, 0, ERROR_DISK_FULL);  // the retry fails too
         plt_PushMessageBoxAnswers(k.answers);
         plt_ClearMessageBoxLog();
         EXPECT_EQ(och_Write(c, 3000, bytes.data()), k.result);
@@ -168,7 +178,8 @@ TEST_F(Channel, ACopyWriteOnAFullDiskAsksAndRetriesOnlyTheFile)
         EXPECT_EQ(och_EndJobCopy(c), 0);
         EXPECT_EQ(c->mode, CHANNEL_PRINTER);
         EXPECT_EQ(c->copyFile, INVALID_HANDLE_VALUE);
-        EXPECT_EQ(FileBytes(path), bytes.substr(0, k.fileBytes));
+        EXPECT_EQ(FileBytes(path), k.kept ? bytes : earlier);
+        EXPECT_FALSE(Exists(temp)) << "no partial file is left";
         Destroy(c);
         DeleteFileW(path);
     }
@@ -221,16 +232,25 @@ TEST_F(Channel, JobCopyStartsOnlyOnThePrinter)
 
 TEST_F(Channel, DestroyClosesTheCopyFileAndDeletesTheWorkFile)
 {
+    const WCHAR *path = TEXT("C:\\Windows\\Temp\\copy.vfd");
+    HANDLE earlier = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(earlier, INVALID_HANDLE_VALUE);
+    DWORD wrote = 0;
+    ASSERT_TRUE(WriteFile(earlier, "old", 3, &wrote, nullptr));
+    CloseHandle(earlier);
     OutputChannel *c = OpenChannel();
-    ASSERT_EQ(och_StartJobCopy(c, TEXT("C:\\Windows\\Temp\\copy.vfd")), 0);
+    ASSERT_EQ(och_StartJobCopy(c, path), 0);
+    ASSERT_EQ(och_Write(c, 5, "bytes"), 5);
     ASSERT_EQ(och_OpenStore(c, 1, 116, 4), 0);
     std::u16string work = c->store.name;
     ASSERT_TRUE(Exists(work.c_str()));
     Destroy(c);
     EXPECT_FALSE(Exists(work.c_str()));
-    // The copy file's handle is gone: it opens without sharing now.
-    HANDLE h = CreateFileW(TEXT("C:\\Windows\\Temp\\copy.vfd"), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                           0, nullptr);
+    // A job copy never ended is a job that did not end well: its file is
+    // gone and the earlier copy is as it was, and opens without sharing.
+    EXPECT_FALSE(Exists(TEXT("C:\\Windows\\Temp\\copy.vfd.new")));
+    EXPECT_EQ(FileBytes(path), "old");
+    HANDLE h = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     EXPECT_NE(h, INVALID_HANDLE_VALUE);
     CloseHandle(h);
     std::u16string list = och_GetTempKeyBase() + u"TempFile";

@@ -58,6 +58,19 @@ inline MbdModel FuzzModel()
     return m;
 }
 
+// The file name the module paths give the resource module in the driver directory.
+inline std::string ResourceFileName()
+{
+    WCHAR resources[MAX_PATH + 1];
+    if (itm_CopyResourceModulePath(resources, MAX_PATH + 1) != 1)
+        std::abort();
+    std::u16string path = resources;
+    std::string name;
+    for (char16_t c : path.substr(path.rfind(u'\\') + 1))
+        name.push_back(static_cast<char>(c));
+    return name;
+}
+
 inline Printer *&Current()
 {
     static Printer *printer = nullptr;
@@ -98,14 +111,7 @@ inline Printer &Get()
         !plt_AddTestPrinter(kPrinterName, u"Brenna Fuzz", u"model.ddd"))
         std::abort();
     // The resource module, under the name the module paths give it, for the built-in stamp texts.
-    WCHAR resources[MAX_PATH + 1];
-    if (itm_CopyResourceModulePath(resources, MAX_PATH + 1) != 1)
-        std::abort();
-    std::u16string resourcePath = resources;
-    std::string resourceName;
-    for (char16_t c : resourcePath.substr(resourcePath.rfind(u'\\') + 1))
-        resourceName.push_back(static_cast<char>(c));
-    if (!brtest::InstallDriverFile("brennares.zrs", resourceName))
+    if (!brtest::InstallDriverFile("brennares.zrs", ResourceFileName()))
         std::abort();
     std::u16string name = kPrinterName;
     PRINTER_DEFAULTSW access = {nullptr, nullptr, PRINTER_ALL_ACCESS};

@@ -2,16 +2,19 @@
 // module on the monochrome sample: for each row of settings and document
 // calls, the library calls the stand-in library logged, the job's counters,
 // the bytes that reached the spooler, and everything given back afterwards.
-#include "gdv_testing.h"
-#include "gdv_escape.h"
-#include "job/job_seq.h"
 #include "draw/clr.h"
+#include "gdv_escape.h"
+#include "gdv_testing.h"
+#include "job/job_seq.h"
 #include "och.h"
 #include "pdl.h"
 
+#include "plt/files.h"
+#include "plt/handles.h"
 #include "plt/paths.h"
 #include "plt/root.h"
 #include "plt/spooler.h"
+#include "plt/user.h"
 #include "test_thread.h"
 
 #include <gtest/gtest.h>
@@ -734,3 +737,94 @@ TEST_F(Sequencer, TheRotationBufferLivesWithAJobThatRotatesImages)
     pdev_ = nullptr;
     EXPECT_EQ(plt_LiveBlocks(PLT_MEM_GLOBAL), baseline_) << "every block given back";
 }
+
+namespace {
+
+// The job copy takes its name only when the job ends well: a job that is
+// aborted or whose output fails leaves the earlier copy whole and no partial
+// file beside it.
+TEST_F(Sequencer, TheJobCopyIsReplacedOnlyByAJobThatEndsWell)
+{
+    const WCHAR *copy = TEXT("C:\\Copies\\JOB1.vfd");
+    const WCHAR *temp = TEXT("C:\\Copies\\JOB1.vfd.new");
+    ASSERT_TRUE(CreateDirectoryW(TEXT("C:\\Copies"), nullptr));
+    auto fileBytes = [](const WCHAR *path) {
+        HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        std::string bytes;
+        if (h == INVALID_HANDLE_VALUE)
+            return bytes;
+        char piece[4096];
+        DWORD read = 0;
+        while (ReadFile(h, piece, sizeof piece, &read, nullptr) && read > 0)
+            bytes.append(piece, read);
+        CloseHandle(h);
+        return bytes;
+    };
+    const std::string earlier = "the earlier copy";
+    enum Fault { kNone, kAbort, kSpooler, kCopyDisk };
+    const struct {
+        const char *what;
+        Fault fault;
+    } rows[] = {
+        {"a job that ends well", kNone},
+        {"an aborted document", kAbort},
+        {"the spooler refuses the replay's bytes", kSpooler},
+        {"the copy's disk fills and the user cancels", kCopyDisk},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        HANDLE old = CreateFileW(copy, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(old, INVALID_HANDLE_VALUE);
+        DWORD wrote = 0;
+        ASSERT_TRUE(WriteFile(old, earlier.data(), (DWORD)earlier.size(), &wrote, nullptr));
+        CloseHandle(old);
+        size_t before = plt_LiveBlocks(PLT_MEM_GLOBAL);
+        size_t handles = plt_OpenHandleCount(0);
+        pdev_ = Enable(nullptr, printer_);
+        ASSERT_NE(pdev_, nullptr);
+        SetItem(ITEM_HEADER_MODE, 1);
+        std::u16string folder = u"C:\\Copies\\", name = u"JOB1";
+        ASSERT_EQ(itm_SetTypedValue(&P()->settings, P()->deviceSettings, ITEM_JOB_COPY_FOLDER, ITEM_TYPE_STRING,
+                                    reinterpret_cast<ULONGLONG>(folder.c_str())),
+                  0);
+        ASSERT_EQ(itm_SetTypedValue(&P()->settings, P()->deviceSettings, ITEM_JOB_COPY_NAME, ITEM_TYPE_STRING,
+                                    reinterpret_cast<ULONGLONG>(name.c_str())),
+                  0);
+        ASSERT_NE(DrvEnableSurface(pdev_), nullptr);
+        SURFOBJ so = Surface(pdev_);
+        std::u16string doc = u"copied", raw = u"RAW";
+        DOC_INFO_1W info{doc.data(), nullptr, raw.data()};
+        DWORD job = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&info));
+        ASSERT_NE(job, 0u);
+        ASSERT_TRUE(DrvStartDoc(&so, doc.data(), job));
+        for (int i = 0; i < 2; i++) {
+            ASSERT_TRUE(DrvStartPage(&so));
+            ASSERT_TRUE(DrvSendPage(&so));
+        }
+        if (r.fault == kSpooler)
+            plt_FailWritePrinter(1, ERROR_DISK_FULL);
+        if (r.fault == kCopyDisk) {
+            plt_FailWriteFile(temp, 1, PLT_WRITE_FAIL, 0, ERROR_DISK_FULL);
+            plt_PushMessageBoxAnswer(IDCANCEL);
+        }
+        BOOL ended = DrvEndDoc(&so, r.fault == kAbort ? ED_ABORTDOC : 0);
+        plt_FailWritePrinter(0, 0);
+        EndDocPrinter(printer_);
+        DrvDisableSurface(pdev_);
+        DrvDisablePDEV(pdev_);
+        pdev_ = nullptr;
+        std::string now = fileBytes(copy);
+        if (r.fault == kNone) {
+            EXPECT_TRUE(ended);
+            EXPECT_NE(now, earlier) << "the job's copy took the name";
+            EXPECT_FALSE(now.empty());
+        } else {
+            EXPECT_EQ(now, earlier) << "the earlier copy stays whole";
+        }
+        EXPECT_EQ(GetFileAttributesW(temp), INVALID_FILE_ATTRIBUTES) << "no partial file is left";
+        EXPECT_EQ(plt_LiveBlocks(PLT_MEM_GLOBAL), before);
+        EXPECT_EQ(plt_OpenHandleCount(0), handles);
+    }
+}
+
+}  // namespace

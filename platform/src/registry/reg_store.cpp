@@ -298,6 +298,9 @@ bool ParseHive(RegHive &hive, const std::string &text)
         return true;
     size_t pos = 0;
     int lineNo = 0;
+    // Keys take their stored ids; the interim id each is made with stays clear
+    // of them, or it would drop a key already read from the id table.
+    hive.nextId = uint64_t(1) << 62;
     RegKeyRec *current = nullptr;
     uint64_t maxId = 1, storedNextId = 2;
     bool sawRoot = false;

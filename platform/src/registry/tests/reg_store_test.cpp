@@ -187,6 +187,25 @@ TEST_F(RegStoreTest, InjectedWriteFailureChangesNothing)
     EXPECT_EQ(SetDword(HKEY_CURRENT_USER, u"F", u"e", 5), ERROR_SUCCESS);
 }
 
+// With a key deleted, the stored ids of the keys after it in the file run
+// ahead of their places; a hive read back after a failed write (or by another
+// copy) still reaches every key.
+TEST_F(RegStoreTest, EveryKeyIsReachableAfterAFailedWriteOnceOneWasDeleted)
+{
+    const char16_t *paths[] = {u"A", u"A\\Q", u"A\\B", u"A\\C", u"A\\D"};
+    for (DWORD i = 0; i < 5; ++i)
+        ASSERT_EQ(SetDword(HKEY_CURRENT_USER, paths[i], u"v", i), ERROR_SUCCESS);
+    ASSERT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"A\\Q"), ERROR_SUCCESS);
+    plt_FailRegistryWrite(1, ERROR_DISK_FULL);
+    EXPECT_EQ(SetDword(HKEY_CURRENT_USER, u"A", u"w", 4), ERROR_DISK_FULL);
+    for (DWORD i = 0; i < 5; ++i) {
+        if (i == 1)
+            continue;
+        EXPECT_EQ(SetDword(HKEY_CURRENT_USER, paths[i], u"x", 5), ERROR_SUCCESS) << brtest::U8(paths[i]);
+        EXPECT_EQ(GetDword(HKEY_CURRENT_USER, paths[i], u"v"), i) << brtest::U8(paths[i]);
+    }
+}
+
 TEST_F(RegStoreTest, EveryCutOrFlippedByteOfAHiveIsSafe)
 {
     // Damage of any kind is refused or read, never a crash or an overrun.
