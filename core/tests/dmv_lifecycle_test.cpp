@@ -37,8 +37,7 @@ protected:
     }
     // The private part's u16 at an offset.
     static void PutWord(DriverDevmode *dm, DWORD offset, WORD v) { std::memcpy(dm->driverPrivate + offset, &v, 2); }
-    INT Convert(const DEVMODEW *in, DriverDevmode *out, DWORD size = DRIVER_DEVMODE_SIZE,
-                DWORD mode = DMV_CDM_CONVERT)
+    INT Convert(const DEVMODEW *in, DriverDevmode *out, DWORD size = DRIVER_DEVMODE_SIZE, DWORD mode = CDM_CONVERT)
     {
         return dmv_ConvertDevmode(TEXT("Office"), session_, in, out ? &out->dm : nullptr, &size, mode);
     }
@@ -85,12 +84,12 @@ TEST_F(Lifecycle, ConvertSizeAndModeRules)
         DWORD sizeAfter;
         DWORD error;
     } cases[] = {
-        {1547, DMV_CDM_CONVERT, -1, 1548, ERROR_INSUFFICIENT_BUFFER},
-        {0, DMV_CDM_CONVERT, -1, 1548, ERROR_INSUFFICIENT_BUFFER},
-        {1548, DMV_CDM_CONVERT, 2, 1548, 0xdeadbeef},
-        {1549, DMV_CDM_CONVERT, 2, 1548, 0xdeadbeef},
-        {1547, DMV_CDM_DRIVER_DEFAULT, -1, 1548, ERROR_INSUFFICIENT_BUFFER},
-        {1548, DMV_CDM_DRIVER_DEFAULT, 3, 1548, 0xdeadbeef},
+        {1547, CDM_CONVERT, -1, 1548, ERROR_INSUFFICIENT_BUFFER},
+        {0, CDM_CONVERT, -1, 1548, ERROR_INSUFFICIENT_BUFFER},
+        {1548, CDM_CONVERT, 2, 1548, 0xdeadbeef},
+        {1549, CDM_CONVERT, 2, 1548, 0xdeadbeef},
+        {1547, CDM_DRIVER_DEFAULT, -1, 1548, ERROR_INSUFFICIENT_BUFFER},
+        {1548, CDM_DRIVER_DEFAULT, 3, 1548, 0xdeadbeef},
         {1548, 2, -2, 1548, 0xdeadbeef},
         {1548, 3, -2, 1548, 0xdeadbeef},
         {1548, 0, -2, 1548, 0xdeadbeef},
@@ -106,11 +105,11 @@ TEST_F(Lifecycle, ConvertSizeAndModeRules)
         }
     }
     SetLastError(0xdeadbeef);
-    EXPECT_EQ(-2, dmv_ConvertDevmode(TEXT("Office"), session_, &in->dm, &out->dm, nullptr, DMV_CDM_CONVERT));
+    EXPECT_EQ(-2, dmv_ConvertDevmode(TEXT("Office"), session_, &in->dm, &out->dm, nullptr, CDM_CONVERT));
     EXPECT_EQ((DWORD)ERROR_INVALID_PARAMETER, GetLastError());
     DWORD size = 1548;
-    EXPECT_EQ(-2, dmv_ConvertDevmode(TEXT("Office"), nullptr, &in->dm, &out->dm, &size, DMV_CDM_CONVERT));
-    EXPECT_EQ(-2, dmv_ConvertDevmode(TEXT("Office"), session_, nullptr, &out->dm, &size, DMV_CDM_CONVERT));
+    EXPECT_EQ(-2, dmv_ConvertDevmode(TEXT("Office"), nullptr, &in->dm, &out->dm, &size, CDM_CONVERT));
+    EXPECT_EQ(-2, dmv_ConvertDevmode(TEXT("Office"), session_, nullptr, &out->dm, &size, CDM_CONVERT));
 }
 
 TEST_F(Lifecycle, StoredDevmodesByVersion)

@@ -43,7 +43,7 @@ INT CloseChannel(Pdev *pdev, INT success)
 }
 
 // The cell frames of the side: the whole sheet as the axis, then four lines a cell.
-INT DrawCellFrames(Pdev *pdev, INT cells)
+INT job_DrawCellFrames(Pdev *pdev, INT cells)
 {
     if (cells <= 0)
         return 0;
@@ -582,7 +582,7 @@ INT job_EndSide(Pdev *pdev)
     INT result = 0;
     if (job_RecordItem(pdev, kItemCellFrames)) {
         INT cells = pdev->jobState.pagesOnSide - (pdev->jobState.unclippedPage ? 1 : 0);
-        result |= DrawCellFrames(pdev, cells);
+        result |= job_DrawCellFrames(pdev, cells);
     }
     if (pdev->jobOptions.poster && job_RecordItem(pdev, kItemPosterMarks))
         result |= job_DrawPosterMarks(pdev);
