@@ -3,7 +3,7 @@
 // rectangles, the source bitmap and its translation, the ROP4, brush, stretch
 // mode and brush origin it gets; DIB headers refused; memory device contexts
 // and their bitmaps as counted objects.
-#include "gdi_log_driver.h"
+#include "gdi_log_driver_testing.h"
 
 #include <algorithm>
 #include <cstring>

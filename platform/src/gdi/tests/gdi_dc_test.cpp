@@ -4,7 +4,7 @@
 // units, figure flags, PO_ELLIPSE, brush colour and realization, the MIX, the
 // line attributes, the transform, the clip's complexity and bounds), the
 // object counts, saved states and the clip combinations that are refused.
-#include "gdi_log_driver.h"
+#include "gdi_log_driver_testing.h"
 
 #include <cstring>
 #include <string>

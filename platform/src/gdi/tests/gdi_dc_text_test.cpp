@@ -3,7 +3,7 @@
 // clip GDI hands over for each text call; the metrics and extents against
 // FreeType's own numbers; the face mapper; DrawTextW's measured box; font
 // handles; and font lists whose faces cannot be realized.
-#include "gdi_log_driver.h"
+#include "gdi_log_driver_testing.h"
 #include "plt/fontobj.h"
 #include "plt/fonts.h"
 

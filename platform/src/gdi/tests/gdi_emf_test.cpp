@@ -4,7 +4,7 @@
 // frame is mapped through the reference device; damaged records stop
 // playback with FALSE and a log line naming them, with every object the
 // playback made freed.
-#include "gdi_log_driver.h"
+#include "gdi_log_driver_testing.h"
 #include "plt/emf.h"
 
 #include <cstdio>
