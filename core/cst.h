@@ -153,9 +153,12 @@ extern const NumericRangeRow cst_NumericRanges[3];
 // Range check of a change: 9 inside, 11 outside (kind 2, info filled), 3 no value, 1 error.
 WORD cst_CheckNumericRange(ConstraintContext *context, const FeatureChange *change, ConstraintResult *result,
                            WORD *messageKind, RangeErrorInfo *info);
+// The class the user interface keeps for each item; it picks the check a change gets.
+using ConflictClass = WORD;
 // Next step for a user-interface conflict class: 3, 9, 11 with the message kind, 1.
 WORD cst_ClassifyConflict(HANDLE printer, ConstraintContext *context, const FeatureChange *change,
-                          ConstraintResult *result, WORD conflictClass, WORD *messageKind, RangeErrorInfo *info);
+                          ConstraintResult *result, ConflictClass conflictClass, WORD *messageKind,
+                          RangeErrorInfo *info);
 
 // Room for another user stamp (class 16): 9 item 272, 3 or 11 (kind 3) item 0x9001, 1.
 WORD cst_CheckStampCount(HANDLE printer, ConstraintContext *context, const FeatureChange *change, WORD *messageKind);

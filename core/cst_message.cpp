@@ -153,8 +153,8 @@ const WORD *msg_Rules7(const ConstraintResult *result)
 
 // One line: the item's name and a value's text (its current value for null);
 // empty when the name begins with "!". False when a text cannot be had.
-bool msg_SettingLine(HMODULE module, ConstraintContext *context, WORD item, const void *value, INT withRanges,
-                     const INT units[2], WCHAR *line)
+bool cst_FormatSettingLine(HMODULE module, ConstraintContext *context, WORD item, const void *value, INT withRanges,
+                           const INT units[2], WCHAR *line)
 {
     WCHAR name[CST_NAME_CHARS], text[CST_VALUE_CHARS];
     line[0] = 0;
@@ -462,7 +462,7 @@ INT cst_ListItemLines(HMODULE module, ConstraintContext *context, const WORD *it
         if (msg_NeverListed(item) || item == ITEM_PRINT_MODE || cst_IsListed(listed, item))
             continue;
         WCHAR line[CST_LINE_CHARS];
-        if (!msg_SettingLine(module, context, item, nullptr, 0, units, line))
+        if (!cst_FormatSettingLine(module, context, item, nullptr, 0, units, line))
             return 0;
         msg_Append(text, room, line);
         cst_AddToZeroList(listed, item);
@@ -506,7 +506,7 @@ INT cst_ListConditionLines(HMODULE module, ConstraintContext *context, const Fea
                             msg_NeverListed(item))
                             continue;
                         WCHAR line[CST_LINE_CHARS];
-                        if (!msg_SettingLine(module, context, item, nullptr, withRanges, units, line)) {
+                        if (!cst_FormatSettingLine(module, context, item, nullptr, withRanges, units, line)) {
                             ddd_ReleaseRecord(rule);
                             return 0;
                         }
@@ -546,7 +546,7 @@ INT cst_ListConflictBitLines(HMODULE module, ConstraintContext *context, const F
         if (!(result->conflictBits & row.bit) || (change && row.item == change->item) || cst_IsListed(listed, row.item))
             continue;
         WCHAR line[CST_LINE_CHARS];
-        if (!msg_SettingLine(module, context, row.item, nullptr, 1, units, line))
+        if (!cst_FormatSettingLine(module, context, row.item, nullptr, 1, units, line))
             return 0;
         msg_Append(text, room, line);
         cst_AddToZeroList(listed, row.item);
@@ -598,7 +598,7 @@ INT cst_ListRuleActionLines(HMODULE module, ConstraintContext *context, const WO
                 }
             }
             WCHAR line[CST_LINE_CHARS];
-            if (!msg_SettingLine(module, context, item, value, withRanges, units, line)) {
+            if (!cst_FormatSettingLine(module, context, item, value, withRanges, units, line)) {
                 ddd_ReleaseRecord(rule);
                 return 0;
             }

@@ -15,7 +15,7 @@ struct SeverityRow {
     WORD rank;
 };
 
-const SeverityRow kSeverity[] = {
+const SeverityRow SeverityRank[] = {
     {6, 900}, {1, 800}, {7, 700}, {8, 600}, {15, 590}, {14, 580}, {12, 555}, {10, 550},
     {13, 545}, {11, 540}, {2, 500}, {5, 400}, {3, 300}, {9, 270}, {4, 200}, {0, 100},
 };
@@ -181,7 +181,7 @@ WORD cst_AppendIds(WORD inlineCapacity, WORD **list, WORD *count, const WORD *id
 // Rank of a code; 0 for one outside the table.
 WORD cst_SeverityRank(SHORT code)
 {
-    for (const SeverityRow &row : kSeverity) {
+    for (const SeverityRow &row : SeverityRank) {
         if (row.code == code)
             return row.rank;
     }
@@ -469,7 +469,8 @@ WORD cst_CheckNumericRange(ConstraintContext *context, const FeatureChange *chan
 
 // Maps a conflict class to the next step of the user interface.
 WORD cst_ClassifyConflict(HANDLE printer, ConstraintContext *context, const FeatureChange *change,
-                          ConstraintResult *result, WORD conflictClass, WORD *messageKind, RangeErrorInfo *info)
+                          ConstraintResult *result, ConflictClass conflictClass, WORD *messageKind,
+                          RangeErrorInfo *info)
 {
     if (!messageKind)
         return CST_FAILED;

@@ -115,7 +115,7 @@ bool SkippedInMode(WORD mode, WORD flags)
 
 // Items a rule involves (list 3): a list-8 rule's subject; a list-7 rule's
 // condition items and the items of its class.
-WORD ListRuleItems(WORD selector, const ConstraintRuleRecord *rule, ConstraintResult *result)
+WORD cst_ListRuleItems(WORD selector, const ConstraintRuleRecord *rule, ConstraintResult *result)
 {
     if (selector != 0)
         return cst_AppendUniqueId(rule->subject.itemId, CST_ITEM_INLINE, &result->items, &result->itemCount);
@@ -265,7 +265,7 @@ bool Inside(WORD w, WORD h, const SizePair &low, const SizePair &high)
 }
 
 // The paper against the tray for operators 7, 8, 10, 11, 12: 1 conflict (bits set), 0 none, 2 error.
-WORD CheckSourceFit(ConstraintContext *context, BYTE op, WORD *bits)
+WORD cst_CheckSourceFit(ConstraintContext *context, BYTE op, WORD *bits)
 {
     PaperContext pc;
     if (!GatherPaperContext(context, nullptr, &pc))
@@ -296,7 +296,7 @@ WORD CheckSourceFit(ConstraintContext *context, BYTE op, WORD *bits)
 }
 
 // The class check of a fired rule: 1 conflict, 0 none (bits cleared), 2 error.
-WORD CheckClassFit(ConstraintContext *context, const FeatureChange *change, WORD ruleClass, WORD *bits)
+WORD cst_CheckClassFit(ConstraintContext *context, const FeatureChange *change, WORD ruleClass, WORD *bits)
 {
     PaperContext pc;
     if (!GatherPaperContext(context, change, &pc))
@@ -361,7 +361,7 @@ WORD CheckClassFit(ConstraintContext *context, const FeatureChange *change, WORD
 }
 
 // Class 0x1000: a user paper outside the custom range of its paper record: 1, else 0, 2 error.
-WORD CheckUserPaperRange(ConstraintContext *context, const FeatureChange *change)
+WORD cst_CheckUserPaperRange(ConstraintContext *context, const FeatureChange *change)
 {
     PaperContext pc;
     if (!GatherPaperContext(context, change, &pc))
@@ -390,7 +390,7 @@ WORD CheckUserPaperRange(ConstraintContext *context, const FeatureChange *change
 // The output paper (or the paper when it is the same) against a size
 // record's smallest and largest size: 1 a user paper outside it (bit 0x0002),
 // 0 inside or not a user paper, 2 a failed read.
-WORD CheckSizeRecordFit(ConstraintContext *context, WORD sizeRecordId, WORD *bits)
+WORD cst_CheckSizeRecordFit(ConstraintContext *context, WORD sizeRecordId, WORD *bits)
 {
     DWORD paper = 0;
     if (!PaperValue(context, nullptr, ITEM_OUTPUT_PAPER, &paper))
@@ -449,7 +449,7 @@ WORD CheckSizeCondition(ConstraintContext *context, const FeatureChange *change,
         }
         if (meant) {
             WORD id = RecordSizeId(kind, carrier);
-            return id ? CheckSizeRecordFit(context, id, bits) : 0;
+            return id ? cst_CheckSizeRecordFit(context, id, bits) : 0;
         }
     }
     WORD type = 0;
@@ -462,13 +462,13 @@ WORD CheckSizeCondition(ConstraintContext *context, const FeatureChange *change,
         GlobalFree(record);
     else
         ddd_ReleaseRecord(record);
-    return id ? CheckSizeRecordFit(context, id, bits) : 0;
+    return id ? cst_CheckSizeRecordFit(context, id, bits) : 0;
 }
 
 // One condition on the stored settings: 1 holds, 0 not, 2 cannot be evaluated.
 // The change and the rule-carrying record serve operator 9 only.
-WORD EvaluateCondition(ConstraintContext *context, const FeatureChange *change, const void *carrier, BYTE op,
-                       WORD item, TypedValue *value, WORD *bits)
+WORD cst_EvaluateCondition(ConstraintContext *context, const FeatureChange *change, const void *carrier, BYTE op,
+                           WORD item, TypedValue *value, WORD *bits)
 {
     if (op == 9)
         return CheckSizeCondition(context, change, carrier, item, value, bits);
@@ -504,12 +504,12 @@ WORD EvaluateCondition(ConstraintContext *context, const FeatureChange *change, 
     }
     bool holds = op == 2 ? allDiffer : any;
     if (holds && (op == 7 || op == 8 || (op >= 10 && op <= 12)))
-        return CheckSourceFit(context, op, bits);
+        return cst_CheckSourceFit(context, op, bits);
     return holds ? 1 : 0;
 }
 
 // Checks the current value of an item in mode 0; true when it answers code 1.
-WORD HasRefusedItem(HANDLE printer, ConstraintContext *context, const WORD *items, WORD count, bool *refused)
+WORD cst_HasRefusedItem(HANDLE printer, ConstraintContext *context, const WORD *items, WORD count, bool *refused)
 {
     *refused = false;
     ConstraintResult *probe = cst_NewResult();
@@ -530,16 +530,16 @@ WORD HasRefusedItem(HANDLE printer, ConstraintContext *context, const WORD *item
 }
 
 // Conditions of a rule: 1 fired, 0 not, 2 cannot be evaluated.
-WORD EvaluateConditions(WORD mode, WORD selector, HANDLE printer, ConstraintContext *context,
-                        const FeatureChange *change, const void *carrier, ConstraintRuleRecord *rule, WORD **involved, WORD *involvedCount, WORD *bits)
+WORD cst_EvaluateConditions(WORD mode, WORD selector, HANDLE printer, ConstraintContext *context,
+                            const FeatureChange *change, const void *carrier, ConstraintRuleRecord *rule,
+                            WORD **involved, WORD *involvedCount, WORD *bits)
 {
     if (SkippedInMode(mode, rule->flags))
         return 0;
     if (selector != 0) {
         WORD subjectBits = 0;
-        WORD holds =
-            EvaluateCondition(context, change, carrier, rule->subject.op, rule->subject.itemId,
-                              &rule->subject.value, &subjectBits);
+        WORD holds = cst_EvaluateCondition(context, change, carrier, rule->subject.op, rule->subject.itemId,
+                                           &rule->subject.value, &subjectBits);
         if (holds == 2)
             return 2;
         if (involved && cst_AppendUniqueId(rule->subject.itemId, CST_CHANGED_INLINE, involved, involvedCount))
@@ -554,7 +554,7 @@ WORD EvaluateConditions(WORD mode, WORD selector, HANDLE printer, ConstraintCont
     WORD i = 0;
     while (i < n) {
         ChainedCondition *c = &rule->conditions.items[i];
-        WORD holds = EvaluateCondition(context, change, carrier, c->op, c->itemId, &c->value, &groupBits);
+        WORD holds = cst_EvaluateCondition(context, change, carrier, c->op, c->itemId, &c->value, &groupBits);
         if (holds == 2) {
             FreeList(&group);
             return 2;
@@ -593,7 +593,7 @@ WORD EvaluateConditions(WORD mode, WORD selector, HANDLE printer, ConstraintCont
             continue;
         if (mode == 1 || mode == 3) {
             bool refused = false;
-            if (HasRefusedItem(printer, context, group.ids, group.count, &refused) == CST_NOMEM) {
+            if (cst_HasRefusedItem(printer, context, group.ids, group.count, &refused) == CST_NOMEM) {
                 FreeList(&group);
                 return 2;
             }
@@ -621,15 +621,16 @@ WORD EvaluateConditions(WORD mode, WORD selector, HANDLE printer, ConstraintCont
 }
 
 // One rule against a change: 0 not fired, 1 or 3 fired, 2 not this rule or an error.
-WORD EvaluateRule(WORD mode, WORD collect, WORD selector, HANDLE printer, ConstraintContext *context,
-                  const FeatureChange *change, const void *carrier, ConstraintResult *result,
-                  ConstraintRuleRecord *rule, const ItemCondition *subject, WORD **involved, WORD *involvedCount, WORD *bits)
+WORD cst_EvaluateRule(WORD mode, WORD collect, WORD selector, HANDLE printer, ConstraintContext *context,
+                      const FeatureChange *change, const void *carrier, ConstraintResult *result,
+                      ConstraintRuleRecord *rule, const ItemCondition *subject, WORD **involved, WORD *involvedCount,
+                      WORD *bits)
 {
     if (SkippedInMode(mode, rule->flags))
         return 0;
     if (selector == 0 && rule->conditions.count == 0)
         return 3;
-    if (collect && result && ListRuleItems(selector, rule, result) != CST_OK)
+    if (collect && result && cst_ListRuleItems(selector, rule, result) != CST_OK)
         return 2;
     if (subject->value.value) {
         if (change->item != subject->itemId)
@@ -647,8 +648,8 @@ WORD EvaluateRule(WORD mode, WORD collect, WORD selector, HANDLE printer, Constr
         if (answer != CST_TRUE)
             return 2;
     }
-    return EvaluateConditions(mode, selector, printer, context, change, carrier, rule, involved, involvedCount,
-                              bits);
+    return cst_EvaluateConditions(mode, selector, printer, context, change, carrier, rule, involved, involvedCount,
+                                  bits);
 }
 
 // The rule lists of a feature or option record.
@@ -756,14 +757,14 @@ WORD cst_EvaluateRules(WORD mode, WORD collect, WORD selector, HANDLE printer, C
                 one.value.value = static_cast<BYTE *>(one.value.value) + static_cast<DWORD>(i) * length;
                 one.value.valueCount = 1;
             }
-            WORD d = EvaluateRule(mode, collect, selector, printer, context, change, record, result, rule, &one,
-                                  involved, involvedCount, &bits);
+            WORD d = cst_EvaluateRule(mode, collect, selector, printer, context, change, record, result, rule, &one,
+                                      involved, involvedCount, &bits);
             WORD ruleClass = rule->flags & CST_RULE_CLASS_MASK;
             if ((d == 1 || d == 3) && ruleClass) {
                 if (ruleClass == 0x1000)
-                    d = CheckUserPaperRange(context, change);
+                    d = cst_CheckUserPaperRange(context, change);
                 else
-                    d = CheckClassFit(context, change, ruleClass, &bits);
+                    d = cst_CheckClassFit(context, change, ruleClass, &bits);
             }
             fired = d == 1 || d == 3;
         }
@@ -872,8 +873,8 @@ bool StampNameSet(ConstraintContext *context, bool *set)
 }
 
 // The built-in checks: 0 built-in (code in the result), 6 not built-in, else a failure.
-WORD CheckSpecialItem(HANDLE printer, ConstraintContext *context, const FeatureChange *change,
-                      ConstraintResult *result, IdList *changed)
+WORD cst_CheckSpecialItem(HANDLE printer, ConstraintContext *context, const FeatureChange *change,
+                          ConstraintResult *result, IdList *changed)
 {
     WORD item = change->item;
     switch (item) {
@@ -970,9 +971,9 @@ WORD CheckSpecialItem(HANDLE printer, ConstraintContext *context, const FeatureC
 }
 
 // Model rules of the item: 6 filtered out or no record, else the walk's status.
-WORD EvaluateItemRules(WORD mode, HANDLE printer, ConstraintContext *context, const FeatureChange *change,
-                       const WORD *filter, const ConstraintResult *previous, ConstraintResult *result, WORD scope,
-                       IdList *changed)
+WORD cst_EvaluateItemRules(WORD mode, HANDLE printer, ConstraintContext *context, const FeatureChange *change,
+                           const WORD *filter, const ConstraintResult *previous, ConstraintResult *result, WORD scope,
+                           IdList *changed)
 {
     if (filter && filter[0]) {
         bool listed = false;
@@ -1056,10 +1057,10 @@ WORD cst_CheckChange(WORD mode, HANDLE printer, ModelSession *session, DocumentS
         return CST_NOMEM;
     }
     cst_ResetResult(result);
-    WORD status = printer ? CheckSpecialItem(printer, &context, &change, result, &list) : CST_FAILED;
+    WORD status = printer ? cst_CheckSpecialItem(printer, &context, &change, result, &list) : CST_FAILED;
     bool builtIn = status == CST_OK;
     if (status == 6 || status == CST_OK) {
-        status = EvaluateItemRules(mode, printer, &context, &change, filter, previous, result, scope, &list);
+        status = cst_EvaluateItemRules(mode, printer, &context, &change, filter, previous, result, scope, &list);
         if (status == 6) {
             status = CST_OK;
             if (!builtIn && cst_CopyResult(result, previous) != CST_OK)

@@ -7,6 +7,8 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include <winddiui.h>
+
 #include "ddd_session.h"
 #include "itm.h"
 #include "sto.h"
@@ -14,9 +16,6 @@
 // Current format and layout words of the blocks.
 #define DMV_FORMAT_WORD 0x2163u
 #define DMV_LAYOUT_WORD 0x5040u
-// Modes of dmv_ConvertDevmode (the DrvConvertDevMode modes).
-#define DMV_CDM_CONVERT 1u
-#define DMV_CDM_DRIVER_DEFAULT 4u
 // Least dmDriverExtra of a DEVMODE with a readable version header.
 #define DMV_MIN_DRIVER_EXTRA 69u
 // Oldest DEVMODE layout word this driver reads field by field; older ones take the defaults.

@@ -104,27 +104,24 @@ static DWORD dmv_Flag(DocumentSettings *document, WORD item)
     return v == 0xFFFFFFFFull ? 0 : (DWORD)v;
 }
 
-// The fixes after a copy of an older layout; 1 or 0.
-static INT dmv_FinishUpgrade(DocumentSettings *work, WORD storedLayout, const WCHAR *printerName,
-                             ModelSession *session)
+// Item 454 from the two black-print flags of the older layout (1308 low, 1311 high); 1 or 0.
+static INT dmv_UpgradeFlagsTo454(DocumentSettings *work)
 {
-    DWORD modelClass = 0;
-    if (dmv_DefaultNumber(session, ITEM_MODEL_CLASS, &modelClass) && (modelClass & 0xFFF0) == 0x20 &&
-        !itm_ApplyItemDefault(session, work, ITEM_COLOR_SETTING, NULL))
-        return 0;
-    ULONGLONG v350 = dmv_GetValueOrMinusOne(work, NULL, ITEM_COLOR_SETTING_LINKED);
-    if (v350 == 0xFFFFFFFFull)
-        return 0;
-    if ((WORD)v350 == 0 && !itm_ApplyItemDefault(session, work, ITEM_COLOR_SETTING_LINKED, NULL))
-        return 0;
-    if (storedLayout >= 0x5005)
-        return 1;
     DWORD v454 = (dmv_Flag(work, ITEM_BLACK_PRINT_LOW) == 1 ? 1 : 0) + (dmv_Flag(work, ITEM_BLACK_PRINT_HIGH) == 1 ? 2 : 0);
+    return dmv_SetNumber(work, NULL, ITEM_BLACK_PRINT, v454) ? 1 : 0;
+}
+
+// Item 455 from the two flags of the second black-print setting (1306 low, 1309 high); 1 or 0.
+static INT dmv_UpgradeFlagsTo455(DocumentSettings *work)
+{
     DWORD v455 =
         (dmv_Flag(work, ITEM_BLACK_PRINT_B_LOW) == 1 ? 1 : 0) + (dmv_Flag(work, ITEM_BLACK_PRINT_B_HIGH) == 1 ? 2 : 0);
-    if (!dmv_SetNumber(work, NULL, ITEM_BLACK_PRINT, v454) || !dmv_SetNumber(work, NULL, ITEM_BLACK_PRINT_B, v455))
-        return 0;
-    // The printer's installed options that the document now carries itself.
+    return dmv_SetNumber(work, NULL, ITEM_BLACK_PRINT_B, v455) ? 1 : 0;
+}
+
+// The printer's installed options that the document now carries itself, from its device settings; 1 or 0.
+static INT dmv_CopyPrinterOptions(DocumentSettings *work, const WCHAR *printerName, ModelSession *session)
+{
     HANDLE printer = NULL;
     if (!printerName || !OpenPrinterW((LPWSTR)printerName, &printer, NULL))
         return 0;
@@ -142,6 +139,33 @@ static INT dmv_FinishUpgrade(DocumentSettings *work, WORD storedLayout, const WC
     if (device)
         GlobalFree(device);
     return ok ? 1 : 0;
+}
+
+// Upgrades a stored DEVMODE of an older format word into work over the model defaults, with the fixes its
+// layout needs; 1, or 0 when any step fails (the caller then answers the defaults).
+static INT dmv_UpgradeDevmode(const DEVMODEW *stored, DWORD storedLength, const DevmodeVersions *was,
+                              const DocumentSettings *defaults, DocumentSettings *work, const WCHAR *printerName,
+                              ModelSession *session)
+{
+    std::memcpy(work, defaults, sizeof(DocumentSettings));
+    DWORD claimed = (DWORD)was->dmSize + was->dmDriverExtra;
+    if (dmv_CopyDevmodeParts(stored, storedLength, work) != claimed)
+        return 0;
+    DWORD modelClass = 0;
+    if (dmv_DefaultNumber(session, ITEM_MODEL_CLASS, &modelClass) && (modelClass & 0xFFF0) == 0x20 &&
+        !itm_ApplyItemDefault(session, work, ITEM_COLOR_SETTING, NULL))
+        return 0;
+    ULONGLONG v350 = dmv_GetValueOrMinusOne(work, NULL, ITEM_COLOR_SETTING_LINKED);
+    if (v350 == 0xFFFFFFFFull)
+        return 0;
+    if ((WORD)v350 == 0 && !itm_ApplyItemDefault(session, work, ITEM_COLOR_SETTING_LINKED, NULL))
+        return 0;
+    if (was->layout >= 0x5005)
+        return 1;
+    return dmv_UpgradeFlagsTo454(work) && dmv_UpgradeFlagsTo455(work) &&
+                   dmv_CopyPrinterOptions(work, printerName, session)
+               ? 1
+               : 0;
 }
 
 // 1 when two model names agree without regard to case (32 characters).
@@ -194,10 +218,7 @@ INT dmv_MigrateDevmode(const DEVMODEW *stored, DWORD storedLength, DriverDevmode
         // Older layouts are not kept field by field: they take the defaults.
         if (was.layout < DMV_OLDEST_DEVMODE_LAYOUT)
             goto done;
-        std::memcpy(work, defaults, sizeof(DocumentSettings));
-        DWORD claimed = (DWORD)was.dmSize + was.dmDriverExtra;
-        if (dmv_CopyDevmodeParts(stored, storedLength, work) != claimed ||
-            !dmv_FinishUpgrade(work, was.layout, printerName, session))
+        if (!dmv_UpgradeDevmode(stored, storedLength, &was, defaults, work, printerName, session))
             goto done;
         std::memcpy(out, &work->devmode, sizeof(DriverDevmode));
         result = 0;
@@ -224,7 +245,7 @@ INT dmv_ConvertDevmode(const WCHAR *printerName, ModelSession *session, const DE
     }
     if (!session)
         return -2;
-    if (mode != DMV_CDM_CONVERT && mode != DMV_CDM_DRIVER_DEFAULT)
+    if (mode != CDM_CONVERT && mode != CDM_DRIVER_DEFAULT)
         return -2;
     if (*outputSize < DRIVER_DEVMODE_SIZE) {
         *outputSize = DRIVER_DEVMODE_SIZE;
@@ -232,7 +253,7 @@ INT dmv_ConvertDevmode(const WCHAR *printerName, ModelSession *session, const DE
         return -1;
     }
     *outputSize = DRIVER_DEVMODE_SIZE;
-    if (mode == DMV_CDM_CONVERT) {
+    if (mode == CDM_CONVERT) {
         if (!in || !out)
             return -2;
         DWORD storedLength = (DWORD)in->dmSize + in->dmDriverExtra;
@@ -295,8 +316,7 @@ PRINTER_INFO_2W *dmv_GetPrinterInfoWithSettings(HANDLE printer, ModelSession *se
     if (!info)
         return NULL;
     if (info->pDevMode) {
-        INT r = dmv_ConvertDevmode(info->pPrinterName, session, info->pDevMode, &doc->devmode.dm, size,
-                                   DMV_CDM_CONVERT);
+        INT r = dmv_ConvertDevmode(info->pPrinterName, session, info->pDevMode, &doc->devmode.dm, size, CDM_CONVERT);
         if (r >= 1 && r <= 3)
             *converted = 1;
     }

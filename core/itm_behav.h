@@ -130,6 +130,10 @@ INT itm_ResolveFormPaper(ModelSession *session, HANDLE printer, DocumentSettings
 // The width, height and name items of a custom paper code's slot; 0 for another value.
 INT itm_GetCustomPaperItems(const ValueSlot *paper, WORD type, WORD *widthItem, WORD *heightItem, WORD *nameItem,
                             WCHAR **nameBuffer);
+// Reads a custom paper slot's width, height and name into out (the name points into the device block);
+// 0 when the value is no custom paper code or the name cannot be read.
+INT itm_GetCustomPaper(DocumentSettings *document, DeviceSettings *device, const ValueSlot *paper, WORD type,
+                       PaperInfo *out, WCHAR **nameBuffer);
 INT itm_SyncDevmodeColor(DocumentSettings *document, DeviceSettings *device);
 INT itm_SyncIcmMethod(DocumentSettings *document, DeviceSettings *device);
 INT itm_SyncTrueTypeOption(DocumentSettings *document, DeviceSettings *device, WORD direction);

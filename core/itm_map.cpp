@@ -466,7 +466,7 @@ const ItemMapEntry kRow11[] = {
 
 } // namespace
 
-// Rows in table order; rows of kind 0 are inside the DriverDevmode.
+// The ItemMap: rows in table order; rows of kind 0 are inside the DriverDevmode.
 const ItemMapRange itm_ItemMap[] = {
     {BLOCK_DEVMODE, 0x101, 0x12F, kRow0},
     {BLOCK_DEVMODE, 0x130, 0x15F, kRow1},

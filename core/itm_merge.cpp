@@ -193,8 +193,8 @@ void TakeCustom(PaperInfo *result, WORD width, WORD height)
 }
 
 // The form matching the requested size, preferring the requested number and name.
-bool MatchFormBySize(ModelSession *session, DeviceSettings *device, HANDLE printer, const PaperInfo *requested,
-                     PaperInfo *result, bool byNumber, bool byName)
+bool itm_MatchFormBySize(ModelSession *session, DeviceSettings *device, HANDLE printer, const PaperInfo *requested,
+                         PaperInfo *result, bool byNumber, bool byName)
 {
     DWORD count = 0;
     std::unique_ptr<BYTE[]> block = ListForms(printer, &count);
@@ -227,9 +227,35 @@ bool MatchFormBySize(ModelSession *session, DeviceSettings *device, HANDLE print
     return true;
 }
 
+// Takes form i when acceptable: a built-in form, or one whose name the model knows as a paper; failing that,
+// the form named by the model's paper of that size. False when none of these holds.
+bool itm_AcceptForm(ModelSession *session, const FORM_INFO_1W *forms, DWORD count, DWORD i, PaperInfo *result)
+{
+    if ((forms[i].Flags & FORM_BUILTIN) || ModelKnowsName(session, forms[i].pName)) {
+        TakeForm(result, i + 1, &forms[i]);
+        return true;
+    }
+    // A paper of the model with this size stands in for the form, by its name.
+    PaperInfo wanted = {0, static_cast<WORD>(Round(forms[i].Size.cx)), static_cast<WORD>(Round(forms[i].Size.cy)),
+                        nullptr};
+    PaperInfo found = {0, 0, 0, nullptr};
+    WORD error = 0;
+    if (ddd_FindPaper(session, ITEM_DM_PAPER_SIZE, DDD_PAPER_BY_SIZE, &wanted, &found, &error) && found.name) {
+        for (DWORD j = 0; j < count; j++) {
+            if (forms[j].pName && lstrcmpW(forms[j].pName, found.name) == 0) {
+                ddd_FreePaperInfo(&found);
+                TakeForm(result, j + 1, &forms[j]);
+                return true;
+            }
+        }
+    }
+    ddd_FreePaperInfo(&found);
+    return false;
+}
+
 // A form by number or by name, taken when acceptable; false when no form has it.
-bool MatchFormByIndexOrName(ModelSession *session, HANDLE printer, const PaperInfo *requested, PaperInfo *result,
-                            bool byNumber)
+bool itm_MatchFormByIndexOrName(ModelSession *session, HANDLE printer, const PaperInfo *requested, PaperInfo *result,
+                                bool byNumber)
 {
     DWORD count = 0;
     std::unique_ptr<BYTE[]> block = ListForms(printer, &count);
@@ -241,26 +267,8 @@ bool MatchFormByIndexOrName(ModelSession *session, HANDLE printer, const PaperIn
                             : (requested->name && forms[i].pName && lstrcmpW(forms[i].pName, requested->name) == 0);
         if (!hit)
             continue;
-        if ((forms[i].Flags & FORM_BUILTIN) || ModelKnowsName(session, forms[i].pName)) {
-            TakeForm(result, i + 1, &forms[i]);
-            return true;
-        }
-        // A paper of the model with this size stands in for the form, by its name.
-        PaperInfo wanted = {0, static_cast<WORD>(Round(forms[i].Size.cx)), static_cast<WORD>(Round(forms[i].Size.cy)),
-                            nullptr};
-        PaperInfo found = {0, 0, 0, nullptr};
-        WORD error = 0;
-        if (ddd_FindPaper(session, ITEM_DM_PAPER_SIZE, DDD_PAPER_BY_SIZE, &wanted, &found, &error) && found.name) {
-            for (DWORD j = 0; j < count; j++) {
-                if (forms[j].pName && lstrcmpW(forms[j].pName, found.name) == 0) {
-                    ddd_FreePaperInfo(&found);
-                    TakeForm(result, j + 1, &forms[j]);
-                    return true;
-                }
-            }
-        }
-        ddd_FreePaperInfo(&found);
-        TakeCustom(result, wanted.width, wanted.height);
+        if (!itm_AcceptForm(session, forms, count, i, result))
+            TakeCustom(result, static_cast<WORD>(Round(forms[i].Size.cx)), static_cast<WORD>(Round(forms[i].Size.cy)));
         return true;
     }
     return false;
@@ -528,10 +536,10 @@ INT itm_ResolvePaper(ModelSession *session, DocumentSettings *document, DeviceSe
     bool bySize = (fields & kSizeFields) && requested->width && requested->height;
     bool found = false;
     if (bySize)
-        found = MatchFormBySize(session, device, printer, requested, result, byNumber, byName);
-    else if (byNumber && MatchFormByIndexOrName(session, printer, requested, result, true))
+        found = itm_MatchFormBySize(session, device, printer, requested, result, byNumber, byName);
+    else if (byNumber && itm_MatchFormByIndexOrName(session, printer, requested, result, true))
         found = true;
-    else if (byName && requested->name && MatchFormByIndexOrName(session, printer, requested, result, false))
+    else if (byName && requested->name && itm_MatchFormByIndexOrName(session, printer, requested, result, false))
         found = true;
     if (!found) {
         GlobalFree(result->name);
@@ -714,6 +722,26 @@ INT itm_GetCustomPaperItems(const ValueSlot *paper, WORD type, WORD *widthItem, 
         *nameItem = static_cast<WORD>(ITEM_USER_PAPER_NAME + slot);
     if (nameBuffer && *nameBuffer)
         utl_MakeUserDefinedName(static_cast<WORD>(slot), *nameBuffer, 15);
+    return 1;
+}
+
+// Reads the three items of a custom paper's slot into out; the sizes as words, the name as the stored text.
+// The item types are not written past the record.
+INT itm_GetCustomPaper(DocumentSettings *document, DeviceSettings *device, const ValueSlot *paper, WORD type,
+                       PaperInfo *out, WCHAR **nameBuffer)
+{
+    WORD widthItem = 0, heightItem = 0, nameItem = 0;
+    if (!out || !itm_GetCustomPaperItems(paper, type, &widthItem, &heightItem, &nameItem, nameBuffer))
+        return 0;
+    out->width = static_cast<WORD>(itm_GetTypedValue(document, device, widthItem, ITEM_TYPE_WORD));
+    out->height = static_cast<WORD>(itm_GetTypedValue(document, device, heightItem, ITEM_TYPE_WORD));
+    WORD nameType = 0;
+    DWORD size = 0;
+    ValueSlot name{};
+    if (itm_GetValue(nameItem, document, device, &nameType, &size, &name) != ITM_STATUS_OK ||
+        nameType != ITEM_TYPE_STRING)
+        return 0;
+    out->name = static_cast<WCHAR *>(name.pointer);
     return 1;
 }
 

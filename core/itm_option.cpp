@@ -89,16 +89,11 @@ bool opt_RelabelPapers(OptionList *list, HMODULE texts, DocumentSettings *docume
         if (!itm_IsCustomPaperCode(code) || slot < 0)
             continue;
         customs++;
-        WORD type = 0;
-        DWORD size = 0;
-        ValueSlot name{};
-        if (itm_GetValue((WORD)(ITEM_USER_PAPER_NAME + slot), document, device, &type, &size, &name) != ITM_STATUS_OK ||
-            type != ITEM_TYPE_STRING)
+        ValueSlot value{};
+        value.raw = code;
+        PaperInfo paper = {code, 0, 0, nullptr};
+        if (!itm_GetCustomPaper(document, device, &value, ITEM_TYPE_WORD, &paper, nullptr))
             return false;
-        PaperInfo paper = {
-            code, (WORD)itm_GetTypedValue(document, device, (WORD)(ITEM_USER_PAPER_WIDTH + slot), ITEM_TYPE_WORD),
-            (WORD)itm_GetTypedValue(document, device, (WORD)(ITEM_USER_PAPER_HEIGHT + slot), ITEM_TYPE_WORD),
-            (WCHAR *)name.pointer};
         if (!opt_SetText(entry, itm_FormatPaperSizeText(texts, document, device, &paper, units)))
             return false;
     }

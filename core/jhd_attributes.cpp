@@ -385,12 +385,9 @@ static INT jhd_TextInto(HeaderContext *context, WORD item, WCHAR *field, DWORD c
     return 1;
 }
 
-// The fax entry lines of the request's recipient range.
-INT jhd_WriteFaxEntries(HeaderContext *context)
+// The fax entry lines of a recipient range: the bytes, 0 when the list is not the settings' one, or -610.
+static INT jhd_WriteFaxEntryLines(HeaderContext *context, const FaxEntryRange *range)
 {
-    const FaxEntryRange *range = context->request->faxEntries;
-    if (!range)
-        return 0;
     DWORD n = 0;
     if (jhd_Number(context, ITEM_FAX_RECIPIENT_COUNT, ITEM_TYPE_WORD, &n) < 0)
         return JHD_E_SPECIAL;
@@ -439,6 +436,13 @@ INT jhd_WriteFaxEntries(HeaderContext *context)
     GlobalFree(line);
     GlobalFree(entry);
     return total;
+}
+
+// The fax entry lines of the request's recipient range; 0 when it has none.
+INT jhd_WriteFaxEntries(HeaderContext *context)
+{
+    const FaxEntryRange *range = context->request->faxEntries;
+    return range ? jhd_WriteFaxEntryLines(context, range) : 0;
 }
 
 // The marker line: the @BKTP line, the job attributes and the fax entries.

@@ -21,6 +21,7 @@ struct HeaderPaperName {
     const CHAR *name;
 };
 
+// The HeaderPaperName table: the header's paper name of each paper code.
 static const HeaderPaperName jhd_PaperNames[] = {
     {8, "A3"},          {9, "A4"},         {11, "A5"},
     {70, "A6"},         {12, "B4"},        {13, "B5"},
@@ -662,6 +663,21 @@ static INT jhd_GetCustomPaperSize(HeaderContext *context, SHORT slot, DWORD *wid
     return r;
 }
 
+// The orientation item of a custom paper, by the tray that feeds it (item 409): the insert tray's or the
+// inserter's; 0, or -610 for another tray or a read error.
+static INT jhd_GetCustomPaperOrientation(HeaderContext *context, DWORD *direction)
+{
+    DWORD orientation = 0;
+    if (jhd_ReadNumber(context->request, ITEM_INSERT_TRAY, ITEM_TYPE_WORD, &orientation) < 0)
+        return JHD_E_SPECIAL;
+    WORD orientationItem = orientation == DMBIN_MANUAL           ? ITEM_INSERT_PAPER_ORIENTATION
+                           : orientation == SOURCE_CODE_INSERTER ? ITEM_INSERTER_PAPER_ORIENTATION
+                                                                 : 0;
+    if (!orientationItem || jhd_ReadNumber(context->request, orientationItem, ITEM_TYPE_BYTE, direction) < 0)
+        return JHD_E_SPECIAL;
+    return 0;
+}
+
 // Writes the header paper name of a paper item.
 INT jhd_FormatPaperName(const WCHAR *text, WORD item, HeaderContext *context)
 {
@@ -688,15 +704,10 @@ INT jhd_FormatPaperName(const WCHAR *text, WORD item, HeaderContext *context)
     r = jhd_GetCustomPaperSize(context, itm_CustomPaperIndex((WORD)code), &width, &height);
     if (r < 0)
         return r;
-    DWORD orientation = 0;
-    if (jhd_ReadNumber(context->request, ITEM_INSERT_TRAY, ITEM_TYPE_WORD, &orientation) < 0)
-        return JHD_E_SPECIAL;
-    WORD orientationItem = orientation == DMBIN_MANUAL           ? ITEM_INSERT_PAPER_ORIENTATION
-                           : orientation == SOURCE_CODE_INSERTER ? ITEM_INSERTER_PAPER_ORIENTATION
-                                                                 : 0;
     DWORD direction = 0;
-    if (!orientationItem || jhd_ReadNumber(context->request, orientationItem, ITEM_TYPE_BYTE, &direction) < 0)
-        return JHD_E_SPECIAL;
+    r = jhd_GetCustomPaperOrientation(context, &direction);
+    if (r < 0)
+        return r;
     CHAR value[48];
     if (direction == 2)
         wsprintfA(value, row->name, (WORD)width, (WORD)height);

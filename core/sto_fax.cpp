@@ -218,6 +218,39 @@ static INT PutNumberedGroup(INT digit, WORD number, LPCWSTR clearText, LPCWSTR w
            sto_PutFaxGroup(digit, writtenGroup, line, FAX_LINE_CHARS);
 }
 
+namespace {
+
+// Group 4, the numbered credential, on both forms; its clear texts are wiped after use.
+INT sto_MakeFaxGroup4(SHORT mode, BOOL textsEncoded, const FaxDestination *destination, char *clear, char *line)
+{
+    WCHAR text[9];
+    FieldText(destination->group4Text, 9, text);
+    LPWSTR clearText = NULL, writtenText = NULL;
+    INT ok = SecretForms(mode, textsEncoded, text, &clearText, &writtenText);
+    if (ok)
+        ok = PutNumberedGroup(4, destination->group4Number, clearText ? clearText : text,
+                              writtenText ? writtenText : text, clear, line);
+    FreeSecret(clearText);
+    FreeSecret(writtenText);
+    ZeroMemory(text, sizeof(text));
+    return ok;
+}
+
+// Group 6, a credential text, on both forms; the caller's text is wiped after use.
+INT sto_MakeFaxGroup6(SHORT mode, BOOL textsEncoded, WCHAR text6[21], char *clear, char *line)
+{
+    LPWSTR clearText = NULL, writtenText = NULL;
+    INT ok = SecretForms(mode, textsEncoded, text6, &clearText, &writtenText) &&
+             sto_PutFaxGroup(6, clearText ? clearText : text6, clear, FAX_LINE_CHARS) &&
+             sto_PutFaxGroup(6, writtenText ? writtenText : text6, line, FAX_LINE_CHARS);
+    FreeSecret(clearText);
+    FreeSecret(writtenText);
+    ZeroMemory(text6, 21 * sizeof(WCHAR));
+    return ok;
+}
+
+}  // namespace
+
 INT sto_MakeFaxJobAttribute(SHORT mode, const FaxDestination *destination, const FaxPrefixRecord *prefixes,
                             DWORD capacity, BOOL attributeMode, BOOL textsEncoded, char *out, INT *length)
 {
@@ -264,18 +297,8 @@ INT sto_MakeFaxJobAttribute(SHORT mode, const FaxDestination *destination, const
             lstrcpyW(rest + 1, formatted);
             ok = PutNumberedGroup(1, destination->group1Number, rest, rest, clear, line);
         }
-        if (ok && destination->optionKind == 1) {
-            WCHAR text[9];
-            FieldText(destination->group4Text, 9, text);
-            LPWSTR clearText = NULL, writtenText = NULL;
-            ok = SecretForms(mode, textsEncoded, text, &clearText, &writtenText);
-            if (ok)
-                ok = PutNumberedGroup(4, destination->group4Number, clearText ? clearText : text,
-                                      writtenText ? writtenText : text, clear, line);
-            FreeSecret(clearText);
-            FreeSecret(writtenText);
-            ZeroMemory(text, sizeof(text));
-        }
+        if (ok && destination->optionKind == 1)
+            ok = sto_MakeFaxGroup4(mode, textsEncoded, destination, clear, line);
         if (!ok)
             return 0;
         static const WCHAR *const kGroup3[3] = {TEXT("0"), TEXT("2"), TEXT("4")};
@@ -293,17 +316,8 @@ INT sto_MakeFaxJobAttribute(SHORT mode, const FaxDestination *destination, const
         if (text5[0] && (!sto_PutFaxGroup(5, text5, clear, FAX_LINE_CHARS) ||
                          !sto_PutFaxGroup(5, text5, line, FAX_LINE_CHARS)))
             return 0;
-        if (text6[0]) {
-            LPWSTR clearText = NULL, writtenText = NULL;
-            ok = SecretForms(mode, textsEncoded, text6, &clearText, &writtenText) &&
-                 sto_PutFaxGroup(6, clearText ? clearText : text6, clear, FAX_LINE_CHARS) &&
-                 sto_PutFaxGroup(6, writtenText ? writtenText : text6, line, FAX_LINE_CHARS);
-            FreeSecret(clearText);
-            FreeSecret(writtenText);
-            ZeroMemory(text6, sizeof(text6));
-            if (!ok)
-                return 0;
-        }
+        if (text6[0] && !sto_MakeFaxGroup6(mode, textsEncoded, text6, clear, line))
+            return 0;
     } else {
         tailStart = (DWORD)strlen(clear);
     }

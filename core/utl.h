@@ -201,6 +201,7 @@ typedef struct ModeSettingRow {
     WORD modeItem;
     WORD related[5];
 } ModeSettingRow;
+// The ModeSettingTable.
 extern const ModeSettingRow utl_ModeSettingTable[6];
 
 // 1 with the five related ids of a mode item, 0 when it is none or out is null.

@@ -24,8 +24,8 @@ namespace {
 
 // Held while a record reads the printer's driver information and opens the
 // model description, and while it sets the process's work-file base.
-CRITICAL_SECTION g_modelLoadLock;
-bool g_modelLoadLockMade = false;
+CRITICAL_SECTION ModelLoadLock;
+bool ModelLoadLockMade = false;
 
 // Header field of the model whose first string is the work-file registry base.
 const DWORD kTempKeyField = 30;
@@ -33,14 +33,14 @@ const SIZE_T kInitialHeapBytes = 8192;
 
 void EnterModelLoad()
 {
-    if (g_modelLoadLockMade)
-        EnterCriticalSection(&g_modelLoadLock);
+    if (ModelLoadLockMade)
+        EnterCriticalSection(&ModelLoadLock);
 }
 
 void LeaveModelLoad()
 {
-    if (g_modelLoadLockMade)
-        LeaveCriticalSection(&g_modelLoadLock);
+    if (ModelLoadLockMade)
+        LeaveCriticalSection(&ModelLoadLock);
 }
 
 // Reads the printer's driver information at level 2 into a block of the
@@ -136,17 +136,17 @@ void ReleaseJob(Pdev *pdev)
 
 void gdv_CreateLocks()
 {
-    if (!g_modelLoadLockMade) {
-        InitializeCriticalSection(&g_modelLoadLock);
-        g_modelLoadLockMade = true;
+    if (!ModelLoadLockMade) {
+        InitializeCriticalSection(&ModelLoadLock);
+        ModelLoadLockMade = true;
     }
 }
 
 void gdv_DeleteLocks()
 {
-    if (g_modelLoadLockMade) {
-        DeleteCriticalSection(&g_modelLoadLock);
-        g_modelLoadLockMade = false;
+    if (ModelLoadLockMade) {
+        DeleteCriticalSection(&ModelLoadLock);
+        ModelLoadLockMade = false;
     }
 }
 

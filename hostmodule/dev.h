@@ -4,6 +4,8 @@
 
 #include "hst.h"
 
+#include <cstddef>
+
 // Chunk sizes of one write callback call.
 #define DEV_CHUNK_WIN9X 4096u
 #define DEV_CHUNK 4194304u
@@ -31,6 +33,17 @@ BOOL dev_ReadDevice(HostContext *context, BYTE *buffer, DWORD length, DWORD *got
 #define DEV_PACKET_HEADER 6u
 // Largest packet the module builds: the page-setup packet 'Q' (24 payload bytes).
 #define DEV_PACKET_MAX 31u
+// One packet as it goes to the printer: the head, then the payload and its checksum.
+typedef struct DevicePacket {
+    BYTE escape;                                       // DEV_PACKET_ESC
+    BYTE letter;                                       // the command letter
+    BYTE sequence;                                     // the packet's sequence number
+    BYTE length[2];                                    // payload length n, little-endian
+    BYTE complement;                                   // 0xFF minus the letter
+    BYTE payload[DEV_PACKET_MAX - DEV_PACKET_HEADER];  // n payload bytes, then the checksum
+} DevicePacket;
+static_assert(sizeof(DevicePacket) == DEV_PACKET_MAX);
+static_assert(offsetof(DevicePacket, payload) == DEV_PACKET_HEADER);
 // Most bytes one EEPROM read packet 'j' asks for.
 #define DEV_EEPROM_CHUNK 32u
 // Bytes ahead of the data in an 'E' reply.

@@ -20,7 +20,7 @@ static void dev_PutU32(BYTE *at, DWORD value)
         at[i] = (BYTE)(value >> (8 * i));
 }
 
-// Writes one packet into out; the open packet '@' restarts the sequence at 0,
+// Writes one DevicePacket into out; the open packet '@' restarts the sequence at 0,
 // every other packet carries the next number (modulo 256). Answers the total length.
 static DWORD dev_BuildPacket(HostContext *context, BYTE *out, BYTE letter, const BYTE *payload, WORD n)
 {
@@ -28,14 +28,15 @@ static DWORD dev_BuildPacket(HostContext *context, BYTE *out, BYTE letter, const
         context->sequence = 0;
     else
         context->sequence = (BYTE)(context->sequence + 1);
-    out[0] = DEV_PACKET_ESC;
-    out[1] = letter;
-    out[2] = context->sequence;
-    out[3] = (BYTE)(n & 0xFF);
-    out[4] = (BYTE)(n >> 8);
-    out[5] = (BYTE)(0xFF - letter);
-    std::memcpy(out + DEV_PACKET_HEADER, payload, n);
-    out[DEV_PACKET_HEADER + n] = dev_PacketChecksum(out, DEV_PACKET_HEADER + n);
+    DevicePacket *packet = reinterpret_cast<DevicePacket *>(out);
+    packet->escape = DEV_PACKET_ESC;
+    packet->letter = letter;
+    packet->sequence = context->sequence;
+    packet->length[0] = (BYTE)(n & 0xFF);
+    packet->length[1] = (BYTE)(n >> 8);
+    packet->complement = (BYTE)(0xFF - letter);
+    std::memcpy(packet->payload, payload, n);
+    packet->payload[n] = dev_PacketChecksum(out, DEV_PACKET_HEADER + n);
     return DEV_PACKET_HEADER + n + 1;
 }
 

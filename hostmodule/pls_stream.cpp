@@ -6,6 +6,7 @@
 #include "pls.h"
 #include "pls_compress.h"
 #include "pls_ring.h"
+#include "psw_stream.h"
 
 #include <cstring>
 
@@ -200,14 +201,14 @@ static DWORD pls_SkipBlock(HostContext *context, const BYTE *bytes, DWORD availa
 // Effects of the one-byte commands and the attributes.
 typedef void (*PlsEffect)(HostContext *context, const BYTE *bytes);
 
-// 0x41: a job begins; its attributes follow.
+// KOP_BEGIN_JOB: a job begins; its attributes follow.
 static void pls_BeginJob(HostContext *context, const BYTE *)
 {
     context->nesting = 1;
-    context->currentOperator = 0x41;
+    context->currentOperator = KOP_BEGIN_JOB;
 }
 
-// 0x42: the job ends (copies, pending duplex pages, collated passes).
+// KOP_END_JOB: the job ends (copies, pending duplex pages, collated passes).
 static void pls_EndJobCmd(HostContext *context, const BYTE *)
 {
     pls_EndJob(context);
@@ -215,7 +216,7 @@ static void pls_EndJobCmd(HostContext *context, const BYTE *)
     context->currentOperator = 0;
 }
 
-// 0x44: the page ends and goes to the ring logic.
+// KOP_END_PAGE: the page ends and goes to the ring logic.
 static void pls_EndPageCmd(HostContext *context, const BYTE *)
 {
     pls_EndPage(context);
@@ -236,23 +237,23 @@ static void pls_BeginData(HostContext *context, const BYTE *)
     }
 }
 
-// 0x52: data blocks follow.
+// KOP_DATA_BLOCKS: data blocks follow.
 static void pls_DataBlocks(HostContext *context, const BYTE *)
 {
-    context->currentOperator = 0x52;
+    context->currentOperator = KOP_DATA_BLOCKS;
 }
 
-// 0x53: the data section ends.
+// KOP_END_DATA: the data section ends.
 static void pls_EndData(HostContext *context, const BYTE *)
 {
     context->nesting = 2;
     context->currentOperator = 0;
 }
 
-// 0x54: blank-line counts follow.
+// KOP_BLANK_LINES: blank-line counts follow.
 static void pls_BlankLinesCmd(HostContext *context, const BYTE *)
 {
-    context->currentOperator = 0x54;
+    context->currentOperator = KOP_BLANK_LINES;
 }
 
 // 0x81: the job's strict flag (values 0 and 1 only).
@@ -357,16 +358,25 @@ struct ByteCodeRow {
     PlsEffect effect;
 };
 static const ByteCodeRow kByteCode[] = {
-    {0x41, 1, 0, 0, pls_BeginJob},         {0x42, 1, 1, 0, pls_EndJobCmd},
-    {0x44, 1, 2, 0, pls_EndPageCmd},       {0x51, 1, 2, 0, pls_BeginData},
-    {0x52, 1, 3, 0, pls_DataBlocks},       {0x53, 1, 3, 0, pls_EndData},
-    {0x54, 1, 3, 0, pls_BlankLinesCmd},    {0x81, 3, -1, 0x41, pls_JobStrict},
-    {0x82, 4, -1, 0x41, pls_Ignore},       {0x83, 4, -1, 0x41, pls_Ignore},
-    {0x91, 3, -1, 0x43, pls_Orientation},  {0x92, 3, -1, 0x43, pls_Source},
-    {0x93, 3, -1, 0x43, pls_Attr93},       {0x94, 3, -1, 0x43, pls_PaperId},
-    {0x95, 6, -1, 0x43, pls_CustomSizeAttr}, {0x96, 3, -1, 0x43, pls_CustomUnit},
-    {0x97, 6, -1, 0x43, pls_Attr97},       {0x9C, 3, -1, 0x43, pls_Compression},
-    {0xB1, 4, -1, 0x54, pls_BlankCount},
+    {KOP_BEGIN_JOB, 1, 0, 0, pls_BeginJob},
+    {KOP_END_JOB, 1, 1, 0, pls_EndJobCmd},
+    {KOP_END_PAGE, 1, 2, 0, pls_EndPageCmd},
+    {KOP_BEGIN_DATA, 1, 2, 0, pls_BeginData},
+    {KOP_DATA_BLOCKS, 1, 3, 0, pls_DataBlocks},
+    {KOP_END_DATA, 1, 3, 0, pls_EndData},
+    {KOP_BLANK_LINES, 1, 3, 0, pls_BlankLinesCmd},
+    {0x81, 3, -1, KOP_BEGIN_JOB, pls_JobStrict},
+    {0x82, 4, -1, KOP_BEGIN_JOB, pls_Ignore},
+    {0x83, 4, -1, KOP_BEGIN_JOB, pls_Ignore},
+    {0x91, 3, -1, KOP_BEGIN_PAGE, pls_Orientation},
+    {0x92, 3, -1, KOP_BEGIN_PAGE, pls_Source},
+    {0x93, 3, -1, KOP_BEGIN_PAGE, pls_Attr93},
+    {0x94, 3, -1, KOP_BEGIN_PAGE, pls_PaperId},
+    {0x95, 6, -1, KOP_BEGIN_PAGE, pls_CustomSizeAttr},
+    {0x96, 3, -1, KOP_BEGIN_PAGE, pls_CustomUnit},
+    {0x97, 6, -1, KOP_BEGIN_PAGE, pls_Attr97},
+    {0x9C, 3, -1, KOP_BEGIN_PAGE, pls_Compression},
+    {0xB1, 4, -1, KOP_BLANK_LINES, pls_BlankCount},
 };
 
 // The universal exit: back to PJL. A job cut off by it loses the page being
@@ -398,7 +408,7 @@ static DWORD pls_BeginPage(HostContext *context, INT *stop)
         return 0;
     }
     context->nesting = 2;
-    context->currentOperator = 0x43;
+    context->currentOperator = KOP_BEGIN_PAGE;
     return 1;
 }
 
@@ -441,10 +451,10 @@ static DWORD pls_ParseByteCode(HostContext *context, const BYTE *bytes, DWORD av
         taken = pls_SkipBlock(context, bytes, available);
     else if (bytes[0] == 0x1B)
         taken = pls_UniversalExit(context, bytes, available);
-    else if (bytes[0] == 0x43)
+    else if (bytes[0] == KOP_BEGIN_PAGE)
         return pls_BeginPage(context, stop);
     else if (bytes[0] == 0xA4) {
-        if (context->currentOperator != 0x52) {
+        if (context->currentOperator != KOP_DATA_BLOCKS) {
             context->currentOperator = 0;
             return 1;
         }

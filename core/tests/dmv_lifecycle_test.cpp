@@ -37,8 +37,7 @@ protected:
     }
     // The private part's u16 at an offset.
     static void PutWord(DriverDevmode *dm, DWORD offset, WORD v) { std::memcpy(dm->driverPrivate + offset, &v, 2); }
-    INT Convert(const DEVMODEW *in, DriverDevmode *out, DWORD size = DRIVER_DEVMODE_SIZE,
-                DWORD mode = DMV_CDM_CONVERT)
+    INT Convert(const DEVMODEW *in, DriverDevmode *out, DWORD size = DRIVER_DEVMODE_SIZE, DWORD mode = CDM_CONVERT)
     {
         return dmv_ConvertDevmode(TEXT("Office"), session_, in, out ? &out->dm : nullptr, &size, mode);
     }
@@ -85,12 +84,12 @@ TEST_F(Lifecycle, ConvertSizeAndModeRules)
         DWORD sizeAfter;
         DWORD error;
     } cases[] = {
-        {1547, DMV_CDM_CONVERT, -1, 1548, ERROR_INSUFFICIENT_BUFFER},
-        {0, DMV_CDM_CONVERT, -1, 1548, ERROR_INSUFFICIENT_BUFFER},
-        {1548, DMV_CDM_CONVERT, 2, 1548, 0xdeadbeef},
-        {1549, DMV_CDM_CONVERT, 2, 1548, 0xdeadbeef},
-        {1547, DMV_CDM_DRIVER_DEFAULT, -1, 1548, ERROR_INSUFFICIENT_BUFFER},
-        {1548, DMV_CDM_DRIVER_DEFAULT, 3, 1548, 0xdeadbeef},
+        {1547, CDM_CONVERT, -1, 1548, ERROR_INSUFFICIENT_BUFFER},
+        {0, CDM_CONVERT, -1, 1548, ERROR_INSUFFICIENT_BUFFER},
+        {1548, CDM_CONVERT, 2, 1548, 0xdeadbeef},
+        {1549, CDM_CONVERT, 2, 1548, 0xdeadbeef},
+        {1547, CDM_DRIVER_DEFAULT, -1, 1548, ERROR_INSUFFICIENT_BUFFER},
+        {1548, CDM_DRIVER_DEFAULT, 3, 1548, 0xdeadbeef},
         {1548, 2, -2, 1548, 0xdeadbeef},
         {1548, 3, -2, 1548, 0xdeadbeef},
         {1548, 0, -2, 1548, 0xdeadbeef},
@@ -106,11 +105,11 @@ TEST_F(Lifecycle, ConvertSizeAndModeRules)
         }
     }
     SetLastError(0xdeadbeef);
-    EXPECT_EQ(-2, dmv_ConvertDevmode(TEXT("Office"), session_, &in->dm, &out->dm, nullptr, DMV_CDM_CONVERT));
+    EXPECT_EQ(-2, dmv_ConvertDevmode(TEXT("Office"), session_, &in->dm, &out->dm, nullptr, CDM_CONVERT));
     EXPECT_EQ((DWORD)ERROR_INVALID_PARAMETER, GetLastError());
     DWORD size = 1548;
-    EXPECT_EQ(-2, dmv_ConvertDevmode(TEXT("Office"), nullptr, &in->dm, &out->dm, &size, DMV_CDM_CONVERT));
-    EXPECT_EQ(-2, dmv_ConvertDevmode(TEXT("Office"), session_, nullptr, &out->dm, &size, DMV_CDM_CONVERT));
+    EXPECT_EQ(-2, dmv_ConvertDevmode(TEXT("Office"), nullptr, &in->dm, &out->dm, &size, CDM_CONVERT));
+    EXPECT_EQ(-2, dmv_ConvertDevmode(TEXT("Office"), session_, nullptr, &out->dm, &size, CDM_CONVERT));
 }
 
 TEST_F(Lifecycle, StoredDevmodesByVersion)
@@ -160,6 +159,133 @@ TEST_F(Lifecycle, StoredDevmodesByVersion)
                       Get(ITEM_PRIVATE_LAYOUT_WORD, reinterpret_cast<DocumentSettings *>(bytes.data())));
             EXPECT_EQ(SETTINGS_CONFIG_STAMP,
                       Get(ITEM_PRIVATE_CONFIG_STAMP, reinterpret_cast<DocumentSettings *>(bytes.data())));
+        }
+    }
+}
+
+// A stored DEVMODE of an older format word is upgraded over the model defaults with the fixes its layout needs,
+// against a model whose class, colour settings and printer options carry defaults of their own.
+class Upgrade : public EngineFixture {
+protected:
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        ASSERT_TRUE(plt_AddTestPrinter(u"Office", u"Brenna Test", u"model.ddd"));
+    }
+    // The test model with a model class, and defaults 3 for item 271 and 5 for item 350.
+    void OpenUpgradeModel(WORD modelClass)
+    {
+        if (session_)
+            ddd_CloseSession(session_);
+        session_ = nullptr;
+        MbdModel m = TestModel();
+        mbd_Add(m, DDD_T_DOCUMENT_FEATURE, ITEM_MODEL_CLASS, Feature("Model class", {51371}));
+        mbd_Add(m, DDD_T_DOCUMENT_OPTION, 51371, Option("Class", mbd_Word(modelClass)));
+        mbd_Add(m, DDD_T_DOCUMENT_FEATURE, ITEM_COLOR_SETTING, Feature("Colour setting", {2711, 2712}, 2));
+        mbd_Add(m, DDD_T_DOCUMENT_OPTION, 2711, Option("Plain", mbd_Word(1)));
+        mbd_Add(m, DDD_T_DOCUMENT_OPTION, 2712, Option("Vivid", mbd_Word(3)));
+        mbd_Add(m, DDD_T_DOCUMENT_FEATURE, ITEM_COLOR_SETTING_LINKED, Feature("Linked setting", {3501, 3502}, 2));
+        mbd_Add(m, DDD_T_DOCUMENT_OPTION, 3501, Option("Off", mbd_Word(0)));
+        mbd_Add(m, DDD_T_DOCUMENT_OPTION, 3502, Option("Five", mbd_Word(5)));
+        OpenModel(m);
+    }
+    INT Convert(const DEVMODEW *in, DriverDevmode *out, const WCHAR *printer)
+    {
+        DWORD size = DRIVER_DEVMODE_SIZE;
+        return dmv_ConvertDevmode(printer, session_, in, &out->dm, &size, CDM_CONVERT);
+    }
+};
+
+TEST_F(Upgrade, FixesOfAnOlderFormat)
+{
+    struct Case {
+        const char *what;
+        WORD modelClass;
+        WORD layout;
+        WORD storedExtra;
+        const char16_t *printer;
+        WORD stored271, stored350;
+        BYTE low454, high454, low455, high455;  // stored items 1308, 1311, 1306, 1309
+        INT result;                             // 1 upgraded, 3 the defaults
+        WORD want271, want350;
+        BYTE want454, want455;
+        bool optionsCopied;  // items 456, 457, 1332 to 1334 from the printer's 5651, 5652, 5649, 5648, 5650
+    } cases[] = {
+        {"class 0x2x: item 271 from its default", 0x21, 0x5010, DRIVER_DEVMODE_EXTRA, u"Office", 1, 5, 0, 0, 0, 0, 1, 3,
+         5, 0, 0, false},
+        {"class 0x1x: item 271 kept", 0x11, 0x5010, DRIVER_DEVMODE_EXTRA, u"Office", 1, 5, 0, 0, 0, 0, 1, 1, 5, 0, 0,
+         false},
+        {"item 350 at 0: restored", 0x11, 0x5010, DRIVER_DEVMODE_EXTRA, u"Office", 1, 0, 0, 0, 0, 0, 1, 1, 5, 0, 0,
+         false},
+        {"layout 0x5005: no flags, no options", 0x11, 0x5005, DRIVER_DEVMODE_EXTRA, u"Nowhere", 1, 5, 1, 1, 1, 1, 1, 1,
+         5, 0, 0, false},
+        {"layout 0x5004: both flags of 454", 0x11, 0x5004, DRIVER_DEVMODE_EXTRA, u"Office", 1, 5, 1, 1, 0, 0, 1, 1, 5,
+         3, 0, true},
+        {"layout 0x5004: low of 454, high of 455", 0x11, 0x5004, DRIVER_DEVMODE_EXTRA, u"Office", 1, 5, 1, 0, 0, 1, 1,
+         1, 5, 1, 2, true},
+        {"layout 0x5003: high of 454, low of 455", 0x11, 0x5003, DRIVER_DEVMODE_EXTRA, u"Office", 1, 5, 0, 1, 1, 0, 1,
+         1, 5, 2, 1, true},
+        {"no printer for the options: the defaults", 0x11, 0x5004, DRIVER_DEVMODE_EXTRA, u"Nowhere", 1, 5, 1, 1, 0, 0,
+         3, 0, 0, 0, 0, false},
+        {"more private bytes than copied: the defaults", 0x11, 0x5010, 1400, u"Office", 1, 5, 0, 0, 0, 0, 3, 0, 0, 0, 0,
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenUpgradeModel(c.modelClass);
+        std::u16string printer = c.printer;
+        std::memset(Doc(), 0, sizeof(DocumentSettings));
+        ASSERT_EQ(itm_BuildDefaultSettings(session_, Doc(), Dev(), TEXT("Office")), 1);
+        auto defaults = std::make_unique<DocumentSettings>();
+        ASSERT_EQ(1, itm_BuildDefaultSettings(session_, defaults.get(), nullptr, printer.c_str()));
+        Set(ITEM_COLOR_MODE, 1);  // the black-print flags are read in colour
+        Set(ITEM_COLOR_SETTING, c.stored271);
+        Set(ITEM_COLOR_SETTING_LINKED, c.stored350);
+        Set(ITEM_BLACK_PRINT_LOW, c.low454);
+        Set(ITEM_BLACK_PRINT_HIGH, c.high454);
+        Set(ITEM_BLACK_PRINT_B_LOW, c.low455);
+        Set(ITEM_BLACK_PRINT_B_HIGH, c.high455);
+        Set(ITEM_BLACK_PRINT, 0);
+        Set(ITEM_BLACK_PRINT_B, 0);
+        Set(ITEM_DM_ORIENTATION, 2);
+        // The printer's own options, stored in its printer data.
+        const WORD from[] = {ITEM_DEVICE_OPTION_A, ITEM_DEVICE_SOURCE_FOLLOWS_TRAY, ITEM_DEVICE_OFFER_STREAM_VERSION,
+                             ITEM_DEVICE_FAX_MODE, ITEM_DEVICE_OPTION_B};
+        const INT installed[] = {7, 9, 1, 1, 1};
+        for (int i = 0; i < 5; i++)
+            Set(from[i], installed[i]);
+        HANDLE admin = nullptr;
+        PRINTER_DEFAULTSW all = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+        std::u16string office = u"Office";
+        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(office.c_str()), &admin, &all));
+        ASSERT_EQ(1, dmv_SaveDeviceSettings(admin, Dev(), session_, 1));
+        ClosePrinter(admin);
+        std::vector<BYTE> bytes(4096, 0);
+        std::memcpy(bytes.data(), &Doc()->devmode, sizeof(DriverDevmode));
+        DriverDevmode *in = reinterpret_cast<DriverDevmode *>(bytes.data());
+        WORD layout = c.layout, format = 0x2100;
+        std::memcpy(in->driverPrivate, &layout, 2);
+        std::memcpy(in->driverPrivate + 2, &format, 2);
+        in->dm.dmDriverExtra = c.storedExtra;
+
+        auto out = std::make_unique<DocumentSettings>();
+        std::memset(out.get(), 0, sizeof(DocumentSettings));
+        ASSERT_EQ(c.result, Convert(&in->dm, &out->devmode, printer.c_str()));
+        if (c.result == 3) {
+            EXPECT_EQ(0, std::memcmp(&out->devmode, &defaults->devmode, sizeof(DriverDevmode)));
+            continue;
+        }
+        EXPECT_EQ(2, Get(ITEM_DM_ORIENTATION, out.get())) << "the stored settings are kept";
+        EXPECT_EQ(c.want271, Get(ITEM_COLOR_SETTING, out.get()));
+        EXPECT_EQ(c.want350, Get(ITEM_COLOR_SETTING_LINKED, out.get()));
+        EXPECT_EQ(c.want454, Get(ITEM_BLACK_PRINT, out.get()));
+        EXPECT_EQ(c.want455, Get(ITEM_BLACK_PRINT_B, out.get()));
+        const WORD to[] = {ITEM_PRINTER_OPTION_A, ITEM_SOURCE_FOLLOWS_TRAY, ITEM_OFFER_STREAM_VERSION, ITEM_FAX_MODE,
+                           ITEM_PRINTER_OPTION_B};
+        for (int i = 0; i < 5; i++) {
+            INT stored = Get(to[i]);
+            ASSERT_NE(installed[i], stored) << to[i];
+            EXPECT_EQ(c.optionsCopied ? installed[i] : stored, Get(to[i], out.get())) << to[i];
         }
     }
 }

@@ -127,11 +127,11 @@ const char *dl_StatusName(INT status);
 #define DL_TARGET_FILL 2
 
 // What the format says of one opcode.
-typedef struct DlOpcodeInfo {
+typedef struct DlOpcode {
     WORD code;             // the two characters as one value
     const char *mnemonic;  // "RC(I)"; "NotDefined" for no opcode
     BYTE written;          // 1 when a recorder writes it
-} DlOpcodeInfo;
+} DlOpcode;
 
 // The label of a slot without an opcode.
 #define DL_NOT_DEFINED "NotDefined"
@@ -146,9 +146,9 @@ BYTE dl_SlotCount(BYTE group);
 // The mnemonic of a group's slot; "NotDefined" for slot 0 or beyond the group.
 const char *dl_SlotMnemonic(BYTE group, BYTE slot);
 // The table entry of a known opcode, or null.
-const DlOpcodeInfo *dl_FindOpcode(WORD code);
+const DlOpcode *dl_FindOpcode(WORD code);
 // Every known opcode in table order (DL_KNOWN_OPCODES entries).
-const DlOpcodeInfo *dl_OpcodeTable();
+const DlOpcode *dl_OpcodeTable();
 
 // ---- primitives ----
 

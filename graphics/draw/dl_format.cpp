@@ -83,7 +83,7 @@ const SelectorMaps kSelectors = MakeSelectorMaps();
 
 // Every known opcode in table order.
 struct OpcodeTable {
-    DlOpcodeInfo entries[DL_KNOWN_OPCODES];
+    DlOpcode entries[DL_KNOWN_OPCODES];
 };
 OpcodeTable MakeOpcodeTable()
 {
@@ -145,7 +145,7 @@ const char *dl_SlotMnemonic(BYTE group, BYTE slot)
     return kGroups[group].slots[slot - 1].mnemonic;
 }
 
-const DlOpcodeInfo *dl_FindOpcode(WORD code)
+const DlOpcode *dl_FindOpcode(WORD code)
 {
     BYTE group = dl_GroupOf(static_cast<BYTE>(code >> 8));
     BYTE slot = dl_SlotOf(group, static_cast<BYTE>(code));
@@ -157,7 +157,7 @@ const DlOpcodeInfo *dl_FindOpcode(WORD code)
     return &kOpcodes.entries[index];
 }
 
-const DlOpcodeInfo *dl_OpcodeTable()
+const DlOpcode *dl_OpcodeTable()
 {
     return kOpcodes.entries;
 }

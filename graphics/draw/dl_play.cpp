@@ -20,7 +20,7 @@ namespace {
 // ---- reading ----
 
 // Refills the buffer: the unused bytes go back to the source first.
-bool Refill(DlReader *r)
+bool dl_Refill(DlReader *r)
 {
     DWORD unused = r->held - r->position;
     r->held = r->position = 0;
@@ -54,7 +54,7 @@ bool ReadBytes(DlReader *r, void *destination, DWORD n)
         // A short read: hand back what is held and refill from there.
         while (r->held - r->position < n) {
             DWORD before = r->held - r->position;
-            if (!Refill(r))
+            if (!dl_Refill(r))
                 return false;
             if (r->held <= before) {
                 // The source gave no more than before: the data ends here.
@@ -660,6 +660,7 @@ INT PlayMaskPatternReal(OutputChannel *ch, DlCommand *c)
 }
 INT PlayRasterPattern(OutputChannel *ch, DlCommand *c)
 {
+    // "AP": the library's answer is passed on; unchecked, a pattern that failed would play on as drawn.
     return pdl_SetRasterPattern(ch, V(0).i, V(1).i, static_cast<BYTE>(V(2).u), static_cast<BYTE>(V(3).u),
                                 static_cast<BYTE>(V(4).u), static_cast<WORD>(V(5).u), static_cast<WORD>(V(6).u),
                                 static_cast<BYTE>(V(7).u), V(8).u, static_cast<const BYTE *>(V(9).data));
@@ -771,6 +772,7 @@ INT PlayEllipsePie(OutputChannel *ch, DlCommand *c)
 }
 INT PlayImageMask(OutputChannel *ch, DlCommand *c)
 {
+    // "Cp": the library's answer is passed on; unchecked, a mask that failed would play on as drawn.
     return pdl_DrawImageMask(ch, static_cast<const ImageMaskHeader *>(V(0).data), static_cast<const BYTE *>(V(1).data));
 }
 // "Cq": one call with the mask first and the image after it; nothing without a source.
@@ -794,6 +796,7 @@ INT PlayTextCodes(OutputChannel *ch, DlCommand *c)
 }
 INT PlayDataFont(OutputChannel *ch, DlCommand *c)
 {
+    // "DE": the library's answer is passed on; unchecked, a glyph that failed would play on as drawn.
     return pdl_DrawDataFont(ch, V(0).f, V(1).f, V(2).u, V(3).data);
 }
 INT PlayDropFont(OutputChannel *ch, DlCommand *c)

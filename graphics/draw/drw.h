@@ -190,7 +190,7 @@ BOOL drw_ApplyPenTransform(Pdev *pdev, XFORMOBJ *xform, const FLOAT axis[6]);
 
 // ---- paths (drw_path.cpp) ----
 
-// A record of a path copy: PATHDATA flags, point count, and its points inside
+// A record of a ClipPathCopy: PATHDATA flags, point count, and its points inside
 // the same block.
 typedef struct ClipPathRecord {
     DWORD flags;
@@ -199,13 +199,13 @@ typedef struct ClipPathRecord {
 } ClipPathRecord;
 static_assert(sizeof(ClipPathRecord) == 16);
 
-// A path copy as the image queue captures it with an image: the block of
-// records and points, its byte size ((2 x records + points) x 8) and record count.
-typedef struct CapturedClipPath {
+// A path copy, as the clip cache keeps it and the image queue captures it with an image: the
+// block of records and points, its byte size ((2 x records + points) x 8) and record count.
+typedef struct ClipPathCopy {
     ClipPathRecord *copy;
     DWORD bytes;
     DWORD records;
-} CapturedClipPath;
+} ClipPathCopy;
 
 // Classes of a path.
 #define DRW_PATH_ELLIPSE 1
@@ -225,7 +225,7 @@ BOOL drw_AddBezierRuns(Pdev *pdev, DWORD curves, const POINTFIX *points);
 // Sends the path of a PATHOBJ, or of a copy when path is null, as move, line,
 // Bézier and close commands after a path start. FALSE when nothing was sent or
 // a command failed; a Bézier record not in threes sets ERROR_INVALID_PARAMETER.
-BOOL drw_SendPath(Pdev *pdev, PATHOBJ *path, const CapturedClipPath *copy);
+BOOL drw_SendPath(Pdev *pdev, PATHOBJ *path, const ClipPathCopy *copy);
 
 // ---- the clip (drw_clip.cpp) ----
 
@@ -252,11 +252,11 @@ BOOL drw_SendPath(Pdev *pdev, PATHOBJ *path, const CapturedClipPath *copy);
 // failure the state stays what the device is known to hold.
 BOOL drw_SetClip(Pdev *pdev, CLIPOBJ *clip, const RECTL *bounds);
 // drw_SetClip with the clip path given as a PATHOBJ or as a captured copy.
-BOOL drw_UpdateClip(Pdev *pdev, CLIPOBJ *clip, PATHOBJ *path, const RECTL *bounds, const CapturedClipPath *captured);
+BOOL drw_UpdateClip(Pdev *pdev, CLIPOBJ *clip, PATHOBJ *path, const RECTL *bounds, const ClipPathCopy *captured);
 // Compares a clip path (the captured copy, else the PATHOBJ) with the record's
 // cached one and keeps the new one: DRW_CLIP_SAME, _CACHED, _NOT_CACHED (the
 // cache cleared: no memory) or DRW_CLIP_ERROR.
-INT drw_CompareClipPath(Pdev *pdev, PATHOBJ *path, const CapturedClipPath *captured);
+INT drw_CompareClipPath(Pdev *pdev, PATHOBJ *path, const ClipPathCopy *captured);
 // A path copy in global memory for the image queue (freed with GlobalFree):
 // DRW_COPY_DONE, DRW_COPY_EMPTY (outputs 0), DRW_COPY_NO_MEMORY, or
 // DRW_COPY_BAD_ARGUMENT for a missing argument.

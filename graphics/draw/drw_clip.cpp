@@ -89,7 +89,7 @@ ClipPathRecord *CopyOf(PATHOBJ *path, ULONGLONG records, ULONGLONG points, const
 }
 
 // A copy of a copy, its point pointers rebased to the new block.
-ClipPathRecord *CopyOfCopy(const CapturedClipPath *from, const Allocator &where)
+ClipPathRecord *CopyOfCopy(const ClipPathCopy *from, const Allocator &where)
 {
     if (!from->copy || from->bytes < from->records * 2ull * sizeof(POINTFIX))
         return nullptr;
@@ -191,7 +191,7 @@ BOOL RectangleClip(Pdev *pdev, const RECTL &bounds, const RECTL *drawing)
     return TRUE;
 }
 
-BOOL PathClip(Pdev *pdev, PATHOBJ *path, const CapturedClipPath *captured)
+BOOL PathClip(Pdev *pdev, PATHOBJ *path, const ClipPathCopy *captured)
 {
     INT compared = drw_CompareClipPath(pdev, path, captured);
     if (compared == DRW_CLIP_SAME)
@@ -202,7 +202,7 @@ BOOL PathClip(Pdev *pdev, PATHOBJ *path, const CapturedClipPath *captured)
         return FALSE;
     BOOL sent;
     if (compared == DRW_CLIP_CACHED) {
-        CapturedClipPath cached{pdev->clipPath, pdev->clipPathBytes, pdev->clipPathRecords};
+        ClipPathCopy cached{pdev->clipPath, pdev->clipPathBytes, pdev->clipPathRecords};
         sent = drw_SendPath(pdev, nullptr, &cached);
     } else {
         sent = captured ? drw_SendPath(pdev, nullptr, captured) : drw_SendPath(pdev, path, nullptr);
@@ -229,7 +229,7 @@ BOOL drw_SetClip(Pdev *pdev, CLIPOBJ *clip, const RECTL *bounds)
     return drw_UpdateClip(pdev, clip, nullptr, bounds, nullptr);
 }
 
-BOOL drw_UpdateClip(Pdev *pdev, CLIPOBJ *clip, PATHOBJ *path, const RECTL *bounds, const CapturedClipPath *captured)
+BOOL drw_UpdateClip(Pdev *pdev, CLIPOBJ *clip, PATHOBJ *path, const RECTL *bounds, const ClipPathCopy *captured)
 {
     if (!pdev || !pdev->commandLayer)
         return FALSE;
@@ -260,7 +260,7 @@ BOOL drw_UpdateClip(Pdev *pdev, CLIPOBJ *clip, PATHOBJ *path, const RECTL *bound
     }
 }
 
-INT drw_CompareClipPath(Pdev *pdev, PATHOBJ *path, const CapturedClipPath *captured)
+INT drw_CompareClipPath(Pdev *pdev, PATHOBJ *path, const ClipPathCopy *captured)
 {
     if (!pdev || (!path && !captured))
         return DRW_CLIP_ERROR;

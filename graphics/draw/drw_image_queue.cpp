@@ -128,9 +128,8 @@ INT drw_EmitQueuedImages(Pdev *pdev)
             return 0;
         if (gst_SetRopMode(pdev->commandLayer, 2, 0xCC) != 0)
             return 0;
-        CapturedClipPath captured{static_cast<ClipPathRecord *>(placement.clipPath),
-                                  static_cast<DWORD>(placement.clipPathBytes),
-                                  static_cast<DWORD>(placement.clipPathCount)};
+        ClipPathCopy captured{static_cast<ClipPathRecord *>(placement.clipPath),
+                              static_cast<DWORD>(placement.clipPathBytes), static_cast<DWORD>(placement.clipPathCount)};
         if (drw_UpdateClip(pdev, &placement.clip, nullptr, &placement.destination,
                            placement.clipPath ? &captured : nullptr) != TRUE)
             return 0;

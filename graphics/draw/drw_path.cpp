@@ -88,15 +88,15 @@ LONGLONG StrokeReach(const LINEATTRS *line, XFORMOBJ *xform)
     return reach < 1e9 ? static_cast<LONGLONG>(std::ceil(reach)) : 0x40000000LL;
 }
 
-BOOL SetPathClip(Pdev *pdev, PATHOBJ *path, CLIPOBJ *clip, INT kind, const LINEATTRS *line, XFORMOBJ *xform,
-                 PathClip *out)
+BOOL drw_SetPathClip(Pdev *pdev, PATHOBJ *path, CLIPOBJ *clip, INT kind, const LINEATTRS *line, XFORMOBJ *xform,
+                     PathClip *out)
 {
     RECTFX fx{};
     PATHOBJ_vGetBounds(path, &fx);
     RECTL bounds = DeviceBounds(fx);
     if (kind != DRW_PATH_FILL) {
-        // A stroke covers more than its path: the clip may be dropped only
-        // when the whole stroke lies inside it.
+        // Widened by the pen's reach: with the path's own bounds a wide stroke near the clip's edge would
+        // count as inside, lose its clip and draw past the edge.
         LONGLONG reach = StrokeReach(line, xform);
         bounds.left = Clamp(bounds.left - reach);
         bounds.top = Clamp(bounds.top - reach);
@@ -115,8 +115,8 @@ BOOL SetPathClip(Pdev *pdev, PATHOBJ *path, CLIPOBJ *clip, INT kind, const LINEA
     return drw_SetClip(pdev, clip, &bounds);
 }
 
-BOOL SetPenAndBrush(Pdev *pdev, INT kind, INT pathClass, PATHOBJ *path, BRUSHOBJ *stroke, const LINEATTRS *line,
-                    BRUSHOBJ *fill, const POINTL *origin, MIX mix, FLONG fillMode)
+BOOL drw_SetPenAndBrush(Pdev *pdev, INT kind, INT pathClass, PATHOBJ *path, BRUSHOBJ *stroke, const LINEATTRS *line,
+                        BRUSHOBJ *fill, const POINTL *origin, MIX mix, FLONG fillMode)
 {
     bool strokes = kind == DRW_PATH_STROKE || kind == DRW_PATH_BOTH;
     bool fills = kind == DRW_PATH_FILL || kind == DRW_PATH_BOTH;
@@ -144,7 +144,7 @@ BOOL SetPenAndBrush(Pdev *pdev, INT kind, INT pathClass, PATHOBJ *path, BRUSHOBJ
     return TRUE;
 }
 
-BOOL DrawEllipsePath(Pdev *pdev, PATHOBJ *path, INT kind)
+BOOL drw_DrawEllipsePath(Pdev *pdev, PATHOBJ *path, INT kind)
 {
     CommandLayer *layer = pdev->commandLayer;
     RECTFX fx{};
@@ -159,7 +159,7 @@ BOOL DrawEllipsePath(Pdev *pdev, PATHOBJ *path, INT kind)
     return gst_DrawRectangleFixed(layer, fx.xLeft, fx.yTop, fx.xRight, fx.yBottom) == 0;
 }
 
-BOOL DrawRectPath(Pdev *pdev, PATHOBJ *path, INT kind, const PathClip &clip)
+BOOL drw_DrawRectPath(Pdev *pdev, PATHOBJ *path, INT kind, const PathClip &clip)
 {
     PATHDATA first;
     BOOL more;
@@ -192,7 +192,7 @@ BOOL DrawRectPath(Pdev *pdev, PATHOBJ *path, INT kind, const PathClip &clip)
            gst_DrawRectangleFixed(layer, left, top, right, bottom) == 0;
 }
 
-BOOL DrawGeneralPath(Pdev *pdev, PATHOBJ *path, INT kind, const LINEATTRS *line, XFORMOBJ *xform)
+BOOL drw_DrawGeneralPath(Pdev *pdev, PATHOBJ *path, INT kind, const LINEATTRS *line, XFORMOBJ *xform)
 {
     CommandLayer *layer = pdev->commandLayer;
     if (!drw_SendPath(pdev, path, nullptr))
@@ -277,7 +277,7 @@ BOOL drw_AddBezierRuns(Pdev *pdev, DWORD curves, const POINTFIX *points)
     return TRUE;
 }
 
-BOOL drw_SendPath(Pdev *pdev, PATHOBJ *path, const CapturedClipPath *copy)
+BOOL drw_SendPath(Pdev *pdev, PATHOBJ *path, const ClipPathCopy *copy)
 {
     CommandLayer *layer = pdev ? pdev->commandLayer : nullptr;
     if (!layer || (!path && (!copy || (copy->records && !copy->copy))))
@@ -347,17 +347,17 @@ BOOL drw_DrawPath(SURFOBJ *surface, PATHOBJ *path, CLIPOBJ *clip, XFORMOBJ *xfor
         return FALSE;
 
     PathClip cut;
-    if (!SetPathClip(pdev, path, clip, kind, line, xform, &cut))
+    if (!drw_SetPathClip(pdev, path, clip, kind, line, xform, &cut))
         return FALSE;
     INT pathClass = drw_ClassifyPath(path, kind, line, xform);
-    if (!SetPenAndBrush(pdev, kind, pathClass, path, strokeBrush, line, fillBrush, brushOrigin, mix, fillOptions))
+    if (!drw_SetPenAndBrush(pdev, kind, pathClass, path, strokeBrush, line, fillBrush, brushOrigin, mix, fillOptions))
         return FALSE;
     switch (pathClass) {
     case DRW_PATH_ELLIPSE:
-        return DrawEllipsePath(pdev, path, kind);
+        return drw_DrawEllipsePath(pdev, path, kind);
     case DRW_PATH_RECTANGLE:
-        return DrawRectPath(pdev, path, kind, cut);
+        return drw_DrawRectPath(pdev, path, kind, cut);
     default:
-        return DrawGeneralPath(pdev, path, kind, line, xform);
+        return drw_DrawGeneralPath(pdev, path, kind, line, xform);
     }
 }

@@ -411,7 +411,7 @@ INT gst_SetLineWidth(CommandLayer *layer, FLOAT width)
     GraphicsStateCache *c = Comparing(layer);
     if (c && c->lineWidth == width)
         return 0;
-    // "AD" is unsigned: a negative width goes in the float form.
+    // "AD" is unsigned on the wire: a signed 16-bit test would send a negative width wrapped, so it goes as "Ad".
     INT r = FitsUnsigned16(width) ? dl_RecordLineWidth(layer->channel, static_cast<WORD>(width))
                                   : dl_RecordLineWidthReal(layer->channel, width);
     if (r != 0)
@@ -428,7 +428,7 @@ INT gst_SetMiterLimit(CommandLayer *layer, FLOAT limit)
     GraphicsStateCache *c = Comparing(layer);
     if (c && c->miterLimit == limit)
         return 0;
-    // "AG" carries one unsigned byte: integral limits of 0 to 127 only.
+    // "AG" carries one unsigned byte: limits of 0 to 127 only, where -128 to 127 would send a negative one wrapped.
     bool integer = std::isfinite(limit) && std::floor(limit) == limit && limit >= 0.0f && limit <= 127.0f;
     INT r = integer ? dl_RecordMiterLimit(layer->channel, static_cast<BYTE>(limit))
                     : dl_RecordMiterLimitReal(layer->channel, limit);
@@ -447,6 +447,7 @@ INT gst_SetLineType(CommandLayer *layer, BYTE type, FLOAT offset, DWORD count, c
         GraphicsStateCache *c = Comparing(layer);
         if (c && c->lineType == type)
             return 0;
+        // Stored only once sent: storing a type whose send failed would skip it next time, unsent.
         if (dl_RecordLineType(layer->channel, type, 0, 0, nullptr) != 0)
             return -1;
         if (layer->cache)
@@ -456,6 +457,7 @@ INT gst_SetLineType(CommandLayer *layer, BYTE type, FLOAT offset, DWORD count, c
     // A custom dash: always sent; its count travels in one byte.
     if (count > 255 || (count && !dashes))
         return -1;
+    // "AH" takes unsigned words: a signed 16-bit test would send negative values wrapped, so they go as "Ah".
     bool integer = FitsUnsigned16(offset);
     for (DWORD i = 0; integer && i < count; ++i)
         integer = FitsUnsigned16(dashes[i]);

@@ -283,6 +283,8 @@ bool MakeRun(const CoverTextLine &line, WidthTable *table, WORD fontId, INT xRes
             i++;
         }
         INT width = fax_GetCharWidth(table, code);
+        // Takes the average width rather than failing the cover: one character the table lacks (an "e" with an
+        // accent in a name) would otherwise abort the fax to every recipient.
         if (width < 0) {
             width = fax_AverageWidth(table);
             trc_Printf(TEXT("fax cover: character 0x%X has no width; the average width %d is used"), code, width);

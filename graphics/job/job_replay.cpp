@@ -167,7 +167,7 @@ INT job_ReplayStoredPage(Pdev *pdev, INT page, DWORD flags, BYTE kind, const Pag
         if (next == 3)
             break;
         if (next != 0) {
-            // A damaged record fails the page rather than dropping what follows it.
+            // A damaged record fails the page: ending the page there as if it were whole would print it cut short.
             trc_Printf(TEXT("job_ReplayStoredPage: stored page %d has a damaged record"), page);
             result = -1;
             break;
@@ -358,7 +358,9 @@ INT job_ReplayBooklet(Pdev *pdev)
                 j -= 2;
             INT end;
             if (k == sections - 1)
-                end = first + count - 1;  // the last section ends with the last page
+                // Ends with the last page: counted from its first page, which a one-sided cover moves
+                // back two, the last section would leave the last two pages out.
+                end = first + count - 1;
             else if (j == 0 && o.coverOneSided)
                 end = b - 3;
             else
@@ -379,6 +381,7 @@ INT job_ReplayBooklet(Pdev *pdev)
     } else {
         result |= job_ReplayBookletRange(pdev, first, first + count - 1);
     }
+    // The sections' failures are passed on rather than dropped, so that the job's end knows of them.
     return result != 0 ? -1 : 0;
 }
 

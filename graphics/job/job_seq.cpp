@@ -43,7 +43,7 @@ INT CloseChannel(Pdev *pdev, INT success)
 }
 
 // The cell frames of the side: the whole sheet as the axis, then four lines a cell.
-INT DrawCellFrames(Pdev *pdev, INT cells)
+INT job_DrawCellFrames(Pdev *pdev, INT cells)
 {
     if (cells <= 0)
         return 0;
@@ -586,7 +586,7 @@ INT job_EndSide(Pdev *pdev)
         result |= job_DrawPosterMarks(pdev);
     if (job_RecordItem(pdev, kItemCellFrames)) {
         INT cells = pdev->jobState.pagesOnSide - (pdev->jobState.unclippedPage ? 1 : 0);
-        result |= DrawCellFrames(pdev, cells);
+        result |= job_DrawCellFrames(pdev, cells);
     }
     // Every side shows and ends its page, the job copy's too: its sides are
     // replayed into the copy one after another, each a whole page.

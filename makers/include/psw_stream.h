@@ -9,19 +9,19 @@
 
 #include <windows.h>
 
-// Operators of the byte code.
-#define PSW_BEGIN_JOB 0x41u
-#define PSW_END_JOB 0x42u
-#define PSW_BEGIN_PAGE 0x43u
-#define PSW_END_PAGE 0x44u
-#define PSW_BEGIN_DATA 0x51u
-#define PSW_DATA_BLOCKS 0x52u
-#define PSW_END_DATA 0x53u
-#define PSW_BLANK_LINES 0x54u
+// Operators of the byte code, as the host module's parser also reads them.
+#define KOP_BEGIN_JOB 0x41u
+#define KOP_END_JOB 0x42u
+#define KOP_BEGIN_PAGE 0x43u
+#define KOP_END_PAGE 0x44u
+#define KOP_BEGIN_DATA 0x51u
+#define KOP_DATA_BLOCKS 0x52u
+#define KOP_END_DATA 0x53u
+#define KOP_BLANK_LINES 0x54u
 
-// Job attribute (after PSW_BEGIN_JOB): strict flag, value 0 or 1.
+// Job attribute (after KOP_BEGIN_JOB): strict flag, value 0 or 1.
 #define PSW_ATTR_STRICT 0x81u
-// Page attributes (after PSW_BEGIN_PAGE). One byte unless noted.
+// Page attributes (after KOP_BEGIN_PAGE). One byte unless noted.
 #define PSW_ATTR_ORIENTATION 0x91u  // 0 portrait, 1 landscape
 #define PSW_ATTR_SOURCE 0x92u       // 1 first tray, 2 second, 0, 3, 4 automatic
 #define PSW_ATTR_93 0x93u           // 0 or 1, passed on to the printer

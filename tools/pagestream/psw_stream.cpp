@@ -147,13 +147,13 @@ BOOL psw_Text(PswStream *s, const char *text)
 BOOL psw_UniversalExit(PswStream *s) { return psw_Text(s, PSW_UEL); }
 
 // Begin job: outside a job only.
-BOOL psw_BeginJob(PswStream *s) { return Operator(s, PSW_BEGIN_JOB, 0, 1, PSW_BEGIN_JOB); }
+BOOL psw_BeginJob(PswStream *s) { return Operator(s, KOP_BEGIN_JOB, 0, 1, KOP_BEGIN_JOB); }
 
 // A job attribute: right after begin job. 0x81 takes one byte; 0x82 and 0x83
 // take a byte and are written as four bytes, as the parser skips them.
 BOOL psw_JobAttribute(PswStream *s, BYTE tag, BYTE value)
 {
-    if (s->failed || s->op != PSW_BEGIN_JOB || tag < 0x81 || tag > 0x83) {
+    if (s->failed || s->op != KOP_BEGIN_JOB || tag < 0x81 || tag > 0x83) {
         return Refuse(s);
     }
     DWORD size = tag == PSW_ATTR_STRICT ? 3 : 4;
@@ -170,15 +170,15 @@ BOOL psw_JobAttribute(PswStream *s, BYTE tag, BYTE value)
 }
 
 // End job: in a job, outside a page.
-BOOL psw_EndJob(PswStream *s) { return Operator(s, PSW_END_JOB, 1, 0, 0); }
+BOOL psw_EndJob(PswStream *s) { return Operator(s, KOP_END_JOB, 1, 0, 0); }
 
 // Begin page: in a job.
-BOOL psw_BeginPage(PswStream *s) { return Operator(s, PSW_BEGIN_PAGE, 1, 2, PSW_BEGIN_PAGE); }
+BOOL psw_BeginPage(PswStream *s) { return Operator(s, KOP_BEGIN_PAGE, 1, 2, KOP_BEGIN_PAGE); }
 
 // A one-byte page attribute: after begin page, before the data section.
 BOOL psw_PageAttribute(PswStream *s, BYTE tag, BYTE value)
 {
-    if (s->failed || s->op != PSW_BEGIN_PAGE || tag < 0x91 || tag > 0x9C || TwoWords(tag)) {
+    if (s->failed || s->op != KOP_BEGIN_PAGE || tag < 0x91 || tag > 0x9C || TwoWords(tag)) {
         return Refuse(s);
     }
     if (!Reserve(s, 3)) {
@@ -193,7 +193,7 @@ BOOL psw_PageAttribute(PswStream *s, BYTE tag, BYTE value)
 // A page attribute of two uint16 (custom size, 0x97).
 BOOL psw_PageAttribute2(PswStream *s, BYTE tag, WORD first, WORD second)
 {
-    if (s->failed || s->op != PSW_BEGIN_PAGE || !TwoWords(tag)) {
+    if (s->failed || s->op != KOP_BEGIN_PAGE || !TwoWords(tag)) {
         return Refuse(s);
     }
     if (!Reserve(s, 6)) {
@@ -207,13 +207,13 @@ BOOL psw_PageAttribute2(PswStream *s, BYTE tag, WORD first, WORD second)
 }
 
 // End page: in a page, outside its data section.
-BOOL psw_EndPage(PswStream *s) { return Operator(s, PSW_END_PAGE, 2, 1, 0); }
+BOOL psw_EndPage(PswStream *s) { return Operator(s, KOP_END_PAGE, 2, 1, 0); }
 
 // Begin data: in a page. The parser fixes the page size here.
-BOOL psw_BeginData(PswStream *s) { return Operator(s, PSW_BEGIN_DATA, 2, 3, 0); }
+BOOL psw_BeginData(PswStream *s) { return Operator(s, KOP_BEGIN_DATA, 2, 3, 0); }
 
 // End data: in a data section.
-BOOL psw_EndData(PswStream *s) { return Operator(s, PSW_END_DATA, 3, 2, 0); }
+BOOL psw_EndData(PswStream *s) { return Operator(s, KOP_END_DATA, 3, 2, 0); }
 
 // One raster line: the tag, a byte, the form (1 uint8, 2 uint16, 4 uint32 length), the data.
 BOOL psw_DataBlock(PswStream *s, const BYTE *data, DWORD length)
@@ -222,7 +222,7 @@ BOOL psw_DataBlock(PswStream *s, const BYTE *data, DWORD length)
     if (length == 0 || data == NULL) {
         return Refuse(s);
     }
-    if (!DataOperator(s, PSW_DATA_BLOCKS)) {
+    if (!DataOperator(s, KOP_DATA_BLOCKS)) {
         return FALSE;
     }
     DWORD header = length <= 0xFF ? 4 : length <= 0xFFFF ? 5 : 7;
@@ -253,7 +253,7 @@ BOOL psw_BlankLines(PswStream *s, DWORD count)
     if (count == 0) {
         return s->failed ? FALSE : TRUE;
     }
-    if (!DataOperator(s, PSW_BLANK_LINES)) {
+    if (!DataOperator(s, KOP_BLANK_LINES)) {
         return FALSE;
     }
     while (count > 0) {

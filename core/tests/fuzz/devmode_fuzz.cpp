@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (in.size() < stated)
         in.resize(stated, 0);
     static const DWORD kOutSizes[] = {DRIVER_DEVMODE_SIZE, DRIVER_DEVMODE_SIZE - 1, 0, DRIVER_DEVMODE_SIZE + 64};
-    static const DWORD kModes[] = {DMV_CDM_CONVERT, DMV_CDM_DRIVER_DEFAULT, 2, 3};
+    static const DWORD kModes[] = {CDM_CONVERT, CDM_DRIVER_DEFAULT, 2, 3};
     const DWORD outSize = kOutSizes[(pick >> 2) & 3];
     for (DWORD mode : kModes) {
         std::vector<BYTE> out(outSize + 1, 0xA5);

@@ -96,7 +96,7 @@ TEST(DlFormat, ColoursPackByKind)
 
 TEST(DlFormat, OpcodeTableKnowsSeventyTwoAndWritesFortyFour)
 {
-    const DlOpcodeInfo *table = dl_OpcodeTable();
+    const DlOpcode *table = dl_OpcodeTable();
     std::set<WORD> codes;
     int written = 0;
     for (int i = 0; i < DL_KNOWN_OPCODES; ++i) {
@@ -109,7 +109,7 @@ TEST(DlFormat, OpcodeTableKnowsSeventyTwoAndWritesFortyFour)
     EXPECT_EQ(written, DL_WRITTEN_OPCODES);
     // The float forms the form rules choose.
     for (const char *chars : {"Ab", "Ad", "Ag", "Ah", "An", "Ao", "Bb", "Bp", "Bu", "Cg"}) {
-        const DlOpcodeInfo *info = dl_FindOpcode(DL_OP(chars[0], chars[1]));
+        const DlOpcode *info = dl_FindOpcode(DL_OP(chars[0], chars[1]));
         ASSERT_NE(info, nullptr) << chars;
         EXPECT_EQ(info->written, 1) << chars;
     }

@@ -158,7 +158,7 @@ inline PltPathFigure Rectangle(LONG l, LONG t, LONG r, LONG b)
 // records, then all points, each record pointing at its own.
 struct CopyBlock {
     std::vector<ULONGLONG> storage;  // 8-byte units
-    CapturedClipPath captured{};
+    ClipPathCopy captured{};
     explicit CopyBlock(const std::vector<std::pair<FLONG, std::vector<POINTFIX>>> &records)
     {
         size_t points = 0;
@@ -174,7 +174,7 @@ struct CopyBlock {
             std::memcpy(next, records[i].second.data(), records[i].second.size() * sizeof(POINTFIX));
             next += records[i].second.size();
         }
-        captured = CapturedClipPath{rec, static_cast<DWORD>(storage.size() * 8), static_cast<DWORD>(records.size())};
+        captured = ClipPathCopy{rec, static_cast<DWORD>(storage.size() * 8), static_cast<DWORD>(records.size())};
     }
 };
 
