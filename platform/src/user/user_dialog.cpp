@@ -59,9 +59,21 @@ UsrWindowPtr MakeDialog(HINSTANCE instance, const UsrTemplate &t, HWND owner, DL
         size_t n = std::min(t.face.size(), (size_t)LF_FACESIZE - 1);
         std::copy(t.face.begin(), t.face.begin() + (long)n, lf.lfFaceName);
         font = CreateFontIndirectW(&lf);
+        bool zero;
+        {
+            UsrLock hold = usr_Lock();
+            zero = usr_Shared().measureZero;
+        }
         if (font)
             MeasureFont(font, &baseX, &baseY);
-        else
+        if (!zero && (baseX <= 0 || baseY <= 0)) {
+            // A face the font list cannot measure (the dialog faces until
+            // they map to a face of the root): the classic figures, 6 by 13
+            // for 8 points at 96 dpi.
+            baseY = MulDiv(t.pointSize, 96, 72) + 2;
+            baseX = (baseY * 6 + 6) / 13;
+        }
+        if (zero)
             baseX = baseY = 0;
     }
     auto map = [&](int v, int base, int div) { return MulDiv(v, base, div); };
