@@ -200,9 +200,8 @@ std::string Check(const std::string &text, int firstNumber)
     return "";
 }
 
-// The first line not yet taken; with take, it is marked taken. False when
-// none is left; a bad line is taken, logged and skipped.
-bool Front(Line *out, bool take, const std::function<bool(const Line &)> &wanted)
+// The search of Front under the script's lock; bad lines gathered in bad.
+bool FrontLocked(Line *out, bool take, const std::function<bool(const Line &)> &wanted, std::vector<std::string> *bad)
 {
     std::string path = ScriptPath();
     if (path.empty())
@@ -212,27 +211,44 @@ bool Front(Line *out, bool take, const std::function<bool(const Line &)> &wanted
     if (!plt_ReadFile(path, text))
         return false;
     std::vector<std::string> lines = SplitLines(text);
-    for (size_t i = 0; i < lines.size(); ++i) {
+    bool found = false, changed = false;
+    for (size_t i = 0; i < lines.size() && !found; ++i) {
         if (Blank(lines[i]))
             continue;
         std::string why = Parse(lines[i], (int)i + 1, out);
-        bool bad = !why.empty();
-        if (!bad && !wanted(*out))
-            return false;
-        if (bad || take) {
+        if (!why.empty()) {
+            bad->push_back("line " + std::to_string(i + 1) + ": " + why);
             lines[i] = kTaken + lines[i];
-            std::string back;
-            for (const std::string &l : lines)
-                back += l + "\n";
-            plt_WriteFileAtomic(path, back);
-        }
-        if (bad) {
-            usr_LogEvent("bad-line", 0, 0, "line " + std::to_string(i + 1) + ": " + why);
+            changed = true;
             continue;
         }
-        return true;
+        if (!wanted(*out))
+            break;
+        found = true;
+        if (take) {
+            lines[i] = kTaken + lines[i];
+            changed = true;
+        }
     }
-    return false;
+    if (changed) {
+        std::string back;
+        for (const std::string &l : lines)
+            back += l + "\n";
+        plt_WriteFileAtomic(path, back);
+    }
+    return found;
+}
+
+// The first line not yet taken, when wanted says it is the one; with take, it
+// is marked taken. A bad line on the way is taken, logged and passed over.
+bool Front(Line *out, bool take, const std::function<bool(const Line &)> &wanted)
+{
+    std::vector<std::string> bad;
+    bool found = FrontLocked(out, take, wanted, &bad);
+    // Logged once the script's lock is given back: the log takes it too.
+    for (const std::string &b : bad)
+        usr_LogEvent("bad-line", 0, 0, b);
+    return found;
 }
 
 bool IsShowing(const Line &l)
