@@ -82,11 +82,14 @@ void UpDownStep(const UsrWindowPtr &w, bool up)
     int next = pos + nm.iDelta;
     if (next < lo || next > hi)
         next = (w->style & UDS_WRAP) ? (next < lo ? hi : lo) : ClampTo(next, lo, hi);
+    bool moved;
     {
         UsrLock hold = usr_Lock();
+        moved = w->ctl.pos != next || pos != next;
         w->ctl.pos = next;
     }
-    SetBuddyText(w);
+    if (moved)
+        SetBuddyText(w);
     if (usr_Peek(h))
         Report(w, SB_THUMBPOSITION, next);
     if (usr_Peek(h))
@@ -316,7 +319,7 @@ LRESULT CALLBACK usr_UpDownProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPara
     }
     case UDM_GETPOS: {
         int pos = UpDownPosition(w);
-        return MAKELONG((WORD)pos, pos == c.pos || !(w->style & UDS_SETBUDDYINT) ? 0 : 0);
+        return MAKELONG((WORD)pos, 0);
     }
     case UDM_GETPOS32: {
         if (lParam)
