@@ -186,10 +186,10 @@ static_assert(sizeof(NMHDR) == 24);
 #define CW_USEDEFAULT ((int)0x80000000)
 #define HWND_DESKTOP ((HWND)0)
 #define HWND_TOP ((HWND)0)
-#define HWND_BOTTOM ((HWND)1)
-#define HWND_TOPMOST ((HWND)-1)
-#define HWND_NOTOPMOST ((HWND)-2)
-#define HWND_MESSAGE ((HWND)-3)
+#define HWND_BOTTOM ((HWND)(LONG_PTR)1)
+#define HWND_TOPMOST ((HWND)(LONG_PTR)-1)
+#define HWND_NOTOPMOST ((HWND)(LONG_PTR)-2)
+#define HWND_MESSAGE ((HWND)(LONG_PTR)-3)
 
 // Window fields (GetWindowLongPtrW); a dialog's slots follow (DWLP_).
 #define GWLP_WNDPROC (-4)
@@ -202,7 +202,7 @@ static_assert(sizeof(NMHDR) == 24);
 #define DWLP_MSGRESULT 0
 #define DWLP_DLGPROC 8
 #define DWLP_USER 16
-#define DLGWINDOWEXTRA 48
+#define DLGWINDOWEXTRA 30
 
 // Class styles.
 #define CS_VREDRAW 0x0001
@@ -616,8 +616,8 @@ HWND WINAPI GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious);
 #ifndef ERROR_CONTROL_ID_NOT_FOUND
 #define ERROR_CONTROL_ID_NOT_FOUND 1421
 #endif
-#ifndef ERROR_NOT_DIALOG_WINDOW
-#define ERROR_NOT_DIALOG_WINDOW 1420
+#ifndef ERROR_WINDOW_NOT_DIALOG
+#define ERROR_WINDOW_NOT_DIALOG 1420
 #endif
 
 // ---- Built-in controls ----

@@ -436,7 +436,7 @@ BOOL WINAPI EndDialog(HWND hDlg, INT_PTR nResult)
         return FALSE;
     UsrLock hold = usr_Lock();
     if (!w->dialog) {
-        SetLastError(ERROR_NOT_DIALOG_WINDOW);
+        SetLastError(ERROR_WINDOW_NOT_DIALOG);
         return FALSE;
     }
     w->dialog->ended = true;
@@ -451,7 +451,7 @@ BOOL WINAPI MapDialogRect(HWND hDlg, LPRECT lpRect)
         return FALSE;
     UsrLock hold = usr_Lock();
     if (!w->dialog) {
-        SetLastError(ERROR_NOT_DIALOG_WINDOW);
+        SetLastError(ERROR_WINDOW_NOT_DIALOG);
         return FALSE;
     }
     int bx = w->dialog->baseX, by = w->dialog->baseY;

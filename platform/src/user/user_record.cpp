@@ -16,6 +16,11 @@ const uint64_t kHandleStep = 16;
 const uint64_t kHandleBlock = 256;  // handles taken from the root's counter at a time
 UsrShared *g_user = nullptr;
 
+UsrWindowPtr NewWindow()
+{
+    return std::make_shared<UsrWindow>();
+}
+
 // Attach while the library loads, under the loader's lock, so that two copies
 // never make the record at once.
 struct UserAttachAtLoad {
@@ -43,6 +48,7 @@ UsrShared &usr_Shared()
     auto *made = new UsrShared();
     made->magic = kMagic;
     made->recordSize = sizeof(UsrShared);
+    made->newWindow = NewWindow;
     usr_RegisterBuiltins(*made);
     char value[64];
     std::snprintf(value, sizeof value, "%lld:%llx", (long long)getpid(),

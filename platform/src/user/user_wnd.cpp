@@ -262,7 +262,7 @@ HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWind
         SetLastError(ERROR_TLW_WITH_WSCHILD);
         return nullptr;
     }
-    auto w = std::make_shared<UsrWindow>();
+    UsrWindowPtr w = usr_Shared().newWindow();
     w->handle = usr_NewHandle();
     if (!w->handle) {
         UsrLock hold = usr_Lock();

@@ -145,6 +145,10 @@ struct UsrShared {
     int failCount[PLT_USER_CALL_COUNT] = {};
     DWORD failError[PLT_USER_CALL_COUNT] = {};
     bool measureZero = false;  // the dialog font measures 0 (plt_SetDialogFontMeasure)
+    // Makes a window record. A shared pointer's control block runs code of the
+    // copy that made it when the last reference goes, so every record is made
+    // by the first copy's code, which never unloads.
+    UsrWindowPtr (*newWindow)() = nullptr;
 };
 
 UsrShared &usr_Shared();

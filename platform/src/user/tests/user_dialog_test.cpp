@@ -355,7 +355,7 @@ TEST_F(UserDialogTest, EndDialogAndTheItemHelpersRefuseWhatIsNoDialog)
 {
     SetLastError(0);
     EXPECT_FALSE(EndDialog(Owner(), 1));
-    EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_DIALOG_WINDOW);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_WINDOW_NOT_DIALOG);
     EXPECT_EQ(GetDlgItem(Owner(), 5), nullptr);
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_CONTROL_ID_NOT_FOUND);
     WCHAR text[4] = u"abc";
