@@ -276,6 +276,23 @@ TEST_F(UserControlsTest, ATrackbarMovesItselfAndReportsTheStep)
                                                      "hscroll 5 4", "hscroll 4 4", "hscroll 8 0"}));
 }
 
+TEST_F(UserControlsTest, AScrollBarReportsAUsersStepAndMovesOnlyWhenTold)
+{
+    HWND bar = CreateWindowExW(0, u"ScrollBar", u"", WS_CHILD | WS_VISIBLE | SBS_VERT, 0, 0, 16, 80, page_, (HMENU)3004,
+                               nullptr, nullptr);
+    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_POS | SIF_PAGE, 0, 100, 10, 95, 0};
+    EXPECT_EQ(SendMessageW(bar, SBM_SETSCROLLINFO, TRUE, (LPARAM)&si), 91);  // the last page's top
+    EXPECT_EQ(SendMessageW(bar, SBM_SETPOS, 5, TRUE), 91);
+    EXPECT_EQ(SendMessageW(bar, SBM_SETRANGE, 10, 20), 5);  // moved into the range: the old position
+    EXPECT_EQ(SendMessageW(bar, SBM_GETPOS, 0, 0), 10);
+    DialogLog().clear();
+    Act("spin 3004 down");
+    Act("drag 3004 15");
+    EXPECT_EQ(DialogLog(),
+              (std::vector<std::string>{"vscroll 1 0", "vscroll 8 0", "vscroll 5 15", "vscroll 4 15", "vscroll 8 0"}));
+    EXPECT_EQ(SendMessageW(bar, SBM_GETPOS, 0, 0), 10);
+}
+
 TEST_F(UserControlsTest, APushButtonClickedByMessageStandsForAUsersClick)
 {
     Send(ID_MORE, BM_CLICK);
