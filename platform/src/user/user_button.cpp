@@ -85,12 +85,8 @@ LRESULT CALLBACK usr_ButtonProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPara
     if (!w)
         return 0;
     switch (msg) {
-    case WM_SETFONT: {
-        UsrLock hold = usr_Lock();
-        w->font = (HFONT)wParam;
-        return 0;
-    }
-    case WM_GETFONT: return (LRESULT)w->font;
+    case WM_SETFONT:
+    case WM_GETFONT: return usr_FontMessage(w, msg, wParam);
     case BM_GETCHECK: return Checkable(TypeOf(w)) ? (LRESULT)w->ctl.check : 0;
     case BM_SETCHECK: SetCheck(w, (UINT)wParam); return 0;
     case BM_GETSTATE: {
@@ -180,12 +176,8 @@ LRESULT CALLBACK usr_StaticProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPara
             w->text.clear();
         }
         return TRUE;
-    case WM_SETFONT: {
-        UsrLock hold = usr_Lock();
-        w->font = (HFONT)wParam;
-        return 0;
-    }
-    case WM_GETFONT: return (LRESULT)w->font;
+    case WM_SETFONT:
+    case WM_GETFONT: return usr_FontMessage(w, msg, wParam);
     case STM_SETICON:
     case STM_SETIMAGE: {
         UsrLock hold = usr_Lock();

@@ -257,6 +257,17 @@ UINT DefaultId(const UsrWindowPtr &dlg)
     return 0;
 }
 
+// The children of a window in their order.
+std::vector<UsrWindowPtr> Children(const UsrWindowPtr &parent)
+{
+    std::vector<UsrWindowPtr> kids;
+    UsrLock hold = usr_Lock();
+    for (uint64_t c : parent->children)
+        if (UsrWindowPtr w = usr_Peek(usr_Handle(c)))
+            kids.push_back(w);
+    return kids;
+}
+
 bool Eligible(const UsrWindowPtr &w)
 {
     return w && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED);
@@ -582,13 +593,7 @@ HWND WINAPI GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious)
     UsrWindowPtr dlg = usr_Find(hDlg);
     if (!dlg)
         return nullptr;
-    std::vector<UsrWindowPtr> kids;
-    {
-        UsrLock hold = usr_Lock();
-        for (uint64_t c : dlg->children)
-            if (UsrWindowPtr w = usr_Peek(usr_Handle(c)))
-                kids.push_back(w);
-    }
+    std::vector<UsrWindowPtr> kids = Children(dlg);
     if (kids.empty())
         return nullptr;
     long n = (long)kids.size();
@@ -610,13 +615,7 @@ HWND WINAPI GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious)
     UsrWindowPtr dlg = usr_Find(hDlg);
     if (!dlg)
         return nullptr;
-    std::vector<UsrWindowPtr> kids;
-    {
-        UsrLock hold = usr_Lock();
-        for (uint64_t c : dlg->children)
-            if (UsrWindowPtr w = usr_Peek(usr_Handle(c)))
-                kids.push_back(w);
-    }
+    std::vector<UsrWindowPtr> kids = Children(dlg);
     long n = (long)kids.size(), at = -1;
     for (long i = 0; i < n; ++i)
         if (usr_Handle(kids[(size_t)i]) == hCtl)

@@ -68,12 +68,8 @@ LRESULT CALLBACK usr_EditProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
             w->ctl.passwordChar = u'*';
         return TRUE;
     }
-    case WM_SETFONT: {
-        UsrLock hold = usr_Lock();
-        w->font = (HFONT)wParam;
-        return 0;
-    }
-    case WM_GETFONT: return (LRESULT)w->font;
+    case WM_SETFONT:
+    case WM_GETFONT: return usr_FontMessage(w, msg, wParam);
     case WM_SETTEXT: {
         {
             UsrLock hold = usr_Lock();

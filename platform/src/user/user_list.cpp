@@ -352,12 +352,8 @@ LRESULT CALLBACK usr_ListBoxProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPar
         w->ctl.itemHeight = 13;
         return TRUE;
     }
-    case WM_SETFONT: {
-        UsrLock hold = usr_Lock();
-        w->font = (HFONT)wParam;
-        return 0;
-    }
-    case WM_GETFONT: return (LRESULT)w->font;
+    case WM_SETFONT:
+    case WM_GETFONT: return usr_FontMessage(w, msg, wParam);
     case WM_SETREDRAW: {
         UsrLock hold = usr_Lock();
         w->ctl.redraw = wParam != 0;
@@ -414,12 +410,8 @@ LRESULT CALLBACK usr_ComboBoxProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPa
             w->text.clear();
         return TRUE;
     }
-    case WM_SETFONT: {
-        UsrLock hold = usr_Lock();
-        w->font = (HFONT)wParam;
-        return 0;
-    }
-    case WM_GETFONT: return (LRESULT)w->font;
+    case WM_SETFONT:
+    case WM_GETFONT: return usr_FontMessage(w, msg, wParam);
     case WM_SETTEXT: {
         // Only the edit part takes a text; a drop-down list has none.
         if (!hasEdit)

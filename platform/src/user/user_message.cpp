@@ -115,3 +115,11 @@ LRESULT usr_NotifyParentHeader(const UsrWindowPtr &control, NMHDR *header)
     }
     return parent ? SendMessageW(parent, WM_NOTIFY, header->idFrom, (LPARAM)header) : 0;
 }
+
+LRESULT usr_FontMessage(const UsrWindowPtr &control, UINT msg, WPARAM wParam)
+{
+    UsrLock hold = usr_Lock();
+    if (msg == WM_SETFONT)
+        control->font = (HFONT)wParam;
+    return msg == WM_GETFONT ? (LRESULT)control->font : 0;
+}

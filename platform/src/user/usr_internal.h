@@ -204,6 +204,8 @@ RECT usr_FrameInsets(DWORD style, DWORD exStyle);
 void usr_NotifyParent(const UsrWindowPtr &control, UINT code);
 // Sends WM_NOTIFY with a header filled from the control.
 LRESULT usr_NotifyParentHeader(const UsrWindowPtr &control, NMHDR *header);
+// What a control does with WM_SETFONT (keeps the font) and WM_GETFONT.
+LRESULT usr_FontMessage(const UsrWindowPtr &control, UINT msg, WPARAM wParam);
 // Delivers the calling thread's posted messages, oldest first, including those
 // posted while delivering.
 void usr_PumpPosted();
