@@ -322,6 +322,34 @@ void ComboChoose(const UsrWindowPtr &w, int index)
     }
 }
 
+// A fixed owner-drawn list asks its parent once, as it is made, how high its
+// lines are (WM_MEASUREITEM, itemID 0; a combo box also asks for its edit
+// part, itemID -1).
+void MeasureOnCreate(const UsrWindowPtr &w, bool combo)
+{
+    DWORD fixed = combo ? CBS_OWNERDRAWFIXED : LBS_OWNERDRAWFIXED;
+    if (!(w->style & fixed))
+        return;
+    HWND parent = GetParent(usr_Handle(w));
+    if (!parent)
+        return;
+    std::vector<UINT> items = {0};
+    if (combo)
+        items.insert(items.begin(), (UINT)-1);
+    for (UINT item : items) {
+        MEASUREITEMSTRUCT mi{};
+        mi.CtlType = combo ? ODT_COMBOBOX : ODT_LISTBOX;
+        mi.CtlID = (UINT)w->id;
+        mi.itemID = item;
+        mi.itemHeight = (UINT)w->ctl.itemHeight;
+        SendMessageW(parent, WM_MEASUREITEM, mi.CtlID, (LPARAM)&mi);
+        if (item == 0 && mi.itemHeight > 0 && mi.itemHeight <= 255) {
+            UsrLock hold = usr_Lock();
+            w->ctl.itemHeight = (int)mi.itemHeight;
+        }
+    }
+}
+
 }  // namespace
 
 // The user actions of lists (user_desktop.cpp).
@@ -352,6 +380,7 @@ LRESULT CALLBACK usr_ListBoxProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPar
         w->ctl.itemHeight = 13;
         return TRUE;
     }
+    case WM_CREATE: MeasureOnCreate(w, false); return 0;
     case WM_SETFONT:
     case WM_GETFONT: return usr_FontMessage(w, msg, wParam);
     case WM_SETREDRAW: {
@@ -410,6 +439,7 @@ LRESULT CALLBACK usr_ComboBoxProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPa
             w->text.clear();
         return TRUE;
     }
+    case WM_CREATE: MeasureOnCreate(w, true); return 0;
     case WM_SETFONT:
     case WM_GETFONT: return usr_FontMessage(w, msg, wParam);
     case WM_SETTEXT: {

@@ -293,6 +293,31 @@ TEST_F(UserControlsTest, AScrollBarReportsAUsersStepAndMovesOnlyWhenTold)
     EXPECT_EQ(SendMessageW(bar, SBM_GETPOS, 0, 0), 10);
 }
 
+TEST_F(UserControlsTest, AFixedOwnerDrawnListAsksItsParentForItsLineHeight)
+{
+    std::vector<std::string> asked;
+    DialogHook() = [&](HWND, UINT msg, WPARAM, LPARAM l, INT_PTR *result) {
+        if (msg != WM_MEASUREITEM)
+            return false;
+        MEASUREITEMSTRUCT *mi = (MEASUREITEMSTRUCT *)l;
+        asked.push_back(std::to_string(mi->CtlType) + " " + std::to_string(mi->CtlID) + " " +
+                        std::to_string((int)mi->itemID));
+        mi->itemHeight = 15;
+        *result = TRUE;
+        return true;
+    };
+    HWND list = CreateWindowExW(0, u"ListBox", u"", WS_CHILD | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, 0, 0, 10, 10, page_,
+                                (HMENU)3005, nullptr, nullptr);
+    HWND combo = CreateWindowExW(0, u"ComboBox", u"", WS_CHILD | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED, 0, 0, 10, 10,
+                                 page_, (HMENU)3006, nullptr, nullptr);
+    EXPECT_EQ(asked, (std::vector<std::string>{"2 3005 0", "3 3006 -1", "3 3006 0"}));
+    EXPECT_EQ(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0), 15);
+    EXPECT_EQ(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0), 15);
+    // Without LBS_HASSTRINGS an owner-drawn combo box keeps each line's value.
+    EXPECT_EQ(SendMessageW(combo, CB_ADDSTRING, 0, 0x5150), 0);
+    EXPECT_EQ(SendMessageW(combo, CB_GETITEMDATA, 0, 0), 0x5150);
+}
+
 TEST_F(UserControlsTest, APushButtonClickedByMessageStandsForAUsersClick)
 {
     Send(ID_MORE, BM_CLICK);
