@@ -14,10 +14,23 @@ function(brenna_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES} ${T_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE brtestsupport ${T_LIBS} GTest::gtest GTest::gtest_main)
-  set(labels unit ${T_LABELS})
-  # Escaped so that every label reaches the discovered tests, not only the first.
-  string(REPLACE ";" "\\;" labels "${labels}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES LABELS "${labels}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES LABELS unit)
+  # A list of labels does not pass through the discovery's PROPERTIES: the
+  # discovered tests get them from a script CTest runs once it has read the
+  # lists of tests, one script a folder, run after the folder's lists.
+  if(T_LABELS)
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/brenna_test_labels.cmake)
+    get_property(started DIRECTORY PROPERTY BRENNA_TEST_LABELS_SCRIPT SET)
+    if(NOT started)
+      file(WRITE ${script} "")
+      set_property(DIRECTORY PROPERTY BRENNA_TEST_LABELS_SCRIPT ${script})
+      cmake_language(EVAL CODE "cmake_language(DEFER CALL set_property DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES [[${script}]])")
+    endif()
+    list(JOIN T_LABELS "\\;" labels)
+    file(APPEND ${script} "foreach(t IN LISTS ${name}_TESTS)\n"
+                          "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"unit\\;${labels}\")\n"
+                          "endforeach()\n")
+  endif()
 endfunction()
 
 # The driver files (modules and the maker libraries' stand-ins) are built into one
@@ -29,6 +42,18 @@ function(brenna_driver_file name)
                         LIBRARY_OUTPUT_DIRECTORY ${BRENNA_DRIVER_STAGE}
                         RUNTIME_OUTPUT_DIRECTORY ${BRENNA_DRIVER_STAGE})
   set_property(GLOBAL APPEND PROPERTY BRENNA_DRIVER_FILES ${name})
+endfunction()
+
+# brenna_needs_driver(TARGET...): the targets (those that exist) install the
+# built driver files and read the sample models, so these are built before
+# them; the models' build runs the brenna command, which takes every driver
+# file and the maker's libraries.
+function(brenna_needs_driver)
+  foreach(target IN LISTS ARGN)
+    if(TARGET ${target})
+      add_dependencies(${target} brennagr brennaui brennamod brenna_models)
+    endif()
+  endforeach()
 endfunction()
 
 # The arguments that tell cmake/check_exports.cmake how to read a module's exports.
@@ -104,22 +129,26 @@ function(brenna_add_module name)
   brenna_driver_file(${name})
 endfunction()
 
-# brenna_add_fuzzer(NAME SOURCES... CORPUS DIR [LIBS ...] [DEPENDS ...])
+# brenna_add_fuzzer(NAME SOURCES... CORPUS DIR [LIBS ...] [DEPENDS ...] [NEEDS_DRIVER])
 # The source defines LLVMFuzzerTestOneInput. With BRENNA_FUZZ (clang) a libFuzzer
 # program NAME is built; in every build NAME_replay runs each file of the seed
 # corpus through the target as an ordinary test, so a crash once found stays fixed.
-# DEPENDS names targets the program needs at run time (driver files it installs).
+# DEPENDS names targets the program needs at run time; NEEDS_DRIVER, that it
+# installs the built driver files (brenna_needs_driver).
 # Beside the corpus folder DIR lies DIR.floor: the least coverage (edges) that a
 # CI run of the target must reach, so that a target cannot go blind unnoticed.
 function(brenna_add_fuzzer name)
   if(BRENNA_WINDOWS)
     return()
   endif()
-  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(F "NEEDS_DRIVER" "CORPUS" "SOURCES;LIBS;DEPENDS" ${ARGN})
   add_executable(${name}_replay ${F_SOURCES} ${BRENNA_FUZZ_REPLAY_MAIN})
   target_link_libraries(${name}_replay PRIVATE ${F_LIBS})
   if(F_DEPENDS)
     add_dependencies(${name}_replay ${F_DEPENDS})
+  endif()
+  if(F_NEEDS_DRIVER)
+    brenna_needs_driver(${name}_replay)
   endif()
   add_test(NAME ${name}.corpus COMMAND ${name}_replay ${F_CORPUS})
   set_tests_properties(${name}.corpus PROPERTIES LABELS "unit;fuzz-corpus")
@@ -134,6 +163,9 @@ function(brenna_add_fuzzer name)
     if(F_DEPENDS)
       add_dependencies(${name} ${F_DEPENDS})
     endif()
+    if(F_NEEDS_DRIVER)
+      brenna_needs_driver(${name})
+    endif()
     # CI runs each listed target briefly from its corpus and checks its floor (see .ci/run).
     file(APPEND ${CMAKE_BINARY_DIR}/fuzz_targets.txt "${name} ${F_CORPUS} ${F_CORPUS}.floor\n")
     if(NOT TARGET fuzzers)
@@ -143,14 +175,21 @@ function(brenna_add_fuzzer name)
   endif()
 endfunction()
 
-# brenna_add_benchmark(NAME SOURCES... [LIBS ...]): a Google Benchmark program, never a test.
+# brenna_add_benchmark(NAME SOURCES... [LIBS ...] [DEPENDS ...] [NEEDS_DRIVER]): a
+# Google Benchmark program, never a test; DEPENDS and NEEDS_DRIVER as for a fuzz target.
 function(brenna_add_benchmark name)
   if(NOT BRENNA_BENCHMARKS OR BRENNA_WINDOWS)
     return()
   endif()
-  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(B "NEEDS_DRIVER" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
   add_executable(${name} ${B_SOURCES} ${B_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+  if(B_DEPENDS)
+    add_dependencies(${name} ${B_DEPENDS})
+  endif()
+  if(B_NEEDS_DRIVER)
+    brenna_needs_driver(${name})
+  endif()
 endfunction()
 
 # brenna_glob_sources(VAR DIR...): the .cpp files of the folders (not their tests/);
@@ -170,14 +209,31 @@ function(brenna_glob_sources var)
   set(${var} ${all} PARENT_SCOPE)
 endfunction()
 
-# brenna_add_tests_in(DIR PREFIX LIBS...): one test program per DIR/*_test.cpp.
+# brenna_add_tests_in(DIR PREFIX [LIBS...] [LABELS ...] [INCLUDES ...] [NEEDS_DRIVER])
+# One test program PREFIX_<stem> per DIR/*_test.cpp, linked with LIBS and
+# labelled "unit" and LABELS; INCLUDES are folders of fixture headers it may
+# include. NEEDS_DRIVER: the tests install the built driver files and read the
+# sample models (brenna_needs_driver). Each program is listed in the global
+# property BRENNA_TESTS_<label> of each of its LABELS, from which a
+# ThreadSanitizer run takes the programs of a label.
 function(brenna_add_tests_in dir prefix)
   if(BRENNA_WINDOWS)
     return()
   endif()
+  cmake_parse_arguments(T "NEEDS_DRIVER" "" "LABELS;INCLUDES" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${dir}/*_test.cpp)
   foreach(src IN LISTS tests)
     get_filename_component(stem ${src} NAME_WE)
-    brenna_add_test(${prefix}_${stem} SOURCES ${src} LIBS ${ARGN})
+    set(target ${prefix}_${stem})
+    brenna_add_test(${target} SOURCES ${src} LIBS ${T_UNPARSED_ARGUMENTS} LABELS ${T_LABELS})
+    if(T_INCLUDES)
+      target_include_directories(${target} PRIVATE ${T_INCLUDES})
+    endif()
+    if(T_NEEDS_DRIVER)
+      brenna_needs_driver(${target})
+    endif()
+    foreach(label IN LISTS T_LABELS)
+      set_property(GLOBAL APPEND PROPERTY BRENNA_TESTS_${label} ${target})
+    endforeach()
   endforeach()
 endfunction()

@@ -1,8 +1,8 @@
 // The exports of the graphics module: its entry, the three driver calls and
 // the 25 functions of the driver function table, each wrapped in its trace
 // entry and exit lines.
+#include "draw/dfn_query.h"
 #include "gdv_body.h"
-#include "gdv_font.h"
 #include "trc.h"
 
 #include "draw/drw.h"
@@ -238,7 +238,7 @@ BOOL APIENTRY DrvTextOut(SURFOBJ *so, STROBJ *str, FONTOBJ *font, CLIPOBJ *clip,
 PIFIMETRICS APIENTRY DrvQueryFont(DHPDEV pdev, ULONG_PTR file, ULONG face, ULONG_PTR *id)
 {
     trc_Enter(TEXT("DrvQueryFont"));
-    PIFIMETRICS r = gdv_QueryFont(pdev, file, face, id);
+    PIFIMETRICS r = dfn_QueryFont(pdev, file, face, id);
     trc_Leave(TEXT("DrvQueryFont RetValue = 0x%08X"), Low32(r));
     return r;
 }
@@ -246,7 +246,7 @@ PIFIMETRICS APIENTRY DrvQueryFont(DHPDEV pdev, ULONG_PTR file, ULONG face, ULONG
 PVOID APIENTRY DrvQueryFontTree(DHPDEV pdev, ULONG_PTR file, ULONG face, ULONG mode, ULONG_PTR *id)
 {
     trc_Enter(TEXT("DrvQueryFontTree"));
-    PVOID r = gdv_QueryFontTree(pdev, file, face, mode, id);
+    PVOID r = dfn_QueryFontTree(pdev, file, face, mode, id);
     trc_Leave(TEXT("DrvQueryFontTree RetValue = 0x%08X"), Low32(r));
     return r;
 }
@@ -255,7 +255,7 @@ LONG APIENTRY DrvQueryFontData(DHPDEV pdev, FONTOBJ *font, ULONG mode, HGLYPH gl
                                ULONG cb)
 {
     trc_Enter(TEXT("DrvQueryFontData"));
-    LONG r = gdv_QueryFontData(pdev, font, mode, glyph, data, buffer, cb);
+    LONG r = dfn_QueryFontData(pdev, font, mode, glyph, data, buffer, cb);
     trc_Leave(TEXT("DrvQueryFontData RetValue = %ld"), r);
     return r;
 }
@@ -264,7 +264,7 @@ BOOL APIENTRY DrvQueryAdvanceWidths(DHPDEV pdev, FONTOBJ *font, ULONG mode, HGLY
                                     ULONG count)
 {
     trc_Enter(TEXT("DrvQueryAdvanceWidths"));
-    BOOL r = gdv_QueryAdvanceWidths(pdev, font, mode, glyphs, widths, count);
+    BOOL r = dfn_QueryAdvanceWidths(pdev, font, mode, glyphs, widths, count);
     trc_Leave(TEXT("DrvQueryAdvanceWidths RetValue = %d"), r);
     return r;
 }

@@ -18,8 +18,6 @@
 
 #include <windows.h>
 
-#include "job/job_rec.h"
-
 #include <cstddef>
 #include <string>
 
@@ -143,32 +141,13 @@ typedef struct StoreRecordHeader {
 static_assert(sizeof(StoreRecordHeader) == 8);
 static_assert(offsetof(StoreRecordHeader, link) == 4);
 
-#define STORE_TAG_PAGE_SETUP 0  // payload StorePageSetup
+#define STORE_TAG_PAGE_SETUP 0  // payload the job's page setup (StorePageSetup)
 #define STORE_TAG_SHOW_PAGE 1   // no payload
 #define STORE_TAG_END_PAGE 2    // no payload
 #define STORE_TAG_TRANSFORM 3   // payload the page transform, six f32
 
-// The page setup of a stored page, written when the page begins.
-typedef struct StorePageSetup {
-    BYTE colourKind;
-    BYTE trayCode;
-    BYTE paperCode;
-    BYTE reserved1;
-    float paperWidth, paperHeight;  // millimetres
-    JobPaperRecord outputPaper;
-    WORD pageTray;
-    WORD reserved2;
-    INT pageMode;
-    WORD sideOfSheet;
-    WORD reserved3;
-} StorePageSetup;
-static_assert(sizeof(StorePageSetup) == 56);
-static_assert(offsetof(StorePageSetup, paperWidth) == 4);
-static_assert(offsetof(StorePageSetup, outputPaper) == 12);
-static_assert(offsetof(StorePageSetup, pageTray) == 44);
-static_assert(offsetof(StorePageSetup, pageMode) == 48);
-static_assert(offsetof(StorePageSetup, sideOfSheet) == 52);
-
+// Payload of STORE_TAG_PAGE_SETUP.
+#define STORE_PAGE_SETUP_SIZE 56
 // Payload of STORE_TAG_TRANSFORM.
 #define STORE_TRANSFORM_SIZE 24
 
@@ -328,22 +307,3 @@ INT och_ReadRecordPayload(OutputChannel *channel, WORD length, void *buffer);
 // record size and the page within firstPage .. firstPage + capacity - 1.
 INT och_PutPageInfo(OutputChannel *channel, WORD page, WORD size, const void *record);
 INT och_GetPageInfo(OutputChannel *channel, WORD page, WORD size, void *record);
-
-// ---- the sequencer's channel steps (with the device record) ----
-
-// A new channel with the resource module; capture 0.
-INT job_CreateChannel(Pdev *pdev);
-// Destroys the channel; capture 0, pointer cleared.
-INT job_DestroyChannel(Pdev *pdev);
-// Opens the channel on the job options' printer; census off, capture 0.
-INT job_OpenChannel(Pdev *pdev);
-// Closes the channel when it has a printer; always 0.
-INT job_CloseChannel(Pdev *pdev, INT success);
-// Closes the job's own handle, or the RAW job the channel is on.
-INT job_CloseJobChannel(Pdev *pdev, INT success);
-// Opens the channel on a new RAW job of the job's printer.
-INT job_OpenRawJob(Pdev *pdev);
-// Writes raw bytes once the page has begun; 0/-1.
-INT job_WriteRaw(Pdev *pdev, DWORD length, const void *bytes);
-// Ends the job copy; always 0.
-INT job_EndJobCopy(Pdev *pdev);

@@ -39,7 +39,7 @@ DWORD GetDword(const BYTE *at)
 INT PayloadSize(WORD tag)
 {
     switch (tag) {
-    case STORE_TAG_PAGE_SETUP: return sizeof(StorePageSetup);
+    case STORE_TAG_PAGE_SETUP: return STORE_PAGE_SETUP_SIZE;
     case STORE_TAG_SHOW_PAGE:
     case STORE_TAG_END_PAGE: return 0;
     case STORE_TAG_TRANSFORM: return STORE_TRANSFORM_SIZE;

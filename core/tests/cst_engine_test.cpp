@@ -3,12 +3,12 @@
 // list-8 rules, built-in items, filters, the mode-1 pre-check and applying rules.
 #include "cst.h"
 
-#include "cst_fixture.h"
 #include "cst_message.h"
+#include "cst_testing.h"
 #include "plt/memory.h"
+#include "plt/root.h"
 #include "plt/user.h"
 #include "utl.h"
-#include "plt/root.h"
 
 #include <gtest/gtest.h>
 

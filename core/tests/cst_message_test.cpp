@@ -3,7 +3,7 @@
 // texts and buttons and the user's answer deciding the next step.
 #include "cst_message.h"
 
-#include "ddd_fixture.h"
+#include "ddd_testing.h"
 #include "driver_install.h"
 #include "plt/user.h"
 #include "utl.h"

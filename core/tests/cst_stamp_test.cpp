@@ -4,7 +4,7 @@
 
 #include "cst.h"
 #include "sto_stamp.h"
-#include "sto_stamp_fixture.h"
+#include "sto_stamp_testing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Damaged model files: a valid file cut at every length and with every byte
 // flipped is refused or read within its bounds, never read past, and leaks nothing.
-#include "ddd_fixture.h"
+#include "ddd_testing.h"
 #include "fuzz/ddd_walk.h"
 
 #include <filesystem>

@@ -1,6 +1,6 @@
 // Model files: finding and loading the pair, the fixed header, version rules,
 // header fields, the type directory and the checked cursor.
-#include "ddd_fixture.h"
+#include "ddd_testing.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 // Model files written byte by byte by hand (golden/*.hex: hex bytes, '#'
 // comments) are read field by field; the builder must agree with them.
-#include "ddd_fixture.h"
+#include "ddd_testing.h"
 
 #include <cctype>
 #include <cstring>

@@ -2,7 +2,7 @@
 // defaults with the locale rules, option values, and paper lookups.
 #include "ddd_session.h"
 
-#include "ddd_fixture.h"
+#include "ddd_testing.h"
 #include "plt/memory.h"
 #include "plt/root.h"
 #include "utl.h"

@@ -1,7 +1,7 @@
 // Model records: every type written by the builder and read back, brief and
 // full mode, data-version gates, the option step, typed values, value arrays
 // and release.
-#include "ddd_fixture.h"
+#include "ddd_testing.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 // and the accessors of parsed record fields.
 #include "ddd_session.h"
 
-#include "ddd_fixture.h"
+#include "ddd_testing.h"
 #include "plt/spooler.h"
 
 #include <winspool.h>

@@ -1,6 +1,6 @@
 // Model strings: inverted plain text, resource references through the
 // string-resource modules of header field 35, and the decode buffers.
-#include "ddd_fixture.h"
+#include "ddd_testing.h"
 #include "plt/root.h"
 
 using namespace dddtest;

@@ -3,7 +3,7 @@
 // and save.
 #include "dmv.h"
 
-#include "cst_fixture.h"
+#include "cst_testing.h"
 #include "itm_behav.h"
 #include "plt/root.h"
 #include "plt/spooler.h"

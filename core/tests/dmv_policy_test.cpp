@@ -3,11 +3,11 @@
 // property pages, the path beside the model, and a file that cannot be read.
 #include <windows.h>
 
-#include "ddd_fixture.h"
 #include "ddd_session.h"
+#include "ddd_testing.h"
 #include "dmv_policy.h"
 #include "driver_install.h"
-#include "itm_fixture.h"
+#include "itm_testing.h"
 #include "plt/files.h"
 #include "plt/memory.h"
 #include "utf16.h"

@@ -1,7 +1,7 @@
 // Setting access through the loaded settings-access library: round trips of
 // every item, refusals that leave the blocks untouched, the library's binding
 // and reference count, and the fault guard.
-#include "itm_fixture.h"
+#include "itm_testing.h"
 
 #include "plt/files.h"
 #include "plt/root.h"

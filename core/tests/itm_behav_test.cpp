@@ -4,9 +4,9 @@
 #include "itm_behav.h"
 
 #include "cst.h"
-#include "cst_fixture.h"
-#include "sto_stamp.h"
+#include "cst_testing.h"
 #include "plt/root.h"
+#include "sto_stamp.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "itm_behav.h"
 
-#include "ddd_fixture.h"
+#include "ddd_testing.h"
 #include "driver_install.h"
 #include "plt/spooler.h"
 

@@ -3,7 +3,7 @@
 // resolution against the spooler's forms by number, name and size; field upkeep.
 #include "itm_behav.h"
 
-#include "cst_fixture.h"
+#include "cst_testing.h"
 #include "plt/root.h"
 #include "plt/spooler.h"
 

@@ -3,7 +3,7 @@
 // images, paper labels with their sizes, accessors and preset colours.
 #include "itm_option.h"
 
-#include "ddd_fixture.h"
+#include "ddd_testing.h"
 #include "driver_install.h"
 #include "plt/gdi.h"
 #include "utl.h"

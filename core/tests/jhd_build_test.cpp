@@ -2,7 +2,7 @@
 // the settings-access library and job attributes from the job-attribute library.
 #include <gtest/gtest.h>
 
-#include "ddd_fixture.h"
+#include "ddd_testing.h"
 #include "driver_install.h"
 #include "jhd.h"
 #include "plt/root.h"

@@ -3,7 +3,7 @@
 // the fax model's header, and the attribute lines that follow the settings.
 #include "jhd.h"
 
-#include "cst_fixture.h"
+#include "cst_testing.h"
 #include "itm_behav.h"
 #include "plt/root.h"
 

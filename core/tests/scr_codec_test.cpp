@@ -1,7 +1,7 @@
 // Credential encoding: Base64 against the RFC 4648 vectors, the scrambler's
 // capacity rules and key setting, the decoder's blanks and padding, the
 // combined operations and the text conversion; MD5 against the RFC 1321 suite.
-#include "ddd_fixture.h"
+#include "ddd_testing.h"
 #include "scr.h"
 #include "utl_md5.h"
 

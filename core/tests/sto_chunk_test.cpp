@@ -1,6 +1,6 @@
 // Printer-data chunks: sizes at the chunk and count limits, the readers' checks,
 // deletion, and rewrites interrupted at every single write.
-#include "sto_fixture.h"
+#include "sto_testing.h"
 
 #include <gtest/gtest.h>
 

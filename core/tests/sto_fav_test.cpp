@@ -3,9 +3,9 @@
 // model that is refused without touching what the user stored.
 #include "sto_fav.h"
 
-#include "cst_fixture.h"
+#include "cst_testing.h"
 #include "itm_behav.h"
-#include "sto_stamp_fixture.h"
+#include "sto_stamp_testing.h"
 
 #include <memory>
 #include <string>

@@ -2,7 +2,7 @@
 // their count, the element and groups, the limits, encoded credential groups
 // and the capacity rule.
 #include "scr.h"
-#include "sto_fixture.h"
+#include "sto_testing.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "sto_margin.h"
 
 #include "plt/registry.h"
-#include "sto_stamp_fixture.h"
+#include "sto_stamp_testing.h"
 
 #include <string>
 

@@ -6,7 +6,7 @@
 #include "plt/clock.h"
 #include "plt/registry.h"
 #include "plt/window.h"
-#include "sto_fixture.h"
+#include "sto_testing.h"
 
 #include <string>
 

@@ -1,11 +1,11 @@
 // Printer identity and the per-user store: the key path, identity creation,
 // value access, UserSettingInfo in every mode and stored version with damaged
 // lengths refused, the registry copy, and the private sections in each place.
-#include "sto_fixture.h"
+#include "sto_testing.h"
 
-#include "cst_fixture.h"
+#include "cst_testing.h"
 #include "driver_install.h"
-#include "itm_fixture.h"
+#include "itm_testing.h"
 
 #include "plt/registry.h"
 

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "ddd.h"
-#include "ddd_fixture.h"
+#include "ddd_testing.h"
 #include "mbd.h"
 #include "root_fixture.h"
 #include "utf16.h"

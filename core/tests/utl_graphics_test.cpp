@@ -2,11 +2,11 @@
 // conversions, the paper region, global blocks, the driver directory and the
 // library paths a model names, record accessors by data version, and typed
 // sets by variable argument with the sizes the settings-access library takes.
-#include "ddd_fixture.h"
 #include "ddd_graphics.h"
+#include "ddd_testing.h"
 #include "driver_install.h"
-#include "itm_fixture.h"
 #include "itm_ids.h"
+#include "itm_testing.h"
 #include "plt/spooler.h"
 #include "utl.h"
 #include "utl_graphics.h"

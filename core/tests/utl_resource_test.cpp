@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "driver_install.h"
-#include "itm_fixture.h"
+#include "itm_testing.h"
 #include "utf16.h"
 #include "utl.h"
 

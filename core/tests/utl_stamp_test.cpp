@@ -2,7 +2,7 @@
 // binding edge, staple and punch positions by layout, and the forms bridge.
 #include "utl_stamp.h"
 
-#include "sto_fixture.h"
+#include "sto_testing.h"
 
 #include <cmath>
 

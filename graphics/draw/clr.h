@@ -4,9 +4,9 @@
 
 #include <windows.h>
 
-#include "clr_engine.h"
 #include "icc.h"
 #include "itm.h"
+#include "lum_library.h"
 #include "utl.h"
 
 // ---- image rotation (clr_rotate.cpp) ----

@@ -4,7 +4,7 @@
 // counted in the sheet's census.
 #include "clr.h"
 
-#include "job/job.h"
+#include "job/job_services.h"
 
 #include <climits>
 

@@ -5,7 +5,7 @@
 // by it.
 #include "dfn.h"
 
-#include "job/fax.h"
+#include "job/job_services.h"
 #include "trc.h"
 
 #include <cstring>

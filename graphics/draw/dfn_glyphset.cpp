@@ -4,7 +4,7 @@
 // installed font families that shadow a device font.
 #include "dfn.h"
 
-#include "gdv_font.h"
+#include "dfn_query.h"
 #include "trc.h"
 #include "utl.h"
 
@@ -65,13 +65,13 @@ BOOL dfn_BuildDeviceFontTables(Pdev *pdev)
     pdev->deviceFaceLists = nullptr;
     pdev->deviceFontCount = 0;
     DWORD count = 0;
-    if (!gdv_CountDeviceFonts(pdev, &count))
+    if (!dfn_CountDeviceFonts(pdev, &count))
         return TRUE;  // no device fonts
     SIZE_T listBytes = (static_cast<SIZE_T>(count) + 1) * sizeof(DWORD);
     DWORD *offered = static_cast<DWORD *>(GlobalAlloc(GPTR, listBytes));
     DWORD *all = static_cast<DWORD *>(GlobalAlloc(GPTR, listBytes));
     DWORD offeredCount = 0, allCount = 0;
-    bool ok = offered && all && gdv_ListDeviceFonts(pdev, offered, &offeredCount, all, &allCount);
+    bool ok = offered && all && dfn_ListDeviceFonts(pdev, offered, &offeredCount, all, &allCount);
     DeviceFontBlock **blocks = nullptr;
     FontFaceEntry **faces = nullptr;
     DWORD made = 0;
@@ -84,12 +84,12 @@ BOOL dfn_BuildDeviceFontTables(Pdev *pdev)
         while (ok && made < offeredCount) {
             BYTE *record = nullptr;
             DWORD length = 0;
-            ok = gdv_LoadDeviceFontRecord(pdev, &record, &length, offered[made]) != 0;
+            ok = dfn_LoadDeviceFontRecord(pdev, &record, &length, offered[made]) != 0;
             if (ok) {
                 blocks[made] = dfn_ConvertFontRecord(pdev, record, length);
-                faces[made] = static_cast<FontFaceEntry *>(gdv_MakeFontFaceEntry(pdev, record, length));
+                faces[made] = static_cast<FontFaceEntry *>(dfn_MakeFontFaceEntry(pdev, record, length));
                 ok = blocks[made] && faces[made];
-                gdv_FreeDeviceFontRecord(record);
+                dfn_FreeDeviceFontRecord(record);
             }
             if (!ok)
                 trc_Printf(TEXT("dfn_BuildDeviceFontTables: device font %u cannot be built"), offered[made]);

@@ -6,6 +6,7 @@
 // record by record, with each display-list stretch between them.
 #include "dl.h"
 
+#include "gdv.h"  // the page setup record of the store
 #include "och.h"
 
 #include <cstdarg>
@@ -240,7 +241,7 @@ DWORD GetDword(const BYTE *at)
 INT StorePayloadSize(WORD tag)
 {
     switch (tag) {
-    case STORE_TAG_PAGE_SETUP: return sizeof(StorePageSetup);
+    case STORE_TAG_PAGE_SETUP: return STORE_PAGE_SETUP_SIZE;
     case STORE_TAG_SHOW_PAGE:
     case STORE_TAG_END_PAGE: return 0;
     case STORE_TAG_TRANSFORM: return STORE_TRANSFORM_SIZE;

@@ -4,8 +4,7 @@
 #include "drw.h"
 
 #include "gst.h"
-#include "job/job.h"
-#include "job/job_seq.h"
+#include "job/job_services.h"
 
 #include <vector>
 

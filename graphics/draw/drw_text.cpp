@@ -7,7 +7,7 @@
 #include "clr.h"
 #include "dl.h"
 #include "gst.h"
-#include "job/job.h"
+#include "job/job_services.h"
 #include "trc.h"
 
 #include <climits>

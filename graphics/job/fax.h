@@ -12,6 +12,7 @@
 
 #include "gdv.h"
 #include "job_rec.h"
+#include "job_services.h"  // the width reader
 
 #include "sto.h"
 
@@ -201,65 +202,3 @@ HANDLE fax_OpenCoverFile(Pdev *pdev);
 // Reads up to size bytes in chunks of at most 512: the bytes read; the handle
 // is closed (and set invalid) at the end of the file or on a failure.
 INT fax_ReadCoverFile(HANDLE *file, DWORD size, BYTE *buffer);
-
-// ---- width reader ----
-
-// The reader over a font record's metrics block, from 6 bytes into it; every
-// offset is checked against the block, and a read outside it marks the table
-// bad and reads as 0. Widths are in thousandths of the font size.
-typedef struct WidthTable {
-    const BYTE *base;    // the metrics block + 6
-    DWORD size;          // bytes from base
-    INT bad;             // 1 once a read fell outside the block
-    BYTE deviceFlag;     // bit 0 of byte 24
-    WORD averageWidth;   // u16 at 25
-    BYTE firstCode;      // byte 29
-    BYTE lastCode;       // byte 30
-    WORD value35;        // u16 at 35
-    WORD nameOffset;     // u16 at 39: two zero-terminated names
-    WORD value53;        // u16 at 53 (81 when 0)
-    WORD singleWidths;   // u16 at 57: u16 a code from firstCode; 0 none
-    INT fontId;          // the hexadecimal text at u16 at 73; -1 when not hexadecimal
-    WORD extension;      // u16 at 77: the double-byte extension; 0 none
-    DWORD rangeWidths;   // the range-width list, 0 none
-    DWORD rangeTables;   // the range-table list, 0 none
-    DWORD pairs;         // the pair list, 0 none
-} WidthTable;
-
-// Where the reader's fields lie, from base.
-#define WIDTH_AT_FLAG 24u
-#define WIDTH_AT_AVERAGE 25u
-#define WIDTH_AT_FIRST 29u
-#define WIDTH_AT_LAST 30u
-#define WIDTH_AT_35 35u
-#define WIDTH_AT_NAMES 39u
-#define WIDTH_AT_53 53u
-#define WIDTH_AT_SINGLE 57u
-#define WIDTH_AT_FONT_ID 73u
-#define WIDTH_AT_EXTENSION 77u
-// The extension's u32 offsets, from its start.
-#define WIDTH_EXT_RANGES 6u
-#define WIDTH_EXT_TABLES 10u
-#define WIDTH_EXT_PAIRS 14u
-// The least metrics block the reader takes: the 6 leading bytes and the fields.
-#define WIDTH_METRICS_MIN (6u + WIDTH_AT_EXTENSION + 2u)
-
-// Opens the reader over metrics (size bytes); -1 for a null or short block
-// (the table is then bad and every width -1).
-INT fax_OpenWidthTable(const BYTE *metrics, WidthTable *table, DWORD size);
-// The width of code c: a single-byte code from its table, a double-byte code
-// from the pair list, the range widths or the range tables; -1 when none has it.
-INT fax_GetCharWidth(WidthTable *table, DWORD code);
-// The width to use for a code without one: the table's average width, or
-// when that is 0 the rounded mean of the single-byte widths; 0 when neither.
-INT fax_AverageWidth(WidthTable *table);
-
-// ---- the channel's cover writers ----
-
-// The form-reference record in a buffer of the size asked for; nothing when 0.
-INT job_WriteCoverData(Pdev *pdev);
-// The cover file in pieces of 16,384 bytes; after a failed write the rest is
-// read, not written.
-INT job_CopyCoverFile(Pdev *pdev);
-// The cover text records of the recipient.
-INT job_WriteCoverText(Pdev *pdev, const FaxRecipient *recipient);

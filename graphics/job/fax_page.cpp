@@ -21,8 +21,7 @@ const WORD kCoverPaperId = 9;
 const SHORT kCoverPaperCode = 9;
 // The model header field whose first string names the cover file.
 const DWORD kFieldCoverFiles = 28;
-// The cover file goes out in pieces, each read in chunks.
-const DWORD kCoverPiece = 16384;
+// The cover file is read in chunks.
 const DWORD kCoverChunk = 512;
 // The resolution of the cover page's geometry.
 const SHORT kCoverResolution = 600;
@@ -243,73 +242,4 @@ INT fax_ReadCoverFile(HANDLE *file, DWORD size, BYTE *buffer)
         total += got;
     }
     return static_cast<INT>(total);
-}
-
-// ---- the channel's cover writers ----
-
-INT job_WriteCoverData(Pdev *pdev)
-{
-    if (!pdev)
-        return -1;
-    INT size = fax_DocNameSize(pdev);
-    if (size <= 0)
-        return size;
-    BYTE *buffer = static_cast<BYTE *>(GlobalAlloc(GPTR, static_cast<SIZE_T>(size)));
-    if (!buffer)
-        return -1;
-    INT length = fax_BuildDocNameRecord(pdev, buffer, static_cast<DWORD>(size));
-    INT result = length > 0 ? job_WriteRaw(pdev, static_cast<DWORD>(length), buffer) : -1;
-    GlobalFree(buffer);
-    return result != 0 ? -1 : 0;
-}
-
-INT job_CopyCoverFile(Pdev *pdev)
-{
-    if (!pdev)
-        return -1;
-    HANDLE file = fax_OpenCoverFile(pdev);
-    if (file == INVALID_HANDLE_VALUE)
-        return -1;
-    BYTE *piece = static_cast<BYTE *>(GlobalAlloc(GPTR, kCoverPiece));
-    if (!piece) {
-        CloseHandle(file);
-        return -1;
-    }
-    INT result = 0;
-    while (file != INVALID_HANDLE_VALUE) {
-        INT got = fax_ReadCoverFile(&file, kCoverPiece, piece);
-        if (got <= 0)
-            break;
-        // After a failed write the rest is still read, so the file is closed at its end.
-        if (result == 0 && job_WriteRaw(pdev, static_cast<DWORD>(got), piece) != 0)
-            result = -1;
-    }
-    if (file != INVALID_HANDLE_VALUE)
-        CloseHandle(file);
-    GlobalFree(piece);
-    return result;
-}
-
-INT job_WriteCoverText(Pdev *pdev, const FaxRecipient *recipient)
-{
-    if (!pdev || !recipient)
-        return -1;
-    CoverSettings settings{};
-    FaxDialPrefixes prefixes{};
-    JobPaperRecord a4{};
-    if (fax_ReadCoverSettings(pdev, &settings) != 0 || fax_GetCoverPaper(pdev, &a4, nullptr, nullptr) != 0 ||
-        fax_ReadDialPrefixes(pdev, &prefixes) != 0)
-        return -1;
-    INT size = fax_CoverTextSize(recipient, &settings, &prefixes);
-    if (size <= 0)
-        return -1;
-    BYTE *buffer = static_cast<BYTE *>(GlobalAlloc(GPTR, static_cast<SIZE_T>(size)));
-    if (!buffer)
-        return -1;
-    INT result = -1;
-    // The bytes after the records stay zero, which the page stream's reader skips as fill.
-    if (fax_BuildCoverRecords(recipient, &settings, &prefixes, pdev, &a4, buffer, static_cast<DWORD>(size)) >= 0)
-        result = job_WriteRaw(pdev, static_cast<DWORD>(size), buffer) != 0 ? -1 : 0;
-    GlobalFree(buffer);
-    return result;
 }

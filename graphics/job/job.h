@@ -5,8 +5,9 @@
 // (job_FailSeam).
 #pragma once
 
-#include "gdv.h"
 #include "fax.h"  // the fax recipient list, job values and cover sheet
+#include "gdv.h"
+#include "job_services.h"  // what the drawing calls
 
 #include "ddd_session.h"
 
@@ -31,8 +32,8 @@ INT job_HasPageBegun(const Pdev *pdev);          // 1 with JOB_OPEN and JOB_PAGE
 // Page level: the first page-opening call begins the first page (the job
 // start goes out), each page opening begins a side when none is active;
 // job_SendPage opens the page when none is open (an empty page still prints),
-// then ends it; a failure aborts the job.
-INT job_EnsurePageOpen(Pdev *pdev);
+// then ends it; a failure aborts the job. job_EnsurePageOpen is in
+// job_services.h.
 // Opens a page: -1 when the job is aborted or not open, or a page is open.
 INT job_BeginPage(Pdev *pdev);
 INT job_SendPage(Pdev *pdev);
@@ -188,13 +189,6 @@ INT job_RotateAppImage(ImageHeader *header, WORD rotation, FLOAT scaleX, FLOAT s
 // first page has begun and a side is active. Starting a stamp pass in a job
 // without a stamp answers -1 and leaves the stamp pass on.
 INT job_SetOverlayPass(Pdev *pdev, INT stamp, INT annotation);
-// 1 during a stamp pass of a job with a stamp, else 0.
-INT job_IsStampPass(const Pdev *pdev);
-// 1 when the current drawing must ignore the clip (an annotation pass, or the
-// stamp pass of a once-per-sheet stamp), else 0.
-INT job_IsUnclippedPass(const Pdev *pdev);
-// The stamp-pattern option during a stamp pass with a stamp, else 0.
-INT job_UsesStampPattern(const Pdev *pdev);
 
 // The registry base of the process's work-file list.
 INT och_SetTempKeyBase(const WCHAR *base);
@@ -250,10 +244,6 @@ INT job_SamePaper(const JobPaperRecord *a, const JobPaperRecord *b);
 // The colour census; each answers 0, or -1 for a null argument or unknown value.
 INT job_InitCensus(ColourCensus *census, DWORD enabled, WORD max, DWORD mode);
 INT job_CensusAddColour(ColourCensus *census, DWORD colour);
-// Adds the colours of packed rows of 1, 4, 8 or 24 bits per pixel. An indexed
-// pixel beyond the palette's paletteCount entries turns the census off.
-INT job_CountRowColours(ColourCensus *census, const BYTE *rows, INT width, INT height, INT bitsPerPixel, INT colourFlag,
-                        const BYTE *palette, DWORD paletteCount);
 INT job_CensusMerge(ColourCensus *census, const ColourCensus *other);
 // The page-kind byte of a side: the kind, or for colour the colour count in the high nibble.
 INT job_CensusPageKind(const ColourCensus *census, INT kind, BYTE *out);
@@ -266,13 +256,6 @@ INT job_LoadLayoutSettings(PageGeometry *geometry, const JobOptions *options, Do
 INT job_LoadLayoutSettingsNaming(PageGeometry *geometry, const JobOptions *options, DocumentSettings *doc,
                                  WORD *refused);
 
-// A page transform, row vectors: (x, y) goes to (x m11 + y m21 + dx, x m12 + y m22 + dy).
-// It maps the logical page (device dots, origin at the top-left corner of its
-// printable area, y down) onto the sheet (device dots, y down).
-typedef struct PageTransform {
-    float m11, m12, m21, m22, dx, dy;
-} PageTransform;
-static_assert(sizeof(PageTransform) == 24);
 // A then B (a point goes through A first).
 PageTransform job_ThenTransform(const PageTransform &a, const PageTransform &b);
 
@@ -339,12 +322,6 @@ INT job_OverlayLandscape(Pdev *pdev);
 
 // The sheet colour state: 0 undecided, 1 monochrome, 2 colour, 3 by override.
 INT job_SetSheetColourState(Pdev *pdev, INT value);
-// 0 while a side is active and its colour is undecided, else 1 (0 for a null record).
-INT job_IsSheetColourKnown(const Pdev *pdev);
-// 1 while the colour is undecided and near-grey colours do not count as grey.
-INT job_WantsExactGray(const Pdev *pdev);
-// Decides the undecided side as colour; -1 when it was decided.
-INT job_MarkSheetColour(Pdev *pdev);
 // Zero the records at the start of a document.
 void job_ClearJobOptions(JobOptions *options);
 void job_ClearPageGeometry(PageGeometry *geometry);

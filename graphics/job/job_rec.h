@@ -1,11 +1,14 @@
 // The job records of the device record: the job state with its JOB_* bits,
 // the job options condensed from the settings, the page geometry with its
-// paper records and layout part, and the colour census of a sheet side. Only
+// paper records and layout part, the colour census of a sheet side, and the
+// page setup a stored page carries in the page store. Only
 // record definitions live here, so that the device record can hold them; the
 // operations on them are declared in job.h.
 #pragma once
 
 #include <windows.h>
+
+#include "och.h"  // the page store's record sizes
 
 #include <cstddef>
 
@@ -136,6 +139,27 @@ typedef struct JobPaperRecord {
 static_assert(sizeof(JobPaperRecord) == 32);
 static_assert(offsetof(JobPaperRecord, marginLeft) == 18);
 static_assert(offsetof(JobPaperRecord, duplex) == 28);
+
+// The page setup of a stored page, written when the page begins.
+typedef struct StorePageSetup {
+    BYTE colourKind;
+    BYTE trayCode;
+    BYTE paperCode;
+    BYTE reserved1;
+    float paperWidth, paperHeight;  // millimetres
+    JobPaperRecord outputPaper;
+    WORD pageTray;
+    WORD reserved2;
+    INT pageMode;
+    WORD sideOfSheet;
+    WORD reserved3;
+} StorePageSetup;
+static_assert(sizeof(StorePageSetup) == STORE_PAGE_SETUP_SIZE);
+static_assert(offsetof(StorePageSetup, paperWidth) == 4);
+static_assert(offsetof(StorePageSetup, outputPaper) == 12);
+static_assert(offsetof(StorePageSetup, pageTray) == 44);
+static_assert(offsetof(StorePageSetup, pageMode) == 48);
+static_assert(offsetof(StorePageSetup, sideOfSheet) == 52);
 
 // The papers, orientation and tray of the job, and the layout settings that
 // place its pages on the sheets. Moved whole by a reset.

@@ -1,7 +1,8 @@
 // The job and page sequencer's inner steps: sides and sheets, the inserted,
 // separator and trailing sheets, the job start and end, and the page commands
 // that go to the command layer or, while the page store captures a side, into
-// the store as records. The document and page calls of job.h drive them.
+// the store as records, and the steps on the document's output channel. The
+// document and page calls of job.h drive them.
 #pragma once
 
 #include "gdv.h"
@@ -55,12 +56,34 @@ INT job_BuildJobBlock(Pdev *pdev, INT which, DWORD recipient);
 INT job_SetupSidePage(Pdev *pdev);
 INT job_EmitPageSetup(Pdev *pdev, const JobPageSetup *setup);
 INT job_EmitBlankPage(Pdev *pdev, SHORT tray);
-// Sets the device axis, or keeps it as a store record while capturing; 0, or
-// -1 when the command layer or the store refused it (or for a null record).
-// Nothing (0) before the first page has begun or outside a side.
-INT job_EmitPageTransform(Pdev *pdev, const PageTransform *transform);
 INT job_EmitPagePlacement(Pdev *pdev);
 INT job_ShowPage(Pdev *pdev);
 INT job_EndDevicePage(Pdev *pdev);
 INT job_SetGraphicsMode(Pdev *pdev);
 INT job_StartDevicePage(Pdev *pdev);
+
+// ---- channel steps, with the device record (job_channel.cpp) ----
+
+// A new channel with the resource module; capture 0.
+INT job_CreateChannel(Pdev *pdev);
+// Destroys the channel; capture 0, pointer cleared.
+INT job_DestroyChannel(Pdev *pdev);
+// Opens the channel on the job options' printer; census off, capture 0.
+INT job_OpenChannel(Pdev *pdev);
+// Closes the channel when it has a printer; always 0.
+INT job_CloseChannel(Pdev *pdev, INT success);
+// Closes the job's own handle, or the RAW job the channel is on.
+INT job_CloseJobChannel(Pdev *pdev, INT success);
+// Opens the channel on a new RAW job of the job's printer.
+INT job_OpenRawJob(Pdev *pdev);
+// Writes raw bytes once the page has begun; 0/-1.
+INT job_WriteRaw(Pdev *pdev, DWORD length, const void *bytes);
+// Ends the job copy; always 0.
+INT job_EndJobCopy(Pdev *pdev);
+// The fax cover page's writers on the channel: the form-reference record in a buffer of the size asked for; nothing when 0.
+INT job_WriteCoverData(Pdev *pdev);
+// The cover file in pieces of 16,384 bytes; after a failed write the rest is
+// read, not written.
+INT job_CopyCoverFile(Pdev *pdev);
+// The cover text records of the recipient.
+INT job_WriteCoverText(Pdev *pdev, const FaxRecipient *recipient);

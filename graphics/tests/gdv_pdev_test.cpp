@@ -49,11 +49,7 @@ protected:
     // Writes a setting of the record as its own type.
     void SetItem(DHPDEV pdev, WORD item, ULONGLONG value)
     {
-        const ItemMapEntry *entry = itm_FindEntry(item, nullptr);
-        ASSERT_NE(entry, nullptr) << item;
-        ValueSlot slot{};
-        slot.raw = value;
-        ASSERT_TRUE(itm_SetItemValue(item, &P(pdev)->settings, P(pdev)->deviceSettings, -1, entry->type, &slot));
+        gdvtest::SetItem(P(pdev), item, value);
     }
     HANDLE printer_ = nullptr;
 };

@@ -10,14 +10,57 @@
 #include "plt/gdi.h"
 #include "plt/gdihost.h"
 #include "plt/memory.h"
+#include "plt/paths.h"
 #include "plt/spooler.h"
 #include "root_fixture.h"
 #include "utf16.h"
 
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace gdvtest {
+
+// The page-description library's call log at a Windows path, from byte offset
+// from on (empty when there is none).
+inline std::string LibraryLog(const char16_t *path, size_t from = 0)
+{
+    std::string host;
+    plt_MapPath(path, host, true);
+    std::ifstream in(host, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(from));
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+// The log's length in bytes: a mark from which LibraryLog reads what came later.
+inline size_t LibraryLogSize(const char16_t *path)
+{
+    std::string host;
+    plt_MapPath(path, host, true);
+    std::ifstream in(host, std::ios::binary | std::ios::ate);
+    return in ? static_cast<size_t>(in.tellg()) : 0;
+}
+// The log's lines from byte offset from on, each as written.
+inline std::vector<std::string> LibraryLogLines(const char16_t *path, size_t from = 0)
+{
+    std::vector<std::string> out;
+    std::istringstream in(LibraryLog(path, from));
+    std::string line;
+    while (std::getline(in, line))
+        out.push_back(line);
+    return out;
+}
+// The logged calls from byte offset from on: the lines without the library's
+// notes (lines starting with '#') and empty lines.
+inline std::vector<std::string> LibraryCalls(const char16_t *path, size_t from = 0)
+{
+    std::vector<std::string> out;
+    for (std::string &line : LibraryLogLines(path, from))
+        if (!line.empty() && line[0] != '#')
+            out.push_back(std::move(line));
+    return out;
+}
 
 // The sample printers: monochrome (KRDL), colour with a linked file, fax.
 inline const char16_t kMono[] = u"brenna Mono";
@@ -118,6 +161,16 @@ BOOL APIENTRY DrvStretchBltROP(SURFOBJ *, SURFOBJ *, SURFOBJ *, CLIPOBJ *, XLATE
 }
 
 namespace gdvtest {
+
+// Writes a setting of the device record as its own type.
+inline void SetItem(Pdev *pdev, WORD item, ULONGLONG value)
+{
+    const ItemMapEntry *entry = itm_FindEntry(item, nullptr);
+    ASSERT_NE(entry, nullptr) << item;
+    ValueSlot slot{};
+    slot.raw = value;
+    ASSERT_TRUE(itm_SetItemValue(item, &pdev->settings, pdev->deviceSettings, -1, entry->type, &slot)) << item;
+}
 
 // A record that no entry point should take: its head or tail word is wrong.
 struct BadRecord {

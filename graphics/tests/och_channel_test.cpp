@@ -2,6 +2,8 @@
 // its box, RAW jobs, and the sequencer's channel steps.
 #include "och_testing.h"
 
+#include "job/job_seq.h"
+
 #include <winspool.h>
 
 namespace {

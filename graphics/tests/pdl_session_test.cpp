@@ -137,12 +137,7 @@ protected:
     }
     std::string Log()
     {
-        std::string host, bytes;
-        plt_MapPath(u"C:\\krpdl.log", host, true);
-        std::ifstream in(host, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
+        return gdvtest::LibraryLog(u"C:\\krpdl.log");
     }
     // The calls in the log (no notes), by name.
     std::vector<std::string> Calls()

@@ -258,7 +258,7 @@ int WINAPI ExtEscape(HDC dc, int escape, int inputBytes, LPCSTR input, int outpu
 // A value of the device context's capabilities (GDIINFO); 0 for an unknown index.
 int WINAPI GetDeviceCaps(HDC dc, int index);
 
-// ---- character sets (gdi_devfont.cpp) ----
+// ---- character sets (eng_fontobj.cpp) ----
 
 typedef struct tagFONTSIGNATURE {
     DWORD fsUsb[4];

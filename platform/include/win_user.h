@@ -992,7 +992,7 @@ static_assert(sizeof(DRAWITEMSTRUCT) == 64);
 // count of -1 takes the string up to its terminator.
 int WINAPI DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format);
 
-// ---- the desktop window's device context (gdi_devfont.cpp) ----
+// ---- the desktop window's device context (eng_fontobj.cpp) ----
 // The desktop window, whose context serves font enumeration; it draws nothing.
 HWND WINAPI GetDesktopWindow();
 // A device context of the window (only the desktop window has one here), to be

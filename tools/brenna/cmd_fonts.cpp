@@ -14,7 +14,7 @@
 #include "ddd_session.h"
 #include "dmv.h"
 #include "draw/dfn.h"
-#include "gdv_font.h"
+#include "draw/dfn_query.h"
 #include "itm.h"
 #include "itm_behav.h"
 #include "plt/ddi.h"
@@ -288,11 +288,11 @@ int RunFonts(int argc, char **argv)
     Pdev *pdev = reinterpret_cast<Pdev *>(held.pdev);
 
     DWORD count = 0;
-    gdv_CountDeviceFonts(pdev, &count);
+    dfn_CountDeviceFonts(pdev, &count);
     std::vector<DWORD> offered(count + 1), all(count + 1);
     DWORD offeredCount = 0, allCount = 0;
     WCHAR *families = dfn_ListInstalledFamilies();
-    gdv_ListDeviceFontsWith(pdev, families, offered.data(), &offeredCount, all.data(), &allCount);
+    dfn_ListDeviceFontsWith(pdev, families, offered.data(), &offeredCount, all.data(), &allCount);
     std::printf("device fonts of '%s': %u records, %u offered, %u built\n", printer.c_str(), allCount, offeredCount,
                 pdev->deviceFontCount);
     std::u16string previous;
@@ -315,7 +315,7 @@ int RunFonts(int argc, char **argv)
         BYTE *bytes = nullptr;
         DWORD length = 0;
         DeviceFontRecordInfo info{};
-        bool loaded = gdv_LoadDeviceFontRecord(pdev, &bytes, &length, all[i]) == 1;
+        bool loaded = dfn_LoadDeviceFontRecord(pdev, &bytes, &length, all[i]) == 1;
         bool sound = loaded && dfn_CheckFontRecord(bytes, length, &info);
         std::printf("font %u \"%s\": ", all[i], plt_ToUtf8(recordName).c_str());
         if (!loaded) {
@@ -346,7 +346,7 @@ int RunFonts(int argc, char **argv)
                 PrintQueries(held.pdev, face, text, points, static_cast<LONG>(gdi.ulLogPixelsX));
         }
         if (bytes)
-            gdv_FreeDeviceFontRecord(bytes);
+            dfn_FreeDeviceFontRecord(bytes);
         previous = recordName;
     }
     if (families)

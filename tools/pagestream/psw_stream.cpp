@@ -1,7 +1,7 @@
 // Byte-code writer: commands, attributes, data blocks and blank-line counts,
 // with the parser's nesting and operator tracked so that every command lands
 // where the host module takes it.
-#include "psw.h"
+#include "psw_stream.h"
 
 #include "rst.h"
 

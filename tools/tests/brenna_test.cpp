@@ -3,9 +3,9 @@
 #include "windows.h"
 #include "winspool.h"
 
+#include "brenna_run_testing.h"
 #include "plt/root.h"
 #include "plt/spooler.h"
-#include "brenna_run.h"
 #include "root_fixture.h"
 #include "utf16.h"
 

@@ -5,7 +5,7 @@
 // the digests after a change of drawing made on purpose, look at the PNG pages
 // of "brenna demo --short --out DIR" and copy DIR/digests.txt over
 // tools/tests/demo_short.digests.
-#include "brenna_run.h"
+#include "brenna_run_testing.h"
 
 #include <gtest/gtest.h>
 

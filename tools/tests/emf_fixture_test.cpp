@@ -2,7 +2,7 @@
 // spooled pages are: "brenna print --emf" through the driver on the KRDL
 // sample, then "brenna host run" on the simulated printer. Each printed page
 // is held against LibreOffice's own rendering of the file in cells of 2 mm.
-#include "brenna_run.h"
+#include "brenna_run_testing.h"
 #include "page_ink.h"
 #include "plt/fontobj.h"
 #include "plt/fonts.h"

@@ -1,7 +1,7 @@
 // brenna host run: whole jobs through the host module on the simulated
 // printer, run by the built command. Virtual time moves only while every
 // thread of the run waits, so the same job prints the same way every run.
-#include "brenna_run.h"
+#include "brenna_run_testing.h"
 #include "psw.h"
 #include "root_fixture.h"
 

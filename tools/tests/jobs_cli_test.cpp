@@ -7,7 +7,7 @@
 #include "och.h"
 #include "plt/root.h"
 
-#include "brenna_run.h"
+#include "brenna_run_testing.h"
 #include "root_fixture.h"
 #include "utf16.h"
 

@@ -1,7 +1,7 @@
 // The model check: the samples pass; a damaged file is answered with its first
 // fault at the offset where reading stopped; every truncation is a fault and no
 // flipped byte crashes the reader.
-#include "model_support.h"
+#include "model_testing.h"
 
 #include <filesystem>
 

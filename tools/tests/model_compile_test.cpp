@@ -1,9 +1,9 @@
 // The model compiler: the sample models read back through the driver's reader,
 // a source of every record type gives the bytes the builder gives for the same
 // records written in code, and bad sources are refused at their line.
-#include "model_support.h"
-#include "mbd_font.h"
 #include "itm.h"
+#include "mbd_font.h"
+#include "model_testing.h"
 #include "utf16.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
 // The model dump: a small source printed field by field against a golden text,
 // the JSON form read back for every sample model, and the command's answers.
-#include "model_support.h"
+#include "model_testing.h"
 
 namespace {
 

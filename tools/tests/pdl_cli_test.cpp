@@ -3,7 +3,7 @@
 // parser on their own papers, and the command's errors.
 #include "plt/root.h"
 
-#include "brenna_run.h"
+#include "brenna_run_testing.h"
 #include "root_fixture.h"
 
 #include <gtest/gtest.h>

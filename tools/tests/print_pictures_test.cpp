@@ -6,7 +6,7 @@
 // system root with printer "Office" (the monochrome sample).
 #include <windows.h>
 
-#include "brenna_run.h"
+#include "brenna_run_testing.h"
 #include "root_fixture.h"
 
 #include <png.h>

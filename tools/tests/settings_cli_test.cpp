@@ -1,6 +1,6 @@
 // brenna settings defaults and settings check, run as the built binary on a
 // fresh system root with the sample model brk2040 installed as printer "Office".
-#include "brenna_run.h"
+#include "brenna_run_testing.h"
 #include "root_fixture.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // conversion, whatever its bytes, its stated sizes and the bytes given.
 // Byte 0: merge operation and conversion output size; bytes 1-2: how many of
 // the following bytes the merge is told it was given; the rest is the DEVMODE.
-#include "fuzz_printer.h"
+#include "fuzz_printer_testing.h"
 
 #include "dmv.h"
 #include "itm_behav.h"

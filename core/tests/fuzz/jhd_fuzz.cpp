@@ -8,9 +8,9 @@
 // value item, test count and per test operator, item, value type, value (2 bytes)
 // and combinator (a line of the model's own text or attribute takes them from the
 // input, NUL-ended); then up to six texts separated by NUL bytes.
-#include "fuzz_printer.h"
+#include "fuzz_printer_testing.h"
 
-#include "../ddd_fixture.h"
+#include "../ddd_testing.h"
 #include "ddd.h"
 #include "itm_ids.h"
 #include "jhd.h"

@@ -2,7 +2,7 @@
 // sections, keys, strings and numbers at several buffer sizes) and the policy
 // loader with its lookups and its laying of values over the settings.
 // Byte 0 picks the model name and the buffer size; the rest is the file.
-#include "fuzz_printer.h"
+#include "fuzz_printer_testing.h"
 
 #include "dmv_policy.h"
 

@@ -2,9 +2,9 @@
 // TMBINFO and HFAX001 sections from printer data, from the per-user key and
 // from a per-job file, the UserSettingInfo record, and the chunked printer-data
 // reader of every kind with any size values, chunk sizes and chunk counts.
-// Byte 0 picks the reader; the rest is a store script (see fuzz_printer.h),
+// Byte 0 picks the reader; the rest is a store script (see fuzz_printer_testing.h),
 // or for the per-job file the file's bytes.
-#include "fuzz_printer.h"
+#include "fuzz_printer_testing.h"
 
 #include "dmv.h"
 #include "sto.h"

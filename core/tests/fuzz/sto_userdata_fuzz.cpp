@@ -1,8 +1,8 @@
 // Fuzz target of the per-user data as the registry returns it: favourites
 // (their order, settings, names, comments, flags and margins), stamps, and the
 // paper margins per user and per printer. Byte 0 picks the readers' buffer
-// sizes and margin order; the rest is a store script (see fuzz_printer.h).
-#include "fuzz_printer.h"
+// sizes and margin order; the rest is a store script (see fuzz_printer_testing.h).
+#include "fuzz_printer_testing.h"
 
 #include "sto_fav.h"
 #include "sto_margin.h"

@@ -4,10 +4,11 @@
 #pragma once
 
 #include "draw/dl.h"
+#include "gdv_testing.h"
+#include "job/job.h"
 #include "och.h"
 #include "och_testing.h"
 #include "pdl.h"
-#include "job/job.h"
 
 #include "driver_install.h"
 #include "plt/paths.h"
@@ -20,6 +21,9 @@
 
 
 namespace dltest {
+
+// The stand-in library's call log.
+inline const char16_t kLog[] = u"C:\\krpdl.log";
 
 // "41 42 00 01" to bytes (spaces ignored).
 inline std::string Hex(const char *text)
@@ -164,25 +168,17 @@ protected:
     // The calls logged since the last mark (the stand-in's notes left out).
     std::vector<std::string> Calls()
     {
-        std::vector<std::string> lines;
-        std::ifstream in(LogPath(), std::ios::binary);
-        in.seekg(static_cast<std::streamoff>(mark_));
-        std::string line;
-        while (std::getline(in, line))
-            if (!line.empty() && line[0] != '#')
-                lines.push_back(line);
-        return lines;
+        return gdvtest::LibraryCalls(kLog, mark_);
     }
     // Forgets the calls logged so far.
     void Mark()
     {
-        std::ifstream in(LogPath(), std::ios::binary | std::ios::ate);
-        mark_ = in ? static_cast<size_t>(in.tellg()) : 0;
+        mark_ = gdvtest::LibraryLogSize(kLog);
     }
     static std::string LogPath()
     {
         std::string host;
-        plt_MapPath(u"C:\\krpdl.log", host, true);
+        plt_MapPath(kLog, host, true);
         return host;
     }
     // Puts bytes into a new stored page and leaves the store reading it.

@@ -85,11 +85,7 @@ protected:
     CommandLayer *Layer() { return pdev_->commandLayer; }
     void SetItem(WORD item, ULONGLONG value)
     {
-        const ItemMapEntry *entry = itm_FindEntry(item, nullptr);
-        ASSERT_NE(entry, nullptr) << item;
-        ValueSlot slot{};
-        slot.raw = value;
-        ASSERT_TRUE(itm_SetItemValue(item, &pdev_->settings, pdev_->deviceSettings, -1, entry->type, &slot)) << item;
+        gdvtest::SetItem(pdev_, item, value);
     }
 
     static std::string LogPath()
@@ -101,19 +97,14 @@ protected:
     // Forgets the calls logged so far.
     void Mark()
     {
-        std::ifstream in(LogPath(), std::ios::binary | std::ios::ate);
-        mark_ = in ? static_cast<size_t>(in.tellg()) : 0;
+        mark_ = gdvtest::LibraryLogSize(kLog);
     }
     // The calls logged since the mark (the stand-in's notes left out), without the "KR_" prefix.
     std::vector<std::string> Calls()
     {
         std::vector<std::string> lines;
-        std::ifstream in(LogPath(), std::ios::binary);
-        in.seekg(static_cast<std::streamoff>(mark_));
-        std::string line;
-        while (std::getline(in, line))
-            if (!line.empty() && line[0] != '#')
-                lines.push_back(line.rfind("KR_", 0) == 0 ? line.substr(3) : line);
+        for (const std::string &line : gdvtest::LibraryCalls(kLog, mark_))
+            lines.push_back(line.rfind("KR_", 0) == 0 ? line.substr(3) : line);
         return lines;
     }
     // The calls since the mark by name only.

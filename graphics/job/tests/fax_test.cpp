@@ -117,11 +117,7 @@ protected:
     }
     void SetItem(WORD item, ULONGLONG value)
     {
-        const ItemMapEntry *entry = itm_FindEntry(item, nullptr);
-        ASSERT_NE(entry, nullptr) << item;
-        ValueSlot slot{};
-        slot.raw = value;
-        ASSERT_TRUE(itm_SetItemValue(item, &P()->settings, P()->deviceSettings, -1, entry->type, &slot)) << item;
+        gdvtest::SetItem(P(), item, value);
     }
     void SetText(WORD item, const char16_t *text)
     {
@@ -135,14 +131,9 @@ protected:
     }
     std::vector<std::string> Calls()
     {
-        std::string host;
-        plt_MapPath(kLog, host, true);
-        std::ifstream in(host, std::ios::binary);
         std::vector<std::string> out;
-        std::string line;
-        while (std::getline(in, line))
-            if (!line.empty() && line[0] != '#')
-                out.push_back(line.substr(0, line.find(' ')));
+        for (const std::string &line : LibraryCalls(kLog))
+            out.push_back(line.substr(0, line.find(' ')));
         return out;
     }
     void ClearLog()

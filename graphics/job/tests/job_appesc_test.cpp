@@ -64,11 +64,7 @@ protected:
     }
     void SetItem(WORD item, ULONGLONG value)
     {
-        const ItemMapEntry *entry = itm_FindEntry(item, nullptr);
-        ASSERT_NE(entry, nullptr) << item;
-        ValueSlot slot{};
-        slot.raw = value;
-        ASSERT_TRUE(itm_SetItemValue(item, &P()->settings, P()->deviceSettings, -1, entry->type, &slot)) << item;
+        gdvtest::SetItem(P(), item, value);
     }
     HANDLE printer_ = nullptr;
     DHPDEV pdev_ = nullptr;

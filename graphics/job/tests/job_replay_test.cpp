@@ -176,22 +176,11 @@ protected:
     Pdev *P() { return reinterpret_cast<Pdev *>(pdev_); }
     void SetItem(WORD item, ULONGLONG value)
     {
-        const ItemMapEntry *entry = itm_FindEntry(item, nullptr);
-        ASSERT_NE(entry, nullptr) << item;
-        ValueSlot slot{};
-        slot.raw = value;
-        ASSERT_TRUE(itm_SetItemValue(item, &P()->settings, P()->deviceSettings, -1, entry->type, &slot)) << item;
+        gdvtest::SetItem(P(), item, value);
     }
     std::vector<std::string> LogLines()
     {
-        std::string host;
-        plt_MapPath(kLog, host, true);
-        std::ifstream in(host, std::ios::binary);
-        std::vector<std::string> out;
-        std::string line;
-        while (std::getline(in, line))
-            out.push_back(line);
-        return out;
+        return LibraryLogLines(kLog);
     }
     static std::string Field(const std::string &line, const char *name)
     {

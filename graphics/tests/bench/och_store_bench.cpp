@@ -1,6 +1,7 @@
 // The page store beside plain file writes of the same bytes (MB/s), and
 // small channel writes per second to the spooler (mode 1) and to the page
 // store (mode 2).
+#include "job/job_rec.h"
 #include "och.h"
 #include "plt/root.h"
 #include "plt/spooler.h"

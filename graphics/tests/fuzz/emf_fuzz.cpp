@@ -3,7 +3,7 @@
 // with the graphics module loaded and the page-description library's
 // rendering off. No input may crash it, and every object and memory block
 // the playback made must be freed when the document is abandoned.
-#include "fuzz_printer.h"
+#include "fuzz_printer_testing.h"
 #include "plt/gdi.h"
 #include "plt/root.h"
 

@@ -2,7 +2,7 @@
 // stored setting could give it. As the GDI host does, the driver gets a copy of
 // exactly dmSize + dmDriverExtra bytes (the input, zero-filled where it is
 // shorter), and every record it makes is disabled again without a leak.
-#include "fuzz_printer.h"
+#include "fuzz_printer_testing.h"
 #include "gdv.h"
 #include "itm.h"
 #include "plt/memory.h"

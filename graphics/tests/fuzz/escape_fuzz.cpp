@@ -4,7 +4,7 @@
 // given, so the sanitizers see any read or write beyond them; then the job
 // options and every page transform are built from what arrived, and the
 // record is disabled without a leak.
-#include "fuzz_printer.h"
+#include "fuzz_printer_testing.h"
 #include "gdv.h"
 #include "gdv_escape.h"
 #include "itm.h"

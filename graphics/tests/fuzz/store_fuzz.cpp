@@ -11,7 +11,7 @@
 // Input: byte 0 the number of pages (mod 9) and, in its high nibble, the
 // replay flags; byte 1 the read size, byte 2 the first page number; then 12 bytes a page (start, end, first record as
 // little-endian i32); the rest is the work file.
-#include "../../draw/tests/dl_store_page.h"
+#include "../../draw/tests/dl_store_page_testing.h"
 #include "draw/gst.h"
 #include "job/job_replay.h"
 #include "och.h"

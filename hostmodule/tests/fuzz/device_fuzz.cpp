@@ -1,9 +1,9 @@
 // Fuzz target of the device's replies: status blocks of every type and EEPROM
 // replies of any length and content, through the packet exchange with a device
-// whose replies are the fuzz input (see scripted_device.h). Byte 0 picks up to
+// whose replies are the fuzz input (see scripted_device_testing.h). Byte 0 picks up to
 // three requests (the first by its low five bits), byte 1 the EEPROM address
 // and byte 2 the EEPROM byte count; the rest is the reply script.
-#include "scripted_device.h"
+#include "scripted_device_testing.h"
 
 #include "dev.h"
 #include "hst.h"

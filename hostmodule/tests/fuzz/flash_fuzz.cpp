@@ -1,10 +1,10 @@
 // Fuzz target of the firmware download: images of any length and content
 // through PYX_StartFlash, PYX_WriteFlash and PYX_EndFlash, with a device whose
-// replies are the fuzz input (see scripted_device.h). Byte 0: flash mode (bit
+// replies are the fuzz input (see scripted_device_testing.h). Byte 0: flash mode (bit
 // 0), whether the image gets a header that holds (bit 1: "KHD1" and its own
 // length), a second download (bit 2); bytes 1-2: the image length; then the
 // image and the reply script.
-#include "scripted_device.h"
+#include "scripted_device_testing.h"
 
 #include "dev.h"
 #include "hst.h"

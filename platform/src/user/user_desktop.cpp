@@ -3,9 +3,9 @@
 // dialog, and the desktop log <root>/user/desktop.log. A line of the script
 // that has been taken is kept in the file behind "#-", so that the file keeps
 // its line numbers and another process sees what is left.
-#include "usr_internal.h"
+#include "user_internal.h"
 
-#include "lock_internal.h"
+#include "root/root_lock.h"
 #include "plt/root.h"
 #include "plt/text.h"
 
@@ -247,7 +247,7 @@ bool Front(Line *out, bool take, const std::function<bool(const Line &)> &wanted
     bool found = FrontLocked(out, take, wanted, &bad);
     // Logged once the script's lock is given back: the log takes it too.
     for (const std::string &b : bad)
-        usr_LogEvent("bad-line", 0, 0, b);
+        user_LogEvent("bad-line", 0, 0, b);
     return found;
 }
 
@@ -290,7 +290,7 @@ HWND FindControl(HWND dialog, int id)
     if (HWND c = GetDlgItem(dialog, id))
         return c;
     for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-        UsrWindowPtr w = usr_Peek(c);
+        UsrWindowPtr w = user_Peek(c);
         if (w && w->dialog)
             if (HWND inner = FindControl(c, id))
                 return inner;
@@ -329,7 +329,7 @@ int KeyCode(const std::string &name)
 void FocusAsTab(HWND c)
 {
     SetFocus(c);
-    UsrWindowPtr w = usr_Peek(c);
+    UsrWindowPtr w = user_Peek(c);
     if (w && w->kind == USR_KIND_EDIT)
         SendMessageW(c, EM_SETSEL, 0, -1);
     else if (w && w->kind == USR_KIND_COMBOBOX)
@@ -339,7 +339,7 @@ void FocusAsTab(HWND c)
 void Click(HWND c)
 {
     SendMessageW(c, WM_LBUTTONDOWN, MK_LBUTTON, 0);
-    if (usr_Peek(c))
+    if (user_Peek(c))
         SendMessageW(c, WM_LBUTTONUP, 0, 0);
 }
 
@@ -388,12 +388,12 @@ std::string Act(HWND dialog, const Line &l)
     }
     if (v == "key") {
         HWND focus = GetFocus();
-        UsrWindowPtr w = usr_Peek(focus);
+        UsrWindowPtr w = user_Peek(focus);
         if (!w)
             return "no control has the focus";
         int vk = KeyCode(l.words[0]);
         if (w->kind == USR_KIND_UPDOWN && (vk == VK_UP || vk == VK_DOWN)) {
-            usr_ScrollUserStep(focus, vk == VK_UP ? SB_LINEUP : SB_LINEDOWN);
+            user_ScrollUserStep(focus, vk == VK_UP ? SB_LINEUP : SB_LINEDOWN);
             return "";
         }
         if (w->kind == USR_KIND_TRACKBAR) {
@@ -406,7 +406,7 @@ std::string Act(HWND dialog, const Line &l)
                                                          : -1;
             if (code < 0)
                 return "a trackbar does not take " + l.words[0];
-            usr_ScrollUserStep(focus, code);
+            user_ScrollUserStep(focus, code);
             return "";
         }
         if (w->kind == USR_KIND_COMBOBOX && (vk == VK_UP || vk == VK_DOWN)) {
@@ -415,13 +415,13 @@ std::string Act(HWND dialog, const Line &l)
             int next = vk == VK_UP ? (cur <= 0 ? 0 : cur - 1) : (cur + 1 < count ? cur + 1 : cur);
             if (count > 0 && next != cur) {
                 SendMessageW(focus, CB_SETCURSEL, (WPARAM)next, 0);
-                usr_NotifyParent(w, CBN_SELCHANGE);
+                user_NotifyParent(w, CBN_SELCHANGE);
             }
             return "";
         }
         if (vk == VK_SPACE || vk == VK_BACK) {
             SendMessageW(focus, WM_KEYDOWN, (WPARAM)vk, 0);
-            if (usr_Peek(focus))
+            if (user_Peek(focus))
                 SendMessageW(focus, WM_CHAR, vk == VK_SPACE ? u' ' : (WPARAM)VK_BACK, 0);
             return "";
         }
@@ -432,7 +432,7 @@ std::string Act(HWND dialog, const Line &l)
     std::string why = Unusable(c, id);
     if (!why.empty())
         return why;
-    UsrWindowPtr w = usr_Peek(c);
+    UsrWindowPtr w = user_Peek(c);
     std::string name = "control " + std::to_string(id);
     if (v == "click") {
         if (w->kind == USR_KIND_BUTTON && (w->style & BS_TYPEMASK) == BS_GROUPBOX)
@@ -475,16 +475,16 @@ std::string Act(HWND dialog, const Line &l)
         int count = (int)SendMessageW(c, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
         if (index < 0 || index >= count)
             return name + " has no line " + (what.empty() ? std::string("selected") : what);
-        usr_ListUserChoose(c, index, v == "dblclick");
+        user_ListUserChoose(c, index, v == "dblclick");
         return "";
     }
     if (v == "dblclick") {
         if (w->kind == USR_KIND_BUTTON || w->kind == USR_KIND_STATIC) {
             // Windows sends the first click, then the double click.
             Click(c);
-            if (usr_Peek(c))
+            if (user_Peek(c))
                 SendMessageW(c, WM_LBUTTONDBLCLK, MK_LBUTTON, 0);
-            if (usr_Peek(c))
+            if (user_Peek(c))
                 SendMessageW(c, WM_LBUTTONUP, 0, 0);
             return "";
         }
@@ -501,7 +501,7 @@ std::string Act(HWND dialog, const Line &l)
         FocusAsTab(c);
         std::u16string text = plt_FromUtf8(l.rest);
         for (char16_t ch : text) {
-            if (!usr_Peek(c))
+            if (!user_Peek(c))
                 return name + " went away while typing";
             SendMessageW(c, WM_CHAR, ch, 0);
         }
@@ -510,7 +510,7 @@ std::string Act(HWND dialog, const Line &l)
     if (v == "spin") {
         if (w->kind != USR_KIND_UPDOWN && w->kind != USR_KIND_SCROLLBAR && w->kind != USR_KIND_TRACKBAR)
             return name + " does not spin";
-        usr_ScrollUserStep(c, l.words[1] == "up" ? SB_LINEUP : SB_LINEDOWN);
+        user_ScrollUserStep(c, l.words[1] == "up" ? SB_LINEUP : SB_LINEDOWN);
         return "";
     }
     if (v == "drag") {
@@ -518,7 +518,7 @@ std::string Act(HWND dialog, const Line &l)
             return name + " has no thumb to drag";
         long long pos = 0;
         Number(l.words[1], &pos);
-        usr_ScrollUserDrag(c, (int)pos);
+        user_ScrollUserDrag(c, (int)pos);
         return "";
     }
     return "'" + v + "' is no action on a dialog";
@@ -526,7 +526,7 @@ std::string Act(HWND dialog, const Line &l)
 
 }  // namespace
 
-void usr_LogEvent(const std::string &kind, int id, long long result, const std::string &text)
+void user_LogEvent(const std::string &kind, int id, long long result, const std::string &text)
 {
     std::string dir = UserDir();
     if (dir.empty())
@@ -538,39 +538,39 @@ void usr_LogEvent(const std::string &kind, int id, long long result, const std::
     plt_WriteFileAtomic(dir + "/desktop.log", log);
 }
 
-INT_PTR usr_RunModal(HWND dialog)
+INT_PTR user_RunModal(HWND dialog)
 {
-    UsrWindowPtr w = usr_Peek(dialog);
+    UsrWindowPtr w = user_Peek(dialog);
     int id = w && w->dialog ? w->dialog->templateId : 0;
-    usr_LogEvent("dialog", id, 0, "shown");
-    usr_PumpPosted();
+    user_LogEvent("dialog", id, 0, "shown");
+    user_PumpPosted();
     INT_PTR result = 0;
     Line l;
     bool scripted =
         Front(&l, true, [&](const Line &f) { return f.verb == "dialog" && f.words[0] == std::to_string(id); });
     if (scripted) {
-        while (!usr_DialogEnded(dialog, &result)) {
+        while (!user_DialogEnded(dialog, &result)) {
             if (!Front(&l, true, [](const Line &f) { return !IsShowing(f); }))
                 break;
             std::string why = Act(dialog, l);
             if (!why.empty())
-                usr_LogEvent("action-failed", id, 0, "line " + std::to_string(l.number) + ": " + why);
-            usr_PumpPosted();
+                user_LogEvent("action-failed", id, 0, "line " + std::to_string(l.number) + ": " + why);
+            user_PumpPosted();
         }
     }
-    if (!usr_DialogEnded(dialog, &result)) {
-        usr_LogEvent("unscripted", id, IDCANCEL,
+    if (!user_DialogEnded(dialog, &result)) {
+        user_LogEvent("unscripted", id, IDCANCEL,
                      scripted ? "the script's actions left the dialog open" : "no script line answers it");
         SendMessageW(dialog, WM_COMMAND, MAKELONG(IDCANCEL, BN_CLICKED), (LPARAM)GetDlgItem(dialog, IDCANCEL));
-        usr_PumpPosted();
-        if (!usr_DialogEnded(dialog, &result))
+        user_PumpPosted();
+        if (!user_DialogEnded(dialog, &result))
             result = IDCANCEL;
     }
-    usr_LogEvent("dialog", id, result, "ended");
+    user_LogEvent("dialog", id, result, "ended");
     return result;
 }
 
-bool usr_TakeBoxAnswer(int *answer)
+bool user_TakeBoxAnswer(int *answer)
 {
     Line l;
     if (!Front(&l, true, [](const Line &f) { return f.verb == "box"; }))
@@ -579,7 +579,7 @@ bool usr_TakeBoxAnswer(int *answer)
     return true;
 }
 
-size_t usr_PendingBoxAnswers()
+size_t user_PendingBoxAnswers()
 {
     size_t n = 0;
     for (const std::string &line : plt_PendingScriptLines())
@@ -587,7 +587,7 @@ size_t usr_PendingBoxAnswers()
     return n;
 }
 
-void usr_AppendBoxAnswers(const std::vector<int> &answers)
+void user_AppendBoxAnswers(const std::vector<int> &answers)
 {
     std::string text;
     for (int a : answers)
@@ -595,7 +595,7 @@ void usr_AppendBoxAnswers(const std::vector<int> &answers)
     plt_AppendDesktopScript(text);
 }
 
-void usr_ClearBoxAnswers()
+void user_ClearBoxAnswers()
 {
     std::string path = ScriptPath();
     if (path.empty())
@@ -717,12 +717,12 @@ bool plt_Act(HWND dialog, const std::string &action, std::string *reason)
     std::string why = Parse(action, 1, &l);
     if (why.empty() && IsShowing(l))
         why = "'" + l.verb + "' is a showing, not an action";
-    UsrWindowPtr w = usr_Peek(dialog);
+    UsrWindowPtr w = user_Peek(dialog);
     if (why.empty() && (!w || !w->dialog))
         why = "the window is no open dialog";
     if (why.empty())
         why = Act(dialog, l);
-    usr_PumpPosted();
+    user_PumpPosted();
     if (reason)
         *reason = why;
     return why.empty();

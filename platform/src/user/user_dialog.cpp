@@ -1,8 +1,8 @@
 // Dialogs: made from templates (resources or memory), the dialog window's
 // default handling with its DWLP_ slots and default button, modal showings run
 // by the desktop script, dialog units, and the dialog item helpers.
-#include "usr_internal.h"
-#include "usr_template.h"
+#include "user_internal.h"
+#include "user_template.h"
 
 #include "plt/text.h"
 
@@ -16,8 +16,8 @@ void MeasureFont(HFONT font, int *x, int *y)
 {
     *x = *y = 0;
     {
-        UsrLock hold = usr_Lock();
-        if (usr_Shared().measureZero)
+        UsrLock hold = user_Lock();
+        if (user_Shared().measureZero)
             return;
     }
     HDC dc = CreateCompatibleDC(nullptr);
@@ -61,8 +61,8 @@ UsrWindowPtr MakeDialog(HINSTANCE instance, const UsrTemplate &t, HWND owner, DL
         font = CreateFontIndirectW(&lf);
         bool zero;
         {
-            UsrLock hold = usr_Lock();
-            zero = usr_Shared().measureZero;
+            UsrLock hold = user_Lock();
+            zero = user_Shared().measureZero;
         }
         if (font)
             MeasureFont(font, &baseX, &baseY);
@@ -78,11 +78,11 @@ UsrWindowPtr MakeDialog(HINSTANCE instance, const UsrTemplate &t, HWND owner, DL
     }
     auto map = [&](int v, int base, int div) { return MulDiv(v, base, div); };
     DWORD style = t.style & ~(DWORD)WS_VISIBLE;
-    RECT inset = usr_FrameInsets(style, t.exStyle | ((t.style & DS_MODALFRAME) ? WS_EX_DLGMODALFRAME : 0));
+    RECT inset = user_FrameInsets(style, t.exStyle | ((t.style & DS_MODALFRAME) ? WS_EX_DLGMODALFRAME : 0));
     int cx = map(t.cx, baseX, 4) + inset.left + inset.right;
     int cy = map(t.cy, baseY, 8) + inset.top + inset.bottom;
     int x = map(t.x, baseX, 4), y = map(t.y, baseY, 8);
-    if (UsrWindowPtr o = owner ? usr_Peek(owner) : nullptr) {
+    if (UsrWindowPtr o = owner ? user_Peek(owner) : nullptr) {
         RECT or_{};
         GetWindowRect(owner, &or_);
         if (t.style & DS_CENTER) {
@@ -111,9 +111,9 @@ UsrWindowPtr MakeDialog(HINSTANCE instance, const UsrTemplate &t, HWND owner, DL
         *why = "the dialog window cannot be made";
         return nullptr;
     }
-    UsrWindowPtr dlg = usr_Peek(h);
+    UsrWindowPtr dlg = user_Peek(h);
     {
-        UsrLock hold = usr_Lock();
+        UsrLock hold = user_Lock();
         dlg->dialog = std::make_unique<UsrDialog>();
         dlg->dialog->modal = modal;
         dlg->dialog->font = font;
@@ -125,7 +125,7 @@ UsrWindowPtr MakeDialog(HINSTANCE instance, const UsrTemplate &t, HWND owner, DL
     }
     for (size_t i = 0; i < t.items.size(); ++i) {
         const UsrTemplateItem &item = t.items[i];
-        std::u16string itemClass = item.cls.isOrdinal ? usr_OrdinalClass(item.cls.ordinal) : item.cls.text;
+        std::u16string itemClass = item.cls.isOrdinal ? user_OrdinalClass(item.cls.ordinal) : item.cls.text;
         const WCHAR *title = item.title.isOrdinal ? MAKEINTRESOURCEW(item.title.ordinal) : item.title.text.c_str();
         HWND c = CreateWindowExW(item.exStyle | WS_EX_NOPARENTNOTIFY, itemClass.c_str(), title, item.style | WS_CHILD,
                                  map(item.x, baseX, 4), map(item.y, baseY, 8), map(item.cx, baseX, 4),
@@ -138,7 +138,7 @@ UsrWindowPtr MakeDialog(HINSTANCE instance, const UsrTemplate &t, HWND owner, DL
         }
         if (c && item.title.isOrdinal) {
             // A static icon's title names the icon resource.
-            UsrWindowPtr cw = usr_Peek(c);
+            UsrWindowPtr cw = user_Peek(c);
             if (cw && cw->kind == USR_KIND_STATIC && ((item.style & SS_TYPEMASK) == SS_ICON))
                 SendMessageW(c, STM_SETICON, (WPARAM)LoadIconW(instance, title), 0);
         }
@@ -149,17 +149,17 @@ UsrWindowPtr MakeDialog(HINSTANCE instance, const UsrTemplate &t, HWND owner, DL
     if (font)
         SendMessageW(h, WM_SETFONT, (WPARAM)font, FALSE);
     HWND first = GetNextDlgTabItem(h, nullptr, FALSE);
-    if (!usr_Peek(h)) {
+    if (!user_Peek(h)) {
         *why = "the dialog was destroyed while it was made";
         return nullptr;
     }
-    if (SendMessageW(h, WM_INITDIALOG, (WPARAM)first, param) && first && usr_Peek(first)) {
+    if (SendMessageW(h, WM_INITDIALOG, (WPARAM)first, param) && first && user_Peek(first)) {
         SetFocus(first);
-        UsrWindowPtr fw = usr_Peek(first);
+        UsrWindowPtr fw = user_Peek(first);
         if (fw && fw->kind == USR_KIND_EDIT)
             SendMessageW(first, EM_SETSEL, 0, -1);
     }
-    if (!usr_Peek(h)) {
+    if (!user_Peek(h)) {
         *why = "the dialog was destroyed by its initialisation";
         return nullptr;
     }
@@ -175,8 +175,8 @@ INT_PTR Modal(HINSTANCE instance, const BYTE *data, size_t size, HWND owner, DLG
 {
     UsrTemplate t;
     std::string why;
-    if (!usr_ReadTemplate(data, size, &t, &why)) {
-        usr_LogEvent("bad-template", templateId, -1, why);
+    if (!user_ReadTemplate(data, size, &t, &why)) {
+        user_LogEvent("bad-template", templateId, -1, why);
         SetLastError(ERROR_INVALID_PARAMETER);
         return -1;
     }
@@ -187,20 +187,20 @@ INT_PTR Modal(HINSTANCE instance, const BYTE *data, size_t size, HWND owner, DLG
     if (!dlg) {
         if (ownerWasEnabled)
             EnableWindow(owner, TRUE);
-        usr_LogEvent("bad-template", templateId, -1, why);
+        user_LogEvent("bad-template", templateId, -1, why);
         SetLastError(ERROR_INVALID_PARAMETER);
         return -1;
     }
-    HWND h = usr_Handle(dlg);
-    INT_PTR result = usr_RunModal(h);
-    if (ownerWasEnabled && usr_Peek(owner))
+    HWND h = user_Handle(dlg);
+    INT_PTR result = user_RunModal(h);
+    if (ownerWasEnabled && user_Peek(owner))
         EnableWindow(owner, TRUE);
     // The focus leaves the dialog for its owner before the dialog goes, as
     // Windows moves it when the dialog is hidden.
-    if (usr_Peek(h)) {
+    if (user_Peek(h)) {
         HWND focus = GetFocus();
         if (focus && (focus == h || IsChild(h, focus)))
-            SetFocus(owner && usr_Peek(owner) ? owner : nullptr);
+            SetFocus(owner && user_Peek(owner) ? owner : nullptr);
         ShowWindow(h, SW_HIDE);
         DestroyWindow(h);
     }
@@ -247,11 +247,11 @@ bool AnswersDirectly(UINT msg)
 // The dialog's default button: DM_SETDEFID's, else its first BS_DEFPUSHBUTTON.
 UINT DefaultId(const UsrWindowPtr &dlg)
 {
-    UsrLock hold = usr_Lock();
+    UsrLock hold = user_Lock();
     if (dlg->dialog && dlg->dialog->defId)
         return dlg->dialog->defId;
     for (uint64_t c : dlg->children)
-        if (UsrWindowPtr w = usr_Peek(usr_Handle(c)))
+        if (UsrWindowPtr w = user_Peek(user_Handle(c)))
             if (w->kind == USR_KIND_BUTTON && (w->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
                 return (UINT)w->id;
     return 0;
@@ -261,9 +261,9 @@ UINT DefaultId(const UsrWindowPtr &dlg)
 std::vector<UsrWindowPtr> Children(const UsrWindowPtr &parent)
 {
     std::vector<UsrWindowPtr> kids;
-    UsrLock hold = usr_Lock();
+    UsrLock hold = user_Lock();
     for (uint64_t c : parent->children)
-        if (UsrWindowPtr w = usr_Peek(usr_Handle(c)))
+        if (UsrWindowPtr w = user_Peek(user_Handle(c)))
             kids.push_back(w);
     return kids;
 }
@@ -275,38 +275,38 @@ bool Eligible(const UsrWindowPtr &w)
 
 }  // namespace
 
-UsrWindowPtr usr_DialogOf(const UsrWindowPtr &w)
+UsrWindowPtr user_DialogOf(const UsrWindowPtr &w)
 {
-    UsrLock hold = usr_Lock();
+    UsrLock hold = user_Lock();
     UsrWindowPtr at = w;
     while (at && !at->dialog)
-        at = (at->style & WS_CHILD) ? usr_Peek(usr_Handle(at->parent)) : nullptr;
+        at = (at->style & WS_CHILD) ? user_Peek(user_Handle(at->parent)) : nullptr;
     return at;
 }
 
-bool usr_DialogEnded(HWND dialog, INT_PTR *result)
+bool user_DialogEnded(HWND dialog, INT_PTR *result)
 {
-    UsrWindowPtr w = usr_Peek(dialog);
-    UsrLock hold = usr_Lock();
+    UsrWindowPtr w = user_Peek(dialog);
+    UsrLock hold = user_Lock();
     if (!w || !w->dialog)
         return true;
     *result = w->dialog->result;
     return w->dialog->ended;
 }
 
-LRESULT CALLBACK usr_DialogProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK user_DialogProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     return DefDlgProcW(hWnd, msg, wParam, lParam);
 }
 
 LRESULT WINAPI DefDlgProcW(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
-    UsrWindowPtr w = usr_Find(hDlg);
+    UsrWindowPtr w = user_Find(hDlg);
     if (!w)
         return 0;
     DLGPROC proc = nullptr;
     {
-        UsrLock hold = usr_Lock();
+        UsrLock hold = user_Lock();
         if (w->extra.size() >= DLGWINDOWEXTRA)
             proc = (DLGPROC)GetWindowLongPtrW(hDlg, DWLP_DLGPROC);
     }
@@ -316,20 +316,20 @@ LRESULT WINAPI DefDlgProcW(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam)
         if (answered) {
             if (AnswersDirectly(Msg))
                 return answered;
-            return usr_Peek(hDlg) ? GetWindowLongPtrW(hDlg, DWLP_MSGRESULT) : 0;
+            return user_Peek(hDlg) ? GetWindowLongPtrW(hDlg, DWLP_MSGRESULT) : 0;
         }
-        if (!usr_Peek(hDlg))
+        if (!user_Peek(hDlg))
             return 0;
     }
     switch (Msg) {
     case WM_NCCREATE: return TRUE;
     case WM_SETFONT: {
-        UsrLock hold = usr_Lock();
+        UsrLock hold = user_Lock();
         w->font = (HFONT)wParam;
         return 0;
     }
     case WM_GETFONT: {
-        UsrLock hold = usr_Lock();
+        UsrLock hold = user_Lock();
         return (LRESULT)w->font;
     }
     case WM_CLOSE:
@@ -343,23 +343,23 @@ LRESULT WINAPI DefDlgProcW(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam)
     case DM_SETDEFID: {
         UINT old = DefaultId(w);
         {
-            UsrLock hold = usr_Lock();
+            UsrLock hold = user_Lock();
             if (w->dialog)
                 w->dialog->defId = (UINT)wParam;
         }
         // The buttons show which one is the default.
         if (HWND b = old ? GetDlgItem(hDlg, (int)old) : nullptr)
-            if (usr_Peek(b)->kind == USR_KIND_BUTTON && (usr_Peek(b)->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+            if (user_Peek(b)->kind == USR_KIND_BUTTON && (user_Peek(b)->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
                 SendMessageW(b, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
         if (HWND b = wParam ? GetDlgItem(hDlg, (int)wParam) : nullptr)
-            if (usr_Peek(b)->kind == USR_KIND_BUTTON && (usr_Peek(b)->style & BS_TYPEMASK) == BS_PUSHBUTTON)
+            if (user_Peek(b)->kind == USR_KIND_BUTTON && (user_Peek(b)->style & BS_TYPEMASK) == BS_PUSHBUTTON)
                 SendMessageW(b, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
         return TRUE;
     }
     case WM_NCDESTROY: {
         HFONT font = nullptr;
         {
-            UsrLock hold = usr_Lock();
+            UsrLock hold = user_Lock();
             if (w->dialog) {
                 font = w->dialog->font;
                 w->dialog->font = nullptr;
@@ -379,12 +379,12 @@ LRESULT WINAPI DefDlgProcW(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam)
 INT_PTR WINAPI DialogBoxParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc,
                                LPARAM dwInitParam)
 {
-    if (usr_TakeFailure(PLT_USER_DIALOG_BOX))
+    if (user_TakeFailure(PLT_USER_DIALOG_BOX))
         return -1;
     size_t size = 0;
     const BYTE *data = FindTemplate(hInstance, lpTemplateName, &size);
     if (!data) {
-        usr_LogEvent("bad-template", TemplateId(lpTemplateName), -1, "no such dialog resource");
+        user_LogEvent("bad-template", TemplateId(lpTemplateName), -1, "no such dialog resource");
         return -1;
     }
     return Modal(hInstance, data, size, hWndParent, lpDialogFunc, dwInitParam, TemplateId(lpTemplateName));
@@ -393,7 +393,7 @@ INT_PTR WINAPI DialogBoxParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND
 INT_PTR WINAPI DialogBoxIndirectParamW(HINSTANCE hInstance, LPCDLGTEMPLATEW hDialogTemplate, HWND hWndParent,
                                        DLGPROC lpDialogFunc, LPARAM dwInitParam)
 {
-    if (usr_TakeFailure(PLT_USER_DIALOG_BOX))
+    if (user_TakeFailure(PLT_USER_DIALOG_BOX))
         return -1;
     return Modal(hInstance, (const BYTE *)hDialogTemplate, kMemoryTemplateBound, hWndParent, lpDialogFunc, dwInitParam,
                  0);
@@ -404,25 +404,25 @@ HWND Modeless(HINSTANCE instance, const BYTE *data, size_t size, HWND owner, DLG
 {
     UsrTemplate t;
     std::string why;
-    if (!usr_ReadTemplate(data, size, &t, &why)) {
-        usr_LogEvent("bad-template", id, 0, why);
+    if (!user_ReadTemplate(data, size, &t, &why)) {
+        user_LogEvent("bad-template", id, 0, why);
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     UsrWindowPtr dlg = MakeDialog(instance, t, owner, proc, param, false, id, &why);
     if (!dlg) {
-        usr_LogEvent("bad-template", id, 0, why);
+        user_LogEvent("bad-template", id, 0, why);
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    return usr_Handle(dlg);
+    return user_Handle(dlg);
 }
 }  // namespace
 
 HWND WINAPI CreateDialogParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc,
                                LPARAM dwInitParam)
 {
-    if (usr_TakeFailure(PLT_USER_DIALOG_BOX))
+    if (user_TakeFailure(PLT_USER_DIALOG_BOX))
         return nullptr;
     size_t size = 0;
     const BYTE *data = FindTemplate(hInstance, lpTemplateName, &size);
@@ -434,7 +434,7 @@ HWND WINAPI CreateDialogParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND
 HWND WINAPI CreateDialogIndirectParamW(HINSTANCE hInstance, LPCDLGTEMPLATEW lpTemplate, HWND hWndParent,
                                        DLGPROC lpDialogFunc, LPARAM dwInitParam)
 {
-    if (usr_TakeFailure(PLT_USER_DIALOG_BOX))
+    if (user_TakeFailure(PLT_USER_DIALOG_BOX))
         return nullptr;
     return Modeless(hInstance, (const BYTE *)lpTemplate, kMemoryTemplateBound, hWndParent, lpDialogFunc, dwInitParam,
                     0);
@@ -442,10 +442,10 @@ HWND WINAPI CreateDialogIndirectParamW(HINSTANCE hInstance, LPCDLGTEMPLATEW lpTe
 
 BOOL WINAPI EndDialog(HWND hDlg, INT_PTR nResult)
 {
-    UsrWindowPtr w = usr_Find(hDlg);
+    UsrWindowPtr w = user_Find(hDlg);
     if (!w)
         return FALSE;
-    UsrLock hold = usr_Lock();
+    UsrLock hold = user_Lock();
     if (!w->dialog) {
         SetLastError(ERROR_WINDOW_NOT_DIALOG);
         return FALSE;
@@ -457,10 +457,10 @@ BOOL WINAPI EndDialog(HWND hDlg, INT_PTR nResult)
 
 BOOL WINAPI MapDialogRect(HWND hDlg, LPRECT lpRect)
 {
-    UsrWindowPtr w = usr_Find(hDlg);
+    UsrWindowPtr w = user_Find(hDlg);
     if (!w || !lpRect)
         return FALSE;
-    UsrLock hold = usr_Lock();
+    UsrLock hold = user_Lock();
     if (!w->dialog) {
         SetLastError(ERROR_WINDOW_NOT_DIALOG);
         return FALSE;
@@ -480,21 +480,21 @@ LONG WINAPI GetDialogBaseUnits()
 
 HWND WINAPI GetDlgItem(HWND hDlg, int nIDDlgItem)
 {
-    UsrWindowPtr w = usr_Find(hDlg);
+    UsrWindowPtr w = user_Find(hDlg);
     if (!w)
         return nullptr;
-    UsrLock hold = usr_Lock();
+    UsrLock hold = user_Lock();
     for (uint64_t c : w->children)
-        if (UsrWindowPtr child = usr_Peek(usr_Handle(c)))
+        if (UsrWindowPtr child = user_Peek(user_Handle(c)))
             if ((int)child->id == nIDDlgItem)
-                return usr_Handle(child);
+                return user_Handle(child);
     SetLastError(ERROR_CONTROL_ID_NOT_FOUND);
     return nullptr;
 }
 
 int WINAPI GetDlgCtrlID(HWND hWnd)
 {
-    UsrWindowPtr w = usr_Find(hWnd);
+    UsrWindowPtr w = user_Find(hWnd);
     if (!w)
         return 0;
     return (w->style & WS_CHILD) ? (int)w->id : 0;
@@ -580,7 +580,7 @@ UINT WINAPI IsDlgButtonChecked(HWND hDlg, int nIDButton)
 
 BOOL WINAPI CheckRadioButton(HWND hDlg, int nIDFirstButton, int nIDLastButton, int nIDCheckButton)
 {
-    if (!usr_Find(hDlg))
+    if (!user_Find(hDlg))
         return FALSE;
     for (int id = nIDFirstButton; id <= nIDLastButton; ++id)
         if (HWND c = GetDlgItem(hDlg, id))
@@ -590,7 +590,7 @@ BOOL WINAPI CheckRadioButton(HWND hDlg, int nIDFirstButton, int nIDLastButton, i
 
 HWND WINAPI GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious)
 {
-    UsrWindowPtr dlg = usr_Find(hDlg);
+    UsrWindowPtr dlg = user_Find(hDlg);
     if (!dlg)
         return nullptr;
     std::vector<UsrWindowPtr> kids = Children(dlg);
@@ -599,29 +599,29 @@ HWND WINAPI GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious)
     long n = (long)kids.size();
     long at = -1;
     for (long i = 0; i < n; ++i)
-        if (usr_Handle(kids[(size_t)i]) == hCtl)
+        if (user_Handle(kids[(size_t)i]) == hCtl)
             at = i;
     for (long step = 1; step <= n; ++step) {
         long i = at < 0 ? (bPrevious ? n - step : step - 1) : ((at + (bPrevious ? -step : step)) % n + n) % n;
         const UsrWindowPtr &w = kids[(size_t)i];
         if (Eligible(w) && (w->style & WS_TABSTOP))
-            return usr_Handle(w);
+            return user_Handle(w);
     }
     return at >= 0 ? hCtl : nullptr;
 }
 
 HWND WINAPI GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious)
 {
-    UsrWindowPtr dlg = usr_Find(hDlg);
+    UsrWindowPtr dlg = user_Find(hDlg);
     if (!dlg)
         return nullptr;
     std::vector<UsrWindowPtr> kids = Children(dlg);
     long n = (long)kids.size(), at = -1;
     for (long i = 0; i < n; ++i)
-        if (usr_Handle(kids[(size_t)i]) == hCtl)
+        if (user_Handle(kids[(size_t)i]) == hCtl)
             at = i;
     if (at < 0)
-        return n ? usr_Handle(kids[0]) : nullptr;
+        return n ? user_Handle(kids[0]) : nullptr;
     // The group: from the control with WS_GROUP at or before it to the one
     // before the next WS_GROUP.
     long first = at;
@@ -634,7 +634,7 @@ HWND WINAPI GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious)
     for (long step = 1; step < size; ++step) {
         long i = first + (((at - first) + (bPrevious ? -step : step)) % size + size) % size;
         if (Eligible(kids[(size_t)i]))
-            return usr_Handle(kids[(size_t)i]);
+            return user_Handle(kids[(size_t)i]);
     }
     return hCtl;
 }

@@ -2,7 +2,7 @@
 // (WM_CHAR, WM_KEYDOWN) is held to EM_LIMITTEXT's limit (EN_MAXTEXT when a
 // keystroke does not fit) and refused in a read-only edit. Each change sends
 // EN_UPDATE then EN_CHANGE (a multi-line edit's WM_SETTEXT sends neither).
-#include "usr_internal.h"
+#include "user_internal.h"
 
 #include <algorithm>
 
@@ -12,9 +12,9 @@ const UINT kDefaultLimit = 32767;
 
 void Changed(const UsrWindowPtr &w)
 {
-    usr_NotifyParent(w, EN_UPDATE);
-    if (usr_Peek(usr_Handle(w)))
-        usr_NotifyParent(w, EN_CHANGE);
+    user_NotifyParent(w, EN_UPDATE);
+    if (user_Peek(user_Handle(w)))
+        user_NotifyParent(w, EN_CHANGE);
 }
 
 void Clamp(UsrWindowPtr const &w)
@@ -32,7 +32,7 @@ bool ReplaceSelection(const UsrWindowPtr &w, std::u16string text, bool limited)
 {
     bool cut = false;
     {
-        UsrLock hold = usr_Lock();
+        UsrLock hold = user_Lock();
         Clamp(w);
         size_t kept = w->text.size() - (w->ctl.selEnd - w->ctl.selStart);
         if (limited && kept + text.size() > w->ctl.limit) {
@@ -49,30 +49,30 @@ bool ReplaceSelection(const UsrWindowPtr &w, std::u16string text, bool limited)
         }
     }
     if (cut)
-        usr_NotifyParent(w, EN_MAXTEXT);
+        user_NotifyParent(w, EN_MAXTEXT);
     return !text.empty() || !cut;
 }
 
 }  // namespace
 
-LRESULT CALLBACK usr_EditProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK user_EditProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    UsrWindowPtr w = usr_Find(hWnd);
+    UsrWindowPtr w = user_Find(hWnd);
     if (!w)
         return 0;
     switch (msg) {
     case WM_NCCREATE: {
-        UsrLock hold = usr_Lock();
+        UsrLock hold = user_Lock();
         w->ctl.limit = kDefaultLimit;
         if (w->style & ES_PASSWORD)
             w->ctl.passwordChar = u'*';
         return TRUE;
     }
     case WM_SETFONT:
-    case WM_GETFONT: return usr_FontMessage(w, msg, wParam);
+    case WM_GETFONT: return user_FontMessage(w, msg, wParam);
     case WM_SETTEXT: {
         {
-            UsrLock hold = usr_Lock();
+            UsrLock hold = user_Lock();
             w->text = lParam ? std::u16string((LPCWSTR)lParam) : std::u16string();
             w->ctl.selStart = w->ctl.selEnd = 0;
             w->ctl.modified = false;
@@ -82,25 +82,25 @@ LRESULT CALLBACK usr_EditProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     case EM_LIMITTEXT: {
-        UsrLock hold = usr_Lock();
+        UsrLock hold = user_Lock();
         w->ctl.limit = wParam ? (UINT)wParam : ((w->style & ES_MULTILINE) ? 0xFFFFFFFFu : 0x7FFFFFFEu);
         return 0;
     }
     case EM_GETLIMITTEXT: return (LRESULT)w->ctl.limit;
     case EM_SETPASSWORDCHAR: {
-        UsrLock hold = usr_Lock();
+        UsrLock hold = user_Lock();
         w->ctl.passwordChar = (WCHAR)wParam;
         w->style = wParam ? (w->style | ES_PASSWORD) : (w->style & ~(DWORD)ES_PASSWORD);
         return 0;
     }
     case EM_GETPASSWORDCHAR: return (LRESULT)w->ctl.passwordChar;
     case EM_SETREADONLY: {
-        UsrLock hold = usr_Lock();
+        UsrLock hold = user_Lock();
         w->style = wParam ? (w->style | ES_READONLY) : (w->style & ~(DWORD)ES_READONLY);
         return TRUE;
     }
     case EM_SETSEL: {
-        UsrLock hold = usr_Lock();
+        UsrLock hold = user_Lock();
         DWORD n = (DWORD)w->text.size();
         long start = (long)(int)wParam, end = (long)(int)lParam;
         if (start < 0) {
@@ -113,7 +113,7 @@ LRESULT CALLBACK usr_EditProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case EM_GETSEL: {
-        UsrLock hold = usr_Lock();
+        UsrLock hold = user_Lock();
         Clamp(w);
         if (wParam)
             *(DWORD *)wParam = w->ctl.selStart;
@@ -127,7 +127,7 @@ LRESULT CALLBACK usr_EditProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case EM_GETMODIFY: return w->ctl.modified ? TRUE : FALSE;
     case EM_SETMODIFY: {
-        UsrLock hold = usr_Lock();
+        UsrLock hold = user_Lock();
         w->ctl.modified = wParam != 0;
         return 0;
     }
@@ -139,7 +139,7 @@ LRESULT CALLBACK usr_EditProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (c == VK_BACK) {
             bool changed = false;
             {
-                UsrLock hold = usr_Lock();
+                UsrLock hold = user_Lock();
                 Clamp(w);
                 if (w->ctl.selEnd == w->ctl.selStart && w->ctl.selStart > 0)
                     --w->ctl.selStart;
@@ -171,7 +171,7 @@ LRESULT CALLBACK usr_EditProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_KEYDOWN: {
         bool changed = false;
         {
-            UsrLock hold = usr_Lock();
+            UsrLock hold = user_Lock();
             Clamp(w);
             DWORD n = (DWORD)w->text.size();
             DWORD &s = w->ctl.selStart, &e = w->ctl.selEnd;
@@ -198,8 +198,8 @@ LRESULT CALLBACK usr_EditProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_LBUTTONDOWN: SetFocus(hWnd); return 0;
-    case WM_SETFOCUS: usr_NotifyParent(w, EN_SETFOCUS); return 0;
-    case WM_KILLFOCUS: usr_NotifyParent(w, EN_KILLFOCUS); return 0;
+    case WM_SETFOCUS: user_NotifyParent(w, EN_SETFOCUS); return 0;
+    case WM_KILLFOCUS: user_NotifyParent(w, EN_KILLFOCUS); return 0;
     }
     return DefWindowProcW(hWnd, msg, wParam, lParam);
 }

@@ -6,7 +6,7 @@
 // CBN_DROPDOWN, CBN_SELCHANGE (when the choice differs), CBN_SELENDOK, then
 // CBN_CLOSEUP. Focus gives LBN_SETFOCUS / LBN_KILLFOCUS and CBN_SETFOCUS /
 // CBN_KILLFOCUS.
-#include "usr_internal.h"
+#include "user_internal.h"
 
 #include <algorithm>
 
@@ -26,16 +26,16 @@ bool OwnerData(DWORD style, bool combo)
 // The position a sorted list gives a new line: after the lines not greater.
 size_t SortedPosition(const UsrControl &c, const std::u16string &text)
 {
-    std::u16string key = usr_Lower(text);
+    std::u16string key = user_Lower(text);
     size_t i = 0;
-    while (i < c.items.size() && usr_Lower(c.items[i].text) <= key)
+    while (i < c.items.size() && user_Lower(c.items[i].text) <= key)
         ++i;
     return i;
 }
 
 LRESULT Insert(const UsrWindowPtr &w, long index, LPARAM lParam, bool sorted, bool combo)
 {
-    UsrLock hold = usr_Lock();
+    UsrLock hold = user_Lock();
     UsrControl &c = w->ctl;
     if (c.items.size() >= kMaxItems)
         return combo ? CB_ERRSPACE : LB_ERRSPACE;
@@ -66,11 +66,11 @@ int Find(const UsrControl &c, long start, const std::u16string &text, bool exact
     size_t n = c.items.size();
     if (!n)
         return -1;
-    std::u16string key = usr_Lower(text);
+    std::u16string key = user_Lower(text);
     size_t from = (start < 0 || (size_t)start >= n) ? 0 : (size_t)start + 1;
     for (size_t k = 0; k < n; ++k) {
         size_t i = (from + k) % n;
-        std::u16string line = usr_Lower(c.items[i].text);
+        std::u16string line = user_Lower(c.items[i].text);
         if (exact ? line == key : line.compare(0, key.size(), key) == 0)
             return (int)i;
     }
@@ -111,7 +111,7 @@ bool Shared(const UsrWindowPtr &w, UINT msg, WPARAM wParam, LPARAM lParam, bool 
     DWORD sortStyle = combo ? CBS_SORT : LBS_SORT;
     long index = (long)(int)wParam;
     bool valid = index >= 0 && (size_t)index < c.items.size();
-    UsrLock hold = usr_Lock();
+    UsrLock hold = user_Lock();
     if (msg == k.add)
         *answer = Insert(w, -1, lParam, (w->style & sortStyle) != 0, combo);
     else if (msg == k.insert)
@@ -224,19 +224,19 @@ bool Notifies(const UsrWindowPtr &w)
 // A user's choice of line index in a list box, as a click makes it.
 void ListChoose(const UsrWindowPtr &w, int index, bool doubleClick)
 {
-    HWND h = usr_Handle(w);
+    HWND h = user_Handle(w);
     if (GetFocus() != h)
         SetFocus(h);
     {
-        UsrLock hold = usr_Lock();
+        UsrLock hold = user_Lock();
         if (index < 0 || (size_t)index >= w->ctl.items.size())
             return;
         w->ctl.cur = index;
     }
-    if (Notifies(w) && usr_Peek(h))
-        usr_NotifyParent(w, LBN_SELCHANGE);
-    if (doubleClick && Notifies(w) && usr_Peek(h))
-        usr_NotifyParent(w, LBN_DBLCLK);
+    if (Notifies(w) && user_Peek(h))
+        user_NotifyParent(w, LBN_SELCHANGE);
+    if (doubleClick && Notifies(w) && user_Peek(h))
+        user_NotifyParent(w, LBN_DBLCLK);
 }
 
 // A key on a list box: WM_VKEYTOITEM first with LBS_WANTKEYBOARDINPUT; its
@@ -244,12 +244,12 @@ void ListChoose(const UsrWindowPtr &w, int index, bool doubleClick)
 // default move from line n.
 void ListKey(const UsrWindowPtr &w, UINT vk)
 {
-    HWND h = usr_Handle(w);
+    HWND h = user_Handle(w);
     int caret = w->ctl.cur < 0 ? 0 : w->ctl.cur;
     if (w->style & LBS_WANTKEYBOARDINPUT) {
         HWND parent = GetParent(h);
         LRESULT r = parent ? SendMessageW(parent, WM_VKEYTOITEM, MAKELONG(vk, caret), (LPARAM)h) : -1;
-        if (r == -2 || !usr_Peek(h))
+        if (r == -2 || !user_Peek(h))
             return;
         if (r >= 0)
             caret = (int)r;
@@ -274,11 +274,11 @@ void ListKey(const UsrWindowPtr &w, UINT vk)
     if (target == w->ctl.cur)
         return;
     {
-        UsrLock hold = usr_Lock();
+        UsrLock hold = user_Lock();
         w->ctl.cur = target;
     }
     if (Notifies(w))
-        usr_NotifyParent(w, LBN_SELCHANGE);
+        user_NotifyParent(w, LBN_SELCHANGE);
 }
 
 bool IsDropDown(const UsrWindowPtr &w)
@@ -289,36 +289,36 @@ bool IsDropDown(const UsrWindowPtr &w)
 // A user's choice of line index in a combo box through its drop-down list.
 void ComboChoose(const UsrWindowPtr &w, int index)
 {
-    HWND h = usr_Handle(w);
+    HWND h = user_Handle(w);
     if (GetFocus() != h)
         SetFocus(h);
     bool dropDown = IsDropDown(w);
-    if (dropDown && usr_Peek(h)) {
-        usr_NotifyParent(w, CBN_DROPDOWN);
-        UsrLock hold = usr_Lock();
+    if (dropDown && user_Peek(h)) {
+        user_NotifyParent(w, CBN_DROPDOWN);
+        UsrLock hold = user_Lock();
         w->ctl.dropped = true;
     }
-    if (!usr_Peek(h))
+    if (!user_Peek(h))
         return;
     bool changed;
     {
-        UsrLock hold = usr_Lock();
+        UsrLock hold = user_Lock();
         if (index < 0 || (size_t)index >= w->ctl.items.size())
             return;
         changed = w->ctl.cur != index;
         w->ctl.cur = index;
         ShowCurrent(w, true);
     }
-    if (changed && usr_Peek(h))
-        usr_NotifyParent(w, CBN_SELCHANGE);
-    if (usr_Peek(h))
-        usr_NotifyParent(w, CBN_SELENDOK);
-    if (dropDown && usr_Peek(h)) {
+    if (changed && user_Peek(h))
+        user_NotifyParent(w, CBN_SELCHANGE);
+    if (user_Peek(h))
+        user_NotifyParent(w, CBN_SELENDOK);
+    if (dropDown && user_Peek(h)) {
         {
-            UsrLock hold = usr_Lock();
+            UsrLock hold = user_Lock();
             w->ctl.dropped = false;
         }
-        usr_NotifyParent(w, CBN_CLOSEUP);
+        user_NotifyParent(w, CBN_CLOSEUP);
     }
 }
 
@@ -330,7 +330,7 @@ void MeasureOnCreate(const UsrWindowPtr &w, bool combo)
     DWORD fixed = combo ? CBS_OWNERDRAWFIXED : LBS_OWNERDRAWFIXED;
     if (!(w->style & fixed))
         return;
-    HWND parent = GetParent(usr_Handle(w));
+    HWND parent = GetParent(user_Handle(w));
     if (!parent)
         return;
     std::vector<UINT> items = {0};
@@ -344,7 +344,7 @@ void MeasureOnCreate(const UsrWindowPtr &w, bool combo)
         mi.itemHeight = (UINT)w->ctl.itemHeight;
         SendMessageW(parent, WM_MEASUREITEM, mi.CtlID, (LPARAM)&mi);
         if (item == 0 && mi.itemHeight > 0 && mi.itemHeight <= 255) {
-            UsrLock hold = usr_Lock();
+            UsrLock hold = user_Lock();
             w->ctl.itemHeight = (int)mi.itemHeight;
         }
     }
@@ -353,22 +353,22 @@ void MeasureOnCreate(const UsrWindowPtr &w, bool combo)
 }  // namespace
 
 // The user actions of lists (user_desktop.cpp).
-void usr_ListUserChoose(HWND list, int index, bool doubleClick)
+void user_ListUserChoose(HWND list, int index, bool doubleClick)
 {
-    UsrWindowPtr w = usr_Peek(list);
+    UsrWindowPtr w = user_Peek(list);
     if (!w)
         return;
     if (w->kind == USR_KIND_COMBOBOX) {
         ComboChoose(w, index);
-        if (doubleClick && (w->style & 3) == CBS_SIMPLE && usr_Peek(list))
-            usr_NotifyParent(w, CBN_DBLCLK);
+        if (doubleClick && (w->style & 3) == CBS_SIMPLE && user_Peek(list))
+            user_NotifyParent(w, CBN_DBLCLK);
     } else
         ListChoose(w, index, doubleClick);
 }
 
-LRESULT CALLBACK usr_ListBoxProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK user_ListBoxProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    UsrWindowPtr w = usr_Find(hWnd);
+    UsrWindowPtr w = user_Find(hWnd);
     if (!w)
         return 0;
     LRESULT answer = 0;
@@ -376,22 +376,22 @@ LRESULT CALLBACK usr_ListBoxProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPar
         return answer;
     switch (msg) {
     case WM_NCCREATE: {
-        UsrLock hold = usr_Lock();
+        UsrLock hold = user_Lock();
         w->ctl.itemHeight = 13;
         return TRUE;
     }
     case WM_CREATE: MeasureOnCreate(w, false); return 0;
     case WM_SETFONT:
-    case WM_GETFONT: return usr_FontMessage(w, msg, wParam);
+    case WM_GETFONT: return user_FontMessage(w, msg, wParam);
     case WM_SETREDRAW: {
-        UsrLock hold = usr_Lock();
+        UsrLock hold = user_Lock();
         w->ctl.redraw = wParam != 0;
         return 0;
     }
     case LB_SETTABSTOPS: {
         if (!(w->style & LBS_USETABSTOPS))
             return FALSE;
-        UsrLock hold = usr_Lock();
+        UsrLock hold = user_Lock();
         w->ctl.tabStops.clear();
         for (WPARAM i = 0; i < wParam && lParam; ++i)
             w->ctl.tabStops.push_back(((const INT *)lParam)[i]);
@@ -415,15 +415,15 @@ LRESULT CALLBACK usr_ListBoxProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPar
         return 1;
     }
     case WM_KEYDOWN: ListKey(w, (UINT)wParam); return 0;
-    case WM_SETFOCUS: usr_NotifyParent(w, LBN_SETFOCUS); return 0;
-    case WM_KILLFOCUS: usr_NotifyParent(w, LBN_KILLFOCUS); return 0;
+    case WM_SETFOCUS: user_NotifyParent(w, LBN_SETFOCUS); return 0;
+    case WM_KILLFOCUS: user_NotifyParent(w, LBN_KILLFOCUS); return 0;
     }
     return DefWindowProcW(hWnd, msg, wParam, lParam);
 }
 
-LRESULT CALLBACK usr_ComboBoxProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK user_ComboBoxProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    UsrWindowPtr w = usr_Find(hWnd);
+    UsrWindowPtr w = user_Find(hWnd);
     if (!w)
         return 0;
     LRESULT answer = 0;
@@ -432,7 +432,7 @@ LRESULT CALLBACK usr_ComboBoxProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPa
     bool hasEdit = (w->style & 3) != CBS_DROPDOWNLIST;
     switch (msg) {
     case WM_NCCREATE: {
-        UsrLock hold = usr_Lock();
+        UsrLock hold = user_Lock();
         w->ctl.itemHeight = 13;
         w->ctl.limit = 0x7FFFFFFE;
         if (!hasEdit)
@@ -441,27 +441,27 @@ LRESULT CALLBACK usr_ComboBoxProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPa
     }
     case WM_CREATE: MeasureOnCreate(w, true); return 0;
     case WM_SETFONT:
-    case WM_GETFONT: return usr_FontMessage(w, msg, wParam);
+    case WM_GETFONT: return user_FontMessage(w, msg, wParam);
     case WM_SETTEXT: {
         // Only the edit part takes a text; a drop-down list has none.
         if (!hasEdit)
             return CB_ERR;
-        UsrLock hold = usr_Lock();
+        UsrLock hold = user_Lock();
         w->text = lParam ? std::u16string((LPCWSTR)lParam) : std::u16string();
         return TRUE;
     }
     case WM_SETREDRAW: {
-        UsrLock hold = usr_Lock();
+        UsrLock hold = user_Lock();
         w->ctl.redraw = wParam != 0;
         return 0;
     }
     case CB_LIMITTEXT: {
-        UsrLock hold = usr_Lock();
+        UsrLock hold = user_Lock();
         w->ctl.limit = wParam ? (UINT)wParam : 0x7FFFFFFEu;
         return TRUE;
     }
     case CB_SHOWDROPDOWN: {
-        UsrLock hold = usr_Lock();
+        UsrLock hold = user_Lock();
         w->ctl.dropped = wParam != 0 && IsDropDown(w);
         return TRUE;
     }
@@ -469,7 +469,7 @@ LRESULT CALLBACK usr_ComboBoxProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPa
     case CB_SETMINVISIBLE: {
         if ((int)wParam <= 0)
             return FALSE;
-        UsrLock hold = usr_Lock();
+        UsrLock hold = user_Lock();
         w->ctl.minVisible = (int)wParam;
         return TRUE;
     }
@@ -483,7 +483,7 @@ LRESULT CALLBACK usr_ComboBoxProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPa
     case CB_SETEDITSEL: {
         if (!hasEdit)
             return CB_ERR;
-        UsrLock hold = usr_Lock();
+        UsrLock hold = user_Lock();
         int s = (short)LOWORD(lParam), e = (short)HIWORD(lParam);
         DWORD n = (DWORD)w->text.size();
         w->ctl.selStart = s < 0 ? n : std::min((DWORD)s, n);
@@ -496,7 +496,7 @@ LRESULT CALLBACK usr_ComboBoxProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPa
             return 0;
         char16_t c = (char16_t)wParam;
         {
-            UsrLock hold = usr_Lock();
+            UsrLock hold = user_Lock();
             DWORD s = std::min(w->ctl.selStart, (DWORD)w->text.size());
             DWORD e = std::min(std::max(w->ctl.selEnd, s), (DWORD)w->text.size());
             if (c == VK_BACK) {
@@ -515,14 +515,14 @@ LRESULT CALLBACK usr_ComboBoxProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPa
             }
             w->ctl.selStart = w->ctl.selEnd = s;
         }
-        usr_NotifyParent(w, CBN_EDITUPDATE);
-        if (usr_Peek(hWnd))
-            usr_NotifyParent(w, CBN_EDITCHANGE);
+        user_NotifyParent(w, CBN_EDITUPDATE);
+        if (user_Peek(hWnd))
+            user_NotifyParent(w, CBN_EDITCHANGE);
         return 0;
     }
     case WM_LBUTTONDOWN: SetFocus(hWnd); return 0;
-    case WM_SETFOCUS: usr_NotifyParent(w, CBN_SETFOCUS); return 0;
-    case WM_KILLFOCUS: usr_NotifyParent(w, CBN_KILLFOCUS); return 0;
+    case WM_SETFOCUS: user_NotifyParent(w, CBN_SETFOCUS); return 0;
+    case WM_KILLFOCUS: user_NotifyParent(w, CBN_KILLFOCUS); return 0;
     }
     return DefWindowProcW(hWnd, msg, wParam, lParam);
 }

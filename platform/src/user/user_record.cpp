@@ -1,6 +1,6 @@
 // The process record of windows, classes and threads, shared by every copy of
 // the layer; handles, class lookup, injected failures and the test reset.
-#include "usr_internal.h"
+#include "user_internal.h"
 
 #include "plt/root.h"
 
@@ -26,13 +26,13 @@ UsrWindowPtr NewWindow()
 struct UserAttachAtLoad {
     UserAttachAtLoad()
     {
-        usr_Shared();
+        user_Shared();
     }
 } g_userAttachAtLoad;
 
 }  // namespace
 
-UsrShared &usr_Shared()
+UsrShared &user_Shared()
 {
     if (g_user)
         return *g_user;
@@ -49,7 +49,7 @@ UsrShared &usr_Shared()
     made->magic = kMagic;
     made->recordSize = sizeof(UsrShared);
     made->newWindow = NewWindow;
-    usr_RegisterBuiltins(*made);
+    user_RegisterBuiltins(*made);
     char value[64];
     std::snprintf(value, sizeof value, "%lld:%llx", (long long)getpid(),
                   (unsigned long long)reinterpret_cast<uintptr_t>(made));
@@ -57,9 +57,9 @@ UsrShared &usr_Shared()
     return *(g_user = made);
 }
 
-UsrWindowPtr usr_Peek(HWND hWnd)
+UsrWindowPtr user_Peek(HWND hWnd)
 {
-    UsrShared &s = usr_Shared();
+    UsrShared &s = user_Shared();
     UsrLock hold(s.lock);
     auto found = s.windows.find((uint64_t)(uintptr_t)hWnd);
     if (found == s.windows.end() || found->second->destroyed)
@@ -67,33 +67,33 @@ UsrWindowPtr usr_Peek(HWND hWnd)
     return found->second;
 }
 
-UsrWindowPtr usr_Find(HWND hWnd)
+UsrWindowPtr user_Find(HWND hWnd)
 {
-    UsrWindowPtr w = usr_Peek(hWnd);
+    UsrWindowPtr w = user_Peek(hWnd);
     if (!w)
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return w;
 }
 
-UsrThread &usr_ThreadOf(DWORD thread)
+UsrThread &user_ThreadOf(DWORD thread)
 {
-    return usr_Shared().threads[thread];
+    return user_Shared().threads[thread];
 }
 
-UsrThread &usr_Thread()
+UsrThread &user_Thread()
 {
-    return usr_ThreadOf(GetCurrentThreadId());
+    return user_ThreadOf(GetCurrentThreadId());
 }
 
-uint64_t usr_NewHandle()
+uint64_t user_NewHandle()
 {
-    UsrShared &s = usr_Shared();
+    UsrShared &s = user_Shared();
     UsrLock hold(s.lock);
     std::string root = plt_RootDir();
     if (root.empty())
         return 0;
     if (s.blockRoot != root || s.blockNext >= s.blockEnd) {
-        uint64_t first = usr_ReserveHandles(kHandleBlock);
+        uint64_t first = user_ReserveHandles(kHandleBlock);
         if (!first)
             return 0;
         s.blockRoot = root;
@@ -105,9 +105,9 @@ uint64_t usr_NewHandle()
     return h;
 }
 
-bool usr_TakeFailure(PltUserCall call)
+bool user_TakeFailure(PltUserCall call)
 {
-    UsrShared &s = usr_Shared();
+    UsrShared &s = user_Shared();
     UsrLock hold(s.lock);
     int &n = s.failCount[call];
     if (n == 0 || --n != 0)
@@ -120,7 +120,7 @@ void plt_FailUserCall(PltUserCall call, int count, DWORD error)
 {
     if (call < 0 || call >= PLT_USER_CALL_COUNT)
         return;
-    UsrShared &s = usr_Shared();
+    UsrShared &s = user_Shared();
     UsrLock hold(s.lock);
     s.failCount[call] = count < 0 ? 0 : count;
     s.failError[call] = error;
@@ -128,14 +128,14 @@ void plt_FailUserCall(PltUserCall call, int count, DWORD error)
 
 void plt_SetDialogFontMeasure(bool zero)
 {
-    UsrShared &s = usr_Shared();
+    UsrShared &s = user_Shared();
     UsrLock hold(s.lock);
     s.measureZero = zero;
 }
 
 size_t plt_WindowCount()
 {
-    UsrShared &s = usr_Shared();
+    UsrShared &s = user_Shared();
     UsrLock hold(s.lock);
     size_t n = 0;
     for (const auto &w : s.windows)
@@ -143,7 +143,7 @@ size_t plt_WindowCount()
     return n;
 }
 
-std::u16string usr_Lower(std::u16string s)
+std::u16string user_Lower(std::u16string s)
 {
     for (char16_t &c : s)
         if (c >= u'A' && c <= u'Z')
@@ -151,18 +151,18 @@ std::u16string usr_Lower(std::u16string s)
     return s;
 }
 
-bool usr_SameText(const std::u16string &a, const std::u16string &b)
+bool user_SameText(const std::u16string &a, const std::u16string &b)
 {
-    return a.size() == b.size() && usr_Lower(a) == usr_Lower(b);
+    return a.size() == b.size() && user_Lower(a) == user_Lower(b);
 }
 
-const UsrClass *usr_FindClass(const std::u16string &name, HINSTANCE instance)
+const UsrClass *user_FindClass(const std::u16string &name, HINSTANCE instance)
 {
-    UsrShared &s = usr_Shared();
+    UsrShared &s = user_Shared();
     UsrLock hold(s.lock);
     const UsrClass *system = nullptr;
     for (const UsrClass &c : s.classes) {
-        if (!usr_SameText(c.name, name))
+        if (!user_SameText(c.name, name))
             continue;
         if (c.instance && c.instance == instance)
             return &c;
@@ -174,9 +174,9 @@ const UsrClass *usr_FindClass(const std::u16string &name, HINSTANCE instance)
 
 // Puts the record back as a new process has it: no windows, no focus, no
 // posted messages, no injected failures, and only the built-in classes.
-void usr_ResetRecord()
+void user_ResetRecord()
 {
-    UsrShared &s = usr_Shared();
+    UsrShared &s = user_Shared();
     UsrLock hold(s.lock);
     for (auto &w : s.windows)
         w.second->destroyed = true;

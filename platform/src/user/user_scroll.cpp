@@ -5,7 +5,7 @@
 // non-zero answer stops the step), moves within its range (or wraps with
 // UDS_WRAP), sets its buddy's text with UDS_SETBUDDYINT, and reports
 // SB_THUMBPOSITION with the position, also when a limit kept it in place.
-#include "usr_internal.h"
+#include "user_internal.h"
 
 #include <algorithm>
 #include <string>
@@ -28,16 +28,16 @@ UINT ScrollMessage(const UsrWindowPtr &w)
 
 void Report(const UsrWindowPtr &w, int code, int pos)
 {
-    HWND parent = GetParent(usr_Handle(w));
+    HWND parent = GetParent(user_Handle(w));
     if (parent)
-        SendMessageW(parent, ScrollMessage(w), MAKELONG((WORD)code, (WORD)pos), (LPARAM)usr_Handle(w));
+        SendMessageW(parent, ScrollMessage(w), MAKELONG((WORD)code, (WORD)pos), (LPARAM)user_Handle(w));
 }
 
 // The position an up-down control reads from its buddy's text, or its own.
 int UpDownPosition(const UsrWindowPtr &w)
 {
     HWND buddy = w->ctl.buddy;
-    if ((w->style & UDS_SETBUDDYINT) && buddy && usr_Peek(buddy)) {
+    if ((w->style & UDS_SETBUDDYINT) && buddy && user_Peek(buddy)) {
         WCHAR text[32];
         int n = GetWindowTextW(buddy, text, 32);
         std::string digits;
@@ -55,7 +55,7 @@ int UpDownPosition(const UsrWindowPtr &w)
 void SetBuddyText(const UsrWindowPtr &w)
 {
     HWND buddy = w->ctl.buddy;
-    if (!(w->style & UDS_SETBUDDYINT) || !buddy || !usr_Peek(buddy))
+    if (!(w->style & UDS_SETBUDDYINT) || !buddy || !user_Peek(buddy))
         return;
     std::string digits = std::to_string(w->ctl.pos);
     if (w->ctl.base == 16) {
@@ -69,14 +69,14 @@ void SetBuddyText(const UsrWindowPtr &w)
 
 void UpDownStep(const UsrWindowPtr &w, bool up)
 {
-    HWND h = usr_Handle(w);
+    HWND h = user_Handle(w);
     int pos = UpDownPosition(w);
     int delta = (w->ctl.high >= w->ctl.low) == up ? 1 : -1;
     NMUPDOWN nm{};
     nm.hdr.code = UDN_DELTAPOS;
     nm.iPos = pos;
     nm.iDelta = delta;
-    if (usr_NotifyParentHeader(w, &nm.hdr) || !usr_Peek(h))
+    if (user_NotifyParentHeader(w, &nm.hdr) || !user_Peek(h))
         return;
     int lo = std::min(w->ctl.low, w->ctl.high), hi = std::max(w->ctl.low, w->ctl.high);
     int next = pos + nm.iDelta;
@@ -84,23 +84,23 @@ void UpDownStep(const UsrWindowPtr &w, bool up)
         next = (w->style & UDS_WRAP) ? (next < lo ? hi : lo) : ClampTo(next, lo, hi);
     bool moved;
     {
-        UsrLock hold = usr_Lock();
+        UsrLock hold = user_Lock();
         moved = w->ctl.pos != next || pos != next;
         w->ctl.pos = next;
     }
     if (moved)
         SetBuddyText(w);
-    if (usr_Peek(h))
+    if (user_Peek(h))
         Report(w, SB_THUMBPOSITION, next);
-    if (usr_Peek(h))
+    if (user_Peek(h))
         Report(w, SB_ENDSCROLL, next);
 }
 
 }  // namespace
 
-void usr_ScrollUserStep(HWND control, int code)
+void user_ScrollUserStep(HWND control, int code)
 {
-    UsrWindowPtr w = usr_Peek(control);
+    UsrWindowPtr w = user_Peek(control);
     if (!w)
         return;
     if (w->kind == USR_KIND_UPDOWN) {
@@ -118,50 +118,50 @@ void usr_ScrollUserStep(HWND control, int code)
         case SB_BOTTOM: pos = w->ctl.high; break;
         }
         {
-            UsrLock hold = usr_Lock();
+            UsrLock hold = user_Lock();
             w->ctl.pos = ClampTo(pos, w->ctl.low, w->ctl.high);
         }
         Report(w, code, 0);
-        if (usr_Peek(control))
+        if (user_Peek(control))
             Report(w, TB_ENDTRACK, 0);
         return;
     }
     Report(w, code, 0);
-    if (usr_Peek(control))
+    if (user_Peek(control))
         Report(w, SB_ENDSCROLL, 0);
 }
 
-void usr_ScrollUserDrag(HWND control, int pos)
+void user_ScrollUserDrag(HWND control, int pos)
 {
-    UsrWindowPtr w = usr_Peek(control);
+    UsrWindowPtr w = user_Peek(control);
     if (!w)
         return;
     pos = ClampTo(pos, w->ctl.low, w->ctl.high);
     if (w->kind == USR_KIND_TRACKBAR) {
-        UsrLock hold = usr_Lock();
+        UsrLock hold = user_Lock();
         w->ctl.pos = pos;
     }
     Report(w, SB_THUMBTRACK, pos);
-    if (usr_Peek(control))
+    if (user_Peek(control))
         Report(w, SB_THUMBPOSITION, pos);
-    if (usr_Peek(control))
+    if (user_Peek(control))
         Report(w, w->kind == USR_KIND_TRACKBAR ? TB_ENDTRACK : SB_ENDSCROLL, 0);
 }
 
-LRESULT CALLBACK usr_ScrollBarProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK user_ScrollBarProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    UsrWindowPtr w = usr_Find(hWnd);
+    UsrWindowPtr w = user_Find(hWnd);
     if (!w)
         return 0;
     UsrControl &c = w->ctl;
     switch (msg) {
     case WM_NCCREATE: {
-        UsrLock hold = usr_Lock();
+        UsrLock hold = user_Lock();
         c.low = c.high = c.pos = 0;
         return TRUE;
     }
     case SBM_SETPOS: {
-        UsrLock hold = usr_Lock();
+        UsrLock hold = user_Lock();
         int old = c.pos;
         c.pos = ClampTo((int)wParam, c.low, c.high);
         return old;
@@ -169,7 +169,7 @@ LRESULT CALLBACK usr_ScrollBarProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lP
     case SBM_GETPOS: return c.pos;
     case SBM_SETRANGE:
     case SBM_SETRANGEREDRAW: {
-        UsrLock hold = usr_Lock();
+        UsrLock hold = user_Lock();
         int old = c.pos;
         c.low = (int)wParam;
         c.high = (int)lParam;
@@ -186,7 +186,7 @@ LRESULT CALLBACK usr_ScrollBarProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lP
         const SCROLLINFO *si = (const SCROLLINFO *)lParam;
         if (!si)
             return c.pos;
-        UsrLock hold = usr_Lock();
+        UsrLock hold = user_Lock();
         if (si->fMask & SIF_RANGE) {
             c.low = si->nMin;
             c.high = si->nMax;
@@ -218,13 +218,13 @@ LRESULT CALLBACK usr_ScrollBarProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lP
     return DefWindowProcW(hWnd, msg, wParam, lParam);
 }
 
-LRESULT CALLBACK usr_TrackbarProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK user_TrackbarProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    UsrWindowPtr w = usr_Find(hWnd);
+    UsrWindowPtr w = user_Find(hWnd);
     if (!w)
         return 0;
     UsrControl &c = w->ctl;
-    UsrLock hold = usr_Lock();
+    UsrLock hold = user_Lock();
     switch (msg) {
     case WM_NCCREATE:
         c.low = 0;
@@ -268,15 +268,15 @@ LRESULT CALLBACK usr_TrackbarProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPa
     return DefWindowProcW(hWnd, msg, wParam, lParam);
 }
 
-LRESULT CALLBACK usr_UpDownProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK user_UpDownProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    UsrWindowPtr w = usr_Find(hWnd);
+    UsrWindowPtr w = user_Find(hWnd);
     if (!w)
         return 0;
     UsrControl &c = w->ctl;
     switch (msg) {
     case WM_NCCREATE: {
-        UsrLock hold = usr_Lock();
+        UsrLock hold = user_Lock();
         c.low = 100;  // Windows' default range runs from 100 down to 0
         c.high = 0;
         c.pos = 0;
@@ -286,12 +286,12 @@ LRESULT CALLBACK usr_UpDownProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPara
         // The buddy of UDS_AUTOBUDDY is the control made just before it.
         if (w->style & UDS_AUTOBUDDY) {
             HWND prev = GetWindow(hWnd, GW_HWNDPREV);
-            UsrLock hold = usr_Lock();
+            UsrLock hold = user_Lock();
             c.buddy = prev;
         }
         return 0;
     }
-    UsrLock hold = usr_Lock();
+    UsrLock hold = user_Lock();
     switch (msg) {
     case UDM_SETRANGE:
         c.high = (short)LOWORD(lParam);

@@ -1,6 +1,6 @@
 // Dialog templates as resources hold them, read with every field checked
 // against the end of the data.
-#include "usr_template.h"
+#include "user_template.h"
 
 #include "plt/desktop.h"
 
@@ -87,7 +87,7 @@ private:
 
 }  // namespace
 
-std::u16string usr_OrdinalClass(WORD ordinal)
+std::u16string user_OrdinalClass(WORD ordinal)
 {
     switch (ordinal) {
     case 0x80: return u"Button";
@@ -100,7 +100,7 @@ std::u16string usr_OrdinalClass(WORD ordinal)
     return u"";
 }
 
-bool usr_ReadTemplate(const BYTE *data, size_t size, UsrTemplate *out, std::string *why)
+bool user_ReadTemplate(const BYTE *data, size_t size, UsrTemplate *out, std::string *why)
 {
     *out = UsrTemplate{};
     if (!data) {
@@ -166,7 +166,7 @@ bool usr_ReadTemplate(const BYTE *data, size_t size, UsrTemplate *out, std::stri
             *why = "the class or text of control " + std::to_string(i + 1) + " runs past the data";
             return false;
         }
-        if (item.cls.isOrdinal ? usr_OrdinalClass(item.cls.ordinal).empty() : item.cls.text.empty()) {
+        if (item.cls.isOrdinal ? user_OrdinalClass(item.cls.ordinal).empty() : item.cls.text.empty()) {
             *why = "control " + std::to_string(i + 1) + " has no known class";
             return false;
         }
@@ -219,8 +219,8 @@ void PutText(std::vector<BYTE> &out, const std::u16string &text)
 WORD OrdinalOf(const std::u16string &cls)
 {
     for (WORD o = 0x80; o <= 0x85; ++o)
-        if (usr_OrdinalClass(o).size() == cls.size()) {
-            std::u16string known = usr_OrdinalClass(o);
+        if (user_OrdinalClass(o).size() == cls.size()) {
+            std::u16string known = user_OrdinalClass(o);
             bool same = true;
             for (size_t i = 0; i < cls.size(); ++i) {
                 char16_t a = cls[i], b = known[i];

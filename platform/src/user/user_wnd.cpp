@@ -1,6 +1,6 @@
 // Windows: classes, creation and destruction, fields, text, enabling, showing,
 // focus, activation, rectangles, system metrics and colours.
-#include "usr_internal.h"
+#include "user_internal.h"
 
 #include <algorithm>
 #include <cstring>
@@ -21,30 +21,30 @@ const UsrClass *ClassOf(LPCWSTR name, HINSTANCE instance)
         return nullptr;
     if (IS_INTRESOURCE(name)) {
         ATOM atom = (ATOM)(uintptr_t)name;
-        UsrShared &s = usr_Shared();
+        UsrShared &s = user_Shared();
         UsrLock hold(s.lock);
         for (const UsrClass &c : s.classes)
             if (c.atom == atom && (!c.instance || c.instance == instance || (c.style & CS_GLOBALCLASS)))
                 return &c;
         return nullptr;
     }
-    return usr_FindClass(name, instance);
+    return user_FindClass(name, instance);
 }
 
 ATOM Register(const WNDCLASSEXW &wc)
 {
-    if (usr_TakeFailure(PLT_USER_REGISTER_CLASS))
+    if (user_TakeFailure(PLT_USER_REGISTER_CLASS))
         return 0;
     if (!wc.lpszClassName || IS_INTRESOURCE(wc.lpszClassName) || !wc.lpfnWndProc || wc.cbWndExtra < 0 ||
         wc.cbClsExtra < 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    UsrShared &s = usr_Shared();
+    UsrShared &s = user_Shared();
     UsrLock hold(s.lock);
     std::u16string name(wc.lpszClassName);
     for (const UsrClass &c : s.classes)
-        if (usr_SameText(c.name, name) && (c.instance == wc.hInstance || !c.instance)) {
+        if (user_SameText(c.name, name) && (c.instance == wc.hInstance || !c.instance)) {
             SetLastError(ERROR_CLASS_ALREADY_EXISTS);
             return 0;
         }
@@ -67,7 +67,7 @@ bool Within(UsrWindowPtr w, uint64_t ancestor)
     while (w) {
         if (w->handle == ancestor)
             return true;
-        w = w->parent ? usr_Peek(usr_Handle(w->parent)) : nullptr;
+        w = w->parent ? user_Peek(user_Handle(w->parent)) : nullptr;
     }
     return false;
 }
@@ -76,23 +76,23 @@ bool Within(UsrWindowPtr w, uint64_t ancestor)
 // WM_NCDESTROY children first.
 void DestroyTree(const UsrWindowPtr &w)
 {
-    HWND h = usr_Handle(w);
+    HWND h = user_Handle(w);
     SendMessageW(h, WM_DESTROY, 0, 0);
     std::vector<uint64_t> children;
     {
-        UsrLock hold = usr_Lock();
+        UsrLock hold = user_Lock();
         children = w->children;
     }
     for (uint64_t c : children)
-        if (UsrWindowPtr child = usr_Peek(usr_Handle(c)))
+        if (UsrWindowPtr child = user_Peek(user_Handle(c)))
             DestroyTree(child);
     SendMessageW(h, WM_NCDESTROY, 0, 0);
-    UsrShared &s = usr_Shared();
+    UsrShared &s = user_Shared();
     UsrLock hold(s.lock);
     w->destroyed = true;
     s.windows.erase(w->handle);
     if (w->parent)
-        if (UsrWindowPtr p = usr_Peek(usr_Handle(w->parent)))
+        if (UsrWindowPtr p = user_Peek(user_Handle(w->parent)))
             p->children.erase(std::remove(p->children.begin(), p->children.end(), w->handle), p->children.end());
     for (auto &t : s.threads) {
         if (t.second.focus == w->handle)
@@ -106,7 +106,7 @@ void DestroyTree(const UsrWindowPtr &w)
 UsrWindowPtr TopOf(UsrWindowPtr w)
 {
     while (w && w->parent && (w->style & WS_CHILD)) {
-        UsrWindowPtr p = usr_Peek(usr_Handle(w->parent));
+        UsrWindowPtr p = user_Peek(user_Handle(w->parent));
         if (!p)
             break;
         w = p;
@@ -117,13 +117,13 @@ UsrWindowPtr TopOf(UsrWindowPtr w)
 // Makes a top-level window the active one of its thread.
 void Activate(const UsrWindowPtr &w)
 {
-    UsrLock hold = usr_Lock();
-    usr_ThreadOf(w->thread).active = w->handle;
+    UsrLock hold = user_Lock();
+    user_ThreadOf(w->thread).active = w->handle;
 }
 
 }  // namespace
 
-RECT usr_FrameInsets(DWORD style, DWORD exStyle)
+RECT user_FrameInsets(DWORD style, DWORD exStyle)
 {
     RECT r{0, 0, 0, 0};
     int frame = 0;
@@ -143,17 +143,17 @@ RECT usr_FrameInsets(DWORD style, DWORD exStyle)
     return r;
 }
 
-POINT usr_ClientOrigin(const UsrWindowPtr &w)
+POINT user_ClientOrigin(const UsrWindowPtr &w)
 {
     POINT p{0, 0};
     UsrWindowPtr at = w;
     while (at) {
-        RECT inset = usr_FrameInsets(at->style, at->exStyle);
+        RECT inset = user_FrameInsets(at->style, at->exStyle);
         p.x += at->rect.left + inset.left;
         p.y += at->rect.top + inset.top;
         if (!(at->style & WS_CHILD) || !at->parent)
             break;
-        at = usr_Peek(usr_Handle(at->parent));
+        at = user_Peek(user_Handle(at->parent));
     }
     return p;
 }
@@ -187,16 +187,16 @@ ATOM WINAPI RegisterClassExW(const WNDCLASSEXW *lpwcx)
 
 BOOL WINAPI UnregisterClassW(LPCWSTR lpClassName, HINSTANCE hInstance)
 {
-    UsrShared &s = usr_Shared();
+    UsrShared &s = user_Shared();
     UsrLock hold(s.lock);
     for (size_t i = 0; i < s.classes.size(); ++i) {
         UsrClass &c = s.classes[i];
         bool named = IS_INTRESOURCE(lpClassName) ? c.atom == (ATOM)(uintptr_t)lpClassName
-                                                 : lpClassName && usr_SameText(c.name, lpClassName);
+                                                 : lpClassName && user_SameText(c.name, lpClassName);
         if (!named || !c.instance || c.instance != hInstance)
             continue;
         for (const auto &w : s.windows)
-            if (!w.second->destroyed && usr_SameText(w.second->className, c.name) && w.second->proc == c.proc) {
+            if (!w.second->destroyed && user_SameText(w.second->className, c.name) && w.second->proc == c.proc) {
                 SetLastError(ERROR_CLASS_HAS_WINDOWS);
                 return FALSE;
             }
@@ -209,7 +209,7 @@ BOOL WINAPI UnregisterClassW(LPCWSTR lpClassName, HINSTANCE hInstance)
 
 BOOL WINAPI GetClassInfoW(HINSTANCE hInstance, LPCWSTR lpClassName, LPWNDCLASSW lpWndClass)
 {
-    UsrLock hold = usr_Lock();
+    UsrLock hold = user_Lock();
     const UsrClass *c = ClassOf(lpClassName, hInstance);
     if (!c || !lpWndClass) {
         SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
@@ -228,10 +228,10 @@ BOOL WINAPI GetClassInfoW(HINSTANCE hInstance, LPCWSTR lpClassName, LPWNDCLASSW 
 
 int WINAPI GetClassNameW(HWND hWnd, LPWSTR lpClassName, int nMaxCount)
 {
-    UsrWindowPtr w = usr_Find(hWnd);
+    UsrWindowPtr w = user_Find(hWnd);
     if (!w || !lpClassName || nMaxCount <= 0)
         return 0;
-    UsrLock hold = usr_Lock();
+    UsrLock hold = user_Lock();
     size_t n = std::min(w->className.size(), (size_t)nMaxCount - 1);
     std::copy(w->className.begin(), w->className.begin() + (long)n, lpClassName);
     lpClassName[n] = 0;
@@ -241,11 +241,11 @@ int WINAPI GetClassNameW(HWND hWnd, LPWSTR lpClassName, int nMaxCount)
 HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle, int X, int Y,
                             int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam)
 {
-    if (usr_TakeFailure(PLT_USER_CREATE_WINDOW))
+    if (user_TakeFailure(PLT_USER_CREATE_WINDOW))
         return nullptr;
     UsrClass cls;
     {
-        UsrLock hold = usr_Lock();
+        UsrLock hold = user_Lock();
         const UsrClass *c = ClassOf(lpClassName, hInstance);
         if (!c) {
             SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
@@ -255,17 +255,17 @@ HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWind
     }
     UsrWindowPtr parent;
     if (hWndParent && hWndParent != HWND_MESSAGE) {
-        parent = usr_Find(hWndParent);
+        parent = user_Find(hWndParent);
         if (!parent)
             return nullptr;
     } else if (dwStyle & WS_CHILD) {
         SetLastError(ERROR_TLW_WITH_WSCHILD);
         return nullptr;
     }
-    UsrWindowPtr w = usr_Shared().newWindow();
-    w->handle = usr_NewHandle();
+    UsrWindowPtr w = user_Shared().newWindow();
+    w->handle = user_NewHandle();
     if (!w->handle) {
-        UsrLock hold = usr_Lock();
+        UsrLock hold = user_Lock();
         w->handle = g_localNext;
         g_localNext += 16;
     }
@@ -289,15 +289,15 @@ HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWind
         w->owner = top->handle;
     }
     {
-        UsrShared &s = usr_Shared();
+        UsrShared &s = user_Shared();
         UsrLock hold(s.lock);
         s.windows[w->handle] = w;
         if (parent && (dwStyle & WS_CHILD))
             parent->children.push_back(w->handle);
     }
     if (!(dwStyle & WS_CHILD))
-        usr_ListWindow(w->handle, w->owner, (uint64_t)(uintptr_t)hInstance);
-    HWND h = usr_Handle(w);
+        user_ListWindow(w->handle, w->owner, (uint64_t)(uintptr_t)hInstance);
+    HWND h = user_Handle(w);
     CREATESTRUCTW cs{};
     cs.lpCreateParams = lpParam;
     cs.hInstance = hInstance;
@@ -312,7 +312,7 @@ HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWind
     cs.lpszClass = lpClassName;
     cs.dwExStyle = dwExStyle;
     if (!SendMessageW(h, WM_NCCREATE, 0, (LPARAM)&cs) || SendMessageW(h, WM_CREATE, 0, (LPARAM)&cs) == -1) {
-        if (usr_Peek(h))
+        if (user_Peek(h))
             DestroyWindow(h);
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -324,13 +324,13 @@ HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWind
 
 BOOL WINAPI DestroyWindow(HWND hWnd)
 {
-    UsrWindowPtr w = usr_Find(hWnd);
+    UsrWindowPtr w = user_Find(hWnd);
     if (!w)
         return FALSE;
     // The windows it owns go first.
     std::vector<UsrWindowPtr> owned;
     {
-        UsrShared &s = usr_Shared();
+        UsrShared &s = user_Shared();
         UsrLock hold(s.lock);
         for (const auto &o : s.windows)
             if (o.second->owner == w->handle && !o.second->destroyed)
@@ -338,23 +338,23 @@ BOOL WINAPI DestroyWindow(HWND hWnd)
     }
     for (const UsrWindowPtr &o : owned)
         if (!o->destroyed)
-            DestroyWindow(usr_Handle(o));
+            DestroyWindow(user_Handle(o));
     uint64_t owner = w->owner;
     bool wasActive;
     {
-        UsrLock hold = usr_Lock();
-        wasActive = usr_ThreadOf(w->thread).active == w->handle;
-        UsrThread &t = usr_ThreadOf(w->thread);
-        if (t.focus && Within(usr_Peek(usr_Handle(t.focus)), w->handle))
+        UsrLock hold = user_Lock();
+        wasActive = user_ThreadOf(w->thread).active == w->handle;
+        UsrThread &t = user_ThreadOf(w->thread);
+        if (t.focus && Within(user_Peek(user_Handle(t.focus)), w->handle))
             t.focus = 0;
     }
     DestroyTree(w);
     if (!(w->style & WS_CHILD))
-        usr_UnlistWindow(w->handle);
+        user_UnlistWindow(w->handle);
     if (wasActive) {
-        UsrWindowPtr o = usr_Peek(usr_Handle(owner));
-        UsrLock hold = usr_Lock();
-        usr_ThreadOf(w->thread).active = o ? o->handle : 0;
+        UsrWindowPtr o = user_Peek(user_Handle(owner));
+        UsrLock hold = user_Lock();
+        user_ThreadOf(w->thread).active = o ? o->handle : 0;
     }
     return TRUE;
 }
@@ -363,15 +363,15 @@ BOOL WINAPI IsWindow(HWND hWnd)
 {
     if (!hWnd)
         return FALSE;
-    if (usr_Peek(hWnd))
+    if (user_Peek(hWnd))
         return TRUE;
     uint64_t owner, instance;
-    return usr_ListedWindow(Value(hWnd), &owner, &instance) ? TRUE : FALSE;
+    return user_ListedWindow(Value(hWnd), &owner, &instance) ? TRUE : FALSE;
 }
 
 BOOL WINAPI IsChild(HWND hWndParent, HWND hWnd)
 {
-    UsrWindowPtr w = usr_Peek(hWnd);
+    UsrWindowPtr w = user_Peek(hWnd);
     if (!w || !hWndParent || hWndParent == hWnd)
         return FALSE;
     return Within(w, Value(hWndParent)) ? TRUE : FALSE;
@@ -379,9 +379,9 @@ BOOL WINAPI IsChild(HWND hWndParent, HWND hWnd)
 
 BOOL WINAPI IsWindowVisible(HWND hWnd)
 {
-    UsrWindowPtr w = usr_Peek(hWnd);
-    UsrLock hold = usr_Lock();
-    for (; w; w = (w->style & WS_CHILD) ? usr_Peek(usr_Handle(w->parent)) : nullptr)
+    UsrWindowPtr w = user_Peek(hWnd);
+    UsrLock hold = user_Lock();
+    for (; w; w = (w->style & WS_CHILD) ? user_Peek(user_Handle(w->parent)) : nullptr)
         if (!(w->style & WS_VISIBLE))
             return FALSE;
         else if (!(w->style & WS_CHILD))
@@ -391,42 +391,42 @@ BOOL WINAPI IsWindowVisible(HWND hWnd)
 
 BOOL WINAPI IsWindowEnabled(HWND hWnd)
 {
-    UsrWindowPtr w = usr_Peek(hWnd);
+    UsrWindowPtr w = user_Peek(hWnd);
     return w && !(w->style & WS_DISABLED) ? TRUE : FALSE;
 }
 
 HWND WINAPI GetParent(HWND hWnd)
 {
-    UsrWindowPtr w = usr_Peek(hWnd);
+    UsrWindowPtr w = user_Peek(hWnd);
     if (!w) {
         uint64_t owner, instance;
-        if (usr_ListedWindow(Value(hWnd), &owner, &instance))
-            return usr_Handle(owner);
+        if (user_ListedWindow(Value(hWnd), &owner, &instance))
+            return user_Handle(owner);
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
     }
     if (w->style & WS_CHILD)
-        return usr_Handle(w->parent);
-    return (w->style & WS_POPUP) ? usr_Handle(w->owner) : nullptr;
+        return user_Handle(w->parent);
+    return (w->style & WS_POPUP) ? user_Handle(w->owner) : nullptr;
 }
 
 HWND WINAPI GetAncestor(HWND hwnd, UINT gaFlags)
 {
-    UsrWindowPtr w = usr_Find(hwnd);
+    UsrWindowPtr w = user_Find(hwnd);
     if (!w)
         return nullptr;
     switch (gaFlags) {
-    case GA_PARENT: return (w->style & WS_CHILD) ? usr_Handle(w->parent) : GetDesktopWindow();
-    case GA_ROOT: return usr_Handle(TopOf(w));
+    case GA_PARENT: return (w->style & WS_CHILD) ? user_Handle(w->parent) : GetDesktopWindow();
+    case GA_ROOT: return user_Handle(TopOf(w));
     case GA_ROOTOWNER: {
         UsrWindowPtr top = TopOf(w);
         while (top && top->owner) {
-            UsrWindowPtr o = usr_Peek(usr_Handle(top->owner));
+            UsrWindowPtr o = user_Peek(user_Handle(top->owner));
             if (!o)
                 break;
             top = TopOf(o);
         }
-        return usr_Handle(top);
+        return user_Handle(top);
     }
     }
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -435,24 +435,24 @@ HWND WINAPI GetAncestor(HWND hwnd, UINT gaFlags)
 
 HWND WINAPI GetWindow(HWND hWnd, UINT uCmd)
 {
-    UsrWindowPtr w = usr_Find(hWnd);
+    UsrWindowPtr w = user_Find(hWnd);
     if (!w)
         return nullptr;
-    UsrLock hold = usr_Lock();
+    UsrLock hold = user_Lock();
     if (uCmd == GW_CHILD)
-        return w->children.empty() ? nullptr : usr_Handle(w->children.front());
+        return w->children.empty() ? nullptr : user_Handle(w->children.front());
     if (uCmd == GW_OWNER)
-        return usr_Handle(w->owner);
-    UsrWindowPtr p = (w->style & WS_CHILD) ? usr_Peek(usr_Handle(w->parent)) : nullptr;
+        return user_Handle(w->owner);
+    UsrWindowPtr p = (w->style & WS_CHILD) ? user_Peek(user_Handle(w->parent)) : nullptr;
     if (!p)
         return nullptr;
     const std::vector<uint64_t> &c = p->children;
     auto at = std::find(c.begin(), c.end(), w->handle);
     switch (uCmd) {
-    case GW_HWNDFIRST: return usr_Handle(c.front());
-    case GW_HWNDLAST: return usr_Handle(c.back());
-    case GW_HWNDNEXT: return at + 1 < c.end() ? usr_Handle(*(at + 1)) : nullptr;
-    case GW_HWNDPREV: return at > c.begin() ? usr_Handle(*(at - 1)) : nullptr;
+    case GW_HWNDFIRST: return user_Handle(c.front());
+    case GW_HWNDLAST: return user_Handle(c.back());
+    case GW_HWNDNEXT: return at + 1 < c.end() ? user_Handle(*(at + 1)) : nullptr;
+    case GW_HWNDPREV: return at > c.begin() ? user_Handle(*(at - 1)) : nullptr;
     }
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -460,11 +460,11 @@ HWND WINAPI GetWindow(HWND hWnd, UINT uCmd)
 
 LONG_PTR WINAPI GetWindowLongPtrW(HWND hWnd, int nIndex)
 {
-    UsrWindowPtr w = usr_Peek(hWnd);
+    UsrWindowPtr w = user_Peek(hWnd);
     if (!w) {
         // A top-level window of another process: its owner and instance.
         uint64_t owner, instance;
-        if (!usr_ListedWindow(Value(hWnd), &owner, &instance)) {
+        if (!user_ListedWindow(Value(hWnd), &owner, &instance)) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return 0;
         }
@@ -473,7 +473,7 @@ LONG_PTR WINAPI GetWindowLongPtrW(HWND hWnd, int nIndex)
         SetLastError(ERROR_INVALID_INDEX);
         return 0;
     }
-    UsrLock hold = usr_Lock();
+    UsrLock hold = user_Lock();
     switch (nIndex) {
     case GWLP_WNDPROC: return (LONG_PTR)w->proc;
     case GWLP_HINSTANCE: return (LONG_PTR)w->instance;
@@ -494,10 +494,10 @@ LONG_PTR WINAPI GetWindowLongPtrW(HWND hWnd, int nIndex)
 
 LONG_PTR WINAPI SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwNewLong)
 {
-    UsrWindowPtr w = usr_Find(hWnd);
+    UsrWindowPtr w = user_Find(hWnd);
     if (!w)
         return 0;
-    UsrLock hold = usr_Lock();
+    UsrLock hold = user_Lock();
     LONG_PTR old = 0;
     switch (nIndex) {
     case GWLP_WNDPROC:
@@ -508,7 +508,7 @@ LONG_PTR WINAPI SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwNewLong)
         old = (LONG_PTR)w->instance;
         w->instance = (HINSTANCE)dwNewLong;
         if (!(w->style & WS_CHILD))
-            usr_ListWindow(w->handle, w->owner, (uint64_t)dwNewLong);
+            user_ListWindow(w->handle, w->owner, (uint64_t)dwNewLong);
         return old;
     case GWLP_HWNDPARENT:
         if (w->style & WS_CHILD) {
@@ -517,7 +517,7 @@ LONG_PTR WINAPI SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwNewLong)
         }
         old = (LONG_PTR)w->owner;
         w->owner = (uint64_t)dwNewLong;
-        usr_ListWindow(w->handle, w->owner, (uint64_t)(uintptr_t)w->instance);
+        user_ListWindow(w->handle, w->owner, (uint64_t)(uintptr_t)w->instance);
         return old;
     case GWLP_ID:
         old = (LONG_PTR)w->id;
@@ -547,9 +547,9 @@ LONG_PTR WINAPI SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwNewLong)
 
 LONG WINAPI GetWindowLongW(HWND hWnd, int nIndex)
 {
-    UsrWindowPtr w = usr_Peek(hWnd);
+    UsrWindowPtr w = user_Peek(hWnd);
     if (w && nIndex >= 0) {
-        UsrLock hold = usr_Lock();
+        UsrLock hold = user_Lock();
         if ((size_t)nIndex + sizeof(LONG) > w->extra.size()) {
             SetLastError(ERROR_INVALID_INDEX);
             return 0;
@@ -563,9 +563,9 @@ LONG WINAPI GetWindowLongW(HWND hWnd, int nIndex)
 
 LONG WINAPI SetWindowLongW(HWND hWnd, int nIndex, LONG dwNewLong)
 {
-    UsrWindowPtr w = usr_Find(hWnd);
+    UsrWindowPtr w = user_Find(hWnd);
     if (w && nIndex >= 0) {
-        UsrLock hold = usr_Lock();
+        UsrLock hold = user_Lock();
         if ((size_t)nIndex + sizeof(LONG) > w->extra.size()) {
             SetLastError(ERROR_INVALID_INDEX);
             return 0;
@@ -580,33 +580,33 @@ LONG WINAPI SetWindowLongW(HWND hWnd, int nIndex, LONG dwNewLong)
 
 BOOL WINAPI SetWindowTextW(HWND hWnd, LPCWSTR lpString)
 {
-    if (!usr_Find(hWnd))
+    if (!user_Find(hWnd))
         return FALSE;
     return SendMessageW(hWnd, WM_SETTEXT, 0, (LPARAM)lpString) ? TRUE : FALSE;
 }
 
 int WINAPI GetWindowTextW(HWND hWnd, LPWSTR lpString, int nMaxCount)
 {
-    if (!usr_Find(hWnd) || !lpString || nMaxCount <= 0)
+    if (!user_Find(hWnd) || !lpString || nMaxCount <= 0)
         return 0;
     return (int)SendMessageW(hWnd, WM_GETTEXT, (WPARAM)nMaxCount, (LPARAM)lpString);
 }
 
 int WINAPI GetWindowTextLengthW(HWND hWnd)
 {
-    if (!usr_Find(hWnd))
+    if (!user_Find(hWnd))
         return 0;
     return (int)SendMessageW(hWnd, WM_GETTEXTLENGTH, 0, 0);
 }
 
 BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable)
 {
-    UsrWindowPtr w = usr_Find(hWnd);
+    UsrWindowPtr w = user_Find(hWnd);
     if (!w)
         return FALSE;
     bool wasDisabled;
     {
-        UsrLock hold = usr_Lock();
+        UsrLock hold = user_Lock();
         wasDisabled = (w->style & WS_DISABLED) != 0;
         if (wasDisabled == !bEnable)
             return wasDisabled ? TRUE : FALSE;
@@ -624,13 +624,13 @@ BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable)
 
 BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow)
 {
-    UsrWindowPtr w = usr_Find(hWnd);
+    UsrWindowPtr w = user_Find(hWnd);
     if (!w)
         return FALSE;
     bool show = nCmdShow != SW_HIDE;
     bool wasVisible;
     {
-        UsrLock hold = usr_Lock();
+        UsrLock hold = user_Lock();
         wasVisible = (w->style & WS_VISIBLE) != 0;
         if (wasVisible != show)
             w->style = show ? (w->style | WS_VISIBLE) : (w->style & ~(DWORD)WS_VISIBLE);
@@ -640,12 +640,12 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow)
     if (!(w->style & WS_CHILD)) {
         bool activates =
             show && nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE && nCmdShow != SW_SHOWMINNOACTIVE;
-        UsrLock hold = usr_Lock();
-        UsrThread &t = usr_ThreadOf(w->thread);
+        UsrLock hold = user_Lock();
+        UsrThread &t = user_ThreadOf(w->thread);
         if (activates)
             t.active = w->handle;
         else if (!show && t.active == w->handle)
-            t.active = IsWindowVisible(usr_Handle(w->owner)) ? w->owner : 0;
+            t.active = IsWindowVisible(user_Handle(w->owner)) ? w->owner : 0;
     }
     return wasVisible ? TRUE : FALSE;
 }
@@ -654,29 +654,29 @@ HWND WINAPI SetFocus(HWND hWnd)
 {
     UsrWindowPtr w;
     if (hWnd) {
-        w = usr_Find(hWnd);
+        w = user_Find(hWnd);
         if (!w)
             return nullptr;
     }
     HWND old;
     {
-        UsrLock hold = usr_Lock();
-        old = usr_Handle(usr_Thread().focus);
+        UsrLock hold = user_Lock();
+        old = user_Handle(user_Thread().focus);
     }
     if (old == hWnd)
         return old;
-    if (old && usr_Peek(old))
+    if (old && user_Peek(old))
         SendMessageW(old, WM_KILLFOCUS, (WPARAM)hWnd, 0);
     {
-        UsrLock hold = usr_Lock();
+        UsrLock hold = user_Lock();
         // The losing window's handler may have moved the focus itself.
-        if (usr_Handle(usr_Thread().focus) != old)
+        if (user_Handle(user_Thread().focus) != old)
             return old;
-        usr_Thread().focus = w && !w->destroyed ? w->handle : 0;
+        user_Thread().focus = w && !w->destroyed ? w->handle : 0;
         if (w) {
             UsrWindowPtr top = TopOf(w);
             if (top)
-                usr_Thread().active = top->handle;
+                user_Thread().active = top->handle;
         }
     }
     if (w && !w->destroyed)
@@ -686,28 +686,28 @@ HWND WINAPI SetFocus(HWND hWnd)
 
 HWND WINAPI GetFocus()
 {
-    UsrLock hold = usr_Lock();
-    return usr_Handle(usr_Thread().focus);
+    UsrLock hold = user_Lock();
+    return user_Handle(user_Thread().focus);
 }
 
 HWND WINAPI GetActiveWindow()
 {
-    UsrLock hold = usr_Lock();
-    return usr_Handle(usr_Thread().active);
+    UsrLock hold = user_Lock();
+    return user_Handle(user_Thread().active);
 }
 
 BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect)
 {
-    UsrWindowPtr w = usr_Find(hWnd);
+    UsrWindowPtr w = user_Find(hWnd);
     if (!w || !lpRect) {
         if (w)
             SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    UsrLock hold = usr_Lock();
+    UsrLock hold = user_Lock();
     POINT origin{0, 0};
     if ((w->style & WS_CHILD) && w->parent)
-        origin = usr_ClientOrigin(usr_Peek(usr_Handle(w->parent)));
+        origin = user_ClientOrigin(user_Peek(user_Handle(w->parent)));
     *lpRect =
         RECT{w->rect.left + origin.x, w->rect.top + origin.y, w->rect.right + origin.x, w->rect.bottom + origin.y};
     return TRUE;
@@ -715,11 +715,11 @@ BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect)
 
 BOOL WINAPI GetClientRect(HWND hWnd, LPRECT lpRect)
 {
-    UsrWindowPtr w = usr_Find(hWnd);
+    UsrWindowPtr w = user_Find(hWnd);
     if (!w || !lpRect)
         return FALSE;
-    UsrLock hold = usr_Lock();
-    RECT in = usr_FrameInsets(w->style, w->exStyle);
+    UsrLock hold = user_Lock();
+    RECT in = user_FrameInsets(w->style, w->exStyle);
     LONG cx = w->rect.right - w->rect.left - in.left - in.right;
     LONG cy = w->rect.bottom - w->rect.top - in.top - in.bottom;
     *lpRect = RECT{0, 0, cx > 0 ? cx : 0, cy > 0 ? cy : 0};
@@ -728,13 +728,13 @@ BOOL WINAPI GetClientRect(HWND hWnd, LPRECT lpRect)
 
 BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags)
 {
-    UsrWindowPtr w = usr_Find(hWnd);
+    UsrWindowPtr w = user_Find(hWnd);
     if (!w)
         return FALSE;
-    if (usr_TakeFailure(PLT_USER_SET_WINDOW_POS))
+    if (user_TakeFailure(PLT_USER_SET_WINDOW_POS))
         return FALSE;
     {
-        UsrLock hold = usr_Lock();
+        UsrLock hold = user_Lock();
         RECT &r = w->rect;
         if (!(uFlags & SWP_NOMOVE)) {
             LONG width = r.right - r.left, height = r.bottom - r.top;
@@ -746,7 +746,7 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, 
         }
         // The order of children is the tab order: a move in it changes that too.
         if (!(uFlags & SWP_NOZORDER) && (w->style & WS_CHILD))
-            if (UsrWindowPtr p = usr_Peek(usr_Handle(w->parent))) {
+            if (UsrWindowPtr p = user_Peek(user_Handle(w->parent))) {
                 std::vector<uint64_t> &c = p->children;
                 c.erase(std::remove(c.begin(), c.end(), w->handle), c.end());
                 if (hWndInsertAfter == HWND_TOP || hWndInsertAfter == HWND_TOPMOST || hWndInsertAfter == HWND_NOTOPMOST)
@@ -779,11 +779,11 @@ BOOL WINAPI MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bR
 
 BOOL WINAPI ScreenToClient(HWND hWnd, LPPOINT lpPoint)
 {
-    UsrWindowPtr w = usr_Find(hWnd);
+    UsrWindowPtr w = user_Find(hWnd);
     if (!w || !lpPoint)
         return FALSE;
-    UsrLock hold = usr_Lock();
-    POINT o = usr_ClientOrigin(w);
+    UsrLock hold = user_Lock();
+    POINT o = user_ClientOrigin(w);
     lpPoint->x -= o.x;
     lpPoint->y -= o.y;
     return TRUE;
@@ -791,11 +791,11 @@ BOOL WINAPI ScreenToClient(HWND hWnd, LPPOINT lpPoint)
 
 BOOL WINAPI ClientToScreen(HWND hWnd, LPPOINT lpPoint)
 {
-    UsrWindowPtr w = usr_Find(hWnd);
+    UsrWindowPtr w = user_Find(hWnd);
     if (!w || !lpPoint)
         return FALSE;
-    UsrLock hold = usr_Lock();
-    POINT o = usr_ClientOrigin(w);
+    UsrLock hold = user_Lock();
+    POINT o = user_ClientOrigin(w);
     lpPoint->x += o.x;
     lpPoint->y += o.y;
     return TRUE;
@@ -804,18 +804,18 @@ BOOL WINAPI ClientToScreen(HWND hWnd, LPPOINT lpPoint)
 int WINAPI MapWindowPoints(HWND hWndFrom, HWND hWndTo, LPPOINT lpPoints, UINT cPoints)
 {
     POINT from{0, 0}, to{0, 0};
-    UsrLock hold = usr_Lock();
+    UsrLock hold = user_Lock();
     if (hWndFrom) {
-        UsrWindowPtr w = usr_Find(hWndFrom);
+        UsrWindowPtr w = user_Find(hWndFrom);
         if (!w)
             return 0;
-        from = usr_ClientOrigin(w);
+        from = user_ClientOrigin(w);
     }
     if (hWndTo) {
-        UsrWindowPtr w = usr_Find(hWndTo);
+        UsrWindowPtr w = user_Find(hWndTo);
         if (!w)
             return 0;
-        to = usr_ClientOrigin(w);
+        to = user_ClientOrigin(w);
     }
     LONG dx = from.x - to.x, dy = from.y - to.y;
     for (UINT i = 0; lpPoints && i < cPoints; ++i) {

@@ -4,7 +4,7 @@
 // (mode 2) and replayed with dl_Play, both with rendering off. Reports the
 // commands per second each way, the ratio of record plus replay to direct, and
 // the player's megabytes per second.
-#include "../dl_store_page.h"
+#include "../dl_store_page_testing.h"
 #include "draw/dl.h"
 #include "draw/gst.h"
 

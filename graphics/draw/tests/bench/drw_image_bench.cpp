@@ -7,13 +7,13 @@
 // sample printer's grey output), and the colour engine's two passes over the
 // picture held as 110 bands of 64 rows (the colour sample's engine stand-in,
 // which reads every pixel it examines and writes every pixel it converts).
-#include "../drw_open_doc.h"
+#include "../drw_open_doc_testing.h"
 
 #include "draw/clr.h"
-#include "draw/clr_engine.h"
 #include "draw/dl.h"
 #include "draw/drw.h"
 #include "draw/gst.h"
+#include "lum_library.h"
 #include "plt/ddi.h"
 
 #include <benchmark/benchmark.h>

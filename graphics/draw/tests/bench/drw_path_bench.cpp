@@ -3,7 +3,7 @@
 // solid and hatched brushes and clip changes, reported as paths per second;
 // and the clip-path compare of a 1,000-point clip against the cached one,
 // timed apart (the cost every drawing under such a clip pays).
-#include "../drw_open_doc.h"
+#include "../drw_open_doc_testing.h"
 
 #include "draw/drw.h"
 #include "draw/gst.h"

@@ -4,7 +4,7 @@
 // dl_Play, reported as glyphs per second; and the font engine's outlines
 // (FONTOBJ_cGetGlyphs with FO_PATHOBJ) of the same glyphs timed apart, the
 // share of the text time that is the engine's rather than the driver's.
-#include "../drw_open_doc.h"
+#include "../drw_open_doc_testing.h"
 
 #include "draw/dl.h"
 #include "draw/drw.h"

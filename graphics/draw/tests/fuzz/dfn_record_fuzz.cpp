@@ -5,7 +5,7 @@
 // read may leave the record, the block must hold what its header says, and
 // nothing may be left allocated.
 #include "draw/dfn.h"
-#include "gdv_font.h"
+#include "draw/dfn_query.h"
 #include "job/fax.h"
 #include "plt/fontobj.h"
 #include "plt/memory.h"
@@ -81,16 +81,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         pdev->deviceFontCount = 1;
         DHPDEV handle = reinterpret_cast<DHPDEV>(pdev);
         ULONG_PTR id = 1;
-        Check(gdv_QueryFont(handle, 0, 1, &id) == ifi && id == 0);
-        Check(gdv_QueryFont(handle, 0, 2, &id) == nullptr);
-        gdv_QueryFontTree(handle, 0, 1, QFT_KERNPAIRS, &id);
-        gdv_QueryFontTree(handle, 0, 1, QFT_GLYPHSET, &id);
+        Check(dfn_QueryFont(handle, 0, 1, &id) == ifi && id == 0);
+        Check(dfn_QueryFont(handle, 0, 2, &id) == nullptr);
+        dfn_QueryFontTree(handle, 0, 1, QFT_KERNPAIRS, &id);
+        dfn_QueryFontTree(handle, 0, 1, QFT_GLYPHSET, &id);
         auto font = plt_MakeFontObject(1, nullptr);
         HGLYPH glyphs[3] = {0, static_cast<HGLYPH>(size), 0x8140};
         USHORT widths[3];
-        gdv_QueryAdvanceWidths(handle, font.get(), QAW_GETWIDTHS, glyphs, widths, 3);
+        dfn_QueryAdvanceWidths(handle, font.get(), QAW_GETWIDTHS, glyphs, widths, 3);
         FD_DEVICEMETRICS metrics;
-        gdv_QueryFontData(handle, font.get(), QFD_MAXEXTENTS, 0, nullptr, &metrics, sizeof metrics);
+        dfn_QueryFontData(handle, font.get(), QFD_MAXEXTENTS, 0, nullptr, &metrics, sizeof metrics);
         pdev->deviceFonts = nullptr;
         pdev->deviceFontCount = 0;
         dfn_FreeFontBlock(pdev, block);

@@ -3,7 +3,7 @@
 // and the same bytes go through the dump's decoder, as display-list bytes and
 // as a store file. Stored pages are input the driver reads back: no byte may
 // crash it, read past the store or leave a counted block allocated.
-#include "../dl_store_page.h"
+#include "../dl_store_page_testing.h"
 #include "draw/dl.h"
 
 #include <string>

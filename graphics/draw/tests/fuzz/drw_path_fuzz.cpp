@@ -5,7 +5,7 @@
 // is then played back; pattern and hatch brushes are realized through
 // DrvRealizeBrush. Paths, clips and brushes come from applications: nothing
 // may crash, every clip path must be deleted and every block given back.
-#include "../drw_open_doc.h"
+#include "../drw_open_doc_testing.h"
 
 #include "draw/dl.h"
 #include "draw/drw.h"

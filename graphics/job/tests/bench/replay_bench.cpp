@@ -4,11 +4,11 @@
 // Each page draws a few lines through the command layer. Reported as pages
 // per second (pages printed, copies included), with the ratio of the held
 // copies' rate to the direct rate printed after the table.
-#include "fuzz_printer.h"
+#include "draw/gst.h"
+#include "fuzz_printer_testing.h"
 #include "gdv.h"
 #include "itm.h"
 #include "job/job.h"
-#include "draw/gst.h"
 #include "plt/root.h"
 
 #include <benchmark/benchmark.h>

@@ -6,7 +6,7 @@
 // it. Every answer must be one the escape gives (-1, -4, 0, 251 or a
 // transfer id), and when the document is ended and the record disabled every block is
 // given back.
-#include "fuzz_printer.h"
+#include "fuzz_printer_testing.h"
 #include "gdv.h"
 #include "gdv_escape.h"
 #include "job/job.h"

@@ -6,7 +6,7 @@
 // a new record, abort, end or abandon the document, or delete the device
 // context and make a new one. Whatever the order, nothing may crash, and when
 // the device context is deleted every block is given back.
-#include "fuzz_printer.h"
+#include "fuzz_printer_testing.h"
 #include "gdv.h"
 #include "gdv_escape.h"
 #include "itm.h"

@@ -3,7 +3,7 @@
 // error answers of list and combo boxes, the typing limit, password and
 // read-only edits, keyboard selection through WM_VKEYTOITEM, up-down steps
 // with UDN_DELTAPOS, and trackbar steps.
-#include "usr_dialog_testing.h"
+#include "user_dialog_testing.h"
 
 namespace {
 

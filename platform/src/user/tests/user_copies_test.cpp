@@ -2,7 +2,7 @@
 // module's copy makes is a window of the test's copy too, is driven from the
 // test, and goes on working after the module is freed, because the built-in
 // classes belong to the first copy.
-#include "usr_dialog_testing.h"
+#include "user_dialog_testing.h"
 
 #include "plt/root.h"
 

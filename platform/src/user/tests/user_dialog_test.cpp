@@ -1,7 +1,7 @@
 // Dialogs as a user meets them: the messages of a showing in order, the
 // script that answers it, unscripted and nested showings, damaged templates,
 // dialog units, DWLP_MSGRESULT, the default button, tab stops and groups.
-#include "usr_dialog_testing.h"
+#include "user_dialog_testing.h"
 
 #include <string>
 #include <vector>

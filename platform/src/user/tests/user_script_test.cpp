@@ -1,7 +1,7 @@
 // The desktop script: one text form for dialogs and message boxes, bad lines
 // refused or passed over with their numbers, lines taken in turn and kept in
 // the file behind "#-".
-#include "usr_dialog_testing.h"
+#include "user_dialog_testing.h"
 
 #include "plt/root.h"
 #include "plt/user.h"

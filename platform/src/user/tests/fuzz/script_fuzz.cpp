@@ -4,7 +4,7 @@
 // what a control's command made of it), and no window is left.
 #include "windows.h"
 
-#include "../usr_dialog_testing.h"
+#include "../user_dialog_testing.h"
 #include "plt/desktop.h"
 #include "plt/root.h"
 #include "res_file.h"
