@@ -8,8 +8,11 @@
 //   data TYPE ID FILE         the bytes of FILE (relative to the script) as a
 //                             resource of type TYPE (bitmap, icon, dialog,
 //                             rcdata, or a number) and name ID
+//   dialog ID ... end         a dialog template (the lines of brc_dialog.h),
+//                             compiled into Windows' DLGTEMPLATE layout
 // A string id given twice, an unknown statement or a bad escape is an error
 // reported with its line number.
+#include "brc_dialog.h"
 #include "mbd.h"
 
 #include "plt/text.h"
@@ -100,6 +103,12 @@ bool ParseQuoted(const std::string &rest, std::u16string *out, std::string *erro
     return true;
 }
 
+// A "..." word of a dialog line with its escapes resolved.
+bool ParseQuotedWord(const std::string &word, std::u16string *out, std::string *error)
+{
+    return ParseQuoted(word, out, error);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -119,6 +128,10 @@ int main(int argc, char **argv)
     std::vector<MbdResource> others;
     std::string line;
     int number = 0;
+    bool inDialog = false;
+    int dialogLine = 0;
+    BrcDialog dialog;
+    std::map<WORD, bool> dialogIds;
     while (std::getline(in, line)) {
         ++number;
         if (!line.empty() && line.back() == '\r')
@@ -131,7 +144,31 @@ int main(int argc, char **argv)
         words >> statement >> id;
         std::string error;
         unsigned long value = 0;
-        if (statement == "string") {
+        if (inDialog && statement == "end") {
+            inDialog = false;
+            MbdResource r;
+            r.type = 5;
+            r.name = dialog.id;
+            r.data = plt_WriteDialogTemplate(dialog.spec);
+            others.push_back(r);
+            continue;
+        }
+        if (inDialog) {
+            error = brc_DialogLine(dialog, line.substr(start), ParseQuotedWord);
+        } else if (statement == "dialog") {
+            std::string more;
+            if (!ParseNumber(id, 0xFFFF, &value) || value == 0 || (words >> more))
+                error = "dialog needs one template id";
+            else if (dialogIds.count((WORD)value))
+                error = "dialog " + id + " is given twice";
+            else {
+                dialogIds[(WORD)value] = true;
+                inDialog = true;
+                dialogLine = number;
+                dialog = BrcDialog{};
+                dialog.id = (WORD)value;
+            }
+        } else if (statement == "string") {
             std::u16string text;
             if (!ParseNumber(id, 0xFFFF, &value))
                 error = "bad string id '" + id + "'";
@@ -170,6 +207,10 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "%s:%d: %s\n", argv[1], number, error.c_str());
             return 1;
         }
+    }
+    if (inDialog) {
+        std::fprintf(stderr, "%s:%d: dialog %u has no \"end\"\n", argv[1], dialogLine, (unsigned)dialog.id);
+        return 1;
     }
     MbdBytes bytes = mbd_BuildResourceFile(strings, others);
     if (!mbd_WriteBytes(argv[3], bytes)) {

@@ -19,10 +19,11 @@ struct PltMessageBox {
     bool scripted;          // the answer came from the script, not the default button
 };
 
-// Adds answers to the end of the script; each box takes the first one left.
+// Adds answers to the end of the desktop script as its "box" lines
+// (plt/desktop.h); a box takes the script's front line when it is one.
 void plt_PushMessageBoxAnswer(int answer);
 void plt_PushMessageBoxAnswers(const std::vector<int> &answers);
-// Number of scripted answers not yet taken.
+// Number of "box" lines not yet taken.
 size_t plt_PendingMessageBoxAnswers();
 // Drops the answers not yet taken.
 void plt_ClearMessageBoxAnswers();

@@ -1,5 +1,6 @@
-// Message boxes and debugger output. A box answers from the script in
-// <root>/user/msgbox-answers (one answer a line) or with its default button,
+// Message boxes and debugger output. A box answers from the "box" line at the
+// front of the desktop script (<root>/user/script, plt/desktop.h) or with its
+// default button,
 // and is appended to <root>/user/msgbox.log; debug texts go to
 // <root>/user/debug.log. Fields in the logs are %XX-escaped, one record a line.
 #include "windows.h"
@@ -8,6 +9,7 @@
 #include "plt/text.h"
 #include "plt/user.h"
 #include "root/root_lock.h"
+#include "user_internal.h"
 
 #include <cctype>
 #include <cerrno>
@@ -114,23 +116,11 @@ bool LogToStderr()
     return plt_GetSetting("msgbox_log") == "stderr";
 }
 
-// The first scripted answer, removed from the script; false when none is left.
+// The answer of the "box" line at the script's front, which is taken; false
+// when the front line is none.
 bool TakeScriptedAnswer(int &answer)
 {
-    std::string path = UserFile("msgbox-answers");
-    std::error_code ec;
-    if (path.empty() || !fs::exists(path, ec))
-        return false;
-    UserLock lock;
-    std::vector<std::string> lines = ReadLines(path);
-    if (lines.empty())
-        return false;
-    answer = std::atoi(lines.front().c_str());
-    std::string rest;
-    for (size_t i = 1; i < lines.size(); ++i)
-        rest += lines[i] + "\n";
-    plt_WriteFileAtomic(path, rest);
-    return true;
+    return user_TakeBoxAnswer(&answer);
 }
 
 // One log line: owner, type, language, answer, scripted, caption, text, tab-separated.
@@ -257,35 +247,22 @@ void plt_PushMessageBoxAnswer(int answer)
     plt_PushMessageBoxAnswers({answer});
 }
 
-// Adds answers to the end of the script.
+// Adds answers to the end of the script, as "box" lines.
 void plt_PushMessageBoxAnswers(const std::vector<int> &answers)
 {
-    std::string path = UserFile("msgbox-answers");
-    if (path.empty())
-        return;
-    UserLock lock;
-    std::string text;
-    plt_ReadFile(path, text);
-    for (int a : answers)
-        text += std::to_string(a) + "\n";
-    plt_WriteFileAtomic(path, text);
+    user_AppendBoxAnswers(answers);
 }
 
-// Counts the answers not yet taken.
+// Counts the box answers not yet taken.
 size_t plt_PendingMessageBoxAnswers()
 {
-    UserLock lock;
-    return ReadLines(UserFile("msgbox-answers")).size();
+    return user_PendingBoxAnswers();
 }
 
-// Drops the script.
+// Drops the box answers not yet taken.
 void plt_ClearMessageBoxAnswers()
 {
-    std::string path = UserFile("msgbox-answers");
-    if (path.empty())
-        return;
-    UserLock lock;
-    std::remove(path.c_str());
+    user_ClearBoxAnswers();
 }
 
 // The boxes of the log, oldest first.

@@ -1,12 +1,15 @@
-// Windows as records in <root>/user/windows: a first line "next <hex>" with the
-// handle the next window takes, then one line "<handle> <parent> <instance>"
-// (hexadecimal) for each window that exists. Every copy of this layer reads the
-// file under <root>/user/.windows.lock, so all modules see the same windows.
+// Top-level windows listed in <root>/user/windows for the other processes of
+// the root: a first line "next <hex>" with the handle the next block of
+// handles starts at, then one line "<handle> <owner> <instance>" (hexadecimal)
+// for each top-level window that exists. Every process reads the file under
+// <root>/user/.windows.lock. The windows themselves are records of the process
+// (user/); the test windows of plt/window.h are windows of a built-in class.
 #include "windows.h"
 
 #include "plt/root.h"
 #include "plt/window.h"
 #include "root/root_lock.h"
+#include "user_internal.h"
 
 #include <cerrno>
 #include <cinttypes>
@@ -103,115 +106,99 @@ const WindowRecord *FindWindow(const WindowTable &table, uint64_t handle)
     return nullptr;
 }
 
-// The window's record copied out; false (with ERROR_INVALID_WINDOW_HANDLE set)
-// when the handle names no window.
-bool LookupWindow(HWND hWnd, WindowRecord *out)
+}  // namespace
+
+void user_ListWindow(uint64_t handle, uint64_t owner, uint64_t instance)
 {
     WindowLock lock;
     WindowTable table = LoadWindows();
-    const WindowRecord *w = FindWindow(table, (uint64_t)(uintptr_t)hWnd);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return false;
+    for (WindowRecord &w : table.windows)
+        if (w.handle == handle) {
+            w.parent = owner;
+            w.instance = instance;
+            SaveWindows(table);
+            return;
+        }
+    table.windows.push_back({handle, owner, instance});
+    SaveWindows(table);
+}
+
+void user_UnlistWindow(uint64_t handle)
+{
+    WindowLock lock;
+    WindowTable table = LoadWindows();
+    std::vector<WindowRecord> kept;
+    for (const WindowRecord &w : table.windows)
+        if (w.handle != handle)
+            kept.push_back(w);
+    if (kept.size() != table.windows.size()) {
+        table.windows = kept;
+        SaveWindows(table);
     }
-    *out = *w;
+}
+
+bool user_ListedWindow(uint64_t handle, uint64_t *owner, uint64_t *instance)
+{
+    WindowLock lock;
+    WindowTable table = LoadWindows();
+    const WindowRecord *w = FindWindow(table, handle);
+    if (!w)
+        return false;
+    *owner = w->parent;
+    *instance = w->instance;
     return true;
 }
 
-} // namespace
-
-// No window of this stand-in is ever active.
-HWND WINAPI GetActiveWindow()
+uint64_t user_ReserveHandles(uint64_t count)
 {
-    return nullptr;
-}
-
-// TRUE when the handle names a window that exists now.
-BOOL WINAPI IsWindow(HWND hWnd)
-{
+    if (WindowDir().empty())
+        return 0;
     WindowLock lock;
     WindowTable table = LoadWindows();
-    return FindWindow(table, (uint64_t)(uintptr_t)hWnd) ? TRUE : FALSE;
+    uint64_t first = table.next;
+    table.next += count * kHandleStep;
+    if (!SaveWindows(table))
+        return 0;
+    return first;
 }
 
-// The parent of a window, null for a top-level one or no window.
-HWND WINAPI GetParent(HWND hWnd)
+// The window procedure of test windows: the default handling.
+namespace {
+LRESULT CALLBACK TestWindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    WindowRecord w;
-    if (!LookupWindow(hWnd, &w))
-        return nullptr;
-    return (HWND)(uintptr_t)w.parent;
+    return DefWindowProcW(hWnd, msg, wParam, lParam);
 }
-
-// A window's instance or parent field.
-LONG_PTR WINAPI GetWindowLongPtrW(HWND hWnd, int nIndex)
-{
-    WindowRecord w;
-    if (!LookupWindow(hWnd, &w))
-        return 0;
-    switch (nIndex) {
-    case GWLP_HINSTANCE:
-        return (LONG_PTR)w.instance;
-    case GWLP_HWNDPARENT:
-        return (LONG_PTR)w.parent;
-    default:
-        SetLastError(ERROR_INVALID_INDEX);
-        return 0;
-    }
-}
+const char16_t kTestClass[] = u"BrennaTestWindow";
+}  // namespace
 
 // Makes a window below parent (or top-level) and answers its new handle.
 HWND plt_CreateTestWindow(HWND parent, HINSTANCE instance)
 {
-    WindowLock lock;
     if (WindowDir().empty())
         return nullptr;
-    WindowTable table = LoadWindows();
-    uint64_t parentValue = (uint64_t)(uintptr_t)parent;
-    if (parentValue != 0 && !FindWindow(table, parentValue))
-        return nullptr;
-    WindowRecord w{table.next, parentValue, (uint64_t)(uintptr_t)instance};
-    table.next += kHandleStep;
-    table.windows.push_back(w);
-    if (!SaveWindows(table))
-        return nullptr;
-    return (HWND)(uintptr_t)w.handle;
+    WNDCLASSW wc{};
+    if (!GetClassInfoW(instance, kTestClass, &wc)) {
+        wc.lpfnWndProc = TestWindowProc;
+        wc.hInstance = instance;
+        wc.lpszClassName = kTestClass;
+        if (!RegisterClassW(&wc))
+            return nullptr;
+    }
+    DWORD style = parent ? WS_CHILD | WS_VISIBLE : WS_OVERLAPPEDWINDOW;
+    return CreateWindowExW(0, kTestClass, u"", style, 0, 0, 100, 100, parent, nullptr, instance, nullptr);
 }
 
 // Destroys a window with its children and grandchildren.
 bool plt_DestroyTestWindow(HWND window)
 {
-    WindowLock lock;
-    WindowTable table = LoadWindows();
-    uint64_t handle = (uint64_t)(uintptr_t)window;
-    if (!FindWindow(table, handle))
-        return false;
-    std::vector<uint64_t> doomed{handle};
-    for (size_t i = 0; i < doomed.size(); ++i)
-        for (const WindowRecord &w : table.windows)
-            if (w.parent == doomed[i])
-                doomed.push_back(w.handle);
-    std::vector<WindowRecord> kept;
-    for (const WindowRecord &w : table.windows) {
-        bool gone = false;
-        for (uint64_t d : doomed)
-            gone = gone || w.handle == d;
-        if (!gone)
-            kept.push_back(w);
-    }
-    table.windows = kept;
-    return SaveWindows(table);
+    return IsWindow(window) && DestroyWindow(window);
 }
 
 // Gives an existing window another module instance.
 bool plt_SetTestWindowInstance(HWND window, HINSTANCE instance)
 {
-    WindowLock lock;
-    WindowTable table = LoadWindows();
-    for (WindowRecord &w : table.windows)
-        if (w.handle == (uint64_t)(uintptr_t)window) {
-            w.instance = (uint64_t)(uintptr_t)instance;
-            return SaveWindows(table);
-        }
-    return false;
+    if (!IsWindow(window))
+        return false;
+    SetWindowLongPtrW(window, GWLP_HINSTANCE, (LONG_PTR)instance);
+    return GetWindowLongPtrW(window, GWLP_HINSTANCE) == (LONG_PTR)instance;
 }

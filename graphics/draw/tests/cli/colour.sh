@@ -60,7 +60,7 @@ grep -q '^setup flags: 0x100$' "$root.out"
 grep -q '^10,200,30  text 0x00 10,200,30' "$root.out"
 grep -c 'The colour profile C:\\nothere.icc cannot be used for printing.' "$root/user/msgbox.log" | grep -q '^1$'
 # A scripted Cancel (IDCANCEL = 2): the job start fails, one line, status 1.
-echo 2 > "$root/user/msgbox-answers"
+echo "box cancel" > "$root/user/script"
 if "$brenna" colour match --printer Colour 293=2 286=2 1303=1 '1832=C:\nothere.icc' 10,200,30 > /dev/null \
     2> "$root.err"; then exit 1; fi
 grep -q '^brenna: colour match: the colour setup fails the job start (-3, the profile warning was cancelled)$' \

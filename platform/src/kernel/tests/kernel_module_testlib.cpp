@@ -63,3 +63,11 @@ extern "C" __declspec(dllexport) DWORD TestMod_OwnPath(WCHAR *buffer, DWORD size
 {
     return GetModuleFileNameW(plt_ThisModule(), buffer, size);
 }
+
+// Makes a push button with that id in a window of the program that loaded it,
+// through this module's own copy of the platform library.
+extern "C" __declspec(dllexport) HWND TestMod_MakeButton(HWND parent, int id)
+{
+    return CreateWindowExW(0, u"Button", u"Module", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 40, 14, parent,
+                           (HMENU)(uintptr_t)id, nullptr, nullptr);
+}

@@ -51,7 +51,7 @@ TEST_F(UserWindowTest, NoWindowAnswersWithInvalidHandle)
     const Case cases[] = {
         {nullptr, GWLP_HINSTANCE, ERROR_INVALID_WINDOW_HANDLE},
         {(HWND)(uintptr_t)0x12345, GWLP_HINSTANCE, ERROR_INVALID_WINDOW_HANDLE},
-        {w, GWLP_USERDATA, ERROR_INVALID_INDEX},
+        {w, -100, ERROR_INVALID_INDEX},
         {w, 12345, ERROR_INVALID_INDEX},
     };
     for (const Case &c : cases) {

@@ -1,0 +1,121 @@
+// Control and test interface of the desktop: the script that answers each
+// showing of a dialog or message box as a user would, the record of showings,
+// actions taken directly on an open dialog, and injected failures.
+//
+// The script lives in the system root (<root>/user/script), so that every
+// module's copy and every process of the root shares it, and it is the one text
+// form of every scripted answer (the message-box answers of plt/user.h are its
+// "box" lines). One statement a line, '#' starts a comment; the showings take
+// the lines in turn (a line taken is kept behind "#-"):
+//   dialog ID          a dialog made from template ID shows; the actions that
+//                      follow act on it until it ends
+//   box ok|cancel|yes|no|abort|retry|ignore|tryagain|continue|N
+//                      the next message box answers that button
+// Actions on the dialog that is showing (IDs are control ids, decimal):
+//   click ID           a mouse click on a button (or a static with SS_NOTIFY)
+//   check ID           a click on a check box or radio button that is not checked
+//   select ID TEXT|#N  a user's choice in a list or combo box (by its whole
+//                      text, or by position from 0)
+//   type ID TEXT       the focus moved to an edit (or a combo box's edit part)
+//                      as Tab moves it, selecting its text, then TEXT typed a
+//                      keystroke at a time (so it replaces what was there)
+//   key NAME           a key on the focused control: up, down, left, right,
+//                      home, end, pageup, pagedown, space, back, delete
+//   tab                the focus to the next tab stop
+//   enter              the default button's command, the focus kept
+//   escape             IDCANCEL's command
+//   dblclick ID [#N]   a double click on a control (on a list's line N)
+//   spin ID up|down    an up-down control's arrow (a scroll bar's, a trackbar's step)
+//   drag ID POS        a scroll bar's or trackbar's thumb dragged to POS
+//   ok, cancel         a click on IDOK or IDCANCEL
+//   command ID CODE    WM_COMMAND of control ID with notification CODE, as a
+//                      control would send it (for dialogs behind hidden buttons)
+// The messages an action posts are delivered after it. An action a user could
+// not take (a hidden or disabled control, a read-only edit, a line that is not
+// in the list) fails with its reason in the desktop log; the showing goes on
+// with the next line. A showing the script does not answer (no line left, or a
+// line for another showing) ends as Escape would end it, with IDCANCEL, and is
+// logged as unscripted; so does a dialog whose actions end without closing it.
+// A bad line is logged with its number and passed over.
+#pragma once
+
+#include "win_base.h"
+
+#include <string>
+#include <vector>
+
+// Replaces the script (and what was taken of it); false with reason "line N:
+// ..." when a line is bad, leaving the script as it was.
+bool plt_SetDesktopScript(const std::string &text, std::string *reason = nullptr);
+// Adds lines to the end of the script; the same check (numbers counted on
+// from the lines already there).
+bool plt_AppendDesktopScript(const std::string &text, std::string *reason = nullptr);
+// The lines not yet taken.
+std::vector<std::string> plt_PendingScriptLines();
+// Checks a script without keeping it; "" when good, else "line N: reason".
+std::string plt_CheckDesktopScript(const std::string &text);
+
+// One entry of the desktop log, oldest first: a dialog as it showed ("dialog",
+// text "shown") and ended ("dialog", "ended", with its result), every action
+// that failed, unscripted showings, bad lines and templates.
+struct PltDesktopEvent {
+    std::string kind;      // "dialog", "action-failed", "unscripted", "bad-line", "bad-template"
+    int id = 0;            // the template id of the dialog (0 for one made from memory)
+    long long result = 0;  // what the showing answered
+    std::string text;      // the reason, with "line N: " for a script line
+};
+std::vector<PltDesktopEvent> plt_DesktopLog();
+void plt_ClearDesktopLog();
+// The log's entries that a test must not leave unnoticed: unscripted showings,
+// failed actions, bad lines and bad templates.
+std::vector<PltDesktopEvent> plt_DesktopTrouble();
+
+// Takes one action (a line of the forms above, not "dialog" or "box") on an
+// open dialog, as the script would, and delivers the messages it posted.
+// False with the reason when it cannot be taken.
+bool plt_Act(HWND dialog, const std::string &action, std::string *reason = nullptr);
+// Delivers the calling thread's posted messages.
+void plt_PumpMessages();
+
+// User calls whose failure can be injected.
+enum PltUserCall {
+    PLT_USER_CREATE_WINDOW,   // CreateWindowExW (and each control of a dialog)
+    PLT_USER_REGISTER_CLASS,  // RegisterClassW, RegisterClassExW
+    PLT_USER_DIALOG_BOX,      // DialogBoxParamW and the other dialog makers (-1 / null)
+    PLT_USER_POST_MESSAGE,    // PostMessageW
+    PLT_USER_SET_WINDOW_POS,  // SetWindowPos, MoveWindow
+    PLT_USER_CALL_COUNT
+};
+// The count-th next call of that function (1 = the next one) fails with error
+// as its last error and changes nothing; count 0 ends it.
+void plt_FailUserCall(PltUserCall call, int count, DWORD error);
+// With zero set, dialog fonts measure 0 by 0, so that MapDialogRect maps
+// every rectangle to 0 (as a broken font would).
+void plt_SetDialogFontMeasure(bool zero);
+
+// A dialog template to write in Windows' DLGTEMPLATE layout (for the resource
+// compiler and tests): controls of the classes "Button", "Edit", "Static",
+// "ListBox", "ScrollBar" and "ComboBox" are written by their ordinals, others
+// by name; a control's textId other than 0 writes its text as that ordinal
+// (the icon of an SS_ICON static). A face with pointSize other than 0 adds
+// DS_SETFONT.
+struct PltDialogControl {
+    std::u16string cls;
+    DWORD style = 0, exStyle = 0;
+    short x = 0, y = 0, cx = 0, cy = 0;
+    WORD id = 0;
+    std::u16string text;
+    WORD textId = 0;
+};
+struct PltDialogSpec {
+    DWORD style = 0, exStyle = 0;
+    short x = 0, y = 0, cx = 0, cy = 0;
+    std::u16string caption;
+    std::u16string face;
+    WORD pointSize = 0;
+    std::vector<PltDialogControl> controls;
+};
+std::vector<BYTE> plt_WriteDialogTemplate(const PltDialogSpec &spec);
+
+// Windows of the process, for leak checks.
+size_t plt_WindowCount();

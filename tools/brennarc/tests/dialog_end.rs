@@ -1,0 +1,2 @@
+dialog 100
+caption "x"

@@ -1,0 +1,3 @@
+dialog 100
+button 1 "OK"
+end

@@ -1,0 +1,3 @@
+dialog 100
+style WS_POPUP|WS_NOSUCH
+end

@@ -1,0 +1,4 @@
+dialog 100
+end
+dialog 100
+end
