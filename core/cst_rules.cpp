@@ -466,9 +466,10 @@ WORD CheckSizeCondition(ConstraintContext *context, const FeatureChange *change,
 }
 
 // One condition on the stored settings: 1 holds, 0 not, 2 cannot be evaluated.
-// The change and the rule-carrying record serve operator 9 only.
-WORD cst_EvaluateCondition(ConstraintContext *context, const FeatureChange *change, const void *carrier, BYTE op,
-                           WORD item, TypedValue *value, WORD *bits)
+// The change and the rule-carrying record serve operator 9 only. The body of
+// cst_EvaluateCondition, which checks its arguments first.
+WORD EvaluateCondition(ConstraintContext *context, const FeatureChange *change, const void *carrier, BYTE op,
+                       WORD item, TypedValue *value, WORD *bits)
 {
     if (op == 9)
         return CheckSizeCondition(context, change, carrier, item, value, bits);
@@ -538,8 +539,8 @@ WORD cst_EvaluateConditions(WORD mode, WORD selector, HANDLE printer, Constraint
         return 0;
     if (selector != 0) {
         WORD subjectBits = 0;
-        WORD holds = cst_EvaluateCondition(context, change, carrier, rule->subject.op, rule->subject.itemId,
-                                           &rule->subject.value, &subjectBits);
+        WORD holds = EvaluateCondition(context, change, carrier, rule->subject.op, rule->subject.itemId,
+                                       &rule->subject.value, &subjectBits);
         if (holds == 2)
             return 2;
         if (involved && cst_AppendUniqueId(rule->subject.itemId, CST_CHANGED_INLINE, involved, involvedCount))
@@ -554,7 +555,7 @@ WORD cst_EvaluateConditions(WORD mode, WORD selector, HANDLE printer, Constraint
     WORD i = 0;
     while (i < n) {
         ChainedCondition *c = &rule->conditions.items[i];
-        WORD holds = cst_EvaluateCondition(context, change, carrier, c->op, c->itemId, &c->value, &groupBits);
+        WORD holds = EvaluateCondition(context, change, carrier, c->op, c->itemId, &c->value, &groupBits);
         if (holds == 2) {
             FreeList(&group);
             return 2;
