@@ -261,7 +261,7 @@ std::string brc_DialogLine(BrcDialog &d, const std::string &line,
         if (w.size() < 8 || w.size() > 10)
             return "control takes a class, an id, a text, x y width height and styles";
         c.cls = plt_FromUtf8(w[1]);
-        short id;
+        short id = -1;
         if (!Short(w[2], &id) && !(w[2] == "-1"))
             return "bad control id '" + w[2] + "'";
         c.id = (WORD)id;
