@@ -235,14 +235,14 @@ std::string brc_DialogLine(BrcDialog &d, const std::string &line,
     if (key == "caption") {
         if (w.size() != 2)
             return "caption takes one text";
-        if (!text(1, &d.spec.caption))
+        if (!text(1, &d.layout.caption))
             return error;
     } else if (key == "font") {
         short points;
         if (w.size() != 3 || !Short(w[1], &points) || points <= 0)
             return "font takes a point size and a face";
-        d.spec.pointSize = (WORD)points;
-        if (!text(2, &d.spec.face))
+        d.layout.pointSize = (WORD)points;
+        if (!text(2, &d.layout.face))
             return error;
     } else if (key == "style" || key == "exstyle") {
         DWORD set, cleared;
@@ -250,10 +250,10 @@ std::string brc_DialogLine(BrcDialog &d, const std::string &line,
             return key + " takes styles joined by |";
         if (!ParseStyles(w[1], &set, &cleared, &error))
             return error;
-        (key == "style" ? d.spec.style : d.spec.exStyle) = set & ~cleared;
+        (key == "style" ? d.layout.style : d.layout.exStyle) = set & ~cleared;
     } else if (key == "size") {
-        if (w.size() != 5 || !Short(w[1], &d.spec.x) || !Short(w[2], &d.spec.y) || !Short(w[3], &d.spec.cx) ||
-            !Short(w[4], &d.spec.cy))
+        if (w.size() != 5 || !Short(w[1], &d.layout.x) || !Short(w[2], &d.layout.y) || !Short(w[3], &d.layout.cx) ||
+            !Short(w[4], &d.layout.cy))
             return "size takes x y width height in dialog units";
     } else if (key == "control") {
         // control CLASS ID "TEXT"|#ICON X Y CX CY [STYLES [EXSTYLES]]
@@ -285,8 +285,8 @@ std::string brc_DialogLine(BrcDialog &d, const std::string &line,
                 return error;
             c.exStyle = set & ~cleared;
         }
-        d.spec.controls.push_back(c);
-        if (d.spec.controls.size() > 0xFFFF)
+        d.layout.controls.push_back(c);
+        if (d.layout.controls.size() > 0xFFFF)
             return "too many controls";
     } else {
         return "unknown dialog line '" + key + "' (caption, font, style, exstyle, size, control or end)";

@@ -16,7 +16,7 @@
 
 struct BrcDialog {
     WORD id = 0;
-    PltDialogSpec spec;
+    PltDialogLayout layout;
 };
 
 // Takes one line of a dialog's block; "" when good, else the reason. quote

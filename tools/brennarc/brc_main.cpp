@@ -149,7 +149,7 @@ int main(int argc, char **argv)
             MbdResource r;
             r.type = 5;
             r.name = dialog.id;
-            r.data = plt_WriteDialogTemplate(dialog.spec);
+            r.data = plt_WriteDialogTemplate(dialog.layout);
             others.push_back(r);
             continue;
         }

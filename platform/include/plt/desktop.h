@@ -107,7 +107,7 @@ struct PltDialogControl {
     std::u16string text;
     WORD textId = 0;
 };
-struct PltDialogSpec {
+struct PltDialogLayout {
     DWORD style = 0, exStyle = 0;
     short x = 0, y = 0, cx = 0, cy = 0;
     std::u16string caption;
@@ -115,7 +115,7 @@ struct PltDialogSpec {
     WORD pointSize = 0;
     std::vector<PltDialogControl> controls;
 };
-std::vector<BYTE> plt_WriteDialogTemplate(const PltDialogSpec &spec);
+std::vector<BYTE> plt_WriteDialogTemplate(const PltDialogLayout &layout);
 
 // Windows of the process, for leak checks.
 size_t plt_WindowCount();

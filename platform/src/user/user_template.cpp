@@ -236,25 +236,25 @@ WORD OrdinalOf(const std::u16string &cls)
 
 }  // namespace
 
-std::vector<BYTE> plt_WriteDialogTemplate(const PltDialogSpec &spec)
+std::vector<BYTE> plt_WriteDialogTemplate(const PltDialogLayout &layout)
 {
     std::vector<BYTE> out;
-    DWORD style = spec.style | (spec.pointSize ? DS_SETFONT : 0);
+    DWORD style = layout.style | (layout.pointSize ? DS_SETFONT : 0);
     PutDword(out, style);
-    PutDword(out, spec.exStyle);
-    PutWord(out, (WORD)spec.controls.size());
-    PutWord(out, (WORD)spec.x);
-    PutWord(out, (WORD)spec.y);
-    PutWord(out, (WORD)spec.cx);
-    PutWord(out, (WORD)spec.cy);
+    PutDword(out, layout.exStyle);
+    PutWord(out, (WORD)layout.controls.size());
+    PutWord(out, (WORD)layout.x);
+    PutWord(out, (WORD)layout.y);
+    PutWord(out, (WORD)layout.cx);
+    PutWord(out, (WORD)layout.cy);
     PutWord(out, 0);  // no menu
     PutWord(out, 0);  // the dialog class
-    PutText(out, spec.caption);
+    PutText(out, layout.caption);
     if (style & DS_SETFONT) {
-        PutWord(out, spec.pointSize);
-        PutText(out, spec.face);
+        PutWord(out, layout.pointSize);
+        PutText(out, layout.face);
     }
-    for (const PltDialogControl &c : spec.controls) {
+    for (const PltDialogControl &c : layout.controls) {
         while (out.size() % 4)
             out.push_back(0);
         PutDword(out, c.style);

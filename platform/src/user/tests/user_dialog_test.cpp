@@ -26,7 +26,7 @@ protected:
     }
     static std::vector<BYTE> Inner()
     {
-        PltDialogSpec d;
+        PltDialogLayout d;
         d.style = DS_MODALFRAME | WS_POPUP | WS_CAPTION;
         d.cx = 100;
         d.cy = 50;
@@ -183,7 +183,7 @@ TEST_F(UserDialogTest, ADamagedTemplateMakesTheShowingAnswerMinusOneUnread)
     }
     // An unknown class: by ordinal the template is refused, by name the
     // control cannot be made; either way nothing is left.
-    PltDialogSpec unknown = SampleDialog();
+    PltDialogLayout unknown = SampleDialog();
     unknown.controls.push_back(Control(u"NoSuchClass", 77, 0, 0, 0, 1, 1));
     HINSTANCE m = LoadDialogs({{100, plt_WriteDialogTemplate(unknown)}}, "unknown.dll");
     size_t before = plt_WindowCount();

@@ -113,9 +113,9 @@ enum SampleIds {
 
 // A dialog of every built-in control kind in MS Shell Dlg 8 with OK (the
 // default button) and Cancel.
-inline PltDialogSpec SampleDialog()
+inline PltDialogLayout SampleDialog()
 {
-    PltDialogSpec d;
+    PltDialogLayout d;
     d.style = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
     d.cx = 240;
     d.cy = 180;

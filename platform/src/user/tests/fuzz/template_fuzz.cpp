@@ -64,11 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
 extern "C" int BrennaFuzzWriteSeeds(const char *dir)
 {
-    PltDialogSpec sample = brtest::SampleDialog();
+    PltDialogLayout sample = brtest::SampleDialog();
     WriteSeed(dir, "sample", plt_WriteDialogTemplate(sample));
     sample.pointSize = 0;
     WriteSeed(dir, "no_font", plt_WriteDialogTemplate(sample));
-    PltDialogSpec one;
+    PltDialogLayout one;
     one.style = WS_POPUP | WS_CAPTION;
     one.cx = 50;
     one.cy = 20;
