@@ -13,6 +13,14 @@
 #include "itm.h"
 #include "sto.h"
 
+// The modes of DrvConvertDevMode, with the values Windows' printer-interface
+// header gives them, for the Windows headers that lack them.
+#ifndef CDM_CONVERT
+#define CDM_CONVERT 0x01
+#define CDM_CONVERT351 0x02
+#define CDM_DRIVER_DEFAULT 0x04
+#endif
+
 // Current format and layout words of the blocks.
 #define DMV_FORMAT_WORD 0x2163u
 #define DMV_LAYOUT_WORD 0x5040u
