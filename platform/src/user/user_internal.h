@@ -187,7 +187,7 @@ void user_RegisterBuiltins(UsrShared &s);
 bool user_SameText(const std::u16string &a, const std::u16string &b);
 std::u16string user_Lower(std::u16string s);
 
-// Top-level windows listed in the root for other processes (user_window.cpp).
+// Top-level windows listed in the root for other processes (user_toplevel.cpp).
 void user_ListWindow(uint64_t handle, uint64_t owner, uint64_t instance);
 void user_UnlistWindow(uint64_t handle);
 // A window of the root's list: false when it lists none of that handle.
