@@ -11,6 +11,9 @@ dir="$work/$scenario"
 rm -rf "$dir"
 mkdir -p "$dir"
 cd "$dir"
+# A scenario that passed leaves its outputs but not its system root, which holds
+# a copy of every installed driver file; a failed one keeps it to be looked at.
+trap 'status=$?; [ "$status" != 0 ] || rm -rf "$dir/root"; exit "$status"' EXIT
 
 # Stops the scenario with a message and what the last command printed.
 die() {
