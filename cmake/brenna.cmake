@@ -129,6 +129,23 @@ function(brenna_add_module name)
   brenna_driver_file(${name})
 endfunction()
 
+# brenna_add_tsan_run(LABEL [TARGET...]): the test LABEL.tsan builds the test
+# programs of the label (BRENNA_TESTS_<LABEL>, made so far) and TARGETs with
+# ThreadSanitizer and runs the label's tests (cmake/run_tsan.sh), in one build
+# folder that every such run shares, one run at a time; skipped when the
+# compiler cannot build or run ThreadSanitizer programs.
+function(brenna_add_tsan_run label)
+  if(BRENNA_WINDOWS OR BRENNA_TSAN)
+    return()
+  endif()
+  get_property(targets GLOBAL PROPERTY BRENNA_TESTS_${label})
+  list(APPEND targets ${ARGN})
+  add_test(NAME ${label}.tsan
+           COMMAND bash ${CMAKE_SOURCE_DIR}/cmake/run_tsan.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/tsan
+                   ${CMAKE_CXX_COMPILER} "${targets}" ${label})
+  set_tests_properties(${label}.tsan PROPERTIES LABELS "tsan" SKIP_RETURN_CODE 77 TIMEOUT 900 RESOURCE_LOCK tsan_build)
+endfunction()
+
 # brenna_add_fuzzer(NAME SOURCES... CORPUS DIR [LIBS ...] [DEPENDS ...] [NEEDS_DRIVER])
 # The source defines LLVMFuzzerTestOneInput. With BRENNA_FUZZ (clang) a libFuzzer
 # program NAME is built; in every build NAME_replay runs each file of the seed
