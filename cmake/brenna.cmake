@@ -143,7 +143,9 @@ function(brenna_add_tsan_run label)
   add_test(NAME ${label}.tsan
            COMMAND bash ${CMAKE_SOURCE_DIR}/cmake/run_tsan.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/tsan
                    ${CMAKE_CXX_COMPILER} "${targets}" ${label})
-  set_tests_properties(${label}.tsan PROPERTIES LABELS "tsan" SKIP_RETURN_CODE 77 TIMEOUT 900 RESOURCE_LOCK tsan_build)
+  # The time takes the build of the programs too: the graphics run, the longest,
+  # took ten minutes on four processors of a loaded machine.
+  set_tests_properties(${label}.tsan PROPERTIES LABELS "tsan" SKIP_RETURN_CODE 77 TIMEOUT 1800 RESOURCE_LOCK tsan_build)
 endfunction()
 
 # brenna_add_fuzzer(NAME SOURCES... CORPUS DIR [LIBS ...] [DEPENDS ...] [NEEDS_DRIVER])
