@@ -129,6 +129,25 @@ function(brenna_add_module name)
   brenna_driver_file(${name})
 endfunction()
 
+# brenna_add_tsan_run(LABEL [TARGET...]): the test LABEL.tsan builds the test
+# programs of the label (BRENNA_TESTS_<LABEL>, made so far) and TARGETs with
+# ThreadSanitizer and runs the label's tests (cmake/run_tsan.sh), in one build
+# folder that every such run shares, one run at a time; skipped when the
+# compiler cannot build or run ThreadSanitizer programs.
+function(brenna_add_tsan_run label)
+  if(BRENNA_WINDOWS OR BRENNA_TSAN)
+    return()
+  endif()
+  get_property(targets GLOBAL PROPERTY BRENNA_TESTS_${label})
+  list(APPEND targets ${ARGN})
+  add_test(NAME ${label}.tsan
+           COMMAND bash ${CMAKE_SOURCE_DIR}/cmake/run_tsan.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/tsan
+                   ${CMAKE_CXX_COMPILER} "${targets}" ${label})
+  # The time takes the build of the programs too: the graphics run, the longest,
+  # took ten minutes on four processors of a loaded machine.
+  set_tests_properties(${label}.tsan PROPERTIES LABELS "tsan" SKIP_RETURN_CODE 77 TIMEOUT 1800 RESOURCE_LOCK tsan_build)
+endfunction()
+
 # brenna_add_fuzzer(NAME SOURCES... CORPUS DIR [LIBS ...] [DEPENDS ...] [NEEDS_DRIVER])
 # The source defines LLVMFuzzerTestOneInput. With BRENNA_FUZZ (clang) a libFuzzer
 # program NAME is built; in every build NAME_replay runs each file of the seed
@@ -210,30 +229,44 @@ function(brenna_glob_sources var)
   set(${var} ${all} PARENT_SCOPE)
 endfunction()
 
-# brenna_add_tests_in(DIR PREFIX [LIBS...] [LABELS ...] [INCLUDES ...] [NEEDS_DRIVER])
+# brenna_add_tests_in(DIR PREFIX [LIBS...] [LABELS ...] [THREADS stem...] [INCLUDES ...] [NEEDS_DRIVER])
 # One test program PREFIX_<stem> per DIR/*_test.cpp, linked with LIBS and
 # labelled "unit" and LABELS; INCLUDES are folders of fixture headers it may
 # include. NEEDS_DRIVER: the tests install the built driver files and read the
-# sample models (brenna_needs_driver). Each program is listed in the global
-# property BRENNA_TESTS_<label> of each of its LABELS, from which a
-# ThreadSanitizer run takes the programs of a label.
+# sample models (brenna_needs_driver). THREADS names the programs (by stem)
+# whose tests start threads, themselves or in the code they run: they are
+# labelled "threads" too. Each program is listed in the global property
+# BRENNA_TESTS_<label> of each of its labels, from which a ThreadSanitizer run
+# takes the programs of a label (hostmodule, graphics and threads each have one).
 function(brenna_add_tests_in dir prefix)
   if(BRENNA_WINDOWS)
     return()
   endif()
-  cmake_parse_arguments(T "NEEDS_DRIVER" "" "LABELS;INCLUDES" ${ARGN})
+  cmake_parse_arguments(T "NEEDS_DRIVER" "" "LABELS;THREADS;INCLUDES" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${dir}/*_test.cpp)
   foreach(src IN LISTS tests)
     get_filename_component(stem ${src} NAME_WE)
     set(target ${prefix}_${stem})
-    brenna_add_test(${target} SOURCES ${src} LIBS ${T_UNPARSED_ARGUMENTS} LABELS ${T_LABELS})
+    set(labels ${T_LABELS})
+    if(stem IN_LIST T_THREADS)
+      list(APPEND labels threads)
+    endif()
+    # A program that starts threads and is in no ThreadSanitizer run's label
+    # would leave its races unseen.
+    file(STRINGS ${src} starts REGEX "std::thread|std::jthread|std::async|CreateThread|test_thread\\.h|pthread_create")
+    set(tsan_labels ${labels})
+    list(FILTER tsan_labels INCLUDE REGEX "^(hostmodule|graphics|threads)$")
+    if(starts AND NOT tsan_labels)
+      message(FATAL_ERROR "${src} starts threads: name ${stem} in THREADS of its brenna_add_tests_in")
+    endif()
+    brenna_add_test(${target} SOURCES ${src} LIBS ${T_UNPARSED_ARGUMENTS} LABELS ${labels})
     if(T_INCLUDES)
       target_include_directories(${target} PRIVATE ${T_INCLUDES})
     endif()
     if(T_NEEDS_DRIVER)
       brenna_needs_driver(${target})
     endif()
-    foreach(label IN LISTS T_LABELS)
+    foreach(label IN LISTS labels)
       set_property(GLOBAL APPEND PROPERTY BRENNA_TESTS_${label} ${target})
     endforeach()
   endforeach()

@@ -144,28 +144,11 @@ struct Document {
     bool abort = false;  // job_Abort instead of the end of the document
 };
 
-// Whole documents on one thread, dozens a test: under ThreadSanitizer they
-// take minutes each and find nothing the other builds do not, so that run
-// leaves them out.
-#if defined(__SANITIZE_THREAD__)
-constexpr bool kThreadSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr bool kThreadSanitizer = true;
-#else
-constexpr bool kThreadSanitizer = false;
-#endif
-#else
-constexpr bool kThreadSanitizer = false;
-#endif
-
 class Replay : public DriverFixture {
 protected:
     void SetUp() override
     {
         DriverFixture::SetUp();
-        if (kThreadSanitizer)
-            GTEST_SKIP() << "whole documents on one thread: run in the other builds";
         ASSERT_TRUE(plt_SetSetting("krpdl_log", "C:\\krpdl-replay.log"));
         printer_ = Printer();
         DHPDEV warm = Enable(nullptr, printer_);

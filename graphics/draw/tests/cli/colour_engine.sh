@@ -18,21 +18,20 @@ log="$root/drives/c/brcolor.log"
 drivers="$root/drives/c/Windows/System32/spool/drivers/x64/3"
 "$brenna" printer add --name Colour --model "$models/brc5150.ddd" >/dev/null
 [ -f "$drivers/brcolor.dll" ] && [ -f "$drivers/brc5150.cdt" ]
-printf '# a document without pages\n' > "$root/doc.txt"
 data='C:\Windows\System32\spool\drivers\x64\3\brc5150.cdt'
 
 # Setting 291 on: bound at the start, released at the end.
-"$brenna" print --printer Colour --draw "$root/doc.txt" -o "$root/on.prn" 270=2 293=2 291=2 >/dev/null
+"$brenna" print --printer Colour --pages 1 -o "$root/on.prn" 270=2 293=2 291=2 >/dev/null
 printf 'LUM_LoadLUM32 %s -> 1\nLUM_DeleteParam32 1 -> 0\nLUM_FreeLUM32 1 -> 0\n' "$data" | diff - "$log"
 
 # Off: the engine is not loaded.
 rm -f "$log"
-"$brenna" print --printer Colour --draw "$root/doc.txt" -o "$root/off.prn" 270=2 293=2 291=0 >/dev/null
+"$brenna" print --printer Colour --pages 1 -o "$root/off.prn" 270=2 293=2 291=0 >/dev/null
 [ ! -e "$log" ]
 
 # Without its data file the engine gives no handle, and the job prints as without it.
 rm "$drivers/brc5150.cdt"
-"$brenna" print --printer Colour --draw "$root/doc.txt" -o "$root/nodata.prn" 270=2 293=2 291=2 >/dev/null
+"$brenna" print --printer Colour --pages 1 -o "$root/nodata.prn" 270=2 293=2 291=2 >/dev/null
 printf 'LUM_LoadLUM32 %s -> 0\n' "$data" | diff - "$log"
 cmp "$root/off.prn" "$root/nodata.prn"
 echo "colour engine: bound, released, and unused without its data file"
