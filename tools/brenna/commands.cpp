@@ -122,9 +122,14 @@ const char kHostHelp[] =
     "       Writes in DIR:\n"
     "         pageNNNN-jobJ-copyC-SIDE-trayT.pbm and .png\n"
     "                        each printed page, by its place in the print, job, copy,\n"
-    "                        side (front, back or simplex) and tray\n"
-    "         pages.txt      one line per printed page (job, page, copy, side, tray, size)\n"
-    "         ustatus.txt    the USTATUS messages the module sent\n"
+    "                        the side of the sheet it lands on (front, back or simplex)\n"
+    "                        and tray; the PBM as the device received it, the PNG upright\n"
+    "                        as the sheet is held (a sheet the device takes long edge\n"
+    "                        first comes a quarter turned)\n"
+    "         pages.txt      one line per printed page (job, page, copy, side, tray, size,\n"
+    "                        which way its PNG is turned)\n"
+    "         ustatus.txt    the messages the module sent (USTATUS and replies), one a line\n"
+    "         ustatus.raw    the same as the module sent them, with CR LF and form feeds\n"
     "         packets.txt    one line per packet the printer received\n"
     "         device.txt     what the module answered in the device steps, and what the\n"
     "                        printer holds afterwards\n"
@@ -189,13 +194,19 @@ const char kFavouritesHelp[] =
 
 const char kPdlHelp[] =
     "usage: brenna pdl run CALLS --printer NAME -o JOB.prn [--out DIR]\n"
-    "Plays the page-description library calls of CALLS (one a line, as the library logs\n"
-    "them; lines starting with # are notes) through the library the printer's model names,\n"
-    "loaded by name as the driver loads it, on a RAW job of the printer.\n"
+    "       brenna pdl pages JOB.prn --out DIR\n"
+    "run    plays the page-description library calls of CALLS (one a line, as the library logs\n"
+    "       them; lines starting with # are notes) through the library the printer's model names,\n"
+    "       loaded by name as the driver loads it, on a RAW job of the printer.\n"
     "  -o JOB.prn  the job's bytes (written only when every call succeeded)\n"
     "  --out DIR   the rendered sheets, as sheetNNNN.pbm and sheetNNNN.png\n"
-    "A line that does not read as a call, or a call the library refuses, stops the run with\n"
-    "its line number.\n" EXIT_STATUS_TEXT;
+    "       A line that does not read as a call, or a call the library refuses, stops the run\n"
+    "       with its line number.\n"
+    "pages  reads a PCL XL job stream (the colour printers' jobs, which brenna host run does not\n"
+    "       take) back into its pages: DIR/pageNNNN.png, a line per page (size, one-bit or\n"
+    "       24-bit) on standard output and in DIR/pages.txt, and last the number of pages; the\n"
+    "       pages of an earlier run in DIR are removed first. A stream that is not whole fails\n"
+    "       after the pages read before the fault.\n" EXIT_STATUS_TEXT;
 
 const char kGdiHelp[] =
     "usage: brenna gdi info --printer NAME [ID=VALUE...]\n"
@@ -241,7 +252,8 @@ const Command kCommands[] = {
      kJobHeaderHelp, RunJobHeader},
     {"favourites", "favourites list|show --printer NAME [--user USER] [N]  a user's stored favourites",
      kFavouritesHelp, RunFavourites},
-    {"pdl", "pdl run CALLS --printer NAME -o JOB.prn [--out DIR]  play library calls into a job; its sheets",
+    {"pdl", "pdl run CALLS --printer NAME -o JOB.prn [--out DIR] | pages JOB.prn --out DIR  play library calls "
+            "into a job; a PCL XL job's pages",
      kPdlHelp, RunPdl},
     {"gdi", "gdi info|layout --printer NAME [ID=VALUE...]  what GDI is told; where the pages land",
      kGdiHelp, RunGdi},

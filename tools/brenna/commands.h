@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+struct PgfImage;
+struct PxrPage;
+
 namespace brenna {
 
 struct Command {
@@ -53,6 +56,12 @@ int RunModelSession(int argc, char **argv);
 // The page-description library's file name for a printer's model (from model
 // string 12, cmd_pdl.cpp); "" with an error when it names none.
 std::string PdlLibraryOfPrinter(void *printer, std::string &error);
+
+// One page read from a PCL XL job stream, the number-th, written as
+// folder/pageNNNN.png (cmd_pdl.cpp): its RGB image, its file name and its line
+// ("page 1: 4961 x 7016 dots, 24-bit -> page0001.png"); false with why.
+bool WritePclXlPage(const PxrPage &page, size_t number, const std::string &folder, PgfImage &image,
+                    std::string &name, std::string &line, std::string &why);
 
 // The fax list file of "print --fax-list" as an HFAX001 block with its
 // recipient count; false with "line N: ..." for a line that cannot be read
