@@ -223,11 +223,17 @@ const char kGdiHelp[] =
 const char kJobsHelp[] =
     "usage: brenna jobs list [--printer NAME]\n"
     "       brenna jobs save ID -o FILE [--partial]\n"
+    "       brenna jobs remove ID\n"
+    "       brenna jobs purge [--printer NAME]\n"
     "       brenna jobs workfiles --printer NAME [--clean]\n"
     "list       the spooler's jobs, one a line: id, printer, document, user, pages, bytes, state\n"
     "  --printer NAME  only that printer's jobs\n"
     "save       the bytes of job ID into FILE (for brenna host run); a job that did not\n"
     "           complete (aborted, or still printing) fails unless --partial asks for its bytes\n"
+    "remove     deletes job ID with its bytes (the spooler's SetJob with JOB_CONTROL_DELETE);\n"
+    "           another user's job needs an administrator\n"
+    "purge      deletes every job, or with --printer NAME every job of that printer, also of\n"
+    "           a printer that was removed\n"
     "workfiles  the graphics module's work files listed under the printer model's machine\n"
     "           registry base: creation time, path, and whether the file still exists\n"
     "  --clean  runs the cleanup the next document runs (deletes the left files that can be\n"
@@ -259,7 +265,7 @@ const Command kCommands[] = {
      kGdiHelp, RunGdi},
     {"colour", "colour profile FILE | match (--profile F | --monitor K:G | --printer N) R,G,B...  colour matching",
      kColourHelp, RunColour},
-    {"jobs", "jobs list|save|workfiles ...         the spooler's jobs; a job's bytes; left work files",
+    {"jobs", "jobs list|save|remove|purge|workfiles ...  the spooler's jobs; a job's bytes; left work files",
      kJobsHelp, RunJobs},
     {"dl", "dl dump FILE                        the display-list commands of a held page or job copy", kDlHelp,
      RunDl},

@@ -50,6 +50,10 @@ bool LinkedFileOf(const std::string &model, std::string &linked, std::string &er
 // with an error line when the printer, its model or its defaults cannot be opened.
 int PrinterCapability(const std::string &printer, unsigned short index, std::string &error);
 
+// The jobs the spooler lists for a printer, by its name, also once it was
+// removed (cmd_jobs.cpp).
+unsigned JobsListedForPrinter(const std::string &printer);
+
 // model session: a model description as the driver's session sees it (cmd_model_session.cpp).
 int RunModelSession(int argc, char **argv);
 
