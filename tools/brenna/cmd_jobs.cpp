@@ -56,18 +56,29 @@ bool PrinterExists(const std::string &name)
     return true;
 }
 
-int List(int argc, char **argv)
+// Reads the arguments of a listing that may be limited to one printer
+// ("--printer NAME"); false with the argument that is not one.
+bool ReadPrinterFilter(int argc, char **argv, std::string &printer, bool &byPrinter, std::string &bad)
 {
-    std::string printer;
-    bool byPrinter = false;
+    byPrinter = false;
     for (int i = 0; i < argc; i++) {
         if (!std::strcmp(argv[i], "--printer") && i + 1 < argc && !byPrinter) {
             printer = argv[++i];
             byPrinter = true;
         } else {
-            return Fail(kUsage);
+            bad = argv[i];
+            return false;
         }
     }
+    return true;
+}
+
+int List(int argc, char **argv)
+{
+    std::string printer, bad;
+    bool byPrinter = false;
+    if (!ReadPrinterFilter(argc, argv, printer, byPrinter, bad))
+        return Fail(kUsage);
     std::string error;
     if (!RootIsMade(error))
         return Fail(error);
@@ -166,17 +177,10 @@ int Remove(int argc, char **argv)
 
 int Purge(int argc, char **argv)
 {
-    std::string printer;
+    std::string printer, bad;
     bool byPrinter = false;
-    for (int i = 0; i < argc; i++) {
-        if (!std::strcmp(argv[i], "--printer") && i + 1 < argc && !byPrinter) {
-            printer = argv[++i];
-            byPrinter = true;
-        } else {
-            return Fail(std::string("jobs purge: unknown, repeated or incomplete argument '") + argv[i] + "'\n" +
-                        kUsage);
-        }
-    }
+    if (!ReadPrinterFilter(argc, argv, printer, byPrinter, bad))
+        return Fail("jobs purge: unknown, repeated or incomplete argument '" + bad + "'\n" + kUsage);
     std::string error;
     if (!RootIsMade(error))
         return Fail(error);
