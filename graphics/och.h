@@ -266,9 +266,16 @@ INT och_AbandonJobCopy(OutputChannel *channel);
 // cannot be had.
 int och_AskCopyRetry(const OutputChannel *channel);
 // The job copy of the job-copy replay: the folder of the settings made, then
-// "<short folder>\<name>.vfd" opened as the copy. 0, or -1 when the user
-// cancels at a folder that cannot be made.
+// och_JobCopyPath opened as the copy. 0, or -1 when the user cancels at a
+// folder that cannot be made.
 INT och_SaveJobCopy(Pdev *pdev);
+// The job copy's file: "<short folder>\<name>.vfd" of the folder and name
+// settings (at most 128 and 9 characters, the yen sign a separator; an empty
+// folder is the drive's top). A copy without a name of its own is named by
+// the document and the job id ("letter.emf-3.vfd", characters a file name
+// cannot hold as '_'), so that no copy takes another's file. A new text that
+// the caller frees with GlobalFree; null when memory is short.
+WCHAR *och_JobCopyPath(const WCHAR *folderSetting, const WCHAR *nameSetting, const WCHAR *document, DWORD jobId);
 // Makes every folder of the path ('\', '/' and U+00A5 separate; network
 // server and share and a drive's top are not made). 0, -1 (go on without the
 // copy) or -2 (cancel).

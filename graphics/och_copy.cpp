@@ -97,26 +97,65 @@ INT och_CreateFolderPath(HMODULE messageModule, const WCHAR *path)
     return och_WalkFolderPath(messageModule, path, och_CreateFolder);
 }
 
-INT och_SaveJobCopy(Pdev *pdev)
+namespace {
+
+// The most characters of the document's name a job copy's name takes.
+const size_t kDocumentMax = 64;
+
+// The folder of the folder setting: at most kFolderMax characters, the yen
+// sign as a backslash.
+void TakeFolder(const WCHAR *setting, WCHAR *folder)
 {
-    if (!pdev || !pdev->channel)
-        return -1;
+    TakeText(setting, folder, kFolderMax);
+    for (size_t i = 0; folder[i]; i++)
+        if (folder[i] == kYen)
+            folder[i] = '\\';
+}
+
+// The name of a copy whose name setting is empty: "<document>-<job id>", the
+// characters a file name cannot hold as '_'.
+void NameOfDocument(const WCHAR *document, DWORD jobId, WCHAR *name, size_t max)
+{
+    const WCHAR kBad[] = TEXT("\\/:*?\"<>|");
+    size_t n = 0;
+    for (; document && document[n] && n < kDocumentMax; n++) {
+        WCHAR c = document[n];
+        bool bad = c < 0x20;
+        for (const WCHAR *b = kBad; *b && !bad; b++)
+            bad = c == *b;
+        name[n] = bad ? '_' : c;
+    }
+    if (n == 0)
+        for (const WCHAR *j = TEXT("job"); *j; j++)
+            name[n++] = *j;
+    WCHAR digits[12];
+    size_t d = 0;
+    do {
+        digits[d++] = static_cast<WCHAR>('0' + jobId % 10);
+        jobId /= 10;
+    } while (jobId && d < 11);
+    name[n++] = '-';
+    while (d && n < max)
+        name[n++] = digits[--d];
+    name[n] = 0;
+}
+
+} // namespace
+
+WCHAR *och_JobCopyPath(const WCHAR *folderSetting, const WCHAR *nameSetting, const WCHAR *document, DWORD jobId)
+{
     WCHAR folder[kFolderMax + 1];
-    WCHAR name[kNameMax + 1];
-    TakeText(gdv_GetModelString(pdev, ITEM_JOB_COPY_FOLDER), folder, kFolderMax);
-    TakeText(gdv_GetModelString(pdev, ITEM_JOB_COPY_NAME), name, kNameMax);
-    for (WCHAR &c : folder)
-        if (c == kYen)
-            c = '\\';
-    INT made = och_CreateFolderPath(pdev->channel->messageModule, folder);
-    if (made == -2)
-        return -1;  // the user cancelled the print
-    if (made == -1)
-        return 0;  // the user prints without a job copy
+    WCHAR name[kDocumentMax + 16];
+    TakeFolder(folderSetting, folder);
+    TakeText(nameSetting, name, kNameMax);
+    // Without a name of its own every copy would be "<folder>\.vfd", each job's
+    // copy overwriting the last: such a copy is named by its document and job.
+    if (!name[0])
+        NameOfDocument(document, jobId, name, kDocumentMax + 15);
     size_t folderLength = Length(folder);
     auto *longForm = static_cast<WCHAR *>(GlobalAlloc(GPTR, (folderLength + 2) * sizeof(WCHAR)));
     if (!longForm)
-        return 0;
+        return nullptr;
     std::memcpy(longForm, folder, folderLength * sizeof(WCHAR));
     if (folderLength == 0 || longForm[folderLength - 1] != '\\')
         longForm[folderLength++] = '\\';
@@ -141,13 +180,31 @@ INT och_SaveJobCopy(Pdev *pdev)
         std::memcpy(path, useFolder, useLength * sizeof(WCHAR));
         std::memcpy(path + useLength, name, nameLength * sizeof(WCHAR));
         std::memcpy(path + useLength + nameLength, TEXT(".vfd"), 5 * sizeof(WCHAR));
+    }
+    if (shortForm)
+        GlobalFree(shortForm);
+    GlobalFree(longForm);
+    return path;
+}
+
+INT och_SaveJobCopy(Pdev *pdev)
+{
+    if (!pdev || !pdev->channel)
+        return -1;
+    WCHAR folder[kFolderMax + 1];
+    TakeFolder(gdv_GetModelString(pdev, ITEM_JOB_COPY_FOLDER), folder);
+    INT made = och_CreateFolderPath(pdev->channel->messageModule, folder);
+    if (made == -2)
+        return -1;  // the user cancelled the print
+    if (made == -1)
+        return 0;  // the user prints without a job copy
+    WCHAR *path = och_JobCopyPath(folder, gdv_GetModelString(pdev, ITEM_JOB_COPY_NAME),
+                                  pdev->jobOptions.documentName, pdev->jobId);
+    if (path) {
         pdev->channel->copyMessage = OCH_COPY_MESSAGE;
         if (och_StartJobCopy(pdev->channel, path) != 0)
             trc_Printf(TEXT("och_SaveJobCopy: the job copy cannot be started"));
         GlobalFree(path);
     }
-    if (shortForm)
-        GlobalFree(shortForm);
-    GlobalFree(longForm);
     return 0;
 }

@@ -146,6 +146,55 @@ TEST_F(JobCopy, TheCopyGoesIntoTheShortFormOfTheFolder)
     }
 }
 
+TEST_F(JobCopy, ACopyWithoutANameOfItsOwnIsNamedByItsDocumentAndJob)
+{
+    struct Case {
+        const char *what;
+        const char16_t *name, *document;
+        DWORD job;
+        const char16_t *copy;
+    } cases[] = {
+        {"the document and the job id", u"", u"letter.emf", 3, u"C:\\Plain\\letter.emf-3.vfd"},
+        {"characters no file name holds", u"", u"a/b:c*d?\"e\"|\\f", 12, u"C:\\Plain\\a_b_c_d__e___f-12.vfd"},
+        {"a document without a name", u"", u"", 5, u"C:\\Plain\\job-5.vfd"},
+        {"a long document name is cut", u"", u"0123456789012345678901234567890123456789012345678901234567890123456789", 4294967295u,
+         u"C:\\Plain\\0123456789012345678901234567890123456789012345678901234567890123-4294967295.vfd"},
+        {"the name setting wins", u"DOC1", u"letter.emf", 3, u"C:\\Plain\\DOC1.vfd"},
+        {"the name setting keeps 9 characters", u"ABCDEFGHIJK", u"letter.emf", 3, u"C:\\Plain\\ABCDEFGHI.vfd"},
+    };
+    for (const auto &k : cases) {
+        WCHAR *path = och_JobCopyPath(u"C:\\Plain", k.name, k.document, k.job);
+        ASSERT_NE(path, nullptr) << k.what;
+        EXPECT_EQ(std::u16string(path), k.copy) << k.what;
+        GlobalFree(path);
+    }
+    // Two jobs with the settings empty: each copy keeps its own file.
+    std::u16string first;
+    for (DWORD job : {1u, 2u}) {
+        Pdev *pdev = Record(u"", u"");
+        std::u16string document = u"report.txt";
+        std::memcpy(pdev->jobOptions.documentName, document.c_str(), (document.size() + 1) * sizeof(WCHAR));
+        pdev->jobId = job;
+        ASSERT_EQ(och_SaveJobCopy(pdev), 0);
+        std::string bytes = "copy " + std::to_string(job);
+        ASSERT_EQ(och_Write(pdev->channel, static_cast<DWORD>(bytes.size()), bytes.data()),
+                  static_cast<INT>(bytes.size()));
+        EXPECT_EQ(och_EndJobCopy(pdev->channel), 0);
+        WCHAR *path = och_JobCopyPath(u"", u"", document.c_str(), job);
+        ASSERT_NE(path, nullptr);
+        std::u16string copy(path);
+        GlobalFree(path);
+        EXPECT_EQ(copy.substr(copy.size() - 17), u"\\report.txt-" + std::u16string(job == 1 ? u"1" : u"2") + u".vfd");
+        EXPECT_EQ(FileBytes(copy.c_str()), bytes);
+        if (job == 1)
+            first = copy;
+        pdev->channel = nullptr;
+        DrvDisablePDEV(handle_);
+        handle_ = nullptr;
+    }
+    EXPECT_EQ(FileBytes(first.c_str()), "copy 1") << "the second job's copy took the first one's file";
+}
+
 TEST_F(JobCopy, TheUserDecidesWhenTheFolderCannotBeMade)
 {
     HANDLE file = CreateFileW(TEXT("C:\\blocker"), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);

@@ -104,6 +104,9 @@
 #define FORM_PRINTER 0x00000002
 
 // Spooler error codes that win_base.h does not carry.
+#ifndef ERROR_PRINT_CANCELLED
+#define ERROR_PRINT_CANCELLED 63
+#endif
 #ifndef ERROR_PRINTER_DRIVER_ALREADY_INSTALLED
 #define ERROR_PRINTER_DRIVER_ALREADY_INSTALLED 1795
 #endif
@@ -381,6 +384,24 @@ BOOL WINAPI EndDocPrinter(HANDLE hPrinter);
 // Ends the open document as aborted.
 BOOL WINAPI AbortPrinter(HANDLE hPrinter);
 
+// Job commands of SetJobW.
+#define JOB_CONTROL_PAUSE 1
+#define JOB_CONTROL_RESUME 2
+#define JOB_CONTROL_CANCEL 3
+#define JOB_CONTROL_RESTART 4
+#define JOB_CONTROL_DELETE 5
+
+// Gives a job a command. The stand-in keeps no job information records, so
+// Level must be 0 (else ERROR_INVALID_LEVEL), and it knows one command:
+// JOB_CONTROL_DELETE (or the older JOB_CONTROL_CANCEL) deletes the job with
+// its bytes; other commands give ERROR_NOT_SUPPORTED, 0 ERROR_INVALID_PARAMETER.
+// A printer handle reaches its printer's jobs, the local print server's handle
+// (OpenPrinterW with a null name) every job, also one of a deleted printer; an
+// unknown job gives ERROR_INVALID_PARAMETER. Another user's job needs
+// administer access. A document still open on the job then fails its writes
+// and its end with ERROR_PRINT_CANCELLED.
+BOOL WINAPI SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Command);
+
 #define OpenPrinter OpenPrinterW
 #define GetPrinter GetPrinterW
 #define SetPrinter SetPrinterW
@@ -405,3 +426,4 @@ BOOL WINAPI AbortPrinter(HANDLE hPrinter);
 #define SetForm SetFormW
 #define DeleteForm DeleteFormW
 #define StartDocPrinter StartDocPrinterW
+#define SetJob SetJobW

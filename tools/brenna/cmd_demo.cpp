@@ -372,24 +372,14 @@ std::map<std::string, unsigned> CallsByKind(const std::string &log)
     return kinds;
 }
 
-// The USTATUS messages, one a line.
-std::vector<std::string> UstatusMessages(const std::string &replies)
+// The USTATUS messages of the module's messages (pgf_MessageLines), one a line.
+std::vector<std::string> UstatusMessages(const std::string &lines)
 {
     std::vector<std::string> messages;
-    size_t at = 0;
-    while ((at = replies.find("@PJL USTATUS", at)) != std::string::npos) {
-        size_t end = replies.find('\f', at);
-        std::string one = replies.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        std::string line;
-        for (char c : one)
-            line += c == '\r' ? ' ' : c == '\n' ? ' ' : c;
-        while (line.find("  ") != std::string::npos)
-            line.erase(line.find("  "), 1);
-        messages.push_back(line);
-        if (end == std::string::npos)
-            break;
-        at = end;
-    }
+    std::istringstream in(lines);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("@PJL USTATUS", 0) == 0)
+            messages.push_back(line);
     return messages;
 }
 
@@ -596,7 +586,7 @@ bool RunRoad(Demo &d, const Road &r)
     lines.insert(lines.end(), times.begin(), times.end());
     // The printed pages against the library's sheets, which are in the order
     // the module received the pages. The module prints each page its copies
-    // times over; it gives the sides of a duplex group first sides first: a
+    // times over; it gives the sides of a duplex group backs first: a
     // sheet's second page, then its first; of a four-page group the second
     // and fourth, then the first and third.
     std::vector<std::string> printed = FilesOf(folder, "page", ".pbm");
@@ -623,18 +613,18 @@ bool RunRoad(Demo &d, const Road &r)
     // The sheet each printed page should be.
     std::vector<size_t> expected;
     for (size_t i = 0, base = 0; i < sideOf.size();) {
-        size_t fronts = 0;
-        while (i + fronts < sideOf.size() && sideOf[i + fronts] == "front")
-            fronts++;
-        if (!fronts) {
+        size_t backs = 0;
+        while (i + backs < sideOf.size() && sideOf[i + backs] == "back")
+            backs++;
+        if (!backs) {
             for (size_t c = 0; c < copies && i < sideOf.size(); ++c, ++i)
                 expected.push_back(base);
             base++;
             continue;
         }
-        for (size_t j = 0; j < 2 * fronts && i < sideOf.size(); ++j, ++i)
-            expected.push_back(j < fronts ? base + 2 * j + 1 : base + 2 * (j - fronts));
-        base += 2 * fronts;
+        for (size_t j = 0; j < 2 * backs && i < sideOf.size(); ++j, ++i)
+            expected.push_back(j < backs ? base + 2 * j + 1 : base + 2 * (j - backs));
+        base += 2 * backs;
     }
     std::vector<size_t> printings(rendered.size(), 0);
     for (size_t i = 0; same && i < printed.size(); ++i) {
@@ -691,18 +681,11 @@ BOOL TakeColourPage(PxrPage &page, void *context)
     ColourPages &c = *static_cast<ColourPages *>(context);
     size_t number = ++c.count;
     PgfImage image;
-    image.width = static_cast<DWORD>(page.width);
-    image.height = static_cast<DWORD>(page.height);
-    char name[40];
-    std::snprintf(name, sizeof(name), "page%04u.png", static_cast<unsigned>(number));
-    if (!pxr_PageRgb(page, image.rgb) || !pgf_WritePngRgb(c.folder + "/" + name, image)) {
-        c.why = std::string(name) + " cannot be decoded or written";
+    std::string name, line;
+    if (!WritePclXlPage(page, number, c.folder, image, name, line, c.why))
         return FALSE;
-    }
     std::vector<BYTE>().swap(page.rows);
-    c.lines.push_back("  page " + std::to_string(number) + ": " + std::to_string(image.width) + " x " +
-                      std::to_string(image.height) + " dots, " + (page.depth == 2 ? "24-bit" : "one-bit") + " -> " +
-                      name);
+    c.lines.push_back("  " + line);
     c.d.digests += Digest(image.rgb.data(), image.rgb.size()) + "  colour/" + name + "\n";
     if (!c.same)
         return TRUE;

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -209,7 +210,8 @@ bool ClearOutput(const fs::path &out, std::string &error)
     for (const auto &entry : fs::directory_iterator(out, ec)) {
         std::string name = entry.path().filename().string();
         bool page = pgf_IsPageFile(name);
-        bool log = name == "pages.txt" || name == "ustatus.txt" || name == "packets.txt" || name == "device.txt";
+        bool log = name == "pages.txt" || name == "ustatus.txt" || name == "ustatus.raw" || name == "packets.txt" ||
+                   name == "device.txt";
         if ((page || log) && !fs::remove(entry.path(), ec)) {
             error = "cannot remove " + entry.path().string() + (ec ? ": " + ec.message() : "");
             return false;
@@ -232,8 +234,46 @@ std::string LastValue(const std::string &replies, const std::string &key)
     return replies.substr(at, replies.find_first_of("\r\n\f", at) - at);
 }
 
+// What a device code of a fault names ("" for a code that is no fault:
+// ready, warming up).
+std::string FaultName(unsigned code)
+{
+    if (code >= 42000 && code < 43000)
+        return "a paper jam (location " + std::to_string(code - 42000) + ")";
+    if (code >= 41000 && code < 41400)
+        return "an empty tray";
+    if (code == 40021)
+        return "an open cover";
+    if (code == 10006 || code >= 30000)
+        return "the fault of device code " + std::to_string(code);
+    return "";
+}
+
+// The faults the job's device messages reported, each once, in order, with their codes.
+std::string ClearedFaults(const std::string &job)
+{
+    std::vector<std::string> names;
+    std::string codes;
+    const std::string key = "@PJL USTATUS DEVICE\r\nCODE=";
+    for (size_t at = job.find(key); at != std::string::npos; at = job.find(key, at + 1)) {
+        unsigned code = (unsigned)std::strtoul(job.c_str() + at + key.size(), nullptr, 10);
+        std::string name = FaultName(code);
+        if (name.empty() || std::find(names.begin(), names.end(), name) != names.end())
+            continue;
+        names.push_back(name);
+        codes += (codes.empty() ? "" : ", ") + std::to_string(code);
+    }
+    if (names.empty())
+        return "";
+    std::string text = names[0];
+    for (size_t i = 1; i < names.size(); ++i)
+        text += (i + 1 == names.size() ? " and " : ", ") + names[i];
+    return ", after " + text + (names.size() > 1 ? " were" : " was") + " cleared (USTATUS CODE=" + codes + ")";
+}
+
 // The last line: the outcome of the stream's last job as its USTATUS messages
-// tell it, with the last device code they gave. A job that did not end, printed
+// tell it, with the last device code they gave; a job that printed after
+// faults were cleared names them. A job that did not end, printed
 // nothing, ran into printer violations or was cancelled without being asked
 // (a write or read fault) has failed (status becomes 1).
 std::string OutcomeLine(const std::string &replies, size_t printed, bool asked, int &status)
@@ -251,8 +291,10 @@ std::string OutcomeLine(const std::string &replies, size_t printed, bool asked, 
         status = 1;
         return "job failed: the printer cancelled it after " + std::to_string(printed) + " printed page(s)" + codeText;
     }
-    if (status == 0 && ended && printed)
-        return "job printed: " + std::to_string(printed) + " page(s)" + codeText;
+    if (status == 0 && ended && printed) {
+        std::string cleared = ClearedFaults(job);
+        return "job printed: " + std::to_string(printed) + " page(s)" + (cleared.empty() ? codeText : cleared);
+    }
     std::string why = status ? "" : !ended ? ": it never ended" : ": no page printed";
     status = 1;
     return "job failed" + why + codeText;
@@ -344,6 +386,13 @@ int RunHostRun(int argc, char **argv)
     std::string stream, script;
     if (!options.job.empty() && !ReadInputFile(options.job, stream, error))
         return Fail("host run: " + error);
+    if (!options.job.empty() && stream.empty())
+        return Fail("host run: " + options.job + " is empty: there is no job to run");
+    // The host module drives a KRDL printer; a PCL XL job would only stall it.
+    if (stream.find("@PJL ENTER LANGUAGE=PCLXL") != std::string::npos || stream.rfind(") HP-PCL XL;", 0) == 0)
+        return Fail("host run: " + options.job +
+                    " is a PCL XL job; the host module takes KRDL job streams (brenna pdl pages " + options.job +
+                    " --out DIR shows its pages)");
     if (!options.firmware.empty() && !ReadInputFile(options.firmware, options.steps.firmware, error))
         return Fail("host run: firmware: " + error);
     if (!options.firmware.empty() && options.steps.firmware.empty())
@@ -368,7 +417,7 @@ int RunHostRun(int argc, char **argv)
     const ULONGLONG elapsedMs = run.virtualMs;
 
     std::string index;
-    for (const PgfPrinted &page : pgf_WritePrintedPages(printed, out.string())) {
+    for (const PgfPrinted &page : pgf_WritePrintedPages(printed, run.stream, out.string())) {
         if (!page.written) {
             std::cerr << page.line.substr(0, page.line.find(':')) << " could not be decoded or written\n";
             status = 1;
@@ -380,7 +429,8 @@ int RunHostRun(int argc, char **argv)
         std::printf("printer: %s\n", line.c_str());
     // The same job takes the same virtual time in every run.
     std::printf("virtual time: %llu.%03u s\n", (unsigned long long)(elapsedMs / 1000), (unsigned)(elapsedMs % 1000));
-    if (!WriteAll(out / "pages.txt", index) || !WriteAll(out / "ustatus.txt", replies) ||
+    if (!WriteAll(out / "pages.txt", index) || !WriteAll(out / "ustatus.txt", pgf_MessageLines(replies)) ||
+        !WriteAll(out / "ustatus.raw", replies) ||
         !WriteAll(out / "packets.txt", run.packetLog) ||
         (!run.deviceLines.empty() && !WriteAll(out / "device.txt", run.deviceLines))) {
         std::cerr << "cannot write the logs in " << out.string() << "\n";

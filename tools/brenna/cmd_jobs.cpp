@@ -2,6 +2,9 @@
 // printer, document, user, pages, bytes, state).
 // brenna jobs save ID -o FILE [--partial]: a job's bytes into FILE, for "brenna
 // host run"; those of an incomplete job only with --partial.
+// brenna jobs remove ID, brenna jobs purge [--printer NAME]: deletes one job,
+// or every job (of a printer, also of one that was removed), with the
+// spooler's SetJobW and JOB_CONTROL_DELETE on the print server's handle.
 // brenna jobs workfiles --printer NAME [--clean]: the graphics module's work
 // files listed under the printer model's machine registry base, with their
 // creation time and whether the file is still there; --clean runs the
@@ -18,6 +21,7 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -30,7 +34,7 @@ namespace brenna {
 namespace {
 
 const char kUsage[] = "usage: brenna jobs list [--printer NAME] | jobs save ID -o FILE [--partial] | "
-                      "jobs workfiles --printer NAME [--clean]";
+                      "jobs remove ID | jobs purge [--printer NAME] | jobs workfiles --printer NAME [--clean]";
 
 // Printer names compare without case.
 std::u16string Folded(std::u16string text)
@@ -52,18 +56,29 @@ bool PrinterExists(const std::string &name)
     return true;
 }
 
-int List(int argc, char **argv)
+// Reads the arguments of a listing that may be limited to one printer
+// ("--printer NAME"); false with the argument that is not one.
+bool ReadPrinterFilter(int argc, char **argv, std::string &printer, bool &byPrinter, std::string &bad)
 {
-    std::string printer;
-    bool byPrinter = false;
+    byPrinter = false;
     for (int i = 0; i < argc; i++) {
         if (!std::strcmp(argv[i], "--printer") && i + 1 < argc && !byPrinter) {
             printer = argv[++i];
             byPrinter = true;
         } else {
-            return Fail(kUsage);
+            bad = argv[i];
+            return false;
         }
     }
+    return true;
+}
+
+int List(int argc, char **argv)
+{
+    std::string printer, bad;
+    bool byPrinter = false;
+    if (!ReadPrinterFilter(argc, argv, printer, byPrinter, bad))
+        return Fail(kUsage);
     std::string error;
     if (!RootIsMade(error))
         return Fail(error);
@@ -105,6 +120,87 @@ int Save(int argc, char **argv)
     if (!WriteOutputFile(argv[2], bytes, error))
         return Fail("jobs save: " + error);
     std::printf("job %s: %zu bytes written to %s\n", argv[0], bytes.size(), argv[2]);
+    return 0;
+}
+
+// A job id of the command line (1 to 4294967295); false for anything else.
+bool ReadJobId(const char *text, DWORD &id)
+{
+    char *end = nullptr;
+    errno = 0;
+    unsigned long long value = std::strtoull(text, &end, 10);
+    if (!text[0] || !std::isdigit(static_cast<unsigned char>(text[0])) || *end || errno || value == 0 ||
+        value > 0xFFFFFFFFull)
+        return false;
+    id = static_cast<DWORD>(value);
+    return true;
+}
+
+// Deletes a job through the print server's handle, which reaches the jobs of
+// every printer, also of one that was removed; false with the reason.
+bool DeleteJob(DWORD id, std::string &error)
+{
+    HANDLE server = nullptr;
+    PRINTER_DEFAULTSW wanted{nullptr, nullptr, MAXIMUM_ALLOWED};
+    if (!OpenPrinterW(nullptr, &server, &wanted)) {
+        error = "the print server cannot be opened (error " + std::to_string(GetLastError()) + ")";
+        return false;
+    }
+    BOOL deleted = SetJobW(server, id, 0, nullptr, JOB_CONTROL_DELETE);
+    DWORD code = GetLastError();
+    ClosePrinter(server);
+    if (!deleted)
+        error = code == ERROR_ACCESS_DENIED ? "another user's job needs an administrator"
+                                            : "the spooler refused (error " + std::to_string(code) + ")";
+    return deleted != FALSE;
+}
+
+int Remove(int argc, char **argv)
+{
+    DWORD id = 0;
+    if (argc != 1)
+        return Fail(std::string("jobs remove: give one job id\n") + kUsage);
+    if (!ReadJobId(argv[0], id))
+        return Fail(std::string("jobs remove: '") + argv[0] + "' is not a job id");
+    std::string error;
+    if (!RootIsMade(error))
+        return Fail(error);
+    PltSpoolJob job;
+    if (!plt_ReadSpoolJob(id, job))
+        return Fail(std::string("jobs remove: no job ") + argv[0] + " (brenna jobs list shows the jobs)");
+    if (!DeleteJob(id, error))
+        return Fail(std::string("jobs remove: job ") + argv[0] + " cannot be removed: " + error);
+    std::printf("job %u removed (\"%s\" on printer '%s', %s)\n", static_cast<unsigned>(id),
+                plt_ToUtf8(job.document).c_str(), plt_ToUtf8(job.printer).c_str(), job.state.c_str());
+    return 0;
+}
+
+int Purge(int argc, char **argv)
+{
+    std::string printer, bad;
+    bool byPrinter = false;
+    if (!ReadPrinterFilter(argc, argv, printer, byPrinter, bad))
+        return Fail("jobs purge: unknown, repeated or incomplete argument '" + bad + "'\n" + kUsage);
+    std::string error;
+    if (!RootIsMade(error))
+        return Fail(error);
+    // A removed printer's jobs are still found by its name.
+    unsigned removed = 0, refused = 0;
+    for (const PltSpoolJob &job : plt_ListSpoolJobs()) {
+        if (byPrinter && Folded(job.printer) != Folded(plt_FromUtf8(printer)))
+            continue;
+        if (DeleteJob(job.id, error)) {
+            removed++;
+            continue;
+        }
+        refused++;
+        std::fprintf(stderr, "job %u cannot be removed: %s\n", static_cast<unsigned>(job.id), error.c_str());
+    }
+    std::string of = byPrinter ? " of printer '" + printer + "'" : "";
+    if (refused)
+        return Fail("jobs purge: " + std::to_string(refused) + " job(s)" + of + " cannot be removed, " +
+                    std::to_string(removed) + " removed");
+    std::printf("%u job(s)%s removed\n", removed, of.c_str());
     return 0;
 }
 
@@ -211,9 +307,18 @@ struct Sub {
     const char *name;
     int (*run)(int, char **);
 };
-const Sub kSubs[] = {{"list", List}, {"save", Save}, {"workfiles", WorkFilesCommand}};
+const Sub kSubs[] = {
+    {"list", List}, {"save", Save}, {"remove", Remove}, {"purge", Purge}, {"workfiles", WorkFilesCommand}};
 
 } // namespace
+
+unsigned JobsListedForPrinter(const std::string &printer)
+{
+    unsigned count = 0;
+    for (const PltSpoolJob &job : plt_ListSpoolJobs())
+        count += Folded(job.printer) == Folded(plt_FromUtf8(printer)) ? 1 : 0;
+    return count;
+}
 
 int RunJobs(int argc, char **argv)
 {

@@ -3,6 +3,9 @@
 // library installed for the printer, loaded by name as the driver loads it, on
 // a RAW job of that printer; writes the job's bytes and, when asked, the
 // rendered sheets.
+// brenna pdl pages JOB.prn --out DIR: reads a PCL XL job stream back into its
+// pages, as PNG files, so that a PCL XL printer's job can be seen as a
+// KRDL printer's is with "brenna host run".
 #include "commands.h"
 
 #include "windows.h"
@@ -15,6 +18,8 @@
 
 #include "ddd_session.h"
 #include "krl_calls.h"
+#include "pgf.h"
+#include "pxr.h"
 
 #include <cstdio>
 #include <cstring>
@@ -46,12 +51,32 @@ std::string PdlLibraryOfPrinter(void *printer, std::string &error)
     return name;
 }
 
+bool WritePclXlPage(const PxrPage &page, size_t number, const std::string &folder, PgfImage &image,
+                    std::string &name, std::string &line, std::string &why)
+{
+    image.width = static_cast<DWORD>(page.width);
+    image.height = static_cast<DWORD>(page.height);
+    char file[40];
+    std::snprintf(file, sizeof(file), "page%04u.png", static_cast<unsigned>(number));
+    name = file;
+    if (!pxr_PageRgb(page, image.rgb) || !pgf_WritePngRgb(folder + "/" + name, image)) {
+        why = name + " cannot be decoded or written";
+        return false;
+    }
+    line = "page " + std::to_string(number) + ": " + std::to_string(image.width) + " x " +
+           std::to_string(image.height) + " dots, " + (page.depth == 2 ? "24-bit" : "one-bit") + " -> " + name;
+    return true;
+}
+
 namespace {
 
 const char kUsage[] = "usage: brenna pdl run CALLS --printer NAME -o JOB.prn [--out DIR]\n"
-                      "Plays the library calls of CALLS (one a line, as the library logs them) through the\n"
-                      "page-description library of printer NAME on a RAW job, writes the job's bytes to\n"
-                      "JOB.prn and, with --out, the rendered sheets as PBM and PNG files into DIR.";
+                      "       brenna pdl pages JOB.prn --out DIR\n"
+                      "run    plays the library calls of CALLS (one a line, as the library logs them) through\n"
+                      "       the page-description library of printer NAME on a RAW job, writes the job's bytes\n"
+                      "       to JOB.prn and, with --out, the rendered sheets as PBM and PNG files into DIR\n"
+                      "pages  reads the PCL XL job stream JOB.prn back into its pages, DIR/pageNNNN.png";
+const char kPagesUsage[] = "usage: brenna pdl pages JOB.prn --out DIR";
 
 // Where the library keeps the sheets during the run, inside the system root.
 const char kSheetFolder[] = "C:\\Windows\\Temp\\brenna-pdl-sheets";
@@ -226,6 +251,72 @@ int RunPdlRun(int argc, char **argv)
     return 0;
 }
 
+// The pages read so far, written and listed.
+struct PagesRead {
+    std::string folder, index, why;
+    size_t count = 0;
+};
+
+// Writes one page read back from the stream and prints its line.
+BOOL TakePage(PxrPage &page, void *context)
+{
+    PagesRead &r = *static_cast<PagesRead *>(context);
+    PgfImage image;
+    std::string name, line;
+    if (!WritePclXlPage(page, ++r.count, r.folder, image, name, line, r.why))
+        return FALSE;
+    std::printf("%s\n", line.c_str());
+    r.index += line + "\n";
+    return TRUE;
+}
+
+int RunPdlPages(int argc, char **argv)
+{
+    std::string job, out;
+    for (int i = 0; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--out" && i + 1 < argc && out.empty())
+            out = argv[++i];
+        else if (!a.empty() && a[0] != '-' && job.empty())
+            job = a;
+        else
+            return Fail("pdl pages: unknown, repeated or incomplete argument '" + a + "'\n" + kPagesUsage);
+    }
+    if (job.empty() || out.empty())
+        return Fail(std::string("pdl pages: a job file and --out DIR are required\n") + kPagesUsage);
+    std::string stream, error;
+    if (!ReadInputFile(job, stream, error))
+        return Fail("pdl pages: " + error);
+    if (stream.empty())
+        return Fail("pdl pages: " + job + " is empty: there is no job to read");
+    if (stream.find("@PJL ENTER LANGUAGE=KRDL") != std::string::npos)
+        return Fail("pdl pages: " + job + " is a KRDL job; brenna host run " + job +
+                    " --out DIR prints it on the simulated printer");
+    std::error_code ec;
+    fs::create_directories(out, ec);
+    if (ec || !fs::is_directory(out, ec))
+        return Fail("pdl pages: cannot make " + out + (ec ? ": " + ec.message() : ": not a folder"));
+    // The pages of an earlier run go first, so that the folder shows this job only.
+    for (const auto &entry : fs::directory_iterator(out, ec)) {
+        std::string name = entry.path().filename().string();
+        if ((pgf_IsPageFile(name) || name == "pages.txt") && !fs::remove(entry.path(), ec))
+            return Fail("pdl pages: cannot remove " + entry.path().string());
+    }
+    PagesRead read;
+    read.folder = out;
+    std::string why;
+    BOOL whole = pxr_ReadPagesEach(stream, TakePage, &read, why);
+    if (!pgf_WriteText(out + "/pages.txt", read.index))
+        return Fail("pdl pages: cannot write " + out + "/pages.txt");
+    if (!whole)
+        return Fail("pdl pages: " + job + ": " + (read.why.empty() ? why : read.why) + " (after " +
+                    std::to_string(read.count) + " page(s))");
+    if (!read.count)
+        return Fail("pdl pages: " + job + " holds no page");
+    std::printf("%zu page(s) read back from the PCL XL job stream; written to %s\n", read.count, out.c_str());
+    return 0;
+}
+
 }  // namespace
 
 int RunPdl(int argc, char **argv)
@@ -241,6 +332,8 @@ int RunPdl(int argc, char **argv)
         }
         return RunPdlRun(argc - 1, argv + 1);
     }
+    if (argc >= 1 && !std::strcmp(argv[0], "pages"))
+        return RunPdlPages(argc - 1, argv + 1);
     if (argc >= 1)
         return Fail(std::string("pdl: unknown subcommand '") + argv[0] + "'\n" + kUsage);
     return Fail(std::string("pdl: a subcommand is needed\n") + kUsage);

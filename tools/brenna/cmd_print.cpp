@@ -18,6 +18,7 @@
 #include "gdv_escape.h"
 #include "itm_behav.h"
 #include "itm_ids.h"
+#include "och.h"
 
 #include "plt/gdihost.h"
 #include "plt/paths.h"
@@ -40,6 +41,8 @@
 #include <string>
 #include <vector>
 
+namespace fs = std::filesystem;
+
 namespace brenna {
 
 extern const char kPrintHelp[] =
@@ -48,7 +51,8 @@ extern const char kPrintHelp[] =
     "Prints a document on the printer as an application would: a device context on the printer's\n"
     "default settings changed by each ID=VALUE, the user-interface module's escapes around the\n"
     "document calls, and the RAW job the driver produced written to JOB.prn (show its pages with\n"
-    "\"brenna host run JOB.prn --out DIR\").\n"
+    "\"brenna host run JOB.prn --out DIR\"). The job's document is named by what is printed: the\n"
+    "--draw or --emf file's name, \"sample document\" or \"N plain page(s)\".\n"
     "  --sample     the built-in document: a page of shapes, a page of lines (widths, caps,\n"
     "               joins, dashes, lines at an angle), a page of curves and fills (Beziers,\n"
     "               ellipses, round rectangles, grey levels, hatches, patterns, a clip path),\n"
@@ -419,15 +423,16 @@ bool PlayMetafilePage(UipPlayer &p, const Step &step, int page, bool trace, std:
     return true;
 }
 
-// Plays the steps on the player's device context; the job id in *job (0
-// before StartDocW answered); false with the call that failed.
-bool Play(UipPlayer &p, const std::vector<Step> &steps, bool trace, int &job, std::string &failed)
+// Plays the steps on the player's device context as the document of that
+// name; the job id in *job (0 before StartDocW answered); false with the call
+// that failed.
+bool Play(UipPlayer &p, const std::vector<Step> &steps, const std::u16string &name, bool trace, int &job,
+          std::string &failed)
 {
-    const char16_t name[] = u"brenna print";
-    uip_OnStartDoc(&p, name);
+    uip_OnStartDoc(&p, name.c_str());
     DOCINFOW doc{};
     doc.cbSize = sizeof doc;
-    doc.lpszDocName = name;
+    doc.lpszDocName = name.c_str();
     job = StartDocW(p.dc, &doc);
     if (job <= 0) {
         job = 0;
@@ -661,9 +666,15 @@ int PrintDocument(int argc, char **argv, bool summary)
             plt_SetSetting("krpdl_log", kept);
         return Fail("print: no device context on printer '" + printer + "'");
     }
+    // The document is named as an application names it: by the file it prints.
+    std::string document = sample ? "sample document" : !draw.empty() ? fs::path(draw).filename().string() : "";
+    for (const std::string &path : metafiles)
+        document += (document.empty() ? "" : ", ") + fs::path(path).filename().string();
+    if (!pages.empty())
+        document = pages + " plain page(s)";
     int job = 0;
     std::string failed;
-    bool printed = Play(player, steps, trace, job, failed);
+    bool printed = Play(player, steps, plt_FromUtf8(document), trace, job, failed);
     uip_Close(&player);
     std::string traceError;
     if (logged) {
@@ -692,6 +703,29 @@ int PrintDocument(int argc, char **argv, bool summary)
         std::printf("job %d: %zu pages, %zu bytes written to %s\n", job, pageCount, bytes.size(), output.c_str());
     } else {
         std::printf("job %d: %zu pages, %zu bytes\n", job, pageCount, bytes.size());
+    }
+    // The job copy (336=1) goes where the driver writes it: say where.
+    WORD copyType = 0;
+    DWORD copySize = 0;
+    ValueSlot copyOn{};
+    if (itm_GetValue(ITEM_HEADER_MODE, &player.settings, &player.device, &copyType, &copySize, &copyOn) ==
+            ITM_STATUS_OK &&
+        copySize >= 1 && copySize <= 4 && (copyOn.raw & ((1ull << (8 * copySize)) - 1)) == 1) {
+        auto text = [&](WORD item) {
+            return reinterpret_cast<const WCHAR *>(
+                itm_GetTypedValue(&player.settings, &player.device, item, ITEM_TYPE_STRING));
+        };
+        std::u16string wide = plt_FromUtf8(document);
+        WCHAR *copy = och_JobCopyPath(text(ITEM_JOB_COPY_FOLDER), text(ITEM_JOB_COPY_NAME), wide.c_str(),
+                                      static_cast<DWORD>(job));
+        WCHAR full[MAX_PATH] = {};
+        if (copy && GetFileAttributesW(copy) != INVALID_FILE_ATTRIBUTES) {
+            DWORD n = GetFullPathNameW(copy, MAX_PATH, full, nullptr);
+            std::printf("job %d: its job copy is %s (brenna dl dump shows it)\n", job,
+                        plt_ToUtf8(n > 0 && n < MAX_PATH ? full : copy).c_str());
+        }
+        if (copy)
+            GlobalFree(copy);
     }
     // A fax broadcast gives each later recipient a RAW job of its own on the printer.
     int later = 1;

@@ -534,7 +534,14 @@ int RunRemove(int argc, char **argv)
     ClosePrinter(h);
     if (!removed)
         return Fail("printer remove: cannot remove '" + printer + "': " + ErrorText(code));
-    std::printf("printer '%s' removed\n", printer.c_str());
+    // Its jobs stay in the spooler's list: say how many, and how they go.
+    unsigned jobs = JobsListedForPrinter(printer);
+    if (jobs)
+        std::printf("printer '%s' removed; %u job(s) of it remain listed (brenna jobs purge --printer %s removes "
+                    "them)\n",
+                    printer.c_str(), jobs, printer.c_str());
+    else
+        std::printf("printer '%s' removed; no job of it remains listed\n", printer.c_str());
     return 0;
 }
 

@@ -122,14 +122,21 @@ const char kHostHelp[] =
     "       Writes in DIR:\n"
     "         pageNNNN-jobJ-copyC-SIDE-trayT.pbm and .png\n"
     "                        each printed page, by its place in the print, job, copy,\n"
-    "                        side (front, back or simplex) and tray\n"
-    "         pages.txt      one line per printed page (job, page, copy, side, tray, size)\n"
-    "         ustatus.txt    the USTATUS messages the module sent\n"
+    "                        the side of the sheet it lands on (front, back or simplex)\n"
+    "                        and tray; the PBM as the device received it, the PNG upright\n"
+    "                        as the sheet is held (a sheet the device takes long edge\n"
+    "                        first comes a quarter turned)\n"
+    "         pages.txt      one line per printed page (job, page, copy, side, tray, size,\n"
+    "                        which way its PNG is turned)\n"
+    "         ustatus.txt    the messages the module sent (USTATUS and replies), one a line\n"
+    "         ustatus.raw    the same as the module sent them, with CR LF and form feeds\n"
     "         packets.txt    one line per packet the printer received\n"
     "         device.txt     what the module answered in the device steps, and what the\n"
     "                        printer holds afterwards\n"
     "       and prints a line per page, the printer's violations counted per kind, and last\n"
-    "       the job's outcome: printed, cancelled or failed, with its USTATUS code.\n"
+    "       the job's outcome: printed, cancelled or failed, with its USTATUS code (a job that\n"
+    "       printed after a jam or another fault names the faults that were cleared). An empty\n"
+    "       file is no job; a PCL XL job is refused (brenna pdl pages reads it back).\n"
     "  --out DIR       where the pages and logs go\n"
     "  --fault SCRIPT  faults of the simulated printer, one a line: KIND [at=N] [count=N]\n"
     "                  [param=N] [param2=N]; '#' starts a comment. Device faults strike once\n"
@@ -189,13 +196,19 @@ const char kFavouritesHelp[] =
 
 const char kPdlHelp[] =
     "usage: brenna pdl run CALLS --printer NAME -o JOB.prn [--out DIR]\n"
-    "Plays the page-description library calls of CALLS (one a line, as the library logs\n"
-    "them; lines starting with # are notes) through the library the printer's model names,\n"
-    "loaded by name as the driver loads it, on a RAW job of the printer.\n"
+    "       brenna pdl pages JOB.prn --out DIR\n"
+    "run    plays the page-description library calls of CALLS (one a line, as the library logs\n"
+    "       them; lines starting with # are notes) through the library the printer's model names,\n"
+    "       loaded by name as the driver loads it, on a RAW job of the printer.\n"
     "  -o JOB.prn  the job's bytes (written only when every call succeeded)\n"
     "  --out DIR   the rendered sheets, as sheetNNNN.pbm and sheetNNNN.png\n"
-    "A line that does not read as a call, or a call the library refuses, stops the run with\n"
-    "its line number.\n" EXIT_STATUS_TEXT;
+    "       A line that does not read as a call, or a call the library refuses, stops the run\n"
+    "       with its line number.\n"
+    "pages  reads a PCL XL job stream (the colour printers' jobs, which brenna host run does not\n"
+    "       take) back into its pages: DIR/pageNNNN.png, a line per page (size, one-bit or\n"
+    "       24-bit) on standard output and in DIR/pages.txt, and last the number of pages; the\n"
+    "       pages of an earlier run in DIR are removed first. A stream that is not whole fails\n"
+    "       after the pages read before the fault.\n" EXIT_STATUS_TEXT;
 
 const char kGdiHelp[] =
     "usage: brenna gdi info --printer NAME [ID=VALUE...]\n"
@@ -212,11 +225,17 @@ const char kGdiHelp[] =
 const char kJobsHelp[] =
     "usage: brenna jobs list [--printer NAME]\n"
     "       brenna jobs save ID -o FILE [--partial]\n"
+    "       brenna jobs remove ID\n"
+    "       brenna jobs purge [--printer NAME]\n"
     "       brenna jobs workfiles --printer NAME [--clean]\n"
     "list       the spooler's jobs, one a line: id, printer, document, user, pages, bytes, state\n"
     "  --printer NAME  only that printer's jobs\n"
     "save       the bytes of job ID into FILE (for brenna host run); a job that did not\n"
     "           complete (aborted, or still printing) fails unless --partial asks for its bytes\n"
+    "remove     deletes job ID with its bytes (the spooler's SetJob with JOB_CONTROL_DELETE);\n"
+    "           another user's job needs an administrator\n"
+    "purge      deletes every job, or with --printer NAME every job of that printer, also of\n"
+    "           a printer that was removed\n"
     "workfiles  the graphics module's work files listed under the printer model's machine\n"
     "           registry base: creation time, path, and whether the file still exists\n"
     "  --clean  runs the cleanup the next document runs (deletes the left files that can be\n"
@@ -241,13 +260,14 @@ const Command kCommands[] = {
      kJobHeaderHelp, RunJobHeader},
     {"favourites", "favourites list|show --printer NAME [--user USER] [N]  a user's stored favourites",
      kFavouritesHelp, RunFavourites},
-    {"pdl", "pdl run CALLS --printer NAME -o JOB.prn [--out DIR]  play library calls into a job; its sheets",
+    {"pdl", "pdl run CALLS --printer NAME -o JOB.prn [--out DIR] | pages JOB.prn --out DIR  play library calls "
+            "into a job; a PCL XL job's pages",
      kPdlHelp, RunPdl},
     {"gdi", "gdi info|layout --printer NAME [ID=VALUE...]  what GDI is told; where the pages land",
      kGdiHelp, RunGdi},
     {"colour", "colour profile FILE | match (--profile F | --monitor K:G | --printer N) R,G,B...  colour matching",
      kColourHelp, RunColour},
-    {"jobs", "jobs list|save|workfiles ...         the spooler's jobs; a job's bytes; left work files",
+    {"jobs", "jobs list|save|remove|purge|workfiles ...  the spooler's jobs; a job's bytes; left work files",
      kJobsHelp, RunJobs},
     {"dl", "dl dump FILE                        the display-list commands of a held page or job copy", kDlHelp,
      RunDl},

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+struct PgfImage;
+struct PxrPage;
+
 namespace brenna {
 
 struct Command {
@@ -47,12 +50,22 @@ bool LinkedFileOf(const std::string &model, std::string &linked, std::string &er
 // with an error line when the printer, its model or its defaults cannot be opened.
 int PrinterCapability(const std::string &printer, unsigned short index, std::string &error);
 
+// The jobs the spooler lists for a printer, by its name, also once it was
+// removed (cmd_jobs.cpp).
+unsigned JobsListedForPrinter(const std::string &printer);
+
 // model session: a model description as the driver's session sees it (cmd_model_session.cpp).
 int RunModelSession(int argc, char **argv);
 
 // The page-description library's file name for a printer's model (from model
 // string 12, cmd_pdl.cpp); "" with an error when it names none.
 std::string PdlLibraryOfPrinter(void *printer, std::string &error);
+
+// One page read from a PCL XL job stream, the number-th, written as
+// folder/pageNNNN.png (cmd_pdl.cpp): its RGB image, its file name and its line
+// ("page 1: 4961 x 7016 dots, 24-bit -> page0001.png"); false with why.
+bool WritePclXlPage(const PxrPage &page, size_t number, const std::string &folder, PgfImage &image,
+                    std::string &name, std::string &line, std::string &why);
 
 // The fax list file of "print --fax-list" as an HFAX001 block with its
 // recipient count; false with "line N: ..." for a line that cannot be read

@@ -98,21 +98,29 @@ BOOL pgf_ReadPng(const std::string &path, PgfImage &image, std::string &why)
     return TRUE;
 }
 
-std::vector<PgfPrinted> pgf_WritePrintedPages(const std::vector<SimPage> &printed, const std::string &folder)
+std::vector<PgfPrinted> pgf_WritePrintedPages(const std::vector<SimPage> &printed, const std::string &stream,
+                                              const std::string &folder)
 {
     std::vector<PgfPrinted> pages;
     std::vector<std::string> sides = pgf_Sides(printed);
+    std::vector<PgfTurn> turns = pgf_Turns(printed, sides, stream);
     for (size_t i = 0; i < printed.size(); ++i) {
         const SimPage &page = printed[i];
         PgfPrinted p;
         p.side = sides[i];
+        p.turn = turns[i];
         p.name = pgf_PageName(i + 1, page, p.side);
         std::string base = folder + "/" + p.name;
-        size_t stride = (page.width + 7) / 8;
         std::string pbm;
-        p.written = sim_PagePbm(page, &pbm) && pgf_WriteText(base + ".pbm", pbm) &&
-                    pgf_WritePngBits(base + ".png", page.width, page.height, page.bitmap.data(), stride);
-        p.line = pgf_PrintedLine(i + 1, page, p.side, p.written ? p.name : "");
+        p.written = sim_PagePbm(page, &pbm) && pgf_WriteText(base + ".pbm", pbm);
+        if (p.written) {
+            // The PBM is the page as the device took it; the PNG stands upright.
+            bool turned = p.turn != PGF_TURN_NONE;
+            std::vector<BYTE> upright = pgf_TurnBits(page.width, page.height, page.bitmap, p.turn);
+            DWORD width = turned ? page.height : page.width, height = turned ? page.width : page.height;
+            p.written = pgf_WritePngBits(base + ".png", width, height, upright.data(), (width + 7) / 8);
+        }
+        p.line = pgf_PrintedLine(i + 1, page, p.side, p.turn, p.written ? p.name : "");
         pages.push_back(p);
     }
     return pages;

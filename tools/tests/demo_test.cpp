@@ -98,7 +98,7 @@ TEST(Demo, ShortDemoPrintsEveryDocumentAsTheLibraryRenderedIt)
     }
     {
         SCOPED_TRACE("the USTATUS messages of a normal job");
-        std::string replies = Slurp(out + "/plain/ustatus.txt");
+        std::string replies = Slurp(out + "/plain/ustatus.raw");
         size_t start = replies.find("@PJL USTATUS JOB\r\nSTART");
         size_t page1 = replies.find("@PJL USTATUS PAGE\r\n1\r\n");
         size_t page2 = replies.find("@PJL USTATUS PAGE\r\n2\r\n");

@@ -140,14 +140,14 @@ TEST_F(HostRunTest, CollatedJobPrintsWholeAndTheSameEveryRun)
         if (run == 0) {
             pages0 = listed;
             packets0 = Slurp(out + "/packets.txt");
-            ustatus0 = Slurp(out + "/ustatus.txt");
+            ustatus0 = Slurp(out + "/ustatus.raw");
             time0 = time;
             continue;
         }
         EXPECT_EQ(time, time0) << "run " << run;
         EXPECT_EQ(listed, pages0) << "run " << run;
         EXPECT_EQ(Slurp(out + "/packets.txt"), packets0) << "run " << run;
-        EXPECT_EQ(Slurp(out + "/ustatus.txt"), ustatus0) << "run " << run;
+        EXPECT_EQ(Slurp(out + "/ustatus.raw"), ustatus0) << "run " << run;
     }
 }
 
@@ -208,7 +208,7 @@ TEST_F(HostRunTest, CancelAfterPagesStopsTheJobThereAndSaysSo)
     EXPECT_GE(printed, 1u) << r.out;
     EXPECT_LT(printed, 6u) << "the job printed whole\n" << r.out;
     EXPECT_NE(r.out.find(std::to_string(printed) + " page(s) printed"), std::string::npos) << r.out;
-    std::string replies = Slurp(out + "/ustatus.txt");
+    std::string replies = Slurp(out + "/ustatus.raw");
     EXPECT_NE(replies.find("@PJL USTATUS JOB\r\nCANCELED"), std::string::npos) << replies;
 
     for (const char *bad : {"0", "x", "", "1000000", "-1", "2x"}) {

@@ -115,7 +115,7 @@ TEST_F(PrintRequests, AnAbortedJobIsSavedOnlyAsAPart)
     std::string script = Script("abort.txt", "page\nRectangle 100 100 500 500\nabort\n");
     brtest::RunBrenna({"print", "--printer", "Office", "--draw", script});
     Result list = brtest::RunBrenna({"jobs", "list"});
-    ASSERT_TRUE(Has(list.out, "\n1\tOffice\tbrenna print\talice\t1\t")) << list.out;
+    ASSERT_TRUE(Has(list.out, "\n1\tOffice\tabort.txt\talice\t1\t")) << list.out;
     ASSERT_TRUE(Has(list.out, "\taborted\n")) << list.out;
     ExpectOneErrorLine({"jobs", "save", "1", "-o", At("part.prn")},
                        "jobs save: job 1 is incomplete (aborted); --partial saves the bytes it has");

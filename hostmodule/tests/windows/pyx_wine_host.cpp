@@ -3,7 +3,7 @@
 // it a job stream in pieces, drains its replies and waits, in real time, until
 // the module has nothing left; then runs the device steps and writes what the
 // printer printed as "brenna host run" does (pages.txt, the pages as PBM,
-// ustatus.txt, device.txt), so that the two can be compared file for file.
+// ustatus.txt and .raw, device.txt), so that the two can be compared file for file.
 // On standard output: one line a printed page with the MD5 of its PBM, the
 // USTATUS lines, the printer's violations and the outcome.
 //
@@ -283,11 +283,12 @@ int main(int argc, char **argv)
     }
     std::vector<std::string> violations = sim_Violations(run.printer);
     std::vector<std::string> sides = pgf_Sides(printed);
+    std::vector<PgfTurn> turns = pgf_Turns(printed, sides, stream);
     std::string index;
     for (size_t i = 0; i < printed.size(); ++i) {
         std::string page = pgf_PageName(i + 1, printed[i], sides[i]), pbm;
         BOOL written = sim_PagePbm(printed[i], &pbm) && pgf_WriteText(options.out + "/" + page + ".pbm", pbm);
-        std::string line = pgf_PrintedLine(i + 1, printed[i], sides[i], written ? page : "");
+        std::string line = pgf_PrintedLine(i + 1, printed[i], sides[i], turns[i], written ? page : "");
         index += line;
         line.pop_back();
         std::printf("%s, md5 %s\n", line.c_str(), written ? Md5Hex(pbm).c_str() : "(not decoded)");
@@ -307,7 +308,8 @@ int main(int argc, char **argv)
         status = 1;
     std::fputs(deviceLines.c_str(), stdout);
     if (!pgf_WriteText(options.out + "/pages.txt", index) ||
-        !pgf_WriteText(options.out + "/ustatus.txt", run.replies) ||
+        !pgf_WriteText(options.out + "/ustatus.txt", pgf_MessageLines(run.replies)) ||
+        !pgf_WriteText(options.out + "/ustatus.raw", run.replies) ||
         (!deviceLines.empty() && !pgf_WriteText(options.out + "/device.txt", deviceLines))) {
         std::printf("cannot write the logs in %s\n", options.out.c_str());
         status = 1;

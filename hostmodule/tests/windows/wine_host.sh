@@ -139,8 +139,8 @@ compare)
         tr -d '\r' < "$out.txt" | sed -n 's/^page [0-9]*: .* -> \(.*\), md5 \([0-9a-f]*\)$/\2  \1/p' > "$out.printed.md5"
         diff "$out.linux.md5" "$out.printed.md5" || die "$job: the harness's digests differ"
     fi
-    cmp "$linux/ustatus.txt" "$out/ustatus.txt" || {
-        diff <(tr -d '\r\f' < "$linux/ustatus.txt") <(tr -d '\r\f' < "$out/ustatus.txt") || true
+    cmp "$linux/ustatus.raw" "$out/ustatus.raw" || {
+        diff "$linux/ustatus.txt" "$out/ustatus.txt" || true
         die "$job: the USTATUS messages differ"
     }
     echo "$job: the same under Wine as on Linux ($(wc -l < "$out/pages.txt") page(s)), ${took} s under Wine"

@@ -87,6 +87,16 @@ bool LoadJobHandle(HANDLE h, HandleRec &rec)
         SetLastError(ERROR_SPL_NO_STARTDOC);
         return false;
     }
+    // A job deleted while its document was open (SetJobW) ends the document.
+    std::error_code ec;
+    if (!fs::exists(JobBase(rec.job) + ".conf", ec)) {
+        rec.job = 0;
+        rec.inPage = false;
+        rec.pages = 0;
+        SaveHandle(rec);
+        SetLastError(ERROR_PRINT_CANCELLED);
+        return false;
+    }
     return true;
 }
 
@@ -272,6 +282,47 @@ BOOL WINAPI AbortPrinter(HANDLE hPrinter)
         return FALSE;
     if (!EndJob(h, "aborted")) {
         SetLastError(ERROR_CANTWRITE);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Deletes a job: its record and its bytes (the only command the stand-in knows).
+BOOL WINAPI SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Command)
+{
+    (void)pJob;
+    HandleRec h;
+    if (!LoadHandle(hPrinter, h))
+        return FALSE;
+    if (Level != 0) {
+        SetLastError(ERROR_INVALID_LEVEL);
+        return FALSE;
+    }
+    if (Command != JOB_CONTROL_DELETE && Command != JOB_CONTROL_CANCEL) {
+        SetLastError(Command ? ERROR_NOT_SUPPORTED : ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    PrinterRec pr;
+    if (!h.server && !LoadPrinter(h.printer, pr)) {
+        SetLastError(ERROR_INVALID_PRINTER_NAME);
+        return FALSE;
+    }
+    RootLock lock;
+    PltSpoolJob job;
+    // A printer's handle reaches only that printer's jobs; the server's every job.
+    if (!JobId || !ReadJob(JobId, job) || (!h.server && !SameName(job.printer, pr.name))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    DWORD administer = h.server ? SERVER_ACCESS_ADMINISTER : PRINTER_ACCESS_ADMINISTER;
+    if (!SameName(job.user, Utf16(plt_GetSetting("user", "alice"))) && !(h.access & administer)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    std::error_code ec;
+    fs::remove(job.dataPath, ec);
+    if (!fs::remove(JobBase(JobId) + ".conf", ec) || ec) {
+        SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
     return TRUE;

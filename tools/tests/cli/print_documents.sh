@@ -144,10 +144,19 @@ succeeds "$brenna" print --printer Office --pages 3 --trace 336=1
 [ "$(grep -c '^KR_StartPage ' out.txt)" = 3 ] || die "the job copy has not three sides on paper"
 grep -q "^KR_SetPatternResolution" out.txt && die "the job copy's start sends a pattern resolution"
 has out.txt "ends with 0 violation(s)"
-succeeds "$brenna" dl dump 'C:\.vfd'
+# Without folder and name settings the copy is named by its document and job,
+# and the command says where it went; the next copy does not overwrite it.
+copy=$(sed -n 's/^job [0-9]*: its job copy is \(.*\) (brenna dl dump shows it)$/\1/p' out.txt)
+case "$copy" in 'C:\3 plain page(s)-'[0-9]*.vfd) ;; *) die "the job copy is '$copy'" ;; esac
+succeeds "$brenna" dl dump "$copy"
 [ "$(grep -c '  Ec PN ' out.txt)" = 3 ] || die "the job copy file has not three page setups"
 [ "$(grep -c '  FB SP' out.txt)" = 3 ] || die "the job copy file has not three show pages"
 tail -n 1 out.txt | grep -q ' JE' || die "the job copy file does not end with its job end"
+succeeds "$brenna" print --printer Office --pages 1 336=1
+second=$(sed -n 's/^job [0-9]*: its job copy is \(.*\) (brenna dl dump shows it)$/\1/p' out.txt)
+case "$second" in 'C:\1 plain page(s)-'[0-9]*.vfd) ;; *) die "the second job copy is '$second'" ;; esac
+succeeds "$brenna" dl dump "$copy"
+[ "$(grep -c '  Ec PN ' out.txt)" = 3 ] || die "the second job copy overwrote the first"
 fails 1 "brenna: print: '0' is not a page count (1 to 1000)" "$brenna" print --printer Office --pages 0
 fails 2 "brenna: print: give --printer and one of --sample, --pages, --draw and --emf" "$brenna" print --printer Office --sample --pages 2
 echo "print_documents: ok"

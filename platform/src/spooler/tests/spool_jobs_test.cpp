@@ -8,6 +8,7 @@
 #include "root_fixture.h"
 #include "utf16.h"
 
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -162,6 +163,98 @@ TEST_F(SpoolJobsTest, AJobMadeThroughOneHandleSurvivesAResetAndCloseEndsIt)
     ASSERT_TRUE(plt_ReadSpoolJob(id, job));
     EXPECT_EQ(job.state, "completed");
     EXPECT_EQ(job.bytes, 2u);
+}
+
+TEST_F(SpoolJobsTest, SetJobDeletesAJobThroughItsPrinterOrTheServer)
+{
+    DWORD id = Start("to delete");
+    DWORD written = 0;
+    ASSERT_TRUE(Write("bytes", &written));
+    ASSERT_TRUE(EndDocPrinter(h_));
+    struct Refusal {
+        const char *what;
+        DWORD job, level, command, error;
+    } refusals[] = {
+        {"a job information level the stand-in does not keep", id, 1, JOB_CONTROL_DELETE, ERROR_INVALID_LEVEL},
+        {"no command", id, 0, 0, ERROR_INVALID_PARAMETER},
+        {"a command other than delete", id, 0, JOB_CONTROL_PAUSE, ERROR_NOT_SUPPORTED},
+        {"an unknown job", id + 100, 0, JOB_CONTROL_DELETE, ERROR_INVALID_PARAMETER},
+        {"job id 0", 0, 0, JOB_CONTROL_DELETE, ERROR_INVALID_PARAMETER},
+    };
+    for (const Refusal &r : refusals) {
+        SetLastError(0xdeadbeef);
+        EXPECT_FALSE(SetJobW(h_, r.job, r.level, nullptr, r.command)) << r.what;
+        EXPECT_EQ(GetLastError(), r.error) << r.what;
+    }
+    SetLastError(0xdeadbeef);
+    EXPECT_FALSE(SetJobW(nullptr, id, 0, nullptr, JOB_CONTROL_DELETE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    PltSpoolJob job;
+    ASSERT_TRUE(plt_ReadSpoolJob(id, job)) << "a refused command deleted the job";
+    std::string bytesPath = job.dataPath;
+    ASSERT_TRUE(SetJobW(h_, id, 0, nullptr, JOB_CONTROL_DELETE));
+    EXPECT_FALSE(plt_ReadSpoolJob(id, job));
+    EXPECT_FALSE(std::filesystem::exists(bytesPath)) << "the job's bytes stay";
+    SetLastError(0xdeadbeef);
+    EXPECT_FALSE(SetJobW(h_, id, 0, nullptr, JOB_CONTROL_DELETE)) << "deleted twice";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+
+    // A job of another printer is out of this printer's reach; once that
+    // printer is deleted, the server's handle still deletes its job.
+    std::u16string other = W("Other Printer");
+    ASSERT_TRUE(plt_AddTestPrinter(other, W("brenna test"), W("test.ddd")));
+    HANDLE o = nullptr;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(other.data(), &o, &all));
+    DOC_INFO_1W info{doc_.data(), nullptr, nullptr};
+    DWORD orphan = StartDocPrinterW(o, 1, reinterpret_cast<LPBYTE>(&info));
+    ASSERT_NE(orphan, 0u);
+    ASSERT_TRUE(EndDocPrinter(o));
+    SetLastError(0xdeadbeef);
+    EXPECT_FALSE(SetJobW(h_, orphan, 0, nullptr, JOB_CONTROL_DELETE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    ASSERT_TRUE(DeletePrinter(o));
+    ClosePrinter(o);
+    ASSERT_EQ(plt_ListSpoolJobs().size(), 1u) << "the deleted printer's job is listed";
+    HANDLE server = nullptr;
+    ASSERT_TRUE(OpenPrinterW(nullptr, &server, nullptr));
+    EXPECT_TRUE(SetJobW(server, orphan, 0, nullptr, JOB_CONTROL_CANCEL));
+    ClosePrinter(server);
+    EXPECT_TRUE(plt_ListSpoolJobs().empty());
+}
+
+TEST_F(SpoolJobsTest, AnotherUsersJobNeedsAdministerAccess)
+{
+    ASSERT_TRUE(plt_SetSetting("user", "bob"));
+    DWORD id = Start("bob's");
+    ASSERT_TRUE(EndDocPrinter(h_));
+    ASSERT_TRUE(plt_SetSetting("user", "alice"));
+    SetLastError(0xdeadbeef);
+    EXPECT_FALSE(SetJobW(h_, id, 0, nullptr, JOB_CONTROL_DELETE)) << "a handle for use only";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    ASSERT_TRUE(plt_SetSetting("admin", "1"));
+    HANDLE admin = nullptr;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(name_.data(), &admin, &all));
+    EXPECT_TRUE(SetJobW(admin, id, 0, nullptr, JOB_CONTROL_DELETE));
+    ClosePrinter(admin);
+}
+
+TEST_F(SpoolJobsTest, AJobDeletedWhileItsDocumentIsOpenEndsTheDocument)
+{
+    DWORD id = Start("open");
+    DWORD written = 0;
+    ASSERT_TRUE(Write("ab", &written));
+    ASSERT_TRUE(SetJobW(h_, id, 0, nullptr, JOB_CONTROL_DELETE));
+    SetLastError(0xdeadbeef);
+    EXPECT_FALSE(Write("cd", &written));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_CANCELLED));
+    SetLastError(0xdeadbeef);
+    EXPECT_FALSE(EndDocPrinter(h_));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SPL_NO_STARTDOC)) << "the document was ended";
+    EXPECT_TRUE(plt_ListSpoolJobs().empty()) << "a write brought the job back";
+    EXPECT_NE(Start("next"), 0u) << "the handle takes a new document";
+    EXPECT_TRUE(EndDocPrinter(h_));
 }
 
 } // namespace
