@@ -1275,11 +1275,16 @@ template <typename Source> void DrawPlaced(KrlSession *s, double x, double y, co
             }
             if (static_cast<int>(v) != converted) {
                 converted = static_cast<int>(v);
-                for (int u : used) {
-                    BYTE *rgb = &rowRgb[static_cast<size_t>(u) * 3];
-                    rowOk[u] = source(u, converted, 0, 0, rgb);
-                    rowGrey[u] = Grey(rgb);
-                }
+                for (int u : used)
+                    rowOk[u] = source(u, converted, 0, 0, &rowRgb[static_cast<size_t>(u) * 3]);
+                // The greys of a stretch the page uses most of in one pass.
+                size_t span = used.empty() ? 0 : static_cast<size_t>(used.back() - used.front() + 1);
+                if (!p.colour && span && span <= 2 * used.size())
+                    GreyRow(&rowRgb[static_cast<size_t>(used.front()) * 3], static_cast<DWORD>(span),
+                            &rowGrey[used.front()]);
+                else if (!p.colour)
+                    for (int u : used)
+                        rowGrey[u] = Grey(&rowRgb[static_cast<size_t>(u) * 3]);
             }
             const BYTE *clip = p.clipMask.empty() ? nullptr : &p.clipMask[static_cast<size_t>(py) * p.width];
             const int *column = columns.data() - x0;
