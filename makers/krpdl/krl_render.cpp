@@ -1319,6 +1319,26 @@ template <typename Source> void DrawPlaced(KrlSession *s, double x, double y, co
         }
 }
 
+// Draws a one-bit picture, its rows rowBytes apart, in the fill brush where
+// its bits are 1 (or 0, with inkWhereZero), placed by its matrix.
+void DrawBitsInFill(KrlSession *s, double x, double y, const float *mm, WORD width, WORD height, const BYTE *bits,
+                    DWORD rowBytes, bool inkWhereZero)
+{
+    DrawPlaced(
+        s, x, y, mm, width, height,
+        [&](int u, int v, int px, int py, BYTE rgb[3]) {
+            bool bit = (bits[static_cast<size_t>(v) * rowBytes + (u >> 3)] & (0x80 >> (u & 7))) != 0;
+            if (bit == inkWhereZero)
+                return false;
+            const BYTE *colour;
+            if (!BrushAt(s, s->page.fill, px, py, colour))
+                return false;
+            std::memcpy(rgb, colour, 3);
+            return true;
+        },
+        s->page.fill.kind == KRL_BRUSH_SOLID);
+}
+
 INT DrawImageCall(KrlSession *s, const KrlCall &c, std::string &why)
 {
     const float *m = nullptr;
@@ -1428,21 +1448,8 @@ INT DrawImageMaskCall(KrlSession *s, const KrlCall &c, std::string &why)
     }
     if (!s->rendering)
         return 0;
-    const BYTE *bits = c.args[12].bytes.data();
-    DWORD rowBytes = (width + 7u) / 8u;
-    DrawPlaced(
-        s, c.args[0].number, c.args[1].number, mm, width, height,
-        [&](int u, int v, int px, int py, BYTE rgb[3]) {
-            bool bit = (bits[static_cast<size_t>(v) * rowBytes + (u >> 3)] & (0x80 >> (u & 7))) != 0;
-            if (bit == whereZero)
-                return false;
-            const BYTE *colour;
-            if (!BrushAt(s, s->page.fill, px, py, colour))
-                return false;
-            std::memcpy(rgb, colour, 3);
-            return true;
-        },
-        s->page.fill.kind == KRL_BRUSH_SOLID);
+    DrawBitsInFill(s, c.args[0].number, c.args[1].number, mm, width, height, c.args[12].bytes.data(), (width + 7u) / 8u,
+                   whereZero);
     return 0;
 }
 
@@ -1548,20 +1555,9 @@ INT DrawGlyph(KrlSession *s, const KrlCall &c, std::string &why)
         }
         if (!s->rendering)
             return 0;
-        const BYTE *rows = g.data() + 22;
         float mm[6] = {1, 0, 0, 1, 0, 0};
-        DrawPlaced(
-            s, gx + body.originX, gy + body.originY, mm, body.width, body.height,
-            [&](int u, int v, int px, int py, BYTE rgb[3]) {
-                if (!(rows[static_cast<size_t>(v) * body.rowBytes + (u >> 3)] & (0x80 >> (u & 7))))
-                    return false;
-                const BYTE *colour;
-                if (!BrushAt(s, s->page.fill, px, py, colour))
-                    return false;
-                std::memcpy(rgb, colour, 3);
-                return true;
-            },
-            s->page.fill.kind == KRL_BRUSH_SOLID);
+        DrawBitsInFill(s, gx + body.originX, gy + body.originY, mm, body.width, body.height, g.data() + 22,
+                       body.rowBytes, false);
         return 0;
     }
     why = "the glyph record's kind " + std::to_string(head.kind) + " is neither outline nor bitmap";
