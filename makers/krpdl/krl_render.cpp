@@ -3,8 +3,10 @@
 // box and then combined with the page by the brush and the ROP, run by run of
 // covered dots, so that patterns and the AND, OR and XOR ROPs behave as on the
 // device; a filled rectangle with sides along the axes goes onto the page
-// without a mask. The page is then halftoned into the session's sheet, a row
-// at a time, skipping the bands of rows no drawing touched.
+// without a mask, and a glyph outline's mask is kept and placed again where
+// the same outline lands at the same place within a dot. Pictures are put a
+// picture row at a time. The page is then halftoned into the session's
+// sheet, a row at a time, skipping the bands of rows no drawing touched.
 #include "krl.h"
 
 #include <algorithm>
