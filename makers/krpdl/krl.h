@@ -8,8 +8,10 @@
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // Page languages the name block selects.
@@ -44,7 +46,23 @@ struct KrlSolidTable {
     BYTE code = 0;
     BYTE rgb[3] = {0, 0, 0};
     bool constant[3] = {false, false, false};  // the channel's result is one value whatever the page holds
+    bool keepsWhite = false;                     // a white dot stays white in every channel
     BYTE value[3][256] = {};
+};
+
+// A glyph outline's coverage mask, kept to be placed again where the same
+// outline comes to the same place within a dot: its key is what the fill or
+// stroke is given (kind, rule, stroke attributes and every point in cairo's
+// fixed units from a whole dot), so a mask placed again covers the very dots
+// a fresh fill would.
+struct KrlGlyphMask {
+    std::vector<int32_t> key;
+    INT left = 0;  // the mask's corner from the whole dot
+    INT top = 0;
+    INT width = 0;
+    INT height = 0;
+    INT stride = 0;
+    std::vector<BYTE> covered;  // cairo's A8 rows: 255 covered
 };
 
 // The page being drawn and the graphics state.
@@ -83,6 +101,9 @@ struct KrlPage {
     // Coverage masks of the shapes drawn, kept so that each shape does not map fresh memory.
     std::vector<BYTE> maskStore;
     KrlSolidTable solid;  // the last solid colour's table
+    // Glyph masks by the hash of their key, kept from page to page of the session.
+    std::unordered_multimap<uint64_t, KrlGlyphMask> glyphMasks;
+    size_t glyphMaskBytes = 0;
 };
 
 struct KrlSession {
@@ -141,6 +162,10 @@ BYTE krl_Threshold(DWORD x, DWORD y);
 // processor's wide instructions where it has them (true, the default); both
 // give the same bytes.
 void krl_UseWideInstructions(bool use);
+// Lets glyph outlines that repeat be filled once and their masks placed
+// again (true, the default) or has every glyph filled afresh (false); both
+// give the same bytes.
+void krl_KeepGlyphMasks(bool keep);
 // Halftones a row of light values into one bit a dot (1 black, the first dot
 // the high bit), for row y of the page; the bits past count in the last
 // byte are 0.

@@ -6,6 +6,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -46,30 +47,72 @@ uint64_t Transpose8(uint64_t x)
     return x;
 }
 
-// The sheet turned a quarter turn (its top going to the right-hand edge):
-// dot (x, y) goes to (height - 1 - y, x). Eight rows of the sheet make one
-// byte column of the turned one, an 8 x 8 block of bits at a time.
-void TurnSheet(KrlSession *s)
+// Eight bytes from p as one word (no alignment needed).
+inline uint64_t Load8(const BYTE *p)
 {
-    DWORD w = s->sheetWidth, h = s->sheetHeight, oldStride = s->sheetStride;
-    DWORD nw = h, nh = w, stride = (nw + 7) / 8;
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// Whether a row of the sheet holds no black dot, a word at a time.
+bool RowBlank(const BYTE *row, DWORD length)
+{
+    DWORD i = 0;
+    for (; i + 8 <= length; i += 8)
+        if (Load8(row + i))
+            return false;
+    for (; i < length; ++i)
+        if (row[i])
+            return false;
+    return true;
+}
+
+// The sheet turned a quarter turn (its top going to the right-hand edge)
+// into a sheet of width x height dots, cut or padded with white: dot (x, y)
+// goes to (h - 1 - y, x). Eight rows of the sheet make one byte column of the
+// turned one, an 8 x 8 block of bits at a time. Bits past the width in the
+// last byte of a row may be left set (FitSheet clears them).
+void TurnSheet(KrlSession *s, DWORD width, DWORD height)
+{
+    DWORD h = s->sheetHeight, oldStride = s->sheetStride;
+    DWORD stride = (width + 7) / 8;
     if (s->sheetBlank) {
-        s->sheetWidth = nw;
-        s->sheetHeight = nh;
+        s->sheetWidth = width;
+        s->sheetHeight = height;
         s->sheetStride = stride;
         return;
     }
+    // Turned rows past the height and byte columns past the stride are cut.
+    DWORD nh = std::min(s->sheetWidth, height), columns = std::min((h + 7) / 8, stride);
     std::vector<BYTE> &out = s->sheetSpare;
-    out.assign(static_cast<size_t>(stride) * nh, 0);
+    out.assign(static_cast<size_t>(stride) * height, 0);
     const BYTE *in = s->sheet.data();
-    for (DWORD k = 0; k < stride; ++k) {
-        // Turned dots 8k to 8k + 7 come from rows h - 1 - 8k down to h - 8 - 8k.
+    for (DWORD k = 0; k < columns; ++k) {
+        // Turned dots 8k to 8k + 7 come from rows h - 1 - 8k down to h - 8 - 8k;
+        // a blank row is read as none.
         const BYTE *rows[8];
+        bool any = false;
         for (DWORD j = 0; j < 8; ++j) {
             DWORD back = 8 * k + j;
             rows[j] = back < h ? in + static_cast<size_t>(h - 1 - back) * oldStride : nullptr;
+            if (rows[j] && RowBlank(rows[j], oldStride))
+                rows[j] = nullptr;
+            any = any || rows[j];
         }
-        for (DWORD bx = 0; bx < oldStride; ++bx) {
+        if (!any)
+            continue;
+        for (DWORD bx = 0; bx < oldStride && 8 * bx < nh; ++bx) {
+            // Eight byte columns at once where none of the rows has ink in them.
+            if (bx % 8 == 0 && bx + 8 <= oldStride) {
+                uint64_t ink = 0;
+                for (DWORD j = 0; j < 8; ++j)
+                    ink |= rows[j] ? Load8(rows[j] + bx) : 0;
+                if (!ink) {
+                    bx += 7;
+                    continue;
+                }
+            }
             uint64_t block = 0;
             for (DWORD j = 0; j < 8; ++j)
                 block = block << 8 | (rows[j] ? rows[j][bx] : 0);
@@ -81,8 +124,8 @@ void TurnSheet(KrlSession *s)
         }
     }
     s->sheet.swap(out);
-    s->sheetWidth = nw;
-    s->sheetHeight = nh;
+    s->sheetWidth = width;
+    s->sheetHeight = height;
     s->sheetStride = stride;
 }
 
@@ -152,11 +195,11 @@ bool WriteKrdlSheet(KrlSession *s)
 {
     PswPage page = KrdlPage(s);
     bool portraitSheet = s->sheetHeight >= s->sheetWidth;
-    if ((page.orientation == 1) == portraitSheet)
-        TurnSheet(s);
     WORD width = 0, height = 0;
     if (!psw_PageSize(&page, nullptr, &width, &height))
         return false;
+    if ((page.orientation == 1) == portraitSheet)
+        TurnSheet(s, width, height);
     FitSheet(s, width, height);
     PswStream &st = s->stream;
     if (!s->headerSent) {

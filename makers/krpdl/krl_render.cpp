@@ -3,8 +3,10 @@
 // box and then combined with the page by the brush and the ROP, run by run of
 // covered dots, so that patterns and the AND, OR and XOR ROPs behave as on the
 // device; a filled rectangle with sides along the axes goes onto the page
-// without a mask. The page is then halftoned into the session's sheet, a row
-// at a time, skipping the bands of rows no drawing touched.
+// without a mask, and a glyph outline's mask is kept and placed again where
+// the same outline lands at the same place within a dot. Pictures are put a
+// picture row at a time. The page is then halftoned into the session's
+// sheet, a row at a time, skipping the bands of rows no drawing touched.
 #include "krl.h"
 
 #include <algorithm>
@@ -350,16 +352,28 @@ int Within(double v, int lo, int hi)
     return v < hi ? static_cast<int>(v) : hi;
 }
 
-// The box of dots [x0, x1) x [y0, y1) a shape may touch, within page and clip.
-bool ShapeBox(const KrlPage &p, double pad, int &x0, int &y0, int &x1, int &y1)
+// The box of dots [l, r) x [t, b) the current path's shape may touch with a
+// pad round it, before any clip; false when the path has no extent.
+bool PathBox(const KrlPage &p, double pad, double &l, double &t, double &r, double &b)
 {
     double ax, ay, bx, by;
     cairo_identity_matrix(p.path);
     cairo_path_extents(p.path, &ax, &ay, &bx, &by);
     if (!(ax <= bx && ay <= by))
         return false;
-    double l = std::floor(ax - pad) - 1, t = std::floor(ay - pad) - 1;
-    double r = std::ceil(bx + pad) + 1, b = std::ceil(by + pad) + 1;
+    l = std::floor(ax - pad) - 1;
+    t = std::floor(ay - pad) - 1;
+    r = std::ceil(bx + pad) + 1;
+    b = std::ceil(by + pad) + 1;
+    return true;
+}
+
+// The box of dots [x0, x1) x [y0, y1) a shape may touch, within page and clip.
+bool ShapeBox(const KrlPage &p, double pad, int &x0, int &y0, int &x1, int &y1)
+{
+    double l, t, r, b;
+    if (!PathBox(p, pad, l, t, r, b))
+        return false;
     x0 = Within(l, p.clipLeft, p.clipRight);
     y0 = Within(t, p.clipTop, p.clipBottom);
     x1 = Within(r, p.clipLeft, p.clipRight);
@@ -386,14 +400,24 @@ const KrlSolidTable &SolidTable(KrlPage &p, BYTE code, const BYTE rgb[3])
         }
         t.constant[c] = std::all_of(t.value[c], t.value[c] + 256, [&](BYTE v) { return v == t.value[c][0]; });
     }
+    t.keepsWhite = t.value[0][255] == 255 && (!p.colour || (t.value[1][255] == 255 && t.value[2][255] == 255));
     return t;
 }
 
 // Paints dots [xa, xb) of row y within the clip by a brush and the code, as
-// PutDot does each; a solid brush through its table t (null for a pattern).
+// PutDot does each, and marks the row's band touched; a solid brush through
+// its table t (null for a pattern).
 void PaintRun(KrlSession *s, const KrlBrush &brush, const KrlSolidTable *t, BYTE code, int y, int xa, int xb)
 {
     KrlPage &p = s->page;
+    if (!p.bands.empty()) {
+        // A band no drawing touched is white, which a colour that keeps white
+        // white leaves as it is: the band stays untouched.
+        BYTE &band = p.bands[static_cast<size_t>(y) / KRL_BAND_ROWS];
+        if (!band && t && t->keepsWhite)
+            return;
+        band = 1;
+    }
     size_t at = static_cast<size_t>(y) * p.width;
     const BYTE *clip = p.clipMask.empty() ? nullptr : &p.clipMask[at];
     if (!t) {
@@ -434,19 +458,15 @@ int RunEnd(const BYTE *row, int x, int w, bool covered)
     return x;
 }
 
-// Combines a coverage mask over a box with the page through a brush: each
-// run of covered dots of a row painted at once.
-void CombineMask(KrlSession *s, cairo_surface_t *mask, int x0, int y0, const KrlBrush &brush)
+// Combines coverage over the box of w x h dots at (x0, y0), rows stride
+// bytes apart, with the page through a brush: each run of covered dots of a
+// row painted at once.
+void CombineCoverage(KrlSession *s, const BYTE *data, int stride, int x0, int y0, int w, int h, const KrlBrush &brush)
 {
     KrlPage &p = s->page;
-    cairo_surface_flush(mask);
-    const BYTE *data = cairo_image_surface_get_data(mask);
-    int stride = cairo_image_surface_get_stride(mask);
-    int w = cairo_image_surface_get_width(mask), h = cairo_image_surface_get_height(mask);
     BYTE code = CurrentCode(p);
     if (!data || w <= 0 || h <= 0)
         return;
-    MarkBands(p, y0, y0 + h);
     const KrlSolidTable *t = brush.kind == KRL_BRUSH_SOLID ? &SolidTable(p, code, brush.fore) : nullptr;
     for (int y = 0; y < h; ++y) {
         const BYTE *row = data + static_cast<size_t>(y) * stride;
@@ -456,6 +476,14 @@ void CombineMask(KrlSession *s, cairo_surface_t *mask, int x0, int y0, const Krl
             x = RunEnd(row, end, w, false);
         }
     }
+}
+
+// Combines a coverage mask over a box with the page through a brush.
+void CombineMask(KrlSession *s, cairo_surface_t *mask, int x0, int y0, const KrlBrush &brush)
+{
+    cairo_surface_flush(mask);
+    CombineCoverage(s, cairo_image_surface_get_data(mask), cairo_image_surface_get_stride(mask), x0, y0,
+                    cairo_image_surface_get_width(mask), cairo_image_surface_get_height(mask), brush);
 }
 
 // The dots of a strip of the page a filled path covers, by cairo as a mask
@@ -585,7 +613,6 @@ bool FillBox(KrlSession *s, cairo_path_t *path, int x0, int y0, int x1, int y1, 
     if (!OneRun(StripCoverage(p, path, x0, y0 + rowFirst, x1 - x0, 1), colFirst, colEnd))
         return false;
     BYTE code = CurrentCode(p);
-    MarkBands(p, y0 + rowFirst, y0 + rowEnd);
     const KrlSolidTable *t = brush.kind == KRL_BRUSH_SOLID ? &SolidTable(p, code, brush.fore) : nullptr;
     for (int y = y0 + rowFirst; y < y0 + rowEnd; ++y)
         PaintRun(s, brush, t, code, y, x0 + colFirst, x0 + colEnd);
@@ -610,8 +637,181 @@ cairo_surface_t *NewMask(KrlPage &p, int width, int height)
     return cairo_image_surface_create_for_data(p.maskStore.data(), CAIRO_FORMAT_A8, width, height, stride);
 }
 
-// Paints the scratch context's current path: filled and/or stroked.
-void PaintPath(KrlSession *s, int kinds)
+// Fills or strokes a path (in page dots) into a coverage mask whose corner
+// is the page's dot (x0, y0); m is the axis in render dots, the pen's.
+void RenderMask(const KrlPage &p, cairo_surface_t *mask, cairo_path_t *path, int kind, int x0, int y0,
+                const cairo_matrix_t &m, bool axisOk, double norm)
+{
+    cairo_t *cm = cairo_create(mask);
+    cairo_set_antialias(cm, CAIRO_ANTIALIAS_NONE);
+    cairo_translate(cm, -x0, -y0);
+    cairo_append_path(cm, path);
+    if (kind == PAINT_FILL) {
+        cairo_set_fill_rule(cm, p.fillMode == 2 ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_fill(cm);
+    } else {
+        // The driver's codes: cap 1 flat, 2 round, 3 square; join 1 miter,
+        // 2 round, 3 bevel. A job starts with 0, drawn round, as is any
+        // other value.
+        static const cairo_line_cap_t caps[] = {CAIRO_LINE_CAP_ROUND, CAIRO_LINE_CAP_BUTT, CAIRO_LINE_CAP_ROUND,
+                                                CAIRO_LINE_CAP_SQUARE};
+        static const cairo_line_join_t joins[] = {CAIRO_LINE_JOIN_ROUND, CAIRO_LINE_JOIN_MITER, CAIRO_LINE_JOIN_ROUND,
+                                                  CAIRO_LINE_JOIN_BEVEL};
+        cairo_set_line_cap(cm, caps[p.lineCap < 4 ? p.lineCap : 0]);
+        cairo_set_line_join(cm, joins[p.lineJoin < 4 ? p.lineJoin : 0]);
+        cairo_set_miter_limit(cm, p.miterLimit >= 1 ? p.miterLimit : 1);
+        if (p.lineWidth > 0 && axisOk && norm > 0) {
+            // The pen is in page units and turns and scales with the axis.
+            cairo_transform(cm, &m);
+            cairo_set_line_width(cm, p.lineWidth);
+        } else {
+            // Width 0 is the thinnest line, one dot.
+            cairo_set_line_width(cm, 1.0);
+        }
+        if (!p.dashes.empty())
+            cairo_set_dash(cm, p.dashes.data(), static_cast<int>(p.dashes.size()), p.dashOffset);
+        cairo_stroke(cm);
+    }
+    cairo_destroy(cm);
+}
+
+// While true, glyph outlines are filled once and their masks placed again.
+bool g_keepGlyphMasks = true;
+// The memory a session's kept glyph masks may take; past it they are all let go.
+const size_t kGlyphMaskBytes = 16u << 20;
+// The longest side of a glyph mask that is kept, in dots.
+const double kGlyphMaskSide = 1024;
+
+void PushDouble(std::vector<int32_t> &key, double v)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    key.push_back(static_cast<int32_t>(bits & 0xFFFFFFFFu));
+    key.push_back(static_cast<int32_t>(bits >> 32));
+}
+
+// The key of a glyph's fill or stroke: what cairo is given, with the path's
+// points in its fixed units (1/256 dot) from the whole dot (ox, oy) at or
+// before the first point; false where a point is not in fixed units or lies
+// too far from that dot to keep.
+bool GlyphKey(const KrlPage &p, const cairo_path_t *path, int kind, const cairo_matrix_t &m, bool axisOk, double norm,
+              std::vector<int32_t> &key, double &ox, double &oy)
+{
+    if (path->status != CAIRO_STATUS_SUCCESS || path->num_data < 2 || path->data[0].header.type != CAIRO_PATH_MOVE_TO ||
+        path->data[0].header.length < 2)
+        return false;
+    ox = std::floor(path->data[1].point.x);
+    oy = std::floor(path->data[1].point.y);
+    if (!(std::fabs(ox) < 1e9 && std::fabs(oy) < 1e9))
+        return false;
+    key.clear();
+    key.push_back(kind);
+    if (kind == PAINT_FILL) {
+        key.push_back(p.fillMode == 2);
+    } else {
+        key.push_back(p.lineCap < 4 ? p.lineCap : 0);
+        key.push_back(p.lineJoin < 4 ? p.lineJoin : 0);
+        PushDouble(key, p.miterLimit);
+        PushDouble(key, p.lineWidth);
+        key.push_back(p.lineWidth > 0 && axisOk && norm > 0);
+        for (double v : {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0})
+            PushDouble(key, v);
+        key.push_back(static_cast<int32_t>(p.dashes.size()));
+        for (double d : p.dashes)
+            PushDouble(key, d);
+        PushDouble(key, p.dashOffset);
+    }
+    for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+        const cairo_path_data_t &d = path->data[i];
+        if (d.header.length < 1 || d.header.length > path->num_data - i)
+            return false;
+        key.push_back(d.header.type);
+        for (int k = 1; k < d.header.length; ++k) {
+            double fx = (path->data[i + k].point.x - ox) * 256, fy = (path->data[i + k].point.y - oy) * 256;
+            if (!(std::fabs(fx) < 0x1000000 && std::fabs(fy) < 0x1000000) || fx != std::floor(fx) ||
+                fy != std::floor(fy))
+                return false;
+            key.push_back(static_cast<int32_t>(fx));
+            key.push_back(static_cast<int32_t>(fy));
+        }
+    }
+    return true;
+}
+
+uint64_t HashKey(const std::vector<int32_t> &key)
+{
+    uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a over the key's words
+    for (int32_t v : key) {
+        h ^= static_cast<uint32_t>(v);
+        h *= 0x100000001b3ull;
+    }
+    return h;
+}
+
+// Fills or strokes a glyph's path through the kept masks: the mask of the
+// same key placed again, or the path filled into a new mask over its whole
+// box, kept, and placed. Placed within the clip, it covers the dots a mask of
+// the clipped box would. False (nothing painted) where the glyph is too
+// large or too far out to keep.
+bool PaintKeptMask(KrlSession *s, cairo_path_t *path, int kind, const cairo_matrix_t &m, bool axisOk, double norm,
+                   double pad, const KrlBrush &brush)
+{
+    KrlPage &p = s->page;
+    std::vector<int32_t> key;
+    double ox, oy;
+    if (!GlyphKey(p, path, kind, m, axisOk, norm, key, ox, oy))
+        return false;
+    uint64_t hash = HashKey(key);
+    const KrlGlyphMask *kept = nullptr;
+    auto range = p.glyphMasks.equal_range(hash);
+    for (auto it = range.first; it != range.second && !kept; ++it)
+        if (it->second.key == key)
+            kept = &it->second;
+    if (!kept) {
+        double l, t, r, b;
+        if (!PathBox(p, pad, l, t, r, b) || !(r - l <= kGlyphMaskSide && b - t <= kGlyphMaskSide) ||
+            !(std::fabs(l) < 1e9 && std::fabs(t) < 1e9))
+            return false;
+        KrlGlyphMask g;
+        g.width = static_cast<INT>(r - l);
+        g.height = static_cast<INT>(b - t);
+        g.stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, g.width);
+        g.left = static_cast<INT>(l - ox);
+        g.top = static_cast<INT>(t - oy);
+        size_t bytes = static_cast<size_t>(g.stride) * g.height;
+        try {
+            if (p.glyphMaskBytes + bytes > kGlyphMaskBytes) {
+                p.glyphMasks.clear();
+                p.glyphMaskBytes = 0;
+            }
+            g.covered.assign(bytes, 0);
+            cairo_surface_t *mask =
+                cairo_image_surface_create_for_data(g.covered.data(), CAIRO_FORMAT_A8, g.width, g.height, g.stride);
+            RenderMask(p, mask, path, kind, static_cast<int>(l), static_cast<int>(t), m, axisOk, norm);
+            cairo_surface_flush(mask);
+            bool ok = cairo_surface_status(mask) == CAIRO_STATUS_SUCCESS;
+            cairo_surface_destroy(mask);
+            if (!ok)
+                return false;
+            g.key = std::move(key);
+            kept = &p.glyphMasks.emplace(hash, std::move(g))->second;
+            p.glyphMaskBytes += bytes;
+        } catch (...) {
+            return false;
+        }
+    }
+    int bx = static_cast<int>(ox) + kept->left, by = static_cast<int>(oy) + kept->top;
+    int x0 = std::max(bx, p.clipLeft), y0 = std::max(by, p.clipTop);
+    int x1 = std::min(bx + kept->width, p.clipRight), y1 = std::min(by + kept->height, p.clipBottom);
+    if (x0 < x1 && y0 < y1)
+        CombineCoverage(s, kept->covered.data() + static_cast<size_t>(y0 - by) * kept->stride + (x0 - bx), kept->stride,
+                        x0, y0, x1 - x0, y1 - y0, brush);
+    return true;
+}
+
+// Paints the scratch context's current path: filled and/or stroked; a
+// glyph's through the kept masks.
+void PaintPath(KrlSession *s, int kinds, bool glyph = false)
 {
     KrlPage &p = s->page;
     cairo_matrix_t m;
@@ -626,48 +826,21 @@ void PaintPath(KrlSession *s, int kinds)
     for (int kind : {PAINT_FILL, PAINT_STROKE}) {
         if (!(kinds & kind))
             continue;
-        if (kind == PAINT_FILL && FillBox(s, path, x0, y0, x1, y1, p.fill))
+        const KrlBrush &brush = kind == PAINT_FILL ? p.fill : p.pen;
+        if (kind == PAINT_FILL && FillBox(s, path, x0, y0, x1, y1, brush))
+            continue;
+        if (glyph && g_keepGlyphMasks && PaintKeptMask(s, path, kind, m, axisOk, norm, pad, brush))
             continue;
         cairo_surface_t *mask = NewMask(p, x1 - x0, y1 - y0);
-        cairo_t *cm = cairo_create(mask);
-        cairo_set_antialias(cm, CAIRO_ANTIALIAS_NONE);
-        cairo_translate(cm, -x0, -y0);
-        cairo_append_path(cm, path);
-        if (kind == PAINT_FILL) {
-            cairo_set_fill_rule(cm, p.fillMode == 2 ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
-            cairo_fill(cm);
-        } else {
-            // The driver's codes: cap 1 flat, 2 round, 3 square; join 1 miter,
-            // 2 round, 3 bevel. A job starts with 0, drawn round, as is any
-            // other value.
-            static const cairo_line_cap_t caps[] = {CAIRO_LINE_CAP_ROUND, CAIRO_LINE_CAP_BUTT, CAIRO_LINE_CAP_ROUND,
-                                                    CAIRO_LINE_CAP_SQUARE};
-            static const cairo_line_join_t joins[] = {CAIRO_LINE_JOIN_ROUND, CAIRO_LINE_JOIN_MITER,
-                                                      CAIRO_LINE_JOIN_ROUND, CAIRO_LINE_JOIN_BEVEL};
-            cairo_set_line_cap(cm, caps[p.lineCap < 4 ? p.lineCap : 0]);
-            cairo_set_line_join(cm, joins[p.lineJoin < 4 ? p.lineJoin : 0]);
-            cairo_set_miter_limit(cm, p.miterLimit >= 1 ? p.miterLimit : 1);
-            if (p.lineWidth > 0 && axisOk && norm > 0) {
-                // The pen is in page units and turns and scales with the axis.
-                cairo_transform(cm, &m);
-                cairo_set_line_width(cm, p.lineWidth);
-            } else {
-                // Width 0 is the thinnest line, one dot.
-                cairo_set_line_width(cm, 1.0);
-            }
-            if (!p.dashes.empty())
-                cairo_set_dash(cm, p.dashes.data(), static_cast<int>(p.dashes.size()), p.dashOffset);
-            cairo_stroke(cm);
-        }
-        cairo_destroy(cm);
-        CombineMask(s, mask, x0, y0, kind == PAINT_FILL ? p.fill : p.pen);
+        RenderMask(p, mask, path, kind, x0, y0, m, axisOk, norm);
+        CombineMask(s, mask, x0, y0, brush);
         cairo_surface_destroy(mask);
     }
     cairo_path_destroy(path);
 }
 
 // Paints a shape that a builder puts on the scratch context, keeping the current path.
-template <typename Build> INT PaintShape(KrlSession *s, int kinds, Build build, std::string &why)
+template <typename Build> INT PaintShape(KrlSession *s, int kinds, Build build, std::string &why, bool glyph = false)
 {
     KrlPage &p = s->page;
     cairo_identity_matrix(p.path);
@@ -678,7 +851,7 @@ template <typename Build> INT PaintShape(KrlSession *s, int kinds, Build build, 
     if (UseAxis(p)) {
         build(p.path);
         if (PathHealthy(p, why))
-            PaintPath(s, kinds);
+            PaintPath(s, kinds, glyph);
         else
             rc = -1;
     }
@@ -1009,9 +1182,11 @@ bool DecodeJpeg(const BYTE *data, size_t length, WORD width, WORD height, std::v
 }
 
 // Draws an image or image mask placed by its matrix: each dot of the page
-// whose centre maps into the picture takes the picture's dot there.
-template <typename Source>
-void DrawPlaced(KrlSession *s, double x, double y, const float *mm, WORD width, WORD height, Source source)
+// whose centre maps into the picture takes the picture's dot there. A source
+// is asked for picture dot (u, v) landing at page dot (px, py); positionFree
+// says its answer does not depend on (px, py).
+template <typename Source> void DrawPlaced(KrlSession *s, double x, double y, const float *mm, WORD width, WORD height,
+                                           Source source, bool positionFree = false)
 {
     KrlPage &p = s->page;
     cairo_matrix_t dev;
@@ -1073,14 +1248,67 @@ void DrawPlaced(KrlSession *s, double x, double y, const float *mm, WORD width, 
             double u = all.xx * cx + all.xy * cy + all.x0;
             columns[static_cast<size_t>(px - x0)] = u >= 0 && u < width ? static_cast<int>(u) : -1;
         }
+        // A picture whose dots do not depend on where they land has each row
+        // it shows converted once, at the picture columns the page uses, to
+        // light values and greys, and put along the page row from them.
+        std::vector<int> used;
+        std::vector<BYTE> rowRgb, rowOk, rowGrey;
+        if (positionFree) {
+            for (int u : columns)
+                if (u >= 0)
+                    used.push_back(u);
+            std::sort(used.begin(), used.end());
+            used.erase(std::unique(used.begin(), used.end()), used.end());
+            rowRgb.assign(static_cast<size_t>(width) * 3, 0);
+            rowOk.assign(width, 0);
+            rowGrey.assign(width, 0);
+        }
+        int converted = -1;
         for (int py = y0; py < y1; ++py) {
             double cx = x0 + 0.5, cy = py + 0.5;
             double v = all.yx * cx + all.yy * cy + all.y0;
             if (!(v >= 0 && v < height))
                 continue;
-            for (int px = x0; px < x1; ++px)
-                if (columns[static_cast<size_t>(px - x0)] >= 0)
-                    dot(px, py, columns[static_cast<size_t>(px - x0)], static_cast<int>(v));
+            if (!positionFree) {
+                for (int px = x0; px < x1; ++px)
+                    if (columns[static_cast<size_t>(px - x0)] >= 0)
+                        dot(px, py, columns[static_cast<size_t>(px - x0)], static_cast<int>(v));
+                continue;
+            }
+            if (static_cast<int>(v) != converted) {
+                converted = static_cast<int>(v);
+                for (int u : used)
+                    rowOk[u] = source(u, converted, 0, 0, &rowRgb[static_cast<size_t>(u) * 3]);
+                // The greys of a stretch the page uses most of in one pass.
+                size_t span = used.empty() ? 0 : static_cast<size_t>(used.back() - used.front() + 1);
+                if (!p.colour && span && span <= 2 * used.size())
+                    GreyRow(&rowRgb[static_cast<size_t>(used.front()) * 3], static_cast<DWORD>(span),
+                            &rowGrey[used.front()]);
+                else if (!p.colour)
+                    for (int u : used)
+                        rowGrey[u] = Grey(&rowRgb[static_cast<size_t>(u) * 3]);
+            }
+            const BYTE *clip = p.clipMask.empty() ? nullptr : &p.clipMask[static_cast<size_t>(py) * p.width];
+            const int *column = columns.data() - x0;
+            if (!p.colour && code == 0xCC) {
+                // A copy onto a grey page takes the source's grey.
+                BYTE *d = &p.pixels[static_cast<size_t>(py) * p.width];
+                for (int px = x0; px < x1; ++px) {
+                    int u = column[px];
+                    if (u >= 0 && rowOk[u] && (!clip || clip[px]))
+                        d[px] = rowGrey[u];
+                }
+                continue;
+            }
+            for (int px = x0; px < x1; ++px) {
+                int u = column[px];
+                if (u < 0 || !rowOk[u] || (clip && !clip[px]))
+                    continue;
+                const BYTE *rgb = &rowRgb[static_cast<size_t>(u) * 3], *pat = rgb;
+                if (patterned)
+                    BrushAt(s, p.fill, px, py, pat);
+                PutDot(p, code, px, py, rgb, pat);
+            }
         }
         return;
     }
@@ -1091,6 +1319,26 @@ void DrawPlaced(KrlSession *s, double x, double y, const float *mm, WORD width, 
             if (u >= 0 && v >= 0 && u < width && v < height)
                 dot(px, py, static_cast<int>(u), static_cast<int>(v));
         }
+}
+
+// Draws a one-bit picture, its rows rowBytes apart, in the fill brush where
+// its bits are 1 (or 0, with inkWhereZero), placed by its matrix.
+void DrawBitsInFill(KrlSession *s, double x, double y, const float *mm, WORD width, WORD height, const BYTE *bits,
+                    DWORD rowBytes, bool inkWhereZero)
+{
+    DrawPlaced(
+        s, x, y, mm, width, height,
+        [&](int u, int v, int px, int py, BYTE rgb[3]) {
+            bool bit = (bits[static_cast<size_t>(v) * rowBytes + (u >> 3)] & (0x80 >> (u & 7))) != 0;
+            if (bit == inkWhereZero)
+                return false;
+            const BYTE *colour;
+            if (!BrushAt(s, s->page.fill, px, py, colour))
+                return false;
+            std::memcpy(rgb, colour, 3);
+            return true;
+        },
+        s->page.fill.kind == KRL_BRUSH_SOLID);
 }
 
 INT DrawImageCall(KrlSession *s, const KrlCall &c, std::string &why)
@@ -1164,8 +1412,9 @@ INT DrawImageCall(KrlSession *s, const KrlCall &c, std::string &why)
     }
     if (!s->rendering)
         return 0;
-    DrawPlaced(s, c.args[0].number, c.args[1].number, m, src.width, src.height,
-               [&](int u, int v, int, int, BYTE rgb[3]) { return src.At(u, v, rgb); });
+    DrawPlaced(
+        s, c.args[0].number, c.args[1].number, m, src.width, src.height,
+        [&](int u, int v, int, int, BYTE rgb[3]) { return src.At(u, v, rgb); }, true);
     KrlPage &p = s->page;
     if (src.hasMask && p.ropKind == 3 && static_cast<BYTE>(p.rop >> 8) != 0xAA) {
         // A whole ROP4: its background byte where the mask is 0.
@@ -1175,11 +1424,13 @@ INT DrawImageCall(KrlSession *s, const KrlCall &c, std::string &why)
         DWORD rop = p.rop;
         p.ropKind = 2;
         p.rop = rop >> 8 & 0xFF;
-        DrawPlaced(s, c.args[0].number, c.args[1].number, m, src.width, src.height,
-                   [&](int u, int v, int, int, BYTE rgb[3]) {
-                       const BYTE *row = src.mask + static_cast<size_t>(v) * ((src.width + 7u) / 8u);
-                       return !(row[u >> 3] & (0x80 >> (u & 7))) && unmasked.At(u, v, rgb);
-                   });
+        DrawPlaced(
+            s, c.args[0].number, c.args[1].number, m, src.width, src.height,
+            [&](int u, int v, int, int, BYTE rgb[3]) {
+                const BYTE *row = src.mask + static_cast<size_t>(v) * ((src.width + 7u) / 8u);
+                return !(row[u >> 3] & (0x80 >> (u & 7))) && unmasked.At(u, v, rgb);
+            },
+            true);
         p.ropKind = kind;
         p.rop = rop;
     }
@@ -1199,19 +1450,8 @@ INT DrawImageMaskCall(KrlSession *s, const KrlCall &c, std::string &why)
     }
     if (!s->rendering)
         return 0;
-    const BYTE *bits = c.args[12].bytes.data();
-    DWORD rowBytes = (width + 7u) / 8u;
-    DrawPlaced(s, c.args[0].number, c.args[1].number, mm, width, height,
-               [&](int u, int v, int px, int py, BYTE rgb[3]) {
-                   bool bit = (bits[static_cast<size_t>(v) * rowBytes + (u >> 3)] & (0x80 >> (u & 7))) != 0;
-                   if (bit == whereZero)
-                       return false;
-                   const BYTE *colour;
-                   if (!BrushAt(s, s->page.fill, px, py, colour))
-                       return false;
-                   std::memcpy(rgb, colour, 3);
-                   return true;
-               });
+    DrawBitsInFill(s, c.args[0].number, c.args[1].number, mm, width, height, c.args[12].bytes.data(), (width + 7u) / 8u,
+                   whereZero);
     return 0;
 }
 
@@ -1297,9 +1537,7 @@ INT DrawGlyph(KrlSession *s, const KrlCall &c, std::string &why)
                     }
                 }
             },
-            why);
-        WORD savedFill = p.fillMode;
-        (void)savedFill;
+            why, true);
         p.pen = savedPen;
         p.lineWidth = savedWidth;
         return rc;
@@ -1319,18 +1557,9 @@ INT DrawGlyph(KrlSession *s, const KrlCall &c, std::string &why)
         }
         if (!s->rendering)
             return 0;
-        const BYTE *rows = g.data() + 22;
         float mm[6] = {1, 0, 0, 1, 0, 0};
-        DrawPlaced(s, gx + body.originX, gy + body.originY, mm, body.width, body.height,
-                   [&](int u, int v, int px, int py, BYTE rgb[3]) {
-                       if (!(rows[static_cast<size_t>(v) * body.rowBytes + (u >> 3)] & (0x80 >> (u & 7))))
-                           return false;
-                       const BYTE *colour;
-                       if (!BrushAt(s, s->page.fill, px, py, colour))
-                           return false;
-                       std::memcpy(rgb, colour, 3);
-                       return true;
-                   });
+        DrawBitsInFill(s, gx + body.originX, gy + body.originY, mm, body.width, body.height, g.data() + 22,
+                       body.rowBytes, false);
         return 0;
     }
     why = "the glyph record's kind " + std::to_string(head.kind) + " is neither outline nor bitmap";
@@ -1351,6 +1580,11 @@ void krl_UseWideInstructions(bool use)
 #else
     (void)use;
 #endif
+}
+
+void krl_KeepGlyphMasks(bool keep)
+{
+    g_keepGlyphMasks = keep;
 }
 
 void krl_HalftoneRow(const BYTE *light, DWORD count, DWORD y, BYTE *bits)
@@ -1450,6 +1684,8 @@ void krl_ReleasePage(KrlPage *page)
     std::vector<BYTE>().swap(page->pixels);
     std::vector<BYTE>().swap(page->bands);
     std::vector<BYTE>().swap(page->maskStore);
+    page->glyphMasks.clear();
+    page->glyphMaskBytes = 0;
     page->bandRowBytes = 0;
 }
 

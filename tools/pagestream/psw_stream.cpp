@@ -98,7 +98,16 @@ inline bool TwoWords(BYTE tag) { return tag == PSW_ATTR_CUSTOM_SIZE || tag == PS
 // True when the row of bytes is all zero.
 bool IsBlank(const BYTE *row, DWORD length)
 {
-    for (DWORD i = 0; i < length; i++) {
+    DWORD i = 0;
+    // Eight bytes a word: most rows of a page are blank.
+    for (; i + 8 <= length; i += 8) {
+        ULONGLONG word;
+        memcpy(&word, row + i, 8);
+        if (word != 0) {
+            return false;
+        }
+    }
+    for (; i < length; i++) {
         if (row[i] != 0) {
             return false;
         }

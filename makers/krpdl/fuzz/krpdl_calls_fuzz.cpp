@@ -1,8 +1,9 @@
 // Fuzz target of the calls-file reader and player: arbitrary text, line by
 // line, read as library calls and played through the stand-in (built into
 // this program) with rendering on, once with the sheet code on the
-// processor's wide instructions and once on its portable path, each into a
-// job of its own. Whatever the text, nothing reads past what it was given,
+// processor's wide instructions and glyph masks kept and placed again, and
+// once on its portable path with every glyph filled afresh, each into a job
+// of its own. Whatever the text, nothing reads past what it was given,
 // every session is finalised and both jobs hold the same bytes.
 #include "plt/root.h"
 #include "plt/spooler.h"
@@ -103,10 +104,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     Setup();
     krl_UseWideInstructions(true);
+    krl_KeepGlyphMasks(true);
     std::string wide = PlayIntoJob(data, size);
     krl_UseWideInstructions(false);
+    krl_KeepGlyphMasks(false);
     std::string portable = PlayIntoJob(data, size);
     krl_UseWideInstructions(true);
+    krl_KeepGlyphMasks(true);
     if (wide != portable)
         std::abort();
     return 0;

@@ -1110,6 +1110,86 @@ TEST_F(KrpdlTest, AFailingWritePrinterFailsThePageThatWrites)
 
 namespace {
 
+// A glyph outline that comes again at the same size and at the same place
+// within a dot is filled once and its mask placed again: every placing must
+// cover the dots that the same outline drawn as a path covers, whether it
+// lands where it landed before, a fraction of a dot away, past the page's
+// edge or cut by a clip, plain or bold, under either fill rule.
+TEST_F(KrpdlRenderTest, AGlyphPlacedAgainCoversWhatItsOutlineAsAPathCovers)
+{
+    // Move, two lines, a curve, close: its points in page units from the glyph's origin.
+    const float pts[6][2] = {{0, 0}, {12.5f, 0}, {12.5f, -6}, {10, -11}, {4, -13.25f}, {0, -9}};
+    auto glyph = [&](bool bold) {
+        std::vector<BYTE> g(16 + sizeof(pts) + 4, 0);
+        GlyphRecordHead head{GLYPH_KIND_OUTLINE, static_cast<BYTE>(bold ? 2 : 0), 0, 0, static_cast<DWORD>(g.size())};
+        GlyphOutlineBody body{12.0f, 6, 6};
+        std::memcpy(g.data(), &head, 8);
+        std::memcpy(g.data() + 8, &body, 8);
+        std::memcpy(g.data() + 16, pts, sizeof(pts));
+        const BYTE codes[] = {0x12, 0x24, 0x56};  // move, line, line, curve, close, end
+        std::memcpy(g.data() + 16 + sizeof(pts), codes, sizeof(codes));
+        std::string hex = "<";
+        char b[3];
+        for (BYTE v : g) {
+            std::snprintf(b, sizeof(b), "%02x", v);
+            hex += b;
+        }
+        return hex + ">";
+    };
+    auto num = [](double v) {
+        char b[40];
+        std::snprintf(b, sizeof(b), "%.17g", v);
+        return std::string(b);
+    };
+    // The same outline as path calls at (x, y).
+    auto asPath = [&](double x, double y) {
+        auto at = [&](int i) { return num(x + pts[i][0]) + " " + num(y + pts[i][1]); };
+        return std::vector<std::string>{"KR_InitPath",
+                                        "KR_MovePoint " + at(0),
+                                        "KR_AddLinePath 2 [" + at(1) + " " + at(2) + "]",
+                                        "KR_AddBezierPath 1 [" + at(3) + " " + at(4) + " " + at(5) + "]",
+                                        "KR_ClosePath",
+                                        "KR_DrawPath"};
+    };
+    // Whole dots, the same fractions again, other fractions, past the edges.
+    const double places[][2] = {{10, 30},    {30, 30},     {50.25, 30},  {70.25, 30},   {10.7, 60.3}, {30.7, 60.3},
+                                {50, 60.3},  {10, 30},     {95.5, 50},   {-6.25, 70},   {40, 104.5},  {60.125, 90},
+                                {80.125, 90}, {20.375, 18}, {20.375, 18}, {70.6, 47.9}, {84.6, 47.9}};
+    struct Case {
+        const char *what;
+        std::vector<std::string> state;  // calls before the glyphs
+        bool bold;
+    };
+    const Case cases[] = {
+        {"plain", {"KR_SetFillMode 1"}, false},
+        {"winding", {"KR_SetFillMode 2"}, false},
+        {"an axis a fraction of a dot off", {"KR_SetAxis 1 0 0 1 0.2126 0.6"}, false},
+        {"a scaled axis", {"KR_SetAxis 0.75 0 0 1.25 3.5 -2.25"}, false},
+        {"within a clip", {"KR_SetRectangleClip 1 (15,25) (75,65)"}, false},
+        {"within a clip path",
+         {"KR_InitPath", "KR_MovePoint 0 0", "KR_AddLinePath 2 [100 0 0 100]", "KR_ClosePath", "KR_ClipPath 2"},
+         false},
+        {"bold", {"KR_SetLineJoin 1"}, true},
+        {"bold on an axis a fraction off", {"KR_SetAxis 1 0 0 1 0.4 0.1"}, true},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> glyphs = c.state, paths = c.state;
+        glyphs.push_back("KR_SetDrawMode 2");
+        paths.push_back(c.bold ? "KR_SetDrawMode 3" : "KR_SetDrawMode 2");
+        if (c.bold)
+            paths.insert(paths.end(), {"KR_SetSolidColor 3 3 <ff>", "KR_SetLineWidth 2"});
+        std::string record = glyph(c.bold);
+        for (const auto &at : places) {
+            glyphs.push_back("KR_DrawDataFont " + num(at[0]) + " " + num(at[1]) + " 65 " + record);
+            std::vector<std::string> path = asPath(at[0], at[1]);
+            paths.insert(paths.end(), path.begin(), path.end());
+        }
+        Sheet a = Draw(glyphs), b = Draw(paths);
+        EXPECT_EQ(a.bits, b.bits) << c.what;
+        EXPECT_GT(a.CountBlack(0, 0, 100, 100), 200) << c.what;
+    }
+}
+
 TEST_F(KrpdlRenderTest, SimulatedBoldStrokesAndItalicShearsTheOutline)
 {
     Sheet bold = Draw(
