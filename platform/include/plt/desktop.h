@@ -41,6 +41,12 @@
 
 #include "win_base.h"
 
+// The controls of a property sheet's frame that scripts and read-backs name:
+// its tab control and its Apply button (OK, Cancel and Help are IDOK,
+// IDCANCEL and IDHELP).
+#define PLT_SHEET_TAB_ID 0x3020
+#define PLT_SHEET_APPLY_ID 0x3021
+
 #include <string>
 #include <vector>
 
