@@ -143,6 +143,9 @@ typedef struct tagNMHDR {
 } NMHDR, *LPNMHDR;
 static_assert(sizeof(NMHDR) == 24);
 
+#define MAKEWPARAM(l, h) ((WPARAM)(DWORD)MAKELONG(l, h))
+#define MAKELPARAM(l, h) ((LPARAM)(DWORD)MAKELONG(l, h))
+
 typedef struct tagMSG {
     HWND hwnd;
     UINT message;
