@@ -36,6 +36,7 @@ struct _PSP {
 namespace {
 
 const uint32_t kPageMagic = 0x50535047;  // "GPSP"
+const DWORD kMaxPageRecord = 0x10000;     // a page record with its caller's data
 
 // The frame's layout in dialog units around the largest page.
 const short kMargin = 4, kTabExtraX = 8, kTabExtraY = 22, kButtonWidth = 50, kButtonHeight = 14;
@@ -406,7 +407,8 @@ std::vector<BYTE> FrameTemplate(const Sheet &s, const std::u16string &caption, s
 HPROPSHEETPAGE WINAPI CreatePropertySheetPageW(LPCPROPSHEETPAGEW constPropSheetPagePointer)
 {
     const PROPSHEETPAGEW *psp = constPropSheetPagePointer;
-    if (!psp || psp->dwSize < PROPSHEETPAGEW_V1_SIZE) {
+    // A size past any page record and its caller's data is refused, not copied.
+    if (!psp || psp->dwSize < PROPSHEETPAGEW_V1_SIZE || psp->dwSize > kMaxPageRecord) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
@@ -452,7 +454,13 @@ INT_PTR WINAPI PropertySheetW(LPCPROPSHEETHEADERW header)
         if (header->dwFlags & PSH_PROPSHEETPAGE) {
             const PROPSHEETPAGEW *psp = (const PROPSHEETPAGEW *)at;
             p.page = CreatePropertySheetPageW(psp);
-            at += psp->dwSize >= PROPSHEETPAGEW_V1_SIZE ? psp->dwSize : 0;
+            if (!p.page) {
+                // The next record lies dwSize bytes on: after a bad size there is none to read.
+                user_LogEvent("bad-template", 0, -1, "page record " + std::to_string(i) + " has a bad size");
+                s.pages.push_back(p);
+                break;
+            }
+            at += psp->dwSize;
         } else {
             p.page = ValidPage(header->phpage[i]) ? header->phpage[i] : nullptr;
         }

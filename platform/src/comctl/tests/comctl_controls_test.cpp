@@ -46,10 +46,6 @@ TEST_F(ControlsTest, TreeWalksExpandedItemsInOrder)
     EXPECT_EQ(SendMessageW(tree, TVM_GETCOUNT, 0, 0), 5);
     EXPECT_FALSE(SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, (LPARAM)size));  // no children
     EXPECT_TRUE(SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, (LPARAM)finish));
-    struct Step {
-        UINT code;
-        const char16_t *text;
-    };
     // Paper is collapsed: its lines are passed over; Finishing is expanded.
     std::vector<std::u16string> shown;
     for (HTREEITEM at = (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0); at;
@@ -66,7 +62,7 @@ TEST_F(ControlsTest, TreeWalksExpandedItemsInOrder)
     DestroyWindow(tree);
 }
 
-TEST_F(ControlsTest, TabSelectionByMessageNotifiesNothing)
+TEST_F(ControlsTest, TabMessagesAnswerAsWindowsDoes)
 {
     HWND tab = Make(WC_TABCONTROLW, Owner());
     ASSERT_NE(tab, nullptr);
