@@ -206,6 +206,29 @@ TEST_F(SheetTest, BadArgumentsAreRefused)
     PROPSHEETHEADERW none{};
     none.dwSize = sizeof none;
     EXPECT_EQ(PropertySheetW(&none), -1);
+    // An array of page records is walked by each record's size: a record too
+    // small (or past any record's size) ends it, and the sheet is not shown.
+    for (DWORD size : {(DWORD)PROPSHEETPAGEW_V1_SIZE - 1, (DWORD)0x10001}) {
+        std::vector<BYTE> records(2 * sizeof(PROPSHEETPAGEW), 0);
+        PROPSHEETPAGEW *first = (PROPSHEETPAGEW *)records.data();
+        first->dwSize = size;
+        first->hInstance = Sheet().instance;
+        first->pszTemplate = MAKEINTRESOURCEW(100);
+        first->pfnDlgProc = RecordingPage;
+        PROPSHEETHEADERW h{};
+        h.dwSize = sizeof h;
+        h.dwFlags = PSH_PROPSHEETPAGE;
+        h.hwndParent = Owner();
+        h.nPages = 2;
+        h.ppsp = first;
+        plt_ClearDesktopLog();
+        EXPECT_EQ(PropertySheetW(&h), -1) << size;
+        std::vector<PltDesktopEvent> trouble = plt_DesktopTrouble();
+        ASSERT_EQ(trouble.size(), 1u);
+        EXPECT_EQ(trouble[0].text, "page record 0 has a bad size");
+    }
+    plt_ClearDesktopLog();
+    EXPECT_TRUE(Sheet().log.empty());
 }
 
 }  // namespace
