@@ -11,7 +11,8 @@
 # - every record's fields are Windows' fields of those names, of agreeing types, in
 #   the same order with nothing between them or after the last;
 # - every record size and field offset the stand-in asserts holds.
-# A name in BRENNA_STANDIN_ONLY is the stand-in's own (not one of Windows') and is skipped.
+# A name in BRENNA_STANDIN_ONLY is the stand-in's own (not one of Windows') and is skipped,
+# with every assertion that names it.
 # brenna_standin_fields(STATEMENT FIELDS OK): appends the fields of one field
 # statement ("TYPE a, *b, c[N]") to FIELDS as "TYPE DIMS|name"; clears OK when the
 # statement is not one it can read.
@@ -152,7 +153,17 @@ function(brenna_standin_agreement out)
         continue()
       endif()
       if(s MATCHES "^static_assert\\((.*)\\)$")
-        string(APPEND body "static_assert(${CMAKE_MATCH_1}, \"${hname}\");\n")
+        # An assertion on a name of the stand-in's own is left out with the name.
+        set(condition "${CMAKE_MATCH_1}")
+        set(own OFF)
+        foreach(n IN LISTS BRENNA_STANDIN_ONLY)
+          if(condition MATCHES "(^|[^A-Za-z0-9_])${n}([^A-Za-z0-9_]|$)")
+            set(own ON)
+          endif()
+        endforeach()
+        if(NOT own)
+          string(APPEND body "static_assert(${condition}, \"${hname}\");\n")
+        endif()
       elseif(s MATCHES "^typedef (.+)\\( *(WINAPI|CALLBACK|APIENTRY|WINAPIV)? *\\* *([A-Za-z_][A-Za-z0-9_]*) *\\) *\\((.*)\\)$")
         set(name "${CMAKE_MATCH_3}")
         if(NOT name IN_LIST BRENNA_STANDIN_ONLY)

@@ -162,7 +162,7 @@ static_assert(sizeof(TCHITTESTINFO) == 12);
 #define TTN_SHOW (TTN_FIRST - 1)
 #define TTN_POP (TTN_FIRST - 2)
 #define TTN_GETDISPINFOW (TTN_FIRST - 10)
-#define LPSTR_TEXTCALLBACKW ((LPWSTR)-1)
+#define LPSTR_TEXTCALLBACKW ((LPWSTR)(LONG_PTR)-1)
 
 typedef struct tagTOOLINFOW {
     UINT cbSize;
@@ -180,7 +180,8 @@ typedef struct tagTOOLINFOW {
 #define TTTOOLINFOW_V1_SIZE (offsetof(TTTOOLINFOW, lpszText) + sizeof(LPWSTR))
 #define TTTOOLINFOW_V2_SIZE (offsetof(TTTOOLINFOW, lParam) + sizeof(LPARAM))
 #define TTTOOLINFOW_V3_SIZE (offsetof(TTTOOLINFOW, lpReserved) + sizeof(void *))
-static_assert(sizeof(TTTOOLINFOW) == 72 && TTTOOLINFOW_V1_SIZE == 56 && TTTOOLINFOW_V2_SIZE == 64);
+static_assert(sizeof(TTTOOLINFOW) == 72 && offsetof(TTTOOLINFOW, lpszText) == 48);
+static_assert(offsetof(TTTOOLINFOW, lParam) == 56);  // the second version's size is 64
 
 typedef struct _TT_HITTESTINFOW {
     HWND hwnd;

@@ -52,22 +52,17 @@ typedef struct _PROPSHEETPAGEW {
     LPCWSTR pszHeaderTitle;
     LPCWSTR pszHeaderSubTitle;
     HANDLE hActCtx;
-    union {
-        HBITMAP hbmHeader;
-        LPCWSTR pszbmHeader;
-    };
 } PROPSHEETPAGEW, *LPPROPSHEETPAGEW;
 typedef const PROPSHEETPAGEW *LPCPROPSHEETPAGEW;
 
-// The sizes of the page record's versions: a caller gives one of them (or
-// more, its own data following) as dwSize, and an array of pages is walked
-// by each page's dwSize.
+// The page record up to hActCtx, as the system passes it (96 bytes); the
+// sizes of its earlier versions. A caller gives one of them (or more, its own
+// data following) as dwSize, and an array of pages is walked by each page's
+// dwSize.
 #define PROPSHEETPAGEW_V1_SIZE (offsetof(PROPSHEETPAGEW, pcRefParent) + sizeof(UINT *))
 #define PROPSHEETPAGEW_V2_SIZE (offsetof(PROPSHEETPAGEW, pszHeaderSubTitle) + sizeof(LPCWSTR))
-#define PROPSHEETPAGEW_V3_SIZE (offsetof(PROPSHEETPAGEW, hActCtx) + sizeof(HANDLE))
-static_assert(sizeof(PROPSHEETPAGEW) == 104);
-static_assert(PROPSHEETPAGEW_V1_SIZE == 72 && PROPSHEETPAGEW_V2_SIZE == 88);
-static_assert(PROPSHEETPAGEW_V3_SIZE == 96);
+static_assert(sizeof(PROPSHEETPAGEW) == 96 && offsetof(PROPSHEETPAGEW, hActCtx) == 88);
+static_assert(offsetof(PROPSHEETPAGEW, pcRefParent) == 64 && offsetof(PROPSHEETPAGEW, pszHeaderSubTitle) == 80);
 static_assert(offsetof(PROPSHEETPAGEW, pfnDlgProc) == 40 && offsetof(PROPSHEETPAGEW, lParam) == 48);
 
 // Sheet flags.
@@ -118,7 +113,7 @@ typedef struct _PROPSHEETHEADERW {
 } PROPSHEETHEADERW, *LPPROPSHEETHEADERW;
 typedef const PROPSHEETHEADERW *LPCPROPSHEETHEADERW;
 #define PROPSHEETHEADERW_V1_SIZE (offsetof(PROPSHEETHEADERW, pfnCallback) + sizeof(PFNPROPSHEETCALLBACK))
-static_assert(sizeof(PROPSHEETHEADERW) == 96 && PROPSHEETHEADERW_V1_SIZE == 72);
+static_assert(sizeof(PROPSHEETHEADERW) == 96 && offsetof(PROPSHEETHEADERW, pfnCallback) == 64);
 static_assert(offsetof(PROPSHEETHEADERW, nStartPage) == 48 && offsetof(PROPSHEETHEADERW, ppsp) == 56);
 
 // Notifications a page gets (WM_NOTIFY with a PSHNOTIFY from the sheet).

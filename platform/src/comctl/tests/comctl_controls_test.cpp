@@ -120,7 +120,7 @@ TEST_F(ControlsTest, HoverShowsTheToolsTip)
     Sheet() = SheetRecord{};
     Sheet().instance = LoadDialogs({{100, PageTemplate(u"Basic")}});
     PROPSHEETPAGEW psp{};
-    psp.dwSize = PROPSHEETPAGEW_V3_SIZE;
+    psp.dwSize = sizeof(PROPSHEETPAGEW);
     psp.hInstance = Sheet().instance;
     psp.pszTemplate = MAKEINTRESOURCEW(100);
     psp.pfnDlgProc = TipPage;

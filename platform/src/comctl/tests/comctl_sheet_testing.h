@@ -65,7 +65,7 @@ INT_PTR CALLBACK RecordingPage(HWND page, UINT msg, WPARAM wParam, LPARAM lParam
 inline INT_PTR RunNestedSheet(HWND page, WORD templ)
 {
     PROPSHEETPAGEW psp{};
-    psp.dwSize = PROPSHEETPAGEW_V3_SIZE;
+    psp.dwSize = sizeof(PROPSHEETPAGEW);
     psp.dwFlags = PSP_DEFAULT;
     psp.hInstance = Sheet().instance;
     psp.pszTemplate = MAKEINTRESOURCEW(templ);
@@ -152,7 +152,7 @@ inline LONG CALLBACK RecordingSheetFunction(PPROPSHEETUI_INFO info, LPARAM lPara
         s.pages.clear();
         for (size_t i = 0; i < s.templates.size(); ++i) {
             PROPSHEETPAGEW psp{};
-            psp.dwSize = PROPSHEETPAGEW_V3_SIZE;
+            psp.dwSize = sizeof(PROPSHEETPAGEW);
             psp.dwFlags = PSP_USECALLBACK | PSP_HASHELP;
             psp.hInstance = s.instance;
             psp.pszTemplate = MAKEINTRESOURCEW(s.templates[i]);
