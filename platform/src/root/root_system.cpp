@@ -18,8 +18,14 @@ bool plt_InstallSystemFiles(const std::string &folder)
     for (const auto &entry : fs::directory_iterator(folder, ec)) {
         if (!entry.is_regular_file(ec))
             continue;
-        // A library stays mapped once loaded, so one already there is kept.
-        fs::copy_file(entry.path(), fs::path(system) / entry.path().filename(), fs::copy_options::skip_existing, ec);
+        // A library stays mapped once loaded, so one already there is kept. A
+        // hard link to the built file costs nothing; a copy where none can be made.
+        fs::path to = fs::path(system) / entry.path().filename();
+        if (fs::exists(to, ec))
+            continue;
+        fs::create_hard_link(entry.path(), to, ec);
+        if (ec)
+            fs::copy_file(entry.path(), to, fs::copy_options::skip_existing, ec);
         if (ec)
             return false;
     }

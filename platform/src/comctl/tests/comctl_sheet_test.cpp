@@ -125,6 +125,7 @@ TEST_F(SheetTest, NotificationOrders)
                  "0 RESET"}),
          nullptr},
     };
+    size_t windows = plt_WindowCount();
     for (const SheetCase &c : cases) {
         SCOPED_TRACE(c.name);
         HINSTANCE instance = Sheet().instance;
@@ -146,6 +147,7 @@ TEST_F(SheetTest, NotificationOrders)
             EXPECT_TRUE(trouble.empty()) << trouble[0].text;
         }
         EXPECT_TRUE(plt_PendingScriptLines().empty());
+        EXPECT_EQ(plt_WindowCount(), windows);  // the frame and its pages are gone
     }
     plt_ClearDesktopLog();
     // Nothing of the sheets is left, and the library went with its last free.
