@@ -259,3 +259,13 @@ function(maker_exports target exports)
                    -P ${CMAKE_SOURCE_DIR}/cmake/check_exports.cmake)
   set_tests_properties(${target}.exports PROPERTIES LABELS "unit;exports")
 endfunction()
+
+# brenna_add_subfolders(): every folder beside the calling CMakeLists.txt that has
+# a CMakeLists.txt of its own (one library a folder).
+function(brenna_add_subfolders)
+  file(GLOB lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(f IN LISTS lists)
+    get_filename_component(d ${f} DIRECTORY)
+    add_subdirectory(${d})
+  endforeach()
+endfunction()
