@@ -99,6 +99,8 @@ enum PltUserCall {
     PLT_USER_DIALOG_BOX,      // DialogBoxParamW and the other dialog makers (-1 / null)
     PLT_USER_POST_MESSAGE,    // PostMessageW
     PLT_USER_SET_WINDOW_POS,  // SetWindowPos, MoveWindow
+    PLT_USER_CREATE_PAGE,     // CreatePropertySheetPageW (null)
+    PLT_USER_PROPERTY_SHEET,  // PropertySheetW (-1, its pages destroyed)
     PLT_USER_CALL_COUNT
 };
 // The count-th next call of that function (1 = the next one) fails with error

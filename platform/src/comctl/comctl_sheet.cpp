@@ -407,6 +407,8 @@ std::vector<BYTE> FrameTemplate(const Sheet &s, const std::u16string &caption, s
 HPROPSHEETPAGE WINAPI CreatePropertySheetPageW(LPCPROPSHEETPAGEW constPropSheetPagePointer)
 {
     const PROPSHEETPAGEW *psp = constPropSheetPagePointer;
+    if (user_TakeFailure(PLT_USER_CREATE_PAGE))
+        return nullptr;
     // A size past any page record and its caller's data is refused, not copied.
     if (!psp || psp->dwSize < PROPSHEETPAGEW_V1_SIZE || psp->dwSize > kMaxPageRecord) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -442,6 +444,14 @@ INT_PTR WINAPI PropertySheetW(LPCPROPSHEETHEADERW header)
     if (!header || header->dwSize < PROPSHEETHEADERW_V1_SIZE || header->nPages == 0 ||
         (header->dwFlags & (PSH_WIZARD | PSH_MODELESS)) || !header->ppsp) {
         SetLastError(ERROR_INVALID_PARAMETER);
+        return -1;
+    }
+    if (user_TakeFailure(PLT_USER_PROPERTY_SHEET)) {
+        // As Windows, the sheet's pages go with the failed sheet.
+        if (!(header->dwFlags & PSH_PROPSHEETPAGE))
+            for (UINT i = 0; i < header->nPages; ++i)
+                if (ValidPage(header->phpage[i]))
+                    DestroyPropertySheetPage(header->phpage[i]);
         return -1;
     }
     Sheet s;

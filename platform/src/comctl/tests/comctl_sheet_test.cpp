@@ -195,6 +195,32 @@ TEST_F(SheetTest, UnreadablePageTemplateFailsTheSheet)
     EXPECT_EQ(trouble[0].id, 999);
 }
 
+TEST_F(SheetTest, InjectedFailuresEndTheSheet)
+{
+    struct Case {
+        PltUserCall call;
+        LONG answer;
+        std::vector<std::string> log;
+    } cases[] = {
+        // The second page cannot be made: the sheet function gives up its initialisation.
+        {PLT_USER_CREATE_PAGE, CPSUI_CANCEL, {"INIT", "ADDREF 0", "RELEASE 0"}},
+        // The sheet cannot show: its pages go with it, DESTROY still comes last.
+        {PLT_USER_PROPERTY_SHEET, ERR_CPSUI_GETLASTERROR,
+         {"INIT", "ADDREF 0", "ADDREF 1", "HEADER", "RELEASE 0", "RELEASE 1", "DESTROY"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.call);
+        HINSTANCE instance = Sheet().instance;
+        Sheet() = SheetRecord{};
+        Sheet().instance = instance;
+        plt_FailUserCall(c.call, c.call == PLT_USER_CREATE_PAGE ? 2 : 1, ERROR_NOT_ENOUGH_MEMORY);
+        DWORD result = 0xdead;
+        EXPECT_EQ(RunCommonSheet(Owner(), &result), c.answer);
+        EXPECT_EQ(Sheet().log, c.log);
+        plt_FailUserCall(c.call, 0, 0);
+    }
+}
+
 TEST_F(SheetTest, BadArgumentsAreRefused)
 {
     SetLastError(0xdeadbeef);
