@@ -116,9 +116,7 @@ LRESULT CALLBACK comctl_TabProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPara
             return FALSE;
         const UsrTab &tab = c.tabs[wParam];
         if ((item->mask & TCIF_TEXT) && item->pszText && item->cchTextMax > 0) {
-            size_t n = std::min(tab.text.size(), (size_t)item->cchTextMax - 1);
-            std::copy(tab.text.begin(), tab.text.begin() + (long)n, item->pszText);
-            item->pszText[n] = 0;
+            user_CopyText(tab.text, item->pszText, (size_t)item->cchTextMax);
         }
         if (item->mask & TCIF_PARAM)
             item->lParam = tab.param;

@@ -241,10 +241,7 @@ LRESULT CALLBACK comctl_TooltipProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM l
         std::u16string text = at >= 0 && at == c.shownTool ? w->text : std::u16string();
         if (at >= 0 && at != c.shownTool && !c.tools[(size_t)at].callback && !c.tools[(size_t)at].textId)
             text = c.tools[(size_t)at].text;
-        size_t n = std::min(text.size(), (size_t)wParam - 1);
-        std::copy(text.begin(), text.begin() + (long)n, ti->lpszText);
-        ti->lpszText[n] = 0;
-        return (LRESULT)n;
+        return (LRESULT)user_CopyText(text, ti->lpszText, wParam);
     }
     case TTM_HITTESTW: {
         TTHITTESTINFOW *hit = (TTHITTESTINFOW *)lParam;

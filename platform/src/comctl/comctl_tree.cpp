@@ -198,9 +198,7 @@ LRESULT CALLBACK comctl_TreeProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPar
             return TRUE;
         }
         if ((item->mask & TVIF_TEXT) && item->pszText && item->cchTextMax > 0) {
-            size_t n = std::min(t.text.size(), (size_t)item->cchTextMax - 1);
-            std::copy(t.text.begin(), t.text.begin() + (long)n, item->pszText);
-            item->pszText[n] = 0;
+            user_CopyText(t.text, item->pszText, (size_t)item->cchTextMax);
         }
         if (item->mask & TVIF_PARAM)
             item->lParam = t.param;

@@ -228,6 +228,9 @@ uint64_t user_NewHandle();
 const UsrClass *user_FindClass(const std::u16string &name, HINSTANCE instance);
 // Registers the built-in classes (the first copy, once).
 void user_RegisterBuiltins(UsrShared &s);
+// Copies a text into a caller's buffer of capacity characters (at least 1),
+// cut to fit and ended with a null; answers the characters copied.
+size_t user_CopyText(const std::u16string &text, WCHAR *buffer, size_t capacity);
 // Case-blind comparison of window texts and class names.
 bool user_SameText(const std::u16string &a, const std::u16string &b);
 std::u16string user_Lower(std::u16string s);
