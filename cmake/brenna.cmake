@@ -271,3 +271,34 @@ function(brenna_add_tests_in dir prefix)
     endforeach()
   endforeach()
 endfunction()
+
+# maker_exports(TARGET EXPORTS): the shared library TARGET (a maker's library or a
+# Windows library of platform/system/) exports exactly the names listed in the
+# file EXPORTS (a linker version script made from it), and a test checks the
+# built library against the list.
+function(maker_exports target exports)
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}.map)
+  file(STRINGS ${exports} names REGEX "^[A-Za-z_]")
+  set(body "{\n  global:\n")
+  foreach(n IN LISTS names)
+    string(APPEND body "    ${n};\n")
+  endforeach()
+  string(APPEND body "  local: *;\n};\n")
+  file(CONFIGURE OUTPUT ${script} CONTENT "${body}")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${exports})
+  target_link_options(${target} PRIVATE -Wl,--version-script=${script})
+  add_test(NAME ${target}.exports
+           COMMAND ${CMAKE_COMMAND} -DLIB=$<TARGET_FILE:${target}> -DLIST=${exports}
+                   -P ${CMAKE_SOURCE_DIR}/cmake/check_exports.cmake)
+  set_tests_properties(${target}.exports PROPERTIES LABELS "unit;exports")
+endfunction()
+
+# brenna_add_subfolders(): every folder beside the calling CMakeLists.txt that has
+# a CMakeLists.txt of its own (one library a folder).
+function(brenna_add_subfolders)
+  file(GLOB lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(f IN LISTS lists)
+    get_filename_component(d ${f} DIRECTORY)
+    add_subdirectory(${d})
+  endforeach()
+endfunction()

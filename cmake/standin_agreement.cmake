@@ -11,7 +11,8 @@
 # - every record's fields are Windows' fields of those names, of agreeing types, in
 #   the same order with nothing between them or after the last;
 # - every record size and field offset the stand-in asserts holds.
-# A name in BRENNA_STANDIN_ONLY is the stand-in's own (not one of Windows') and is skipped.
+# A name in BRENNA_STANDIN_ONLY is the stand-in's own (not one of Windows') and is skipped,
+# with every assertion that names it.
 # brenna_standin_fields(STATEMENT FIELDS OK): appends the fields of one field
 # statement ("TYPE a, *b, c[N]") to FIELDS as "TYPE DIMS|name"; clears OK when the
 # statement is not one it can read.
@@ -44,7 +45,7 @@ endfunction()
 
 function(brenna_standin_agreement out)
   set(body "// Generated from the stand-in's headers: checks that they agree with Windows'.\n")
-  string(APPEND body "#include <windows.h>\n#include <commctrl.h>\n#include <winspool.h>\n#include <lmcons.h>\n#include <winddi.h>\n#include <winddiui.h>\n#include <prntfont.h>\n#include <cstddef>\n#include <cstdint>\n")
+  string(APPEND body "#include <windows.h>\n#include <commctrl.h>\n#include <prsht.h>\n#include <compstui.h>\n#include <winspool.h>\n#include <lmcons.h>\n#include <winddi.h>\n#include <winddiui.h>\n#include <prntfont.h>\n#include <cstddef>\n#include <cstdint>\n")
   string(APPEND body "#include <type_traits>\n\n")
   string(APPEND body "namespace brenna_standin_agreement {\n")
   # Two types agree when they are the same, or are integer or floating types of one
@@ -152,7 +153,17 @@ function(brenna_standin_agreement out)
         continue()
       endif()
       if(s MATCHES "^static_assert\\((.*)\\)$")
-        string(APPEND body "static_assert(${CMAKE_MATCH_1}, \"${hname}\");\n")
+        # An assertion on a name of the stand-in's own is left out with the name.
+        set(condition "${CMAKE_MATCH_1}")
+        set(own OFF)
+        foreach(n IN LISTS BRENNA_STANDIN_ONLY)
+          if(condition MATCHES "(^|[^A-Za-z0-9_])${n}([^A-Za-z0-9_]|$)")
+            set(own ON)
+          endif()
+        endforeach()
+        if(NOT own)
+          string(APPEND body "static_assert(${condition}, \"${hname}\");\n")
+        endif()
       elseif(s MATCHES "^typedef (.+)\\( *(WINAPI|CALLBACK|APIENTRY|WINAPIV)? *\\* *([A-Za-z_][A-Za-z0-9_]*) *\\) *\\((.*)\\)$")
         set(name "${CMAKE_MATCH_3}")
         if(NOT name IN_LIST BRENNA_STANDIN_ONLY)

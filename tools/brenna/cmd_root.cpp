@@ -1,4 +1,5 @@
-// brenna root init DIR: a new system root with its spooler stores and font list.
+// brenna root init DIR: a new system root with its spooler stores, font list
+// and Windows' own libraries that load by name.
 #include "commands.h"
 
 #include "windows.h"
@@ -46,6 +47,9 @@ int RunRoot(int argc, char **argv)
     std::string fonts;
     if (!plt_ReadFile(plt_FontListPath(), fonts) && !plt_WriteDefaultFontList())
         return Fail(std::string("cannot write the font list of ") + argv[1]);
+    std::string system = std::string(BRENNA_DRIVER_STAGE) + "/system";
+    if (!plt_InstallSystemFiles(system))
+        return Fail(std::string("cannot install the system libraries of ") + system + " into " + argv[1]);
     int forms = CountForms();
     if (forms < 0)
         return Fail("the new system root's spooler does not answer");

@@ -7,7 +7,8 @@
 // form of every scripted answer (the message-box answers of plt/user.h are its
 // "box" lines). One statement a line, '#' starts a comment; the showings take
 // the lines in turn (a line taken is kept behind "#-"):
-//   dialog ID          a dialog made from template ID shows; the actions that
+//   dialog ID          a dialog made from template ID shows (a property sheet
+//                      as its first page's template); the actions that
 //                      follow act on it until it ends
 //   box ok|cancel|yes|no|abort|retry|ignore|tryagain|continue|N
 //                      the next message box answers that button
@@ -27,7 +28,14 @@
 //   dblclick ID [#N]   a double click on a control (on a list's line N)
 //   spin ID up|down    an up-down control's arrow (a scroll bar's, a trackbar's step)
 //   drag ID POS        a scroll bar's or trackbar's thumb dragged to POS
-//   ok, cancel         a click on IDOK or IDCANCEL
+//   ok, cancel         a click on IDOK or IDCANCEL (on a property sheet, its
+//                      frame's OK or Cancel)
+//   apply              a click on a property sheet's Apply button
+//   page N|TITLE       a click on a property sheet's tab, by its position
+//                      from 0 or its title (without '&'); the page shown may
+//                      keep the sheet on it
+//   hover ID           the mouse resting on a control: a tooltip with a tool
+//                      there shows its tip, logged as "tip" with its text
 //   command ID CODE    WM_COMMAND of control ID with notification CODE, as a
 //                      control would send it (for dialogs behind hidden buttons)
 // The messages an action posts are delivered after it. An action a user could
@@ -40,6 +48,12 @@
 #pragma once
 
 #include "win_base.h"
+
+// The controls of a property sheet's frame that scripts and read-backs name:
+// its tab control and its Apply button (OK, Cancel and Help are IDOK,
+// IDCANCEL and IDHELP).
+#define PLT_SHEET_TAB_ID 0x3020
+#define PLT_SHEET_APPLY_ID 0x3021
 
 #include <string>
 #include <vector>
@@ -57,9 +71,10 @@ std::string plt_CheckDesktopScript(const std::string &text);
 
 // One entry of the desktop log, oldest first: a dialog as it showed ("dialog",
 // text "shown") and ended ("dialog", "ended", with its result), every action
-// that failed, unscripted showings, bad lines and templates.
+// that failed, a tip that showed on "hover" ("tip", the control's id and the
+// text), unscripted showings, bad lines and templates.
 struct PltDesktopEvent {
-    std::string kind;      // "dialog", "action-failed", "unscripted", "bad-line", "bad-template"
+    std::string kind;      // "dialog", "tip", "action-failed", "unscripted", "bad-line", "bad-template"
     int id = 0;            // the template id of the dialog (0 for one made from memory)
     long long result = 0;  // what the showing answered
     std::string text;      // the reason, with "line N: " for a script line
@@ -84,6 +99,8 @@ enum PltUserCall {
     PLT_USER_DIALOG_BOX,      // DialogBoxParamW and the other dialog makers (-1 / null)
     PLT_USER_POST_MESSAGE,    // PostMessageW
     PLT_USER_SET_WINDOW_POS,  // SetWindowPos, MoveWindow
+    PLT_USER_CREATE_PAGE,     // CreatePropertySheetPageW (null)
+    PLT_USER_PROPERTY_SHEET,  // PropertySheetW (-1, its pages destroyed)
     PLT_USER_CALL_COUNT
 };
 // The count-th next call of that function (1 = the next one) fails with error

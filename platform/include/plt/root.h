@@ -40,6 +40,12 @@ bool plt_WriteFileAtomic(const std::string &path, const std::string &bytes);
 // Reads a whole file; answers false when it cannot be opened.
 bool plt_ReadFile(const std::string &path, std::string &bytes);
 
+// Puts every file of a host folder into the root's system folder
+// (C:\Windows\System32) as a hard link (a copy across file systems), keeping
+// a file that is there already: Windows' own libraries that load by name.
+// False when a file cannot be put there.
+bool plt_InstallSystemFiles(const std::string &folder);
+
 // Puts every piece of in-process platform state back as a new process has it
 // (last error, clock, fault injection, scripted answers, caches). Tests call it.
 void plt_ResetForTest();

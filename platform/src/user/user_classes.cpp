@@ -2,6 +2,8 @@
 // so that their procedures never unload with a module.
 #include "user_internal.h"
 
+#include "comctl/comctl_classes.h"
+
 void user_RegisterBuiltins(UsrShared &s)
 {
     struct Builtin {
@@ -21,6 +23,9 @@ void user_RegisterBuiltins(UsrShared &s)
         {u"ScrollBar", user_ScrollBarProc, USR_KIND_SCROLLBAR, 0, 0},
         {u"msctls_trackbar32", user_TrackbarProc, USR_KIND_TRACKBAR, 0, 0},
         {u"msctls_updown32", user_UpDownProc, USR_KIND_UPDOWN, 0, 0},
+        {u"SysTabControl32", comctl_TabProc, USR_KIND_TAB, 0, 0},
+        {u"tooltips_class32", comctl_TooltipProc, USR_KIND_TOOLTIP, 0, 0},
+        {u"SysTreeView32", comctl_TreeProc, USR_KIND_TREE, 0, 0},
     };
     for (const Builtin &b : builtins) {
         UsrClass c;

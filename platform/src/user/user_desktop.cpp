@@ -130,9 +130,11 @@ std::string Parse(const std::string &text, int number, Line *out)
     }
     if (v == "box")
         return n == 1 && BoxAnswer(out->words[0]) ? "" : "box needs one answer (ok, cancel, yes, no ...)";
-    if (v == "ok" || v == "cancel" || v == "tab" || v == "enter" || v == "escape")
+    if (v == "ok" || v == "cancel" || v == "apply" || v == "tab" || v == "enter" || v == "escape")
         return n == 0 ? "" : v + " takes nothing more";
-    if (v == "click" || v == "check") {
+    if (v == "page")
+        return n >= 1 ? "" : "page needs a tab's position (from 0) or title";
+    if (v == "click" || v == "check" || v == "hover") {
         std::string e = needId();
         return !e.empty() ? e : (n == 1 ? "" : v + " takes one control id");
     }
@@ -284,14 +286,15 @@ std::string Unescape(const std::string &s)
     return out;
 }
 
-// The control of a dialog with that id, also inside child dialogs (pages).
+// The control of a dialog with that id, also inside child dialogs (pages)
+// that show.
 HWND FindControl(HWND dialog, int id)
 {
     if (HWND c = GetDlgItem(dialog, id))
         return c;
     for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
         UsrWindowPtr w = user_Peek(c);
-        if (w && w->dialog)
+        if (w && w->dialog && IsWindowVisible(c))
             if (HWND inner = FindControl(c, id))
                 return inner;
     }
@@ -336,11 +339,89 @@ void FocusAsTab(HWND c)
         SendMessageW(c, CB_SETEDITSEL, 0, MAKELONG(0, 0xFFFF));
 }
 
-void Click(HWND c)
+void Click(HWND c, LPARAM at = 0)
 {
-    SendMessageW(c, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    SendMessageW(c, WM_LBUTTONDOWN, MK_LBUTTON, at);
     if (user_Peek(c))
-        SendMessageW(c, WM_LBUTTONUP, 0, 0);
+        SendMessageW(c, WM_LBUTTONUP, 0, at);
+}
+
+// A click on a tab of a sheet's tab control, by position or title.
+std::string ChoosePage(HWND dialog, const std::string &which)
+{
+    HWND tab = GetDlgItem(dialog, PLT_SHEET_TAB_ID);
+    UsrWindowPtr w = user_Peek(tab);
+    if (!w || w->kind != USR_KIND_TAB)
+        return "the dialog is no property sheet";
+    int count = (int)SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0), index = -1;
+    long long n;
+    if (Number(which, &n))
+        index = n >= 0 && n < count ? (int)n : -1;
+    for (int i = 0; i < count && index < 0; ++i) {
+        WCHAR text[256] = {};
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = text;
+        item.cchTextMax = 256;
+        SendMessageW(tab, TCM_GETITEMW, (WPARAM)i, (LPARAM)&item);
+        std::u16string title;
+        for (const WCHAR *p = text; *p; ++p)
+            if (*p != u'&')
+                title += *p;
+        if (user_SameText(title, plt_FromUtf8(which)))
+            index = i;
+    }
+    if (index < 0)
+        return "the sheet has no page " + which;
+    std::string why = Unusable(tab, PLT_SHEET_TAB_ID);
+    if (!why.empty())
+        return why;
+    RECT r{};
+    SendMessageW(tab, TCM_GETITEMRECT, (WPARAM)index, (LPARAM)&r);
+    Click(tab, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    return "";
+}
+
+// The mouse resting on a control: the tooltip that has a tool there shows
+// its tip, which the desktop log keeps ("tip", the control's id, its text).
+std::string Hover(HWND c, int id)
+{
+    std::vector<HWND> tips;
+    {
+        UsrLock hold = user_Lock();
+        for (const auto &entry : user_Shared().windows)
+            if (entry.second->kind == USR_KIND_TOOLTIP && !entry.second->destroyed)
+                tips.push_back(user_Handle(entry.second));
+    }
+    RECT r{};
+    GetClientRect(c, &r);
+    for (HWND at = c; at; at = (GetWindowLongPtrW(at, GWL_STYLE) & WS_CHILD) ? GetParent(at) : nullptr) {
+        POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        MapWindowPoints(c, at, &p, 1);
+        for (HWND tip : tips) {
+            TTHITTESTINFOW hit{};
+            hit.hwnd = at;
+            hit.pt = p;
+            hit.ti.cbSize = TTTOOLINFOW_V2_SIZE;
+            if (!user_Peek(tip) || !SendMessageW(tip, TTM_HITTESTW, 0, (LPARAM)&hit))
+                continue;
+            MSG m{};
+            m.hwnd = at;
+            m.message = WM_MOUSEMOVE;
+            m.lParam = MAKELPARAM(p.x, p.y);
+            SendMessageW(tip, TTM_RELAYEVENT, 0, (LPARAM)&m);
+            TTTOOLINFOW ti{};
+            ti.cbSize = TTTOOLINFOW_V2_SIZE;
+            if (!SendMessageW(tip, TTM_GETCURRENTTOOLW, 0, (LPARAM)&ti))
+                continue;
+            WCHAR text[1024] = {};
+            ti.lpszText = text;
+            SendMessageW(tip, TTM_GETTEXTW, 1024, (LPARAM)&ti);
+            user_LogEvent("tip", id, 0, plt_ToUtf8(text));
+            return "";
+        }
+    }
+    return "control " + std::to_string(id) + " shows no tip";
 }
 
 // Takes one action on a dialog; "" when taken, else why it could not be.
@@ -359,6 +440,22 @@ std::string Act(HWND dialog, const Line &l)
             return why;
         Click(c);
         return "";
+    }
+    if (v == "apply") {
+        HWND c = GetDlgItem(dialog, PLT_SHEET_APPLY_ID);
+        if (!c)
+            return "the dialog has no Apply button";
+        std::string why = Unusable(c, PLT_SHEET_APPLY_ID);
+        if (!why.empty())
+            return "the Apply button is " + why.substr(why.rfind(' ') + 1);
+        Click(c);
+        return "";
+    }
+    if (v == "page") {
+        std::string which;
+        for (const std::string &word : l.words)
+            which += (which.empty() ? "" : " ") + word;
+        return ChoosePage(dialog, which);
     }
     if (v == "escape") {
         SendMessageW(dialog, WM_COMMAND, MAKELONG(IDCANCEL, BN_CLICKED), (LPARAM)GetDlgItem(dialog, IDCANCEL));
@@ -434,6 +531,8 @@ std::string Act(HWND dialog, const Line &l)
         return why;
     UsrWindowPtr w = user_Peek(c);
     std::string name = "control " + std::to_string(id);
+    if (v == "hover")
+        return Hover(c, id);
     if (v == "click") {
         if (w->kind == USR_KIND_BUTTON && (w->style & BS_TYPEMASK) == BS_GROUPBOX)
             return name + " is a group box";

@@ -207,6 +207,16 @@ INT_PTR Modal(HINSTANCE instance, const BYTE *data, size_t size, HWND owner, DLG
     return result;
 }
 
+}  // namespace
+
+INT_PTR user_ModalIndirect(HINSTANCE instance, const BYTE *data, size_t size, HWND owner, DLGPROC proc, LPARAM param,
+                           WORD templateId)
+{
+    return Modal(instance, data, size, owner, proc, param, templateId);
+}
+
+namespace {
+
 // The bytes of a dialog resource; null with the last error set.
 const BYTE *FindTemplate(HINSTANCE instance, LPCWSTR name, size_t *size)
 {
@@ -418,6 +428,12 @@ HWND Modeless(HINSTANCE instance, const BYTE *data, size_t size, HWND owner, DLG
     return user_Handle(dlg);
 }
 }  // namespace
+
+HWND user_CreateDialogFrom(HINSTANCE instance, const BYTE *data, size_t size, HWND owner, DLGPROC proc, LPARAM param,
+                           WORD templateId)
+{
+    return Modeless(instance, data, size, owner, proc, param, templateId);
+}
 
 HWND WINAPI CreateDialogParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc,
                                LPARAM dwInitParam)

@@ -35,6 +35,9 @@ enum UsrKind {
     USR_KIND_SCROLLBAR,
     USR_KIND_TRACKBAR,
     USR_KIND_UPDOWN,
+    USR_KIND_TAB,      // comctl32's tab control (comctl/)
+    USR_KIND_TOOLTIP,  // comctl32's tooltips
+    USR_KIND_TREE,     // comctl32's tree view
 };
 
 struct UsrClass {
@@ -53,6 +56,36 @@ struct UsrListEntry {
     std::u16string text;
     ULONG_PTR data = 0;
     bool selected = false;
+};
+
+// One tab of a tab control.
+struct UsrTab {
+    std::u16string text;
+    LPARAM param = 0;
+    int image = -1;
+};
+
+// One tool of a tooltip window, known by its window and id.
+struct UsrTool {
+    UINT flags = 0;
+    uint64_t hwnd = 0;
+    UINT_PTR id = 0;
+    RECT rect{};
+    HINSTANCE hinst = nullptr;
+    std::u16string text;
+    UINT_PTR textId = 0;    // a string resource of hinst, when not 0
+    bool callback = false;  // the text is asked for with TTN_GETDISPINFOW
+    LPARAM param = 0;
+};
+
+// One item of a tree view.
+struct UsrTreeItem {
+    uint64_t parent = 0;  // 0 at the root
+    std::vector<uint64_t> children;
+    std::u16string text;
+    LPARAM param = 0;
+    UINT state = 0;
+    int image = 0, selImage = 0, hasChildren = 0;
 };
 
 // The state of a built-in control.
@@ -79,6 +112,18 @@ struct UsrControl {
     int low = 0, high = 100, pos = 0, page = 0, line = 1;
     HWND buddy = nullptr;
     int base = 10;
+    // Tab controls (cur is the selected tab).
+    std::vector<UsrTab> tabs;
+    // Tooltips.
+    std::vector<UsrTool> tools;
+    int maxTipWidth = -1;
+    bool tipActive = true;
+    int shownTool = -1;  // the tool whose tip shows, -1 for none
+    // Tree views: items by handle, the root's children in order.
+    std::map<uint64_t, UsrTreeItem> tree;
+    std::vector<uint64_t> treeRoots;
+    uint64_t treeNext = 0x1000;
+    uint64_t treeSelected = 0, treeFirstVisible = 0;
 };
 
 // The state of a dialog window.
@@ -183,6 +228,9 @@ uint64_t user_NewHandle();
 const UsrClass *user_FindClass(const std::u16string &name, HINSTANCE instance);
 // Registers the built-in classes (the first copy, once).
 void user_RegisterBuiltins(UsrShared &s);
+// Copies a text into a caller's buffer of capacity characters (at least 1),
+// cut to fit and ended with a null; answers the characters copied.
+size_t user_CopyText(const std::u16string &text, WCHAR *buffer, size_t capacity);
 // Case-blind comparison of window texts and class names.
 bool user_SameText(const std::u16string &a, const std::u16string &b);
 std::u16string user_Lower(std::u16string s);
@@ -239,6 +287,14 @@ bool user_TakeBoxAnswer(int *answer);
 size_t user_PendingBoxAnswers();
 void user_AppendBoxAnswers(const std::vector<int> &answers);
 void user_ClearBoxAnswers();
+// Runs a dialog template in memory as a modal dialog answered by the script as
+// templateId's showing; -1 for a template that cannot be read or made.
+INT_PTR user_ModalIndirect(HINSTANCE instance, const BYTE *data, size_t size, HWND owner, DLGPROC proc, LPARAM param,
+                           WORD templateId);
+// Makes a modeless dialog from a template in memory of size bytes; null for
+// one that cannot be read or made (logged as a bad template).
+HWND user_CreateDialogFrom(HINSTANCE instance, const BYTE *data, size_t size, HWND owner, DLGPROC proc, LPARAM param,
+                           WORD templateId);
 // Runs a modal dialog's script until it ends (user_desktop.cpp); answers its result.
 INT_PTR user_RunModal(HWND dialog);
 // Whether a modal dialog has ended, and with what.

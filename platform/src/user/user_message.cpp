@@ -75,10 +75,7 @@ LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         if (!lParam || wParam == 0)
             return 0;
         UsrLock hold = user_Lock();
-        size_t n = std::min(w->text.size(), (size_t)wParam - 1);
-        std::copy(w->text.begin(), w->text.begin() + (long)n, (LPWSTR)lParam);
-        ((LPWSTR)lParam)[n] = 0;
-        return (LRESULT)n;
+        return (LRESULT)user_CopyText(w->text, (LPWSTR)lParam, wParam);
     }
     case WM_GETTEXTLENGTH: {
         UsrLock hold = user_Lock();

@@ -151,6 +151,14 @@ std::u16string user_Lower(std::u16string s)
     return s;
 }
 
+size_t user_CopyText(const std::u16string &text, WCHAR *buffer, size_t capacity)
+{
+    size_t n = std::min(text.size(), capacity - 1);
+    std::copy(text.begin(), text.begin() + (long)n, buffer);
+    buffer[n] = 0;
+    return n;
+}
+
 bool user_SameText(const std::u16string &a, const std::u16string &b)
 {
     return a.size() == b.size() && user_Lower(a) == user_Lower(b);

@@ -232,10 +232,7 @@ int WINAPI GetClassNameW(HWND hWnd, LPWSTR lpClassName, int nMaxCount)
     if (!w || !lpClassName || nMaxCount <= 0)
         return 0;
     UsrLock hold = user_Lock();
-    size_t n = std::min(w->className.size(), (size_t)nMaxCount - 1);
-    std::copy(w->className.begin(), w->className.begin() + (long)n, lpClassName);
-    lpClassName[n] = 0;
-    return (int)n;
+    return (int)user_CopyText(w->className, lpClassName, (size_t)nMaxCount);
 }
 
 HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle, int X, int Y,
