@@ -1,4 +1,5 @@
-// Test fixture of the desktop: a fresh system root with an owner window (a
+// Test fixture of the desktop: a fresh system root with the stand-ins of
+// Windows' own libraries in its system folder, an owner window (a
 // visible top-level window, as an application's), the desktop script set up
 // per test, and a check at the end that no showing went unscripted, no action
 // failed and no script line was bad, unless the test expects that trouble.
@@ -10,6 +11,7 @@
 #include "utf16.h"
 
 #include "plt/desktop.h"
+#include "plt/root.h"
 #include "plt/window.h"
 #include "windows.h"
 
@@ -25,6 +27,8 @@ protected:
     void SetUp() override
     {
         RootFixture::SetUp();
+        std::string why;
+        ASSERT_TRUE(plt_InstallSystemFiles(BRENNA_SYSTEM_STAGE, &why)) << why;
         owner_ = plt_CreateTestWindow(nullptr, (HINSTANCE)0x400000);
         ASSERT_NE(owner_, nullptr);
         ShowWindow(owner_, SW_SHOW);

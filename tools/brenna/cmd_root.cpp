@@ -1,4 +1,5 @@
-// brenna root init DIR: a new system root with its spooler stores and font list.
+// brenna root init DIR: a new system root with its spooler stores, font list and
+// the stand-ins of Windows' own libraries in its system folder.
 #include "commands.h"
 
 #include "windows.h"
@@ -46,6 +47,9 @@ int RunRoot(int argc, char **argv)
     std::string fonts;
     if (!plt_ReadFile(plt_FontListPath(), fonts) && !plt_WriteDefaultFontList())
         return Fail(std::string("cannot write the font list of ") + argv[1]);
+    std::string why;
+    if (!plt_InstallSystemFiles(BRENNA_SYSTEM_STAGE, &why))
+        return Fail("cannot install the system libraries: " + why);
     int forms = CountForms();
     if (forms < 0)
         return Fail("the new system root's spooler does not answer");

@@ -40,6 +40,12 @@ bool plt_WriteFileAtomic(const std::string &path, const std::string &bytes);
 // Reads a whole file; answers false when it cannot be opened.
 bool plt_ReadFile(const std::string &path, std::string &bytes);
 
+// Copies the stand-ins of Windows' own libraries (every file and folder of
+// stage, the build's system stage folder) into the root's system folder
+// C:\Windows\System32, as they lie there on Windows. Answers false with the
+// reason when the root has none or a file cannot be copied.
+bool plt_InstallSystemFiles(const std::string &stage, std::string *error = nullptr);
+
 // Puts every piece of in-process platform state back as a new process has it
 // (last error, clock, fault injection, scripted answers, caches). Tests call it.
 void plt_ResetForTest();
