@@ -126,6 +126,23 @@ bool Deliver(OPENFILENAMEW *ofn, const std::u16string &path)
     return true;
 }
 
+// What the user answers a showing of a dialog of that script verb: the
+// script's text, "cancel" (also for an unscripted showing, logged) or "error"
+// (an injected failure, its error then the extended error).
+std::string TakeAnswer(const char *verb, const std::string &what, int *line)
+{
+    std::string answer;
+    if (user_TakeFailure(PLT_USER_COMMON_DIALOG)) {
+        t_extendedError = GetLastError();
+        return "error";
+    }
+    if (!user_TakeShowing(verb, &answer, line)) {
+        user_LogEvent("unscripted", 0, IDCANCEL, "no script line answers " + what);
+        return "cancel";
+    }
+    return answer;
+}
+
 BOOL RunFileDialog(LPOPENFILENAMEW ofn, const char *kind)
 {
     t_extendedError = 0;
@@ -148,18 +165,13 @@ BOOL RunFileDialog(LPOPENFILENAMEW ofn, const char *kind)
     call.fields["initialDir"] = plt_TextField(ofn->lpstrInitialDir);
     call.fields["title"] = plt_TextField(ofn->lpstrTitle);
     call.fields["defExt"] = plt_TextField(ofn->lpstrDefExt);
-    std::string answer;
     int line = 0;
     BOOL ok = FALSE;
     std::string what = std::string("the ") + kind + " file dialog";
-    if (user_TakeFailure(PLT_USER_COMMON_DIALOG)) {
-        t_extendedError = GetLastError();
-        answer = "error";
-    } else if (!user_TakeShowing("file", &answer, &line)) {
-        user_LogEvent("unscripted", 0, IDCANCEL, "no script line answers " + what);
-        answer = "cancel";
-    } else if (answer == "error") {
-        t_extendedError = CDERR_DIALOGFAILURE;
+    std::string answer = TakeAnswer("file", what, &line);
+    if (answer == "error") {
+        if (!t_extendedError)
+            t_extendedError = CDERR_DIALOGFAILURE;
     } else if (answer != "cancel") {
         std::u16string path = ChosenPath(ofn, answer);
         std::string why = Refusal(ofn, path);
@@ -209,16 +221,10 @@ BOOL WINAPI ChooseColorW(LPCHOOSECOLORW cc)
     for (int i = 0; i < 16; ++i)
         custom += (i ? " " : "") + ColourText(cc->lpCustColors[i]);
     call.fields["custom"] = custom;
-    std::string answer;
     int line = 0;
     BOOL ok = FALSE;
-    if (user_TakeFailure(PLT_USER_COMMON_DIALOG)) {
-        t_extendedError = GetLastError();
-        answer = "error";
-    } else if (!user_TakeShowing("colour", &answer, &line)) {
-        user_LogEvent("unscripted", 0, IDCANCEL, "no script line answers the colour dialog");
-        answer = "cancel";
-    } else if (answer != "cancel") {
+    std::string answer = TakeAnswer("colour", "the colour dialog", &line);
+    if (answer != "error" && answer != "cancel") {
         unsigned v = (unsigned)std::strtoul(answer.c_str(), nullptr, 16);
         cc->rgbResult = RGB(v >> 16, (v >> 8) & 0xFF, v & 0xFF);
         ok = TRUE;

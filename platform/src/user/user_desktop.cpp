@@ -786,15 +786,25 @@ std::string plt_CheckDesktopScript(const std::string &text)
     return Check(text, 1);
 }
 
-bool plt_SetDesktopScript(const std::string &text, std::string *reason)
+namespace {
+
+// Replaces the script at path after checking it.
+bool WriteScript(const std::string &path, const std::string &text, std::string *reason)
 {
     std::string why = Check(text, 1);
     if (reason)
         *reason = why;
-    if (!why.empty() || ScriptPath().empty())
+    if (!why.empty() || path.empty())
         return false;
     ScriptLock lock;
-    return plt_WriteFileAtomic(ScriptPath(), text.empty() || text.back() == '\n' ? text : text + "\n");
+    return plt_WriteFileAtomic(path, text.empty() || text.back() == '\n' ? text : text + "\n");
+}
+
+} // namespace
+
+bool plt_SetDesktopScript(const std::string &text, std::string *reason)
+{
+    return WriteScript(ScriptPath(), text, reason);
 }
 
 bool plt_AppendDesktopScript(const std::string &text, std::string *reason)
@@ -817,13 +827,7 @@ bool plt_AppendDesktopScript(const std::string &text, std::string *reason)
 
 bool plt_SetThreadDesktopScript(const std::string &text, std::string *reason)
 {
-    std::string why = Check(text, 1);
-    if (reason)
-        *reason = why;
-    if (!why.empty() || ThreadScriptPath().empty())
-        return false;
-    ScriptLock lock;
-    return plt_WriteFileAtomic(ThreadScriptPath(), text.empty() || text.back() == '\n' ? text : text + "\n");
+    return WriteScript(ThreadScriptPath(), text, reason);
 }
 
 void plt_EndThreadDesktopScript()

@@ -12,26 +12,7 @@ namespace {
 
 using namespace brtest;
 
-class UserHelpTest : public DesktopFixture {
-protected:
-    void SetUp() override
-    {
-        DesktopFixture::SetUp();
-        DialogLog().clear();
-        DialogHook() = nullptr;
-        module_ = LoadDialogs({{100, plt_WriteDialogTemplate(SampleDialog())}});
-    }
-    void TearDown() override
-    {
-        DialogHook() = nullptr;
-        DesktopFixture::TearDown();
-    }
-    INT_PTR Show()
-    {
-        return DialogBoxParamW(module_, MAKEINTRESOURCEW(100), Owner(), RecordingDialog, 0);
-    }
-    HINSTANCE module_ = nullptr;
-};
+class UserHelpTest : public SampleDialogFixture {};
 
 // The control and help id pairs a page gives WinHelp, ending with a zero control id.
 const DWORD kPairs[] = {ID_CHECK, 5001, ID_LIST, 5002, 0, 0};
