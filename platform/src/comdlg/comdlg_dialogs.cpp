@@ -126,6 +126,16 @@ bool Deliver(OPENFILENAMEW *ofn, const std::u16string &path)
     return true;
 }
 
+// Records a showing with its answer and extended error; answers ok.
+BOOL Record(PltDesktopCall &call, const std::string &answer, BOOL ok)
+{
+    call.fields["answer"] = answer;
+    call.fields["error"] = plt_HexField(t_extendedError);
+    call.result = ok;
+    plt_RecordDesktopCall(call);
+    return ok;
+}
+
 // What the user answers a showing of a dialog of that script verb: the
 // script's text, "cancel" (also for an unscripted showing, logged) or "error"
 // (an injected failure, its error then the extended error).
@@ -186,11 +196,7 @@ BOOL RunFileDialog(LPOPENFILENAMEW ofn, const char *kind)
             ok = TRUE;
         }
     }
-    call.fields["answer"] = answer;
-    call.fields["error"] = plt_HexField(t_extendedError);
-    call.result = ok;
-    plt_RecordDesktopCall(call);
-    return ok;
+    return Record(call, answer, ok);
 }
 
 } // namespace
@@ -229,11 +235,7 @@ BOOL WINAPI ChooseColorW(LPCHOOSECOLORW cc)
         cc->rgbResult = RGB(v >> 16, (v >> 8) & 0xFF, v & 0xFF);
         ok = TRUE;
     }
-    call.fields["answer"] = answer;
-    call.fields["error"] = plt_HexField(t_extendedError);
-    call.result = ok;
-    plt_RecordDesktopCall(call);
-    return ok;
+    return Record(call, answer, ok);
 }
 
 DWORD WINAPI CommDlgExtendedError()

@@ -553,35 +553,30 @@ std::string Act(HWND dialog, const Line &l)
             return "there is no control " + std::to_string(id);
         return DoubleClickAt(c, at, keys);
     }
-    if (v == "context") {
+    if (v == "context" || v == "help") {
+        // Help and right clicks reach disabled controls too, but not hidden ones.
         if (!c)
             return "there is no control " + std::to_string(id);
         if (!IsWindowVisible(c))
             return "control " + std::to_string(id) + " is hidden";
         RECT r;
         GetWindowRect(c, &r);
+        POINT centre = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
         HWND owner = user_Handle(user_DialogOf(user_Peek(c)));
-        // A disabled control takes no mouse input: the click is its dialog's.
-        HWND clicked = IsWindowEnabled(c) ? c : owner;
-        SendMessageW(owner, WM_CONTEXTMENU, (WPARAM)clicked,
-                     MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
-        return "";
-    }
-    if (v == "help") {
-        if (!c)
-            return "there is no control " + std::to_string(id);
-        if (!IsWindowVisible(c))
-            return "control " + std::to_string(id) + " is hidden";
-        RECT r;
-        GetWindowRect(c, &r);
+        if (v == "context") {
+            // A disabled control takes no mouse input: the click is its dialog's.
+            HWND clicked = IsWindowEnabled(c) ? c : owner;
+            SendMessageW(owner, WM_CONTEXTMENU, (WPARAM)clicked, MAKELPARAM(centre.x, centre.y));
+            return "";
+        }
         HELPINFO info{};
         info.cbSize = sizeof(info);
         info.iContextType = HELPINFO_WINDOW;
         info.iCtrlId = id;
         info.hItemHandle = c;
         info.dwContextId = 0;  // no window here carries a context help id
-        info.MousePos = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-        SendMessageW(user_Handle(user_DialogOf(user_Peek(c))), WM_HELP, 0, (LPARAM)&info);
+        info.MousePos = centre;
+        SendMessageW(owner, WM_HELP, 0, (LPARAM)&info);
         return "";
     }
     std::string why = Unusable(c, id);
