@@ -37,6 +37,9 @@ endfunction()
 # stage folder under their Windows names ("brennamod.dll"), from which
 # "brenna printer add" and the tests install them into a driver directory.
 set(BRENNA_DRIVER_STAGE ${CMAKE_BINARY_DIR}/driver)
+# The stand-ins of Windows' own libraries (platform/system/) are built into the
+# system stage folder as they lie in System32.
+set(BRENNA_SYSTEM_STAGE ${BRENNA_DRIVER_STAGE}/system)
 function(brenna_driver_file name)
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".dll"
                         LIBRARY_OUTPUT_DIRECTORY ${BRENNA_DRIVER_STAGE}

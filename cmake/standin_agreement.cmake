@@ -45,7 +45,7 @@ endfunction()
 
 function(brenna_standin_agreement out)
   set(body "// Generated from the stand-in's headers: checks that they agree with Windows'.\n")
-  string(APPEND body "#include <windows.h>\n#include <commctrl.h>\n#include <prsht.h>\n#include <compstui.h>\n#include <winspool.h>\n#include <lmcons.h>\n#include <winddi.h>\n#include <winddiui.h>\n#include <prntfont.h>\n#include <cstddef>\n#include <cstdint>\n")
+  string(APPEND body "#include <windows.h>\n#include <commctrl.h>\n#include <prsht.h>\n#include <compstui.h>\n#include <commdlg.h>\n#include <shellapi.h>\n#include <winspool.h>\n#include <lmcons.h>\n#include <winddi.h>\n#include <winddiui.h>\n#include <prntfont.h>\n#include <cstddef>\n#include <cstdint>\n")
   string(APPEND body "#include <type_traits>\n\n")
   string(APPEND body "namespace brenna_standin_agreement {\n")
   # Two types agree when they are the same, or are integer or floating types of one

@@ -290,6 +290,43 @@ static_assert(sizeof(MSG) == 48);
 #define MK_RBUTTON 0x0002
 #define MK_SHIFT 0x0004
 #define MK_CONTROL 0x0008
+#define MK_MBUTTON 0x0010
+#define MAKELPARAM(l, h) ((LPARAM)(DWORD)MAKELONG(l, h))
+
+// ---- help (user_help.cpp) ----
+// What WM_HELP's lParam points at: the control (or menu) that F1 was pressed on.
+typedef struct tagHELPINFO {
+    UINT cbSize;
+    int iContextType;  // HELPINFO_WINDOW or HELPINFO_MENUITEM
+    int iCtrlId;
+    HANDLE hItemHandle;
+    DWORD_PTR dwContextId;
+    POINT MousePos;    // on the screen
+} HELPINFO, *LPHELPINFO;
+static_assert(sizeof(HELPINFO) == 40 && offsetof(HELPINFO, hItemHandle) == 16);
+#define HELPINFO_WINDOW 0x0001
+#define HELPINFO_MENUITEM 0x0002
+// WinHelp commands.
+#define HELP_CONTEXT 0x0001
+#define HELP_QUIT 0x0002
+#define HELP_INDEX 0x0003
+#define HELP_CONTENTS 0x0003
+#define HELP_HELPONHELP 0x0004
+#define HELP_SETINDEX 0x0005
+#define HELP_SETCONTENTS 0x0005
+#define HELP_CONTEXTPOPUP 0x0008
+#define HELP_FORCEFILE 0x0009
+#define HELP_CONTEXTMENU 0x000a
+#define HELP_FINDER 0x000b
+#define HELP_WM_HELP 0x000c
+#define HELP_SETPOPUP_POS 0x000d
+#define HELP_KEY 0x0101
+// Asks the help viewer for a topic: recorded in the desktop's calls
+// ("winhelp", plt/desktop.h), never shown; TRUE. For HELP_WM_HELP and
+// HELP_CONTEXTMENU the data is a list of control and help id pairs that ends
+// with a zero control id.
+BOOL WINAPI WinHelpW(HWND hWndMain, LPCWSTR lpszHelp, UINT uCommand, ULONG_PTR dwData);
+#define WinHelp WinHelpW
 
 // ShowWindow commands.
 #define SW_HIDE 0

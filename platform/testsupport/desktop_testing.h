@@ -1,5 +1,5 @@
-// Test fixture of the desktop: a fresh system root with Windows' own libraries
-// that load by name in its system folder (compstui.dll ...), an owner window (a
+// Test fixture of the desktop: a fresh system root with the stand-ins of
+// Windows' own libraries in its system folder, an owner window (a
 // visible top-level window, as an application's), the desktop script set up
 // per test, and a check at the end that no showing went unscripted, no action
 // failed and no script line was bad, unless the test expects that trouble.
@@ -27,7 +27,8 @@ protected:
     void SetUp() override
     {
         RootFixture::SetUp();
-        ASSERT_TRUE(plt_InstallSystemFiles(std::string(BRENNA_DRIVER_STAGE) + "/system"));
+        std::string why;
+        ASSERT_TRUE(plt_InstallSystemFiles(BRENNA_SYSTEM_STAGE, &why)) << why;
         owner_ = plt_CreateTestWindow(nullptr, (HINSTANCE)0x400000);
         ASSERT_NE(owner_, nullptr);
         ShowWindow(owner_, SW_SHOW);

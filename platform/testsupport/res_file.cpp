@@ -38,4 +38,23 @@ Bytes ResourceFile(const std::vector<ResEntry> &list)
     return b;
 }
 
+Bytes StringBlock(const std::vector<std::u16string> &strings)
+{
+    Bytes b;
+    for (size_t i = 0; i < 16; ++i) {
+        std::u16string s = i < strings.size() ? strings[i] : u"";
+        Put16(b, (WORD)s.size());
+        for (char16_t c : s)
+            Put16(b, (WORD)c);
+    }
+    return b;
+}
+
+Bytes StringFile(UINT id, const std::u16string &text)
+{
+    std::vector<std::u16string> strings(16);
+    strings[id & 15] = text;
+    return ResourceFile({{6, (WORD)((id >> 4) + 1), 0, StringBlock(strings)}});
+}
+
 } // namespace brtest

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 namespace brtest {
@@ -22,5 +23,10 @@ struct ResEntry {
 
 // A resource file: "BRSC", version 1, count, 16-byte entries, then the data.
 Bytes ResourceFile(const std::vector<ResEntry> &list);
+
+// A string block: sixteen counted strings; strings[i] is string (block - 1) * 16 + i.
+Bytes StringBlock(const std::vector<std::u16string> &strings);
+// A resource file holding one string (its RT_STRING block, language neutral).
+Bytes StringFile(UINT id, const std::u16string &text);
 
 } // namespace brtest

@@ -1,5 +1,5 @@
-// brenna root init DIR: a new system root with its spooler stores, font list
-// and Windows' own libraries that load by name.
+// brenna root init DIR: a new system root with its spooler stores, font list and
+// the stand-ins of Windows' own libraries in its system folder.
 #include "commands.h"
 
 #include "windows.h"
@@ -47,9 +47,9 @@ int RunRoot(int argc, char **argv)
     std::string fonts;
     if (!plt_ReadFile(plt_FontListPath(), fonts) && !plt_WriteDefaultFontList())
         return Fail(std::string("cannot write the font list of ") + argv[1]);
-    std::string system = std::string(BRENNA_DRIVER_STAGE) + "/system";
-    if (!plt_InstallSystemFiles(system))
-        return Fail(std::string("cannot install the system libraries of ") + system + " into " + argv[1]);
+    std::string why;
+    if (!plt_InstallSystemFiles(BRENNA_SYSTEM_STAGE, &why))
+        return Fail("cannot install the system libraries: " + why);
     int forms = CountForms();
     if (forms < 0)
         return Fail("the new system root's spooler does not answer");

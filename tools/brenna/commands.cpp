@@ -45,8 +45,10 @@ namespace {
 
 const char kRootHelp[] =
     "usage: brenna root init DIR\n"
-    "Makes a new system root in DIR (folders, system settings, spooler stores and the\n"
-    "built-in forms); point BRENNA_ROOT at DIR for the other commands.\n" EXIT_STATUS_TEXT;
+    "Makes a new system root in DIR (folders, system settings, spooler stores, the\n"
+    "built-in forms and the stand-ins of Windows' own libraries that load by name,\n"
+    "such as compstui.dll, hhctrl.ocx and printui.dll, in its system folder); point\n"
+    "BRENNA_ROOT at DIR for the other commands.\n" EXIT_STATUS_TEXT;
 
 const char kPrinterHelp[] =
     "usage: brenna printer add --name NAME --model FILE [--port PORT] [--shared] [--network] [--replace]\n"

@@ -12,6 +12,13 @@
 //                      follow act on it until it ends
 //   box ok|cancel|yes|no|abort|retry|ignore|tryagain|continue|N
 //                      the next message box answers that button
+//   file PATH|cancel|error
+//                      the next open or save file dialog chooses PATH (the
+//                      rest of the line), is cancelled, or fails
+//                      (CDERR_DIALOGFAILURE)
+//   colour RRGGBB|cancel
+//                      the next colour dialog chooses that colour (hexadecimal
+//                      red, green, blue) or is cancelled
 // Actions on the dialog that is showing (IDs are control ids, decimal):
 //   click ID           a mouse click on a button (or a static with SS_NOTIFY)
 //   check ID           a click on a check box or radio button that is not checked
@@ -26,6 +33,14 @@
 //   enter              the default button's command, the focus kept
 //   escape             IDCANCEL's command
 //   dblclick ID [#N]   a double click on a control (on a list's line N)
+//   dblclick ID X,Y KEYS
+//                      a double click at X,Y of the control's window with the
+//                      keys held (left+right+shift+ctrl+middle, or a number of
+//                      MK_ bits); where the control is hidden or disabled the
+//                      dialog under it takes the click, in its client coordinates
+//   help ID            F1 on a control: WM_HELP with its HELPINFO to its dialog
+//   context ID         a right click on a control: WM_CONTEXTMENU to its dialog
+//                      (naming the dialog itself where the control is disabled)
 //   spin ID up|down    an up-down control's arrow (a scroll bar's, a trackbar's step)
 //   drag ID POS        a scroll bar's or trackbar's thumb dragged to POS
 //   ok, cancel         a click on IDOK or IDCANCEL (on a property sheet, its
@@ -55,6 +70,7 @@
 #define PLT_SHEET_TAB_ID 0x3020
 #define PLT_SHEET_APPLY_ID 0x3021
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -66,6 +82,12 @@ bool plt_SetDesktopScript(const std::string &text, std::string *reason = nullptr
 bool plt_AppendDesktopScript(const std::string &text, std::string *reason = nullptr);
 // The lines not yet taken.
 std::vector<std::string> plt_PendingScriptLines();
+// Gives the calling thread a script of its own (<root>/user/script.thread.N):
+// until it is ended, every showing and script call of the thread uses it, so
+// that two threads each answer their own dialogs. Same check as above.
+bool plt_SetThreadDesktopScript(const std::string &text, std::string *reason = nullptr);
+// Drops the calling thread's own script; it uses the shared one again.
+void plt_EndThreadDesktopScript();
 // Checks a script without keeping it; "" when good, else "line N: reason".
 std::string plt_CheckDesktopScript(const std::string &text);
 
@@ -101,6 +123,10 @@ enum PltUserCall {
     PLT_USER_SET_WINDOW_POS,  // SetWindowPos, MoveWindow
     PLT_USER_CREATE_PAGE,     // CreatePropertySheetPageW (null)
     PLT_USER_PROPERTY_SHEET,  // PropertySheetW (-1, its pages destroyed)
+    PLT_USER_COMMON_DIALOG,   // GetOpenFileNameW, GetSaveFileNameW, ChooseColorW:
+                              // FALSE, CommDlgExtendedError answering the error
+    PLT_USER_SHELL_EXECUTE,   // ShellExecuteW: the error as its answer when at most 32, else SE_ERR_NOASSOC
+    PLT_USER_CREATE_PROCESS,  // CreateProcessW
     PLT_USER_CALL_COUNT
 };
 // The count-th next call of that function (1 = the next one) fails with error
@@ -133,6 +159,43 @@ struct PltDialogLayout {
     std::vector<PltDialogControl> controls;
 };
 std::vector<BYTE> plt_WriteDialogTemplate(const PltDialogLayout &layout);
+
+// A call that the desktop records instead of showing or running: how a common
+// dialog was opened and answered, a shell execution, a process start, a help
+// request. Its fields by name, texts in UTF-8 and numbers in decimal (handles
+// and flags as 0x... hexadecimal). Kinds and their fields:
+//   open, save   owner instance flags filter (pairs joined by '|') filterIndex
+//                file (the initial text) maxFile initialDir title defExt,
+//                then answer (the chosen path, "cancel" or "error") and error
+//   colour       owner flags initial custom (sixteen RRGGBB joined by ' '), then
+//                answer (RRGGBB or "cancel")
+//   shell        window operation file parameters directory show
+//   process      application commandLine inherit creation directory
+//                startFlags show
+//   winhelp      window file command data (pairs: the DWORD list, for
+//                HELP_WM_HELP and HELP_CONTEXTMENU)
+//   htmlhelp     window file command data (pairs likewise)
+struct PltDesktopCall {
+    std::string kind;
+    long long result = 0;  // what the call answered
+    std::map<std::string, std::string> fields;
+    std::string operator[](const std::string &name) const
+    {
+        auto at = fields.find(name);
+        return at == fields.end() ? std::string() : at->second;
+    }
+};
+// The recorded calls, oldest first; of one kind, or all for "".
+std::vector<PltDesktopCall> plt_DesktopCalls(const std::string &kind = "");
+// Records a call (for the stand-ins of Windows' own libraries).
+void plt_RecordDesktopCall(const PltDesktopCall &call);
+// Field values as the record writes them: 0x... hexadecimal, UTF-8 ("" for null).
+std::string plt_HexField(unsigned long long v);
+std::string plt_TextField(const WCHAR *text);
+// Records a help request of that kind ("winhelp", "htmlhelp"); with pairs the
+// data is read as the list of control and help id pairs.
+void plt_RecordHelpCall(const char *kind, HWND window, LPCWSTR file, UINT command, ULONG_PTR data, bool pairs,
+                        long long result);
 
 // Windows of the process, for leak checks.
 size_t plt_WindowCount();

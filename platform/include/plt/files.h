@@ -39,6 +39,17 @@ bool plt_SetShortPathAlias(const WCHAR *folder, const WCHAR *shortForm);
 
 // Modules.
 
+// A module's numbered exports, as a Windows export table gives them ordinals:
+// the module exports an array of this name, ending with ordinal 0, and
+// GetProcAddress with MAKEINTRESOURCEA(n) answers the export that number n
+// names there (ERROR_PROC_NOT_FOUND for a number it lacks).
+struct PltNumberedExport {
+    WORD ordinal;
+    const char *name;
+};
+#define PLT_NUMBERED_EXPORTS "plt_NumberedExports"
+
+
 // Bytes of a module: a module loaded as a data file, or the file of a loaded
 // code module (read on first request and kept while it stays loaded). Answers
 // false for an unknown handle.

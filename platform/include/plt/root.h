@@ -40,11 +40,12 @@ bool plt_WriteFileAtomic(const std::string &path, const std::string &bytes);
 // Reads a whole file; answers false when it cannot be opened.
 bool plt_ReadFile(const std::string &path, std::string &bytes);
 
-// Puts every file of a host folder into the root's system folder
-// (C:\Windows\System32) as a hard link (a copy across file systems), keeping
-// a file that is there already: Windows' own libraries that load by name.
-// False when a file cannot be put there.
-bool plt_InstallSystemFiles(const std::string &folder);
+// Puts every file and folder of stage (the build's system stage folder) into the
+// root's system folder C:\Windows\System32, as Windows' own libraries that load
+// by name lie there: each file as a hard link (a copy across file systems),
+// keeping a file that is there already, since a loaded library stays mapped.
+// Answers false with the reason when the root has none or a file cannot be put there.
+bool plt_InstallSystemFiles(const std::string &stage, std::string *error = nullptr);
 
 // Puts every piece of in-process platform state back as a new process has it
 // (last error, clock, fault injection, scripted answers, caches). Tests call it.

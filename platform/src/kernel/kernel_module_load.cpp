@@ -5,6 +5,7 @@
 #include "plt/files.h"
 #include "plt/paths.h"
 #include "plt/text.h"
+#include "win_resource.h"
 
 #include <cerrno>
 #include <climits>
@@ -196,6 +197,17 @@ bool IsElf(const std::string &host)
     return n == 4 && magic[0] == 0x7f && magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F';
 }
 
+bool IsResourceFile(const std::string &host)
+{
+    int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char magic[4] = {};
+    ssize_t n = read(fd, magic, 4);
+    close(fd);
+    return n == 4 && std::memcmp(magic, RES_FILE_MAGIC, 4) == 0;
+}
+
 // Export of a loaded object, only when the object itself defines it (dlsym
 // would also find the names of the libraries it depends on).
 void *OwnExport(void *dl, const char *name)
@@ -221,8 +233,21 @@ BOOL CallDllMain(PltModuleEntry *e, DWORD reason)
     return entry(reinterpret_cast<HINSTANCE>(e->handle), reason, nullptr);
 }
 
+void Unload(PltModuleEntry *e);
+
+// Drops a module's ".mui" file with it (caller holds the lock).
+void DropMui(PltModuleEntry *e)
+{
+    PltModuleEntry *mui = e->mui ? ByHandle(Block(), reinterpret_cast<HMODULE>(e->mui)) : nullptr;
+    e->mui = 0;
+    e->muiSought = false;
+    if (mui && mui->refs > 0 && --mui->refs == 0)
+        Unload(mui);
+}
+
 void Unload(PltModuleEntry *e)
 {
+    DropMui(e);
     if (e->kind == PLT_MODULE_CODE) {
         if (e->attached)
             CallDllMain(e, DLL_PROCESS_DETACH);
@@ -274,7 +299,9 @@ HMODULE LoadModule(const std::u16string &name, DWORD flags)
             ++entry->refs;
         return reinterpret_cast<HMODULE>(entry->handle);
     }
-    if (asData || (noInit && !elf)) {
+    // A resource file is a library without code, which Windows loads for its
+    // resources alone, as a data file.
+    if (asData || (noInit && !elf) || (!elf && IsResourceFile(host))) {
         // The file's bytes, for a resource reader; nothing of it runs.
         PltModuleEntry *data = ByFile(b, st.st_dev, st.st_ino, false, flavour);
         if (data && IsLoaded(*data)) {
@@ -340,6 +367,19 @@ HMODULE LoadModule(const std::u16string &name, DWORD flags)
         }
     }
     return reinterpret_cast<HMODULE>(entry->handle);
+}
+
+// The name of a code module's export number n, from its table of numbered
+// exports; null when it has no table or no such number.
+const char *NumberedExport(PltModuleEntry *e, WORD n)
+{
+    if (e->kind != PLT_MODULE_CODE && e->kind != PLT_MODULE_HOST)
+        return nullptr;
+    auto *table = static_cast<const PltNumberedExport *>(OwnExport(e->dl, PLT_NUMBERED_EXPORTS));
+    for (int i = 0; table && i < 0x10000 && table[i].ordinal != 0; ++i)
+        if (table[i].ordinal == n)
+            return table[i].name;
+    return nullptr;
 }
 
 struct SystemExport {
@@ -459,7 +499,7 @@ BOOL WINAPI FreeLibrary(HMODULE module)
 
 FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName)
 {
-    if (!procName || IS_INTRESOURCE(procName)) {
+    if (!procName || (IS_INTRESOURCE(procName) && LOWORD((ULONG_PTR)procName) == 0)) {
         SetLastError(ERROR_PROC_NOT_FOUND);
         return nullptr;
     }
@@ -468,6 +508,15 @@ FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName)
     if (!e || !IsLoaded(*e)) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
+    }
+    if (IS_INTRESOURCE(procName)) {
+        // An export by number (MAKEINTRESOURCEA): the module's table of numbered
+        // exports names it, as a Windows export table's ordinal does.
+        procName = NumberedExport(e, LOWORD((ULONG_PTR)procName));
+        if (!procName) {
+            SetLastError(ERROR_PROC_NOT_FOUND);
+            return nullptr;
+        }
     }
     void *sym = nullptr;
     if (e->kind == PLT_MODULE_SYSTEM) {
@@ -654,4 +703,47 @@ std::string plt_ModuleHostPath(HMODULE module)
     PltProcessLock lock;
     PltModuleEntry *e = ByHandle(Block(), module);
     return e ? std::string(e->hostPath) : std::string();
+}
+
+HMODULE kernel_MuiModule(HMODULE module)
+{
+    std::u16string path;
+    {
+        PltProcessLock lock;
+        PltModuleEntry *e = ByHandle(Block(), module);
+        if (!e || !IsLoaded(*e) || e->kind == PLT_MODULE_SYSTEM || e->kind == PLT_MODULE_PROGRAM)
+            return nullptr;
+        if (e->muiSought)
+            return reinterpret_cast<HMODULE>(e->mui);
+        path = e->windowsPath;
+    }
+    std::u16string base = BaseName(path);
+    std::u16string folder = path.substr(0, path.size() - base.size());
+    HMODULE found = nullptr;
+    if (base.size() <= 4 || plt_Upcase(base.substr(base.size() - 4)) != TEXT(".MUI")) {
+        // The user's language, then the system's, as Windows falls back.
+        for (LANGID lang : {GetUserDefaultUILanguage(), GetSystemDefaultUILanguage()}) {
+            WCHAR name[85] = {};  // LOCALE_NAME_MAX_LENGTH
+            if (!GetLocaleInfoW(MAKELCID(lang, SORT_DEFAULT), LOCALE_SNAME, name, 85))
+                continue;
+            std::u16string mui = folder + name + TEXT("\\") + base + TEXT(".mui");
+            DWORD saved = GetLastError();
+            found = LoadLibraryExW(mui.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+            SetLastError(saved);
+            if (found)
+                break;
+        }
+    }
+    PltProcessLock lock;
+    PltModuleEntry *e = ByHandle(Block(), module);
+    if (!e || !IsLoaded(*e) || e->muiSought) {
+        // Unloaded or sought meanwhile: what was loaded here is not kept.
+        PltModuleEntry *extra = found ? ByHandle(Block(), found) : nullptr;
+        if (extra && extra->refs > 0 && --extra->refs == 0)
+            Unload(extra);
+        return e && IsLoaded(*e) ? reinterpret_cast<HMODULE>(e->mui) : nullptr;
+    }
+    e->mui = reinterpret_cast<uintptr_t>(found);
+    e->muiSought = true;
+    return found;
 }

@@ -40,6 +40,8 @@ struct PltModuleEntry {
     WCHAR windowsPath[MAX_PATH];
     BYTE *bytes;        // data image, or the file of a code module once asked for
     size_t size;
+    uintptr_t mui;      // the ".mui" file of its resources in the user's language, loaded as data
+    bool muiSought;     // the ".mui" file was looked for (none found when mui is 0)
 };
 
 enum PltFaultOp {
@@ -112,6 +114,12 @@ struct PltProcessLock {
     PltProcessLock(const PltProcessLock &) = delete;
     PltProcessLock &operator=(const PltProcessLock &) = delete;
 };
+
+// The ".mui" file that holds a loaded module's resources in the user's user
+// interface language (else the system's): <folder>\<locale name>\<file>.mui
+// beside the module, loaded as data with the module and freed with it; null
+// when there is none.
+HMODULE kernel_MuiModule(HMODULE module);
 
 // Takes one matching call of a fault rule for op on the Windows path; answers
 // true (and the rule as it stood) when this call must fail.

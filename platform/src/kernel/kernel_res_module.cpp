@@ -1,5 +1,8 @@
 // Resources of data modules in this platform's resource file format (see
-// win_resource.h): lookup by type, name and language, and string tables.
+// win_resource.h): lookup by type, name and language, and string tables. A
+// module's ".mui" file for the user's language (kernel_MuiModule) is looked in
+// first, as Windows loads a module's texts from its language's file.
+#include "kernel_process.h"
 #include "windows.h"
 #include "win_resource.h"
 #include "plt/files.h"
@@ -85,9 +88,36 @@ bool res_EntryOfResource(HMODULE module, HRSRC resource, const BYTE **data, ResE
     return true;
 }
 
+// The entry of a resource handle in the module or in its ".mui" file.
+bool res_EntryOfAny(HMODULE module, HRSRC resource, const BYTE **data, ResEntry *e)
+{
+    HMODULE mui = kernel_MuiModule(module);
+    DWORD saved = GetLastError();
+    if (mui && res_EntryOfResource(mui, resource, data, e)) {
+        SetLastError(saved);
+        return true;
+    }
+    SetLastError(saved);
+    return res_EntryOfResource(module, resource, data, e);
+}
+
 } // namespace
 
+// A resource of the module's own file.
+static HRSRC res_FindIn(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language);
+
 HRSRC WINAPI FindResourceExW(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language)
+{
+    if (HMODULE mui = kernel_MuiModule(module)) {
+        DWORD saved = GetLastError();
+        if (HRSRC found = res_FindIn(mui, type, name, language))
+            return found;
+        SetLastError(saved);
+    }
+    return res_FindIn(module, type, name, language);
+}
+
+static HRSRC res_FindIn(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language)
 {
     const BYTE *data = nullptr;
     size_t size = 0;
@@ -134,7 +164,7 @@ HGLOBAL WINAPI LoadResource(HMODULE module, HRSRC resource)
 {
     const BYTE *data = nullptr;
     ResEntry e;
-    if (!res_EntryOfResource(module, resource, &data, &e))
+    if (!res_EntryOfAny(module, resource, &data, &e))
         return NULL;
     return (HGLOBAL)(data + e.offset);
 }
@@ -148,7 +178,7 @@ DWORD WINAPI SizeofResource(HMODULE module, HRSRC resource)
 {
     const BYTE *data = nullptr;
     ResEntry e;
-    if (!res_EntryOfResource(module, resource, &data, &e))
+    if (!res_EntryOfAny(module, resource, &data, &e))
         return 0;
     return e.size;
 }

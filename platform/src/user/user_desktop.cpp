@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -24,10 +25,20 @@ std::string UserDir()
     return root.empty() ? root : root + "/user";
 }
 
-std::string ScriptPath()
+// The calling thread's own script, which it uses while the file exists.
+std::string ThreadScriptPath()
 {
     std::string dir = UserDir();
-    return dir.empty() ? dir : dir + "/script";
+    return dir.empty() ? dir : dir + "/script.thread." + std::to_string(GetCurrentThreadId());
+}
+
+std::string ScriptPath()
+{
+    std::string own = ThreadScriptPath();
+    struct stat st;
+    if (own.empty() || stat(own.c_str(), &st) == 0)
+        return own;
+    return UserDir() + "/script";
 }
 
 class ScriptLock : public PltFileLock {
@@ -40,6 +51,7 @@ struct Line {
     std::string verb;
     std::vector<std::string> words;  // after the verb
     std::string rest;                // the text after the verb's first argument
+    std::string tail;                // the text after the verb
 };
 
 std::vector<std::string> SplitLines(const std::string &text)
@@ -72,6 +84,63 @@ bool Number(const std::string &s, long long *v)
         if (!std::isdigit((unsigned char)s[k]))
             return false;
     *v = std::atoll(s.c_str());
+    return true;
+}
+
+// A colour word RRGGBB as a COLORREF; false when it is none.
+bool ColourWord(const std::string &word, unsigned *rgb)
+{
+    if (word.size() != 6)
+        return false;
+    for (char c : word)
+        if (!std::isxdigit((unsigned char)c))
+            return false;
+    unsigned v = (unsigned)std::strtoul(word.c_str(), nullptr, 16);
+    *rgb = RGB(v >> 16, (v >> 8) & 0xFF, v & 0xFF);
+    return true;
+}
+
+// A point word X,Y (each within a screen); false when it is none.
+bool PointWord(const std::string &word, POINT *at)
+{
+    size_t comma = word.find(',');
+    long long x, y;
+    if (comma == std::string::npos || !Number(word.substr(0, comma), &x) || !Number(word.substr(comma + 1), &y) ||
+        x < -32768 || x > 32767 || y < -32768 || y > 32767)
+        return false;
+    at->x = (LONG)x;
+    at->y = (LONG)y;
+    return true;
+}
+
+// A key-state word: MK_ names joined by '+', or a number; false when it is none.
+bool KeysWord(const std::string &word, WPARAM *keys)
+{
+    static const struct {
+        const char *name;
+        WPARAM bit;
+    } kKeys[] = {{"left", MK_LBUTTON}, {"right", MK_RBUTTON}, {"shift", MK_SHIFT}, {"ctrl", MK_CONTROL},
+                 {"middle", MK_MBUTTON}};
+    long long v;
+    if (Number(word, &v))
+        return v >= 0 && v <= 0xFFFF ? (*keys = (WPARAM)v, true) : false;
+    *keys = 0;
+    size_t start = 0;
+    while (start <= word.size()) {
+        size_t plus = word.find('+', start);
+        std::string name = word.substr(start, plus == std::string::npos ? plus : plus - start);
+        bool known = false;
+        for (const auto &k : kKeys)
+            if (name == k.name) {
+                *keys |= k.bit;
+                known = true;
+            }
+        if (!known)
+            return false;
+        if (plus == std::string::npos)
+            break;
+        start = plus + 1;
+    }
     return true;
 }
 
@@ -115,6 +184,9 @@ std::string Parse(const std::string &text, int number, Line *out)
     afterId = afterId == std::string::npos ? afterId : text.find_first_of(" \t", afterId);
     if (afterId != std::string::npos && afterId + 1 <= text.size())
         out->rest = text.substr(afterId + 1);
+    size_t tailAt = afterVerb == std::string::npos ? afterVerb : text.find_first_not_of(" \t", afterVerb);
+    if (tailAt != std::string::npos)
+        out->tail = text.substr(tailAt, text.find_last_not_of(" \t") + 1 - tailAt);
     const std::string &v = out->verb;
     size_t n = out->words.size();
     long long id;
@@ -130,6 +202,18 @@ std::string Parse(const std::string &text, int number, Line *out)
     }
     if (v == "box")
         return n == 1 && BoxAnswer(out->words[0]) ? "" : "box needs one answer (ok, cancel, yes, no ...)";
+    if (v == "file")
+        return n >= 1 ? "" : "file needs a path, cancel or error";
+    if (v == "colour") {
+        unsigned rgb;
+        return n == 1 && (out->words[0] == "cancel" || ColourWord(out->words[0], &rgb))
+                   ? ""
+                   : "colour needs RRGGBB (hexadecimal) or cancel";
+    }
+    if (v == "help" || v == "context") {
+        std::string e = needId();
+        return !e.empty() ? e : (n == 1 ? "" : v + " takes one control id");
+    }
     if (v == "ok" || v == "cancel" || v == "apply" || v == "tab" || v == "enter" || v == "escape")
         return n == 0 ? "" : v + " takes nothing more";
     if (v == "page")
@@ -163,7 +247,11 @@ std::string Parse(const std::string &text, int number, Line *out)
         if (n == 1 || (n == 2 && out->words[1].size() > 1 && out->words[1][0] == '#' &&
                        Number(out->words[1].substr(1), &line) && line >= 0))
             return "";
-        return "dblclick takes a control id and an optional #N";
+        POINT at;
+        WPARAM keys;
+        if (n == 3 && PointWord(out->words[1], &at) && KeysWord(out->words[2], &keys))
+            return "";
+        return "dblclick takes a control id and #N, or X,Y and keys (left+right+shift+ctrl+middle)";
     }
     if (v == "spin") {
         std::string e = needId();
@@ -255,7 +343,7 @@ bool Front(Line *out, bool take, const std::function<bool(const Line &)> &wanted
 
 bool IsShowing(const Line &l)
 {
-    return l.verb == "dialog" || l.verb == "box";
+    return l.verb == "dialog" || l.verb == "box" || l.verb == "file" || l.verb == "colour";
 }
 
 const char kHex[] = "0123456789abcdef";
@@ -424,6 +512,35 @@ std::string Hover(HWND c, int id)
     return "control " + std::to_string(id) + " shows no tip";
 }
 
+// A double click at a point of a control's window with keys held, as the
+// mouse sends it: down, up, double click, up. A hidden or disabled control
+// takes no mouse input, so the window under it (its parent) gets the click in
+// its own client coordinates.
+std::string DoubleClickAt(HWND c, POINT at, WPARAM keys)
+{
+    RECT r;
+    GetWindowRect(c, &r);
+    POINT screen = {r.left + at.x, r.top + at.y};
+    HWND target = c;
+    while (target && (GetWindowLongPtrW(target, GWL_STYLE) & WS_CHILD) &&
+           (!IsWindowVisible(target) || !IsWindowEnabled(target)))
+        target = GetParent(target);
+    if (!target || !IsWindowVisible(target) || !IsWindowEnabled(target))
+        return "no window under control " + std::to_string(GetDlgCtrlID(c)) + " takes the click";
+    POINT client = screen;
+    ScreenToClient(target, &client);
+    LPARAM where = MAKELPARAM(client.x, client.y);
+    const UINT kOrder[] = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP};
+    for (UINT msg : kOrder) {
+        if (!user_Peek(target))
+            break;
+        // The left button is down but in the button-up messages.
+        WPARAM held = msg == WM_LBUTTONUP ? keys & ~(WPARAM)MK_LBUTTON : keys | MK_LBUTTON;
+        SendMessageW(target, msg, held, where);
+    }
+    return "";
+}
+
 // Takes one action on a dialog; "" when taken, else why it could not be.
 std::string Act(HWND dialog, const Line &l)
 {
@@ -526,6 +643,39 @@ std::string Act(HWND dialog, const Line &l)
         return "";
     }
     HWND c = FindControl(dialog, id);
+    POINT at;
+    WPARAM keys;
+    if (v == "dblclick" && l.words.size() == 3 && PointWord(l.words[1], &at) && KeysWord(l.words[2], &keys)) {
+        if (!c)
+            return "there is no control " + std::to_string(id);
+        return DoubleClickAt(c, at, keys);
+    }
+    if (v == "context" || v == "help") {
+        // Help and right clicks reach disabled controls too, but not hidden ones.
+        if (!c)
+            return "there is no control " + std::to_string(id);
+        if (!IsWindowVisible(c))
+            return "control " + std::to_string(id) + " is hidden";
+        RECT r;
+        GetWindowRect(c, &r);
+        POINT centre = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        HWND owner = user_Handle(user_DialogOf(user_Peek(c)));
+        if (v == "context") {
+            // A disabled control takes no mouse input: the click is its dialog's.
+            HWND clicked = IsWindowEnabled(c) ? c : owner;
+            SendMessageW(owner, WM_CONTEXTMENU, (WPARAM)clicked, MAKELPARAM(centre.x, centre.y));
+            return "";
+        }
+        HELPINFO info{};
+        info.cbSize = sizeof(info);
+        info.iContextType = HELPINFO_WINDOW;
+        info.iCtrlId = id;
+        info.hItemHandle = c;
+        info.dwContextId = 0;  // no window here carries a context help id
+        info.MousePos = centre;
+        SendMessageW(owner, WM_HELP, 0, (LPARAM)&info);
+        return "";
+    }
     std::string why = Unusable(c, id);
     if (!why.empty())
         return why;
@@ -669,6 +819,17 @@ INT_PTR user_RunModal(HWND dialog)
     return result;
 }
 
+bool user_TakeShowing(const std::string &verb, std::string *answer, int *line)
+{
+    Line l;
+    if (!Front(&l, true, [&](const Line &f) { return f.verb == verb; }))
+        return false;
+    *answer = l.tail;
+    if (line)
+        *line = l.number;
+    return true;
+}
+
 bool user_TakeBoxAnswer(int *answer)
 {
     Line l;
@@ -719,15 +880,25 @@ std::string plt_CheckDesktopScript(const std::string &text)
     return Check(text, 1);
 }
 
-bool plt_SetDesktopScript(const std::string &text, std::string *reason)
+namespace {
+
+// Replaces the script at path after checking it.
+bool WriteScript(const std::string &path, const std::string &text, std::string *reason)
 {
     std::string why = Check(text, 1);
     if (reason)
         *reason = why;
-    if (!why.empty() || ScriptPath().empty())
+    if (!why.empty() || path.empty())
         return false;
     ScriptLock lock;
-    return plt_WriteFileAtomic(ScriptPath(), text.empty() || text.back() == '\n' ? text : text + "\n");
+    return plt_WriteFileAtomic(path, text.empty() || text.back() == '\n' ? text : text + "\n");
+}
+
+} // namespace
+
+bool plt_SetDesktopScript(const std::string &text, std::string *reason)
+{
+    return WriteScript(ScriptPath(), text, reason);
 }
 
 bool plt_AppendDesktopScript(const std::string &text, std::string *reason)
@@ -746,6 +917,20 @@ bool plt_AppendDesktopScript(const std::string &text, std::string *reason)
     if (!why.empty())
         return false;
     return plt_WriteFileAtomic(path, old + text + (text.empty() || text.back() == '\n' ? "" : "\n"));
+}
+
+bool plt_SetThreadDesktopScript(const std::string &text, std::string *reason)
+{
+    return WriteScript(ThreadScriptPath(), text, reason);
+}
+
+void plt_EndThreadDesktopScript()
+{
+    std::string own = ThreadScriptPath();
+    if (!own.empty()) {
+        ScriptLock lock;
+        std::remove(own.c_str());
+    }
 }
 
 std::vector<std::string> plt_PendingScriptLines()

@@ -284,6 +284,9 @@ void user_LogEvent(const std::string &kind, int id, long long result, const std:
 // The desktop script's answers to message boxes (user_desktop.cpp): the
 // front "box" line taken, those left counted, added, dropped.
 bool user_TakeBoxAnswer(int *answer);
+// The front line of the script when it is a showing of that verb ("file",
+// "colour"), taken: the text after the verb and the line's number.
+bool user_TakeShowing(const std::string &verb, std::string *answer, int *line);
 size_t user_PendingBoxAnswers();
 void user_AppendBoxAnswers(const std::vector<int> &answers);
 void user_ClearBoxAnswers();

@@ -16,19 +16,8 @@ using brtest::Bytes;
 using brtest::ResourceFile;
 using brtest::Put16;
 using brtest::Put32;
+using brtest::StringBlock;
 
-// String block: sixteen counted strings; strings[i] is string (block - 1) * 16 + i.
-Bytes StringBlock(const std::vector<std::u16string> &strings)
-{
-    Bytes b;
-    for (size_t i = 0; i < 16; ++i) {
-        std::u16string s = i < strings.size() ? strings[i] : u"";
-        Put16(b, (WORD)s.size());
-        for (char16_t c : s)
-            Put16(b, (WORD)c);
-    }
-    return b;
-}
 
 class ResModule : public brtest::RootFixture {
 protected:

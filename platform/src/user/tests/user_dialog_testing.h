@@ -142,4 +142,27 @@ inline PltDialogLayout SampleDialog()
     return d;
 }
 
+// A test of the sample dialog, template 100 of a loaded module, shown with the
+// recording procedure.
+class SampleDialogFixture : public DesktopFixture {
+protected:
+    void SetUp() override
+    {
+        DesktopFixture::SetUp();
+        DialogLog().clear();
+        DialogHook() = nullptr;
+        module_ = LoadDialogs({{100, plt_WriteDialogTemplate(SampleDialog())}});
+    }
+    void TearDown() override
+    {
+        DialogHook() = nullptr;
+        DesktopFixture::TearDown();
+    }
+    INT_PTR Show()
+    {
+        return DialogBoxParamW(module_, MAKEINTRESOURCEW(100), Owner(), RecordingDialog, 0);
+    }
+    HINSTANCE module_ = nullptr;
+};
+
 }  // namespace brtest

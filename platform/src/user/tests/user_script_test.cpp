@@ -12,21 +12,7 @@ namespace {
 
 using namespace brtest;
 
-class UserScriptTest : public DesktopFixture {
-protected:
-    void SetUp() override
-    {
-        DesktopFixture::SetUp();
-        DialogLog().clear();
-        DialogHook() = nullptr;
-        module_ = LoadDialogs({{100, plt_WriteDialogTemplate(SampleDialog())}});
-    }
-    INT_PTR Show()
-    {
-        return DialogBoxParamW(module_, MAKEINTRESOURCEW(100), Owner(), RecordingDialog, 0);
-    }
-    HINSTANCE module_ = nullptr;
-};
+class UserScriptTest : public SampleDialogFixture {};
 
 TEST_F(UserScriptTest, ABadLineIsRefusedWithItsNumber)
 {

@@ -4,6 +4,8 @@
 // what a control's command made of it), and no window is left.
 #include "windows.h"
 
+#include "commdlg.h"
+
 #include "../user_dialog_testing.h"
 #include "plt/desktop.h"
 #include "plt/root.h"
@@ -50,6 +52,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
     }
     MessageBoxW(nullptr, u"text", u"caption", MB_YESNOCANCEL);
+    // A file and a colour dialog take what is left of their kinds.
+    WCHAR file[32] = {};
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = 32;
+    ofn.lpstrDefExt = u"icc";
+    ofn.Flags = OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST;
+    GetSaveFileNameW(&ofn);
+    COLORREF custom[16] = {};
+    CHOOSECOLORW cc{};
+    cc.lStructSize = sizeof cc;
+    cc.lpCustColors = custom;
+    ChooseColorW(&cc);
     if (plt_WindowCount() != before)
         std::abort();
     plt_ClearDesktopLog();
@@ -65,6 +81,9 @@ extern "C" int BrennaFuzzWriteSeeds(const char *dir)
                          "drag 1011 40\nkey space\ncommand 1012 0\nenter\n"},
         {"nested_and_box", "dialog 100\nclick 1012\nbox yes\ndialog 100\nescape\ncancel\nbox no\n"},
         {"bad_lines", "dialog 100\nclick\nselect 1007\nfly away\nspin 1009 sideways\n# comment\n#- taken\nok\n"},
+        {"help_and_dialogs", "dialog 100\nhelp 1003\ncontext 1007\ndblclick 1012 3,4 left+right+shift+ctrl\n"
+                             "dblclick 1013 -2,1 6\nok\ndialog 100\ncancel\nfile C:\\Windows\\a long name\n"
+                             "colour 10ff20\n"},
     };
     for (const auto &s : seeds)
         std::ofstream(std::string(dir) + "/" + s[0], std::ios::binary) << s[1];
