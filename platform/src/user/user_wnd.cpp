@@ -277,6 +277,11 @@ HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWind
     w->proc = cls.proc;
     w->instance = hInstance;
     w->extra.assign((size_t)cls.wndExtra, 0);
+    w->background = cls.background;
+    // A child of a mirrored window is mirrored too, unless the parent keeps
+    // its layout to itself.
+    if ((dwStyle & WS_CHILD) && parent && (parent->exStyle & WS_EX_LAYOUTRTL) && !(parent->exStyle & WS_EX_NOINHERITLAYOUT))
+        w->exStyle |= WS_EX_LAYOUTRTL;
     w->text = lpWindowName && !IS_INTRESOURCE(lpWindowName) ? std::u16string(lpWindowName) : std::u16string();
     int x = X == CW_USEDEFAULT ? 0 : X, y = Y == CW_USEDEFAULT ? 0 : Y;
     int cx = nWidth == CW_USEDEFAULT ? 400 : nWidth, cy = nHeight == CW_USEDEFAULT ? 300 : nHeight;
