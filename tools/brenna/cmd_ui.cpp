@@ -197,6 +197,8 @@ struct Options {
 
 bool ParseIds(const std::string &text, std::vector<int> *ids)
 {
+    if (text.empty() || text.back() == ',')
+        return false;
     std::stringstream in(text);
     std::string part;
     while (std::getline(in, part, ',')) {
@@ -274,6 +276,10 @@ bool Picture(HWND window, const std::string &file, std::string &error)
 {
     PltPicture picture;
     std::string why;
+    std::error_code ec;
+    std::filesystem::path parent = std::filesystem::path(file).parent_path();
+    if (!parent.empty())
+        std::filesystem::create_directories(parent, ec);
     if (!plt_PaintWindow(window, &picture, &why)) {
         error = "no picture: " + why;
         return false;
