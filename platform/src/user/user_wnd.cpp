@@ -349,6 +349,7 @@ BOOL WINAPI DestroyWindow(HWND hWnd)
             t.focus = 0;
     }
     DestroyTree(w);
+    user_DropSurface(w);
     if (!(w->style & WS_CHILD))
         user_UnlistWindow(w->handle);
     if (wasActive) {
