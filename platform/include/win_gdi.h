@@ -236,6 +236,22 @@ static_assert(sizeof(DOCINFOW) == 40);
 #define PHYSICALHEIGHT 111
 #define PHYSICALOFFSETX 112
 #define PHYSICALOFFSETY 113
+#define RASTERCAPS 38
+#define SIZEPALETTE 104
+#define NUMRESERVED 106
+#define COLORRES 108
+// TECHNOLOGY values.
+#define DT_PLOTTER 0
+#define DT_RASDISPLAY 1
+#define DT_RASPRINTER 2
+// RASTERCAPS bits.
+#define RC_BITBLT 0x0001
+#define RC_BITMAP64 0x0008
+#define RC_DI_BITMAP 0x0080
+#define RC_PALETTE 0x0100
+#define RC_DIBTODEV 0x0200
+#define RC_STRETCHBLT 0x0800
+#define RC_STRETCHDIB 0x2000
 
 // A device context on printer device (driver and port are ignored) with the
 // given DEVMODE, or the printer's own when null; NULL with the last error when
@@ -255,8 +271,20 @@ int WINAPI EndDoc(HDC dc);
 int WINAPI AbortDoc(HDC dc);
 // The driver's escape; 0 when the driver has none.
 int WINAPI ExtEscape(HDC dc, int escape, int inputBytes, LPCSTR input, int outputBytes, LPSTR output);
-// A value of the device context's capabilities (GDIINFO); 0 for an unknown index.
+// A value of the device context's capabilities: a printer's from its GDIINFO;
+// a screen context's (memory and window contexts) the screen's: 1024 x 768
+// pixels, the depth and resolution of the root's settings, DT_RASDISPLAY, no
+// palette; 0 for an unknown index.
 int WINAPI GetDeviceCaps(HDC dc, int index);
+
+// Layouts of a device context.
+#define LAYOUT_RTL 0x00000001
+#define LAYOUT_BITMAPORIENTATIONPRESERVED 0x00000008
+// The context's layout; GDI_ERROR for a bad context.
+DWORD WINAPI GetLayout(HDC hdc);
+// Sets the layout (LAYOUT_RTL mirrors x within the context's surface);
+// answers the old one, GDI_ERROR for a bad context.
+DWORD WINAPI SetLayout(HDC hdc, DWORD l);
 
 // ---- character sets (eng_fontobj.cpp) ----
 

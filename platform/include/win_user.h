@@ -1073,11 +1073,23 @@ BOOL WINAPI EndPaint(HWND hWnd, const PAINTSTRUCT *lpPaint);
 // the inside.
 BOOL WINAPI DrawEdge(HDC hdc, LPRECT qrc, UINT edge, UINT grfFlags);
 
-// ---- the desktop window's device context (eng_fontobj.cpp) ----
+// ---- device contexts of windows (user_dc.cpp) ----
 // The desktop window, whose context serves font enumeration; it draws nothing.
 HWND WINAPI GetDesktopWindow();
-// A device context of the window (only the desktop window has one here), to be
-// given back with ReleaseDC; NULL for another window.
+// A device context of the window's client area (null or the desktop window:
+// the screen's, which measures and draws nothing), to be given back with
+// ReleaseDC. It draws on the surface of the window's top-level window, cut to
+// the client area, its origin at the client area's corner; a window with
+// WS_EX_LAYOUTRTL gives a context whose layout is LAYOUT_RTL. NULL
+// (ERROR_INVALID_WINDOW_HANDLE) for an unknown window.
 HDC WINAPI GetDC(HWND hWnd);
+// As GetDC, for the whole window with its frame.
+HDC WINAPI GetWindowDC(HWND hWnd);
 // Gives back a context of GetDC: 1, or 0 for one that is not out.
 int WINAPI ReleaseDC(HWND hWnd, HDC hDC);
+// Fills the rectangle (right and bottom edges excluded) with the brush, or
+// with a system colour given as COLOR_ index + 1; nonzero on success.
+int WINAPI FillRect(HDC hDC, const RECT *lprc, HBRUSH hbr);
+// Draws the icon with its upper-left corner at (X, Y): the destination ANDed
+// with the icon's mask, then XORed with its image; FALSE for a bad icon.
+BOOL WINAPI DrawIcon(HDC hDC, int X, int Y, HICON hIcon);

@@ -11,6 +11,7 @@
 // DrvBitBlt (the rest), named in the host's log.
 #include "gdi_dc.h"
 
+#include "engine/eng_internal.h"
 #include "gdi_internal.h"
 #include "plt/ddi.h"
 #include "plt/gdi.h"
@@ -25,22 +26,6 @@
 #include <string>
 
 namespace {
-
-// ---- memory device contexts ----
-
-std::mutex g_memoryLock;
-std::map<ULONG_PTR, HBITMAP> g_memory;  // memory device context -> its bitmap (null: the stock one)
-
-bool FindMemory(HDC dc, HBITMAP *bitmap)
-{
-    std::lock_guard<std::mutex> hold(g_memoryLock);
-    auto found = g_memory.find(reinterpret_cast<ULONG_PTR>(dc));
-    if (found == g_memory.end())
-        return false;
-    if (bitmap)
-        *bitmap = found->second ? found->second : gob_StockBitmap();
-    return true;
-}
 
 ULONG Device(const RGBQUAD &q)
 {
@@ -173,7 +158,7 @@ bool DibSource(const BITMAPINFO *info, const VOID *bits, UINT usage, UINT first,
 bool DcSource(HDC source, const DcState &dest, Source *out)
 {
     HBITMAP bitmap = nullptr;
-    if (!FindMemory(source, &bitmap)) {
+    if (!gsc_MemoryBitmap(source, &bitmap)) {
         // A printer's surface cannot be read back.
         SetLastError(plt_IsHostDc(source) ? ERROR_NOT_SUPPORTED : ERROR_INVALID_HANDLE);
         return false;
@@ -422,8 +407,30 @@ BOOL Run(HDC dc, DcDrawing *d, Blit &b)
         SetLastError(ERROR_NOT_SUPPORTED);
         return FALSE;
     }
-    gdh_Log(fn + " -> " + std::to_string(ok));
+    if (!target.engine)
+        gdh_Log(fn + " -> " + std::to_string(ok));
     return ok ? TRUE : FALSE;
+}
+
+// A colour source drawn on a monochrome bitmap becomes white where it has the
+// source context's background colour and black elsewhere, as GDI converts.
+bool ToMonochrome(HDC dest, HDC source, Source *s)
+{
+    HBITMAP target = nullptr, from = nullptr;
+    if (!gsc_MemoryBitmap(dest, &target) || !gsc_MemoryBitmap(source, &from))
+        return true;
+    int w = 0, h = 0, bits = 0, fromBits = 0;
+    std::vector<BYTE> rows;
+    std::vector<ULONG> colours;
+    DWORD masks[3];
+    if (!gob_BitmapRows(target, &w, &h, &bits, &rows) || bits != 1 || gob_BitmapDib(target, &colours, masks) ||
+        !gob_BitmapRows(from, &w, &h, &fromBits, &rows) || fromBits == 1)
+        return true;
+    DcDrawing *sd = gdc_State(source);
+    if (!sd)
+        return false;
+    ddi_XlateToMono(s->xlate.get(), Device(sd->now.bkColour));
+    return true;
 }
 
 // The destination rectangle of a logical one in device units.
@@ -443,93 +450,6 @@ void DibRect(const Source &s, int x, int y, int width, int height, Blit *b)
 }
 
 } // namespace
-
-// ---- memory device contexts ----
-
-bool gbl_IsMemoryDc(HDC dc)
-{
-    return dc && FindMemory(dc, nullptr);
-}
-
-HGDIOBJ gbl_SelectIntoMemoryDc(HDC dc, HGDIOBJ object)
-{
-    int kind = 0;
-    if (!object || !gob_ObjectData(object, &kind, nullptr) || kind != PLT_GDI_BITMAP) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    HBITMAP bitmap = reinterpret_cast<HBITMAP>(object);
-    std::lock_guard<std::mutex> hold(g_memoryLock);
-    auto found = g_memory.find(reinterpret_cast<ULONG_PTR>(dc));
-    if (found == g_memory.end()) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return nullptr;
-    }
-    // A bitmap is selected into one memory device context at a time.
-    for (const auto &entry : g_memory)
-        if (entry.first != found->first && entry.second == bitmap) {
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return nullptr;
-        }
-    HBITMAP old = found->second ? found->second : gob_StockBitmap();
-    if (bitmap == gob_StockBitmap())
-        bitmap = nullptr;
-    if (bitmap)
-        gob_Hold(bitmap, 1);
-    if (found->second)
-        gob_Hold(found->second, -1);
-    found->second = bitmap;
-    return old;
-}
-
-bool gbl_DeleteMemoryDc(HDC dc)
-{
-    HBITMAP bitmap = nullptr;
-    {
-        std::lock_guard<std::mutex> hold(g_memoryLock);
-        auto found = g_memory.find(reinterpret_cast<ULONG_PTR>(dc));
-        if (found == g_memory.end())
-            return false;
-        bitmap = found->second;
-        g_memory.erase(found);
-    }
-    if (bitmap)
-        gob_Hold(bitmap, -1);
-    gob_RemoveObject(dc, PLT_GDI_MEMORY_DC);
-    return true;
-}
-
-HDC WINAPI CreateCompatibleDC(HDC dc)
-{
-    if (dc && !plt_IsHostDc(dc) && !gbl_IsMemoryDc(dc)) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return nullptr;
-    }
-    HDC memory = reinterpret_cast<HDC>(gob_AddObject(PLT_GDI_MEMORY_DC, false, {}));
-    std::lock_guard<std::mutex> hold(g_memoryLock);
-    g_memory[reinterpret_cast<ULONG_PTR>(memory)] = nullptr;
-    return memory;
-}
-
-HBITMAP WINAPI CreateCompatibleBitmap(HDC dc, int width, int height)
-{
-    int bits = 0;
-    HBITMAP selected = nullptr;
-    if (plt_IsHostDc(dc))
-        bits = 24;
-    else if (dc && FindMemory(dc, &selected)) {
-        int w = 0, h = 0;
-        std::vector<BYTE> rows;
-        if (!gob_BitmapRows(selected, &w, &h, &bits, &rows))
-            bits = 1;
-    } else {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return nullptr;
-    }
-    if (width == 0 || height == 0)
-        return CreateBitmap(1, 1, 1, 1, nullptr);
-    return CreateBitmap(width, height, 1, (UINT)bits, nullptr);
-}
 
 // ---- blits ----
 
@@ -588,11 +508,6 @@ int WINAPI SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD he
 BOOL WINAPI StretchBlt(HDC dc, int xDest, int yDest, int destWidth, int destHeight, HDC source, int xSrc,
                        int ySrc, int srcWidth, int srcHeight, DWORD rop)
 {
-    if (gbl_IsMemoryDc(dc)) {
-        // Memory bitmaps are sources only.
-        SetLastError(ERROR_NOT_SUPPORTED);
-        return FALSE;
-    }
     DcDrawing *d = gdc_State(dc);
     if (!d)
         return FALSE;
@@ -600,7 +515,7 @@ BOOL WINAPI StretchBlt(HDC dc, int xDest, int yDest, int destWidth, int destHeig
     b.rop = (BYTE)(rop >> 16);
     Source s;
     if (UsesSource(b.rop)) {
-        if (!DcSource(source, d->now, &s))
+        if (!DcSource(source, d->now, &s) || !ToMonochrome(dc, source, &s))
             return FALSE;
         b.source = &s;
         b.sx = xSrc;
@@ -650,7 +565,7 @@ BOOL WINAPI MaskBlt(HDC dc, int x, int y, int width, int height, HDC source, int
     b.my = yMask;
     Source s;
     if (UsesSource(b.rop) || UsesSource(b.back)) {
-        if (!DcSource(source, d->now, &s))
+        if (!DcSource(source, d->now, &s) || !ToMonochrome(dc, source, &s))
             return FALSE;
         b.source = &s;
         b.sx = xSrc;

@@ -116,9 +116,11 @@ struct UsrWindow {
     // background is to be erased first.
     bool invalid = false, erase = false;
     RECT update{};
-    HDC paintDc = nullptr;  // the picture's context while a picture paints the window
     UsrControl ctl;
     std::unique_ptr<UsrDialog> dialog;
+    // A top-level window's surface: a bitmap of the screen's depth and the
+    // window's size that its contexts and its children's draw on (user_dc.cpp).
+    HBITMAP surface = nullptr;
 };
 typedef std::shared_ptr<UsrWindow> UsrWindowPtr;
 
@@ -235,6 +237,9 @@ LRESULT CALLBACK user_ComboBoxProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK user_ScrollBarProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK user_TrackbarProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK user_UpDownProc(HWND, UINT, WPARAM, LPARAM);
+
+// Deletes a window's surface as the window goes (user_dc.cpp).
+void user_DropSurface(const UsrWindowPtr &w);
 
 // Dialogs: the dialog a window belongs to (itself or its nearest dialog parent).
 UsrWindowPtr user_DialogOf(const UsrWindowPtr &w);

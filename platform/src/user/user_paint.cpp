@@ -6,6 +6,7 @@
 // the messages Windows sends.
 #include "user_internal.h"
 
+#include "plt/gdi.h"
 #include "plt/text.h"
 
 #include <algorithm>
@@ -202,80 +203,111 @@ void PaintFrame(HDC dc, const UsrWindowPtr &w)
         DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
 }
 
-// The context of the picture set for painting one window: origin at the
-// window's (device) top left corner or client origin, clipped to clip
-// (device coordinates) less the rectangles of except.
-void SetUp(HDC dc, POINT origin, const RECT &clip, const std::vector<RECT> &except)
+// The rectangle of a window (its client area, or all of it) on its
+// top-level window's surface, where it stands on the screen.
+RECT OnSurface(const UsrWindowPtr &w, bool client)
 {
-    SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
-    HRGN region = CreateRectRgn(clip.left, clip.top, clip.right, clip.bottom);
-    SelectClipRgn(dc, region);
-    DeleteObject(region);
-    for (const RECT &e : except)
-        ExcludeClipRect(dc, e.left - origin.x, e.top - origin.y, e.right - origin.x, e.bottom - origin.y);
+    UsrWindowPtr top = w;
+    while (top->parent && (top->style & WS_CHILD)) {
+        UsrWindowPtr up = user_Peek(user_Handle(top->parent));
+        if (!up)
+            break;
+        top = up;
+    }
+    POINT origin = user_ClientOrigin(w), topOrigin = user_ClientOrigin(top);
+    RECT topInset = user_FrameInsets(top->style, top->exStyle);
+    LONG x = origin.x - (topOrigin.x - topInset.left), y = origin.y - (topOrigin.y - topInset.top);
+    RECT c = ClientOf(w);
+    if (client)
+        return RECT{x, y, x + c.right, y + c.bottom};
+    RECT in = user_FrameInsets(w->style, w->exStyle);
+    return RECT{x - in.left, y - in.top, x - in.left + w->rect.right - w->rect.left,
+                y - in.top + w->rect.bottom - w->rect.top};
 }
 
-// Paints a window (whose top left corner is at, in device coordinates) and
-// its children into the picture's context, clipped to clip less except.
-void PaintTree(HDC dc, const UsrWindowPtr &w, POINT at, const RECT &clip, const std::vector<RECT> &except)
+// Clips a context of a window (origin at area's corner on the surface,
+// mirrored for a mirrored window) to what of the window the screen shows: its
+// ancestors' client areas, less its children with WS_CLIPCHILDREN and the
+// siblings above it with WS_CLIPSIBLINGS.
+void ClipToShown(HDC dc, const UsrWindowPtr &w, const RECT &area, bool withChildren)
 {
-    RECT whole, client;
-    RECT inset;
-    std::vector<UsrWindowPtr> children;
-    std::vector<RECT> placed;
-    DWORD style;
+    std::vector<RECT> out;
+    RECT shown = area;
     {
         UsrLock hold = user_Lock();
-        style = w->style;
-        inset = user_FrameInsets(w->style, w->exStyle);
-        whole = RECT{at.x, at.y, at.x + w->rect.right - w->rect.left, at.y + w->rect.bottom - w->rect.top};
-        client = ClientOf(w);
+        UsrWindowPtr at = w;
+        while (at->parent && (at->style & WS_CHILD)) {
+            UsrWindowPtr up = user_Peek(user_Handle(at->parent));
+            if (!up)
+                break;
+            shown = Intersect(shown, OnSurface(up, true));
+            if (at->style & WS_CLIPSIBLINGS)
+                for (uint64_t c : up->children) {
+                    if (c == at->handle)
+                        break;
+                    UsrWindowPtr sibling = user_Peek(user_Handle(c));
+                    if (sibling && (sibling->style & WS_VISIBLE))
+                        out.push_back(OnSurface(sibling, false));
+                }
+            at = up;
+        }
+        if (withChildren && (w->style & WS_CLIPCHILDREN))
+            for (uint64_t c : w->children) {
+                UsrWindowPtr child = user_Peek(user_Handle(c));
+                if (child && (child->style & WS_VISIBLE))
+                    out.push_back(OnSurface(child, false));
+            }
+    }
+    bool mirrored = (GetLayout(dc) & LAYOUT_RTL) != 0;
+    LONG width = area.right - area.left;
+    auto logical = [&](const RECT &r) {
+        RECT l{r.left - area.left, r.top - area.top, r.right - area.left, r.bottom - area.top};
+        if (mirrored)
+            l = RECT{width - l.right, l.top, width - l.left, l.bottom};
+        return l;
+    };
+    RECT keep = logical(shown);
+    if (Empty(shown))
+        keep = RECT{0, 0, 0, 0};
+    IntersectClipRect(dc, keep.left, keep.top, keep.right, keep.bottom);
+    for (const RECT &e : out) {
+        RECT l = logical(e);
+        ExcludeClipRect(dc, l.left, l.top, l.right, l.bottom);
+    }
+}
+
+// Paints a window's frame and then, made wholly invalid, the window (WM_PAINT)
+// and each visible child in order, on the top-level window's surface.
+void PaintTree(const UsrWindowPtr &w)
+{
+    RECT whole, client;
+    std::vector<UsrWindowPtr> children;
+    {
+        UsrLock hold = user_Lock();
+        whole = OnSurface(w, false);
+        client = OnSurface(w, true);
         for (uint64_t c : w->children)
             if (UsrWindowPtr child = user_Peek(user_Handle(c)))
-                if (child->style & WS_VISIBLE) {
+                if (child->style & WS_VISIBLE)
                     children.push_back(child);
-                    placed.push_back(PlacedRect(child, w));
-                }
     }
-    RECT frameClip = Intersect(clip, whole);
-    if (Empty(frameClip))
-        return;
-    POINT origin{at.x + inset.left, at.y + inset.top};
-    RECT clientDev{origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
-    RECT clientClip = Intersect(frameClip, clientDev);
-    for (RECT &p : placed)
-        p = RECT{p.left + origin.x, p.top + origin.y, p.right + origin.x, p.bottom + origin.y};
-
-    int saved = SaveDC(dc);
-    SetUp(dc, at, frameClip, except);
-    ExcludeClipRect(dc, inset.left, inset.top, inset.left + client.right, inset.top + client.bottom);
-    PaintFrame(dc, w);
-    RestoreDC(dc, saved);
-
-    if (!Empty(clientClip)) {
-        std::vector<RECT> hidden = except;
-        if (style & WS_CLIPCHILDREN)
-            hidden.insert(hidden.end(), placed.begin(), placed.end());
-        saved = SaveDC(dc);
-        SetUp(dc, origin, clientClip, hidden);
-        Invalidate(w, nullptr, true, -1);
-        {
-            UsrLock hold = user_Lock();
-            w->paintDc = dc;
-        }
-        SendMessageW(user_Handle(w), WM_PAINT, 0, 0);
-        {
-            UsrLock hold = user_Lock();
-            w->paintDc = nullptr;
-        }
-        RestoreDC(dc, saved);
+    HWND h = user_Handle(w);
+    if (HDC dc = GetWindowDC(h)) {
+        ClipToShown(dc, w, whole, false);
+        bool mirrored = (GetLayout(dc) & LAYOUT_RTL) != 0;
+        LONG width = whole.right - whole.left;
+        RECT c{client.left - whole.left, client.top - whole.top, client.right - whole.left,
+               client.bottom - whole.top};
+        if (mirrored)
+            c = RECT{width - c.right, c.top, width - c.left, c.bottom};
+        ExcludeClipRect(dc, c.left, c.top, c.right, c.bottom);
+        PaintFrame(dc, w);
+        ReleaseDC(h, dc);
     }
-    for (size_t i = 0; i < children.size(); ++i) {
-        std::vector<RECT> hidden = except;
-        if (children[i]->style & WS_CLIPSIBLINGS)
-            hidden.insert(hidden.end(), placed.begin(), placed.begin() + (long)i);
-        PaintTree(dc, children[i], POINT{placed[i].left, placed[i].top}, clientClip, hidden);
-    }
+    Invalidate(w, nullptr, true, -1);
+    SendMessageW(h, WM_PAINT, 0, 0);
+    for (const UsrWindowPtr &child : children)
+        PaintTree(child);
 }
 
 }  // namespace
@@ -393,25 +425,20 @@ HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint)
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    HDC dc;
     bool erase;
-    RECT area;
+    RECT area, onSurface;
     {
         UsrLock hold = user_Lock();
-        dc = w->paintDc;
         erase = w->invalid && w->erase;
         area = w->invalid ? w->update : RECT{0, 0, 0, 0};
         w->invalid = w->erase = false;
         w->update = RECT{0, 0, 0, 0};
+        onSurface = OnSurface(w, true);
     }
-    // Outside a picture the context is one that measures text and draws
-    // nowhere: a memory context of its one-pixel bitmap, clipped to nothing.
-    if (!dc) {
-        dc = CreateCompatibleDC(nullptr);
-        if (!dc)
-            return nullptr;
-        IntersectClipRect(dc, 0, 0, 0, 0);
-    }
+    HDC dc = GetDC(hWnd);
+    if (!dc)
+        return nullptr;
+    ClipToShown(dc, w, onSurface, true);
     *lpPaint = PAINTSTRUCT{};
     lpPaint->hdc = dc;
     lpPaint->rcPaint = area;
@@ -423,16 +450,10 @@ HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint)
 
 BOOL WINAPI EndPaint(HWND hWnd, const PAINTSTRUCT *lpPaint)
 {
-    UsrWindowPtr w = user_Find(hWnd);
-    if (!w || !lpPaint)
+    if (!user_Find(hWnd) || !lpPaint)
         return FALSE;
-    HDC own;
-    {
-        UsrLock hold = user_Lock();
-        own = w->paintDc;
-    }
-    if (lpPaint->hdc && lpPaint->hdc != own)
-        DeleteDC(lpPaint->hdc);
+    if (lpPaint->hdc)
+        ReleaseDC(hWnd, lpPaint->hdc);
     return TRUE;
 }
 
@@ -498,38 +519,23 @@ bool plt_PaintWindow(HWND window, PltPicture *picture, std::string *reason)
     if (width <= 0 || height <= 0 || width > kPictureSide || height > kPictureSide)
         return fail("the window is " + std::to_string(width) + " by " + std::to_string(height) +
                     " pixels, not a size to picture");
-    HDC dc = CreateCompatibleDC(nullptr);
-    if (!dc)
-        return fail("no memory context");
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void *bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bitmap || !bits) {
-        if (bitmap)
-            DeleteObject(bitmap);
-        DeleteDC(dc);
-        return fail("no bitmap of the window's size");
-    }
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    PaintTree(dc, w, POINT{0, 0}, RECT{0, 0, width, height}, {});
+    PaintTree(w);
+    HDC dc = GetWindowDC(window);
+    int cx = 0, cy = 0;
+    std::vector<ULONG> pixels;
+    bool read = dc && plt_ReadDcPixels(dc, &cx, &cy, &pixels);
+    if (dc)
+        ReleaseDC(window, dc);
+    if (!read || cx != width || cy != height || pixels.size() != (size_t)cx * (size_t)cy)
+        return fail("the window's surface cannot be read");
     picture->width = (DWORD)width;
     picture->height = (DWORD)height;
-    picture->rgb.resize((size_t)width * (size_t)height * 3);
-    const BYTE *from = static_cast<const BYTE *>(bits);
-    for (size_t i = 0; i < (size_t)width * (size_t)height; ++i) {
-        picture->rgb[i * 3 + 0] = from[i * 4 + 2];
-        picture->rgb[i * 3 + 1] = from[i * 4 + 1];
-        picture->rgb[i * 3 + 2] = from[i * 4 + 0];
+    picture->rgb.resize(pixels.size() * 3);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        picture->rgb[i * 3 + 0] = (BYTE)(pixels[i] >> 16);
+        picture->rgb[i * 3 + 1] = (BYTE)(pixels[i] >> 8);
+        picture->rgb[i * 3 + 2] = (BYTE)pixels[i];
     }
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
     return true;
 }
 

@@ -240,6 +240,115 @@ TEST_F(UserPaintTest, OwnerDrawnControlsAskTheirDialogToDrawEachItem)
     DestroyWindow(dlg);
 }
 
+// The colour of a picture's pixel.
+COLORREF Pixel(const PltPicture &p, LONG x, LONG y)
+{
+    if (x < 0 || y < 0 || (DWORD)x >= p.width || (DWORD)y >= p.height)
+        return CLR_INVALID;
+    size_t at = ((size_t)y * p.width + (size_t)x) * 3;
+    return RGB(p.rgb[at], p.rgb[at + 1], p.rgb[at + 2]);
+}
+
+TEST_F(UserPaintTest, PicturesShowTheClassicLookAtKnownPixels)
+{
+    HINSTANCE dialogs = LoadDialogs({{100, plt_WriteDialogTemplate(brtest::SampleDialog())}});
+    HWND dlg = CreateDialogParamW(dialogs, MAKEINTRESOURCEW(100), Owner(), RecordingDialog, 0);
+    ASSERT_NE(dlg, nullptr);
+    ShowWindow(dlg, SW_SHOW);
+    ASSERT_TRUE(plt_Act(dlg, "check 1003"));
+    PltPicture picture;
+    ASSERT_TRUE(plt_PaintWindow(dlg, &picture));
+    RECT frame;
+    GetWindowRect(dlg, &frame);
+    // Where a control stands in the picture.
+    auto at = [&](int id) {
+        RECT r;
+        GetWindowRect(GetDlgItem(dlg, id), &r);
+        return RECT{r.left - frame.left, r.top - frame.top, r.right - frame.left, r.bottom - frame.top};
+    };
+    const COLORREF face = GetSysColor(COLOR_BTNFACE), white = GetSysColor(COLOR_WINDOW), black = RGB(0, 0, 0);
+    RECT ok = at(IDOK), cancel = at(IDCANCEL), name = at(1001), check = at(1003);
+    LONG box = check.top + (check.bottom - check.top - 13) / 2;
+    struct Case {
+        const char *what;
+        LONG x, y;
+        COLORREF colour;
+    };
+    const Case cases[] = {
+        {"the raised frame's outer corner", 0, 0, GetSysColor(COLOR_3DLIGHT)},
+        {"the raised frame's inner corner", 1, 1, GetSysColor(COLOR_BTNHIGHLIGHT)},
+        {"the frame's dark bottom right", (LONG)picture.width - 1, (LONG)picture.height - 1, black},
+        {"the caption bar", 6, 6, GetSysColor(COLOR_ACTIVECAPTION)},
+        {"the dialog's face", 6, (LONG)picture.height - 6, face},
+        {"the default button's black frame", ok.left, ok.top, black},
+        {"the default button's face", (ok.left + ok.right) / 2, ok.top + 3, face},
+        {"a push button's lit edge", cancel.left + 1, cancel.top + 1, GetSysColor(COLOR_BTNHIGHLIGHT)},
+        {"a push button's dark corner", cancel.right - 1, cancel.bottom - 1, black},
+        {"a bordered edit's border", name.left, name.top, black},
+        {"a bordered edit's field", name.left + 2, name.bottom - 2, white},
+        {"the check box's sunken edge", check.left, box, GetSysColor(COLOR_BTNSHADOW)},
+        {"the check box's white inside", check.left + 2, box + 2, white},
+        {"the check mark", check.left + 6, box + 7, GetSysColor(COLOR_WINDOWTEXT)},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Pixel(picture, c.x, c.y), c.colour) << c.what << " at " << c.x << "," << c.y;
+    // The caption's text and the buttons' labels are drawn: pixels of their colours appear.
+    auto count = [&](RECT r, COLORREF colour) {
+        int n = 0;
+        for (LONG y = r.top; y < r.bottom; ++y)
+            for (LONG x = r.left; x < r.right; ++x)
+                n += Pixel(picture, x, y) == colour;
+        return n;
+    };
+    EXPECT_GT(count(RECT{3, 3, 60, 20}, GetSysColor(COLOR_CAPTIONTEXT)), 10);
+    EXPECT_GT(count(RECT{ok.left + 3, ok.top + 3, ok.right - 3, ok.bottom - 3}, black), 10);
+    DestroyWindow(dlg);
+}
+
+TEST_F(UserPaintTest, PicturesPlaceMirroredChildrenAndClipSiblingsAsWindowsDoes)
+{
+    // Children erased black over a white window.
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = u"Ink";
+    wc.hbrBackground = (HBRUSH)GetStockObject(BLACK_BRUSH);
+    RegisterClassW(&wc);
+    wc.lpszClassName = u"Paper";
+    wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
+    RegisterClassW(&wc);
+    HWND top = CreateWindowExW(WS_EX_LAYOUTRTL, u"Paper", u"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr,
+                               nullptr, nullptr, nullptr);
+    CreateWindowExW(0, u"Ink", u"", WS_CHILD | WS_VISIBLE, 10, 10, 50, 30, top, nullptr, nullptr, nullptr);
+    // A white child above a black one, and a black one below that keeps out of it.
+    HWND plain = CreateWindowExW(0, u"Paper", u"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
+                                 nullptr, nullptr);
+    CreateWindowExW(0, u"Paper", u"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, plain, nullptr, nullptr, nullptr);
+    CreateWindowExW(0, u"Ink", u"", WS_CHILD | WS_VISIBLE, 50, 0, 100, 50, plain, nullptr, nullptr, nullptr);
+    CreateWindowExW(0, u"Ink", u"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 50, 50, 100, 50, plain, nullptr, nullptr,
+                    nullptr);
+    PltPicture mirrored, clipped;
+    ASSERT_TRUE(plt_PaintWindow(top, &mirrored));
+    ASSERT_TRUE(plt_PaintWindow(plain, &clipped));
+    const COLORREF black = RGB(0, 0, 0), white = RGB(255, 255, 255);
+    struct Case {
+        const char *what;
+        const PltPicture &p;
+        LONG x, y;
+        COLORREF colour;
+    };
+    const Case cases[] = {
+        {"the child from the right edge", mirrored, 200 - 60 + 1, 11, black},
+        {"nothing where it would stand unmirrored", mirrored, 11, 11, white},
+        {"a later sibling paints over an earlier one", clipped, 75, 25, black},
+        {"WS_CLIPSIBLINGS keeps out of the earlier sibling", clipped, 75, 75, white},
+        {"and paints the rest", clipped, 125, 75, black},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Pixel(c.p, c.x, c.y), c.colour) << c.what;
+    DestroyWindow(top);
+    DestroyWindow(plain);
+}
+
 std::map<std::string, PltPicture> &Written()
 {
     static std::map<std::string, PltPicture> written;
