@@ -417,7 +417,10 @@ ULONG EngCanvas::Read(LONG x, LONG y) const
             DWORD m = palette.masks[c];
             ULONG part = (v & m) >> Shift(m);
             int w = Width(m);
-            out = out << 8 | (w >= 8 ? part >> (w - 8) : part << (8 - w));
+            // Short fields repeat their top bits below, so that a full field
+            // reads 0xFF and bitwise operations keep their meaning.
+            ULONG wide = w >= 8 ? part >> (w - 8) : w >= 4 ? part << (8 - w) | part >> (2 * w - 8) : part << (8 - w);
+            out = out << 8 | (wide & 0xFF);
         }
         return out;
     }
@@ -441,26 +444,30 @@ void EngCanvas::Write(LONG x, LONG y, ULONG rgb)
         geb_PutPixel(so, x, y, out);
         return;
     }
-    // The nearest colour of the table.
     if (!(cached && cachedColour == rgb)) {
-        ULONG best = 0;
-        long long bestDistance = -1;
-        for (size_t i = 0; i < palette.colours.size(); i++) {
-            ULONG c = palette.colours[i];
-            long long dr = (long long)(c >> 16 & 0xFF) - (rgb >> 16 & 0xFF);
-            long long dg = (long long)(c >> 8 & 0xFF) - (rgb >> 8 & 0xFF);
-            long long db = (long long)(c & 0xFF) - (rgb & 0xFF);
-            long long d = dr * dr + dg * dg + db * db;
-            if (bestDistance < 0 || d < bestDistance) {
-                bestDistance = d;
-                best = (ULONG)i;
-            }
-        }
         cached = true;
         cachedColour = rgb;
-        cachedIndex = best;
+        cachedIndex = eng_NearestColour(palette.colours, rgb);
     }
     geb_PutPixel(so, x, y, cachedIndex);
+}
+
+ULONG eng_NearestColour(const std::vector<ULONG> &table, ULONG rgb)
+{
+    ULONG best = 0;
+    long long bestDistance = -1;
+    for (size_t i = 0; i < table.size(); i++) {
+        ULONG c = table[i];
+        long long dr = (long long)(c >> 16 & 0xFF) - (rgb >> 16 & 0xFF);
+        long long dg = (long long)(c >> 8 & 0xFF) - (rgb >> 8 & 0xFF);
+        long long db = (long long)(c & 0xFF) - (rgb & 0xFF);
+        long long d = dr * dr + dg * dg + db * db;
+        if (bestDistance < 0 || d < bestDistance) {
+            bestDistance = d;
+            best = (ULONG)i;
+        }
+    }
+    return best;
 }
 
 DcRegion eng_ClipRegion(CLIPOBJ *clip, const SURFOBJ *so)

@@ -127,6 +127,8 @@ struct EngCanvas {
     ULONG Read(LONG x, LONG y) const;
     void Write(LONG x, LONG y, ULONG rgb);
 };
+// The index of the colour of the table nearest to rgb (the first of equals).
+ULONG eng_NearestColour(const std::vector<ULONG> &table, ULONG rgb);
 // The canvas of an engine bitmap; false for a surface the engine holds no bits of.
 bool eng_OpenCanvas(SURFOBJ *so, EngCanvas *canvas);
 // The pixels a clip lets through on the surface.

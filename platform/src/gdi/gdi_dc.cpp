@@ -34,6 +34,7 @@ DrawingTables &Drawings()
 struct StockTable {
     std::mutex lock;
     HGDIOBJ made[NULL_PEN + 1] = {};
+    HPALETTE palette = nullptr;  // the default palette: the 20 static colours
 };
 
 template <typename T>
@@ -52,6 +53,8 @@ void HoldState(const DcState &state, int delta)
         gob_Hold(state.brush, delta);
     if (state.font)
         gob_Hold(state.font, delta);
+    if (state.palette)
+        gob_Hold(state.palette, delta);
 }
 
 HPEN MakePen(const DcPenRecord &record)
@@ -809,4 +812,66 @@ DWORD WINAPI SetLayout(HDC dc, DWORD layout)
     d->now.layout = layout & (LAYOUT_RTL | LAYOUT_BITMAPORIENTATIONPRESERVED);
     gdc_State(dc);  // takes the mirror's width
     return old;
+}
+
+// ---- palettes ----
+
+namespace {
+
+// The default palette every context starts with: the 20 static colours of
+// the system palette.
+HPALETTE DefaultPalette()
+{
+    StockTable &stock = gob_PartOf<StockTable>(GOB_PART_STOCK);
+    {
+        std::lock_guard<std::mutex> hold(stock.lock);
+        if (stock.palette)
+            return stock.palette;
+    }
+    static const ULONG kStatic[20] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080,
+                                      0xC0C0C0, 0xC0DCC0, 0xA6CAF0, 0xFFFBF0, 0xA0A0A4, 0x808080, 0xFF0000,
+                                      0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+    std::vector<BYTE> bytes(sizeof(LOGPALETTE) + 19 * sizeof(PALETTEENTRY));
+    auto *palette = reinterpret_cast<LOGPALETTE *>(bytes.data());
+    palette->palVersion = 0x300;
+    palette->palNumEntries = 20;
+    for (int i = 0; i < 20; i++)
+        palette->palPalEntry[i] = PALETTEENTRY{(BYTE)(kStatic[i] >> 16), (BYTE)(kStatic[i] >> 8), (BYTE)kStatic[i], 0};
+    HPALETTE made = CreatePalette(palette);
+    gob_MakeShared(made);
+    std::lock_guard<std::mutex> hold(stock.lock);
+    if (!stock.palette)
+        stock.palette = made;
+    return stock.palette;
+}
+
+} // namespace
+
+HPALETTE WINAPI SelectPalette(HDC hdc, HPALETTE hPal, BOOL bForceBkgd)
+{
+    (void)bForceBkgd;
+    DcDrawing *d = gdc_State(hdc);
+    if (!d)
+        return nullptr;
+    if (plt_GdiObjectKind(hPal) != PLT_GDI_PALETTE) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    HGDIOBJ old = d->now.palette ? d->now.palette : DefaultPalette();
+    HGDIOBJ next = hPal == DefaultPalette() ? nullptr : hPal;
+    if (next)
+        gob_Hold(next, 1);
+    if (d->now.palette)
+        gob_Hold(d->now.palette, -1);
+    d->now.palette = next;
+    return reinterpret_cast<HPALETTE>(old);
+}
+
+UINT WINAPI RealizePalette(HDC hdc)
+{
+    DcDrawing *d = gdc_State(hdc);
+    if (!d)
+        return GDI_ERROR;
+    return GetPaletteEntries(reinterpret_cast<HPALETTE>(d->now.palette ? d->now.palette : DefaultPalette()), 0, 0,
+                             nullptr);
 }

@@ -119,6 +119,7 @@ struct DcState {
     bool figureOpen = false;  // the last figure of a recorded path takes LineTo's points
     int stretchMode = BLACKONWHITE;
     POINT brushOrg{0, 0};  // device units
+    HGDIOBJ palette = nullptr;  // the selected logical palette (held); null: the default one
     DWORD layout = 0;      // LAYOUT_RTL: device x mirrored within mirrorWidth
     LONG mirrorWidth = 0;
 };

@@ -38,6 +38,8 @@ bool gob_BitmapRows(HANDLE bitmap, int *width, int *height, int *bits, std::vect
 // A DIB section's colour table (device form) and bit masks (0 for none);
 // false for anything that is no DIB section.
 bool gob_BitmapDib(HANDLE bitmap, std::vector<ULONG> *colours, DWORD masks[3]);
+// Makes a live object shared: never freed nor counted (a stock object).
+void gob_MakeShared(HANDLE object);
 // Frees a live object of the kind; false for anything else.
 bool gob_RemoveObject(HANDLE object, int kind);
 // The format of an engine bitmap's pixels as GDI made it: bits a pixel, the

@@ -560,6 +560,14 @@ bool gob_RemoveObject(HANDLE object, int kind)
     return true;
 }
 
+void gob_MakeShared(HANDLE object)
+{
+    std::lock_guard<std::mutex> hold(gob_Shared().lock);
+    auto found = gob_Shared().objects.find((ULONG_PTR)object);
+    if (found != gob_Shared().objects.end())
+        found->second.shared = true;
+}
+
 HBITMAP gob_StockBitmap()
 {
     {

@@ -270,3 +270,240 @@ TEST_F(GdiScreen, MirroredLayoutDrawsFromTheRight)
 }
 
 } // namespace
+
+namespace {
+
+// An 8-bit DIB header with room for its 256 colours.
+struct Dib8 {
+    BITMAPINFOHEADER header{};
+    RGBQUAD colours[256]{};
+};
+static_assert(sizeof(Dib8) == 1064, "the 1,064-byte header with palette the pictures read back with");
+
+// A bitmap compatible with the screen, each pixel from the list.
+HBITMAP ScreenBitmap(int width, int height, const std::vector<COLORREF> &pixels)
+{
+    HDC screen = GetDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HDC memory = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    for (int i = 0; i < width * height; i++) {
+        HBRUSH brush = CreateSolidBrush(pixels[(size_t)i]);
+        HGDIOBJ was = SelectObject(memory, brush);
+        PatBlt(memory, i % width, i / width, 1, 1, PATCOPY);
+        SelectObject(memory, was);
+        DeleteObject(brush);
+    }
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return bitmap;
+}
+
+// The pixels of a bitmap as 32-bit colours, top row first.
+std::vector<ULONG> Pixels(HBITMAP bitmap, int width, int height)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    std::vector<ULONG> out((size_t)width * height, 0xDEADBEEF);
+    EXPECT_EQ(GetDIBits(nullptr, bitmap, 0, (UINT)height, out.data(), &info, DIB_RGB_COLORS), height);
+    return out;
+}
+
+// The transparency mask of a layer as the pictures build it: magenta filled,
+// inverted, the layer XORed in, so that exactly the magenta pixels are white;
+// then every other pixel made black, by the 8-bit read-back (byDib) or by a
+// copy through a monochrome bitmap.
+HBITMAP MakeMask(HBITMAP layer, int width, int height, bool byDib)
+{
+    HDC screen = GetDC(nullptr);
+    HBITMAP mask = CreateCompatibleBitmap(screen, width, height);
+    HDC maskDc = CreateCompatibleDC(screen), layerDc = CreateCompatibleDC(screen);
+    HGDIOBJ oldMask = SelectObject(maskDc, mask), oldLayer = SelectObject(layerDc, layer);
+    HBRUSH magenta = CreateSolidBrush(RGB(255, 0, 255));
+    HGDIOBJ oldBrush = SelectObject(maskDc, magenta);
+    PatBlt(maskDc, 0, 0, width, height, PATCOPY);
+    SelectObject(maskDc, oldBrush);
+    DeleteObject(magenta);
+    BitBlt(maskDc, 0, 0, width, height, nullptr, 0, 0, DSTINVERT);
+    BitBlt(maskDc, 0, 0, width, height, layerDc, 0, 0, SRCINVERT);
+    SelectObject(layerDc, oldLayer);
+    if (byDib) {
+        SelectObject(maskDc, oldMask);
+        Dib8 dib{};
+        dib.header.biSize = sizeof dib.header;
+        dib.header.biWidth = width;
+        dib.header.biHeight = height;
+        dib.header.biPlanes = 1;
+        dib.header.biBitCount = 8;
+        std::vector<BYTE> bits((size_t)((width + 3) / 4 * 4) * height);
+        EXPECT_EQ(GetDIBits(screen, mask, 0, (UINT)height, bits.data(), reinterpret_cast<BITMAPINFO *>(&dib),
+                            DIB_RGB_COLORS),
+                  height);
+        int white = -1, black = -1;
+        for (int i = 0; i < 256; i++) {
+            const RGBQUAD &q = dib.colours[i];
+            if (white < 0 && q.rgbRed == 255 && q.rgbGreen == 255 && q.rgbBlue == 255)
+                white = i;
+            if (black < 0 && q.rgbRed == 0 && q.rgbGreen == 0 && q.rgbBlue == 0)
+                black = i;
+        }
+        EXPECT_GE(white, 0) << "the read-back's table holds white";
+        EXPECT_GE(black, 0) << "and black";
+        for (BYTE &b : bits)
+            if (b != white)
+                b = (BYTE)black;
+        EXPECT_EQ(SetDIBits(screen, mask, 0, (UINT)height, bits.data(), reinterpret_cast<BITMAPINFO *>(&dib),
+                            DIB_RGB_COLORS),
+                  height);
+    } else {
+        HBITMAP mono = CreateBitmap(width, height, 1, 1, nullptr);
+        HDC monoDc = CreateCompatibleDC(screen);
+        HGDIOBJ oldMono = SelectObject(monoDc, mono);
+        SetBkColor(maskDc, RGB(255, 255, 255));
+        BitBlt(monoDc, 0, 0, width, height, maskDc, 0, 0, SRCCOPY);
+        BitBlt(maskDc, 0, 0, width, height, monoDc, 0, 0, SRCCOPY);
+        SelectObject(monoDc, oldMono);
+        DeleteDC(monoDc);
+        DeleteObject(mono);
+        SelectObject(maskDc, oldMask);
+    }
+    DeleteDC(maskDc);
+    DeleteDC(layerDc);
+    ReleaseDC(nullptr, screen);
+    return mask;
+}
+
+} // namespace
+
+TEST_F(GdiScreen, TheTransparencyMaskIsTheSameByEitherPathAtEveryScreenDepth)
+{
+    const COLORREF kMagenta = RGB(255, 0, 255);
+    const std::vector<COLORREF> layerPixels = {kMagenta, RGB(255, 255, 255), RGB(192, 192, 192), kBlack,
+                                               RGB(128, 0, 255), kMagenta, kRed, RGB(0, 0, 255)};
+    for (const char *depth : {"32", "16", "24"}) {
+        SCOPED_TRACE(std::string("screen depth ") + depth);
+        ASSERT_TRUE(plt_SetSetting("screen_depth", depth));
+        HBITMAP layer = ScreenBitmap(4, 2, layerPixels);
+        HBITMAP byDib = MakeMask(layer, 4, 2, true), byMono = MakeMask(layer, 4, 2, false);
+        std::vector<ULONG> a = Pixels(byDib, 4, 2), b = Pixels(byMono, 4, 2);
+        EXPECT_EQ(a, b);
+        std::vector<ULONG> expected = {0xFFFFFF, 0, 0, 0, 0, 0xFFFFFF, 0, 0};
+        EXPECT_EQ(a, expected) << "white exactly where the layer is magenta";
+        // Drawn over a grey background: target AND mask, the mask inverted,
+        // layer AND inverted mask, target OR layer.
+        HBITMAP target = ScreenBitmap(4, 2, std::vector<COLORREF>(8, RGB(128, 128, 128)));
+        HDC t = CreateCompatibleDC(nullptr), m = CreateCompatibleDC(nullptr), l = CreateCompatibleDC(nullptr);
+        HGDIOBJ ot = SelectObject(t, target), om = SelectObject(m, byDib), ol = SelectObject(l, layer);
+        BitBlt(t, 0, 0, 4, 2, m, 0, 0, SRCAND);
+        BitBlt(m, 0, 0, 4, 2, nullptr, 0, 0, DSTINVERT);
+        BitBlt(l, 0, 0, 4, 2, m, 0, 0, SRCAND);
+        BitBlt(t, 0, 0, 4, 2, l, 0, 0, SRCPAINT);
+        SelectObject(t, ot);
+        SelectObject(m, om);
+        SelectObject(l, ol);
+        DeleteDC(t);
+        DeleteDC(m);
+        DeleteDC(l);
+        std::vector<ULONG> drawn = Pixels(target, 4, 2);
+        ULONG grey = strcmp(depth, "16") == 0 ? 0x848484u : 0x808080u;  // 5 bits a channel keep 0x84
+        EXPECT_EQ(drawn[0], grey) << "magenta leaves the background";
+        EXPECT_EQ(drawn[5], grey);
+        EXPECT_EQ(drawn[1], 0xFFFFFFu) << "other colours cover it";
+        EXPECT_EQ(drawn[3], 0u);
+        EXPECT_EQ(drawn[6], 0xFF0000u);
+        DeleteObject(target);
+        DeleteObject(byDib);
+        DeleteObject(byMono);
+        DeleteObject(layer);
+    }
+}
+
+TEST_F(GdiScreen, DibBitsRoundTripAndBadHeadersAreRefused)
+{
+    HBITMAP bitmap = ScreenBitmap(3, 2, {kRed, kWhite, kBlack, RGB(0, 0, 255), RGB(0, 255, 0), kRed});
+    // The header alone: the bitmap's size and depth.
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    EXPECT_EQ(GetDIBits(nullptr, bitmap, 0, 0, nullptr, &info, DIB_RGB_COLORS), 1);
+    EXPECT_EQ(info.bmiHeader.biWidth, 3);
+    EXPECT_EQ(info.bmiHeader.biHeight, 2);
+    EXPECT_EQ(info.bmiHeader.biBitCount, 32);
+    EXPECT_EQ(info.bmiHeader.biSizeImage, 24u);
+    // A 24-bit bottom-up read-back: bottom row first, blue green red.
+    info.bmiHeader.biBitCount = 24;
+    std::vector<BYTE> rows(2 * 12, 0xEE);
+    ASSERT_EQ(GetDIBits(nullptr, bitmap, 0, 2, rows.data(), &info, DIB_RGB_COLORS), 2);
+    EXPECT_EQ(std::vector<BYTE>(rows.begin(), rows.begin() + 9),
+              std::vector<BYTE>({0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF}));
+    // Set back as a new bitmap of the screen: the same pixels.
+    HDC screen = GetDC(nullptr);
+    HBITMAP copy = CreateDIBitmap(screen, &info.bmiHeader, CBM_INIT, rows.data(), &info, DIB_RGB_COLORS);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(Pixels(copy, 3, 2), Pixels(bitmap, 3, 2));
+    // A one-bit read-back gets black and white.
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colours[2];
+    } mono{};
+    mono.header = info.bmiHeader;
+    mono.header.biBitCount = 1;
+    std::vector<BYTE> monoRows(8, 0);
+    ASSERT_EQ(GetDIBits(nullptr, bitmap, 0, 2, monoRows.data(), reinterpret_cast<BITMAPINFO *>(&mono),
+                        DIB_RGB_COLORS),
+              2);
+    EXPECT_EQ(mono.colours[0].rgbRed, 0);
+    EXPECT_EQ(mono.colours[1].rgbRed, 255);
+    EXPECT_EQ(monoRows[4] & 0xE0, 0x40) << "the top row: only white is nearer white";
+    struct Bad {
+        const char *why;
+        void (*damage)(BITMAPINFOHEADER &);
+    } bad[] = {
+        {"a header size past the largest header", [](BITMAPINFOHEADER &h) { h.biSize = 0x7FFFFFFF; }},
+        {"a header size short of BITMAPINFOHEADER", [](BITMAPINFOHEADER &h) { h.biSize = 12; }},
+        {"two planes", [](BITMAPINFOHEADER &h) { h.biPlanes = 2; }},
+        {"an unknown depth", [](BITMAPINFOHEADER &h) { h.biBitCount = 7; }},
+        {"no width", [](BITMAPINFOHEADER &h) { h.biWidth = 0; }},
+        {"more rows than the largest side", [](BITMAPINFOHEADER &h) { h.biHeight = 70000; }},
+        {"a compression the blits do not read", [](BITMAPINFOHEADER &h) { h.biCompression = 1; }},
+    };
+    for (const Bad &b : bad) {
+        SCOPED_TRACE(b.why);
+        BITMAPINFO damaged = info;
+        b.damage(damaged.bmiHeader);
+        SetLastError(0xdeadbeef);
+        EXPECT_EQ(SetDIBits(nullptr, copy, 0, 2, rows.data(), &damaged, DIB_RGB_COLORS), 0);
+        EXPECT_NE(GetLastError(), 0xdeadbeefu);
+        EXPECT_EQ(CreateDIBitmap(screen, &damaged.bmiHeader, CBM_INIT, rows.data(), &damaged, DIB_RGB_COLORS),
+                  nullptr);
+    }
+    EXPECT_EQ(SetDIBits(nullptr, copy, 0, 2, rows.data(), &info, DIB_PAL_COLORS), 0);
+    EXPECT_EQ(GetDIBits(nullptr, reinterpret_cast<HBITMAP>(0x4444), 0, 2, rows.data(), &info, DIB_RGB_COLORS), 0);
+    ReleaseDC(nullptr, screen);
+    DeleteObject(copy);
+    DeleteObject(bitmap);
+}
+
+TEST_F(GdiScreen, APaletteSelectedIsHeldUntilTheDefaultComesBack)
+{
+    Canvas c(2, 2);
+    struct {
+        WORD version, count;
+        PALETTEENTRY entries[3];
+    } logical{0x300, 3, {{255, 0, 0, 0}, {0, 255, 0, 0}, {0, 0, 255, 0}}};
+    HPALETTE palette = CreatePalette(reinterpret_cast<LOGPALETTE *>(&logical));
+    ASSERT_NE(palette, nullptr);
+    HPALETTE old = SelectPalette(c.dc, palette, FALSE);
+    ASSERT_NE(old, nullptr) << "the default palette";
+    EXPECT_EQ(RealizePalette(c.dc), 3u);
+    EXPECT_FALSE(DeleteObject(palette)) << "selected";
+    EXPECT_EQ(SelectPalette(c.dc, old, FALSE), palette);
+    EXPECT_EQ(RealizePalette(c.dc), 20u) << "the default palette's static colours";
+    EXPECT_TRUE(DeleteObject(palette));
+    EXPECT_EQ(SelectPalette(c.dc, reinterpret_cast<HPALETTE>(0x999), FALSE), nullptr);
+    EXPECT_EQ(RealizePalette(reinterpret_cast<HDC>(0x999)), GDI_ERROR);
+}
