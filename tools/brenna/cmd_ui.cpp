@@ -113,15 +113,6 @@ RECT TabRect(HDC dc, const Sheet &s, size_t i)
     return RECT{};
 }
 
-void Fill(HDC dc, const RECT &r, int colour)
-{
-    HBRUSH brush = CreateSolidBrush(GetSysColor(colour));
-    HGDIOBJ old = SelectObject(dc, brush);
-    PatBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, PATCOPY);
-    SelectObject(dc, old);
-    DeleteObject(brush);
-}
-
 // The frame paints its page panel and the tabs, the one showing raised
 // above the others and open to the panel.
 void PaintSheetFrame(HWND frame)
@@ -147,8 +138,10 @@ void PaintSheetFrame(HWND frame)
         DrawEdge(dc, &edge, EDGE_RAISED, BF_LEFT | BF_TOP | BF_RIGHT | BF_MIDDLE);
         RECT words{tab.left, tab.top + 2, tab.right, tab.bottom - 1};
         DrawTextW(dc, s.titles[i].c_str(), (int)s.titles[i].size(), &words, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-        if (shown)
-            Fill(dc, RECT{tab.left + 1, tab.bottom - 1, tab.right - 2, tab.bottom + 1}, COLOR_BTNFACE);
+        if (shown) {
+            RECT join{tab.left + 1, tab.bottom - 1, tab.right - 2, tab.bottom + 1};
+            FillRect(dc, &join, (HBRUSH)(uintptr_t)(COLOR_BTNFACE + 1));
+        }
     }
     if (oldFont)
         SelectObject(dc, oldFont);

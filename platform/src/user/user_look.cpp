@@ -37,19 +37,10 @@ COLORREF Sys(int index)
 // Fills with the parent's brush when it gave one, else with the classic colour.
 void Background(const Look &k, const RECT &r)
 {
-    if (!k.brush) {
+    if (k.brush)
+        FillRect(k.dc, &r, k.brush);
+    else
         user_Fill(k.dc, r, k.back);
-        return;
-    }
-    uintptr_t value = (uintptr_t)k.brush;
-    if (value >= 1 && value <= COLOR_GRADIENTINACTIVECAPTION + 1) {
-        user_Fill(k.dc, r, Sys((int)value - 1));
-        return;
-    }
-    HGDIOBJ old = SelectObject(k.dc, k.brush);
-    PatBlt(k.dc, r.left, r.top, r.right - r.left, r.bottom - r.top, PATCOPY);
-    if (old)
-        SelectObject(k.dc, old);
 }
 
 // The two rings of a raised (button) or sunken (field) edge; answers the inside.
@@ -331,8 +322,13 @@ void PaintStatic(const Look &k)
     case SS_OWNERDRAW: DrawItem(k, ODT_STATIC, 0, 0, r, 0); return;
     }
     Background(k, r);
-    if (type == SS_ICON || type == SS_BITMAP)
-        return;  // the image is drawn where the picture calls draw it
+    if (type == SS_ICON) {
+        if (k.ctl.image)
+            DrawIcon(k.dc, 0, 0, (HICON)k.ctl.image);
+        return;
+    }
+    if (type == SS_BITMAP)
+        return;  // a bitmap static shows what its owner's picture code draws
     UINT format = DT_EXPANDTABS;
     if (type == SS_CENTER)
         format |= DT_CENTER;

@@ -484,18 +484,7 @@ LRESULT user_EraseBackground(HWND window, HDC dc, bool dialog)
         if (!brush)
             brush = (HBRUSH)(uintptr_t)(COLOR_BTNFACE + 1);
     }
-    if (!brush)
-        return 0;
-    uintptr_t value = (uintptr_t)brush;
-    if (value >= 1 && value <= COLOR_GRADIENTINACTIVECAPTION + 1) {
-        user_Fill(dc, client, GetSysColor((int)value - 1));
-        return 1;
-    }
-    HGDIOBJ old = SelectObject(dc, brush);
-    PatBlt(dc, 0, 0, client.right, client.bottom, PATCOPY);
-    if (old)
-        SelectObject(dc, old);
-    return 1;
+    return brush && FillRect(dc, &client, brush) ? 1 : 0;
 }
 
 bool plt_PaintWindow(HWND window, PltPicture *picture, std::string *reason)
