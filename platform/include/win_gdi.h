@@ -236,6 +236,22 @@ static_assert(sizeof(DOCINFOW) == 40);
 #define PHYSICALHEIGHT 111
 #define PHYSICALOFFSETX 112
 #define PHYSICALOFFSETY 113
+#define RASTERCAPS 38
+#define SIZEPALETTE 104
+#define NUMRESERVED 106
+#define COLORRES 108
+// TECHNOLOGY values.
+#define DT_PLOTTER 0
+#define DT_RASDISPLAY 1
+#define DT_RASPRINTER 2
+// RASTERCAPS bits.
+#define RC_BITBLT 0x0001
+#define RC_BITMAP64 0x0008
+#define RC_DI_BITMAP 0x0080
+#define RC_PALETTE 0x0100
+#define RC_DIBTODEV 0x0200
+#define RC_STRETCHBLT 0x0800
+#define RC_STRETCHDIB 0x2000
 
 // A device context on printer device (driver and port are ignored) with the
 // given DEVMODE, or the printer's own when null; NULL with the last error when
@@ -255,8 +271,20 @@ int WINAPI EndDoc(HDC dc);
 int WINAPI AbortDoc(HDC dc);
 // The driver's escape; 0 when the driver has none.
 int WINAPI ExtEscape(HDC dc, int escape, int inputBytes, LPCSTR input, int outputBytes, LPSTR output);
-// A value of the device context's capabilities (GDIINFO); 0 for an unknown index.
+// A value of the device context's capabilities: a printer's from its GDIINFO;
+// a screen context's (memory and window contexts) the screen's: 1024 x 768
+// pixels, the depth and resolution of the root's settings, DT_RASDISPLAY, no
+// palette; 0 for an unknown index.
 int WINAPI GetDeviceCaps(HDC dc, int index);
+
+// Layouts of a device context.
+#define LAYOUT_RTL 0x00000001
+#define LAYOUT_BITMAPORIENTATIONPRESERVED 0x00000008
+// The context's layout; GDI_ERROR for a bad context.
+DWORD WINAPI GetLayout(HDC hdc);
+// Sets the layout (LAYOUT_RTL mirrors x within the context's surface);
+// answers the old one, GDI_ERROR for a bad context.
+DWORD WINAPI SetLayout(HDC hdc, DWORD l);
 
 // ---- character sets (eng_fontobj.cpp) ----
 
@@ -335,6 +363,8 @@ BOOL WINAPI TranslateCharsetInfo(DWORD *source, LPCHARSETINFO info, DWORD flags)
 #define HS_DIAGCROSS 5
 #define DIB_RGB_COLORS 0
 #define DIB_PAL_COLORS 1
+// CreateDIBitmap: set the new bitmap's bits from the DIB.
+#define CBM_INIT 0x04L
 
 // Stock objects.
 #define WHITE_BRUSH 0
@@ -610,6 +640,31 @@ int WINAPI StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHe
 // from startScan; answers the lines set, 0 on failure.
 int WINAPI SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc,
                              UINT startScan, UINT lines, const VOID *bits, const BITMAPINFO *info, UINT usage);
+// The rows [start, start + lines) of a bitmap as a DIB of the header's depth
+// (1, 4, 8, 16 as 5-5-5, 24 or 32 bits; rows bottom-up for a positive
+// height) with DIB_RGB_COLORS: a depth of 8 bits or less gets a colour table
+// (a bitmap's own at its own depth, else black and white for 1 bit, the 16
+// standard colours for 4, a halftone table from black to white for 8) and
+// each pixel the nearest colour of it. With bits null and a bit count of 0,
+// fills the header's size and depth only; with bits null, the header's image
+// size too. Answers the rows copied (nonzero), 0 for a bad bitmap or header.
+int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits, LPBITMAPINFO lpbmi, UINT usage);
+// Sets the rows [start, start + lines) of a bitmap from a DIB (its header
+// checked as StretchDIBits checks it), each pixel the nearest colour the
+// bitmap holds; answers the rows set, 0 on failure.
+int WINAPI SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, const VOID *lpBits, const BITMAPINFO *lpbmi,
+                     UINT ColorUse);
+// A bitmap compatible with the context (the screen's depth for a screen
+// context or none, 24 bits for a printer's) of the header's size, its bits
+// set from the DIB with CBM_INIT; NULL for a bad header or DIB.
+HBITMAP WINAPI CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER *pbmih, DWORD flInit, const VOID *pjBits,
+                              const BITMAPINFO *pbmi, UINT iUsage);
+// Selects a logical palette into the context (the default palette at first),
+// answering the one it replaces; NULL for a bad context or palette.
+HPALETTE WINAPI SelectPalette(HDC hdc, HPALETTE hPal, BOOL bForceBkgd);
+// Maps the selected palette's entries; answers their count (a screen of more
+// than 256 colours needs no mapping), GDI_ERROR for a bad context.
+UINT WINAPI RealizePalette(HDC hdc);
 BOOL WINAPI BitBlt(HDC dc, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, DWORD rop);
 // Combines the source and the destination by the ROP4's foreground ROP3
 // where the one-bit mask bitmap (read from xMask, yMask) is 1 and its

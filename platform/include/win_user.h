@@ -760,6 +760,8 @@ HWND WINAPI GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious);
 #define SS_GRAYRECT 0x00000005L
 #define SS_WHITERECT 0x00000006L
 #define SS_BLACKFRAME 0x00000007L
+#define SS_GRAYFRAME 0x00000008L
+#define SS_WHITEFRAME 0x00000009L
 #define SS_SIMPLE 0x0000000BL
 #define SS_LEFTNOWORDWRAP 0x0000000CL
 #define SS_OWNERDRAW 0x0000000DL
@@ -1042,11 +1044,102 @@ static_assert(sizeof(DRAWITEMSTRUCT) == 64);
 // count of -1 takes the string up to its terminator.
 int WINAPI DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format);
 
-// ---- the desktop window's device context (eng_fontobj.cpp) ----
+// ---- painting (user_paint.cpp) ----
+// A window keeps what needs painting as a rectangle of its client area. It is
+// painted (WM_PAINT, then BeginPaint's WM_ERASEBKGND) by UpdateWindow, by
+// RedrawWindow with RDW_UPDATENOW or RDW_ERASENOW, and when a picture of it is
+// taken (plt_PaintWindow); no message loop runs to paint it otherwise.
+typedef struct tagPAINTSTRUCT {
+    HDC hdc;
+    BOOL fErase;
+    RECT rcPaint;
+    BOOL fRestore;
+    BOOL fIncUpdate;
+    BYTE rgbReserved[32];
+} PAINTSTRUCT, *PPAINTSTRUCT, *LPPAINTSTRUCT;
+static_assert(sizeof(PAINTSTRUCT) == 72);
+static_assert(offsetof(PAINTSTRUCT, rcPaint) == 12);
+#define RDW_INVALIDATE 0x0001
+#define RDW_INTERNALPAINT 0x0002
+#define RDW_ERASE 0x0004
+#define RDW_VALIDATE 0x0008
+#define RDW_NOINTERNALPAINT 0x0010
+#define RDW_NOERASE 0x0020
+#define RDW_NOCHILDREN 0x0040
+#define RDW_ALLCHILDREN 0x0080
+#define RDW_UPDATENOW 0x0100
+#define RDW_ERASENOW 0x0200
+#define RDW_FRAME 0x0400
+#define RDW_NOFRAME 0x0800
+// Adds a rectangle of the client area (all of it for NULL) to what needs
+// painting, with its background erased first when bErase; a window without
+// WS_CLIPCHILDREN passes it on to the children it covers. A NULL window
+// invalidates every window.
+BOOL WINAPI InvalidateRect(HWND hWnd, const RECT *lpRect, BOOL bErase);
+// Takes the rectangle (all for NULL) off what needs painting.
+BOOL WINAPI ValidateRect(HWND hWnd, const RECT *lpRect);
+// The bounds of what needs painting (lpRect may be NULL): TRUE when not empty.
+// With bErase a pending erase is done now (WM_ERASEBKGND).
+BOOL WINAPI GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase);
+// Sends WM_PAINT when something needs painting, then paints the children that need it.
+BOOL WINAPI UpdateWindow(HWND hWnd);
+// Invalidates or validates a rectangle or region (RDW_INVALIDATE, RDW_ERASE,
+// RDW_VALIDATE, RDW_NOERASE), for the children too with RDW_ALLCHILDREN (not
+// with RDW_NOCHILDREN), and paints at once with RDW_UPDATENOW or RDW_ERASENOW.
+BOOL WINAPI RedrawWindow(HWND hWnd, const RECT *lprcUpdate, HRGN hrgnUpdate, UINT flags);
+// The context to paint the window's update rectangle with, its background
+// erased first when that is pending (WM_ERASEBKGND: fErase is set when the
+// window answered 0); the window is then valid. In a picture the context
+// draws into it, clipped to the window; else it measures and draws nowhere.
+HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint);
+BOOL WINAPI EndPaint(HWND hWnd, const PAINTSTRUCT *lpPaint);
+// The 3-D edges of DrawEdge: an outer and an inner border, each raised or sunken.
+#define BDR_RAISEDOUTER 0x0001
+#define BDR_SUNKENOUTER 0x0002
+#define BDR_RAISEDINNER 0x0004
+#define BDR_SUNKENINNER 0x0008
+#define BDR_OUTER (BDR_RAISEDOUTER | BDR_SUNKENOUTER)
+#define BDR_INNER (BDR_RAISEDINNER | BDR_SUNKENINNER)
+#define EDGE_RAISED (BDR_RAISEDOUTER | BDR_RAISEDINNER)
+#define EDGE_SUNKEN (BDR_SUNKENOUTER | BDR_SUNKENINNER)
+#define EDGE_ETCHED (BDR_SUNKENOUTER | BDR_RAISEDINNER)
+#define EDGE_BUMP (BDR_RAISEDOUTER | BDR_SUNKENINNER)
+#define BF_LEFT 0x0001
+#define BF_TOP 0x0002
+#define BF_RIGHT 0x0004
+#define BF_BOTTOM 0x0008
+#define BF_TOPLEFT (BF_TOP | BF_LEFT)
+#define BF_BOTTOMRIGHT (BF_BOTTOM | BF_RIGHT)
+#define BF_RECT (BF_LEFT | BF_TOP | BF_RIGHT | BF_BOTTOM)
+#define BF_MIDDLE 0x0800
+#define BF_SOFT 0x1000
+#define BF_ADJUST 0x2000
+#define BF_FLAT 0x4000
+#define BF_MONO 0x8000
+// Draws the sides of rectangle qrc that grfFlags names with the edge's
+// borders in the system colours (outer: light and dark shadow, inner:
+// highlight and shadow; BF_FLAT: shadow lines, BF_MONO: frame lines), the
+// inside filled with the face colour for BF_MIDDLE; BF_ADJUST leaves qrc as
+// the inside.
+BOOL WINAPI DrawEdge(HDC hdc, LPRECT qrc, UINT edge, UINT grfFlags);
+
+// ---- device contexts of windows (user_dc.cpp) ----
 // The desktop window, whose context serves font enumeration; it draws nothing.
 HWND WINAPI GetDesktopWindow();
-// A device context of the window (only the desktop window has one here), to be
-// given back with ReleaseDC; NULL for another window.
+// A device context of the window's client area (null or the desktop window:
+// the screen's, which measures and draws nothing), to be given back with
+// ReleaseDC. It draws on the surface of the window's top-level window, cut to
+// the client area, its origin at the client area's corner; a window with
+// WS_EX_LAYOUTRTL gives a context whose layout is LAYOUT_RTL. NULL
+// (ERROR_INVALID_WINDOW_HANDLE) for an unknown window.
 HDC WINAPI GetDC(HWND hWnd);
+// As GetDC, for the whole window with its frame.
+HDC WINAPI GetWindowDC(HWND hWnd);
 // Gives back a context of GetDC: 1, or 0 for one that is not out.
 int WINAPI ReleaseDC(HWND hWnd, HDC hDC);
+// Fills the rectangle (right and bottom edges excluded) with the brush, or
+// with a system colour given as COLOR_ index + 1; nonzero on success.
+int WINAPI FillRect(HDC hDC, const RECT *lprc, HBRUSH hbr);
+// Draws the icon with its upper-left corner at (X, Y): the destination ANDed
+// with the icon's mask, then XORed with its image; FALSE for a bad icon.
+BOOL WINAPI DrawIcon(HDC hDC, int X, int Y, HICON hIcon);

@@ -668,6 +668,31 @@ BOOL APIENTRY EngBitBlt(SURFOBJ *psoTrg, SURFOBJ *psoSrc, SURFOBJ *psoMask, CLIP
 BOOL APIENTRY EngStretchBltROP(SURFOBJ *psoDest, SURFOBJ *psoSrc, SURFOBJ *psoMask, CLIPOBJ *pco, XLATEOBJ *pxlo,
                                COLORADJUSTMENT *pca, POINTL *pptlHTOrg, RECTL *prclDest, RECTL *prclSrc,
                                POINTL *pptlMask, ULONG iMode, BRUSHOBJ *pbo, DWORD rop4);
+// EngBitBlt and EngStretchBltROP with SRCCOPY.
+BOOL APIENTRY EngCopyBits(SURFOBJ *psoDest, SURFOBJ *psoSrc, CLIPOBJ *pco, XLATEOBJ *pxlo, RECTL *prclDest,
+                          POINTL *pptlSrc);
+BOOL APIENTRY EngStretchBlt(SURFOBJ *psoDest, SURFOBJ *psoSrc, SURFOBJ *psoMask, CLIPOBJ *pco, XLATEOBJ *pxlo,
+                            COLORADJUSTMENT *pca, POINTL *pptlHTOrg, RECTL *prclDest, RECTL *prclSrc,
+                            POINTL *pptlMask, ULONG iMode);
+
+// The engine's drawing on an engine bitmap (a surface the engine manages);
+// FALSE (ERROR_NOT_SUPPORTED) on a device surface. EngFillPath fills the
+// pixels whose centres lie inside the path (FP_ALTERNATEMODE or
+// FP_WINDINGMODE); EngStrokePath draws a cosmetic line through the pixels its
+// points fall in, each segment without its last pixel, and a geometric line
+// (LA_GEOMETRIC) as the area its pen sweeps; EngLineTo draws one cosmetic
+// line; EngTextOut fills the opaque rectangle with pboOpaque, then the glyphs'
+// images and the extra rectangles (a list ended by an empty one) with
+// pboFore. The mix's low byte is the binary raster operation of brush and
+// destination.
+BOOL APIENTRY EngFillPath(SURFOBJ *pso, PATHOBJ *ppo, CLIPOBJ *pco, BRUSHOBJ *pbo, POINTL *pptlBrushOrg, MIX mix,
+                          FLONG flOptions);
+BOOL APIENTRY EngStrokePath(SURFOBJ *pso, PATHOBJ *ppo, CLIPOBJ *pco, XFORMOBJ *pxo, BRUSHOBJ *pbo,
+                            POINTL *pptlBrushOrg, LINEATTRS *plineattrs, MIX mix);
+BOOL APIENTRY EngLineTo(SURFOBJ *pso, CLIPOBJ *pco, BRUSHOBJ *pbo, LONG x1, LONG y1, LONG x2, LONG y2,
+                        RECTL *prclBounds, MIX mix);
+BOOL APIENTRY EngTextOut(SURFOBJ *pso, STROBJ *pstro, FONTOBJ *pfo, CLIPOBJ *pco, RECTL *prclExtra,
+                         RECTL *prclOpaque, BRUSHOBJ *pboFore, BRUSHOBJ *pboOpaque, POINTL *pptlOrg, MIX mix);
 
 // Paths: PATHOBJ_vEnumStart starts the enumeration over; each PATHOBJ_bEnum
 // fills the next record and answers whether more records follow.

@@ -33,6 +33,8 @@ int RunFonts(int argc, char **argv);
 extern const char kFontsHelp[];
 int RunFax(int argc, char **argv);
 extern const char kFaxHelp[];
+int RunUi(int argc, char **argv);
+extern const char kUiHelp[];
 extern const char kDlHelp[];
 extern const char kEmfHelp[];
 
@@ -279,6 +281,8 @@ const Command kCommands[] = {
     {"fonts", "fonts --printer NAME [ID=VALUE...]  the model's device fonts: offered or not, metrics, widths",
      kFontsHelp, RunFonts},
     {"fax", "fax list --printer NAME              the printer's fax recipient list", kFaxHelp, RunFax},
+    {"ui", "ui show (--printer N | --resources F) --template ID[,ID] [--out F.png|DIR]  draw dialogs and sheets",
+     kUiHelp, RunUi},
 };
 
 } // namespace

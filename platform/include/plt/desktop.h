@@ -53,6 +53,9 @@
 //                      there shows its tip, logged as "tip" with its text
 //   command ID CODE    WM_COMMAND of control ID with notification CODE, as a
 //                      control would send it (for dialogs behind hidden buttons)
+//   picture FILE       a picture of the showing at that point (plt_PaintWindow
+//                      of its top-level window), written to FILE by the picture
+//                      writer (plt_SetPictureWriter); it fails without one
 // The messages an action posts are delivered after it. An action a user could
 // not take (a hidden or disabled control, a read-only edit, a line that is not
 // in the list) fails with its reason in the desktop log; the showing goes on
@@ -199,3 +202,24 @@ void plt_RecordHelpCall(const char *kind, HWND window, LPCWSTR file, UINT comman
 
 // Windows of the process, for leak checks.
 size_t plt_WindowCount();
+
+// A picture of a window: 8-bit RGB dots, rows of width * 3 bytes, top row first.
+struct PltPicture {
+    DWORD width = 0, height = 0;
+    std::vector<BYTE> rgb;
+};
+// Paints a window and its visible children into a picture of the window's
+// whole rectangle, as the screen would show it: its frame and caption, then
+// the window is made wholly invalid and painted (WM_PAINT, whose BeginPaint
+// sends WM_ERASEBKGND), then each visible child in the order of its parent's
+// list (the top of the order first, so a later sibling paints over an earlier
+// one unless it has WS_CLIPSIBLINGS), each clipped to its parent's client
+// area and, with WS_CLIPCHILDREN, the parent to what its children leave.
+// The children of a WS_EX_LAYOUTRTL window stand mirrored in it. False with
+// the reason for no such window or one too large to picture.
+bool plt_PaintWindow(HWND window, PltPicture *picture, std::string *reason = nullptr);
+
+// Writes a picture to a file (a PNG for the command line); false with the reason.
+typedef bool (*PltPictureWriter)(const std::string &file, const PltPicture &picture, std::string *reason);
+// Sets what the script's "picture" lines write with (null: none, so they fail).
+void plt_SetPictureWriter(PltPictureWriter writer);

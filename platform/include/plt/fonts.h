@@ -21,8 +21,10 @@ std::string plt_FontListPath();
 bool plt_SetFontList(const std::string &lines);
 
 // The font list a new root gets (brenna root init, the tests' roots): DejaVu
-// Sans and Sans Mono in regular and bold, DejaVu Serif regular only, and the
-// two Chinese faces whose simulated bold prints as bitmaps, backed by DejaVu Sans.
+// Sans and Sans Mono in regular and bold, DejaVu Serif regular only, the
+// dialog faces "MS Shell Dlg" and "MS Shell Dlg 2" (DejaVu Sans Condensed,
+// regular and bold), and the two Chinese faces whose simulated bold prints as
+// bitmaps, backed by DejaVu Sans.
 std::string plt_DefaultFontList();
 // Writes plt_DefaultFontList as the root's font list; false when not written.
 bool plt_WriteDefaultFontList();

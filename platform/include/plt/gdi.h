@@ -34,6 +34,11 @@ int plt_GdiObjectKind(HANDLE object);
 bool plt_GetIconInfo(HICON icon, int *width, int *height, int *bitsPixel, const BYTE **andBits,
                      const BYTE **xorBits);
 
+// The pixels a screen context (a memory context, a window's context) draws on:
+// its part of its surface, top row first, each 0x00RRGGBB; false for another
+// context or one without a surface.
+bool plt_ReadDcPixels(HDC dc, int *width, int *height, std::vector<ULONG> *pixels);
+
 // What the engine holds of a device surface.
 struct PltSurfaceInfo {
     void *dhsurf;  // the driver's handle given at creation

@@ -18,9 +18,18 @@
 //   os_product_type      1 workstation, 2 domain controller, 3 server
 //   version_fail         "1": GetVersionExW fails (ERROR_INVALID_FUNCTION),
 //                        for the callers' failure paths
+//   screen_depth         bits a pixel of the screen: 32 (default), 24 or 16;
+//                        windows' surfaces and the bitmaps compatible with
+//                        their contexts have it
+//   screen_dpi           pixels an inch of the screen (LOGPIXELSX, LOGPIXELSY);
+//                        default 96
 #pragma once
 
 #include "win_base.h"
+
+// The screen's depth and resolution as the settings give them.
+int plt_ScreenDepth();
+int plt_ScreenDpi();
 
 // Puts the calling thread's locale (SetThreadLocale) back to the user locale.
 void plt_ResetThreadLocale();

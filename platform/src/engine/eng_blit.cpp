@@ -63,8 +63,9 @@ bool UsesPattern(BYTE rop)
     return ((rop >> 4) ^ rop) & 0x0F;
 }
 
-// A translated source pixel (0 outside the source).
-ULONG SourceColour(SURFOBJ *src, XLATEOBJ *xlate, LONG x, LONG y)
+} // namespace
+
+ULONG eng_SourceColour(SURFOBJ *src, XLATEOBJ *xlate, LONG x, LONG y)
 {
     if (!Inside(src, x, y))
         return 0;
@@ -74,9 +75,7 @@ ULONG SourceColour(SURFOBJ *src, XLATEOBJ *xlate, LONG x, LONG y)
     return raw & 0xFFFFFF;
 }
 
-// The brush colour at a destination pixel: solid, or the pattern tiled from
-// the brush origin through its translation.
-ULONG BrushColour(BRUSHOBJ *brush, const POINTL &origin, LONG x, LONG y)
+ULONG eng_BrushColour(BRUSHOBJ *brush, const POINTL &origin, LONG x, LONG y)
 {
     if (!brush)
         return 0;
@@ -89,8 +88,10 @@ ULONG BrushColour(BRUSHOBJ *brush, const POINTL &origin, LONG x, LONG y)
     LONG w = pattern->sizlBitmap.cx, h = pattern->sizlBitmap.cy;
     LONG px = static_cast<LONG>(((static_cast<int64_t>(x) - origin.x) % w + w) % w);
     LONG py = static_cast<LONG>(((static_cast<int64_t>(y) - origin.y) % h + h) % h);
-    return SourceColour(pattern, b->data->xlate.get(), px, py);
+    return eng_SourceColour(pattern, b->data->xlate.get(), px, py);
 }
+
+namespace {
 
 bool MaskBit(SURFOBJ *mask, LONG x, LONG y)
 {
@@ -131,9 +132,67 @@ struct Mapping {
     }
 };
 
+// A blit onto an engine bitmap, computed in place: the pixels of the
+// destination rectangle inside the clip, the source read before any is
+// written (a window's contexts share one surface).
+BOOL BitmapBlit(EngCanvas &canvas, SURFOBJ *source, SURFOBJ *mask, CLIPOBJ *clip, XLATEOBJ *xlate, const Mapping &map,
+                const POINTL *maskPoint, BRUSHOBJ *brush, const POINTL *brushOrigin, ROP4 rop4)
+{
+    BYTE fore = static_cast<BYTE>(rop4), back = static_cast<BYTE>(rop4 >> 8);
+    bool needSource = UsesSource(fore) || UsesSource(back);
+    bool needPattern = UsesPattern(fore) || UsesPattern(back);
+    if ((needSource && !source) || (needPattern && !brush)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    RECTL r{std::min(map.dest.left, map.dest.right), std::min(map.dest.top, map.dest.bottom),
+            std::max(map.dest.left, map.dest.right), std::max(map.dest.top, map.dest.bottom)};
+    DcRegion area = gdc_Intersect(eng_ClipRegion(clip, canvas.so), gdc_RectRegion(r.left, r.top, r.right, r.bottom));
+    if (gdc_RegionEmpty(area))
+        return TRUE;
+    RECTL b = gdc_RegionBounds(area);
+    LONG w = b.right - b.left, h = b.bottom - b.top;
+    std::vector<ULONG> from;
+    std::vector<BYTE> rops;
+    if (needSource || mask) {
+        from.assign((size_t)w * (size_t)h, 0);
+        rops.assign((size_t)w * (size_t)h, fore);
+        POINTL maskAt = maskPoint ? *maskPoint : POINTL{0, 0};
+        LONG maskBaseX = map.stretch ? std::min(map.src.left, map.src.right) : map.srcPoint.x;
+        LONG maskBaseY = map.stretch ? std::min(map.src.top, map.src.bottom) : map.srcPoint.y;
+        for (LONG y = b.top; y < b.bottom; y++) {
+            LONG sy = map.Map(y, true);
+            for (LONG x = b.left; x < b.right; x++) {
+                LONG sx = map.Map(x, false);
+                size_t at = (size_t)(y - b.top) * (size_t)w + (size_t)(x - b.left);
+                if (mask && fore != back)
+                    rops[at] = MaskBit(mask, maskAt.x + (sx - maskBaseX), maskAt.y + (sy - maskBaseY)) ? fore : back;
+                if (needSource)
+                    from[at] = eng_SourceColour(source, xlate, sx, sy);
+            }
+        }
+    }
+    POINTL at = brushOrigin ? *brushOrigin : POINTL{0, 0};
+    for (const DcBand &band : area.bands)
+        for (LONG y = band.top; y < band.bottom; y++)
+            for (const DcSpan &span : band.spans)
+                for (LONG x = span.left; x < span.right; x++) {
+                    size_t i = (size_t)(y - b.top) * (size_t)w + (size_t)(x - b.left);
+                    BYTE rop = rops.empty() ? fore : rops[i];
+                    ULONG s = from.empty() ? 0 : from[i];
+                    ULONG p = UsesPattern(rop) ? eng_BrushColour(brush, at, x, y) : 0;
+                    ULONG d = rop == 0xCC || rop == 0xF0 ? 0 : canvas.Read(x, y);
+                    canvas.Write(x, y, Rop3(rop, p, s, d));
+                }
+    return TRUE;
+}
+
 BOOL EngineBlit(const char *name, SURFOBJ *target, SURFOBJ *source, SURFOBJ *mask, CLIPOBJ *clip, XLATEOBJ *xlate,
                 const Mapping &map, const POINTL *maskPoint, BRUSHOBJ *brush, const POINTL *brushOrigin, ROP4 rop4)
 {
+    EngCanvas canvas;
+    if (eng_OpenCanvas(target, &canvas))
+        return BitmapBlit(canvas, source, mask, clip, xlate, map, maskPoint, brush, brushOrigin, rop4);
     PFN copyBits = nullptr;
     void (*hostLog)(const char *) = nullptr;
     if (target)
@@ -204,8 +263,8 @@ BOOL EngineBlit(const char *name, SURFOBJ *target, SURFOBJ *source, SURFOBJ *mas
                 if (mask && fore != back)
                     rop = MaskBit(mask, maskAt.x + (sx - maskBaseX), maskAt.y + (sy - maskBaseY)) ? fore : back;
                 ULONG d = geb_GetPixel(bits, x - r.left, y - r.top);
-                ULONG s = UsesSource(rop) ? SourceColour(source, xlate, sx, sy) : 0;
-                ULONG p = UsesPattern(rop) ? BrushColour(brush, at, x, y) : 0;
+                ULONG s = UsesSource(rop) ? eng_SourceColour(source, xlate, sx, sy) : 0;
+                ULONG p = UsesPattern(rop) ? eng_BrushColour(brush, at, x, y) : 0;
                 geb_PutPixel(bits, x - r.left, y - r.top, Rop3(rop, p, s, d));
             }
         }

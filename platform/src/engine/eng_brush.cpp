@@ -150,10 +150,29 @@ ULONG APIENTRY XLATEOBJ_iXlate(XLATEOBJ *pxlo, ULONG iColor)
         return 0xFFFFFFFF;
     if (pxlo->flXlate & XO_TABLE)
         return pxlo->pulXlate && iColor < pxlo->cEntries ? pxlo->pulXlate[iColor] : 0xFFFFFFFF;
+    ULONG colour = iColor;
     if (x->kind == DDI_XLATE_BITFIELDS)
-        return ddi_Field(iColor, x->masks[0]) << 16 | ddi_Field(iColor, x->masks[1]) << 8 |
-               ddi_Field(iColor, x->masks[2]);
-    return iColor;
+        colour = ddi_Field(iColor, x->masks[0]) << 16 | ddi_Field(iColor, x->masks[1]) << 8 |
+                 ddi_Field(iColor, x->masks[2]);
+    if (x->toMono)
+        return (colour & 0xFFFFFF) == x->monoBack ? 0xFFFFFF : 0;
+    return colour;
+}
+
+void ddi_XlateToMono(XLATEOBJ *xlate, ULONG background)
+{
+    DdiXlate *x = ddi_Xlate(xlate);
+    if (!x)
+        return;
+    background &= 0xFFFFFF;
+    if (xlate->flXlate & XO_TABLE) {
+        for (ULONG &entry : *x->table)
+            entry = (entry & 0xFFFFFF) == background ? 0xFFFFFF : 0;
+        return;
+    }
+    x->toMono = true;
+    x->monoBack = background;
+    xlate->flXlate &= ~(FLONG)XO_TRIVIAL;
 }
 
 // ---- builders ----

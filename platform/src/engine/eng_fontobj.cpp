@@ -1,27 +1,18 @@
 // What a driver's fonts ask of the engine and of GDI: the font object's
 // transform (FONTOBJ_pxoGetXform), glyphs (FONTOBJ_cGetGlyphs) and metrics
 // (FONTOBJ_pifi), a resource of the driver's resource module
-// (EngFindResource), the code page of a character set (TranslateCharsetInfo)
-// and the desktop window's device context for font enumeration.
+// (EngFindResource) and the code page of a character set (TranslateCharsetInfo).
 #include <windows.h>
 #include <winddi.h>
 
 #include "eng_font_internal.h"
-#include "gdi/gdi_dc.h"
 #include "plt/fontobj.h"
 
 #include <atomic>
-#include <mutex>
-#include <set>
 
 namespace {
 
-std::mutex g_lock;
-std::set<HDC> g_windowDcs;          // the contexts of GetDC not given back
 std::atomic<ULONG> g_nextUniq{1};
-ULONG_PTR g_nextDc = 0xDC000;
-
-const HWND kDesktop = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(0xDE5C0));
 
 struct CharsetRow {
     UINT charset, codePage;
@@ -133,45 +124,4 @@ BOOL WINAPI TranslateCharsetInfo(DWORD *source, LPCHARSETINFO info, DWORD flags)
         return TRUE;
     }
     return FALSE;
-}
-
-HWND WINAPI GetDesktopWindow()
-{
-    return kDesktop;
-}
-
-HDC WINAPI GetDC(HWND hWnd)
-{
-    if (hWnd && hWnd != kDesktop)
-        return nullptr;
-    std::lock_guard<std::mutex> hold(g_lock);
-    HDC dc = reinterpret_cast<HDC>(g_nextDc);
-    g_nextDc += 4;
-    g_windowDcs.insert(dc);
-    return dc;
-}
-
-int WINAPI ReleaseDC(HWND hWnd, HDC hDC)
-{
-    (void)hWnd;
-    {
-        std::lock_guard<std::mutex> hold(g_lock);
-        if (!g_windowDcs.count(hDC))
-            return 0;
-    }
-    gdc_ForgetDc(hDC);  // what its state holds (a selected font) is let go
-    std::lock_guard<std::mutex> hold(g_lock);
-    return g_windowDcs.erase(hDC) ? 1 : 0;
-}
-
-bool gdf_IsWindowDc(HDC dc)
-{
-    std::lock_guard<std::mutex> hold(g_lock);
-    return g_windowDcs.count(dc) != 0;
-}
-
-size_t plt_OpenWindowDcCount()
-{
-    std::lock_guard<std::mutex> hold(g_lock);
-    return g_windowDcs.size();
 }

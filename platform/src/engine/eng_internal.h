@@ -7,6 +7,8 @@
 #include <windows.h>
 #include <winddi.h>
 
+#include "gdi/gdi_dc.h"
+#include "gdi/gdi_internal.h"
 #include "plt/ddi.h"
 
 #include <vector>
@@ -66,6 +68,8 @@ struct DdiXlate {
     ULONG kind;
     ULONG masks[3];  // red, green, blue fields of a bit-field source
     std::vector<ULONG> *table;
+    bool toMono;      // ends in white for monoBack, black for any other colour
+    ULONG monoBack;
 };
 
 struct DdiBrushData {
@@ -102,3 +106,33 @@ void ddi_FreePath(DdiPath *path);
 // live object of the kind has it).
 ULONG_PTR gob_AddCounted(int kind);
 bool gob_RemoveCounted(ULONG_PTR handle, int kind);
+
+// ---- drawing on engine bitmaps (eng_draw.cpp, eng_blit.cpp) ----
+
+// The colour of a brush at a pixel: solid, or its pattern tiled from the origin
+// through its translation.
+ULONG eng_BrushColour(BRUSHOBJ *brush, const POINTL &origin, LONG x, LONG y);
+// A source pixel through the translation (0 outside the source).
+ULONG eng_SourceColour(SURFOBJ *source, XLATEOBJ *xlate, LONG x, LONG y);
+
+// The pixels of an engine bitmap in device colours (0x00RRGGBB): a bitmap
+// whose format GDI knows (a context's surface) is read and written through
+// it, nearest colour for a colour table; any other bitmap by its raw values.
+struct EngCanvas {
+    SURFOBJ *so = nullptr;
+    GobPalette palette;
+    bool known = false;
+    bool cached = false;
+    ULONG cachedColour = 0, cachedIndex = 0;
+    ULONG Read(LONG x, LONG y) const;
+    void Write(LONG x, LONG y, ULONG rgb);
+};
+// The index of the colour of the table nearest to rgb (the first of equals).
+ULONG eng_NearestColour(const std::vector<ULONG> &table, ULONG rgb);
+// The canvas of an engine bitmap; false for a surface the engine holds no bits of.
+bool eng_OpenCanvas(SURFOBJ *so, EngCanvas *canvas);
+// The pixels a clip lets through on the surface.
+DcRegion eng_ClipRegion(CLIPOBJ *clip, const SURFOBJ *so);
+// Makes a translation end in black or white, as GDI converts colour to
+// monochrome: white for the source background colour, black for the rest.
+void ddi_XlateToMono(XLATEOBJ *xlate, ULONG background);

@@ -11,10 +11,12 @@
 // DrvBitBlt (the rest), named in the host's log.
 #include "gdi_dc.h"
 
+#include "engine/eng_internal.h"
 #include "gdi_internal.h"
 #include "plt/ddi.h"
 #include "plt/gdi.h"
 #include "plt/gdihost.h"
+#include "plt/system.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,22 +27,6 @@
 #include <string>
 
 namespace {
-
-// ---- memory device contexts ----
-
-std::mutex g_memoryLock;
-std::map<ULONG_PTR, HBITMAP> g_memory;  // memory device context -> its bitmap (null: the stock one)
-
-bool FindMemory(HDC dc, HBITMAP *bitmap)
-{
-    std::lock_guard<std::mutex> hold(g_memoryLock);
-    auto found = g_memory.find(reinterpret_cast<ULONG_PTR>(dc));
-    if (found == g_memory.end())
-        return false;
-    if (bitmap)
-        *bitmap = found->second ? found->second : gob_StockBitmap();
-    return true;
-}
 
 ULONG Device(const RGBQUAD &q)
 {
@@ -76,6 +62,38 @@ struct Source {
 // The largest side and the most bytes a source may have.
 const LONG kMaxSide = 65535;
 const uint64_t kMaxBytes = 1ull << 30;
+const DWORD kMaxHeaderBytes = 124;  // BITMAPV5HEADER
+
+// Whether GDI takes the DIB header: its size from the 40 bytes of
+// BITMAPINFOHEADER to the 124 of the largest header Windows defines (a size
+// past that would send the colour table's reading beyond any header), one
+// plane, a known depth, a size within the largest side, BI_RGB or bit masks
+// of 16 or 32 bits, no more colours than the depth has, DIB_RGB_COLORS
+// (palette indexes need a logical palette, which the stand-in's blits do
+// not take). False with the last error set.
+bool GoodDibHeader(const BITMAPINFOHEADER &h, UINT usage)
+{
+    int depth = h.biBitCount;
+    bool indexed = depth >= 1 && depth <= 8;
+    bool masks = h.biCompression == BI_BITFIELDS && (depth == 16 || depth == 32);
+    if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biSize > kMaxHeaderBytes || h.biPlanes != 1 || !Format(depth) ||
+        h.biWidth <= 0 || h.biHeight == 0 || h.biWidth > kMaxSide || h.biHeight < -kMaxSide ||
+        h.biHeight > kMaxSide || (h.biCompression != BI_RGB && !masks) ||
+        (usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS) || (indexed && h.biClrUsed > (1u << depth))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    if (usage == DIB_PAL_COLORS) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return false;
+    }
+    uint64_t stride = ((uint64_t)h.biWidth * (uint64_t)depth + 31) / 32 * 4;
+    if (stride * (uint64_t)(h.biHeight < 0 ? -h.biHeight : h.biHeight) > kMaxBytes) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    return true;
+}
 
 // A DIB source of the scan lines [first, first + lines) of bits (storage
 // order: bottom row first for a bottom-up DIB); the rest stays zero. False
@@ -92,18 +110,8 @@ bool DibSource(const BITMAPINFO *info, const VOID *bits, UINT usage, UINT first,
     int depth = h.biBitCount;
     bool indexed = depth >= 1 && depth <= 8;
     bool masks = h.biCompression == BI_BITFIELDS && (depth == 16 || depth == 32);
-    if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biPlanes != 1 || !Format(depth) || h.biWidth <= 0 ||
-        h.biHeight == 0 || h.biWidth > kMaxSide || h.biHeight < -kMaxSide || h.biHeight > kMaxSide ||
-        (h.biCompression != BI_RGB && !masks) || (usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS) ||
-        (indexed && h.biClrUsed > (1u << depth))) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+    if (!GoodDibHeader(h, usage))
         return false;
-    }
-    if (usage == DIB_PAL_COLORS) {
-        // Palette indexes need a selected logical palette, which a printer device context here has not.
-        SetLastError(ERROR_NOT_SUPPORTED);
-        return false;
-    }
     LONG height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
     uint64_t stride = ((uint64_t)h.biWidth * (uint64_t)depth + 31) / 32 * 4;
     if (allLines) {
@@ -168,16 +176,10 @@ bool DibSource(const BITMAPINFO *info, const VOID *bits, UINT usage, UINT first,
     return true;
 }
 
-// The bitmap of a memory device context as a source; a one-bit bitmap draws
-// its 0 bits in the destination's text colour and its 1 bits in its background colour.
-bool DcSource(HDC source, const DcState &dest, Source *out)
+// A bitmap as a source; a one-bit device bitmap draws its 0 bits in the
+// colour zero and its 1 bits in the colour one.
+bool BitmapSource(HBITMAP bitmap, ULONG zero, ULONG one, Source *out)
 {
-    HBITMAP bitmap = nullptr;
-    if (!FindMemory(source, &bitmap)) {
-        // A printer's surface cannot be read back.
-        SetLastError(plt_IsHostDc(source) ? ERROR_NOT_SUPPORTED : ERROR_INVALID_HANDLE);
-        return false;
-    }
     int width = 0, height = 0, bits = 0;
     std::vector<BYTE> rows;
     if (!gob_BitmapRows(bitmap, &width, &height, &bits, &rows)) {
@@ -197,7 +199,7 @@ bool DcSource(HDC source, const DcState &dest, Source *out)
         else
             out->xlate = plt_MakeXlateTrivial();
     } else if (bits == 1)
-        out->xlate = plt_MakeXlateTable({Device(dest.textColour), Device(dest.bkColour)});
+        out->xlate = plt_MakeXlateTable({zero, one});
     else if (bits == 16)
         out->xlate = plt_MakeXlateBitfields(0x7C00, 0x03E0, 0x001F);
     else if (bits == 24 || bits == 32)
@@ -220,6 +222,19 @@ bool DcSource(HDC source, const DcState &dest, Source *out)
     out->width = width;
     out->height = height;
     return true;
+}
+
+// The bitmap of a memory device context as a source; a one-bit bitmap draws
+// its 0 bits in the destination's text colour and its 1 bits in its background colour.
+bool DcSource(HDC source, const DcState &dest, Source *out)
+{
+    HBITMAP bitmap = nullptr;
+    if (!gsc_MemoryBitmap(source, &bitmap)) {
+        // A printer's surface cannot be read back.
+        SetLastError(plt_IsHostDc(source) ? ERROR_NOT_SUPPORTED : ERROR_INVALID_HANDLE);
+        return false;
+    }
+    return BitmapSource(bitmap, Device(dest.textColour), Device(dest.bkColour), out);
 }
 
 // A logical point in whole device units; false for a transform that turns
@@ -422,8 +437,30 @@ BOOL Run(HDC dc, DcDrawing *d, Blit &b)
         SetLastError(ERROR_NOT_SUPPORTED);
         return FALSE;
     }
-    gdh_Log(fn + " -> " + std::to_string(ok));
+    if (!target.engine)
+        gdh_Log(fn + " -> " + std::to_string(ok));
     return ok ? TRUE : FALSE;
+}
+
+// A colour source drawn on a monochrome bitmap becomes white where it has the
+// source context's background colour and black elsewhere, as GDI converts.
+bool ToMonochrome(HDC dest, HDC source, Source *s)
+{
+    HBITMAP target = nullptr, from = nullptr;
+    if (!gsc_MemoryBitmap(dest, &target) || !gsc_MemoryBitmap(source, &from))
+        return true;
+    int w = 0, h = 0, bits = 0, fromBits = 0;
+    std::vector<BYTE> rows;
+    std::vector<ULONG> colours;
+    DWORD masks[3];
+    if (!gob_BitmapRows(target, &w, &h, &bits, &rows) || bits != 1 || gob_BitmapDib(target, &colours, masks) ||
+        !gob_BitmapRows(from, &w, &h, &fromBits, &rows) || fromBits == 1)
+        return true;
+    DcDrawing *sd = gdc_State(source);
+    if (!sd)
+        return false;
+    ddi_XlateToMono(s->xlate.get(), Device(sd->now.bkColour));
+    return true;
 }
 
 // The destination rectangle of a logical one in device units.
@@ -443,93 +480,6 @@ void DibRect(const Source &s, int x, int y, int width, int height, Blit *b)
 }
 
 } // namespace
-
-// ---- memory device contexts ----
-
-bool gbl_IsMemoryDc(HDC dc)
-{
-    return dc && FindMemory(dc, nullptr);
-}
-
-HGDIOBJ gbl_SelectIntoMemoryDc(HDC dc, HGDIOBJ object)
-{
-    int kind = 0;
-    if (!object || !gob_ObjectData(object, &kind, nullptr) || kind != PLT_GDI_BITMAP) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    HBITMAP bitmap = reinterpret_cast<HBITMAP>(object);
-    std::lock_guard<std::mutex> hold(g_memoryLock);
-    auto found = g_memory.find(reinterpret_cast<ULONG_PTR>(dc));
-    if (found == g_memory.end()) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return nullptr;
-    }
-    // A bitmap is selected into one memory device context at a time.
-    for (const auto &entry : g_memory)
-        if (entry.first != found->first && entry.second == bitmap) {
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return nullptr;
-        }
-    HBITMAP old = found->second ? found->second : gob_StockBitmap();
-    if (bitmap == gob_StockBitmap())
-        bitmap = nullptr;
-    if (bitmap)
-        gob_Hold(bitmap, 1);
-    if (found->second)
-        gob_Hold(found->second, -1);
-    found->second = bitmap;
-    return old;
-}
-
-bool gbl_DeleteMemoryDc(HDC dc)
-{
-    HBITMAP bitmap = nullptr;
-    {
-        std::lock_guard<std::mutex> hold(g_memoryLock);
-        auto found = g_memory.find(reinterpret_cast<ULONG_PTR>(dc));
-        if (found == g_memory.end())
-            return false;
-        bitmap = found->second;
-        g_memory.erase(found);
-    }
-    if (bitmap)
-        gob_Hold(bitmap, -1);
-    gob_RemoveObject(dc, PLT_GDI_MEMORY_DC);
-    return true;
-}
-
-HDC WINAPI CreateCompatibleDC(HDC dc)
-{
-    if (dc && !plt_IsHostDc(dc) && !gbl_IsMemoryDc(dc)) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return nullptr;
-    }
-    HDC memory = reinterpret_cast<HDC>(gob_AddObject(PLT_GDI_MEMORY_DC, false, {}));
-    std::lock_guard<std::mutex> hold(g_memoryLock);
-    g_memory[reinterpret_cast<ULONG_PTR>(memory)] = nullptr;
-    return memory;
-}
-
-HBITMAP WINAPI CreateCompatibleBitmap(HDC dc, int width, int height)
-{
-    int bits = 0;
-    HBITMAP selected = nullptr;
-    if (plt_IsHostDc(dc))
-        bits = 24;
-    else if (dc && FindMemory(dc, &selected)) {
-        int w = 0, h = 0;
-        std::vector<BYTE> rows;
-        if (!gob_BitmapRows(selected, &w, &h, &bits, &rows))
-            bits = 1;
-    } else {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return nullptr;
-    }
-    if (width == 0 || height == 0)
-        return CreateBitmap(1, 1, 1, 1, nullptr);
-    return CreateBitmap(width, height, 1, (UINT)bits, nullptr);
-}
 
 // ---- blits ----
 
@@ -588,11 +538,6 @@ int WINAPI SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD he
 BOOL WINAPI StretchBlt(HDC dc, int xDest, int yDest, int destWidth, int destHeight, HDC source, int xSrc,
                        int ySrc, int srcWidth, int srcHeight, DWORD rop)
 {
-    if (gbl_IsMemoryDc(dc)) {
-        // Memory bitmaps are sources only.
-        SetLastError(ERROR_NOT_SUPPORTED);
-        return FALSE;
-    }
     DcDrawing *d = gdc_State(dc);
     if (!d)
         return FALSE;
@@ -600,7 +545,7 @@ BOOL WINAPI StretchBlt(HDC dc, int xDest, int yDest, int destWidth, int destHeig
     b.rop = (BYTE)(rop >> 16);
     Source s;
     if (UsesSource(b.rop)) {
-        if (!DcSource(source, d->now, &s))
+        if (!DcSource(source, d->now, &s) || !ToMonochrome(dc, source, &s))
             return FALSE;
         b.source = &s;
         b.sx = xSrc;
@@ -650,7 +595,7 @@ BOOL WINAPI MaskBlt(HDC dc, int x, int y, int width, int height, HDC source, int
     b.my = yMask;
     Source s;
     if (UsesSource(b.rop) || UsesSource(b.back)) {
-        if (!DcSource(source, d->now, &s))
+        if (!DcSource(source, d->now, &s) || !ToMonochrome(dc, source, &s))
             return FALSE;
         b.source = &s;
         b.sx = xSrc;
@@ -700,4 +645,201 @@ BOOL WINAPI SetBrushOrgEx(HDC dc, int x, int y, LPPOINT old)
         *old = d->now.brushOrg;
     d->now.brushOrg = POINT{x, y};
     return TRUE;
+}
+
+// ---- device-independent bits of bitmaps ----
+
+namespace {
+
+// The colour table GetDIBits gives a bitmap read back at a depth of 8 bits or
+// less: black and white for 1 bit, the 16 standard colours for 4, and for 8 a
+// halftone table: the 20 static colours at its ends (black first, white
+// last), a 6 x 6 x 6 colour cube and 20 greys between.
+std::vector<ULONG> DefaultTable(int depth)
+{
+    static const ULONG kStandard[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
+                                        0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
+                                        0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+    static const ULONG kStatic[20] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080,
+                                      0xC0C0C0, 0xC0DCC0, 0xA6CAF0, 0xFFFBF0, 0xA0A0A4, 0x808080, 0xFF0000,
+                                      0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+    if (depth == 1)
+        return {0x000000, 0xFFFFFF};
+    if (depth == 4)
+        return std::vector<ULONG>(kStandard, kStandard + 16);
+    std::vector<ULONG> table(kStatic, kStatic + 10);
+    for (int r = 0; r < 6; r++)
+        for (int g = 0; g < 6; g++)
+            for (int b = 0; b < 6; b++)
+                table.push_back((ULONG)(r * 51) << 16 | (ULONG)(g * 51) << 8 | (ULONG)(b * 51));
+    for (int i = 1; i <= 20; i++) {
+        ULONG v = (ULONG)(i * 255 / 21);
+        table.push_back(v << 16 | v << 8 | v);
+    }
+    table.insert(table.end(), kStatic + 10, kStatic + 20);
+    return table;
+}
+
+// Writes one pixel of a DIB row of the depth.
+void PutDibPixel(BYTE *row, int depth, LONG x, ULONG value)
+{
+    switch (depth) {
+    case 1: {
+        BYTE bit = (BYTE)(0x80 >> (x & 7));
+        row[x >> 3] = (BYTE)((value & 1) ? row[x >> 3] | bit : row[x >> 3] & ~bit);
+        break;
+    }
+    case 4: row[x >> 1] = (BYTE)((x & 1) ? (row[x >> 1] & 0xF0) | (value & 15) : (row[x >> 1] & 0x0F) | (value & 15) << 4); break;
+    case 8: row[x] = (BYTE)value; break;
+    case 16: {
+        WORD v = (WORD)((value >> 19 & 0x1F) << 10 | (value >> 11 & 0x1F) << 5 | (value >> 3 & 0x1F));
+        memcpy(row + 2 * (size_t)x, &v, 2);
+        break;
+    }
+    case 24:
+        row[3 * (size_t)x] = (BYTE)value;
+        row[3 * (size_t)x + 1] = (BYTE)(value >> 8);
+        row[3 * (size_t)x + 2] = (BYTE)(value >> 16);
+        break;
+    default: memcpy(row + 4 * (size_t)x, &value, 4); break;
+    }
+}
+
+} // namespace
+
+int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits, LPBITMAPINFO lpbmi, UINT usage)
+{
+    (void)hdc;
+    int width = 0, height = 0, bits = 0;
+    std::vector<BYTE> rows;
+    if (!lpbmi || !gob_BitmapRows(hbm, &width, &height, &bits, &rows)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    BITMAPINFOHEADER &h = lpbmi->bmiHeader;
+    if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biSize > kMaxHeaderBytes) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (!lpvBits && h.biBitCount == 0) {
+        // The bitmap's own size and depth.
+        h.biWidth = width;
+        h.biHeight = height;
+        h.biPlanes = 1;
+        h.biBitCount = (WORD)bits;
+        h.biCompression = BI_RGB;
+        h.biSizeImage = (DWORD)(((uint64_t)width * (uint64_t)bits + 31) / 32 * 4 * (uint64_t)height);
+        return 1;
+    }
+    if (h.biCompression != BI_RGB && !(h.biCompression == BI_BITFIELDS && !lpvBits)) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return 0;
+    }
+    BITMAPINFOHEADER check = h;
+    check.biCompression = BI_RGB;
+    check.biClrUsed = 0;
+    if (!GoodDibHeader(check, usage))
+        return 0;
+    int depth = h.biBitCount;
+    LONG dibHeight = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+    uint64_t stride = ((uint64_t)h.biWidth * (uint64_t)depth + 31) / 32 * 4;
+    h.biSizeImage = (DWORD)(stride * (uint64_t)dibHeight);
+    h.biClrUsed = 0;
+    std::vector<ULONG> table;
+    if (depth <= 8) {
+        std::vector<ULONG> own;
+        DWORD masks[3];
+        if (bits == depth && gob_BitmapDib(hbm, &own, masks) && !own.empty())
+            table = own;
+        else
+            table = DefaultTable(depth);
+        table.resize((size_t)1 << depth, 0);
+        for (size_t i = 0; i < table.size(); i++) {
+            RGBQUAD q{(BYTE)table[i], (BYTE)(table[i] >> 8), (BYTE)(table[i] >> 16), 0};
+            memcpy(reinterpret_cast<BYTE *>(lpbmi) + h.biSize + i * sizeof q, &q, sizeof q);
+        }
+    }
+    if (!lpvBits)
+        return dibHeight;
+    if (start >= (UINT)dibHeight)
+        return 0;
+    UINT lines = std::min<UINT>(cLines, (UINT)dibHeight - start);
+    Source source;
+    if (!BitmapSource(hbm, 0x000000, 0xFFFFFF, &source))
+        return 0;
+    bool bottomUp = h.biHeight > 0;
+    BYTE *out = static_cast<BYTE *>(lpvBits);
+    for (UINT s = 0; s < lines; s++) {
+        LONG stored = (LONG)(start + s);
+        LONG y = bottomUp ? dibHeight - 1 - stored : stored;
+        BYTE *row = out + (size_t)s * stride;
+        memset(row, 0, (size_t)stride);
+        if (y >= height)
+            continue;
+        for (LONG x = 0; x < std::min<LONG>(h.biWidth, width); x++) {
+            ULONG colour = eng_SourceColour(source.so.get(), source.xlate.get(), x, y);
+            PutDibPixel(row, depth, x, depth <= 8 ? eng_NearestColour(table, colour) : colour);
+        }
+    }
+    return (int)lines;
+}
+
+int WINAPI SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, const VOID *lpBits, const BITMAPINFO *lpbmi,
+                     UINT ColorUse)
+{
+    (void)hdc;
+    int width = 0, height = 0, bits = 0;
+    std::vector<BYTE> rows;
+    if (!gob_BitmapRows(hbm, &width, &height, &bits, &rows)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (!lpbmi || !GoodDibHeader(lpbmi->bmiHeader, ColorUse))
+        return 0;
+    LONG dibHeight = lpbmi->bmiHeader.biHeight < 0 ? -lpbmi->bmiHeader.biHeight : lpbmi->bmiHeader.biHeight;
+    if (start >= (UINT)dibHeight)
+        return 0;
+    UINT lines = std::min<UINT>(cLines, (UINT)dibHeight - start);
+    Source source;
+    if (!DibSource(lpbmi, lpBits, ColorUse, start, lines, false, &source))
+        return 0;
+    HSURF view = gob_BitmapView(hbm, RECT{0, 0, width, height});
+    SURFOBJ *so = view ? EngLockSurface(view) : nullptr;
+    EngCanvas canvas;
+    if (!so || !eng_OpenCanvas(so, &canvas)) {
+        if (view)
+            EngDeleteSurface(view);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return 0;
+    }
+    // The rows given, counted from the top.
+    LONG first = source.bottomUp ? dibHeight - (LONG)(start + lines) : (LONG)start;
+    for (LONG y = std::max<LONG>(first, 0); y < std::min<LONG>(first + (LONG)lines, height); y++)
+        for (LONG x = 0; x < std::min<LONG>(source.width, width); x++)
+            canvas.Write(x, y, eng_SourceColour(source.so.get(), source.xlate.get(), x, y));
+    EngDeleteSurface(view);
+    return (int)lines;
+}
+
+HBITMAP WINAPI CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER *pbmih, DWORD flInit, const VOID *pjBits,
+                              const BITMAPINFO *pbmi, UINT iUsage)
+{
+    if (!pbmih || pbmih->biSize < sizeof(BITMAPINFOHEADER) || pbmih->biSize > kMaxHeaderBytes ||
+        pbmih->biWidth <= 0 || pbmih->biWidth > 32767 || pbmih->biHeight == 0 || pbmih->biHeight < -32767 ||
+        pbmih->biHeight > 32767) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    LONG height = pbmih->biHeight < 0 ? -pbmih->biHeight : pbmih->biHeight;
+    HBITMAP bitmap = hdc ? CreateCompatibleBitmap(hdc, pbmih->biWidth, height)
+                         : CreateBitmap(pbmih->biWidth, height, 1, (UINT)plt_ScreenDepth(), nullptr);
+    if (!bitmap)
+        return nullptr;
+    if ((flInit & CBM_INIT) && SetDIBits(hdc, bitmap, 0, (UINT)height, pjBits, pbmi, iUsage) != height) {
+        DWORD error = GetLastError();
+        DeleteObject(bitmap);
+        SetLastError(error);
+        return nullptr;
+    }
+    return bitmap;
 }

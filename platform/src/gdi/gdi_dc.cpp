@@ -18,8 +18,24 @@
 
 namespace {
 
-std::mutex g_dcLock;  // guards the table; a device context is used by one thread at a time
-std::map<ULONG_PTR, std::unique_ptr<DcDrawing>> g_drawings;
+// The drawing states of every context, in the process-wide record so that
+// each module's copy of this layer draws with the state the context's maker set.
+struct DrawingTables {
+    std::mutex lock;  // guards the table; a device context is used by one thread at a time
+    std::map<ULONG_PTR, std::unique_ptr<DcDrawing>> drawings;
+};
+
+DrawingTables &Drawings()
+{
+    return gob_PartOf<DrawingTables>(GOB_PART_DRAWINGS);
+}
+
+// The stock objects, one set for the process.
+struct StockTable {
+    std::mutex lock;
+    HGDIOBJ made[NULL_PEN + 1] = {};
+    HPALETTE palette = nullptr;  // the default palette: the 20 static colours
+};
 
 template <typename T>
 std::vector<BYTE> RecordBytes(const T &record)
@@ -37,6 +53,8 @@ void HoldState(const DcState &state, int delta)
         gob_Hold(state.brush, delta);
     if (state.font)
         gob_Hold(state.font, delta);
+    if (state.palette)
+        gob_Hold(state.palette, delta);
 }
 
 HPEN MakePen(const DcPenRecord &record)
@@ -63,30 +81,43 @@ size_t RowBytes(LONG width, DWORD bits)
 
 DcDrawing *gdc_State(HDC dc)
 {
-    if (!plt_IsHostDc(dc) && !gdf_IsWindowDc(dc)) {
+    bool screen = gsc_IsMemoryDc(dc) || gsc_IsWindowDc(dc);
+    if (!plt_IsHostDc(dc) && !screen) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    std::lock_guard<std::mutex> hold(g_dcLock);
-    auto &slot = g_drawings[reinterpret_cast<ULONG_PTR>(dc)];
-    if (!slot) {
-        slot = std::make_unique<DcDrawing>();
-        slot->now.pen = GetStockObject(BLACK_PEN);
-        slot->now.brush = GetStockObject(WHITE_BRUSH);
+    HGDIOBJ pen = GetStockObject(BLACK_PEN), brush = GetStockObject(WHITE_BRUSH);
+    DcDrawing *d = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(Drawings().lock);
+        auto &slot = Drawings().drawings[reinterpret_cast<ULONG_PTR>(dc)];
+        if (!slot) {
+            slot = std::make_unique<DcDrawing>();
+            slot->now.pen = pen;
+            slot->now.brush = brush;
+            slot->now.layout = screen ? gsc_StartLayout(dc) : 0;
+        }
+        d = slot.get();
     }
-    return slot.get();
+    // A mirrored context mirrors within its surface's width as it is now.
+    if (d->now.layout & LAYOUT_RTL) {
+        DcTarget target{};
+        if (gdh_DrawTarget(dc, &target))
+            d->now.mirrorWidth = target.so->sizlBitmap.cx;
+    }
+    return d;
 }
 
 void gdc_ForgetDc(HDC dc)
 {
     std::unique_ptr<DcDrawing> gone;
     {
-        std::lock_guard<std::mutex> hold(g_dcLock);
-        auto found = g_drawings.find(reinterpret_cast<ULONG_PTR>(dc));
-        if (found == g_drawings.end())
+        std::lock_guard<std::mutex> hold(Drawings().lock);
+        auto found = Drawings().drawings.find(reinterpret_cast<ULONG_PTR>(dc));
+        if (found == Drawings().drawings.end())
             return;
         gone = std::move(found->second);
-        g_drawings.erase(found);
+        Drawings().drawings.erase(found);
     }
     HoldState(gone->now, -1);
     for (const DcState &saved : gone->saved)
@@ -124,8 +155,15 @@ Affine PageAffine(const DcState &s)
     double sx = (double)s.viewportExt.cx / s.windowExt.cx, sy = (double)s.viewportExt.cy / s.windowExt.cy;
     Affine page{sx, 0, 0, sy, s.viewportOrg.x - s.windowOrg.x * sx, s.viewportOrg.y - s.windowOrg.y * sy};
     const XFORM &p = s.play;
-    return Affine{page.m11 * p.eM11, page.m11 * p.eM12, page.m22 * p.eM21, page.m22 * p.eM22,
-                  page.dx * p.eM11 + page.dy * p.eM21 + p.eDx, page.dx * p.eM12 + page.dy * p.eM22 + p.eDy};
+    Affine a{page.m11 * p.eM11, page.m11 * p.eM12, page.m22 * p.eM21, page.m22 * p.eM22,
+             page.dx * p.eM11 + page.dy * p.eM21 + p.eDx, page.dx * p.eM12 + page.dy * p.eM22 + p.eDy};
+    // A right-to-left layout mirrors device x within the surface: x becomes width - x.
+    if (s.layout & LAYOUT_RTL) {
+        a.m11 = -a.m11;
+        a.m21 = -a.m21;
+        a.dx = s.mirrorWidth - a.dx;
+    }
+    return a;
 }
 
 Affine FullAffine(const DcState &s)
@@ -306,11 +344,11 @@ HRGN WINAPI CreateEllipticRgn(int left, int top, int right, int bottom)
 
 HGDIOBJ WINAPI GetStockObject(int index)
 {
-    static std::mutex lock;
-    static HGDIOBJ made[NULL_PEN + 1] = {};
     if (index < WHITE_BRUSH || index > NULL_PEN)
         return nullptr;
-    std::lock_guard<std::mutex> hold(lock);
+    StockTable &stock = gob_PartOf<StockTable>(GOB_PART_STOCK);
+    HGDIOBJ *made = stock.made;
+    std::lock_guard<std::mutex> hold(stock.lock);
     if (made[index])
         return made[index];
     static const BYTE kGreys[] = {255, 192, 128, 64, 0};
@@ -336,8 +374,8 @@ HGDIOBJ WINAPI GetStockObject(int index)
 
 HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object)
 {
-    if (gbl_IsMemoryDc(dc))
-        return gbl_SelectIntoMemoryDc(dc, object);
+    if (gsc_IsMemoryDc(dc) && plt_GdiObjectKind(object) == PLT_GDI_BITMAP)
+        return gsc_SelectBitmap(dc, object);
     DcDrawing *d = gdc_State(dc);
     int kind = 0;
     if (!d || !object || !gob_ObjectData(object, &kind, nullptr)) {
@@ -755,4 +793,85 @@ BOOL WINAPI RestoreDC(HDC dc, int saved)
         HoldState(d->saved[(size_t)i - 1], -1);
     d->saved.resize((size_t)index - 1);
     return TRUE;
+}
+
+// ---- layout ----
+
+DWORD WINAPI GetLayout(HDC dc)
+{
+    DcDrawing *d = gdc_State(dc);
+    return d ? d->now.layout : GDI_ERROR;
+}
+
+DWORD WINAPI SetLayout(HDC dc, DWORD layout)
+{
+    DcDrawing *d = gdc_State(dc);
+    if (!d)
+        return GDI_ERROR;
+    DWORD old = d->now.layout;
+    d->now.layout = layout & (LAYOUT_RTL | LAYOUT_BITMAPORIENTATIONPRESERVED);
+    gdc_State(dc);  // takes the mirror's width
+    return old;
+}
+
+// ---- palettes ----
+
+namespace {
+
+// The default palette every context starts with: the 20 static colours of
+// the system palette.
+HPALETTE DefaultPalette()
+{
+    StockTable &stock = gob_PartOf<StockTable>(GOB_PART_STOCK);
+    {
+        std::lock_guard<std::mutex> hold(stock.lock);
+        if (stock.palette)
+            return stock.palette;
+    }
+    static const ULONG kStatic[20] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080,
+                                      0xC0C0C0, 0xC0DCC0, 0xA6CAF0, 0xFFFBF0, 0xA0A0A4, 0x808080, 0xFF0000,
+                                      0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+    std::vector<BYTE> bytes(sizeof(LOGPALETTE) + 19 * sizeof(PALETTEENTRY));
+    auto *palette = reinterpret_cast<LOGPALETTE *>(bytes.data());
+    palette->palVersion = 0x300;
+    palette->palNumEntries = 20;
+    for (int i = 0; i < 20; i++)
+        palette->palPalEntry[i] = PALETTEENTRY{(BYTE)(kStatic[i] >> 16), (BYTE)(kStatic[i] >> 8), (BYTE)kStatic[i], 0};
+    HPALETTE made = CreatePalette(palette);
+    gob_MakeShared(made);
+    std::lock_guard<std::mutex> hold(stock.lock);
+    if (!stock.palette)
+        stock.palette = made;
+    return stock.palette;
+}
+
+} // namespace
+
+HPALETTE WINAPI SelectPalette(HDC hdc, HPALETTE hPal, BOOL bForceBkgd)
+{
+    (void)bForceBkgd;
+    DcDrawing *d = gdc_State(hdc);
+    if (!d)
+        return nullptr;
+    if (plt_GdiObjectKind(hPal) != PLT_GDI_PALETTE) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    HGDIOBJ old = d->now.palette ? d->now.palette : DefaultPalette();
+    HGDIOBJ next = hPal == DefaultPalette() ? nullptr : hPal;
+    if (next)
+        gob_Hold(next, 1);
+    if (d->now.palette)
+        gob_Hold(d->now.palette, -1);
+    d->now.palette = next;
+    return reinterpret_cast<HPALETTE>(old);
+}
+
+UINT WINAPI RealizePalette(HDC hdc)
+{
+    DcDrawing *d = gdc_State(hdc);
+    if (!d)
+        return GDI_ERROR;
+    return GetPaletteEntries(reinterpret_cast<HPALETTE>(d->now.palette ? d->now.palette : DefaultPalette()), 0, 0,
+                             nullptr);
 }

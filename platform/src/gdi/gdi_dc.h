@@ -59,6 +59,8 @@ DcRegion gdc_Intersect(const DcRegion &a, const DcRegion &b);
 // a combined with b by RGN_AND, RGN_OR, RGN_XOR or RGN_DIFF.
 DcRegion gdc_Combine(const DcRegion &a, const DcRegion &b, int mode);
 bool gdc_RegionEmpty(const DcRegion &region);
+// Whether the pixel (x, y) is in the region.
+bool gdc_RegionHas(const DcRegion &region, LONG x, LONG y);
 RECTL gdc_RegionBounds(const DcRegion &region);
 // NULLREGION, SIMPLEREGION (one rectangle) or COMPLEXREGION.
 int gdc_RegionKind(const DcRegion &region);
@@ -117,6 +119,9 @@ struct DcState {
     bool figureOpen = false;  // the last figure of a recorded path takes LineTo's points
     int stretchMode = BLACKONWHITE;
     POINT brushOrg{0, 0};  // device units
+    HGDIOBJ palette = nullptr;  // the selected logical palette (held); null: the default one
+    DWORD layout = 0;      // LAYOUT_RTL: device x mirrored within mirrorWidth
+    LONG mirrorWidth = 0;
 };
 
 struct DcDrawing {
@@ -133,9 +138,6 @@ DcDrawing *gdc_State(HDC dc);
 // Drops the drawing state of a device context being deleted, releasing what it holds.
 void gdc_ForgetDc(HDC dc);
 
-// Whether dc is a window's context of GetDC still out (eng_fontobj.cpp): it
-// has a state to measure text with, and draws nothing.
-bool gdf_IsWindowDc(HDC dc);
 
 // The world-to-device transform of the state: world, then the page transform
 // of the window and viewport, then the transform of a metafile being played.
@@ -158,6 +160,7 @@ struct DcTarget {
     PFN strokePath, fillPath, strokeAndFillPath, realizeBrush;
     PFN bitBlt, copyBits, stretchBlt, stretchBltROP;
     PFN textOut;
+    bool engine;  // the engine's own calls on an engine bitmap (a screen context)
     GDIINFO gdiInfo;
     DEVINFO devInfo;
 };
@@ -177,11 +180,27 @@ PltDdiOwner<CLIPOBJ> gdc_MakeClip(const DcState &state, const SURFOBJ *so, RECTL
 // The selected brush as the driver gets it; null with *hollow set for a hollow brush.
 PltDdiOwner<BRUSHOBJ> gdc_SelectedBrush(const DcState &state, const PltBrushTarget &target, bool *hollow);
 
-// ---- memory device contexts (gdi_blit.cpp) ----
+// ---- the screen's contexts (gdi_screen.cpp) ----
 
 // True for a memory device context of CreateCompatibleDC.
-bool gbl_IsMemoryDc(HDC dc);
-// SelectObject of a memory device context: a bitmap only, answering the one it replaces.
-HGDIOBJ gbl_SelectIntoMemoryDc(HDC dc, HGDIOBJ object);
+bool gsc_IsMemoryDc(HDC dc);
+// True for a window's context of GetDC still out.
+bool gsc_IsWindowDc(HDC dc);
+// The bitmap a memory context holds (the stock one at first); false for another context.
+bool gsc_MemoryBitmap(HDC dc, HBITMAP *bitmap);
+// SelectObject of a bitmap into a memory context, answering the one it replaces.
+HGDIOBJ gsc_SelectBitmap(HDC dc, HGDIOBJ object);
 // DeleteDC of a memory device context; false when dc is none.
-bool gbl_DeleteMemoryDc(HDC dc);
+bool gsc_DeleteMemoryDc(HDC dc);
+// A new window context drawing on the area of the window's surface bitmap (a
+// null surface: a context that measures and draws nothing), with its layout.
+HDC gsc_OpenWindowDc(HWND window, HBITMAP surface, RECT area, DWORD layout);
+// Gives back a window context of that window (any window for null); false for none.
+bool gsc_CloseWindowDc(HWND window, HDC dc);
+// The layout a screen context starts with (LAYOUT_RTL for a mirrored window's).
+DWORD gsc_StartLayout(HDC dc);
+// The engine target of a screen context; false (the last error set) for none
+// or for one without a surface.
+bool gsc_DrawTarget(HDC dc, DcTarget *target);
+// GetDeviceCaps of a screen context; false for another context.
+bool gsc_DeviceCaps(HDC dc, int index, int *answer);

@@ -297,7 +297,8 @@ BOOL gdc_DrawPath(HDC dc, DcDrawing *d, const DcPath &path, int kind)
         if (fill) {
             ok = reinterpret_cast<PFN_DrvFillPath>(reinterpret_cast<void *>(target.fillPath))(
                 target.so, po.get(), clip.get(), fillBrush.get(), &origin, mix, options);
-            gdh_Log(std::string("DrvFillPath -> ") + std::to_string(ok));
+            if (!target.engine)
+                gdh_Log(std::string("DrvFillPath -> ") + std::to_string(ok));
             PATHOBJ_vEnumStart(po.get());
         }
         if (ok && stroke) {
@@ -306,7 +307,7 @@ BOOL gdc_DrawPath(HDC dc, DcDrawing *d, const DcPath &path, int kind)
             called = "DrvStrokePath";
         }
     }
-    if (!called.empty())
+    if (!called.empty() && !target.engine)
         gdh_Log(called + " -> " + std::to_string(ok));
     return ok ? TRUE : FALSE;
 }

@@ -338,3 +338,18 @@ DcRegion gdc_PathRegion(const DcPath &path, int fillMode, LONG rowsFrom, LONG ro
     }
     return region;
 }
+
+bool gdc_RegionHas(const DcRegion &region, LONG x, LONG y)
+{
+    for (const DcBand &band : region.bands) {
+        if (y < band.top)
+            return false;
+        if (y >= band.bottom)
+            continue;
+        for (const DcSpan &s : band.spans)
+            if (x >= s.left && x < s.right)
+                return true;
+        return false;
+    }
+    return false;
+}

@@ -13,6 +13,7 @@
 #include "plt/fonts.h"
 #include "plt/gdi.h"
 #include "plt/gdihost.h"
+#include "plt/system.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,7 +67,7 @@ SIZE Resolution(HDC dc)
     if (plt_IsHostDc(dc) && gdh_DrawTarget(dc, &target) && target.gdiInfo.ulLogPixelsX && target.gdiInfo.ulLogPixelsY)
         return SIZE{(LONG)target.gdiInfo.ulLogPixelsX, (LONG)target.gdiInfo.ulLogPixelsY};
     SetLastError(ERROR_SUCCESS);
-    return SIZE{96, 96};
+    return SIZE{plt_ScreenDpi(), plt_ScreenDpi()};
 }
 
 // The selected font realized for the context; null (with the last error) when
@@ -210,6 +211,9 @@ BOOL TextToDriver(HDC dc, DcDrawing *d, int x, int y, UINT options, const RECT *
     Layout layout = MakeLayout(*font, text, count, dx, scale);
 
     UINT align = state.textAlign;
+    // In a right-to-left layout the text's leading edge is its right.
+    if ((state.layout & LAYOUT_RTL) && (align & TA_CENTER) != TA_CENTER)
+        align ^= TA_RIGHT;
     POINT ref = (align & TA_UPDATECP) ? state.current : POINT{x, y};
     gdc_TakeOutOfRange();
     DcFix r = gdc_ToDevice(state, ref.x, ref.y);
@@ -313,7 +317,8 @@ BOOL TextToDriver(HDC dc, DcDrawing *d, int x, int y, UINT options, const RECT *
     BOOL ok = reinterpret_cast<PFN_DrvTextOut>(reinterpret_cast<void *>(target.textOut))(
         target.so, str.get(), &font->object->fo, clip.get(), extras ? extra : nullptr, withOpaque ? &opaque : nullptr,
         fore.get(), back.get(), &brushOrigin, mix);
-    gdh_Log(std::string("DrvTextOut -> ") + std::to_string(ok));
+    if (!target.engine)
+        gdh_Log(std::string("DrvTextOut -> ") + std::to_string(ok));
     return ok ? TRUE : FALSE;
 }
 

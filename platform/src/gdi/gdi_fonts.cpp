@@ -179,6 +179,11 @@ const char kDefaultFonts[] =
     "DejaVu Sans Mono|DejaVu Sans Mono|Regular|truetype|0|DejaVuSansMono.ttf\n"
     "DejaVu Sans Mono|DejaVu Sans Mono Bold|Bold|truetype|0|DejaVuSansMono-Bold.ttf\n"
     "DejaVu Serif|DejaVu Serif|Regular|truetype|0|DejaVuSerif.ttf\n"
+    // The dialog faces, in a condensed face whose widths fit layouts made for them.
+    "MS Shell Dlg|MS Shell Dlg|Regular|truetype|0|DejaVuSansCondensed.ttf\n"
+    "MS Shell Dlg|MS Shell Dlg Bold|Bold|truetype|0|DejaVuSansCondensed-Bold.ttf\n"
+    "MS Shell Dlg 2|MS Shell Dlg 2|Regular|truetype|0|DejaVuSansCondensed.ttf\n"
+    "MS Shell Dlg 2|MS Shell Dlg 2 Bold|Bold|truetype|0|DejaVuSansCondensed-Bold.ttf\n"
     "\xE4\xBB\xBF\xE5\xAE\x8B_GB2312|\xE4\xBB\xBF\xE5\xAE\x8B_GB2312|Regular|truetype|134|DejaVuSans.ttf\n"
     "\xE6\xA5\xB7\xE4\xBD\x93_GB2312|\xE6\xA5\xB7\xE4\xBD\x93_GB2312|Regular|truetype|134|DejaVuSans.ttf\n";
 

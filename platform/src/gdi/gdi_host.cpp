@@ -53,19 +53,29 @@ struct HostDc {
     bool inPage = false;
 };
 
-std::mutex g_lock;  // guards the tables and the log
-std::recursive_mutex g_driverLock;  // held while a driver is loaded, enabled or freed
-std::map<std::u16string, std::unique_ptr<HostDriver>> g_drivers;  // by upper-case path
-std::map<ULONG_PTR, std::unique_ptr<HostDc>> g_dcs;
-ULONG_PTR g_nextDc = 0x70000;
-ULONG_PTR g_nextDev = 0x7d0000;
-std::vector<std::string> g_log;
-std::map<std::u16string, PFN_DrvEnableDriver> g_served;  // by upper-case path
+// The host's part of the process-wide record: a module's copy of this layer
+// (the user-interface module's ExtEscape) reaches the printer contexts and
+// drivers the application's copy made.
+struct HostTables {
+    std::mutex lock;  // guards the tables and the log
+    std::recursive_mutex driverLock;  // held while a driver is loaded, enabled or freed
+    std::map<std::u16string, std::unique_ptr<HostDriver>> drivers;  // by upper-case path
+    std::map<ULONG_PTR, std::unique_ptr<HostDc>> dcs;
+    ULONG_PTR nextDc = 0x70000;
+    ULONG_PTR nextDev = 0x7d0000;
+    std::vector<std::string> log;
+    std::map<std::u16string, PFN_DrvEnableDriver> served;  // by upper-case path
+};
+
+HostTables &Host()
+{
+    return gob_PartOf<HostTables>(GOB_PART_HOST);
+}
 
 void Log(const std::string &line)
 {
-    std::lock_guard<std::mutex> hold(g_lock);
-    g_log.push_back(line);
+    std::lock_guard<std::mutex> hold(Host().lock);
+    Host().log.push_back(line);
 }
 
 // The host's log as the engine's blits write into it.
@@ -86,9 +96,9 @@ std::string Answer(LONG_PTR v)
 
 HostDc *FindDc(HDC dc)
 {
-    std::lock_guard<std::mutex> hold(g_lock);
-    auto found = g_dcs.find(reinterpret_cast<ULONG_PTR>(dc));
-    return found == g_dcs.end() ? nullptr : found->second.get();
+    std::lock_guard<std::mutex> hold(Host().lock);
+    auto found = Host().dcs.find(reinterpret_cast<ULONG_PTR>(dc));
+    return found == Host().dcs.end() ? nullptr : found->second.get();
 }
 
 template <typename T>
@@ -128,18 +138,18 @@ bool DriverPath(HANDLE printer, std::u16string &path)
 // device context counted on it. Null with the last error set.
 HostDriver *TakeDriver(const std::u16string &path)
 {
-    std::lock_guard<std::recursive_mutex> hold(g_driverLock);
+    std::lock_guard<std::recursive_mutex> hold(Host().driverLock);
     std::u16string key = Upper(path);
-    auto found = g_drivers.find(key);
-    if (found != g_drivers.end()) {
+    auto found = Host().drivers.find(key);
+    if (found != Host().drivers.end()) {
         found->second->dcs++;
         return found->second.get();
     }
     HMODULE module = nullptr;
     PFN_DrvEnableDriver enable = nullptr;
     PFN_DrvDisableDriver disableDriver = nullptr;
-    auto served = g_served.find(key);
-    if (served != g_served.end()) {
+    auto served = Host().served.find(key);
+    if (served != Host().served.end()) {
         enable = served->second;
         Log("DrvEnableDriver served " + plt_ToUtf8(path));
     } else {
@@ -169,14 +179,14 @@ HostDriver *TakeDriver(const std::u16string &path)
         driver->functions[data.pdrvfn[i].iFunc] = data.pdrvfn[i].pfn;
     driver->dcs = 1;
     HostDriver *taken = driver.get();
-    g_drivers[key] = std::move(driver);
+    Host().drivers[key] = std::move(driver);
     return taken;
 }
 
 // Drops a device context's count on its driver; the last one disables and frees it.
 void DropDriver(HostDriver *driver)
 {
-    std::lock_guard<std::recursive_mutex> hold(g_driverLock);
+    std::lock_guard<std::recursive_mutex> hold(Host().driverLock);
     if (--driver->dcs > 0)
         return;
     auto disable = driver->disable;
@@ -191,7 +201,7 @@ void DropDriver(HostDriver *driver)
     }
     if (driver->module)
         FreeLibrary(driver->module);
-    g_drivers.erase(Upper(driver->path));
+    Host().drivers.erase(Upper(driver->path));
 }
 
 // A copy of exactly dmSize + dmDriverExtra bytes of a DEVMODE.
@@ -235,9 +245,9 @@ bool EnableRecord(HostDc *dc, std::vector<BYTE> devmode)
     GDIINFO gdi{};
     DEVINFO dev{};
     {
-        std::lock_guard<std::mutex> hold(g_lock);
-        g_nextDev += 0x10;
-        dc->hdev = reinterpret_cast<HDEV>(g_nextDev);
+        std::lock_guard<std::mutex> hold(Host().lock);
+        Host().nextDev += 0x10;
+        dc->hdev = reinterpret_cast<HDEV>(Host().nextDev);
     }
     std::u16string name = dc->printerName;
     DHPDEV pdev = enable(devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW *>(devmode.data()), nullptr,
@@ -304,8 +314,8 @@ void DisableRecord(HostDc *dc, DHPDEV pdev)
 
 void ForgetDc(HDC handle)
 {
-    std::lock_guard<std::mutex> hold(g_lock);
-    g_dcs.erase(reinterpret_cast<ULONG_PTR>(handle));
+    std::lock_guard<std::mutex> hold(Host().lock);
+    Host().dcs.erase(reinterpret_cast<ULONG_PTR>(handle));
 }
 
 // Ends the open document of dc with DrvEndDoc (flags) and the spooler's end or abort.
@@ -364,10 +374,10 @@ HDC WINAPI CreateDCW(LPCWSTR driverName, LPCWSTR device, LPCWSTR port, const DEV
         SetLastError(error);
         return nullptr;
     }
-    std::lock_guard<std::mutex> hold(g_lock);
-    g_nextDc += 4;
-    HDC handle = reinterpret_cast<HDC>(g_nextDc);
-    g_dcs[g_nextDc] = std::move(dc);
+    std::lock_guard<std::mutex> hold(Host().lock);
+    Host().nextDc += 4;
+    HDC handle = reinterpret_cast<HDC>(Host().nextDc);
+    Host().dcs[Host().nextDc] = std::move(dc);
     return handle;
 }
 
@@ -416,7 +426,7 @@ HDC WINAPI ResetDCW(HDC handle, const DEVMODEW *devmode)
 
 BOOL WINAPI DeleteDC(HDC handle)
 {
-    if (gbl_DeleteMemoryDc(handle))
+    if (gsc_DeleteMemoryDc(handle))
         return TRUE;
     HostDc *dc = FindDc(handle);
     if (!dc) {
@@ -538,8 +548,9 @@ int WINAPI ExtEscape(HDC handle, int escape, int inputBytes, LPCSTR input, int o
 int WINAPI GetDeviceCaps(HDC handle, int index)
 {
     HostDc *dc = FindDc(handle);
+    int screen = 0;
     if (!dc)
-        return 0;
+        return gsc_DeviceCaps(handle, index, &screen) ? screen : 0;
     const GDIINFO &g = dc->gdiInfo;
     switch (index) {
     case DRIVERVERSION: return static_cast<int>(g.ulVersion);
@@ -572,10 +583,13 @@ void gdh_Log(const std::string &line)
 bool gdh_DrawTarget(HDC handle, DcTarget *target)
 {
     HostDc *dc = FindDc(handle);
+    if (!dc && target)
+        return gsc_DrawTarget(handle, target);
     if (!dc || !dc->surface || !target) {
         SetLastError(ERROR_INVALID_HANDLE);
         return false;
     }
+    *target = DcTarget{};
     PltSurfaceInfo info{};
     plt_GetSurfaceInfo(dc->surface, &info);
     target->so = &dc->so;
@@ -601,25 +615,25 @@ bool plt_IsHostDc(HDC handle)
 
 void plt_GdiHostServeDriver(LPCWSTR path, PFN_DrvEnableDriver enable)
 {
-    std::lock_guard<std::recursive_mutex> hold(g_driverLock);
+    std::lock_guard<std::recursive_mutex> hold(Host().driverLock);
     if (!path)
         return;
     if (enable)
-        g_served[Upper(path)] = enable;
+        Host().served[Upper(path)] = enable;
     else
-        g_served.erase(Upper(path));
+        Host().served.erase(Upper(path));
 }
 
 std::vector<std::string> plt_GdiHostLog()
 {
-    std::lock_guard<std::mutex> hold(g_lock);
-    return g_log;
+    std::lock_guard<std::mutex> hold(Host().lock);
+    return Host().log;
 }
 
 void plt_GdiHostClearLog()
 {
-    std::lock_guard<std::mutex> hold(g_lock);
-    g_log.clear();
+    std::lock_guard<std::mutex> hold(Host().lock);
+    Host().log.clear();
 }
 
 bool plt_GetDcInfo(HDC handle, PltDcInfo *info)
@@ -664,14 +678,14 @@ PFN plt_GdiHostFunction(HDC handle, ULONG index)
 
 size_t plt_GdiHostDcCount()
 {
-    std::lock_guard<std::mutex> hold(g_lock);
-    return g_dcs.size();
+    std::lock_guard<std::mutex> hold(Host().lock);
+    return Host().dcs.size();
 }
 
 size_t plt_GdiHostDriverCount()
 {
-    std::lock_guard<std::recursive_mutex> hold(g_driverLock);
-    return g_drivers.size();
+    std::lock_guard<std::recursive_mutex> hold(Host().driverLock);
+    return Host().drivers.size();
 }
 
 ULONG plt_GdiHostEngineVersion()

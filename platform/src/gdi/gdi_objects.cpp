@@ -54,6 +54,9 @@ struct GdiObject {
     // An engine bitmap's surface object (its bits in xorBits unless the
     // caller's), or a device surface's once locked.
     SURFOBJ so{};
+    // An engine bitmap over a GDI bitmap's bits (gob_BitmapView): the
+    // bitmap's format is known (its colours and masks above).
+    bool view = false;
 };
 
 // The objects of the process: every module carries its own copy of this layer,
@@ -71,6 +74,10 @@ struct GdiShared {
     unsigned failSurface = 0, failPalette = 0, failBitmap = 0;  // the n-th next engine object fails
     std::vector<BOOL> blitScript;  // answers of the next engine blits, oldest first
     std::vector<std::string> blitLog;  // engine blits not yet taken
+    // The parts other files of this layer keep in the record (the contexts,
+    // the GDI host, the stock objects), each made by the first copy that asks.
+    void *parts[GOB_PART_COUNT] = {};
+    HBITMAP stockBitmap = nullptr;
 };
 
 const unsigned kGdiMagic = 0x47444953u;  // "GDIS"
@@ -119,6 +126,19 @@ struct GdiAttachAtLoad {
     GdiAttachAtLoad() { gob_Shared(); }
 } g_gdiAttachAtLoad;
 
+
+} // namespace
+
+void *gob_Part(int part, void *(*make)())
+{
+    std::lock_guard<std::mutex> hold(gob_Shared().lock);
+    void *&slot = gob_Shared().parts[part];
+    if (!slot)
+        slot = make();
+    return slot;
+}
+
+namespace {
 
 // Registers an object and answers its new handle value.
 ULONG_PTR gob_Add(GdiObject object)
@@ -540,16 +560,31 @@ bool gob_RemoveObject(HANDLE object, int kind)
     return true;
 }
 
+void gob_MakeShared(HANDLE object)
+{
+    std::lock_guard<std::mutex> hold(gob_Shared().lock);
+    auto found = gob_Shared().objects.find((ULONG_PTR)object);
+    if (found != gob_Shared().objects.end())
+        found->second.shared = true;
+}
+
 HBITMAP gob_StockBitmap()
 {
-    static HBITMAP stock = [] {
-        GdiObject bitmap{PLT_GDI_BITMAP, true, 1, 1, 1, 1, {}, {}, {}};
-        bitmap.xorBits.assign(2, 0);
-        bitmap.rowAlign = 2;
-        bitmap.topDown = true;
-        return (HBITMAP)gob_Add(std::move(bitmap));
-    }();
-    return stock;
+    {
+        std::lock_guard<std::mutex> hold(gob_Shared().lock);
+        if (gob_Shared().stockBitmap)
+            return gob_Shared().stockBitmap;
+    }
+    GdiObject bitmap{PLT_GDI_BITMAP, true, 1, 1, 1, 1, {}, {}, {}};
+    bitmap.xorBits.assign(2, 0);
+    bitmap.rowAlign = 2;
+    bitmap.topDown = true;
+    HBITMAP made = (HBITMAP)gob_Add(std::move(bitmap));
+    std::lock_guard<std::mutex> hold(gob_Shared().lock);
+    // Every copy answers the one stock bitmap; a second one made meanwhile stays unused.
+    if (!gob_Shared().stockBitmap)
+        gob_Shared().stockBitmap = made;
+    return gob_Shared().stockBitmap;
 }
 
 void gob_Hold(HANDLE object, int delta)
@@ -849,6 +884,73 @@ HBITMAP APIENTRY EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG f
     so.iType = STYPE_BITMAP;
     so.fjBitmap = (USHORT)(fl & BMF_TOPDOWN);
     return (HBITMAP)handle;
+}
+
+HSURF gob_BitmapView(HBITMAP bitmap, RECT area)
+{
+    GdiObject view{PLT_GDI_ENGINE_BITMAP, false, 0, 0, 1, 0, {}, {}, {}};
+    BYTE *top = nullptr;
+    LONG delta = 0;
+    {
+        std::lock_guard<std::mutex> hold(gob_Shared().lock);
+        auto found = gob_Shared().objects.find((ULONG_PTR)bitmap);
+        if (found == gob_Shared().objects.end() || found->second.kind != PLT_GDI_BITMAP)
+            return nullptr;
+        GdiObject &o = found->second;
+        size_t stride = gob_RowBytes(o.width, o.bitsPixel, o.rowAlign);
+        if (area.left < 0 || area.top < 0 || area.right > o.width || area.bottom > o.height ||
+            area.left >= area.right || area.top >= area.bottom || ((size_t)area.left * o.bitsPixel) % 8 ||
+            o.xorBits.size() < stride * (size_t)o.height)
+            return nullptr;
+        size_t row = o.topDown ? (size_t)area.top : (size_t)(o.height - 1 - area.top);
+        top = o.xorBits.data() + row * stride + (size_t)area.left * o.bitsPixel / 8;
+        delta = o.topDown ? (LONG)stride : -(LONG)stride;
+        view.width = area.right - area.left;
+        view.height = area.bottom - area.top;
+        view.bitsPixel = o.bitsPixel;
+        view.colours = o.colours;
+        memcpy(view.masks, o.masks, sizeof view.masks);
+        // A device bitmap: one bit is black and white, 16 bits are 5-5-5.
+        if (!o.dibSection && o.bitsPixel == 1)
+            view.colours = {0x000000, 0xFFFFFF};
+        if (o.bitsPixel == 16 && !view.masks[0]) {
+            view.masks[0] = 0x7C00;
+            view.masks[1] = 0x03E0;
+            view.masks[2] = 0x001F;
+        }
+    }
+    static const ULONG kFormats[33] = {0, BMF_1BPP, 0, 0, BMF_4BPP, 0, 0, 0, BMF_8BPP, 0, 0, 0, 0, 0, 0, 0,
+                                       BMF_16BPP, 0, 0, 0, 0, 0, 0, 0, BMF_24BPP, 0, 0, 0, 0, 0, 0, 0, BMF_32BPP};
+    view.view = true;
+    view.format = kFormats[view.bitsPixel];
+    SIZEL size{view.width, view.height};
+    ULONG format = view.format;
+    ULONG_PTR handle = gob_Add(std::move(view));
+    std::lock_guard<std::mutex> hold(gob_Shared().lock);
+    SURFOBJ &so = gob_Shared().objects.at(handle).so;
+    so.hsurf = (HSURF)handle;
+    so.sizlBitmap = size;
+    so.cjBits = (ULONG)((size_t)std::abs(delta) * (size_t)size.cy);
+    so.pvBits = delta > 0 ? top : top + (LONG)(size.cy - 1) * delta;
+    so.pvScan0 = top;
+    so.lDelta = delta;
+    so.iUniq = 1;
+    so.iBitmapFormat = format;
+    so.iType = STYPE_BITMAP;
+    so.fjBitmap = delta > 0 ? BMF_TOPDOWN : 0;
+    return (HSURF)handle;
+}
+
+bool gob_SurfacePalette(HSURF surface, GobPalette *palette)
+{
+    std::lock_guard<std::mutex> hold(gob_Shared().lock);
+    auto found = gob_Shared().objects.find((ULONG_PTR)surface);
+    if (found == gob_Shared().objects.end() || !found->second.view)
+        return false;
+    palette->bits = found->second.bitsPixel;
+    palette->colours = found->second.colours;
+    memcpy(palette->masks, found->second.masks, sizeof palette->masks);
+    return true;
 }
 
 // An engine bitmap's surface object, or one describing a device surface.

@@ -81,6 +81,8 @@ void Clicked(const UsrWindowPtr &w)
 
 LRESULT CALLBACK user_ButtonProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    if (msg == WM_PAINT)
+        return user_PaintControl(hWnd);
     UsrWindowPtr w = user_Find(hWnd);
     if (!w)
         return 0;
@@ -165,6 +167,8 @@ LRESULT CALLBACK user_ButtonProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPar
 
 LRESULT CALLBACK user_StaticProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    if (msg == WM_PAINT)
+        return user_PaintControl(hWnd);
     UsrWindowPtr w = user_Find(hWnd);
     if (!w)
         return 0;

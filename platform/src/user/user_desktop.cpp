@@ -272,6 +272,8 @@ std::string Parse(const std::string &text, int number, Line *out)
                                  ? ""
                                  : "command needs a control id and a notification code");
     }
+    if (v == "picture")
+        return n == 1 ? "" : "picture needs one file name";
     return "unknown statement '" + v + "'";
 }
 
@@ -600,6 +602,8 @@ std::string Act(HWND dialog, const Line &l)
         SendMessageW(dialog, WM_COMMAND, MAKELONG(id, (WORD)code), (LPARAM)FindControl(dialog, id));
         return "";
     }
+    if (v == "picture")
+        return user_TakePicture(dialog, l.words[0]);
     if (v == "key") {
         HWND focus = GetFocus();
         UsrWindowPtr w = user_Peek(focus);

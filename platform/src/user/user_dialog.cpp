@@ -333,6 +333,7 @@ LRESULT WINAPI DefDlgProcW(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam)
     }
     switch (Msg) {
     case WM_NCCREATE: return TRUE;
+    case WM_ERASEBKGND: return user_EraseBackground(hDlg, (HDC)wParam, true);
     case WM_SETFONT: {
         UsrLock hold = user_Lock();
         w->font = (HFONT)wParam;

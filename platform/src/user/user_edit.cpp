@@ -57,6 +57,8 @@ bool ReplaceSelection(const UsrWindowPtr &w, std::u16string text, bool limited)
 
 LRESULT CALLBACK user_EditProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    if (msg == WM_PAINT)
+        return user_PaintControl(hWnd);
     UsrWindowPtr w = user_Find(hWnd);
     if (!w)
         return 0;

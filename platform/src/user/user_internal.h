@@ -156,8 +156,16 @@ struct UsrWindow {
     HINSTANCE instance = nullptr;
     std::vector<BYTE> extra;  // cbWndExtra bytes (a dialog's DWLP_ slots)
     bool destroyed = false;
+    HBRUSH background = nullptr;  // the class's: a brush, or a COLOR_ index + 1
+    // What needs painting, as a rectangle of the client area, and whether its
+    // background is to be erased first.
+    bool invalid = false, erase = false;
+    RECT update{};
     UsrControl ctl;
     std::unique_ptr<UsrDialog> dialog;
+    // A top-level window's surface: a bitmap of the screen's depth and the
+    // window's size that its contexts and its children's draw on (user_dc.cpp).
+    HBITMAP surface = nullptr;
 };
 typedef std::shared_ptr<UsrWindow> UsrWindowPtr;
 
@@ -190,6 +198,7 @@ struct UsrShared {
     int failCount[PLT_USER_CALL_COUNT] = {};
     DWORD failError[PLT_USER_CALL_COUNT] = {};
     bool measureZero = false;  // the dialog font measures 0 (plt_SetDialogFontMeasure)
+    PltPictureWriter pictureWriter = nullptr;  // what the script's "picture" lines write with
     // Makes a window record. A shared pointer's control block runs code of the
     // copy that made it when the last reference goes, so every record is made
     // by the first copy's code, which never unloads.
@@ -277,6 +286,9 @@ LRESULT CALLBACK user_ScrollBarProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK user_TrackbarProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK user_UpDownProc(HWND, UINT, WPARAM, LPARAM);
 
+// Deletes a window's surface as the window goes (user_dc.cpp).
+void user_DropSurface(const UsrWindowPtr &w);
+
 // Dialogs: the dialog a window belongs to (itself or its nearest dialog parent).
 UsrWindowPtr user_DialogOf(const UsrWindowPtr &w);
 // Adds an entry to the desktop log of the root (user_desktop.cpp).
@@ -302,3 +314,20 @@ HWND user_CreateDialogFrom(HINSTANCE instance, const BYTE *data, size_t size, HW
 INT_PTR user_RunModal(HWND dialog);
 // Whether a modal dialog has ended, and with what.
 bool user_DialogEnded(HWND dialog, INT_PTR *result);
+
+// Painting (user_paint.cpp). DefWindowProcW's WM_PAINT (BeginPaint, EndPaint)
+// and WM_ERASEBKGND (the class background; for a dialog, dialog true, the
+// brush its WM_CTLCOLORDLG answers): 1 when erased.
+LRESULT user_DefaultPaint(HWND window);
+LRESULT user_EraseBackground(HWND window, HDC dc, bool dialog);
+// Fills a rectangle of a context with a colour (a solid brush and PATCOPY).
+void user_Fill(HDC dc, const RECT &r, COLORREF colour);
+// A one-pixel ring inside r: top and left edges in one colour, bottom and
+// right in the other (the corners top-right and bottom-left take the second,
+// as DrawEdge draws them); answers r one pixel smaller.
+RECT user_Ring(HDC dc, RECT r, COLORREF topLeft, COLORREF bottomRight);
+// The built-in controls' WM_PAINT in the classic look (user_look.cpp).
+LRESULT user_PaintControl(HWND control);
+// The script's "picture FILE": a picture of the showing (the top-level
+// window of dialog) written by the picture writer; "" or the reason.
+std::string user_TakePicture(HWND dialog, const std::string &file);

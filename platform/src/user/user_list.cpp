@@ -368,6 +368,8 @@ void user_ListUserChoose(HWND list, int index, bool doubleClick)
 
 LRESULT CALLBACK user_ListBoxProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    if (msg == WM_PAINT)
+        return user_PaintControl(hWnd);
     UsrWindowPtr w = user_Find(hWnd);
     if (!w)
         return 0;
@@ -423,6 +425,8 @@ LRESULT CALLBACK user_ListBoxProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPa
 
 LRESULT CALLBACK user_ComboBoxProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    if (msg == WM_PAINT)
+        return user_PaintControl(hWnd);
     UsrWindowPtr w = user_Find(hWnd);
     if (!w)
         return 0;

@@ -82,6 +82,8 @@ LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         return (LRESULT)w->text.size();
     }
     case WM_CLOSE: DestroyWindow(hWnd); return 0;
+    case WM_PAINT: return user_DefaultPaint(hWnd);
+    case WM_ERASEBKGND: return user_EraseBackground(hWnd, (HDC)wParam, false);
     case WM_NOTIFY:
     case WM_COMMAND: return 0;
     }

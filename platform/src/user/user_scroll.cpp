@@ -150,6 +150,8 @@ void user_ScrollUserDrag(HWND control, int pos)
 
 LRESULT CALLBACK user_ScrollBarProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    if (msg == WM_PAINT)
+        return user_PaintControl(hWnd);
     UsrWindowPtr w = user_Find(hWnd);
     if (!w)
         return 0;
@@ -220,6 +222,8 @@ LRESULT CALLBACK user_ScrollBarProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM l
 
 LRESULT CALLBACK user_TrackbarProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    if (msg == WM_PAINT)
+        return user_PaintControl(hWnd);
     UsrWindowPtr w = user_Find(hWnd);
     if (!w)
         return 0;
@@ -270,6 +274,8 @@ LRESULT CALLBACK user_TrackbarProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lP
 
 LRESULT CALLBACK user_UpDownProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    if (msg == WM_PAINT)
+        return user_PaintControl(hWnd);
     UsrWindowPtr w = user_Find(hWnd);
     if (!w)
         return 0;

@@ -149,11 +149,19 @@ POINT user_ClientOrigin(const UsrWindowPtr &w)
     UsrWindowPtr at = w;
     while (at) {
         RECT inset = user_FrameInsets(at->style, at->exStyle);
-        p.x += at->rect.left + inset.left;
+        UsrWindowPtr parent = (at->style & WS_CHILD) && at->parent ? user_Peek(user_Handle(at->parent)) : nullptr;
+        LONG left = at->rect.left;
+        // A mirrored window's children stand from the right edge of its client area.
+        if (parent && (parent->exStyle & WS_EX_LAYOUTRTL)) {
+            RECT in = user_FrameInsets(parent->style, parent->exStyle);
+            LONG width = parent->rect.right - parent->rect.left - in.left - in.right;
+            left = width - at->rect.right;
+        }
+        p.x += left + inset.left;
         p.y += at->rect.top + inset.top;
-        if (!(at->style & WS_CHILD) || !at->parent)
+        if (!parent)
             break;
-        at = user_Peek(user_Handle(at->parent));
+        at = parent;
     }
     return p;
 }
@@ -274,6 +282,11 @@ HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWind
     w->proc = cls.proc;
     w->instance = hInstance;
     w->extra.assign((size_t)cls.wndExtra, 0);
+    w->background = cls.background;
+    // A child of a mirrored window is mirrored too, unless the parent keeps
+    // its layout to itself.
+    if ((dwStyle & WS_CHILD) && parent && (parent->exStyle & WS_EX_LAYOUTRTL) && !(parent->exStyle & WS_EX_NOINHERITLAYOUT))
+        w->exStyle |= WS_EX_LAYOUTRTL;
     w->text = lpWindowName && !IS_INTRESOURCE(lpWindowName) ? std::u16string(lpWindowName) : std::u16string();
     int x = X == CW_USEDEFAULT ? 0 : X, y = Y == CW_USEDEFAULT ? 0 : Y;
     int cx = nWidth == CW_USEDEFAULT ? 400 : nWidth, cy = nHeight == CW_USEDEFAULT ? 300 : nHeight;
@@ -346,6 +359,7 @@ BOOL WINAPI DestroyWindow(HWND hWnd)
             t.focus = 0;
     }
     DestroyTree(w);
+    user_DropSurface(w);
     if (!(w->style & WS_CHILD))
         user_UnlistWindow(w->handle);
     if (wasActive) {

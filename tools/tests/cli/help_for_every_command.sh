@@ -8,7 +8,7 @@
 source "$(dirname "$0")/common.bash"
 succeeds "$brenna" help
 commands=$(sed -n 's/^  \([a-z][a-z]*\) .*/\1/p' out.txt)
-[ "$(echo $commands)" = "root printer model demo item host settings caps jobheader favourites pdl gdi colour jobs dl emf print fonts fax" ] ||
+[ "$(echo $commands)" = "root printer model demo item host settings caps jobheader favourites pdl gdi colour jobs dl emf print fonts fax ui" ] ||
     die "the command list is: $(echo $commands)"
 for cmd in $commands; do
     succeeds "$brenna" help "$cmd"

@@ -371,10 +371,21 @@ TEST_F(GdiEngineBlit, ScriptedAnswersAndRefusals)
     desc.width = 4;
     desc.height = 4;
     auto bitmap = plt_MakeBitmap(desc);
+    // An engine bitmap the engine draws on itself, no driver asked.
+    RECTL inside{1, 1, 3, 3};
+    auto white = plt_MakeSolidBrush(0xFFFFFF);
+    EXPECT_TRUE(EngBitBlt(bitmap.get(), nullptr, nullptr, nullptr, nullptr, &inside, nullptr, nullptr, white.get(),
+                          nullptr, 0xF0F0));
+    const BYTE *row1 = static_cast<const BYTE *>(bitmap->pvScan0) + bitmap->lDelta;
+    EXPECT_EQ(row1[3], 0xFF) << "the pixel (1, 1) painted";
+    EXPECT_EQ(row1[0], 0x00) << "the pixel (0, 1) left";
+    EXPECT_TRUE(g_writes.empty());
+    SURFOBJ device = *so_;
+    device.hsurf = nullptr;
     SetLastError(0);
-    EXPECT_FALSE(EngBitBlt(bitmap.get(), nullptr, nullptr, clip.get(), nullptr, &dest, nullptr, nullptr, black.get(),
+    EXPECT_FALSE(EngBitBlt(&device, nullptr, nullptr, clip.get(), nullptr, &dest, nullptr, nullptr, black.get(),
                            nullptr, 0xF0F0));
-    EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_SUPPORTED);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_SUPPORTED) << "a device surface no driver serves";
     EXPECT_FALSE(EngBitBlt(so_, nullptr, nullptr, clip.get(), nullptr, nullptr, nullptr, nullptr, black.get(),
                            nullptr, 0xF0F0));
     EXPECT_TRUE(g_writes.empty());

@@ -574,10 +574,10 @@ TEST_F(GdiBlit, MemoryDeviceContextsAndTheirBitmapsAreCountedObjects)
     EXPECT_FALSE(DeleteObject(colour)) << "selected";
     HDC other = CreateCompatibleDC(nullptr);
     EXPECT_EQ(SelectObject(other, colour), nullptr) << "in one memory device context at a time";
-    EXPECT_EQ(SelectObject(other, GetStockObject(BLACK_PEN)), nullptr) << "bitmaps only";
+    EXPECT_EQ(SelectObject(other, GetStockObject(WHITE_PEN)), GetStockObject(BLACK_PEN))
+        << "a memory context takes pens as any context does";
     EXPECT_FALSE(DeleteObject(memory)) << "a device context is no object to DeleteObject";
-    EXPECT_EQ(StretchBlt(memory, 0, 0, 1, 1, other, 0, 0, 1, 1, SRCCOPY), FALSE) << "memory bitmaps are sources";
-    EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_SUPPORTED);
+    EXPECT_TRUE(StretchBlt(memory, 0, 0, 1, 1, other, 0, 0, 1, 1, SRCCOPY)) << "memory bitmaps are drawn on too";
     EXPECT_FALSE(BitBlt(dc_, 0, 0, 1, 1, dc_, 0, 0, SRCCOPY)) << "a printer is no source";
     EXPECT_FALSE(BitBlt(dc_, 0, 0, 1, 1, nullptr, 0, 0, SRCCOPY));
     EXPECT_TRUE(DeleteDC(other));

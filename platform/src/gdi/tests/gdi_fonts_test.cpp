@@ -65,6 +65,7 @@ TEST_F(GdiFonts, DefaultListOfANewRoot)
     Seen seen;
     EXPECT_EQ(EnumFontFamiliesW(Dc(), nullptr, Collect, reinterpret_cast<LPARAM>(&seen)), 1);
     EXPECT_EQ(seen.families, (std::vector<std::string>{"DejaVu Sans", "DejaVu Sans Mono", "DejaVu Serif",
+                                                        "MS Shell Dlg", "MS Shell Dlg 2",
                                                         "\xE4\xBB\xBF\xE5\xAE\x8B_GB2312",
                                                         "\xE6\xA5\xB7\xE4\xBD\x93_GB2312"}));
     Seen serif;

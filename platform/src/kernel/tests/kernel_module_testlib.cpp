@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "plt/files.h"
+#include "plt/gdihost.h"
 #include "plt/root.h"
 
 #include <cstdio>
@@ -70,4 +71,27 @@ extern "C" __declspec(dllexport) HWND TestMod_MakeButton(HWND parent, int id)
 {
     return CreateWindowExW(0, u"Button", u"Module", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 40, 14, parent,
                            (HMENU)(uintptr_t)id, nullptr, nullptr);
+}
+
+// The driver's escape on a printer context of the program that loaded it,
+// through this module's own copy of the platform library.
+extern "C" __declspec(dllexport) int TestMod_Escape(HDC dc, int escape, int inputBytes, const char *input)
+{
+    return ExtEscape(dc, escape, inputBytes, input, 0, nullptr);
+}
+
+// The printer contexts of the process as this module's copy counts them.
+extern "C" __declspec(dllexport) size_t TestMod_HostDcs()
+{
+    return plt_GdiHostDcCount();
+}
+
+// Paints a black rectangle with a stock brush on a context of the program.
+extern "C" __declspec(dllexport) BOOL TestMod_Paint(HDC dc, int x, int y, int width, int height)
+{
+    HGDIOBJ old = SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    BOOL ok = old && PatBlt(dc, x, y, width, height, PATCOPY);
+    if (old)
+        SelectObject(dc, old);
+    return ok;
 }

@@ -1,0 +1,534 @@
+// brenna ui show [--printer NAME|--resources FILE] --template ID[,ID...]
+// [--script FILE] [--ok|--apply|--cancel] [--out FILE.png|DIR]: dialog
+// templates drawn as created, without driver code: one id a dialog, several
+// a sheet whose tabs are the templates (each made a child page, as a property
+// sheet makes them), the script's actions taken on the showing as a user
+// would, and the pictures written as PNG files.
+#include "commands.h"
+
+#include "pgf.h"
+#include "plt/desktop.h"
+#include "plt/paths.h"
+#include "plt/text.h"
+
+#include <windows.h>
+#include <winspool.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace brenna {
+
+extern const char kUiHelp[] =
+    "usage: brenna ui show [--printer NAME|--resources FILE] --template ID[,ID...] [--script FILE]\n"
+    "                      [--ok|--apply|--cancel] [--out FILE.png|DIR]\n"
+    "Shows dialog templates as they are created, without the driver's code, and draws them.\n"
+    "  --printer NAME    the templates of the printer's user-interface module\n"
+    "  --resources FILE  the templates of a compiled resource file (brennarc's output)\n"
+    "  --template IDS    one id shows that dialog; several make a sheet whose tabs are\n"
+    "                    the templates in that order, each made a child page of the frame\n"
+    "  --script FILE     actions taken on the showing one a line, as a user would take\n"
+    "                    them (click, check, select, type, key, tab, enter, spin, drag,\n"
+    "                    dblclick, command, picture FILE; in a sheet \"page N|TITLE\" turns\n"
+    "                    to a tab); '#' starts a comment\n"
+    "  --ok, --apply, --cancel  the button clicked after the pictures (else the showing\n"
+    "                    is closed unanswered)\n"
+    "  --out FILE.png    the picture of the dialog (of a sheet: its tab showing)\n"
+    "  --out DIR         a folder (made when missing): template-ID.png, or for a sheet\n"
+    "                    one picture a tab, page-ID.png\n"
+    "Each picture written is named on a line with its size.\n"
+    "exit status: 0 drawn, 1 failed (one line on standard error), 2 a wrong command line\n";
+
+namespace {
+
+const char kUsage[] =
+    "usage: brenna ui show [--printer NAME|--resources FILE] --template ID[,ID...] [--script FILE] "
+    "[--ok|--apply|--cancel] [--out FILE.png|DIR]";
+
+// The Apply button of a sheet's frame.
+const int kApplyId = 0x3021;
+
+int Usage(const std::string &message)
+{
+    std::fprintf(stderr, "brenna: ui: %s\n%s\n", message.c_str(), kUsage);
+    return 2;
+}
+
+bool WritePicture(const std::string &file, const PltPicture &picture, std::string *reason)
+{
+    PgfImage image;
+    image.width = picture.width;
+    image.height = picture.height;
+    image.rgb = picture.rgb;
+    if (pgf_WritePngRgb(file, image))
+        return true;
+    if (reason)
+        *reason = "cannot write " + file;
+    return false;
+}
+
+// The procedure of a template shown without its driver code: the focus
+// where the dialog manager puts it, and the closing buttons remembered.
+INT_PTR CALLBACK ShownProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
+{
+    if (msg == WM_INITDIALOG)
+        return TRUE;
+    if (msg == WM_COMMAND && HIWORD(wParam) == BN_CLICKED &&
+        (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL || LOWORD(wParam) == kApplyId)) {
+        SetWindowLongPtrW(dialog, GWLP_USERDATA, LOWORD(wParam));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// A sheet: the frame, its pages with their titles, the tab showing.
+struct Sheet {
+    HWND frame = nullptr;
+    std::vector<HWND> pages;
+    std::vector<std::u16string> titles;
+    std::vector<int> ids;
+    size_t current = 0;
+    RECT panel{};  // the page panel below the tabs, in the frame's client area
+    int tabHeight = 0;
+};
+Sheet *g_sheet = nullptr;
+
+// The tab of page i, in the frame's client area.
+RECT TabRect(HDC dc, const Sheet &s, size_t i)
+{
+    LONG x = s.panel.left;
+    for (size_t j = 0; j <= i; ++j) {
+        SIZE size{};
+        GetTextExtentPoint32W(dc, s.titles[j].c_str(), (int)s.titles[j].size(), &size);
+        LONG width = size.cx + 12;
+        if (j == i)
+            return RECT{x, s.panel.top - s.tabHeight, x + width, s.panel.top};
+        x += width;
+    }
+    return RECT{};
+}
+
+// The frame paints its page panel and the tabs, the one showing raised
+// above the others and open to the panel.
+void PaintSheetFrame(HWND frame)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(frame, &ps);
+    if (!dc || !g_sheet)
+        return;
+    const Sheet &s = *g_sheet;
+    HGDIOBJ oldFont = SelectObject(dc, (HFONT)SendMessageW(frame, WM_GETFONT, 0, 0));
+    RECT panel = s.panel;
+    DrawEdge(dc, &panel, EDGE_RAISED, BF_RECT);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    for (size_t i = 0; i < s.pages.size(); ++i) {
+        RECT tab = TabRect(dc, s, i);
+        bool shown = i == s.current;
+        if (!shown)
+            tab = RECT{tab.left + 2, tab.top + 2, tab.right - 2, tab.bottom};
+        else
+            tab = RECT{tab.left, tab.top, tab.right, tab.bottom + 1};
+        RECT edge = tab;
+        DrawEdge(dc, &edge, EDGE_RAISED, BF_LEFT | BF_TOP | BF_RIGHT | BF_MIDDLE);
+        RECT words{tab.left, tab.top + 2, tab.right, tab.bottom - 1};
+        DrawTextW(dc, s.titles[i].c_str(), (int)s.titles[i].size(), &words, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        if (shown) {
+            RECT join{tab.left + 1, tab.bottom - 1, tab.right - 2, tab.bottom + 1};
+            FillRect(dc, &join, (HBRUSH)(uintptr_t)(COLOR_BTNFACE + 1));
+        }
+    }
+    if (oldFont)
+        SelectObject(dc, oldFont);
+    EndPaint(frame, &ps);
+}
+
+INT_PTR CALLBACK FrameProc(HWND frame, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_PAINT) {
+        PaintSheetFrame(frame);
+        return TRUE;
+    }
+    return ShownProc(frame, msg, wParam, lParam);
+}
+
+// Shows page i of the sheet, hiding the others.
+void TurnTo(Sheet &s, size_t i)
+{
+    s.current = i;
+    for (size_t j = 0; j < s.pages.size(); ++j)
+        ShowWindow(s.pages[j], j == i ? SW_SHOW : SW_HIDE);
+    InvalidateRect(s.frame, nullptr, TRUE);
+}
+
+// A page's template as a child of the frame: the frame's styles taken out,
+// WS_CHILD and DS_CONTROL put in (DLGTEMPLATE or DLGTEMPLATEEX).
+std::vector<BYTE> AsPage(const BYTE *data, DWORD size)
+{
+    std::vector<BYTE> page(data, data + size);
+    size_t at = size >= 16 && data[0] == 1 && data[1] == 0 && data[2] == 0xFF && data[3] == 0xFF ? 12 : 0;
+    if (page.size() < at + 4)
+        return page;
+    DWORD style;
+    std::memcpy(&style, page.data() + at, 4);
+    style &= ~(DWORD)(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME | WS_VISIBLE);
+    style |= WS_CHILD | DS_CONTROL;
+    std::memcpy(page.data() + at, &style, 4);
+    return page;
+}
+
+struct Options {
+    std::string printer, resources, script, out;
+    std::vector<int> ids;
+    std::string close;  // "ok", "apply", "cancel" or ""
+};
+
+bool ParseIds(const std::string &text, std::vector<int> *ids)
+{
+    if (text.empty() || text.back() == ',')
+        return false;
+    std::stringstream in(text);
+    std::string part;
+    while (std::getline(in, part, ',')) {
+        char *end = nullptr;
+        long v = std::strtol(part.c_str(), &end, 10);
+        if (part.empty() || *end || v <= 0 || v > 0xFFFF)
+            return false;
+        ids->push_back((int)v);
+    }
+    return !ids->empty();
+}
+
+// The module whose templates are shown; null with the reason.
+HMODULE OpenModule(const Options &o, std::string *resFile, std::string &error)
+{
+    if (!o.resources.empty()) {
+        std::string bytes;
+        if (!ReadInputFile(o.resources, bytes, error))
+            return nullptr;
+        std::u16string windows = u"C:\\Windows\\Temp\\brenna-ui-" + plt_FromUtf8(std::to_string(GetCurrentProcessId())) +
+                                 u".res";
+        std::string host;
+        if (plt_MapPath(windows.c_str(), host, true) != ERROR_SUCCESS) {
+            error = "the system root has no C:\\Windows\\Temp folder to stage " + o.resources + " in";
+            return nullptr;
+        }
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(host).parent_path(), ec);
+        if (!WriteOutputFile(host, bytes, error))
+            return nullptr;
+        *resFile = host;
+        HMODULE m = LoadLibraryExW(windows.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        if (!m)
+            error = o.resources + " is not a resource file";
+        return m;
+    }
+    HANDLE printer = nullptr;
+    std::u16string name = plt_FromUtf8(o.printer);
+    if (!OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &printer, nullptr)) {
+        error = "no printer '" + o.printer + "'";
+        return nullptr;
+    }
+    DWORD needed = 0;
+    GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed ? needed : 1);
+    HMODULE m = nullptr;
+    if (needed && GetPrinterDriverW(printer, nullptr, 2, info.data(), needed, &needed)) {
+        const DRIVER_INFO_2W *d = reinterpret_cast<const DRIVER_INFO_2W *>(info.data());
+        if (d->pConfigFile)
+            m = LoadLibraryExW(d->pConfigFile, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    }
+    ClosePrinter(printer);
+    if (!m)
+        error = "the user-interface module of printer '" + o.printer + "' cannot be opened";
+    return m;
+}
+
+// The template's bytes in the module; null when it has none of that id.
+const BYTE *TemplateOf(HMODULE module, int id, DWORD *size)
+{
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), RT_DIALOG);
+    HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+    *size = found ? SizeofResource(module, found) : 0;
+    return loaded ? static_cast<const BYTE *>(LockResource(loaded)) : nullptr;
+}
+
+bool IsFolderTarget(const std::string &out)
+{
+    std::error_code ec;
+    return std::filesystem::is_directory(out, ec) || out.size() < 4 || out.compare(out.size() - 4, 4, ".png") != 0;
+}
+
+// Writes one picture of window to file and names it on a line.
+bool Picture(HWND window, const std::string &file, std::string &error)
+{
+    PltPicture picture;
+    std::string why;
+    std::error_code ec;
+    std::filesystem::path parent = std::filesystem::path(file).parent_path();
+    if (!parent.empty())
+        std::filesystem::create_directories(parent, ec);
+    if (!plt_PaintWindow(window, &picture, &why)) {
+        error = "no picture: " + why;
+        return false;
+    }
+    if (!WritePicture(file, picture, &why)) {
+        error = why;
+        return false;
+    }
+    std::printf("%s: %u x %u pixels\n", file.c_str(), (unsigned)picture.width, (unsigned)picture.height);
+    return true;
+}
+
+// Takes the script's lines on the showing (for a sheet, on its page showing).
+bool RunScript(const std::string &text, HWND dialog, Sheet *sheet, std::string &error)
+{
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        size_t start = line.find_first_not_of(" \t\r");
+        if (start == std::string::npos || line[start] == '#')
+            continue;
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+            line.pop_back();
+        std::string verb = line.substr(start, line.find_first_of(" \t", start) - start);
+        std::string rest = line.size() > start + verb.size() ? line.substr(start + verb.size() + 1) : "";
+        std::string why;
+        if (verb == "page" && sheet) {
+            size_t i = 0;
+            char *end = nullptr;
+            long n = std::strtol(rest.c_str(), &end, 10);
+            if (!rest.empty() && !*end && n >= 0 && (size_t)n < sheet->pages.size())
+                i = (size_t)n;
+            else {
+                std::u16string title = plt_FromUtf8(rest);
+                for (i = 0; i < sheet->titles.size() && sheet->titles[i] != title; ++i) {
+                }
+                if (i == sheet->titles.size()) {
+                    error = "script line " + std::to_string(number) + ": the sheet has no page " + rest;
+                    return false;
+                }
+            }
+            TurnTo(*sheet, i);
+            continue;
+        }
+        bool onFrame = sheet && (verb == "ok" || verb == "cancel" || verb == "apply");
+        HWND target = sheet ? (onFrame ? sheet->frame : sheet->pages[sheet->current]) : dialog;
+        std::string act = verb == "apply" ? "click " + std::to_string(kApplyId) : line.substr(start);
+        if (!plt_Act(target, act, &why)) {
+            error = "script line " + std::to_string(number) + ": " + why;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Makes the sheet's frame and pages from the templates.
+bool MakeSheet(HMODULE module, const std::vector<int> &ids, Sheet &s, std::string &error)
+{
+    PltDialogLayout frame;
+    frame.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_CLIPCHILDREN;
+    frame.caption = u"Properties";
+    frame.face = u"MS Shell Dlg";
+    frame.pointSize = 8;
+    frame.cx = 100;
+    frame.cy = 100;
+    for (int id : {IDOK, IDCANCEL, kApplyId}) {
+        PltDialogControl c;
+        c.cls = u"Button";
+        c.id = (WORD)id;
+        c.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | (id == IDOK ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+        c.text = id == IDOK ? u"OK" : id == IDCANCEL ? u"Cancel" : u"&Apply";
+        c.cx = 50;
+        c.cy = 14;
+        frame.controls.push_back(c);
+    }
+    std::vector<BYTE> bytes = plt_WriteDialogTemplate(frame);
+    s.frame = CreateDialogIndirectParamW((HINSTANCE)module, (LPCDLGTEMPLATEW)bytes.data(), nullptr, FrameProc, 0);
+    if (!s.frame) {
+        error = "the sheet's frame cannot be made";
+        return false;
+    }
+    LONG width = 0, height = 0;
+    for (int id : ids) {
+        DWORD size = 0;
+        const BYTE *data = TemplateOf(module, id, &size);
+        std::vector<BYTE> page = AsPage(data, size);
+        HWND h = CreateDialogIndirectParamW((HINSTANCE)module, (LPCDLGTEMPLATEW)page.data(), s.frame, ShownProc, 0);
+        if (!h) {
+            error = "template " + std::to_string(id) + " cannot be made a page";
+            return false;
+        }
+        WCHAR title[256] = {};
+        GetWindowTextW(h, title, 256);
+        s.pages.push_back(h);
+        s.titles.push_back(title[0] ? title : plt_FromUtf8(std::to_string(id)));
+        s.ids.push_back(id);
+        RECT r;
+        GetWindowRect(h, &r);
+        width = std::max(width, r.right - r.left);
+        height = std::max(height, r.bottom - r.top);
+    }
+    // The frame's layout in pixels of its dialog units: a margin, the tabs, the
+    // panel holding the page, then the buttons in a row at the bottom right.
+    RECT unit{0, 0, 7, 14};
+    MapDialogRect(s.frame, &unit);
+    LONG margin = unit.right, buttonHeight = unit.bottom;
+    RECT buttonSize{0, 0, 50, 14};
+    MapDialogRect(s.frame, &buttonSize);
+    HDC measure = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(measure, (HFONT)SendMessageW(s.frame, WM_GETFONT, 0, 0));
+    TEXTMETRICW tm{};
+    GetTextMetricsW(measure, &tm);
+    SelectObject(measure, old);
+    DeleteDC(measure);
+    s.tabHeight = tm.tmHeight + 6;
+    s.panel = RECT{margin, margin + s.tabHeight, margin + width + 4, margin + s.tabHeight + height + 4};
+    LONG clientWidth = s.panel.right + margin, clientHeight = s.panel.bottom + margin + buttonHeight + margin;
+    RECT outer{0, 0, clientWidth, clientHeight};
+    RECT frameRect, clientRect;
+    GetWindowRect(s.frame, &frameRect);
+    GetClientRect(s.frame, &clientRect);
+    outer.right += (frameRect.right - frameRect.left) - clientRect.right;
+    outer.bottom += (frameRect.bottom - frameRect.top) - clientRect.bottom;
+    SetWindowPos(s.frame, nullptr, 0, 0, outer.right, outer.bottom, SWP_NOMOVE | SWP_NOZORDER);
+    for (HWND page : s.pages)
+        SetWindowPos(page, nullptr, s.panel.left + 2, s.panel.top + 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    LONG x = clientWidth - margin;
+    for (int id : {kApplyId, IDCANCEL, IDOK}) {
+        x -= buttonSize.right;
+        SetWindowPos(GetDlgItem(s.frame, id), nullptr, x, clientHeight - margin - buttonSize.bottom, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER);
+        x -= margin / 2;
+    }
+    EnableWindow(GetDlgItem(s.frame, kApplyId), FALSE);
+    ShowWindow(s.frame, SW_SHOW);
+    TurnTo(s, 0);
+    return true;
+}
+
+int Show(const Options &o)
+{
+    std::string error;
+    if (!RootIsMade(error))
+        return Fail("ui show: " + error);
+    std::string script;
+    if (!o.script.empty()) {
+        if (!ReadInputFile(o.script, script, error))
+            return Fail("ui show: " + error);
+    }
+    std::string resFile;
+    HMODULE module = OpenModule(o, &resFile, error);
+    auto done = [&](int status) {
+        if (module)
+            FreeLibrary(module);
+        if (!resFile.empty())
+            std::remove(resFile.c_str());
+        plt_SetPictureWriter(nullptr);
+        return status;
+    };
+    if (!module)
+        return done(Fail("ui show: " + error));
+    for (int id : o.ids) {
+        DWORD size = 0;
+        if (!TemplateOf(module, id, &size))
+            return done(Fail("ui show: template " + std::to_string(id) + " is not in " +
+                             (o.resources.empty() ? "the printer's module" : o.resources)));
+    }
+    plt_SetPictureWriter(WritePicture);
+    bool folder = !o.out.empty() && IsFolderTarget(o.out);
+    if (folder) {
+        std::error_code ec;
+        std::filesystem::create_directories(o.out, ec);
+        if (!std::filesystem::is_directory(o.out, ec))
+            return done(Fail("ui show: cannot make the folder " + o.out));
+    }
+    Sheet sheet;
+    HWND shown = nullptr;
+    bool ok;
+    if (o.ids.size() == 1) {
+        shown = CreateDialogParamW((HINSTANCE)module, MAKEINTRESOURCEW(o.ids[0]), nullptr, ShownProc, 0);
+        if (!shown)
+            return done(Fail("ui show: template " + std::to_string(o.ids[0]) + " cannot be shown (damaged)"));
+        ShowWindow(shown, SW_SHOW);
+        ok = RunScript(script, shown, nullptr, error);
+        if (ok && !o.out.empty())
+            ok = Picture(shown, folder ? o.out + "/template-" + std::to_string(o.ids[0]) + ".png" : o.out, error);
+    } else {
+        g_sheet = &sheet;
+        ok = MakeSheet(module, o.ids, sheet, error) && RunScript(script, nullptr, &sheet, error);
+        shown = sheet.frame;
+        if (ok && folder) {
+            size_t keep = sheet.current;
+            for (size_t i = 0; ok && i < sheet.pages.size(); ++i) {
+                TurnTo(sheet, i);
+                ok = Picture(sheet.frame, o.out + "/page-" + std::to_string(sheet.ids[i]) + ".png", error);
+            }
+            TurnTo(sheet, keep);
+        } else if (ok && !o.out.empty()) {
+            ok = Picture(sheet.frame, o.out, error);
+        }
+    }
+    if (ok && !o.close.empty()) {
+        std::string why;
+        HWND target = shown;
+        std::string act = o.close == "apply" ? "click " + std::to_string(kApplyId) : o.close;
+        if (o.close == "apply" && sheet.frame)
+            EnableWindow(GetDlgItem(sheet.frame, kApplyId), TRUE);
+        ok = plt_Act(target, act, &why);
+        if (!ok)
+            error = "--" + o.close + ": " + why;
+        else
+            std::printf("closed with %s\n", o.close.c_str());
+    }
+    if (shown && IsWindow(shown))
+        DestroyWindow(shown);
+    g_sheet = nullptr;
+    if (!ok)
+        return done(Fail("ui show: " + error));
+    return done(0);
+}
+
+}  // namespace
+
+int RunUi(int argc, char **argv)
+{
+    if (argc < 1 || std::strcmp(argv[0], "show") != 0)
+        return Usage(argc < 1 ? "a subcommand is needed" : std::string("unknown subcommand '") + argv[0] + "'");
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        bool value = i + 1 < argc;
+        if (a == "--printer" && value)
+            o.printer = argv[++i];
+        else if (a == "--resources" && value)
+            o.resources = argv[++i];
+        else if (a == "--template" && value) {
+            if (!ParseIds(argv[++i], &o.ids))
+                return Usage("--template takes ids from 1 to 65535 separated by commas");
+        } else if (a == "--script" && value)
+            o.script = argv[++i];
+        else if (a == "--out" && value)
+            o.out = argv[++i];
+        else if (a == "--ok" || a == "--apply" || a == "--cancel") {
+            if (!o.close.empty())
+                return Usage("give one of --ok, --apply and --cancel");
+            o.close = a.substr(2);
+        } else
+            return Usage("unknown or incomplete option '" + a + "'");
+    }
+    if (o.printer.empty() == o.resources.empty())
+        return Usage("give one of --printer NAME and --resources FILE");
+    if (o.ids.empty())
+        return Usage("--template ID is needed");
+    return Show(o);
+}
+
+}  // namespace brenna
