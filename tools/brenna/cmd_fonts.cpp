@@ -199,8 +199,7 @@ int RunFonts(int argc, char **argv)
     std::vector<std::string> changes;
     double points = 10;
     auto usage = [](const std::string &message) {
-        std::fprintf(stderr, "brenna: fonts: %s\n%s\n", message.c_str(), kUsage);
-        return 2;
+        return Fail("fonts: " + message + "\n" + kUsage, 2);
     };
     for (int i = 0; i < argc; i++) {
         const bool value = i + 1 < argc;
@@ -250,7 +249,7 @@ int RunFonts(int argc, char **argv)
     std::u16string name = plt_FromUtf8(printer);
     if (!OpenPrinterW(name.data(), &held.printer, nullptr)) {
         held.printer = nullptr;
-        return Fail("fonts: no printer '" + printer + "'");
+        return Fail("fonts: " + NoPrinter(printer));
     }
     held.session = ddd_OpenSession(held.printer);
     if (!held.session)

@@ -101,7 +101,7 @@ bool OpenWithSettings(const std::string &printer, const std::vector<std::string>
     p.name = plt_FromUtf8(printer);
     if (!OpenPrinterW(p.name.data(), &p.printer, nullptr)) {
         p.printer = nullptr;
-        error = "no printer '" + printer + "'";
+        error = NoPrinter(printer);
         return false;
     }
     p.session = ddd_OpenSession(p.printer);

@@ -292,7 +292,7 @@ int RunModelSession(int argc, char **argv)
         std::u16string name = plt_FromUtf8(printer);
         HANDLE h = nullptr;
         if (!OpenPrinterW(name.data(), &h, nullptr))
-            return Fail("model session: no printer '" + printer + "'");
+            return Fail("model session: " + NoPrinter(printer));
         WCHAR *path = ddd_GetDataFileName(h);
         std::printf("printer: %s\ndata file: %s\n", printer.c_str(), U8(path).c_str());
         if (path)

@@ -435,7 +435,7 @@ bool OpenByName(const std::string &printer, DWORD access, HANDLE &h, std::string
     h = nullptr;
     if (!OpenPrinterW(name.data(), &h, access ? &rights : nullptr)) {
         DWORD code = GetLastError();
-        error = code == ERROR_INVALID_PRINTER_NAME ? "no printer '" + printer + "'" : "cannot open printer '" +
+        error = code == ERROR_INVALID_PRINTER_NAME ? NoPrinter(printer) : "cannot open printer '" +
                                                                                          printer + "': " +
                                                                                          ErrorText(code);
         return false;

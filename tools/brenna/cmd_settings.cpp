@@ -230,7 +230,7 @@ bool Open(const std::string &printer, Run &run, std::string &error)
     std::u16string name = plt_FromUtf8(printer);
     if (!OpenPrinterW(name.data(), &run.printer, nullptr)) {
         run.printer = nullptr;
-        error = "no printer '" + printer + "'";
+        error = NoPrinter(printer);
         return false;
     }
     run.session = ddd_OpenSession(run.printer);

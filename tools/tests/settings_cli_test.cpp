@@ -104,10 +104,10 @@ TEST_F(SettingsCliTest, BadArgumentsGiveOneErrorLine)
         std::string error;
     } cases[] = {
         {{"settings", "check", "--printer", "Office", "16=x"},
-         "brenna: settings check: 'x' is not a SHORT value for item 16 (-32768 to 32767)\n"},
-        {{"settings", "check", "--printer", "Office", "16"}, "brenna: settings check: '16' is not ID=VALUE\n"},
-        {{"settings", "check", "--printer", "Nobody", "16=2"}, "brenna: settings check: no printer 'Nobody'\n"},
-        {{"settings", "defaults", "--printer", "Nobody"}, "brenna: settings defaults: no printer 'Nobody'\n"},
+         "brenna: settings check: 'x' is not a SHORT value for item 16 (-32768 to 32767).\n"},
+        {{"settings", "check", "--printer", "Office", "16"}, "brenna: settings check: '16' is not ID=VALUE.\n"},
+        {{"settings", "check", "--printer", "Nobody", "16=2"}, "brenna: settings check: no printer 'Nobody' (brenna printer list shows the installed printers).\n"},
+        {{"settings", "defaults", "--printer", "Nobody"}, "brenna: settings defaults: no printer 'Nobody' (brenna printer list shows the installed printers).\n"},
     };
     for (const Case &c : cases) {
         Result r = Brenna(c.words);

@@ -16,7 +16,7 @@ done
 succeeds "$brenna" printer show --printer Colour
 has out.txt "dependent file: C:\\Windows\\System32\\spool\\drivers\\x64\\3\\brc5150x.ddd"
 fails 1 "brenna: printer show: no printer 'Nobody'" "$brenna" printer show --printer Nobody
-fails 1 "brenna: usage: brenna printer show --printer NAME" "$brenna" printer show Office
+fails 1 "brenna: printer show: unknown or missing arguments." "$brenna" printer show Office
 
 succeeds "$brenna" printer remove --printer Office
 has out.txt "printer 'Office' removed"

@@ -17,7 +17,7 @@ not_short="'x' is not a SHORT value for item 7 (-32768 to 32767)"
 fails 1 "brenna: settings check: $not_short" "$brenna" settings check --printer P 7=x
 fails 1 "brenna: jobheader: $not_short" "$brenna" jobheader --printer P 7=x
 fails 1 "brenna: caps: $not_short" "$brenna" caps --printer P 7=x
-no_place="item 12345 has no place in any settings block"
+no_place="there is no setting 12345 (no settings block has a place for it)."
 fails 1 "brenna: settings check: $no_place" "$brenna" settings check --printer P 12345=1
 fails 1 "brenna: jobheader: $no_place" "$brenna" jobheader --printer P 12345=1
 not_pair="'16' is not ID=VALUE"
