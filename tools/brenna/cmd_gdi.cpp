@@ -177,7 +177,9 @@ void PrintDevInfo(const DEVINFO &d)
     FontField("lfDefaultFont", d.lfDefaultFont);
     FontField("lfAnsiVarFont", d.lfAnsiVarFont);
     FontField("lfAnsiFixFont", d.lfAnsiFixFont);
-    Field("cFonts", d.cFonts);
+    std::printf("  %-22s %u%s\n", "cFonts", d.cFonts,
+                d.cFonts ? "" : " (no device fonts announced: applications are offered none; brenna fonts shows the "
+                                "font tables GDI's font queries answer from)");
     Field("iDitherFormat", d.iDitherFormat);
     std::printf("  %-22s %s\n", "hpalDefault", d.hpalDefault ? "a palette" : "none");
 }

@@ -259,7 +259,7 @@ const Command kCommands[] = {
     {"emf", "emf dump FILE                       the records of an enhanced metafile, checked", kEmfHelp, RunEmf},
     {"print", "print --printer NAME (--sample | --draw FILE | --emf FILE...) [-o JOB.prn]  print; its RAW job",
      kPrintHelp, RunPrint},
-    {"fonts", "fonts --printer NAME [ID=VALUE...]  the model's device fonts: offered or not, metrics, widths",
+    {"fonts", "fonts --printer NAME [ID=VALUE...]  the model's device fonts: the driver's font tables, metrics, widths",
      kFontsHelp, RunFonts},
     {"fax", "fax list --printer NAME              the printer's fax recipient list", kFaxHelp, RunFax},
 };
