@@ -97,7 +97,25 @@ std::string NoSetting(long long id)
            (id > 0xFFFF ? " (setting ids run from 1 to 65535)" : " (no settings block has a place for it)");
 }
 
+struct ItemIdName {
+    WORD item;
+    const char *name;
+};
+
+// Generated from core/itm_ids.h at configure time.
+const ItemIdName kItemIdNames[] = {
+#include "item_names.inc"
+};
+
 } // namespace
+
+const char *CatalogueItemName(WORD item)
+{
+    for (const ItemIdName &n : kItemIdNames)
+        if (n.item == item)
+            return n.name;
+    return "";
+}
 
 const ItemTypeName &ItemTypeOf(WORD type)
 {
