@@ -322,7 +322,8 @@ TEST_F(BrennaCliTest, ModelSessionShowsTheModelAsTheDriverSeesIt)
     const char *const expected[] = {
         "model: Brenna BR-K2040\n", "linked file: none\n", "kind: printer\n", "highest copy count: 999\n",
         "registry base (user): Software\\Brenna\\BR-K2040\\\n", "  7 Orientation (document, control 2, 2 options)\n",
-        "   * 1  Portrait  = 1 (short)\n", "     2  Landscape  = 2 (short)\n", "   * 1  A4  = 9 (short)  paper 9\n",
+        "   * 7=1  Portrait  (option 1, short)\n", "     7=2  Landscape  (option 2, short)\n",
+        "   * 8=9  A4  (option 1, short)  paper 9\n",
         "  4098 Lower tray (device, control 1, 2 options, extra)\n", "papers ("};
     Result byPrinter = Brenna({"model", "session", "--printer", "Office"});
     EXPECT_EQ(byPrinter.status, 0) << byPrinter.out;
