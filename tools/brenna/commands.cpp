@@ -203,12 +203,14 @@ const char kPdlHelp[] =
     "its line number.\n" EXIT_STATUS_TEXT;
 
 const char kGdiHelp[] =
-    "usage: brenna gdi info --printer NAME [ID=VALUE...]\n"
+    "usage: brenna gdi info --printer NAME [--raw] [ID=VALUE...]\n"
     "       brenna gdi layout --printer NAME [ID=VALUE...] [--pages N]\n"
     "A device context on the printer through the GDI host, which loads the printer's graphics\n"
     "driver as GDI does, with the printer's DEVMODE changed by each ID=VALUE (a setting item\n"
-    "and its new value): the device capabilities (GDIINFO) and device information (DEVINFO)\n"
-    "the driver gave GDI by field name, and the size and hooks of its surface.\n"
+    "and its new value): every field of the device capabilities (GDIINFO, with its colour\n"
+    "information) and the device information (DEVINFO, with the default palette's kind and\n"
+    "colours) the driver gave GDI, by field name, and the size and hooks of its surface;\n"
+    "--raw: the two records as hex, 16 bytes a line after their offset.\n"
     "layout: the job options and page layout the graphics module builds for the printer's\n"
     "settings with the changes, and for each of the first N pages (two sheets' worth unless\n"
     "--pages says) its sheet, side, cell and page transform, under the options that decide them.\n"
