@@ -37,7 +37,7 @@ run "$brenna" settings check --printer P 4103=1 8=20 16=2
 [ "$status" = 2 ] || die "a refused change exits $status, not 2"
 has out.txt "  changed by the rules of 8=20: 16 = 1 (Off)"
 has out.txt "        8  Paper size                   20 (Envelope #10)"
-has out.txt "  rule 4 of list 7: \"Envelopes are printed on one side\""
+has out.txt "  rule 5 of list 7: \"Envelopes are printed on one side\""
 # The message the property sheet shows for the refusal, from the resource module.
 has out.txt "    | Two-sided printing cannot be set to Long edge because of these settings:"
 has out.txt "Paper size : Envelope #10"
