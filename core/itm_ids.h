@@ -8,7 +8,9 @@
 // record (dmv_device.cpp, sto_user.cpp); so do the model descriptions, the
 // models the tests build and the golden files. Everywhere else an item is named
 // here; a new item gets its name, from what the setting is, in the commit that
-// first uses it. Item 0x9030 is ITM_ITEM_CATALOGUE_LEVEL (itm.h).
+// first uses it. Item 0x9030 is ITM_ITEM_CATALOGUE_LEVEL (itm.h). The brenna
+// command names a setting that its model gives no feature by its name here
+// (ITEM_DM_COPIES shows as "dm copies"), read from this file when it is built.
 //
 // Items come in families laid out side by side (twelve image-adjustment values,
 // twenty user papers, fifteen tray rows): a family is named by its first id, and

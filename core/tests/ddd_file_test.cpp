@@ -2,6 +2,7 @@
 // header fields, the type directory and the checked cursor.
 #include "ddd_testing.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace dddtest;
@@ -126,7 +127,7 @@ TEST_F(DddFile, ParsesVersionTexts)
     };
     for (const Case &c : cases) {
         CHAR field[DDD_VERSION_TEXT_BYTES] = {0};
-        std::strncpy(field, c.text, sizeof(field));
+        std::memcpy(field, c.text, std::min(std::strlen(c.text), sizeof(field)));
         WORD major = 99, minor = 99;
         DWORD build = 99;
         EXPECT_EQ(ddd_ParseVersionText(field, &major, &minor, &build), c.status) << c.text;

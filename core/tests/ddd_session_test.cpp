@@ -107,10 +107,12 @@ TEST_F(DddSession, ReadsThePolicyBesideTheModel)
 // A printer whose model cannot be opened has no session and leaves nothing open.
 TEST_F(DddSession, FailsCleanlyForMissingDamagedAndUnsupportedFiles)
 {
+    // The test's own type, named here where "this" may be used.
+    using Self = decltype(this);
     struct Case {
         const char *what;
         const char *dataFile;
-        void (*prepare)(decltype(this) t);
+        void (*prepare)(Self t);
     };
     const Case cases[] = {
         {"missing data file", "absent.ddd", [](auto *) {}},

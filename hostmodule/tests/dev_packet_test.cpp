@@ -186,7 +186,11 @@ TEST_F(Packets, PrinterNotesEachKindOfDamage)
         return p;
     };
     const Case cases[] = {
-        {"checksum", [&](HostContext *c) { Bytes p = Packet(c, dev_BuildS); return damaged(p, p.size() - 1, p.back() ^ 1); },
+        {"checksum",
+         [&](HostContext *c) {
+             Bytes p = Packet(c, dev_BuildS);
+             return p.empty() ? p : damaged(p, p.size() - 1, (BYTE)(p[p.size() - 1] ^ 1));
+         },
          "'S' packet: bad checksum"},
         {"complement", [&](HostContext *c) { return damaged(Packet(c, dev_BuildT), 5, 0x00); }, "letter complement"},
         {"sequence", [&](HostContext *c) { c->sequence += 5; return Packet(c, dev_BuildU); }, "sequence"},

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -103,16 +104,17 @@ inline std::vector<BYTE> PlainEncode(const std::vector<BYTE> &line, size_t *tabl
     if (tableAndCodes) {
         *tableAndCodes = table.size() + codes.size();
     }
-    std::vector<BYTE> out;
-    if (table.size() + codes.size() <= n) {
-        out.push_back((BYTE)(0x80 + (needsTable ? table.size() : 0)));
-        if (needsTable) {
-            out.insert(out.end(), table.begin(), table.end());
-        }
-        out.insert(out.end(), codes.begin(), codes.end());
+    // The line's size is known before it is written: the header byte, then the
+    // table and codes, or the raw bytes.
+    const bool packed = table.size() + codes.size() <= n;
+    const size_t tableBytes = packed && needsTable ? table.size() : 0;
+    std::vector<BYTE> out(1 + (packed ? tableBytes + codes.size() : line.size()));
+    out[0] = packed ? (BYTE)(0x80 + tableBytes) : (BYTE)0x00;
+    if (packed) {
+        std::copy(table.begin(), table.begin() + (std::ptrdiff_t)tableBytes, out.begin() + 1);
+        std::copy(codes.begin(), codes.end(), out.begin() + 1 + (std::ptrdiff_t)tableBytes);
     } else {
-        out.push_back(0x00);
-        out.insert(out.end(), line.begin(), line.end());
+        std::copy(line.begin(), line.end(), out.begin() + 1);
     }
     return out;
 }

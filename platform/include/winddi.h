@@ -636,6 +636,10 @@ BOOL APIENTRY EngEraseSurface(SURFOBJ *surface, RECTL *rect, ULONG color);
 HPALETTE APIENTRY EngCreatePalette(ULONG mode, ULONG count, ULONG *colors, FLONG red, FLONG green, FLONG blue);
 // Deletes a palette of EngCreatePalette; FALSE for an unknown one.
 BOOL APIENTRY EngDeletePalette(HPALETTE palette);
+// A palette's mode into *mode and, with count > 0, its colours (PAL_INDEXED) or
+// its red, green and blue masks (the others) into colors; answers the entries
+// needed (count 0) or written, 0 for an unknown palette.
+ULONG APIENTRY EngQueryPalette(HPALETTE palette, ULONG *mode, ULONG count, ULONG *colors);
 // A new glyph set (EngFreeMem) mapping the count characters from first of a
 // code page (0: the ANSI code page) to their Unicode runs; NULL on failure.
 FD_GLYPHSET *APIENTRY EngComputeGlyphSet(INT codePage, INT first, INT count);

@@ -68,7 +68,7 @@ bool OpenCaps(const std::string &printer, CapsRun &run, std::string &error)
     std::u16string name = plt_FromUtf8(printer);
     if (!OpenPrinterW(name.data(), &run.printer, nullptr)) {
         run.printer = nullptr;
-        error = "no printer '" + printer + "'";
+        error = NoPrinter(printer);
         return false;
     }
     // Without the model or its defaults most answers would be -1: that is a failure, not an answer.

@@ -168,7 +168,7 @@ int MatchForPrinter(const std::string &printer, const std::vector<std::string> &
     std::u16string name = plt_FromUtf8(printer);
     if (!OpenPrinterW(name.data(), &run.printer, nullptr)) {
         run.printer = nullptr;
-        return Fail("colour match: no printer '" + printer + "'");
+        return Fail("colour match: " + NoPrinter(printer));
     }
     run.session = ddd_OpenSession(run.printer);
     if (!run.session)

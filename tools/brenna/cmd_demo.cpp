@@ -134,8 +134,7 @@ bool FindModel(Demo &d)
         return true;
     }
 #endif
-    std::fprintf(stderr, "brenna: demo: the sample model %s is not compiled (build the target brenna_models)\n",
-                 kSampleModel);
+    Fail(std::string("demo: the sample model ") + kSampleModel + " is not compiled (build the target brenna_models)");
     return false;
 }
 
@@ -149,10 +148,9 @@ bool FindEmfPage(Demo &d)
         std::printf("EMF page %s\n", d.emf.c_str());
         return true;
     }
-    std::fprintf(stderr, "brenna: demo: the EMF page %s is not in the build folder (build the target brenna)\n",
-                 BRENNA_DEMO_EMF);
+    Fail(std::string("demo: the EMF page ") + BRENNA_DEMO_EMF + " is not in the build folder (build the target brenna)");
 #else
-    std::fprintf(stderr, "brenna: demo: this build names no EMF page\n");
+    Fail("demo: this build names no EMF page");
 #endif
     return false;
 }

@@ -38,8 +38,7 @@ int RunEmf(int argc, char **argv)
         return 0;
     }
     if (argc != 2 || std::strcmp(argv[0], "dump") != 0) {
-        std::fprintf(stderr, "brenna: emf: give dump and one FILE\n%s\n", kUsage);
-        return 2;
+        return Fail(std::string("emf: give dump and one FILE\n") + kUsage, 2);
     }
     std::string bytes, error;
     if (!ReadInputFile(argv[1], bytes, error))

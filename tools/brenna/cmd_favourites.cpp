@@ -48,7 +48,7 @@ bool Open(const std::string &printer, const std::string &user, FavouritesRun &ru
     std::u16string name = plt_FromUtf8(printer);
     if (!OpenPrinterW(name.data(), &run.printer, nullptr)) {
         run.printer = nullptr;
-        error = "no printer '" + printer + "'";
+        error = NoPrinter(printer);
         return false;
     }
     run.session = ddd_OpenSession(run.printer);

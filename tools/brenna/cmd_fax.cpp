@@ -145,7 +145,9 @@ bool StoreFaxList(const std::string &printerName, const std::vector<BYTE> &block
     HANDLE printer = nullptr;
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
     if (!OpenPrinterW(wide.data(), &printer, &defaults)) {
-        error = "cannot open printer '" + printerName + "' (error " + std::to_string(GetLastError()) + ")";
+        error = GetLastError() == ERROR_INVALID_PRINTER_NAME
+                    ? NoPrinter(printerName)
+                    : "cannot open printer '" + printerName + "' (error " + std::to_string(GetLastError()) + ")";
         return false;
     }
     bool stored = sto_WriteChunkedPrinterData(printer, block.data(), static_cast<DWORD>(block.size()),
@@ -163,8 +165,7 @@ int RunFax(int argc, char **argv)
         return 0;
     }
     if (argc < 1 || std::strcmp(argv[0], "list") != 0) {
-        std::fprintf(stderr, "brenna: fax: give a subcommand\n%s\n", kUsage);
-        return 2;
+        return Fail(std::string("fax: give a subcommand\n") + kUsage, 2);
     }
     std::string printerName;
     for (int i = 1; i < argc; ++i) {
@@ -174,21 +175,18 @@ int RunFax(int argc, char **argv)
             std::printf("%s", kFaxHelp);
             return 0;
         } else {
-            std::fprintf(stderr, "brenna: fax list: unknown or incomplete option '%s'\n%s\n", argv[i], kUsage);
-            return 2;
+            return Fail(std::string("fax list: unknown or incomplete option '") + argv[i] + "'\n" + kUsage, 2);
         }
     }
     if (printerName.empty()) {
-        std::fprintf(stderr, "brenna: fax list: --printer is required\n%s\n", kUsage);
-        return 2;
+        return Fail(std::string("fax list: --printer is required\n") + kUsage, 2);
     }
     std::string error;
     if (!RootIsMade(error))
         return Fail(error);
-    std::u16string wide = plt_FromUtf8(printerName);
     HANDLE printer = nullptr;
-    if (!OpenPrinterW(wide.data(), &printer, nullptr))
-        return Fail("cannot open printer '" + printerName + "' (error " + std::to_string(GetLastError()) + ")");
+    if (!OpenNamedPrinter(printerName, &printer, error))
+        return Fail(error);
     WORD count = 0;
     void *list = sto_GetFaxList(printer, 0, 0, nullptr, &count);
     ClosePrinter(printer);

@@ -1,10 +1,12 @@
 // brenna fonts --printer NAME [ID=VALUE...] [--text TEXT] [--size POINTS]: the
 // device fonts of the printer's model as the graphics module builds them when
-// it makes its device record: for each device-font record whether it is
-// offered (and as which face of the font queries) or not, and why (a repeat of
+// it makes its device record. The device information announces no device fonts
+// (cFonts 0, as "gdi info" shows), so GDI offers applications none of them; the
+// font queries answer from the tables all the same. For each device-font record:
+// whether it is in the tables (and as which face of the font queries) or not, and why (a repeat of
 // the face before it, an installed family of that name, which it names, or a
 // damaged metrics block, with the fault); the metrics of every sound record as
-// GDI would be handed them, with its kerning pairs; for an offered face the
+// GDI would be handed them, with its kerning pairs; for each face of the tables the
 // ranges of its glyph set and the advance widths of a sample text as the font
 // queries answer them.
 #include "commands.h"
@@ -50,12 +52,15 @@ namespace brenna {
 extern const char kFontsHelp[] =
     "usage: brenna fonts --printer NAME [ID=VALUE...] [--text TEXT] [--size POINTS]\n"
     "The device fonts of the printer's model as the graphics driver builds them for the\n"
-    "printer's settings changed by each ID=VALUE: every device-font record, offered as face N\n"
-    "of the font queries or not offered, and why (the same face as the record before it, the\n"
-    "installed font family that shadows it, or a damaged metrics block and its fault); the\n"
-    "metrics and kerning pairs of every sound record; for each offered face its glyph-set\n"
-    "ranges and the advance widths of a sample text (TEXT, \"Brenna\" unless given) at POINTS\n"
-    "(10 unless given) on the device's resolution, naming the characters its glyph set lacks.\n"
+    "printer's settings changed by each ID=VALUE. The driver announces no device fonts to GDI\n"
+    "(cFonts 0 in its device information, as 'brenna gdi info' shows), so applications are\n"
+    "offered none; GDI's font queries still answer from the driver's font tables. Every\n"
+    "device-font record: in the tables as face N of the font queries, or left out and why (the\n"
+    "same face as the record before it, the installed font family that shadows it, or a\n"
+    "damaged metrics block and its fault); the metrics and kerning pairs of every sound record;\n"
+    "for each face of the font queries its glyph-set ranges and the advance widths of a sample\n"
+    "text (TEXT, \"Brenna\" unless given) at POINTS (10 unless given) on the device's\n"
+    "resolution, naming the characters its glyph set lacks.\n"
     "exit status: 0 done, 1 failed, 2 bad arguments (one line on standard error)\n";
 
 namespace {
@@ -120,7 +125,7 @@ void PrintMetrics(DeviceFontBlock *block)
                     pairs[i].fwdKern);
 }
 
-// What the font queries answer for offered face: its glyph set's runs and the
+// What the font queries answer for a face of the tables: its glyph set's runs and the
 // advance widths of the sample text.
 void PrintQueries(DHPDEV pdev, ULONG face, const std::u16string &text, double points, LONG dpi)
 {
@@ -199,8 +204,7 @@ int RunFonts(int argc, char **argv)
     std::vector<std::string> changes;
     double points = 10;
     auto usage = [](const std::string &message) {
-        std::fprintf(stderr, "brenna: fonts: %s\n%s\n", message.c_str(), kUsage);
-        return 2;
+        return Fail("fonts: " + message + "\n" + kUsage, 2);
     };
     for (int i = 0; i < argc; i++) {
         const bool value = i + 1 < argc;
@@ -250,7 +254,7 @@ int RunFonts(int argc, char **argv)
     std::u16string name = plt_FromUtf8(printer);
     if (!OpenPrinterW(name.data(), &held.printer, nullptr)) {
         held.printer = nullptr;
-        return Fail("fonts: no printer '" + printer + "'");
+        return Fail("fonts: " + NoPrinter(printer));
     }
     held.session = ddd_OpenSession(held.printer);
     if (!held.session)
@@ -293,8 +297,10 @@ int RunFonts(int argc, char **argv)
     DWORD offeredCount = 0, allCount = 0;
     WCHAR *families = dfn_ListInstalledFamilies();
     dfn_ListDeviceFontsWith(pdev, families, offered.data(), &offeredCount, all.data(), &allCount);
-    std::printf("device fonts of '%s': %u records, %u offered, %u built\n", printer.c_str(), allCount, offeredCount,
-                pdev->deviceFontCount);
+    // Applications are offered the fonts the device information announces, not the tables' faces.
+    std::printf("device fonts of '%s': %u records, %u faces of the font queries, %u built; %u offered to "
+                "applications (the device information announces %u)\n",
+                printer.c_str(), allCount, offeredCount, pdev->deviceFontCount, devInfo.cFonts, devInfo.cFonts);
     std::u16string previous;
     std::u16string text = plt_FromUtf8(sample);
     for (DWORD i = 0; i < allCount; i++) {
@@ -319,23 +325,23 @@ int RunFonts(int argc, char **argv)
         bool sound = loaded && dfn_CheckFontRecord(bytes, length, &info);
         std::printf("font %u \"%s\": ", all[i], plt_ToUtf8(recordName).c_str());
         if (!loaded) {
-            std::printf("not offered: its record cannot be read\n");
+            std::printf("left out: its record cannot be read\n");
         } else if (!sound) {
-            std::printf("not offered: its metrics block is damaged (%s)%s\n",
+            std::printf("left out: its metrics block is damaged (%s)%s\n",
                         info.fault ? U8(info.fault).c_str() : "no reason given",
                         face ? "; as a listed face it keeps the driver from building any device font" : "");
         } else if (face && face <= pdev->deviceFontCount) {
-            std::printf("offered as face %u\n", face);
+            std::printf("face %u of the font queries\n", face);
         } else if (face) {
-            std::printf("listed as face %u but not offered: the driver built no device font (a listed record "
+            std::printf("listed as face %u but left out: the driver built no device font (a listed record "
                         "is damaged)\n", face);
         } else if (!recordName.empty() && i > 0 && lstrcmpiW(recordName.c_str(), previous.c_str()) == 0) {
-            std::printf("not offered: the same face as font %u before it\n", all[i - 1]);
+            std::printf("left out: the same face as font %u before it\n", all[i - 1]);
         } else if (!recordName.empty() && dfn_FamilyListed(families, recordName.c_str())) {
-            std::printf("not offered: shadowed by the installed font family \"%s\"\n",
+            std::printf("left out: shadowed by the installed font family \"%s\"\n",
                         ShadowingFamily(families, recordName).c_str());
         } else {
-            std::printf("not offered: it has no name\n");
+            std::printf("left out: it has no name\n");
         }
         if (sound) {
             if (DeviceFontBlock *block = dfn_ConvertFontRecord(pdev, bytes, length)) {

@@ -36,7 +36,7 @@ namespace brenna {
 
 namespace {
 
-const char kGdiUsage[] = "usage: brenna gdi info --printer NAME [ID=VALUE...] | "
+const char kGdiUsage[] = "usage: brenna gdi info --printer NAME [--raw] [ID=VALUE...] | "
                          "brenna gdi layout --printer NAME [ID=VALUE...] [--pages N]";
 const char kLayoutUsage[] = "usage: brenna gdi layout --printer NAME [ID=VALUE...] [--pages N]";
 // Sets one item from "ID=VALUE" as the shared parser reads it.
@@ -101,7 +101,7 @@ bool OpenWithSettings(const std::string &printer, const std::vector<std::string>
     p.name = plt_FromUtf8(printer);
     if (!OpenPrinterW(p.name.data(), &p.printer, nullptr)) {
         p.printer = nullptr;
-        error = "no printer '" + printer + "'";
+        error = NoPrinter(printer);
         return false;
     }
     p.session = ddd_OpenSession(p.printer);
@@ -142,6 +142,13 @@ void FontField(const char *name, const LOGFONTW &f)
                 f.lfHeight, f.lfWeight, f.lfCharSet, f.lfPitchAndFamily, FaceOf(f).c_str());
 }
 
+void ChromaField(const char *name, const CIECHROMA &c)
+{
+    std::printf("    %-20s x %d, y %d, Y %d\n", name, c.x, c.y, c.Y);
+}
+
+// Every field of the record in its order; the colour information with its
+// chromaticities, gammas and dyes (10000 = 1.0).
 void PrintGdiInfo(const GDIINFO &g)
 {
     std::printf("GDIINFO\n");
@@ -154,9 +161,13 @@ void PrintGdiInfo(const GDIINFO &g)
     Field("cBitsPixel", g.cBitsPixel);
     Field("cPlanes", g.cPlanes);
     Field("ulNumColors", g.ulNumColors);
+    HexField("flRaster", g.flRaster);
     Field("ulLogPixelsX", g.ulLogPixelsX);
     Field("ulLogPixelsY", g.ulLogPixelsY);
     HexField("flTextCaps", g.flTextCaps);
+    Field("ulDACRed", g.ulDACRed);
+    Field("ulDACGreen", g.ulDACGreen);
+    Field("ulDACBlue", g.ulDACBlue);
     Field("ulAspectX", g.ulAspectX);
     Field("ulAspectY", g.ulAspectY);
     Field("ulAspectXY", g.ulAspectXY);
@@ -165,9 +176,72 @@ void PrintGdiInfo(const GDIINFO &g)
     Field("denStyleStep", g.denStyleStep);
     std::printf("  %-22s %d, %d\n", "ptlPhysOffset", g.ptlPhysOffset.x, g.ptlPhysOffset.y);
     std::printf("  %-22s %d x %d\n", "szlPhysSize", g.szlPhysSize.cx, g.szlPhysSize.cy);
+    Field("ulNumPalReg", g.ulNumPalReg);
+    const COLORINFO &c = g.ciDevice;
+    std::printf("  %-22s (10000 = 1.0)\n", "ciDevice");
+    ChromaField("Red", c.Red);
+    ChromaField("Green", c.Green);
+    ChromaField("Blue", c.Blue);
+    ChromaField("Cyan", c.Cyan);
+    ChromaField("Magenta", c.Magenta);
+    ChromaField("Yellow", c.Yellow);
+    ChromaField("AlignmentWhite", c.AlignmentWhite);
+    std::printf("    %-20s red %d, green %d, blue %d\n", "gamma", c.RedGamma, c.GreenGamma, c.BlueGamma);
+    std::printf("    %-20s magenta in cyan %d, yellow in cyan %d, cyan in magenta %d\n", "dyes", c.MagentaInCyanDye,
+                c.YellowInCyanDye, c.CyanInMagentaDye);
+    std::printf("    %-20s yellow in magenta %d, cyan in yellow %d, magenta in yellow %d\n", "", c.YellowInMagentaDye,
+                c.CyanInYellowDye, c.MagentaInYellowDye);
+    Field("ulDevicePelsDPI", g.ulDevicePelsDPI);
+    Field("ulPrimaryOrder", g.ulPrimaryOrder);
     Field("ulHTPatternSize", g.ulHTPatternSize);
     Field("ulHTOutputFormat", g.ulHTOutputFormat);
     HexField("flHTFlags", g.flHTFlags);
+    Field("ulVRefresh", g.ulVRefresh);
+    Field("ulBltAlignment", g.ulBltAlignment);
+    Field("ulPanningHorzRes", g.ulPanningHorzRes);
+    Field("ulPanningVertRes", g.ulPanningVertRes);
+    Field("xPanningAlignment", g.xPanningAlignment);
+    Field("yPanningAlignment", g.yPanningAlignment);
+    Field("cxHTPat", g.cxHTPat);
+    Field("cyHTPat", g.cyHTPat);
+    std::printf("  %-22s %s, %s, %s\n", "pHTPatA, B, C", g.pHTPatA ? "set" : "none", g.pHTPatB ? "set" : "none",
+                g.pHTPatC ? "set" : "none");
+    HexField("flShadeBlend", g.flShadeBlend);
+    Field("ulPhysicalPixelCharacteristics", g.ulPhysicalPixelCharacteristics);
+    Field("ulPhysicalPixelGamma", g.ulPhysicalPixelGamma);
+}
+
+// The default palette by its kind: the masks of a direct palette, the entries of an indexed one.
+void PrintPalette(HPALETTE palette)
+{
+    if (!palette) {
+        std::printf("  %-22s none\n", "hpalDefault");
+        return;
+    }
+    ULONG mode = 0;
+    ULONG count = EngQueryPalette(palette, &mode, 0, nullptr);
+    std::vector<ULONG> values(count ? count : 1);
+    count = count ? EngQueryPalette(palette, nullptr, count, values.data()) : 0;
+    static const struct {
+        ULONG mode;
+        const char *name;
+    } kKinds[] = {{PAL_INDEXED, "PAL_INDEXED"}, {PAL_BITFIELDS, "PAL_BITFIELDS"}, {PAL_RGB, "PAL_RGB (red lowest)"},
+                  {PAL_BGR, "PAL_BGR (blue lowest)"}};
+    const char *kind = "an unknown kind";
+    for (const auto &k : kKinds)
+        if (k.mode == mode)
+            kind = k.name;
+    if (mode == PAL_INDEXED) {
+        std::printf("  %-22s %s, %u entries:", "hpalDefault", kind, count);
+        for (ULONG i = 0; i < count; i++)
+            std::printf(" 0x%06X", values[i]);
+        std::printf("\n");
+    } else if (count >= 3) {
+        std::printf("  %-22s %s, masks red 0x%06X, green 0x%06X, blue 0x%06X\n", "hpalDefault", kind, values[0],
+                    values[1], values[2]);
+    } else {
+        std::printf("  %-22s %s\n", "hpalDefault", kind);
+    }
 }
 
 void PrintDevInfo(const DEVINFO &d)
@@ -177,9 +251,27 @@ void PrintDevInfo(const DEVINFO &d)
     FontField("lfDefaultFont", d.lfDefaultFont);
     FontField("lfAnsiVarFont", d.lfAnsiVarFont);
     FontField("lfAnsiFixFont", d.lfAnsiFixFont);
-    Field("cFonts", d.cFonts);
+    std::printf("  %-22s %u%s\n", "cFonts", d.cFonts,
+                d.cFonts ? "" : " (no device fonts announced, so applications are offered none; brenna fonts lists "
+                                "the driver's font tables)");
     Field("iDitherFormat", d.iDitherFormat);
-    std::printf("  %-22s %s\n", "hpalDefault", d.hpalDefault ? "a palette" : "none");
+    Field("cxDither", d.cxDither);
+    Field("cyDither", d.cyDither);
+    PrintPalette(d.hpalDefault);
+    HexField("flGraphicsCaps2", d.flGraphicsCaps2);
+}
+
+// A record as hex, 16 bytes a line after the offset of the first.
+void PrintRaw(const char *name, const void *record, size_t size)
+{
+    std::printf("%s (%zu bytes)\n", name, size);
+    const BYTE *b = static_cast<const BYTE *>(record);
+    for (size_t at = 0; at < size; at += 16) {
+        std::printf("  %04zX:", at);
+        for (size_t i = at; i < at + 16 && i < size; i++)
+            std::printf(" %02X", b[i]);
+        std::printf("\n");
+    }
 }
 
 void PrintSurface(HSURF surface)
@@ -203,14 +295,17 @@ void PrintSurface(HSURF surface)
     std::printf("  %-22s 0x%X (%s)\n", "hooks", info.hooks, names.c_str());
 }
 
-// info --printer NAME [ID=VALUE...]
+// info --printer NAME [--raw] [ID=VALUE...]
 int RunGdiInfo(int argc, char **argv)
 {
     std::string printer;
     std::vector<std::string> changes;
+    bool raw = false;
     for (int i = 0; i < argc; i++) {
         if (!std::strcmp(argv[i], "--printer") && i + 1 < argc)
             printer = argv[++i];
+        else if (!std::strcmp(argv[i], "--raw"))
+            raw = true;
         else if (std::strchr(argv[i], '='))
             changes.push_back(argv[i]);
         else
@@ -229,6 +324,12 @@ int RunGdiInfo(int argc, char **argv)
     PltDcInfo info{};
     plt_GetDcInfo(dc, &info);
     std::printf("device context on '%s'\n", printer.c_str());
+    if (raw) {
+        PrintRaw("GDIINFO", &info.gdiInfo, sizeof info.gdiInfo);
+        PrintRaw("DEVINFO", &info.devInfo, sizeof info.devInfo);
+        DeleteDC(dc);
+        return 0;
+    }
     PrintGdiInfo(info.gdiInfo);
     PrintDevInfo(info.devInfo);
     PrintSurface(info.surface);

@@ -1,7 +1,7 @@
 // brenna host pjl: talks PJL to the host module as a port-side component would.
 // Loads brennahm.dll with LoadLibraryW, opens a handle whose callbacks lead to
 // a small simulated printer, passes each line of standard input through
-// PYX_Write and prints what PYX_Read answers.
+// PYX_Write and prints what PYX_Read answers, or "(no reply)".
 #include "commands.h"
 
 #include "windows.h"
@@ -157,8 +157,14 @@ int RunHost(int argc, char **argv)
         }
         BYTE buffer[4096];
         DWORD got = 0;
-        while (read(handle, buffer, sizeof(buffer), &got) && got)
+        bool replied = false;
+        while (read(handle, buffer, sizeof(buffer), &got) && got) {
             std::fwrite(buffer, 1, got, stdout);
+            replied = true;
+        }
+        // A line the module answers with nothing still gets a line, so each line's answer shows.
+        if (!replied)
+            std::puts("(no reply)");
         std::fflush(stdout);
     }
     if (!close(handle))

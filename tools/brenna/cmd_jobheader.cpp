@@ -119,7 +119,7 @@ int RunJobHeader(int argc, char **argv)
     std::u16string name = plt_FromUtf8(printer);
     if (!OpenPrinterW(name.data(), &run.printer, nullptr)) {
         run.printer = nullptr;
-        return Fail("no printer '" + printer + "'");
+        return Fail(NoPrinter(printer));
     }
     run.session = ddd_OpenSession(run.printer);
     if (!run.session)

@@ -83,7 +83,7 @@ int List(int argc, char **argv)
     if (!RootIsMade(error))
         return Fail(error);
     if (byPrinter && !PrinterExists(printer))
-        return Fail("jobs list: no printer '" + printer + "'");
+        return Fail("jobs list: " + NoPrinter(printer));
     std::printf("id\tprinter\tdocument\tuser\tpages\tbytes\tstate\n");
     for (const PltSpoolJob &job : plt_ListSpoolJobs()) {
         std::string name = plt_ToUtf8(job.printer);
@@ -210,7 +210,7 @@ bool MachineBase(const std::string &printer, std::u16string &base, std::string &
     std::u16string wide = plt_FromUtf8(printer);
     HANDLE h = nullptr;
     if (!OpenPrinterW(wide.data(), &h, nullptr)) {
-        error = "jobs workfiles: no printer '" + printer + "'";
+        error = "jobs workfiles: " + NoPrinter(printer);
         return false;
     }
     ModelSession *session = ddd_OpenSession(h);

@@ -94,6 +94,26 @@ std::string ValueText(const void *value, WORD type)
     return buffer;
 }
 
+// A value as the change "ID=VALUE" that the commands taking settings read: a
+// flag as 0 or 1, a DWORD in hexadecimal, a text as it stands.
+std::string ChangeText(WORD item, const void *value, WORD type)
+{
+    std::string text = ValueText(value, type);
+    if (value && type == 1)
+        text = *(const BYTE *)value ? "1" : "0";
+    else if (value && type == 6)
+        text = U8((const WCHAR *)value);
+    else if (value && type == 5) {
+        char buffer[16];
+        std::snprintf(buffer, sizeof buffer, "0x%X", (unsigned)((const BYTE *)value)[0] |
+                                                        ((unsigned)((const BYTE *)value)[1] << 8) |
+                                                        ((unsigned)((const BYTE *)value)[2] << 16) |
+                                                        ((unsigned)((const BYTE *)value)[3] << 24));
+        text = buffer;
+    }
+    return std::to_string(item) + "=" + text;
+}
+
 // A size in 0.1 mm as "210.0 x 297.0 mm".
 std::string SizeText(const SizePair &s)
 {
@@ -163,9 +183,11 @@ void ShowFeature(ModelSession *session, const FeatureRecord *feature)
             std::printf("     %2u  (unreadable, error %u)\n", n, error);
             continue;
         }
-        std::string line = std::string(n == feature->defaultOption ? "   * " : "     ") + std::to_string(n) +
-                           "  " + U8(option->name) + "  = " + ValueText(option->value, option->valueType) + " (" +
-                           TypeNameOf(option->valueType) + ")";
+        // The choice as settings check, print and jobheader take it: ID=VALUE, then its place in the list.
+        std::string line = std::string(n == feature->defaultOption ? "   * " : "     ") +
+                           ChangeText(item, option->value, option->valueType) + "  " + U8(option->name) +
+                           "  (option " + std::to_string(n) + ", " + TypeNameOf(option->valueType) +
+                           (option->valueType == 1 ? std::string(", ") + ValueText(option->value, 1) : "") + ")";
         WORD type = 0;
         void *paper = option->value ? ddd_GetPaperRecordForValue(session, item, option->value, &type, &error)
                                     : nullptr;
@@ -181,7 +203,7 @@ void ShowFeature(ModelSession *session, const FeatureRecord *feature)
     if (ddd_GetDefaultValue(session, item, &value, &type, &error)) {
         DWORD number = (DWORD)value;
         std::printf("     default: %s\n",
-                    ValueText(type == 6 ? (const void *)value : (const void *)&number, type).c_str());
+                    ChangeText(item, type == 6 ? (const void *)value : (const void *)&number, type).c_str());
         ddd_FreeValue(value, type);
     } else {
         std::printf("     default: none (error %u)\n", error);
@@ -194,7 +216,9 @@ void ShowFeatures(ModelSession *session)
     WORD total = 0;
     for (WORD t : types)
         total += ddd_GetRecordCount(session->mainFile, t);
-    std::printf("features (%u; * the model's default option, default: the value for this user's locale):\n", total);
+    std::printf("features (%u; each choice as ID=VALUE, as settings check, print and jobheader take it; * the "
+                "model's default option, default: the value for this user's locale):\n",
+                total);
     for (WORD t : types) {
         WORD count = ddd_GetRecordCount(session->mainFile, t);
         for (WORD k = 1; k <= count; ++k) {
@@ -292,7 +316,7 @@ int RunModelSession(int argc, char **argv)
         std::u16string name = plt_FromUtf8(printer);
         HANDLE h = nullptr;
         if (!OpenPrinterW(name.data(), &h, nullptr))
-            return Fail("model session: no printer '" + printer + "'");
+            return Fail("model session: " + NoPrinter(printer));
         WCHAR *path = ddd_GetDataFileName(h);
         std::printf("printer: %s\ndata file: %s\n", printer.c_str(), U8(path).c_str());
         if (path)

@@ -156,7 +156,7 @@ int RunPdlRun(int argc, char **argv)
         return Fail("cannot read " + run.calls);
     std::u16string name = plt_FromUtf8(run.printerName);
     if (!plt_InitSpooler() || !OpenPrinterW(name.data(), &run.printer, nullptr))
-        return Fail("no printer '" + run.printerName + "'");
+        return Fail(NoPrinter(run.printerName));
     std::string library = PdlLibraryOfPrinter(run.printer, error);
     if (library.empty())
         return Fail(error);

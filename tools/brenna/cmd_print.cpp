@@ -522,8 +522,7 @@ int PrintDocument(int argc, char **argv, bool summary)
         if ((a == "--printer" || a == "--draw" || a == "-o" || a == "--fax-list" || a == "--pages" ||
              a == "--first" || a == "--calls" || a == "--emf") &&
             i + 1 >= argc) {
-            std::fprintf(stderr, "brenna: print: %s needs a value\n%s\n", a.c_str(), kUsage);
-            return 2;
+            return Fail("print: " + a + " needs a value\n" + kUsage, 2);
         }
         if (a == "--printer")
             printer = argv[++i];
@@ -548,15 +547,12 @@ int PrintDocument(int argc, char **argv, bool summary)
         else if (a.find('=') != std::string::npos && a[0] != '-')
             changes.push_back(a);
         else {
-            std::fprintf(stderr, "brenna: print: unknown argument '%s'\n%s\n", a.c_str(), kUsage);
-            return 2;
+            return Fail("print: unknown argument '" + a + "'\n" + kUsage, 2);
         }
     }
     if (printer.empty() ||
         (sample ? 1 : 0) + (draw.empty() ? 0 : 1) + (pages.empty() ? 0 : 1) + (metafiles.empty() ? 0 : 1) != 1) {
-        std::fprintf(stderr, "brenna: print: give --printer and one of --sample, --pages, --draw and --emf\n%s\n",
-                     kUsage);
-        return 2;
+        return Fail(std::string("print: give --printer and one of --sample, --pages, --draw and --emf\n") + kUsage, 2);
     }
     std::string error;
     std::vector<Step> steps;
@@ -664,6 +660,11 @@ int PrintDocument(int argc, char **argv, bool summary)
     if (!uip_Open(&player, name.c_str(), settings)) {
         if (logged)
             plt_SetSetting("krpdl_log", kept);
+        HANDLE known = nullptr;
+        std::string missing;
+        if (!OpenNamedPrinter(printer, &known, missing))
+            return Fail("print: " + missing);
+        ClosePrinter(known);
         return Fail("print: no device context on printer '" + printer + "'");
     }
     // The document is named as an application names it: by the file it prints.

@@ -13,6 +13,7 @@
 #include "plt/text.h"
 
 #include "ddd_session.h"
+#include "krl_calls.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -202,6 +203,59 @@ bool CoverFilesOf(const std::string &model, std::vector<std::string> &covers, st
     return true;
 }
 
+// The driver's own files beside its two modules, which both load by name from the driver directory.
+const char *const kDriverOwnFiles[] = {"brennamod.dll", "brennares.zrs"};
+
+// Lower case, for names the file system matches without regard to case.
+std::string Lower(std::string text)
+{
+    for (char &c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// The file names a model description gives (in lower case): its model strings
+// (libraries, data files), its resource modules (also as given, plain names
+// only) and the page-description library under the name the driver loads it
+// by. Empty for a model that cannot be read.
+std::vector<std::string> NamedFilesOf(const std::string &model, std::string &pdlLibrary,
+                                      std::vector<std::string> &resourceModules)
+{
+    std::vector<std::string> names;
+    pdlLibrary.clear();
+    resourceModules.clear();
+    MdcModelFiles files;
+    std::string reason;
+    if (mdc_OpenHostModel(model, files, reason) != DDD_OK)
+        return names;
+    auto take = [&](WCHAR *text) {
+        if (text && text[0])
+            names.push_back(Lower(plt_ToUtf8(text)));
+        if (text)
+            GlobalFree(text);
+    };
+    for (WORD n = 0; n < 14; n++) {
+        WCHAR *text = nullptr;
+        if (ddd_GetModelString(&files.main, n, &text) == DDD_OK && n == 12 && text && text[0])
+            pdlLibrary = krl_LibraryFileName(plt_ToUtf8(text));
+        take(text);
+    }
+    WORD modules = ddd_GetHeaderFieldCount(&files.main, 35);
+    for (WORD i = 0; i < modules; i++) {
+        WCHAR *text = nullptr;
+        ddd_GetHeaderString(&files.main, 35, i, &text);
+        std::string module = text ? plt_ToUtf8(text) : "";
+        if (!module.empty() && module.find_first_of("/\\:") == std::string::npos)
+            resourceModules.push_back(module);
+        take(text);
+    }
+    if (!pdlLibrary.empty())
+        names.push_back(Lower(pdlLibrary));
+    mdc_CloseHostModel(files);
+    return names;
+}
+
 // Copies a file into the driver directory under the given name.
 bool Install(const fs::path &from, const std::string &name, std::string &error)
 {
@@ -313,11 +367,45 @@ int RunAdd(int argc, char **argv)
     if (!touched.empty())
         std::printf("replaced the model files of %s\n", NameList(touched).c_str());
 
+    // The page-description library is staged apart and installed under the name
+    // the model gives it, so that the driver loads it by name.
+    std::string pdl;
+    std::vector<std::string> resourceModules;
+    std::vector<std::string> named = NamedFilesOf(o.model, pdl, resourceModules);
+    // The model's string-resource modules are installed from beside it, as its cover files are.
+    for (const std::string &module : resourceModules) {
+        fs::path from = fs::path(o.model).parent_path() / module;
+        if (!fs::is_regular_file(from, ec))
+            continue;
+        if (!Install(from, module, error))
+            return Fail(error);
+        staged.push_back(module);
+    }
+    if (!pdl.empty()) {
+        fs::path from = fs::path(BRENNA_DRIVER_STAGE) / "pdl" / "krpdl.dll";
+        if (!fs::is_regular_file(from, ec))
+            return Fail("the driver stage folder has no pdl/krpdl.dll (build the modules first)");
+        if (!Install(from, pdl, error))
+            return Fail(error);
+        staged.push_back(pdl);
+    }
+    // The driver's files are the ones this printer uses: the driver's own, the
+    // files its model names and the linked and cover files; the rest of the
+    // stage (other models' libraries and data) is installed but not the printer's.
+    for (const char *own : kDriverOwnFiles)
+        named.push_back(own);
+    for (const std::string &file : covers)
+        named.push_back(Lower(file));
+    if (!linked.empty())
+        named.push_back(Lower(linked));
     std::string helpFile;
     std::u16string dependents;
+    size_t dependentCount = 0;
     for (const auto &file : staged) {
         std::string ext = fs::path(file).extension().string();
         if (file == kDriverFile || file == kConfigFile || file == modelFile)
+            continue;
+        if (std::find(named.begin(), named.end(), Lower(file)) == named.end())
             continue;
         if (helpFile.empty() && (ext == ".chm" || ext == ".hlp")) {
             helpFile = file;
@@ -325,6 +413,7 @@ int RunAdd(int argc, char **argv)
         }
         dependents += plt_FromUtf8(file);
         dependents.push_back(u'\0');
+        dependentCount++;
     }
     dependents.push_back(u'\0');
 
@@ -357,21 +446,10 @@ int RunAdd(int argc, char **argv)
     HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
     if (!h)
         return Fail("cannot create printer '" + o.name + "': " + ErrorText(GetLastError()));
-    // The page-description library is staged apart and installed under the name
-    // the model gives it, so that the driver loads it by name.
-    std::string pdlError;
-    std::string pdl = PdlLibraryOfPrinter(h, pdlError);
     ClosePrinter(h);
-    if (!pdl.empty()) {
-        fs::path from = fs::path(BRENNA_DRIVER_STAGE) / "pdl" / "krpdl.dll";
-        if (!fs::is_regular_file(from, ec))
-            return Fail("the driver stage folder has no pdl/krpdl.dll (build the modules first)");
-        if (!Install(from, pdl, error))
-            return Fail(error);
-        staged.push_back(pdl);
-    }
+    // The graphics and user-interface modules, the model, the help file and the dependent files.
     std::printf("printer '%s' added: driver '%s', data file %s, %zu driver files\n", o.name.c_str(),
-                plt_ToUtf8(driverName).c_str(), modelFile.c_str(), staged.size());
+                plt_ToUtf8(driverName).c_str(), modelFile.c_str(), 3 + (helpFile.empty() ? 0 : 1) + dependentCount);
     return 0;
 }
 
@@ -435,7 +513,7 @@ bool OpenByName(const std::string &printer, DWORD access, HANDLE &h, std::string
     h = nullptr;
     if (!OpenPrinterW(name.data(), &h, access ? &rights : nullptr)) {
         DWORD code = GetLastError();
-        error = code == ERROR_INVALID_PRINTER_NAME ? "no printer '" + printer + "'" : "cannot open printer '" +
+        error = code == ERROR_INVALID_PRINTER_NAME ? NoPrinter(printer) : "cannot open printer '" +
                                                                                          printer + "': " +
                                                                                          ErrorText(code);
         return false;

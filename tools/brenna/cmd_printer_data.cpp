@@ -152,10 +152,9 @@ int RunPrinterData(int argc, char **argv)
     std::string error;
     if (!RootIsMade(error))
         return Fail(error);
-    std::u16string wide = plt_FromUtf8(printerName);
     HANDLE printer = nullptr;
-    if (!OpenPrinterW(wide.data(), &printer, nullptr))
-        return Fail("cannot open printer '" + printerName + "' (error " + std::to_string(GetLastError()) + ")");
+    if (!OpenNamedPrinter(printerName, &printer, error))
+        return Fail(error);
     std::vector<Value> values;
     bool ok = ReadValues(printer, values);
     if (!ok) {

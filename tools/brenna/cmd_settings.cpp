@@ -132,7 +132,7 @@ void PrintRuleTexts(ModelSession *session, WORD list, const WORD *ids, WORD coun
     }
 }
 
-// The model's name of an item's feature, or "-".
+// The model's name of an item's feature, else the item catalogue's name, or "-".
 std::string ItemName(ModelSession *session, WORD item)
 {
     WORD kind = 0, error = 0;
@@ -145,6 +145,8 @@ std::string ItemName(ModelSession *session, WORD item)
             out = U8(name);
         ddd_ReleaseRecord(feature);
     }
+    if (out == "-" && CatalogueItemName(item)[0])
+        out = CatalogueItemName(item);
     return out;
 }
 
@@ -230,7 +232,7 @@ bool Open(const std::string &printer, Run &run, std::string &error)
     std::u16string name = plt_FromUtf8(printer);
     if (!OpenPrinterW(name.data(), &run.printer, nullptr)) {
         run.printer = nullptr;
-        error = "no printer '" + printer + "'";
+        error = NoPrinter(printer);
         return false;
     }
     run.session = ddd_OpenSession(run.printer);

@@ -1,6 +1,10 @@
 #include "commands.h"
 
 #include "plt/root.h"
+#include "plt/text.h"
+
+#include <windows.h>
+#include <winspool.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -119,6 +123,7 @@ const char kHostHelp[] =
     "       brenna host run [JOB.prn] --out DIR [--fault SCRIPT] [--cancel-after N]\n"
     "                       [--eeprom ADDRESS:COUNT] [--firmware IMAGE]\n"
     "pjl    passes each line of standard input to the host module as PJL and prints its replies\n"
+    "       (\"(no reply)\" for a line the module answers with nothing)\n"
     "parse  runs JOB.prn through the page-stream parser and page ring; writes each page in\n"
     "       print order as DIR/pageNNNN.pbm\n"
     "run    runs JOB.prn through the host module on a simulated printer in virtual time; the\n"
@@ -215,12 +220,14 @@ const char kPdlHelp[] =
     "       after the pages read before the fault.\n" EXIT_STATUS_TEXT;
 
 const char kGdiHelp[] =
-    "usage: brenna gdi info --printer NAME [ID=VALUE...]\n"
+    "usage: brenna gdi info --printer NAME [--raw] [ID=VALUE...]\n"
     "       brenna gdi layout --printer NAME [ID=VALUE...] [--pages N]\n"
     "A device context on the printer through the GDI host, which loads the printer's graphics\n"
     "driver as GDI does, with the printer's DEVMODE changed by each ID=VALUE (a setting item\n"
-    "and its new value): the device capabilities (GDIINFO) and device information (DEVINFO)\n"
-    "the driver gave GDI by field name, and the size and hooks of its surface.\n"
+    "and its new value): every field of the device capabilities (GDIINFO, with its colour\n"
+    "information) and the device information (DEVINFO, with the default palette's kind and\n"
+    "colours) the driver gave GDI, by field name, and the size and hooks of its surface;\n"
+    "--raw: the two records as hex, 16 bytes a line after their offset.\n"
     "layout: the job options and page layout the graphics module builds for the printer's\n"
     "settings with the changes, and for each of the first N pages (two sheets' worth unless\n"
     "--pages says) its sheet, side, cell and page transform, under the options that decide them.\n"
@@ -278,7 +285,7 @@ const Command kCommands[] = {
     {"emf", "emf dump FILE                       the records of an enhanced metafile, checked", kEmfHelp, RunEmf},
     {"print", "print --printer NAME (--sample | --draw FILE | --emf FILE...) [-o JOB.prn]  print; its RAW job",
      kPrintHelp, RunPrint},
-    {"fonts", "fonts --printer NAME [ID=VALUE...]  the model's device fonts: offered or not, metrics, widths",
+    {"fonts", "fonts --printer NAME [ID=VALUE...]  the model's device fonts: the driver's font tables, metrics, widths",
      kFontsHelp, RunFonts},
     {"fax", "fax list --printer NAME              the printer's fax recipient list", kFaxHelp, RunFax},
     {"ui", "ui show (--printer N | --resources F) --template ID[,ID] [--out F.png|DIR]  draw dialogs and sheets",
@@ -315,10 +322,74 @@ const char *Version()
     return BRENNA_VERSION;
 }
 
-int Fail(const std::string &message)
+namespace {
+
+std::string gCommandName;
+
+// True when line starts "CMD:" or "CMD SUB:" for the command's first word.
+bool NamesCommand(const std::string &line, const std::string &command)
 {
-    std::fprintf(stderr, "brenna: %s\n", message.c_str());
-    return 1;
+    std::string word = command.substr(0, command.find(' '));
+    if (word.empty() || line.compare(0, word.size(), word) != 0)
+        return false;
+    size_t at = word.size();
+    if (at < line.size() && line[at] == ':')
+        return true;
+    if (at >= line.size() || line[at] != ' ')
+        return false;
+    size_t end = at + 1;
+    while (end < line.size() && line[end] >= 'a' && line[end] <= 'z')
+        end++;
+    return end > at + 1 && end < line.size() && line[end] == ':';
+}
+
+} // namespace
+
+void SetCommandName(const std::string &name)
+{
+    gCommandName = name;
+}
+
+int Fail(const std::string &message, int status)
+{
+    size_t cut = message.find('\n');
+    std::string line = message.substr(0, cut);
+    std::string rest = cut == std::string::npos ? std::string() : message.substr(cut);
+    // Bytes of a damaged file quoted in the message stay on the one line.
+    for (char &c : line)
+        if ((unsigned char)c < 0x20 || c == 0x7F)
+            c = '?';
+    if (line.compare(0, 7, "usage: ") == 0) {
+        rest = "\n" + line + rest;
+        line = "unknown or missing arguments";
+    }
+    if (!gCommandName.empty() && !NamesCommand(line, gCommandName))
+        line = gCommandName + ": " + line;
+    if (line.empty() || std::strchr(".!?", line.back()) == nullptr)
+        line += ".";
+    std::fprintf(stderr, "brenna: %s%s\n", line.c_str(), rest.c_str());
+    return status;
+}
+
+std::string NoPrinter(const std::string &name)
+{
+    return "no printer '" + name + "' (brenna printer list shows the installed printers)";
+}
+
+bool OpenNamedPrinter(const std::string &name, void **printer, std::string &error)
+{
+    std::u16string wide = plt_FromUtf8(name);
+    HANDLE h = nullptr;
+    *printer = nullptr;
+    if (OpenPrinterW(wide.data(), &h, nullptr)) {
+        *printer = h;
+        return true;
+    }
+    DWORD code = GetLastError();
+    error = code == ERROR_INVALID_PRINTER_NAME || code == ERROR_SUCCESS
+                ? NoPrinter(name)
+                : "cannot open printer '" + name + "' (error " + std::to_string(code) + ")";
+    return false;
 }
 
 bool RootIsMade(std::string &error)
@@ -348,7 +419,10 @@ bool LinkedFileOf(const std::string &model, std::string &linked, std::string &er
     linked = field.substr(0, field.find('\0'));
     if (linked.empty())
         return true;
-    if (linked == "." || linked == ".." || linked.find_first_of("/\\:") != std::string::npos) {
+    bool plain = linked != "." && linked != ".." && linked.find_first_of("/\\:<>\"|?*") == std::string::npos;
+    for (char c : linked)
+        plain = plain && (unsigned char)c >= 0x20 && c != 0x7F;
+    if (!plain) {
         error = "model file '" + model + "' names a linked file that is not a plain file name";
         return false;
     }

@@ -21,8 +21,23 @@ const char *Usage();
 // The version of the command and the driver it installs.
 const char *Version();
 
-// Prints "brenna: <message>" on standard error and answers exit status 1.
-int Fail(const std::string &message);
+// Prints the error line "brenna: CMD: <message>." on standard error and answers
+// the status (1 unless given). Every error reads the same whichever command
+// gives it: the command's name first (added when the message does not start
+// with it), a full stop at the end of the first line, no control characters in
+// it; a message that is only a usage becomes "CMD: unknown or missing arguments."
+// with the usage on the lines after it.
+int Fail(const std::string &message, int status = 1);
+
+// Names the running command for Fail ("print", "settings check"); main sets it.
+void SetCommandName(const std::string &name);
+
+// The one wording of a printer that is not installed.
+std::string NoPrinter(const std::string &name);
+
+// Opens the named printer of the system root into *printer; false with
+// NoPrinter's line, or the spooler's error, otherwise.
+bool OpenNamedPrinter(const std::string &name, void **printer, std::string &error);
 
 // The one line every command gives for a system root that "root init" did not make.
 extern const char kNoRootMessage[];

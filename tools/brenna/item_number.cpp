@@ -90,7 +90,32 @@ bool ChoicesOf(ModelSession *session, WORD item, std::string &feature, std::vect
     return numbers;
 }
 
+// The one wording of an id that names no setting.
+std::string NoSetting(long long id)
+{
+    return "there is no setting " + std::to_string(id) +
+           (id > 0xFFFF ? " (setting ids run from 1 to 65535)" : " (no settings block has a place for it)");
+}
+
+struct ItemIdName {
+    WORD item;
+    const char *name;
+};
+
+// Generated from core/itm_ids.h at configure time.
+const ItemIdName kItemIdNames[] = {
+#include "item_names.inc"
+};
+
 } // namespace
+
+const char *CatalogueItemName(WORD item)
+{
+    for (const ItemIdName &n : kItemIdNames)
+        if (n.item == item)
+            return n.name;
+    return "";
+}
 
 const ItemTypeName &ItemTypeOf(WORD type)
 {
@@ -132,15 +157,15 @@ bool ParseItemNumber(const char *text, WORD type, long long &value)
 bool ParseItemId(const char *text, WORD &item, std::string &error)
 {
     long long id = 0;
-    if (!ParseWholeNumber(text, id) || id <= 0 || id > 0xFFFF) {
+    if (!ParseWholeNumber(text, id) || id <= 0) {
         error = std::string("'") + text + "' is not an item id (1 to 65535, decimal or 0x hex)";
         return false;
     }
-    item = static_cast<WORD>(id);
-    if (!itm_FindEntry(item, nullptr)) {
-        error = "item " + std::to_string(item) + " has no place in any settings block";
+    if (id > 0xFFFF || !itm_FindEntry(static_cast<WORD>(id), nullptr)) {
+        error = NoSetting(id);
         return false;
     }
+    item = static_cast<WORD>(id);
     return true;
 }
 
@@ -148,7 +173,7 @@ bool ParseItemValue(WORD item, const char *text, ModelSession *session, ItemChan
 {
     const ItemMapEntry *entry = itm_FindEntry(item, nullptr);
     if (!entry) {
-        error = "item " + std::to_string(item) + " has no place in any settings block";
+        error = NoSetting(item);
         return false;
     }
     change.item = item;
@@ -206,7 +231,7 @@ bool ParseItemChange(const char *arg, ModelSession *session, ItemChange &change,
     const char *eq = std::strchr(arg, '=');
     std::string id = eq ? std::string(arg, eq) : std::string();
     long long number = 0;
-    if (!eq || !ParseWholeNumber(id.c_str(), number) || number <= 0 || number > 0xFFFF) {
+    if (!eq || !ParseWholeNumber(id.c_str(), number) || number <= 0) {
         error = std::string("'") + arg + "' is not ID=VALUE";
         return false;
     }

@@ -51,6 +51,10 @@ bool ParseItemValue(WORD item, const char *text, ModelSession *session, ItemChan
 // "ID=VALUE" as ParseItemId and ParseItemValue take them.
 bool ParseItemChange(const char *arg, ModelSession *session, ItemChange &change, std::string &error);
 
+// The item's name in the catalogue of item names (core/itm_ids.h, "dm copies"
+// for 12), or "" for an id it does not name.
+const char *CatalogueItemName(WORD item);
+
 // The name of the choice of an item's feature that has this value, or "".
 std::string ChoiceName(ModelSession *session, WORD item, long long value);
 

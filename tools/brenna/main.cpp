@@ -13,6 +13,25 @@ bool IsHelp(const char *word)
     return !std::strcmp(word, "--help") || !std::strcmp(word, "-h");
 }
 
+// The command's name for its error lines: with its subcommand ("settings
+// check") when the word after it is one the command's usage names.
+std::string CommandName(const brenna::Command *cmd, int argc, char **argv)
+{
+    std::string name = cmd->name;
+    if (argc < 3 || !argv[2][0])
+        return name;
+    for (const char *c = argv[2]; *c; ++c)
+        if (*c < 'a' || *c > 'z')
+            return name;
+    std::string usage = std::string("brenna ") + name + " " + argv[2];
+    for (const char *at = std::strstr(cmd->help, usage.c_str()); at; at = std::strstr(at + 1, usage.c_str())) {
+        char next = at[usage.size()];
+        if (next == ' ' || next == '\n' || next == '|' || next == '\0')
+            return name + " " + argv[2];
+    }
+    return name;
+}
+
 // Runs the command line; answers the exit status.
 int Dispatch(int argc, char **argv)
 {
@@ -30,18 +49,14 @@ int Dispatch(int argc, char **argv)
             return 0;
         }
         const brenna::Command *cmd = brenna::FindCommand(argv[2]);
-        if (!cmd) {
-            std::fprintf(stderr, "brenna: help: unknown command '%s' (see 'brenna help')\n", argv[2]);
-            return 2;
-        }
+        if (!cmd)
+            return brenna::Fail(std::string("help: unknown command '") + argv[2] + "' (see 'brenna help')", 2);
         std::fputs(cmd->help, stdout);
         return 0;
     }
     const brenna::Command *cmd = brenna::FindCommand(argv[1]);
-    if (!cmd) {
-        std::fprintf(stderr, "brenna: unknown command '%s' (see 'brenna help')\n", argv[1]);
-        return 2;
-    }
+    if (!cmd)
+        return brenna::Fail(std::string("unknown command '") + argv[1] + "' (see 'brenna help')", 2);
     // "brenna CMD --help" and "brenna CMD SUB --help" show the command's usage.
     for (int i = 2; i < argc && i < 4; ++i) {
         if (IsHelp(argv[i])) {
@@ -49,6 +64,7 @@ int Dispatch(int argc, char **argv)
             return 0;
         }
     }
+    brenna::SetCommandName(CommandName(cmd, argc, argv));
     return cmd->run(argc - 2, argv + 2);
 }
 
@@ -60,9 +76,8 @@ int main(int argc, char **argv)
     try {
         return Dispatch(argc, argv);
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "brenna: %s: %s\n", argc > 1 ? argv[1] : "brenna", e.what());
+        return brenna::Fail(e.what());
     } catch (...) {
-        std::fprintf(stderr, "brenna: %s: unexpected failure\n", argc > 1 ? argv[1] : "brenna");
+        return brenna::Fail("unexpected failure");
     }
-    return 1;
 }

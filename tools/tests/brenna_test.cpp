@@ -87,19 +87,19 @@ TEST_F(BrennaCommandTest, ErrorsGiveOneLineAndAFailingStatus)
         std::string line;
     };
     const Case cases[] = {
-        {{"printer", "add", "--name", "office", "--model", model_}, "", "brenna: printer 'office' already exists\n"},
+        {{"printer", "add", "--name", "office", "--model", model_}, "", "brenna: printer add: printer 'office' already exists.\n"},
         {{"printer", "add", "--name", "Other", "--model", Root() + "/none.ddd"}, "",
-         "brenna: model file '" + Root() + "/none.ddd' not found\n"},
+         "brenna: printer add: model file '" + Root() + "/none.ddd' not found.\n"},
         {{"printer", "add", "--name", "Other", "--model", model_}, "env -u BRENNA_ROOT",
-         "brenna: BRENNA_ROOT names no system root (make one with: brenna root init DIR)\n"},
+         "brenna: printer add: BRENNA_ROOT names no system root (make one with: brenna root init DIR).\n"},
         {{"printer", "list"}, "env -u BRENNA_ROOT",
-         "brenna: BRENNA_ROOT names no system root (make one with: brenna root init DIR)\n"},
+         "brenna: printer list: BRENNA_ROOT names no system root (make one with: brenna root init DIR).\n"},
         {{"printer", "frobnicate"}, "",
-         "brenna: printer: unknown subcommand 'frobnicate'\n"
+         "brenna: printer: unknown subcommand 'frobnicate'.\n"
          "usage: brenna printer add|list|show|remove|data ... (see 'brenna help printer')\n"},
-        {{"root", "init"}, "", "brenna: usage: brenna root init DIR\n"},
+        {{"root", "init"}, "", "brenna: root init: unknown or missing arguments.\nusage: brenna root init DIR\n"},
         {{"demo", "extra"}, "",
-         "brenna: demo: unknown, repeated or incomplete argument 'extra' (usage: brenna demo [--out DIR] [--short])\n"},
+         "brenna: demo: unknown, repeated or incomplete argument 'extra' (usage: brenna demo [--out DIR] [--short]).\n"},
     };
     for (const Case &c : cases) {
         Result r = Brenna(c.words, c.env);
@@ -108,7 +108,7 @@ TEST_F(BrennaCommandTest, ErrorsGiveOneLineAndAFailingStatus)
     }
     Result bad = Brenna({"printer", "add", "--name", "X"});
     EXPECT_EQ(bad.status, 1);
-    EXPECT_EQ(bad.out.rfind("brenna: printer add: --name and --model are required\n", 0), 0u) << bad.out;
+    EXPECT_EQ(bad.out.rfind("brenna: printer add: --name and --model are required.\n", 0), 0u) << bad.out;
 }
 
 // A model file whose header names a linked file (the name at offset 160).
@@ -152,10 +152,10 @@ TEST_F(BrennaCommandTest, TheLinkedFileANamesIsInstalledBesideIt)
         std::string line;
     };
     const Case cases[] = {
-        {"absent.ddd", "brenna: model file '" + RootPath("bad/main.ddd") +
-                           "' names the linked file 'absent.ddd', which is not beside it\n"},
-        {"../main_x.ddd", "brenna: model file '" + RootPath("bad/main.ddd") +
-                              "' names a linked file that is not a plain file name\n"},
+        {"absent.ddd", "brenna: printer add: model file '" + RootPath("bad/main.ddd") +
+                           "' names the linked file 'absent.ddd', which is not beside it.\n"},
+        {"../main_x.ddd", "brenna: printer add: model file '" + RootPath("bad/main.ddd") +
+                              "' names a linked file that is not a plain file name.\n"},
     };
     for (const Case &c : cases) {
         ASSERT_TRUE(plt_WriteFileAtomic(RootPath("bad/main.ddd"), ModelWithLink(c.linked)));

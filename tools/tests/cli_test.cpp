@@ -115,7 +115,7 @@ TEST_F(BrennaCliTest, ItemGetAndSetChangeOneSettingOfABlockFile)
 
     // A refused value leaves the file as it was.
     std::string before = Read(devmode);
-    ExpectError({"item", "set", devmode, "7", "70000"}, "item: '70000' is not a SHORT value for item 7 (-32768 to 32767)\n");
+    ExpectError({"item", "set", devmode, "7", "70000"}, "item: '70000' is not a SHORT value for item 7 (-32768 to 32767).\n");
     ExpectError({"item", "set", devmode, "7", "x"}, "item: 'x' is not a SHORT value for item 7");
     // Hexadecimal takes digits only: a sign or a 64-bit wrap must not become -1.
     ExpectError({"item", "set", devmode, "7", "0x-1"}, "item: '0x-1' is not a SHORT value for item 7");
@@ -124,17 +124,17 @@ TEST_F(BrennaCliTest, ItemGetAndSetChangeOneSettingOfABlockFile)
     EXPECT_EQ(Read(devmode), before);
 
     std::string small = Block("small.bin", 1547);
-    ExpectError({"item", "get", devmode, "0"}, "item: '0' is not an item id (1 to 65535, decimal or 0x hex)\n");
-    ExpectError({"item", "get", devmode, "65536"}, "item: '65536' is not an item id");
+    ExpectError({"item", "get", devmode, "0"}, "item: '0' is not an item id (1 to 65535, decimal or 0x hex).\n");
+    ExpectError({"item", "get", devmode, "65536"}, "item: there is no setting 65536 (setting ids run from 1 to 65535).\n");
     ExpectError({"item", "get", devmode, "0x"}, "item: '0x' is not an item id");
-    ExpectError({"item", "get", devmode, "12345"}, "item: item 12345 has no place in any settings block\n");
-    ExpectError({"item", "get", devmode, "4098"}, "item: item 4098 is not kept in a DEVMODE block (1548 bytes)\n");
-    ExpectError({"item", "get", device, "7"}, "item: item 7 is not kept in a device settings block (4492 bytes)\n");
-    ExpectError({"item", "get", small, "7"}, "item: " + small + " holds 1547 bytes; a settings block has 5364, 1548 or 4492\n");
-    ExpectError({"item", "get", RootPath("none.bin"), "7"}, "item: cannot read " + RootPath("none.bin") + ": no such file\n");
-    ExpectError({"item", "get", devmode}, "usage: brenna item get FILE ITEM");
-    ExpectError({"item", "set", devmode, "7"}, "usage: brenna item get FILE ITEM");
-    ExpectError({"item", "put", devmode, "7"}, "item: unknown subcommand 'put'\nusage: brenna item get FILE ITEM");
+    ExpectError({"item", "get", devmode, "12345"}, "item: there is no setting 12345 (no settings block has a place for it).\n");
+    ExpectError({"item", "get", devmode, "4098"}, "item: item 4098 is not kept in a DEVMODE block (1548 bytes).\n");
+    ExpectError({"item", "get", device, "7"}, "item: item 7 is not kept in a device settings block (4492 bytes).\n");
+    ExpectError({"item", "get", small, "7"}, "item: " + small + " holds 1547 bytes; a settings block has 5364, 1548 or 4492.\n");
+    ExpectError({"item", "get", RootPath("none.bin"), "7"}, "item: cannot read " + RootPath("none.bin") + ": no such file.\n");
+    ExpectError({"item", "get", devmode}, "item get: unknown or missing arguments.\nusage: brenna item get FILE ITEM");
+    ExpectError({"item", "set", devmode, "7"}, "item set: unknown or missing arguments.\nusage: brenna item get FILE ITEM");
+    ExpectError({"item", "put", devmode, "7"}, "item: unknown subcommand 'put'.\nusage: brenna item get FILE ITEM");
 }
 
 TEST_F(BrennaCliTest, PrinterDataListsValuesAndHidesSecretBlocks)
@@ -182,10 +182,11 @@ TEST_F(BrennaCliTest, PrinterDataListsValuesAndHidesSecretBlocks)
     EXPECT_FALSE(Has(r.out, "K_Dev1")) << "a chunk of a secret block is listed on its own:\n" << r.out;
     EXPECT_FALSE(Has(r.out, "ABAB")) << r.out;
 
-    ExpectError({"printer", "data", "--printer", "Nobody"}, "cannot open printer 'Nobody' (error ");
-    ExpectError({"printer", "data"}, "printer data: --printer is required\n");
-    ExpectError({"printer", "data", "--printer"}, "printer data: unknown or incomplete option '--printer'\n");
-    ExpectError({"printer", "data", "--bogus", "x"}, "printer data: unknown or incomplete option '--bogus'\n");
+    ExpectError({"printer", "data", "--printer", "Nobody"},
+                "printer data: no printer 'Nobody' (brenna printer list shows the installed printers).\n");
+    ExpectError({"printer", "data"}, "printer data: --printer is required.\n");
+    ExpectError({"printer", "data", "--printer"}, "printer data: unknown or incomplete option '--printer'.\n");
+    ExpectError({"printer", "data", "--bogus", "x"}, "printer data: unknown or incomplete option '--bogus'.\n");
 }
 
 TEST_F(BrennaCliTest, CapsAnswersWhatApplicationsAreOffered)
@@ -203,16 +204,18 @@ TEST_F(BrennaCliTest, CapsAnswersWhatApplicationsAreOffered)
     EXPECT_EQ(one.status, 0);
     EXPECT_EQ(one.out, "DC_ENUMRESOLUTIONS = 2\n  600 x 600\n  1200 x 1200\n");
 
-    ExpectError({"caps", "--printer", "Nobody"}, "caps: no printer 'Nobody'\n");
-    ExpectError({"caps", "--printer", "Office", "DC_NOTHING"}, "caps: unknown capability 'DC_NOTHING'\n");
-    ExpectError({"caps", "--printer"}, "usage: brenna caps --printer NAME [DC_NAME] [ID=VALUE...]\n");
-    ExpectError({"caps", "--model", "Office"}, "usage: brenna caps --printer NAME [DC_NAME] [ID=VALUE...]\n");
+    ExpectError({"caps", "--printer", "Nobody"}, "caps: no printer 'Nobody' (brenna printer list shows the installed printers).\n");
+    ExpectError({"caps", "--printer", "Office", "DC_NOTHING"}, "caps: unknown capability 'DC_NOTHING'.\n");
+    ExpectError({"caps", "--printer"},
+                "caps: unknown or missing arguments.\nusage: brenna caps --printer NAME [DC_NAME] [ID=VALUE...]\n");
+    ExpectError({"caps", "--model", "Office"},
+                "caps: unknown or missing arguments.\nusage: brenna caps --printer NAME [DC_NAME] [ID=VALUE...]\n");
 }
 
 TEST_F(BrennaCliTest, FavouritesListAndShowReadTheUsersStore)
 {
     ExpectError({"favourites", "list", "--printer", "Office"},
-                "the printer has no identity yet: nothing is stored for it\n");
+                "favourites list: the printer has no identity yet: nothing is stored for it.\n");
 
     // Two favourites stored as the user interface stores them, shown in the order 2, 1.
     HANDLE h = OpenAsAdministrator();
@@ -261,16 +264,18 @@ TEST_F(BrennaCliTest, FavouritesListAndShowReadTheUsersStore)
     EXPECT_EQ(other.out, "order: (none stored)\nno favourites stored\n");
 
     const char usage[] = "usage: brenna favourites list|show --printer NAME [--user USER] [N]\n";
-    ExpectError({"favourites", "show", "--printer", "Office", "3"}, "no favourite 3\n");
-    ExpectError({"favourites", "show", "--printer", "Office", "0"}, "a favourite number is 1 to 99\n");
-    ExpectError({"favourites", "show", "--printer", "Office", "100"}, "a favourite number is 1 to 99\n");
-    ExpectError({"favourites", "show", "--printer", "Office", "1x"}, "a favourite number is 1 to 99\n");
-    ExpectError({"favourites", "list", "--printer", "Nobody"}, "no printer 'Nobody'\n");
-    ExpectError({"favourites", "show", "--printer", "Office"}, usage);
-    ExpectError({"favourites", "list", "--printer", "Office", "1"}, usage);
+    ExpectError({"favourites", "show", "--printer", "Office", "3"}, "favourites show: no favourite 3.\n");
+    ExpectError({"favourites", "show", "--printer", "Office", "0"}, "favourites show: a favourite number is 1 to 99.\n");
+    ExpectError({"favourites", "show", "--printer", "Office", "100"}, "favourites show: a favourite number is 1 to 99.\n");
+    ExpectError({"favourites", "show", "--printer", "Office", "1x"}, "favourites show: a favourite number is 1 to 99.\n");
+    ExpectError({"favourites", "list", "--printer", "Nobody"},
+                "favourites list: no printer 'Nobody' (brenna printer list shows the installed printers).\n");
+    const std::string missing = "unknown or missing arguments.\n";
+    ExpectError({"favourites", "show", "--printer", "Office"}, "favourites show: " + missing + usage);
+    ExpectError({"favourites", "list", "--printer", "Office", "1"}, "favourites list: " + missing + usage);
     ExpectError({"favourites", "drop", "--printer", "Office"},
-                std::string("favourites: unknown subcommand 'drop'\n") + usage);
-    ExpectError({"favourites", "list"}, usage);
+                std::string("favourites: unknown subcommand 'drop'.\n") + usage);
+    ExpectError({"favourites", "list"}, "favourites list: " + missing + usage);
 }
 
 TEST_F(BrennaCliTest, JobHeaderShowsTheHeaderWithControlCharactersVisible)
@@ -291,24 +296,25 @@ TEST_F(BrennaCliTest, JobHeaderShowsTheHeaderWithControlCharactersVisible)
     EXPECT_TRUE(Has(landscape.out, "@PJL SET ORIENTATION=LANDSCAPE<LF>\n")) << landscape.out;
 
     const char usage[] = "usage: brenna jobheader --printer NAME [--document NAME] [ID=VALUE...]\n";
-    ExpectError({"jobheader", "--printer", "Nobody", "410=9"}, "no printer 'Nobody'\n");
-    ExpectError({"jobheader", "--printer", "Office", "x=1"}, "jobheader: 'x=1' is not ID=VALUE\n");
-    ExpectError({"jobheader", "--printer", "Office", "=1"}, "jobheader: '=1' is not ID=VALUE\n");
-    ExpectError({"jobheader", "--printer", "Office", "70000=1"}, "jobheader: '70000=1' is not ID=VALUE\n");
+    ExpectError({"jobheader", "--printer", "Nobody", "410=9"},
+                "jobheader: no printer 'Nobody' (brenna printer list shows the installed printers).\n");
+    ExpectError({"jobheader", "--printer", "Office", "x=1"}, "jobheader: 'x=1' is not ID=VALUE.\n");
+    ExpectError({"jobheader", "--printer", "Office", "=1"}, "jobheader: '=1' is not ID=VALUE.\n");
+    ExpectError({"jobheader", "--printer", "Office", "70000=1"}, "jobheader: there is no setting 70000 (setting ids run from 1 to 65535).\n");
     ExpectError({"jobheader", "--printer", "Office", "12345=1"},
-                "jobheader: item 12345 has no place in any settings block\n");
+                "jobheader: there is no setting 12345 (no settings block has a place for it).\n");
     ExpectError({"jobheader", "--printer", "Office", "7=abc"},
-                "jobheader: 'abc' is not a SHORT value for item 7 (-32768 to 32767)\n");
+                "jobheader: 'abc' is not a SHORT value for item 7 (-32768 to 32767).\n");
     ExpectError({"jobheader", "--printer", "Office", "7="},
-                "jobheader: '' is not a SHORT value for item 7 (-32768 to 32767)\n");
+                "jobheader: '' is not a SHORT value for item 7 (-32768 to 32767).\n");
     // A number outside the item's type is refused, not cut to 16 bits.
     ExpectError({"jobheader", "--printer", "Office", "7=65538"},
-                "jobheader: '65538' is not a SHORT value for item 7 (-32768 to 32767)\n");
+                "jobheader: '65538' is not a SHORT value for item 7 (-32768 to 32767).\n");
     // A paper that is not one of the item's choices is refused before any header is built.
     ExpectError({"jobheader", "--printer", "Office", "410=12345"},
                 "jobheader: '12345' is not a choice of Insert paper size: 9 A4, 1 Letter, ");
-    ExpectError({"jobheader"}, usage);
-    ExpectError({"jobheader", "--printer", "Office", "extra"}, usage);
+    ExpectError({"jobheader"}, std::string("jobheader: unknown or missing arguments.\n") + usage);
+    ExpectError({"jobheader", "--printer", "Office", "extra"}, std::string("jobheader: unknown or missing arguments.\n") + usage);
 }
 
 TEST_F(BrennaCliTest, ModelSessionShowsTheModelAsTheDriverSeesIt)
@@ -316,7 +322,8 @@ TEST_F(BrennaCliTest, ModelSessionShowsTheModelAsTheDriverSeesIt)
     const char *const expected[] = {
         "model: Brenna BR-K2040\n", "linked file: none\n", "kind: printer\n", "highest copy count: 999\n",
         "registry base (user): Software\\Brenna\\BR-K2040\\\n", "  7 Orientation (document, control 2, 2 options)\n",
-        "   * 1  Portrait  = 1 (short)\n", "     2  Landscape  = 2 (short)\n", "   * 1  A4  = 9 (short)  paper 9\n",
+        "   * 7=1  Portrait  (option 1, short)\n", "     7=2  Landscape  (option 2, short)\n",
+        "   * 8=9  A4  (option 1, short)  paper 9\n",
         "  4098 Lower tray (device, control 1, 2 options, extra)\n", "papers ("};
     Result byPrinter = Brenna({"model", "session", "--printer", "Office"});
     EXPECT_EQ(byPrinter.status, 0) << byPrinter.out;
@@ -335,12 +342,14 @@ TEST_F(BrennaCliTest, ModelSessionShowsTheModelAsTheDriverSeesIt)
     EXPECT_EQ(byPrinter.out.substr(byPrinter.out.find("model: ")), byFile.out.substr(byFile.out.find("model: ")));
 
     const char usage[] = "usage: brenna model session --printer NAME | model session FILE\n";
-    ExpectError({"model", "session", "--printer", "Nobody"}, "model session: no printer 'Nobody'\n");
+    ExpectError({"model", "session", "--printer", "Nobody"},
+                "model session: no printer 'Nobody' (brenna printer list shows the installed printers).\n");
     ExpectError({"model", "session", RootPath("none.ddd")},
-                "model session: cannot read " + RootPath("none.ddd") + ": no such file\n");
-    ExpectError({"model", "session"}, usage);
-    ExpectError({"model", "session", "--printer", "Office", "file.ddd"}, usage);
-    ExpectError({"model", "session", "--bogus"}, usage);
+                "model session: cannot read " + RootPath("none.ddd") + ": no such file.\n");
+    const std::string missing = std::string("model session: unknown or missing arguments.\n") + usage;
+    ExpectError({"model", "session"}, missing);
+    ExpectError({"model", "session", "--printer", "Office", "file.ddd"}, missing);
+    ExpectError({"model", "session", "--bogus"}, missing);
 }
 
 } // namespace

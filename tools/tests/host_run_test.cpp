@@ -215,7 +215,7 @@ TEST_F(HostRunTest, CancelAfterPagesStopsTheJobThereAndSaysSo)
         brtest::BrennaResult b = Run(path, RootPath("bad"), "", {"--cancel-after", bad});
         EXPECT_EQ(b.status, 1) << bad << ": " << b.out;
         EXPECT_EQ(b.out, std::string("brenna: host run: --cancel-after takes a number of pages from 1 to 999999, "
-                                     "not '") + bad + "'\n")
+                                     "not '") + bad + "'.\n")
             << bad;
     }
 }
@@ -282,7 +282,7 @@ TEST_F(HostRunTest, DeviceStepsWriteTheEepromAndDownloadFirmware)
         EXPECT_EQ(b.status, 1) << bad << ": " << b.out;
         EXPECT_EQ(b.out, std::string("brenna: host run: the EEPROM step takes ADDRESS:COUNT, an address of 0 to "
                                      "0xFFFF and 1 to 256 bytes, not '") +
-                             bad + "'\n")
+                             bad + "'.\n")
             << bad;
     }
     // An empty image is no download: refused, not skipped.
@@ -290,7 +290,7 @@ TEST_F(HostRunTest, DeviceStepsWriteTheEepromAndDownloadFirmware)
     brtest::BrennaResult e = brtest::RunBrenna({"host", "run", "--out", RootPath("bad"), "--firmware", RootPath("empty.bin")},
                                                "BRENNA_ROOT='" + Root() + "'");
     EXPECT_EQ(e.status, 1) << e.out;
-    EXPECT_EQ(e.out, "brenna: host run: firmware: " + RootPath("empty.bin") + " is empty\n");
+    EXPECT_EQ(e.out, "brenna: host run: firmware: " + RootPath("empty.bin") + " is empty.\n");
 }
 
 // The printer cancels the job itself after a fault on its channel: the run

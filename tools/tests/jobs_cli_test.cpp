@@ -73,14 +73,14 @@ TEST_F(JobsCli, JobsAreListedAndSaved)
         std::vector<std::string> words;
         const char *error;
     } errors[] = {
-        {{"jobs", "list", "--printer", "Nobody"}, "brenna: jobs list: no printer 'Nobody'\n"},
-        {{"jobs", "save", "99", "-o", file}, "brenna: jobs save: no job 99\n"},
-        {{"jobs", "save", "x1", "-o", file}, "brenna: jobs save: 'x1' is not a job id\n"},
+        {{"jobs", "list", "--printer", "Nobody"}, "brenna: jobs list: no printer 'Nobody' (brenna printer list shows the installed printers).\n"},
+        {{"jobs", "save", "99", "-o", file}, "brenna: jobs save: no job 99.\n"},
+        {{"jobs", "save", "x1", "-o", file}, "brenna: jobs save: 'x1' is not a job id.\n"},
         {{"jobs", "save", std::to_string(id), "-o", RootPath("no/such/folder/f.prn")},
          "brenna: jobs save: cannot write "},
-        {{"jobs", "workfiles"}, "brenna: usage: brenna jobs list"},
-        {{"jobs", "workfiles", "--printer", "Nobody"}, "brenna: jobs workfiles: no printer 'Nobody'\n"},
-        {{"jobs", "drop"}, "brenna: jobs: unknown subcommand 'drop'\n"},
+        {{"jobs", "workfiles"}, "brenna: jobs workfiles: unknown or missing arguments.\nusage: brenna jobs list"},
+        {{"jobs", "workfiles", "--printer", "Nobody"}, "brenna: jobs workfiles: no printer 'Nobody' (brenna printer list shows the installed printers).\n"},
+        {{"jobs", "drop"}, "brenna: jobs: unknown subcommand 'drop'.\n"},
     };
     for (const auto &e : errors) {
         Result r = brtest::RunBrenna(e.words);

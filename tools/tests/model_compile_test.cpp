@@ -162,7 +162,7 @@ TEST_F(ModelCompileTest, ColourSampleKeepsItsInstalledOptionsInTheLinkedFile)
     EXPECT_EQ(p->duplexMaxSize.cy, 4200);
     ddd_ReleaseRecord(p);
     // The envelope rule's value array expands to the envelope paper numbers.
-    ConstraintRuleRecord *rule = At<ConstraintRuleRecord>(DDD_T_RULE7, 3);
+    ConstraintRuleRecord *rule = At<ConstraintRuleRecord>(DDD_T_RULE7, 4);
     ASSERT_NE(rule, nullptr);
     ASSERT_EQ(rule->conditions.count, 2);
     TypedValue &v = rule->conditions.items[0].value;

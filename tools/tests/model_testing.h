@@ -81,27 +81,55 @@ protected:
 
 // ---- JSON, as far as the dump writes it ----
 
+// An object's members are named records rather than pairs: a pair cannot hold
+// the value type before it is complete.
+struct JsonMember;
+
 struct Json {
     enum Kind { NUL, NUM, STR, ARR, OBJ } kind = NUL;
     double num = 0;
     std::string str;
     std::vector<Json> arr;
-    std::vector<std::pair<std::string, Json>> obj;
+    std::vector<JsonMember> obj;
 
-    const Json &operator[](const std::string &key) const
-    {
-        static const Json none;
-        for (const auto &m : obj)
-            if (m.first == key)
-                return m.second;
-        return none;
-    }
-    const Json &operator[](size_t i) const
-    {
-        static const Json none;
-        return i < arr.size() ? arr[i] : none;
-    }
+    // Copied and destroyed where the member record is complete (below).
+    Json();
+    Json(const Json &);
+    Json(Json &&) noexcept;
+    Json &operator=(const Json &);
+    Json &operator=(Json &&) noexcept;
+    ~Json();
+
+    const Json &operator[](const std::string &key) const;
+    const Json &operator[](size_t i) const;
 };
+
+struct JsonMember {
+    std::string first;
+    Json second;
+};
+
+inline Json::Json() = default;
+inline Json::Json(const Json &) = default;
+inline Json::Json(Json &&) noexcept = default;
+inline Json &Json::operator=(const Json &) = default;
+inline Json &Json::operator=(Json &&) noexcept = default;
+inline Json::~Json() = default;
+
+inline const Json &Json::operator[](size_t i) const
+{
+    static const Json none;
+    return i < arr.size() ? arr[i] : none;
+}
+
+inline const Json &Json::operator[](const std::string &key) const
+{
+    static const Json none;
+    for (const auto &m : obj)
+        if (m.first == key)
+            return m.second;
+    return none;
+}
 
 class JsonReader {
 public:
@@ -181,7 +209,7 @@ private:
                 Json x;
                 if (!Value(x))
                     return false;
-                v.obj.emplace_back(key, x);
+                v.obj.push_back(JsonMember{key, x});
                 Space();
                 if (t_[i_] == ',') {
                     ++i_;

@@ -123,13 +123,13 @@ TEST_F(PdlCliTest, ABadLineOrARefusedCallFailsWithItsLineNumberAndLeavesNoJob)
         fs::remove(job);
         Result r = brtest::RunBrenna({"pdl", "run", file, "--printer", "Office", "-o", job});
         EXPECT_NE(r.status, 0) << r.out;
-        EXPECT_EQ(r.out.find("brenna: " + file + c.error), 0u) << r.out;
+        EXPECT_EQ(r.out.find("brenna: pdl run: " + file + c.error), 0u) << r.out;
         EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << "one line: " << r.out;
         EXPECT_FALSE(fs::exists(job));
     }
     Result none = brtest::RunBrenna({"pdl", "run", Write("ok.calls", kInit), "--printer", "Nobody", "-o", "x.prn"});
     EXPECT_NE(none.status, 0);
-    EXPECT_EQ(none.out, "brenna: no printer 'Nobody'\n");
+    EXPECT_EQ(none.out, "brenna: pdl run: no printer 'Nobody' (brenna printer list shows the installed printers).\n");
     Result help = brtest::RunBrenna({"pdl", "run", "--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.find("usage: brenna pdl run CALLS"), 0u);

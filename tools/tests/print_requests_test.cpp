@@ -101,7 +101,7 @@ TEST_F(PrintRequests, OutputThatCannotBeWrittenFails)
     } cases[] = {
         {{"print", "--printer", "Office", "--pages", "1", "-o", full}, "print: cannot write " + full + ": "},
         {{"print", "--printer", "Office", "--pages", "1", "--calls", full}, "print: cannot write " + full + ": "},
-        {{"pdl", "run", At("calls.log"), "--printer", "Office", "-o", full}, "cannot write " + full + ": "},
+        {{"pdl", "run", At("calls.log"), "--printer", "Office", "-o", full}, "pdl run: cannot write " + full + ": "},
     };
     for (const Case &c : cases) {
         ExpectOneErrorLine(c.words, c.error);
@@ -176,7 +176,7 @@ TEST_F(PrintRequests, ScriptsThatCannotPrintFail)
         EXPECT_FALSE(std::filesystem::exists(out)) << c.name;
     }
     Result aborted = brtest::RunBrenna({"print", "--printer", "Office", "--draw", At("abort.txt")});
-    EXPECT_TRUE(Has(aborted.out, " was aborted, nothing is written (see brenna jobs list)\n")) << aborted.out;
+    EXPECT_TRUE(Has(aborted.out, " was aborted, nothing is written (see brenna jobs list).\n")) << aborted.out;
 }
 
 // The last call of a name before the given place in a trace ("" when none).

@@ -44,13 +44,13 @@ TEST_F(SettingsCliTest, DefaultsListEveryDocumentAndDeviceSetting)
     ASSERT_NE(device, std::string::npos) << r.out;
     EXPECT_FALSE(Has(r.out, "brenna:")) << r.out;  // every default was built
     const char *lines[] = {
-        "    1  -                            \"Office\"\n",
+        "    1  dm device name               \"Office\"\n",
         "    7  Orientation                  1 (Portrait)\n",
         "    8  Paper size                   1 (Letter)\n",
         "   13  Paper source                 7",
         "   16  Two-sided printing           1 (Off)\n",
-        "   19  -                            \"Letter\"\n",
-        "  357  -                            (font)\n",
+        "   19  dm form name                 \"Letter\"\n",
+        "  357  annotation font              (font)\n",
     };
     for (const char *line : lines) {
         size_t at = r.out.find(line);
@@ -69,7 +69,7 @@ TEST_F(SettingsCliTest, CheckPrintsTheVerdictWithRulesAndItems)
         // No duplex unit: two-sided printing is shown as unavailable.
         {{"16=2"},
          2,
-         {"16=2 (Two-sided printing): code 1, refused (shown as unavailable)\n  rules of list 7: 3\n"
+         {"16=2 (Two-sided printing): code 1, refused (shown as unavailable)\n  rules of list 7: 4\n"
           "  rules of list 8: -\n  items involved: 4103 8\n     4103  Duplex unit                  0x0 (Not installed)\n"}},
         // With the unit it is accepted.
         {{"4103=1", "16=2"}, 0, {"16=2 (Two-sided printing): code 0, accepted\n"}},
@@ -78,12 +78,12 @@ TEST_F(SettingsCliTest, CheckPrintsTheVerdictWithRulesAndItems)
          2,
          {"8=20 (Paper size): code 4, accepted; the rules' changes are made\n  rules of list 7: -\n"
           "  rules of list 8: 1\n  items involved: 8\n  rule 1 of list 8: (no text)\n",
-          "16=2 (Two-sided printing): code 2, refused: conflicts with other settings\n  rules of list 7: 4\n",
+          "16=2 (Two-sided printing): code 2, refused: conflicts with other settings\n  rules of list 7: 5\n",
           "  changed by the rules of 8=20: 16 = 1 (Off)\n"}},
         // The same verdicts whatever the order of the changes.
         {{"16=2", "8=20", "4103=1"},
          2,
-         {"16=2 (Two-sided printing): code 2, refused: conflicts with other settings\n  rules of list 7: 4\n",
+         {"16=2 (Two-sided printing): code 2, refused: conflicts with other settings\n  rules of list 7: 5\n",
           "8=20 (Paper size): code 4, accepted; the rules' changes are made\n", "4103=1 (Duplex unit): code 0"}},
         {{"7=2"}, 0, {"7=2 (Orientation): code 0, accepted\n"}},
     };
@@ -104,10 +104,10 @@ TEST_F(SettingsCliTest, BadArgumentsGiveOneErrorLine)
         std::string error;
     } cases[] = {
         {{"settings", "check", "--printer", "Office", "16=x"},
-         "brenna: settings check: 'x' is not a SHORT value for item 16 (-32768 to 32767)\n"},
-        {{"settings", "check", "--printer", "Office", "16"}, "brenna: settings check: '16' is not ID=VALUE\n"},
-        {{"settings", "check", "--printer", "Nobody", "16=2"}, "brenna: settings check: no printer 'Nobody'\n"},
-        {{"settings", "defaults", "--printer", "Nobody"}, "brenna: settings defaults: no printer 'Nobody'\n"},
+         "brenna: settings check: 'x' is not a SHORT value for item 16 (-32768 to 32767).\n"},
+        {{"settings", "check", "--printer", "Office", "16"}, "brenna: settings check: '16' is not ID=VALUE.\n"},
+        {{"settings", "check", "--printer", "Nobody", "16=2"}, "brenna: settings check: no printer 'Nobody' (brenna printer list shows the installed printers).\n"},
+        {{"settings", "defaults", "--printer", "Nobody"}, "brenna: settings defaults: no printer 'Nobody' (brenna printer list shows the installed printers).\n"},
     };
     for (const Case &c : cases) {
         Result r = Brenna(c.words);

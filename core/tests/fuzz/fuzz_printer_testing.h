@@ -326,7 +326,11 @@ inline void Put(std::vector<BYTE> &out, DWORD value, unsigned n)
 
 inline void PutBytes(std::vector<BYTE> &out, const void *bytes, size_t n)
 {
-    out.insert(out.end(), static_cast<const BYTE *>(bytes), static_cast<const BYTE *>(bytes) + n);
+    if (!n)
+        return;
+    const size_t at = out.size();
+    out.resize(at + n);
+    std::memcpy(out.data() + at, bytes, n);
 }
 
 // Writes one seed file; false when it cannot be written.

@@ -46,13 +46,13 @@ std::vector<BYTE> DistinctColours(int n)
 // A grey palette of n entries (0, 16, 32, ...) with one colour entry.
 std::vector<BYTE> GreyPalette(int n, int colourEntry)
 {
-    std::vector<BYTE> out;
+    std::vector<BYTE> out(3 * static_cast<size_t>(n > 0 ? n : 0));
     for (int i = 0; i < n; ++i) {
         BYTE v = static_cast<BYTE>(16 * i);
-        if (i == colourEntry)
-            out.insert(out.end(), {0, 0, 255});
-        else
-            out.insert(out.end(), {v, v, v});
+        BYTE *entry = &out[3 * static_cast<size_t>(i)];
+        entry[0] = i == colourEntry ? 0 : v;
+        entry[1] = i == colourEntry ? 0 : v;
+        entry[2] = i == colourEntry ? 255 : v;
     }
     return out;
 }

@@ -52,7 +52,7 @@ protected:
         EXPECT_TRUE(plt_WriteFileAtomic(RootPath("drives/c/good.icc"), std::string(b.begin(), b.end())));
         return u"C:\\good.icc";
     }
-    ColourContext *Setup(INT expected)
+    ColourContext *StartColour(INT expected)
     {
         ColourContext *c = reinterpret_cast<ColourContext *>(1);
         EXPECT_EQ(clr_SetupColour(&c, Doc(), Dev(), nullptr, nullptr), expected);
@@ -93,7 +93,7 @@ TEST_F(ClrSetup, SetupFlagsBySettings)
         Set(ITEM_COLOR_MATCHING, B, 2);
         for (const Setting &s : c.settings)
             Set(s.item, s.type, s.value);
-        ColourContext *ctx = Setup(0);
+        ColourContext *ctx = StartColour(0);
         ASSERT_NE(ctx, nullptr) << c.what;
         EXPECT_EQ(ctx->setupFlags, c.flags) << c.what;
         clr_FreeColourContext(&ctx);
@@ -113,7 +113,7 @@ TEST_F(ClrSetup, MonitorIndicesPastTheTablesGiveNoProfileAndNoWarning)
         Set(287, ITEM_TYPE_BYTE, c.white);
         Set(288, ITEM_TYPE_BYTE, c.gamma);
         plt_ClearMessageBoxLog();
-        ColourContext *ctx = Setup(0);
+        ColourContext *ctx = StartColour(0);
         ASSERT_NE(ctx, nullptr);
         EXPECT_EQ(ctx->monitor != nullptr, c.profile) << (int)c.white << " " << (int)c.gamma;
         EXPECT_TRUE(plt_MessageBoxLog().empty());
@@ -130,7 +130,7 @@ TEST_F(ClrSetup, AProfileThatCannotBeOpenedWarnsOnceOkGoesOnCancelFails)
     SetPath(ITEM_PROFILE_PATH, u"C:\\missing.icc");
     plt_ClearMessageBoxLog();
     plt_PushMessageBoxAnswer(IDOK);
-    ColourContext *ctx = Setup(0);
+    ColourContext *ctx = StartColour(0);
     ASSERT_NE(ctx, nullptr);
     EXPECT_EQ(ctx->setupFlags, 0x300);
     EXPECT_EQ(ctx->graphicsProfile, nullptr);
@@ -143,13 +143,13 @@ TEST_F(ClrSetup, AProfileThatCannotBeOpenedWarnsOnceOkGoesOnCancelFails)
     EXPECT_EQ(log[0].owner, 0u);
     clr_FreeColourContext(&ctx);
     plt_PushMessageBoxAnswer(IDCANCEL);
-    EXPECT_EQ(Setup(CLR_GRAPHICS_PROFILE_FAILED), nullptr);
+    EXPECT_EQ(StartColour(CLR_GRAPHICS_PROFILE_FAILED), nullptr);
     // An image profile of its own that fails gives -4.
     Set(1303, ITEM_TYPE_FLAG, 0);
     Set(1305, ITEM_TYPE_FLAG, 0);
     SetPath(ITEM_IMAGE_PROFILE_PATH, u"C:\\also_missing.icc");
     plt_PushMessageBoxAnswer(IDCANCEL);
-    EXPECT_EQ(Setup(CLR_IMAGE_PROFILE_FAILED), nullptr);
+    EXPECT_EQ(StartColour(CLR_IMAGE_PROFILE_FAILED), nullptr);
 }
 
 TEST_F(ClrSetup, TheWarningTextComesFromTheResourceModuleWithThePath)
@@ -203,7 +203,7 @@ TEST_F(ClrSetup, SharedRecordsAreFreedOnce)
     Set(1326, ITEM_TYPE_FLAG, 1);
     SetPath(ITEM_PROFILE_PATH, path);
     plt_ClearMessageBoxLog();
-    ColourContext *ctx = Setup(0);
+    ColourContext *ctx = StartColour(0);
     ASSERT_NE(ctx, nullptr);
     EXPECT_TRUE(plt_MessageBoxLog().empty());
     ASSERT_NE(ctx->graphicsProfile, nullptr);
@@ -235,7 +235,7 @@ TEST_F(ClrSetup, PathsThatDoNotConvertExactlyFailThatProfile)
         SetPath(ITEM_PROFILE_PATH, c.path);
         plt_ClearMessageBoxLog();
         plt_PushMessageBoxAnswer(IDCANCEL);
-        EXPECT_EQ(Setup(CLR_GRAPHICS_PROFILE_FAILED), nullptr) << c.what;
+        EXPECT_EQ(StartColour(CLR_GRAPHICS_PROFILE_FAILED), nullptr) << c.what;
         EXPECT_EQ(plt_MessageBoxLog().size(), 1u) << c.what;
     }
     // Under a double-byte ANSI code page the longest path the item holds (128
@@ -249,14 +249,14 @@ TEST_F(ClrSetup, PathsThatDoNotConvertExactlyFailThatProfile)
     }
     SetPath(ITEM_PROFILE_PATH, u"C:\\色.icc");
     plt_ClearMessageBoxLog();
-    ColourContext *japanese = Setup(0);
+    ColourContext *japanese = StartColour(0);
     ASSERT_NE(japanese, nullptr);
     EXPECT_NE(japanese->graphicsProfile, nullptr);
     EXPECT_TRUE(plt_MessageBoxLog().empty());
     clr_FreeColourContext(&japanese);
     SetPath(ITEM_PROFILE_PATH, u"C:\\" + std::u16string(124, u'色'));
     plt_PushMessageBoxAnswer(IDCANCEL);
-    EXPECT_EQ(Setup(CLR_GRAPHICS_PROFILE_FAILED), nullptr);  // converts whole; the file does not exist
+    EXPECT_EQ(StartColour(CLR_GRAPHICS_PROFILE_FAILED), nullptr);  // converts whole; the file does not exist
     ASSERT_TRUE(plt_SetSetting("acp", "1252"));
     // A path that fills the whole item without its terminator is not read past the
     // item: the settings access refuses it, and no profile is used.
@@ -266,7 +266,7 @@ TEST_F(ClrSetup, PathsThatDoNotConvertExactlyFailThatProfile)
     ValueSlot v = {};
     ASSERT_EQ(itm_GetValue(ITEM_PROFILE_PATH, Doc(), Dev(), &type, &size, &v), 0);
     std::memcpy(v.pointer, full.data(), 258);
-    ColourContext *ctx = Setup(0);
+    ColourContext *ctx = StartColour(0);
     ASSERT_NE(ctx, nullptr);
     EXPECT_EQ(ctx->graphicsProfile, nullptr);
     clr_FreeColourContext(&ctx);
@@ -279,7 +279,7 @@ TEST_F(ClrSetup, UnreadableSettingsLeaveTheFlagsZeroAndFailConversions)
     Set(275, ITEM_TYPE_SHORT, 10);
     while (itm_SettingsLibraryReferences())
         itm_UnloadSettingsLibrary();
-    ColourContext *ctx = Setup(0);
+    ColourContext *ctx = StartColour(0);
     ASSERT_NE(ctx, nullptr);
     EXPECT_EQ(ctx->setupFlags, 0);
     BYTE px[3] = {1, 2, 3}, out[3];
@@ -292,7 +292,7 @@ TEST_F(ClrSetup, BlackOutputForBothClassesAndGreyTreatmentInMonochrome)
     // Black output is a setting of monochrome printing.
     Set(ITEM_COLOR_MODE, ITEM_TYPE_BYTE, 1);
     Set(ITEM_BLACK_PRINT, ITEM_TYPE_BYTE, 3);
-    ColourContext *ctx = Setup(0);
+    ColourContext *ctx = StartColour(0);
     ASSERT_NE(ctx, nullptr);
     const BYTE px[] = {255, 255, 255, 10, 20, 30, 254, 255, 255};
     BYTE out[9];
@@ -310,7 +310,7 @@ TEST_F(ClrSetup, BlackOutputForBothClassesAndGreyTreatmentInMonochrome)
     // Monochrome with the grey treatment of text: equal bytes give one ink byte.
     Set(ITEM_BLACK_PRINT, ITEM_TYPE_BYTE, 0);
     Set(1326, ITEM_TYPE_FLAG, 1);
-    ctx = Setup(0);
+    ctx = StartColour(0);
     const BYTE grey[] = {100, 100, 100};
     EXPECT_EQ(clr_ConvertPixels(ctx, nullptr, Doc(), Dev(), FALSE, grey, out, 1, 1, 0, FALSE), CLR_OUT_GRAY);
     EXPECT_EQ(out[0], 155);
@@ -322,7 +322,7 @@ TEST_F(ClrSetup, ImageConversion)
     Set(286, ITEM_TYPE_BYTE, 1);
     Set(287, ITEM_TYPE_BYTE, 1);
     Set(288, ITEM_TYPE_BYTE, 3);
-    ColourContext *ctx = Setup(0);
+    ColourContext *ctx = StartColour(0);
     ASSERT_NE(ctx, nullptr);
     ASSERT_NE(ctx->monitor, nullptr);
     const BYTE px[] = {10, 128, 250, 0, 0, 0};

@@ -271,7 +271,7 @@ protected:
     std::u16string storeName_;
 };
 
-const WORD kCopies = 12, kDuplex = 16, kColour = 270, kLayoutKind = 321, kPosterTiles = 296, kPosterMarks = 1285,
+const WORD kDuplex = 16, kColour = 270, kLayoutKind = 321, kPosterTiles = 296, kPosterMarks = 1285,
            kBookletKind = 446, kBookletSheets = 323, kDeviceBookletSheets = 5158, kReverse = 1312, kJobCopy = 336;
 
 // The collated copies of a held job, set on its options before the replay

@@ -717,6 +717,9 @@ HPALETTE APIENTRY EngCreatePalette(ULONG mode, ULONG count, ULONG *colors, FLONG
             SetLastError(ERROR_INVALID_PARAMETER);
             return nullptr;
         }
+        object.masks[0] = red;
+        object.masks[1] = green;
+        object.masks[2] = blue;
     } else if (mode != PAL_RGB && mode != PAL_BGR) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -726,6 +729,40 @@ HPALETTE APIENTRY EngCreatePalette(ULONG mode, ULONG count, ULONG *colors, FLONG
         return nullptr;
     }
     return (HPALETTE)gob_Add(std::move(object));
+}
+
+ULONG APIENTRY EngQueryPalette(HPALETTE palette, ULONG *mode, ULONG count, ULONG *colors)
+{
+    std::lock_guard<std::mutex> hold(gob_Shared().lock);
+    auto found = gob_Shared().objects.find((ULONG_PTR)palette);
+    if (found == gob_Shared().objects.end() || found->second.kind != PLT_GDI_PALETTE) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const GdiObject &o = found->second;
+    if (mode)
+        *mode = o.palMode;
+    // The direct modes answer their masks: PAL_BGR has blue lowest, PAL_RGB red lowest.
+    std::vector<ULONG> values;
+    if (o.palMode == PAL_INDEXED) {
+        for (const PALETTEENTRY &e : o.entries)
+            values.push_back(((ULONG)e.peRed << 16) | ((ULONG)e.peGreen << 8) | e.peBlue);
+    } else if (o.palMode == PAL_BITFIELDS) {
+        values.assign(o.masks, o.masks + 3);
+    } else if (o.palMode == PAL_BGR) {
+        values = {0xFF0000, 0x00FF00, 0x0000FF};
+    } else {
+        values = {0x0000FF, 0x00FF00, 0xFF0000};
+    }
+    if (count == 0)
+        return (ULONG)values.size();
+    if (!colors) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    ULONG n = count < values.size() ? count : (ULONG)values.size();
+    std::copy(values.begin(), values.begin() + n, colors);
+    return n;
 }
 
 BOOL APIENTRY EngDeletePalette(HPALETTE palette)

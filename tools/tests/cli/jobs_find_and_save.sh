@@ -49,5 +49,5 @@ fails 1 "brenna: jobs list: no printer 'Nobody'" "$brenna" jobs list --printer N
 fails 1 "brenna: jobs save: no job 4242" "$brenna" jobs save 4242 -o x.prn
 fails 1 "brenna: jobs save: 'one' is not a job id" "$brenna" jobs save one -o x.prn
 fails 1 "brenna: jobs workfiles: no printer 'Nobody'" "$brenna" jobs workfiles --printer Nobody
-fails 1 "brenna: usage: brenna jobs list" "$brenna" jobs save "$id"
+fails 1 "brenna: jobs save: unknown or missing arguments." "$brenna" jobs save "$id"
 fails 1 "brenna: jobs: unknown subcommand 'frob'" "$brenna" jobs frob

@@ -86,7 +86,7 @@ printf 'page\nset\n' >bad_set.txt
 fails 1 "brenna: print: bad_set.txt: line 2: 'set' needs at least one ID=VALUE" \
     "$brenna" print --printer Office --draw bad_set.txt
 printf 'reset 99999=1\n' >bad_reset.txt
-fails 1 "brenna: print: bad_reset.txt: line 1: '99999=1' is not ID=VALUE" \
+fails 1 "brenna: print: bad_reset.txt: line 1: there is no setting 99999 (setting ids run from 1 to 65535)." \
     "$brenna" print --printer Office --draw bad_reset.txt
 
 # Drawing calls on a page: objects by number, stock objects and constants by name.
@@ -124,7 +124,7 @@ printf 'page\nfrob 3\n' >bad.txt
 fails 1 "brenna: print: bad.txt: line 2: unknown call 'frob'" "$brenna" print --printer Office --draw bad.txt
 printf 'page x\n' >count.txt
 fails 1 "brenna: print: count.txt: line 1: 'x' is not a page count" "$brenna" print --printer Office --draw count.txt
-fails 1 "brenna: print: no device context on printer 'Nobody'" "$brenna" print --printer Nobody --sample
+fails 1 "brenna: print: no printer 'Nobody' (brenna printer list shows the installed printers)." "$brenna" print --printer Nobody --sample
 fails 1 "brenna: print: " "$brenna" print --printer Office --draw missing.txt
 fails 2 "brenna: print: give --printer and one of --sample, --pages, --draw and --emf" "$brenna" print --printer Office
 fails 2 "brenna: print: give --printer and one of --sample, --pages, --draw and --emf" "$brenna" print --printer Office --sample --draw two.txt

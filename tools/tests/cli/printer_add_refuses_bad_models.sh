@@ -10,7 +10,7 @@ fresh_root
 head -c 2000 "$models/brk2040.ddd" > trunc.ddd
 head -c 100 "$models/brk2040.ddd" > header.ddd
 for model in "$models/brc5150x.ddd" "$models/brc5150r.dll" empty.ddd trunc.ddd header.ddd; do
-    fails 1 "brenna: model file '$model' does not open: fault in the " \
+    fails 1 "brenna: printer add: model file '$model' does not open: fault in the " \
         "$brenna" printer add --name Bad --model "$model"
 done
 succeeds "$brenna" printer list

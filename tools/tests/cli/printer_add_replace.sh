@@ -9,11 +9,11 @@ fresh_root
 succeeds "$brenna" printer add --name A --model "$models/brk2040.ddd"
 mkdir other
 head -c 2000 "$models/brk2040.ddd" > other/brk2040.ddd
-fails 1 "brenna: model file 'other/brk2040.ddd' does not open" \
+fails 1 "brenna: printer add: model file 'other/brk2040.ddd' does not open" \
     "$brenna" printer add --name C --model other/brk2040.ddd --replace
 # Another sound model compiled under the same file name.
 succeeds "$brenna" model compile "$source_dir/models/brf300.yaml" -o other/brk2040.ddd
-fails 1 "brenna: the driver directory holds another brk2040.ddd, used by printer 'A' (give --replace" \
+fails 1 "brenna: printer add: the driver directory holds another brk2040.ddd, used by printer 'A' (give --replace" \
     "$brenna" printer add --name C --model other/brk2040.ddd
 succeeds "$brenna" printer show --printer A
 has out.txt "model: Brenna BR-K2040"

@@ -10,13 +10,13 @@ succeeds "$brenna" printer add --name Colour --model "$models/brc5150.ddd"
 succeeds "$brenna" printer show --printer Office
 for line in "printer: Office" "port: USB001" "share name: Office" "attributes: 0x00000048 (shared,local)" \
             "driver: brenna brk2040" "data file: C:\\Windows\\System32\\spool\\drivers\\x64\\3\\brk2040.ddd" \
-            "model: Brenna BR-K2040" "model file: 138 records, no fault"; do
+            "model: Brenna BR-K2040" "model file: 144 records, no fault"; do
     has out.txt "$line"
 done
 succeeds "$brenna" printer show --printer Colour
 has out.txt "dependent file: C:\\Windows\\System32\\spool\\drivers\\x64\\3\\brc5150x.ddd"
 fails 1 "brenna: printer show: no printer 'Nobody'" "$brenna" printer show --printer Nobody
-fails 1 "brenna: usage: brenna printer show --printer NAME" "$brenna" printer show Office
+fails 1 "brenna: printer show: unknown or missing arguments." "$brenna" printer show Office
 
 succeeds "$brenna" printer remove --printer Office
 has out.txt "printer 'Office' removed"

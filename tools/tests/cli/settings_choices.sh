@@ -17,7 +17,7 @@ not_short="'x' is not a SHORT value for item 7 (-32768 to 32767)"
 fails 1 "brenna: settings check: $not_short" "$brenna" settings check --printer P 7=x
 fails 1 "brenna: jobheader: $not_short" "$brenna" jobheader --printer P 7=x
 fails 1 "brenna: caps: $not_short" "$brenna" caps --printer P 7=x
-no_place="item 12345 has no place in any settings block"
+no_place="there is no setting 12345 (no settings block has a place for it)."
 fails 1 "brenna: settings check: $no_place" "$brenna" settings check --printer P 12345=1
 fails 1 "brenna: jobheader: $no_place" "$brenna" jobheader --printer P 12345=1
 not_pair="'16' is not ID=VALUE"
@@ -37,7 +37,7 @@ run "$brenna" settings check --printer P 4103=1 8=20 16=2
 [ "$status" = 2 ] || die "a refused change exits $status, not 2"
 has out.txt "  changed by the rules of 8=20: 16 = 1 (Off)"
 has out.txt "        8  Paper size                   20 (Envelope #10)"
-has out.txt "  rule 4 of list 7: \"Envelopes are printed on one side\""
+has out.txt "  rule 5 of list 7: \"Envelopes are printed on one side\""
 # The message the property sheet shows for the refusal, from the resource module.
 has out.txt "    | Two-sided printing cannot be set to Long edge because of these settings:"
 has out.txt "Paper size : Envelope #10"

@@ -30,8 +30,8 @@ for input in "${inputs[@]}"; do
     fails 1 "brenna: host run: fault script: cannot read $file: $why" \
         "$brenna" host run job.prn --out pages --fault "$file"
 done
-fails 1 "brenna: model file: cannot read folder.ddd: it is a folder" \
+fails 1 "brenna: printer add: model file: cannot read folder.ddd: it is a folder" \
     "$brenna" printer add --name P --model folder.ddd
-fails 1 "brenna: model file 'missing.ddd' not found" "$brenna" printer add --name P --model missing.ddd
+fails 1 "brenna: printer add: model file 'missing.ddd' not found" "$brenna" printer add --name P --model missing.ddd
 fails 1 "brenna: host parse: cannot read folder.prn: it is a folder" "$brenna" host parse folder.prn --out pages
 chmod 600 locked.ddd

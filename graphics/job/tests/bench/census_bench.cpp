@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -16,20 +18,25 @@ void CountRows(benchmark::State &state)
 {
     const INT bits = static_cast<INT>(state.range(0));
     const size_t rowBytes = bits == 1 ? (kWidth + 7) / 8 : bits == 8 ? kWidth : static_cast<size_t>(kWidth) * 3;
-    std::vector<BYTE> page(rowBytes * kHeight);
-    for (size_t i = 0; i < page.size(); i++)
-        page[i] = bits == 8    ? static_cast<BYTE>(i % 4)
-                  : bits == 24 ? static_cast<BYTE>((i / 3 / 97) % 4 * 0x40)
-                               : static_cast<BYTE>((i / 97) % 2 ? 0xA5 : 0x00);
+    const size_t pageBytes = rowBytes * kHeight;
+    // The page repeats a short run of bytes: four grey levels of 8 bits, four
+    // of 24 bits in bands of 97 pixels, or bands of 97 bytes of 1-bit pixels.
+    const size_t run = bits == 8 ? 4 : bits == 24 ? 3 * 97 * 4 : 97 * 2;
+    std::vector<BYTE> pattern;
+    for (size_t at = 0; at < run; at++)
+        pattern.push_back(bits == 8    ? static_cast<BYTE>(at % 4)
+                          : bits == 24 ? static_cast<BYTE>((at / 3 / 97) % 4 * 0x40)
+                                       : static_cast<BYTE>((at / 97) % 2 ? 0xA5 : 0x00));
+    std::vector<BYTE> page(pageBytes);
+    for (size_t at = 0; at < pageBytes; at += run)
+        std::memcpy(page.data() + at, pattern.data(), std::min(run, pageBytes - at));
     // Grey entries 0, 0x40, 0x80 and 0xC0 with the colour flag: four colours of the fifteen.
-    std::vector<BYTE> palette;
-    for (BYTE g : {0x00, 0x40, 0x80, 0xC0})
-        palette.insert(palette.end(), {g, g, g});
+    const BYTE palette[] = {0x00, 0x00, 0x00, 0x40, 0x40, 0x40, 0x80, 0x80, 0x80, 0xC0, 0xC0, 0xC0};
     bool counted = true;
     for (auto _ : state) {
         ColourCensus census;
         job_InitCensus(&census, 1, JOB_CENSUS_MAX, 1);
-        job_CountRowColours(&census, page.data(), kWidth, kHeight, bits, 1, palette.data(), 4);
+        job_CountRowColours(&census, page.data(), kWidth, kHeight, bits, 1, palette, 4);
         benchmark::DoNotOptimize(census);
         counted = counted && census.enabled;
     }

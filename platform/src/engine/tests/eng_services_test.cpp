@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 class Engine : public brtest::RootFixture {
@@ -102,6 +104,39 @@ TEST_F(Engine, PaletteModesTakeWhatTheirModeNeeds)
         }
     }
     EXPECT_EQ(plt_GdiObjectCount(PLT_GDI_PALETTE), before);
+}
+
+TEST_F(Engine, PalettesAnswerTheirModeAndColours)
+{
+    ULONG colours[3] = {0x000000, 0x123456, 0xFFFFFF};
+    struct Case {
+        ULONG mode, count;
+        ULONG *colours;
+        FLONG r, g, b;
+        std::vector<ULONG> answer;  // what the palette holds: colours or red, green, blue masks
+    } cases[] = {
+        {PAL_BGR, 0, nullptr, 0, 0, 0, {0xFF0000, 0x00FF00, 0x0000FF}},
+        {PAL_RGB, 0, nullptr, 0, 0, 0, {0x0000FF, 0x00FF00, 0xFF0000}},
+        {PAL_INDEXED, 3, colours, 0, 0, 0, {0x000000, 0x123456, 0xFFFFFF}},
+        {PAL_BITFIELDS, 0, nullptr, 0x7C00, 0x3E0, 0x1F, {0x7C00, 0x3E0, 0x1F}},
+    };
+    for (const auto &c : cases) {
+        HPALETTE p = EngCreatePalette(c.mode, c.count, c.colours, c.r, c.g, c.b);
+        ASSERT_NE(p, nullptr);
+        ULONG mode = 0xdeadbeef;
+        EXPECT_EQ(EngQueryPalette(p, &mode, 0, nullptr), c.answer.size()) << "mode " << c.mode;
+        EXPECT_EQ(mode, c.mode);
+        std::vector<ULONG> got(c.answer.size() + 1, 0xdeadbeef);
+        EXPECT_EQ(EngQueryPalette(p, nullptr, (ULONG)got.size(), got.data()), c.answer.size());
+        EXPECT_EQ(std::vector<ULONG>(got.begin(), got.end() - 1), c.answer) << "mode " << c.mode;
+        EXPECT_EQ(got.back(), 0xdeadbeefu) << "written past the entries";
+        // A buffer one short takes what fits.
+        EXPECT_EQ(EngQueryPalette(p, nullptr, (ULONG)c.answer.size() - 1, got.data()), c.answer.size() - 1);
+        EXPECT_TRUE(EngDeletePalette(p));
+        SetLastError(0xdeadbeef);
+        EXPECT_EQ(EngQueryPalette(p, &mode, 0, nullptr), 0u) << "a deleted palette";
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    }
 }
 
 TEST_F(Engine, ErasesAreRecordedForTheSurface)
