@@ -132,24 +132,16 @@ struct Mapping {
     }
 };
 
-// A blit onto an engine bitmap, computed in place: the pixels of the
-// destination rectangle inside the clip, the source read before any is
-// written (a window's contexts share one surface).
-BOOL BitmapBlit(EngCanvas &canvas, SURFOBJ *source, SURFOBJ *mask, CLIPOBJ *clip, XLATEOBJ *xlate, const Mapping &map,
-                const POINTL *maskPoint, BRUSHOBJ *brush, const POINTL *brushOrigin, ROP4 rop4)
+// Runs the ROP4 over the pixels of area (destination coordinates) on a
+// canvas whose pixel (0, 0) is the destination's origin: the source and mask
+// are read for the whole area before any pixel is written (a window's
+// contexts share one surface, so source and destination may overlap).
+void RunRop(EngCanvas &canvas, POINTL origin, const DcRegion &area, SURFOBJ *source, SURFOBJ *mask,
+            XLATEOBJ *xlate, const Mapping &map, const POINTL *maskPoint, BRUSHOBJ *brush, const POINTL *brushOrigin,
+            ROP4 rop4)
 {
     BYTE fore = static_cast<BYTE>(rop4), back = static_cast<BYTE>(rop4 >> 8);
     bool needSource = UsesSource(fore) || UsesSource(back);
-    bool needPattern = UsesPattern(fore) || UsesPattern(back);
-    if ((needSource && !source) || (needPattern && !brush)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    RECTL r{std::min(map.dest.left, map.dest.right), std::min(map.dest.top, map.dest.bottom),
-            std::max(map.dest.left, map.dest.right), std::max(map.dest.top, map.dest.bottom)};
-    DcRegion area = gdc_Intersect(eng_ClipRegion(clip, canvas.so), gdc_RectRegion(r.left, r.top, r.right, r.bottom));
-    if (gdc_RegionEmpty(area))
-        return TRUE;
     RECTL b = gdc_RegionBounds(area);
     LONG w = b.right - b.left, h = b.bottom - b.top;
     std::vector<ULONG> from;
@@ -181,18 +173,33 @@ BOOL BitmapBlit(EngCanvas &canvas, SURFOBJ *source, SURFOBJ *mask, CLIPOBJ *clip
                     BYTE rop = rops.empty() ? fore : rops[i];
                     ULONG s = from.empty() ? 0 : from[i];
                     ULONG p = UsesPattern(rop) ? eng_BrushColour(brush, at, x, y) : 0;
-                    ULONG d = rop == 0xCC || rop == 0xF0 ? 0 : canvas.Read(x, y);
-                    canvas.Write(x, y, Rop3(rop, p, s, d));
+                    LONG cx = x - origin.x, cy = y - origin.y;
+                    ULONG d = rop == 0xCC || rop == 0xF0 ? 0 : canvas.Read(cx, cy);
+                    canvas.Write(cx, cy, Rop3(rop, p, s, d));
                 }
-    return TRUE;
 }
 
 BOOL EngineBlit(const char *name, SURFOBJ *target, SURFOBJ *source, SURFOBJ *mask, CLIPOBJ *clip, XLATEOBJ *xlate,
                 const Mapping &map, const POINTL *maskPoint, BRUSHOBJ *brush, const POINTL *brushOrigin, ROP4 rop4)
 {
+    BYTE fore = static_cast<BYTE>(rop4), back = static_cast<BYTE>(rop4 >> 8);
+    bool needSource = UsesSource(fore) || UsesSource(back);
+    bool needPattern = UsesPattern(fore) || UsesPattern(back);
+    RECTL asked{std::min(map.dest.left, map.dest.right), std::min(map.dest.top, map.dest.bottom),
+                std::max(map.dest.left, map.dest.right), std::max(map.dest.top, map.dest.bottom)};
     EngCanvas canvas;
-    if (eng_OpenCanvas(target, &canvas))
-        return BitmapBlit(canvas, source, mask, clip, xlate, map, maskPoint, brush, brushOrigin, rop4);
+    if (eng_OpenCanvas(target, &canvas)) {
+        // An engine bitmap: computed in place, within the clip itself.
+        if ((needSource && !source) || (needPattern && !brush)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        DcRegion area = gdc_Intersect(eng_ClipRegion(clip, target),
+                                      gdc_RectRegion(asked.left, asked.top, asked.right, asked.bottom));
+        if (!gdc_RegionEmpty(area))
+            RunRop(canvas, POINTL{0, 0}, area, source, mask, xlate, map, maskPoint, brush, brushOrigin, rop4);
+        return TRUE;
+    }
     PFN copyBits = nullptr;
     void (*hostLog)(const char *) = nullptr;
     if (target)
@@ -203,9 +210,6 @@ BOOL EngineBlit(const char *name, SURFOBJ *target, SURFOBJ *source, SURFOBJ *mas
         Log(hostLog, head + " -> scripted " + std::to_string(scripted));
         return scripted;
     }
-    BYTE fore = static_cast<BYTE>(rop4), back = static_cast<BYTE>(rop4 >> 8);
-    bool needSource = UsesSource(fore) || UsesSource(back);
-    bool needPattern = UsesPattern(fore) || UsesPattern(back);
     if (!target || (needSource && !source) || (needPattern && !brush)) {
         Log(hostLog, head + " -> 0 (missing argument)");
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -217,8 +221,7 @@ BOOL EngineBlit(const char *name, SURFOBJ *target, SURFOBJ *source, SURFOBJ *mas
         return FALSE;
     }
     // The destination pixels to compute: the rectangle within the surface and the clip's bounds.
-    RECTL r{std::min(map.dest.left, map.dest.right), std::min(map.dest.top, map.dest.bottom),
-            std::max(map.dest.left, map.dest.right), std::max(map.dest.top, map.dest.bottom)};
+    RECTL r = asked;
     r.left = std::max<LONG>(r.left, 0);
     r.top = std::max<LONG>(r.top, 0);
     r.right = std::min<LONG>(r.right, target->sizlBitmap.cx);
@@ -251,23 +254,11 @@ BOOL EngineBlit(const char *name, SURFOBJ *target, SURFOBJ *source, SURFOBJ *mas
     Log(hostLog, std::string(name) + " reads back: DrvCopyBits -> " + std::to_string(read));
     BOOL ok = FALSE;
     if (read) {
-        POINTL at = brushOrigin ? *brushOrigin : POINTL{0, 0};
-        POINTL maskAt = maskPoint ? *maskPoint : POINTL{0, 0};
-        LONG maskBaseX = map.stretch ? std::min(map.src.left, map.src.right) : map.srcPoint.x;
-        LONG maskBaseY = map.stretch ? std::min(map.src.top, map.src.bottom) : map.srcPoint.y;
-        for (LONG y = r.top; y < r.bottom; y++) {
-            LONG sy = map.Map(y, true);
-            for (LONG x = r.left; x < r.right; x++) {
-                LONG sx = map.Map(x, false);
-                BYTE rop = fore;
-                if (mask && fore != back)
-                    rop = MaskBit(mask, maskAt.x + (sx - maskBaseX), maskAt.y + (sy - maskBaseY)) ? fore : back;
-                ULONG d = geb_GetPixel(bits, x - r.left, y - r.top);
-                ULONG s = UsesSource(rop) ? eng_SourceColour(source, xlate, sx, sy) : 0;
-                ULONG p = UsesPattern(rop) ? eng_BrushColour(brush, at, x, y) : 0;
-                geb_PutPixel(bits, x - r.left, y - r.top, Rop3(rop, p, s, d));
-            }
-        }
+        // The read-back holds the destination's colours as they are: run there, then written back under the clip.
+        EngCanvas work;
+        work.so = bits;
+        RunRop(work, POINTL{r.left, r.top}, gdc_RectRegion(r.left, r.top, r.right, r.bottom), source, mask, xlate,
+               map, maskPoint, brush, brushOrigin, rop4);
         POINTL origin{0, 0};
         ok = copy(target, bits, clip, identity.get(), &r, &origin);
         Log(hostLog, std::string(name) + " writes: DrvCopyBits -> " + std::to_string(ok));

@@ -830,6 +830,12 @@ HBITMAP WINAPI CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER *pbmih, DWORD flIn
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
+    // The DIB is checked before any bitmap is made for it.
+    if ((flInit & CBM_INIT) && (!pbmi || !pjBits || !GoodDibHeader(pbmi->bmiHeader, iUsage))) {
+        if (!pbmi || !pjBits)
+            SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
     LONG height = pbmih->biHeight < 0 ? -pbmih->biHeight : pbmih->biHeight;
     HBITMAP bitmap = hdc ? CreateCompatibleBitmap(hdc, pbmih->biWidth, height)
                          : CreateBitmap(pbmih->biWidth, height, 1, (UINT)plt_ScreenDepth(), nullptr);

@@ -346,8 +346,13 @@ HBITMAP WINAPI CreateBitmap(int width, int height, UINT planes, UINT bitCount, c
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    GdiObject bitmap{PLT_GDI_BITMAP, false, width, height, 1, (int)bitCount, {}, {}, {}};
     size_t bytes = gob_RowBytes(width, (int)bitCount, 2) * (size_t)height;
+    // As for a DIB section: a bitmap past 256 MB is refused, not allocated.
+    if (bytes > (256u << 20)) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    GdiObject bitmap{PLT_GDI_BITMAP, false, width, height, 1, (int)bitCount, {}, {}, {}};
     if (bits)
         bitmap.xorBits.assign((const BYTE *)bits, (const BYTE *)bits + bytes);
     else

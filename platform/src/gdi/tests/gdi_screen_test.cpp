@@ -14,6 +14,18 @@
 
 namespace {
 
+// The header of a 32-bit top-down DIB.
+BITMAPINFO Info32(int width, int height)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    return info;
+}
+
 // A 32-bit top-down DIB section in a memory context, its pixels readable.
 struct Canvas {
     HDC dc = nullptr;
@@ -24,12 +36,7 @@ struct Canvas {
 
     Canvas(int w, int h, COLORREF fill = RGB(255, 255, 255)) : width(w), height(h)
     {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = w;
-        info.bmiHeader.biHeight = -h;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
+        BITMAPINFO info = Info32(w, h);
         void *pixels = nullptr;
         bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
         bits = static_cast<ULONG *>(pixels);
@@ -303,12 +310,7 @@ HBITMAP ScreenBitmap(int width, int height, const std::vector<COLORREF> &pixels)
 // The pixels of a bitmap as 32-bit colours, top row first.
 std::vector<ULONG> Pixels(HBITMAP bitmap, int width, int height)
 {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
+    BITMAPINFO info = Info32(width, height);
     std::vector<ULONG> out((size_t)width * height, 0xDEADBEEF);
     EXPECT_EQ(GetDIBits(nullptr, bitmap, 0, (UINT)height, out.data(), &info, DIB_RGB_COLORS), height);
     return out;
@@ -482,6 +484,13 @@ TEST_F(GdiScreen, DibBitsRoundTripAndBadHeadersAreRefused)
                   nullptr);
     }
     EXPECT_EQ(SetDIBits(nullptr, copy, 0, 2, rows.data(), &info, DIB_PAL_COLORS), 0);
+    SetLastError(0xdeadbeef);
+    EXPECT_EQ(CreateBitmap(32767, 32767, 1, 32, nullptr), nullptr) << "4 GB of bitmap are refused, not allocated";
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_ENOUGH_MEMORY);
+    BITMAPINFOHEADER large = info.bmiHeader;
+    large.biWidth = large.biHeight = 30000;
+    EXPECT_EQ(CreateDIBitmap(screen, &large, CBM_INIT, rows.data(), nullptr, DIB_RGB_COLORS), nullptr)
+        << "a DIB to set from is needed before any bitmap is made";
     EXPECT_EQ(GetDIBits(nullptr, reinterpret_cast<HBITMAP>(0x4444), 0, 2, rows.data(), &info, DIB_RGB_COLORS), 0);
     ReleaseDC(nullptr, screen);
     DeleteObject(copy);
