@@ -2,8 +2,9 @@
 // page opened, each page shown, and closed with OK, as one scripted showing
 // answered from the root's files (sheets a second, and the page messages a
 // second within them); one scripted showing of a one-page sheet on its own
-// (the cost of the script in the root's files); and messages a second sent to
-// a control of a page.
+// (the cost of the script in the root's files); messages a second sent to a
+// control of a page; and the four-page sheet painted into a picture at each of
+// its pages (the script's "picture" line).
 #include "plt/desktop.h"
 #include "plt/root.h"
 
@@ -149,6 +150,36 @@ void BM_ScriptedShowing(benchmark::State &state)
     state.counters["showings"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ScriptedShowing)->Unit(benchmark::kMillisecond);
+
+long long g_pictures = 0;
+long long g_dots = 0;
+
+bool CountPicture(const std::string &, const PltPicture &picture, std::string *)
+{
+    ++g_pictures;
+    g_dots += (long long)picture.width * picture.height;
+    return true;
+}
+
+void BM_PaintedSheet(benchmark::State &state)
+{
+    Bench &b = TheBench();
+    plt_SetPictureWriter(CountPicture);
+    g_pictures = g_dots = 0;
+    for (auto _ : state) {
+        plt_SetDesktopScript("dialog 200\npicture a\npage 1\npicture b\npage 2\npicture c\npage 3\npicture d\nok\n");
+        if (b.Run(4) != 1) {
+            std::vector<PltDesktopEvent> trouble = plt_DesktopTrouble();
+            state.SkipWithError(trouble.empty() ? "the sheet did not close with OK" : trouble[0].text.c_str());
+            break;
+        }
+        plt_ClearDesktopLog();
+    }
+    plt_SetPictureWriter(nullptr);
+    state.counters["pictures"] = benchmark::Counter((double)g_pictures, benchmark::Counter::kIsRate);
+    state.counters["dots"] = benchmark::Counter((double)g_dots, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PaintedSheet)->Unit(benchmark::kMillisecond);
 
 void BM_Messages(benchmark::State &state)
 {
