@@ -1,5 +1,5 @@
 #!/bin/bash
-# brenna fonts: the colour sample's two device fonts offered with their
+# brenna fonts: the colour sample's two device fonts, faces of the font queries, with their
 # metrics, kerning pairs and glyph sets; a face an installed family shadows,
 # named as the family list spells it, with its metrics still shown; a model of
 # a Shift-JIS face, a second record of it and a damaged metrics block; its
@@ -24,9 +24,9 @@ refused() {
 }
 
 "$brenna" fonts --printer Colour --text AVTo >"$root.out"
-grep -q "^device fonts of 'Colour': 2 records, 2 offered, 2 built$" "$root.out" || fail "counts: $(cat "$root.out")"
-grep -q '^font 1 "Brenna Sans": offered as face 1$' "$root.out" || fail "face 1"
-grep -q '^font 2 "Brenna Mono": offered as face 2$' "$root.out" || fail "face 2"
+grep -q "^device fonts of 'Colour': 2 records, 2 faces of the font queries, 2 built; 0 offered to applications (the device information announces 0)$" "$root.out" || fail "counts: $(cat "$root.out")"
+grep -q '^font 1 "Brenna Sans": face 1 of the font queries$' "$root.out" || fail "face 1"
+grep -q '^font 2 "Brenna Mono": face 2 of the font queries$' "$root.out" || fail "face 2"
 grep -q '^  font id  *0x2A$' "$root.out" || fail "font id"
 grep -q "^    'A' 'V' -74$" "$root.out" || fail "kerning pair"
 grep -q '^  glyph set  *256 glyphs in ' "$root.out" || fail "glyph set"
@@ -41,9 +41,9 @@ grep -q "^  not in the glyph set  *U+3042 (their width is the default character'
 # named as the list spells it, and the font's metrics are still shown.
 printf 'brenna mono|brenna mono|Regular|truetype\n' >"$root/fonts.conf"
 "$brenna" fonts --printer Colour >"$root.out"
-grep -q '^font 2 "Brenna Mono": not offered: shadowed by the installed font family "brenna mono"$' "$root.out" ||
+grep -q '^font 2 "Brenna Mono": left out: shadowed by the installed font family "brenna mono"$' "$root.out" ||
     fail "shadowed: $(cat "$root.out")"
-grep -q "^device fonts of 'Colour': 2 records, 1 offered, 1 built$" "$root.out" || fail "one offered"
+grep -q "^device fonts of 'Colour': 2 records, 1 faces of the font queries, 1 built; 0 offered to applications (the device information announces 0)$" "$root.out" || fail "one offered"
 [ "$(grep -c '^  font id ' "$root.out")" = 2 ] || fail "the shadowed font's metrics are not shown"
 [ "$(grep -c '^  advance widths ' "$root.out")" = 1 ] || fail "widths of a face the queries do not offer"
 rm "$root/fonts.conf"
@@ -75,23 +75,23 @@ model() {  # NAME FONTS: the monochrome sample with these device fonts, added as
 }
 model Gothic "$gothic"
 "$brenna" fonts --printer Gothic --text $'A\xef\xbd\xb1' >"$root.out" || fail "Gothic: $(cat "$root.out")"
-grep -q "^device fonts of 'Gothic': 2 records, 1 offered, 1 built$" "$root.out" || fail "gothic counts: $(cat "$root.out")"
-grep -q '^font 1 "Brenna Gothic": offered as face 1$' "$root.out" || fail "the Shift-JIS face"
+grep -q "^device fonts of 'Gothic': 2 records, 1 faces of the font queries, 1 built; 0 offered to applications (the device information announces 0)$" "$root.out" || fail "gothic counts: $(cat "$root.out")"
+grep -q '^font 1 "Brenna Gothic": face 1 of the font queries$' "$root.out" || fail "the Shift-JIS face"
 grep -q '^  glyph set  *[0-9]* glyphs in [0-9]* runs (Shift-JIS, from the resource module)$' "$root.out" ||
     fail "the Shift-JIS glyph set: $(cat "$root.out")"
 grep -q '^  advance widths  *"A.*" at 10 points, 600 dpi: ' "$root.out" || fail "Shift-JIS widths: $(cat "$root.out")"
-grep -q '^font 2 "Brenna Gothic": not offered: the same face as font 1 before it$' "$root.out" || fail "repeat"
+grep -q '^font 2 "Brenna Gothic": left out: the same face as font 1 before it$' "$root.out" || fail "repeat"
 model Broken "$gothic
 $broken"
 "$brenna" fonts --printer Broken >"$root.out" || fail "Broken: $(cat "$root.out")"
-grep -q "^device fonts of 'Broken': 3 records, 2 offered, 0 built$" "$root.out" || fail "broken counts: $(cat "$root.out")"
-grep -q '^font 1 "Brenna Gothic": listed as face 1 but not offered: the driver built no device font' "$root.out" ||
+grep -q "^device fonts of 'Broken': 3 records, 2 faces of the font queries, 0 built; 0 offered to applications (the device information announces 0)$" "$root.out" || fail "broken counts: $(cat "$root.out")"
+grep -q '^font 1 "Brenna Gothic": listed as face 1 but left out: the driver built no device font' "$root.out" ||
     fail "none built: $(cat "$root.out")"
-grep -q '^font 3 "Broken Sans": not offered: its metrics block is damaged (face name outside the record); as a listed' \
+grep -q '^font 3 "Broken Sans": left out: its metrics block is damaged (face name outside the record); as a listed' \
     "$root.out" || fail "damaged: $(cat "$root.out")"
 
 "$brenna" fonts --help | grep -q '^usage: brenna fonts' || fail "help"
-refused "^brenna: fonts: no printer 'Nope'$" fonts --printer Nope
+refused "^brenna: fonts: no printer 'Nope' (brenna printer list shows the installed printers).$" fonts --printer Nope
 refused "--size takes 1 to 1000 points" fonts --printer Colour --size 0
 # Bad arguments: one line naming the fault, then the usage, and status 2.
 usage() {
@@ -102,7 +102,7 @@ usage() {
     head -n 1 "$root.err" | grep -q -- "$text" || fail "'$*' said: $(cat "$root.err")"
     sed -n 2p "$root.err" | grep -q '^usage: brenna fonts' || fail "'$*' gave no usage"
 }
-usage "^brenna: fonts: give --printer NAME$" fonts
-usage "^brenna: fonts: unknown argument '--frob'$" fonts --printer Colour --frob
-usage "^brenna: fonts: --text needs a value$" fonts --printer Colour --text
-usage "^brenna: fonts: --text takes a text of at least one character$" fonts --printer Colour --text ""
+usage "^brenna: fonts: give --printer NAME.$" fonts
+usage "^brenna: fonts: unknown argument '--frob'.$" fonts --printer Colour --frob
+usage "^brenna: fonts: --text needs a value.$" fonts --printer Colour --text
+usage "^brenna: fonts: --text takes a text of at least one character.$" fonts --printer Colour --text ""
