@@ -16,7 +16,9 @@ fail() { echo "gdi_info: $*" >&2; exit 1; }
 refused() {
     local text=$1; shift
     if "$brenna" "$@" >"$root.out" 2>"$root.err"; then fail "'$*' succeeded"; fi
-    [ "$(wc -l <"$root.err")" = 1 ] || fail "'$*' wrote more than one error line"
+    # One "brenna: " line, first; a usage may follow it.
+    [ "$(grep -c '^brenna: ' "$root.err")" = 1 ] || fail "'$*' wrote more than one error line"
+    head -n 1 "$root.err" | grep -q '^brenna: ' || fail "'$*' began with no error line"
     grep -q -- "$text" "$root.err" || fail "'$*' said: $(cat "$root.err")"
 }
 
@@ -39,7 +41,7 @@ refused "usage: brenna gdi info" gdi info
 refused "gdi: unknown subcommand 'frobnicate'" gdi frobnicate
 refused "is not ID=VALUE" gdi info --printer Mono x=1
 refused "'abc' is not a" gdi info --printer Mono 12=abc
-refused "item 9999 has no place" gdi info --printer Mono 9999=1
+refused "there is no setting 9999" gdi info --printer Mono 9999=1
 refused "refused a device context on 'Mono' (error 87)" gdi info --printer Mono 6=12 9=20 10=20
 rm -rf "$root" "$root".*
 echo "gdi_info: ok"

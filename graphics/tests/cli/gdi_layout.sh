@@ -15,7 +15,9 @@ fail() { echo "gdi_layout: $*" >&2; exit 1; }
 refused() {
     local text=$1; shift
     if "$brenna" "$@" >"$root.out" 2>"$root.err"; then fail "'$*' succeeded"; fi
-    [ "$(wc -l <"$root.err")" = 1 ] || fail "'$*' wrote more than one error line"
+    # One "brenna: " line, first; a usage may follow it.
+    [ "$(grep -c '^brenna: ' "$root.err")" = 1 ] || fail "'$*' wrote more than one error line"
+    head -n 1 "$root.err" | grep -q '^brenna: ' || fail "'$*' began with no error line"
     grep -q -- "$text" "$root.err" || fail "'$*' said: $(cat "$root.err")"
 }
 

@@ -43,8 +43,9 @@ for bad in "--monitor 7000:22 1,2,3" "--monitor 6500 1,2,3" "--monitor 6500:22 1
            "--profile C:\\profiles\\zero.icc 1,2,3" "--profile C:\\missing.icc 1,2,3" "1,2,3"; do
     # shellcheck disable=SC2086
     if "$brenna" colour match $bad > /dev/null 2> "$root.err"; then exit 1; fi
-    [ "$(wc -l < "$root.err")" -eq 1 ]
-    grep -q '^brenna: ' "$root.err"
+    # One "brenna: " line, first; a usage may follow it.
+    [ "$(grep -c '^brenna: ' "$root.err")" -eq 1 ]
+    head -n 1 "$root.err" | grep -q '^brenna: ' 
 done
 "$brenna" colour --help | grep -q '^usage: brenna colour'
 
@@ -63,5 +64,5 @@ grep -c 'The colour profile C:\\nothere.icc cannot be used for printing.' "$root
 echo "box cancel" > "$root/user/script"
 if "$brenna" colour match --printer Colour 293=2 286=2 1303=1 '1832=C:\nothere.icc' 10,200,30 > /dev/null \
     2> "$root.err"; then exit 1; fi
-grep -q '^brenna: colour match: the colour setup fails the job start (-3, the profile warning was cancelled)$' \
+grep -q '^brenna: colour match: the colour setup fails the job start (-3, the profile warning was cancelled).$' \
     "$root.err"

@@ -42,7 +42,7 @@ test "$(wc -l < "$root.out")" -eq 8
 head -c 80 "$copy" > "$root/drives/c/cut.vfd"
 if "$brenna" dl dump "$root/drives/c/cut.vfd" > "$root.cut" 2> "$root.err"; then exit 1; fi
 test "$(wc -l < "$root.cut")" -eq 4
-grep -q '^brenna: dl dump: .*cut.vfd: offset 55: an invalid opcode or a command cut short (DL_BAD_DATA)$' "$root.err"
+grep -q '^brenna: dl dump: .*cut.vfd: offset 55: an invalid opcode or a command cut short (DL_BAD_DATA).$' "$root.err"
 test "$(wc -l < "$root.err")" -eq 1
 # An opcode no group knows.
 printf 'AE\002Az' > "$root/drives/c/bad.vfd"
@@ -51,7 +51,7 @@ grep -q 'offset 3: ' "$root.err"
 # A glyph record that claims less than its own head.
 printf 'DE\000\000\000\000\000\000\000\000\000\000\000\000\001\000\000\000\004\000\000\000' > "$root/drives/c/glyph.vfd"
 if "$brenna" dl dump "$root/drives/c/glyph.vfd" 2> "$root.err" >/dev/null; then exit 1; fi
-grep -q 'offset 0: arguments the player refuses (DL_HANDLER_FAILED)$' "$root.err"
+grep -q 'offset 0: arguments the player refuses (DL_HANDLER_FAILED).$' "$root.err"
 # No file, and no arguments.
 if "$brenna" dl dump "$root/none.vfd" 2>/dev/null; then exit 1; fi
 if "$brenna" dl 2>/dev/null; then exit 1; fi
@@ -76,13 +76,13 @@ test "$(wc -l < "$root.store")" -eq 13
 printf '\007' | dd of="$store" bs=1 seek=69 conv=notrunc status=none
 if "$brenna" dl dump "$store" --store > "$root.store" 2> "$root.err"; then exit 1; fi
 test "$(wc -l < "$root.store")" -eq 4
-grep -q '^brenna: dl dump: .*VTP1.tmp: offset 69: a record of an unknown tag$' "$root.err"
+grep -q '^brenna: dl dump: .*VTP1.tmp: offset 69: a record of an unknown tag.$' "$root.err"
 test "$(wc -l < "$root.err")" -eq 1
 # The page setup's link leading past the end of the file.
 cp "$(dirname "$0")/two_pages.store" "$store"
 printf '\377' | dd of="$store" bs=1 seek=6 conv=notrunc status=none
 if "$brenna" dl dump "$store" --store 2> "$root.err" >/dev/null; then exit 1; fi
-grep -q 'offset 4: a record link that leads past the end of the file$' "$root.err"
+grep -q 'offset 4: a record link that leads past the end of the file.$' "$root.err"
 # Without --store the same file is no display list.
 if "$brenna" dl dump "$store" 2>/dev/null >/dev/null; then exit 1; fi
 echo "dl dump: ok"
