@@ -10,23 +10,12 @@
 
 namespace {
 
-// Tabs are laid left to right from the control's corner, each as wide as its
-// text at six pixels a character and twelve more, twenty pixels high.
 const int kTabHeight = 20;
-
-RECT TabRect(const UsrControl &c, int index)
-{
-    int x = 2;
-    for (int i = 0; i < index; ++i)
-        x += (int)c.tabs[(size_t)i].text.size() * 6 + 12;
-    int width = (int)c.tabs[(size_t)index].text.size() * 6 + 12;
-    return RECT{x, 2, x + width, 2 + kTabHeight};
-}
 
 int HitTab(const UsrControl &c, POINT p)
 {
     for (int i = 0; i < (int)c.tabs.size(); ++i) {
-        RECT r = TabRect(c, i);
+        RECT r = comctl_TabRect(c, i);
         if (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom)
             return i;
     }
@@ -68,8 +57,19 @@ void UserChoose(const UsrWindowPtr &w, int index)
 
 }  // namespace
 
+RECT comctl_TabRect(const UsrControl &c, int index)
+{
+    int x = 2;
+    for (int i = 0; i < index; ++i)
+        x += (int)c.tabs[(size_t)i].text.size() * 6 + 12;
+    int width = (int)c.tabs[(size_t)index].text.size() * 6 + 12;
+    return RECT{x, 2, x + width, 2 + kTabHeight};
+}
+
 LRESULT CALLBACK comctl_TabProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    if (msg == WM_PAINT)
+        return user_PaintControl(hWnd);
     UsrWindowPtr w = user_Find(hWnd);
     if (!w)
         return 0;
@@ -150,7 +150,7 @@ LRESULT CALLBACK comctl_TabProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPara
     case TCM_GETITEMRECT:
         if ((int)wParam < 0 || (int)wParam >= count || !lParam)
             return FALSE;
-        *(RECT *)lParam = TabRect(c, (int)wParam);
+        *(RECT *)lParam = comctl_TabRect(c, (int)wParam);
         return TRUE;
     case TCM_HITTEST: {
         TCHITTESTINFO *info = (TCHITTESTINFO *)lParam;

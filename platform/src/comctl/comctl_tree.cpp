@@ -95,6 +95,8 @@ uint64_t NextItem(UsrControl &c, UINT code, uint64_t item)
 
 LRESULT CALLBACK comctl_TreeProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    if (msg == WM_PAINT)
+        return user_PaintControl(hWnd);
     UsrWindowPtr w = user_Find(hWnd);
     if (!w)
         return 0;

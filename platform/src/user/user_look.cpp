@@ -3,14 +3,18 @@
 // check boxes with their marks, radio buttons with their dots, group boxes,
 // static texts, frames and lines, edits (masked for passwords), list boxes
 // with their selection, combo boxes with their arrow, scroll bars, trackbars
-// and up-down controls; grey text when disabled. Owner-drawn buttons, statics,
-// list and combo boxes ask their parent to draw (WM_DRAWITEM). The colours of
-// a control's background and text come from its parent's WM_CTLCOLOR* answer
-// when it gives a brush.
+// and up-down controls, comctl32's tabs and tree lines; grey text when
+// disabled. Owner-drawn buttons, statics, list and combo boxes ask their parent
+// to draw (WM_DRAWITEM). The colours of a control's background and text come
+// from its parent's WM_CTLCOLOR* answer when it gives a brush.
 #include "user_internal.h"
+
+#include "comctl/comctl_classes.h"
+#include "commctrl.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -599,6 +603,129 @@ void PaintUpDown(const Look &k)
 
 void PaintNothing(const Look &) {}
 
+// A tab control: the display area's raised frame below the tabs, each tab
+// raised on three sides, the selected one two pixels larger on its three sides,
+// drawn last and open into the display area, with the focus inside it.
+void PaintTab(const Look &k)
+{
+    Background(k, k.client);
+    int tabs = (int)k.ctl.tabs.size();
+    LONG bottom = tabs ? comctl_TabRect(k.ctl, 0).bottom : k.client.top;
+    RECT area{k.client.left, bottom, k.client.right, k.client.bottom};
+    DrawEdge(k.dc, &area, EDGE_RAISED, BF_RECT);
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < tabs; ++i) {
+            bool selected = i == k.ctl.cur;
+            if (selected != (pass == 1))
+                continue;
+            RECT r = comctl_TabRect(k.ctl, i);
+            if (selected)
+                r = RECT{r.left - 2, r.top - 2, r.right + 2, r.bottom + 1};
+            Background(k, r);
+            DrawEdge(k.dc, &r, EDGE_RAISED, BF_LEFT | BF_TOP | BF_RIGHT);
+            RECT label{r.left + 3, r.top + 3, r.right - 3, r.bottom - 2};
+            Text(k, k.ctl.tabs[(size_t)i].text, label, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX,
+                 Sys(COLOR_BTNTEXT));
+            if (selected && k.focused)
+                Focus(k.dc, label);
+        }
+}
+
+// A tree view: a line of sixteen pixels an item shown, indented nineteen a
+// level, with dotted lines to the parent and between siblings (TVS_HASLINES;
+// at the root with TVS_LINESATROOT), a box with + or - before an item with
+// children (TVS_HASBUTTONS) and the selected item's text highlighted.
+void PaintTree(const Look &k)
+{
+    const LONG kLine = 16, kIndent = 19;
+    Background(k, k.client);
+    const UsrControl &c = k.ctl;
+    bool lines = (k.style & TVS_HASLINES) != 0, buttons = (k.style & TVS_HASBUTTONS) != 0;
+    bool atRoot = (k.style & TVS_LINESATROOT) != 0;
+    auto item = [&](uint64_t h) -> const UsrTreeItem * {
+        auto it = c.tree.find(h);
+        return it == c.tree.end() ? nullptr : &it->second;
+    };
+    auto siblings = [&](const UsrTreeItem &t) -> const std::vector<uint64_t> & {
+        const UsrTreeItem *p = item(t.parent);
+        return p ? p->children : c.treeRoots;
+    };
+    auto hasNext = [&](uint64_t h) {
+        const UsrTreeItem *t = item(h);
+        if (!t)
+            return false;
+        const std::vector<uint64_t> &s = siblings(*t);
+        auto at = std::find(s.begin(), s.end(), h);
+        return at != s.end() && at + 1 != s.end();
+    };
+    // The items shown, in order, each with its depth.
+    std::vector<std::pair<uint64_t, int>> shown;
+    std::function<void(const std::vector<uint64_t> &, int)> walk = [&](const std::vector<uint64_t> &list, int depth) {
+        for (uint64_t h : list) {
+            const UsrTreeItem *t = item(h);
+            if (!t)
+                continue;
+            shown.emplace_back(h, depth);
+            if (t->state & TVIS_EXPANDED)
+                walk(t->children, depth + 1);
+        }
+    };
+    walk(c.treeRoots, 0);
+    size_t first = 0;
+    for (size_t i = 0; i < shown.size(); ++i)
+        if (shown[i].first == c.treeFirstVisible)
+            first = i;
+    COLORREF dots = Sys(COLOR_GRAYTEXT);
+    auto dotted = [&](LONG x0, LONG y0, LONG x1, LONG y1) {  // a horizontal or vertical run
+        for (LONG x = x0, y = y0; x <= x1 && y <= y1; (x0 == x1 ? y : x) += 2)
+            user_Fill(k.dc, RECT{x, y, x + 1, y + 1}, dots);
+    };
+    LONG base = atRoot ? kIndent : 0;  // the indentation before the root's items
+    for (size_t i = first; i < shown.size(); ++i) {
+        LONG top = k.client.top + (LONG)(i - first) * kLine;
+        if (top >= k.client.bottom)
+            break;
+        uint64_t h = shown[i].first;
+        int depth = shown[i].second;
+        const UsrTreeItem &t = *item(h);
+        LONG mid = top + kLine / 2, x = k.client.left + base + depth * kIndent;
+        if (lines && (depth > 0 || atRoot)) {
+            LONG column = x - kIndent / 2 - 1;
+            dotted(column, top, column, hasNext(h) ? top + kLine - 1 : mid);
+            dotted(column, mid, x - 2, mid);
+            // The lines of the ancestors that have siblings after them pass through.
+            uint64_t up = t.parent;
+            for (int level = depth - 1; up && level >= (atRoot ? 0 : 1); --level) {
+                if (hasNext(up)) {
+                    LONG at = k.client.left + base + level * kIndent - kIndent / 2 - 1;
+                    dotted(at, top, at, top + kLine - 1);
+                }
+                up = item(up) ? item(up)->parent : 0;
+            }
+        }
+        if (buttons && (depth > 0 || atRoot) && (!t.children.empty() || t.hasChildren)) {
+            LONG bx = x - kIndent / 2 - 5;
+            RECT box{bx, mid - 4, bx + 9, mid + 5};
+            user_Fill(k.dc, box, Sys(COLOR_GRAYTEXT));
+            user_Fill(k.dc, RECT{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1}, Sys(COLOR_WINDOW));
+            user_Fill(k.dc, RECT{box.left + 2, mid, box.right - 2, mid + 1}, Sys(COLOR_WINDOWTEXT));
+            if (!(t.state & TVIS_EXPANDED))
+                user_Fill(k.dc, RECT{bx + 4, box.top + 2, bx + 5, box.bottom - 2}, Sys(COLOR_WINDOWTEXT));
+        }
+        SIZE extent{};
+        GetTextExtentPoint32W(k.dc, t.text.c_str(), (int)t.text.size(), &extent);
+        RECT label{x + 1, top, x + 1 + extent.cx + 4, top + kLine};
+        bool selected = h == c.treeSelected;
+        if (selected)
+            user_Fill(k.dc, label, Sys(k.focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
+        Text(k, t.text, RECT{label.left + 2, label.top, label.right, label.bottom},
+             DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX,
+             selected && k.focused ? Sys(COLOR_HIGHLIGHTTEXT) : Sys(COLOR_WINDOWTEXT));
+        if (selected && k.focused)
+            Focus(k.dc, label);
+    }
+}
+
 // The painter of each kind, by UsrKind.
 void (*const kPainters[])(const Look &) = {
     PaintNothing,    // USR_KIND_NONE
@@ -611,8 +738,11 @@ void (*const kPainters[])(const Look &) = {
     PaintScrollBar,  // USR_KIND_SCROLLBAR
     PaintTrackbar,   // USR_KIND_TRACKBAR
     PaintUpDown,     // USR_KIND_UPDOWN
+    PaintTab,        // USR_KIND_TAB
+    PaintNothing,    // USR_KIND_TOOLTIP (a tip shows as a logged event)
+    PaintTree,       // USR_KIND_TREE
 };
-static_assert(sizeof kPainters / sizeof kPainters[0] == USR_KIND_UPDOWN + 1);
+static_assert(sizeof kPainters / sizeof kPainters[0] == USR_KIND_TREE + 1);
 
 // The WM_CTLCOLOR* message a kind asks its parent, and its classic background.
 void ColoursOf(const Look &k, UINT *message, COLORREF *back)
@@ -632,6 +762,11 @@ void ColoursOf(const Look &k, UINT *message, COLORREF *back)
         *message = (k.style & 3) == CBS_DROPDOWNLIST ? WM_CTLCOLORLISTBOX : WM_CTLCOLOREDIT;
         break;
     case USR_KIND_SCROLLBAR: *message = WM_CTLCOLORSCROLLBAR; break;
+    case USR_KIND_TREE:
+        field = true;
+        *message = 0;  // a tree view keeps its own colours
+        break;
+    case USR_KIND_TAB: *message = 0; break;
     case USR_KIND_BUTTON: {
         DWORD type = k.style & BS_TYPEMASK;
         bool pushButton = type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON || type == BS_OWNERDRAW;
@@ -666,12 +801,12 @@ LRESULT user_PaintControl(HWND control)
     }
     GetClientRect(control, &k.client);
     k.enabled = IsWindowEnabled(control) != FALSE;
-    if (w->kind >= 0 && w->kind <= USR_KIND_UPDOWN) {
+    if (w->kind >= 0 && w->kind <= USR_KIND_TREE) {
         int saved = SaveDC(dc);
         UINT message;
         ColoursOf(k, &message, &k.back);
         COLORREF text = k.enabled ? Sys(COLOR_WINDOWTEXT) : Sys(COLOR_GRAYTEXT);
-        if (w->kind != USR_KIND_DIALOG && w->kind != USR_KIND_NONE)
+        if (message && w->kind != USR_KIND_DIALOG && w->kind != USR_KIND_NONE)
             k.brush = AskColours(control, dc, message, k.back, text);
         kPainters[w->kind](k);
         RestoreDC(dc, saved);

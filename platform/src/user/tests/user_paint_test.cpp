@@ -1,7 +1,7 @@
 // Painting of windows: what needs painting and when it is painted, the order
 // of WM_PAINT, WM_ERASEBKGND and WM_DRAWITEM through a window and its
-// children in a picture, mirrored children, the script's picture lines and the
-// dialog faces' font.
+// children in a picture, the classic look of the controls at known pixels,
+// mirrored children, the script's picture lines and the dialog faces' font.
 #include "windows.h"
 
 #include "commctrl.h"
@@ -303,6 +303,77 @@ TEST_F(UserPaintTest, PicturesShowTheClassicLookAtKnownPixels)
     EXPECT_GT(count(RECT{3, 3, 60, 20}, GetSysColor(COLOR_CAPTIONTEXT)), 10);
     EXPECT_GT(count(RECT{ok.left + 3, ok.top + 3, ok.right - 3, ok.bottom - 3}, black), 10);
     DestroyWindow(dlg);
+}
+
+TEST_F(UserPaintTest, TabsAndTreeLinesPaintAtKnownPixels)
+{
+    HWND top = Make(nullptr, u"top", WS_POPUP | WS_VISIBLE, 0, RECT{0, 0, 300, 200});
+    ASSERT_NE(top, nullptr);
+    HWND tab = CreateWindowExW(0, WC_TABCONTROLW, u"", WS_CHILD | WS_VISIBLE, 10, 10, 200, 60, top, (HMENU)1,
+                               nullptr, nullptr);
+    HWND tree = CreateWindowExW(0, WC_TREEVIEWW, u"", WS_CHILD | WS_VISIBLE | TVS_HASLINES | TVS_HASBUTTONS |
+                                TVS_LINESATROOT, 10, 80, 200, 100, top, (HMENU)2, nullptr, nullptr);
+    ASSERT_NE(tab, nullptr);
+    ASSERT_NE(tree, nullptr);
+    for (const char16_t *title : {u"General", u"Paper"}) {
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = (LPWSTR)title;
+        SendMessageW(tab, TCM_INSERTITEMW, 9, (LPARAM)&item);
+    }
+    SendMessageW(tab, TCM_SETCURSEL, 1, 0);
+    auto insert = [&](HTREEITEM parent, const char16_t *text) {
+        TVINSERTSTRUCTW in{};
+        in.hParent = parent;
+        in.hInsertAfter = TVI_LAST;
+        in.item.mask = TVIF_TEXT;
+        in.item.pszText = (LPWSTR)text;
+        return (HTREEITEM)SendMessageW(tree, TVM_INSERTITEMW, 0, (LPARAM)&in);
+    };
+    HTREEITEM root = insert(TVI_ROOT, u"Fonts");
+    insert(root, u"Sans");
+    HTREEITEM mono = insert(root, u"Mono");
+    SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, (LPARAM)root);
+    SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)mono);
+    SetFocus(tree);
+    PltPicture picture;
+    ASSERT_TRUE(plt_PaintWindow(top, &picture));
+    RECT frame;
+    GetWindowRect(top, &frame);
+    auto at = [&](HWND control, RECT r) {
+        RECT w;
+        GetWindowRect(control, &w);
+        POINT origin{w.left - frame.left, w.top - frame.top};
+        return RECT{r.left + origin.x, r.top + origin.y, r.right + origin.x, r.bottom + origin.y};
+    };
+    RECT first, second;
+    ASSERT_TRUE(SendMessageW(tab, TCM_GETITEMRECT, 0, (LPARAM)&first));
+    ASSERT_TRUE(SendMessageW(tab, TCM_GETITEMRECT, 1, (LPARAM)&second));
+    first = at(tab, first);
+    second = at(tab, second);
+    const COLORREF face = GetSysColor(COLOR_BTNFACE), light = GetSysColor(COLOR_3DLIGHT);
+    // The selected tab stands two pixels higher than the other.
+    EXPECT_EQ(Pixel(picture, first.left, first.top), light);
+    EXPECT_EQ(Pixel(picture, first.left, first.top - 2), face);
+    EXPECT_EQ(Pixel(picture, second.left - 2, second.top - 2), light);
+    auto count = [&](RECT r, COLORREF colour) {
+        int n = 0;
+        for (LONG y = r.top; y < r.bottom; ++y)
+            for (LONG x = r.left; x < r.right; ++x)
+                n += Pixel(picture, x, y) == colour;
+        return n;
+    };
+    // Both labels are drawn, and the display area's frame runs below the tabs.
+    EXPECT_GT(count(first, GetSysColor(COLOR_BTNTEXT)), 10);
+    EXPECT_GT(count(second, GetSysColor(COLOR_BTNTEXT)), 10);
+    RECT area = at(tab, RECT{0, first.bottom - at(tab, RECT{}).top, 200, 60});
+    EXPECT_EQ(Pixel(picture, area.left, area.top + 5), light);
+    // The tree: dotted lines, the root's box with its minus, the selected item highlighted.
+    RECT lines = at(tree, RECT{0, 0, 40, 48});
+    EXPECT_GT(count(lines, GetSysColor(COLOR_GRAYTEXT)), 15);
+    EXPECT_GT(count(at(tree, RECT{0, 32, 200, 48}), GetSysColor(COLOR_HIGHLIGHT)), 40);
+    EXPECT_EQ(count(at(tree, RECT{0, 0, 200, 32}), GetSysColor(COLOR_HIGHLIGHT)), 0);
+    DestroyWindow(top);
 }
 
 TEST_F(UserPaintTest, PicturesPlaceMirroredChildrenAndClipSiblingsAsWindowsDoes)
