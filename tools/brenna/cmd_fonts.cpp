@@ -298,9 +298,10 @@ int RunFonts(int argc, char **argv)
     WCHAR *families = dfn_ListInstalledFamilies();
     dfn_ListDeviceFontsWith(pdev, families, offered.data(), &offeredCount, all.data(), &allCount);
     // Applications are offered the fonts the device information announces, not the tables' faces.
-    std::printf("device fonts of '%s': %u records, %u faces of the font queries, %u built; %u offered to "
+    std::printf("device fonts of '%s': %u record%s, %u face%s of the font queries, %u built; %u offered to "
                 "applications (the device information announces %u)\n",
-                printer.c_str(), allCount, offeredCount, pdev->deviceFontCount, devInfo.cFonts, devInfo.cFonts);
+                printer.c_str(), allCount, allCount == 1 ? "" : "s", offeredCount, offeredCount == 1 ? "" : "s",
+                pdev->deviceFontCount, devInfo.cFonts, devInfo.cFonts);
     std::u16string previous;
     std::u16string text = plt_FromUtf8(sample);
     for (DWORD i = 0; i < allCount; i++) {

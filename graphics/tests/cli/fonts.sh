@@ -43,7 +43,7 @@ printf 'brenna mono|brenna mono|Regular|truetype\n' >"$root/fonts.conf"
 "$brenna" fonts --printer Colour >"$root.out"
 grep -q '^font 2 "Brenna Mono": left out: shadowed by the installed font family "brenna mono"$' "$root.out" ||
     fail "shadowed: $(cat "$root.out")"
-grep -q "^device fonts of 'Colour': 2 records, 1 faces of the font queries, 1 built; 0 offered to applications (the device information announces 0)$" "$root.out" || fail "one offered"
+grep -q "^device fonts of 'Colour': 2 records, 1 face of the font queries, 1 built; 0 offered to applications (the device information announces 0)$" "$root.out" || fail "one offered"
 [ "$(grep -c '^  font id ' "$root.out")" = 2 ] || fail "the shadowed font's metrics are not shown"
 [ "$(grep -c '^  advance widths ' "$root.out")" = 1 ] || fail "widths of a face the queries do not offer"
 rm "$root/fonts.conf"
@@ -75,7 +75,7 @@ model() {  # NAME FONTS: the monochrome sample with these device fonts, added as
 }
 model Gothic "$gothic"
 "$brenna" fonts --printer Gothic --text $'A\xef\xbd\xb1' >"$root.out" || fail "Gothic: $(cat "$root.out")"
-grep -q "^device fonts of 'Gothic': 2 records, 1 faces of the font queries, 1 built; 0 offered to applications (the device information announces 0)$" "$root.out" || fail "gothic counts: $(cat "$root.out")"
+grep -q "^device fonts of 'Gothic': 2 records, 1 face of the font queries, 1 built; 0 offered to applications (the device information announces 0)$" "$root.out" || fail "gothic counts: $(cat "$root.out")"
 grep -q '^font 1 "Brenna Gothic": face 1 of the font queries$' "$root.out" || fail "the Shift-JIS face"
 grep -q '^  glyph set  *[0-9]* glyphs in [0-9]* runs (Shift-JIS, from the resource module)$' "$root.out" ||
     fail "the Shift-JIS glyph set: $(cat "$root.out")"
