@@ -42,7 +42,6 @@ void WriteSeed(const char *dir, const char *name, const std::vector<uint8_t> &by
 // table and bits of a byte pattern.
 std::vector<uint8_t> Seed(uint8_t call, int width, int height, int depth, uint32_t compression = BI_RGB)
 {
-    std::vector<uint8_t> out = {call, 0, (uint8_t)(height < 0 ? -height : height)};
     BITMAPINFOHEADER h{};
     h.biSize = sizeof h;
     h.biWidth = width;
@@ -50,8 +49,13 @@ std::vector<uint8_t> Seed(uint8_t call, int width, int height, int depth, uint32
     h.biPlanes = 1;
     h.biBitCount = (WORD)depth;
     h.biCompression = compression;
-    const uint8_t *p = reinterpret_cast<const uint8_t *>(&h);
-    out.insert(out.end(), p, p + sizeof h);
+    // Sized first and copied into: GCC 12's optimiser misreads an insert after
+    // three bytes as a copy out of bounds.
+    std::vector<uint8_t> out(3 + sizeof h);
+    out[0] = call;
+    out[1] = 0;
+    out[2] = (uint8_t)(height < 0 ? -height : height);
+    std::memcpy(out.data() + 3, &h, sizeof h);
     size_t table = depth <= 8 ? (size_t)4 << depth : compression == BI_BITFIELDS ? 12 : 0;
     for (size_t i = 0; i < table; i++)
         out.push_back((uint8_t)(i * 37));
