@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     size_t asked = BitsAsked(info->bmiHeader);
     std::vector<uint8_t> bits(asked, 0);
     void *given = bits.empty() ? nullptr : bits.data();
-    if (size > taken)
+    if (size > taken && !bits.empty())  // memcpy takes no null pointer, even for no bytes
         std::memcpy(bits.data(), data + taken, std::min(size - taken, bits.size()));
     size_t before = plt_GdiObjectCount(0);
     HDC screen = GetDC(nullptr);
