@@ -78,7 +78,7 @@ INT pge_LoadMeasureSystem(SheetState *sheet)
         return 0;
     sheet->localeUnit = PGE_UNIT_MM;
     WCHAR measure[4] = {};
-    if (ddd_TestCapabilityBit(&sheet->modelOptions, PGE_OPTION_LOCALE_UNITS) &&
+    if (uut_HasModelOption(sheet, PGE_OPTION_LOCALE_UNITS) &&
         GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, measure, 4) > 0 && measure[0] == TEXT('1'))
         sheet->localeUnit = PGE_UNIT_INCH;
     return 1;

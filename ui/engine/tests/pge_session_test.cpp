@@ -164,7 +164,7 @@ TEST_F(PgeSession, TheCoreAsksTheOwnersSheetForTheUnitOptions)
     INT units[2] = {-1, -1};
     ASSERT_EQ(cst_GetUnitOptions(page, units), 1);
     INT own[2] = {-1, -1};
-    ASSERT_EQ(pge_GetUnitOptions(Sheet(), own), 1);
+    ASSERT_EQ(uut_GetUnitOptions(Sheet(), own), 1);
     EXPECT_EQ(units[0], own[0]);
     EXPECT_EQ(units[1], own[1]);
     EXPECT_EQ(cst_GetUnitOptions(Owner(), units), 0) << "a window without a sheet has none";
