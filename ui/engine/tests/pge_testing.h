@@ -162,6 +162,23 @@ inline const ControlRow kOtherRows[] = {
 };
 inline constexpr INT kOtherRowCount = sizeof(kOtherRows) / sizeof(kOtherRows[0]);
 
+// A page of count rows over the settings the sample model lists, a dozen
+// settings shared by rows in turn (control ids from 3000).
+inline std::vector<ControlRow> ManyRows(INT count)
+{
+    static const RowItem items[] = {
+        {ITEM_DM_ORIENTATION, 1}, {ITEM_DM_PAPER_SIZE, 1},      {ITEM_DM_COPIES, 1},     {ITEM_DM_DEFAULT_SOURCE, 1},
+        {ITEM_DM_RESOLUTION_PAIR, 1}, {ITEM_DM_DUPLEX, 1},      {ITEM_DM_COLLATE, 1},    {ITEM_PAGE_ORDER, 1},
+        {ITEM_PAPER_TRAY, 1},     {ITEM_LAYOUT_KIND, 1},        {ITEM_BOOKLET_BINDING, 1}, {ITEM_INSERT_PAPER_SIZE, 1},
+    };
+    const INT kinds[] = {PGE_KIND_COMBO, PGE_KIND_LIST, PGE_KIND_RADIO, PGE_KIND_CHECK};
+    std::vector<ControlRow> rows;
+    for (INT i = 0; i < count; i++)
+        rows.push_back({(DWORD)(3000 + i), 1, &items[i % 12], (SHORT)kinds[i % 4], nullptr, nullptr, PGE_NONE,
+                        PGE_NONE, nullptr});
+    return rows;
+}
+
 inline const INT kHelpPairs[] = {ID_COMBO, 1001, ID_LIST, 1002, 0, 0};
 inline const INT kExtraControls[] = {ID_SECRET, PGE_NONE};
 
@@ -223,7 +240,8 @@ public:
     }
 
     // Installs the sample printer into the current root and opens the sheet;
-    // false with the reason.
+    // pages come from the template in the dialog module, or made from memory
+    // without one. False with the reason.
     bool Open(HINSTANCE dialogs, std::string *why)
     {
         dialogs_ = dialogs;
@@ -294,8 +312,15 @@ public:
     // A page window of the fixture template over the session; null when it cannot be made.
     HWND OpenPage(HWND owner)
     {
-        HWND page = CreateDialogParamW(dialogs_, MAKEINTRESOURCEW(kTemplate), owner, FixturePageProc,
-                                       reinterpret_cast<LPARAM>(session_));
+        LPARAM session = reinterpret_cast<LPARAM>(session_);
+        HWND page = nullptr;
+        if (dialogs_) {
+            page = CreateDialogParamW(dialogs_, MAKEINTRESOURCEW(kTemplate), owner, FixturePageProc, session);
+        } else {
+            std::vector<BYTE> bytes = plt_WriteDialogTemplate(FixtureDialog());
+            page = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), owner,
+                                              FixturePageProc, session);
+        }
         if (page)
             pages_.push_back(page);
         return page;
