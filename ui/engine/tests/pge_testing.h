@@ -18,6 +18,7 @@
 #include "itm.h"
 #include "itm_behav.h"
 #include "plt/memory.h"
+#include "user_dialog_testing.h"
 #include "uut.h"
 
 #include <commctrl.h>
@@ -38,73 +39,39 @@ inline constexpr WORD kTemplate = 3900;
 inline constexpr INT kPage = 7;
 inline constexpr INT kOtherPage = 9;
 
-// Controls of the fixture dialog.
+// Controls of the fixture dialog: the user stand-in's sample dialog of every
+// built-in control and three statics and a scroll bar added to it.
 enum ControlIds {
-    ID_LABEL = 1013,       // static text: a text row (kind 10)
-    ID_NAME = 1001,        // edit
-    ID_SECRET = 1002,      // password edit
-    ID_CHECK = 1003,       // check box
-    ID_RADIO_A = 1004,     // radio group of three
-    ID_RADIO_B = 1005,
-    ID_RADIO_C = 1006,
-    ID_LIST = 1007,        // list box
-    ID_COMBO = 1008,       // drop-down list
-    ID_NUMBER = 1010,      // the up-down's buddy edit
-    ID_SPIN = 1009,        // up-down
-    ID_SLIDER = 1011,      // trackbar
-    ID_MORE = 1012,        // push button
+    ID_LABEL = brtest::ID_LABEL,    // static text: a text row (kind 10)
+    ID_NAME = brtest::ID_NAME,      // edit
+    ID_SECRET = brtest::ID_SECRET,  // password edit
+    ID_CHECK = brtest::ID_CHECK,    // check box
+    ID_RADIO_A = brtest::ID_RADIO_A,  // radio group of three
+    ID_LIST = brtest::ID_LIST,      // list box
+    ID_COMBO = brtest::ID_COMBO,    // drop-down list
+    ID_NUMBER = brtest::ID_NUMBER,  // the up-down's buddy edit
+    ID_SPIN = brtest::ID_SPIN,      // up-down
+    ID_SLIDER = brtest::ID_SLIDER,  // trackbar
+    ID_MORE = brtest::ID_MORE,      // push button
     ID_SCROLL = 1014,      // horizontal scroll bar
     ID_ICON = 1015,        // icon static
     ID_ENTRY_TEXT = 1016,  // static showing the current entry's second text
-    ID_STATE = 1017,       // hidden static of a state-only row
+    ID_STATE = 1017,       // static of a state-only row
     ID_OWN = 1018,         // static whose row handler does everything
 };
 
-inline PltDialogControl Control(const char16_t *cls, WORD id, DWORD style, short x, short y, short cx, short cy,
-                                const char16_t *text = u"")
-{
-    PltDialogControl c;
-    c.cls = cls;
-    c.id = id;
-    c.style = style | WS_CHILD | WS_VISIBLE;
-    c.x = x;
-    c.y = y;
-    c.cx = cx;
-    c.cy = cy;
-    c.text = text;
-    return c;
-}
-
-// A page of every control a row can name, in MS Shell Dlg 8.
+// The sample dialog as a property page, with the controls it lacks.
 inline PltDialogLayout FixtureDialog()
 {
-    PltDialogLayout d;
+    using brtest::Control;
+    PltDialogLayout d = brtest::SampleDialog();
     d.style = DS_CONTROL | WS_CHILD | WS_CAPTION;
-    d.cx = 260;
-    d.cy = 200;
     d.caption = u"Fixture";
-    d.face = u"MS Shell Dlg";
-    d.pointSize = 8;
-    d.controls = {
-        Control(u"Static", ID_LABEL, SS_LEFT, 7, 7, 60, 8, u"&Name:"),
-        Control(u"Edit", ID_NAME, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_GROUP, 70, 7, 100, 12),
-        Control(u"Edit", ID_SECRET, ES_PASSWORD | WS_BORDER | WS_TABSTOP, 70, 22, 100, 12),
-        Control(u"Button", ID_CHECK, BS_AUTOCHECKBOX | WS_TABSTOP, 7, 40, 80, 10, u"Collate"),
-        Control(u"Button", ID_RADIO_A, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 7, 55, 60, 10, u"Portrait"),
-        Control(u"Button", ID_RADIO_B, BS_AUTORADIOBUTTON, 7, 65, 60, 10, u"Landscape"),
-        Control(u"Button", ID_RADIO_C, BS_AUTORADIOBUTTON, 7, 75, 60, 10, u"Other"),
-        Control(u"ListBox", ID_LIST, LBS_NOTIFY | WS_BORDER | WS_TABSTOP | WS_GROUP, 100, 40, 60, 40),
-        Control(u"ComboBox", ID_COMBO, CBS_DROPDOWNLIST | WS_TABSTOP, 170, 40, 80, 60),
-        Control(u"Edit", ID_NUMBER, ES_NUMBER | WS_BORDER | WS_TABSTOP, 7, 95, 30, 12),
-        Control(UPDOWN_CLASSW, ID_SPIN, UDS_SETBUDDYINT | UDS_AUTOBUDDY | UDS_ALIGNRIGHT, 37, 95, 10, 12),
-        Control(TRACKBAR_CLASSW, ID_SLIDER, TBS_HORZ | WS_TABSTOP, 60, 95, 100, 15),
-        Control(u"ScrollBar", ID_SCROLL, SBS_HORZ, 60, 115, 100, 10),
-        Control(u"Static", ID_ICON, SS_ICON, 170, 95, 20, 20),
-        Control(u"Static", ID_ENTRY_TEXT, SS_LEFT, 7, 130, 150, 8),
-        Control(u"Static", ID_STATE, SS_LEFT, 7, 140, 10, 8),
-        Control(u"Static", ID_OWN, SS_LEFT, 20, 140, 10, 8),
-        Control(u"Button", ID_MORE, BS_PUSHBUTTON | WS_TABSTOP, 7, 180, 50, 14, u"More..."),
-    };
+    d.controls.push_back(Control(u"ScrollBar", ID_SCROLL, SBS_HORZ, 60, 115, 100, 10));
+    d.controls.push_back(Control(u"Static", ID_ICON, SS_ICON, 170, 95, 20, 20));
+    d.controls.push_back(Control(u"Static", ID_ENTRY_TEXT, SS_LEFT, 7, 130, 150, 8));
+    d.controls.push_back(Control(u"Static", ID_STATE, SS_LEFT, 7, 140, 10, 8));
+    d.controls.push_back(Control(u"Static", ID_OWN, SS_LEFT, 20, 140, 10, 8));
     return d;
 }
 

@@ -46,6 +46,15 @@ Bench *Setup()
     return bench;
 }
 
+// The fixture, or null with the benchmark skipped.
+Bench *Ready(benchmark::State &state)
+{
+    Bench *b = Setup();
+    if (!b)
+        state.SkipWithError("no fixture sheet");
+    return b;
+}
+
 INT CachedLists(Bench *b)
 {
     return uut_KeyedListCount(b->world.Sheet()->pageCache->optionLists);
@@ -55,11 +64,9 @@ INT CachedLists(Bench *b)
 // from the cache, then both unbind and the last references free the lists.
 void BindUnbindTwice(benchmark::State &state)
 {
-    Bench *b = Setup();
-    if (!b) {
-        state.SkipWithError("no fixture sheet");
+    Bench *b = Ready(state);
+    if (!b)
         return;
-    }
     INT shared = 0;
     for (auto _ : state) {
         pge_BindPageControls(b->first, &b->firstContext, b->world.Session(), b->rows.data(), kBenchRows);
@@ -77,11 +84,9 @@ BENCHMARK(BindUnbindTwice)->Unit(benchmark::kMicrosecond);
 // The first bind alone: every list is built.
 void BindBuildingLists(benchmark::State &state)
 {
-    Bench *b = Setup();
-    if (!b) {
-        state.SkipWithError("no fixture sheet");
+    Bench *b = Ready(state);
+    if (!b)
         return;
-    }
     for (auto _ : state) {
         pge_BindPageControls(b->first, &b->firstContext, b->world.Session(), b->rows.data(), kBenchRows);
         state.PauseTiming();
@@ -94,11 +99,9 @@ BENCHMARK(BindBuildingLists)->Unit(benchmark::kMicrosecond);
 // The second bind alone, while the first page holds the lists: no list is built.
 void BindOverTheCache(benchmark::State &state)
 {
-    Bench *b = Setup();
-    if (!b) {
-        state.SkipWithError("no fixture sheet");
+    Bench *b = Ready(state);
+    if (!b)
         return;
-    }
     pge_BindPageControls(b->first, &b->firstContext, b->world.Session(), b->rows.data(), kBenchRows);
     INT lists = CachedLists(b);
     for (auto _ : state) {
@@ -117,11 +120,9 @@ BENCHMARK(BindOverTheCache)->Unit(benchmark::kMicrosecond);
 // Unbinding a page while another still holds the lists: only references go back.
 void UnbindKeepingTheCache(benchmark::State &state)
 {
-    Bench *b = Setup();
-    if (!b) {
-        state.SkipWithError("no fixture sheet");
+    Bench *b = Ready(state);
+    if (!b)
         return;
-    }
     pge_BindPageControls(b->first, &b->firstContext, b->world.Session(), b->rows.data(), kBenchRows);
     for (auto _ : state) {
         state.PauseTiming();
