@@ -264,6 +264,7 @@ INT pge_SetTipText(SheetState *sheet, const WCHAR *text)
     if (!sheet || !text)
         return 0;
     INT length = lstrlenW(text);
+    // A text whose ANSI form is short but whose UTF-16 form would not fit the buffer is refused too.
     if (uut_AnsiByteLength(text) >= PGE_TIP_TEXT_CHARS || length >= PGE_TIP_TEXT_CHARS)
         return 0;
     memcpy(sheet->tipText, text, (length + 1) * sizeof(WCHAR));
