@@ -361,25 +361,6 @@ bool ReadLimit(ConstraintContext *context, const FeatureRecord *feature, WORD n,
     return ok;
 }
 
-// A range limit in the form the user interface shows it: the length items
-// 268, 269, 311 and 324 are stored in tenths of their shown unit.
-INT DisplayLimit(WORD item, INT value)
-{
-    if (item == ITEM_BINDING_MARGIN || item == ITEM_MARGIN_B || item == ITEM_STAMP_ESCAPEMENT_2 ||
-        item == ITEM_MARGIN_C)
-        return static_cast<SHORT>(value) / 10;
-    return value;
-}
-
-// A range limit from 0.1 mm to 0.01 inch; the offsets 268, 269 and 324 stay within -19..19.
-INT InchLimit(WORD item, INT value)
-{
-    INT inch = utl_MmTenthsToInchHundredths(value);
-    if (item == ITEM_BINDING_MARGIN || item == ITEM_MARGIN_B || item == ITEM_MARGIN_C)
-        inch = inch < -19 ? -19 : inch > 19 ? 19 : inch;
-    return inch;
-}
-
 // Fills the info of a refusal and answers 11 with message kind 2.
 WORD RefuseRange(WORD *messageKind, RangeErrorInfo *info, INT minimum, INT maximum, WORD divisor, DWORD whole,
                  WORD type)
@@ -455,14 +436,15 @@ WORD cst_CheckNumericRange(ConstraintContext *context, const FeatureChange *chan
             divisor = static_cast<WORD>(divisor * 10);
         whole = 0;
     }
-    if (info->flags & CST_RANGE_UNIT_CONVERT) {
-        low = DisplayLimit(change->item, low);
-        high = DisplayLimit(change->item, high);
-    }
-    if ((info->flags & CST_RANGE_TENTH_MM_TO_INCH) && info->unitMode == 1) {
-        low = InchLimit(change->item, low);
-        high = InchLimit(change->item, high);
-    }
+    // The limits in the form the user interface shows them: tenths and
+    // colour-balance steps, then in inches where the sheet shows inches.
+    DWORD steps = 0;
+    if (info->flags & CST_RANGE_UNIT_CONVERT)
+        steps |= UTL_ITEM_TO_SHOWN;
+    if ((info->flags & CST_RANGE_TENTH_MM_TO_INCH) && info->unitMode == 1)
+        steps |= UTL_ITEM_TO_INCH;
+    utl_ConvertItemValue(change->item, low, steps, &low);
+    utl_ConvertItemValue(change->item, high, steps, &high);
     info->text[0] = 0;
     return RefuseRange(messageKind, info, low, high, divisor, whole, ITEM_TYPE_LONG);
 }

@@ -131,6 +131,11 @@
 #define ITEM_COLOR_CHANNEL 391u        // colour channel (0 black, 1 cyan, 2 magenta, 3 yellow)
 #define ITEM_COLOR_WORD_FIRST 392u     // 392-400: DWORD views of the colour words
 #define ITEM_COLOR_WORD_LAST 400u
+// Colour balance: three tone words of each channel (cyan 392-394, magenta
+// 395-397, yellow 398-400, black 401-403), stored as a factor of the tone's
+// base (1, 256, 65536) and shown as a step: factor = base x 2^(step + 3).
+#define ITEM_COLOR_BALANCE_FIRST 392u
+#define ITEM_COLOR_BALANCE_LAST 403u
 // Sheets between the pages: the cover (separator), trailing and insert sheets
 // take their trays from 407-409; the inserts their papers and orientations
 // from 410-413 (410/412 for the manual tray, 411/413 for SOURCE_CODE_INSERTER).

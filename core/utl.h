@@ -30,6 +30,18 @@ INT utl_MmTenthsToInchHundredths(INT value);
 // 0.01 inch to 0.1 mm, rounded, with the sign of value; computed in 64 bits and
 // held to the 32-bit range.
 INT utl_InchHundredthsToMmTenths(INT value);
+// Steps of utl_ConvertItemValue, taken in this order.
+#define UTL_ITEM_TO_STORED 0x0001u  // shown to stored: tenths x 10, colour-balance step to factor
+#define UTL_ITEM_TO_SHOWN 0x0002u   // stored to shown: tenths / 10, colour-balance factor to step
+#define UTL_ITEM_TO_INCH 0x0004u    // 0.1 mm to 0.01 inch; items 268, 269 and 324 held to -19..19
+
+// The one conversion of an item's value between its stored and shown forms. The
+// length items 268, 269, 311 and 324 are read as signed 16-bit numbers and kept
+// in tenths of their shown unit; the colour-balance items 392-403 are read as
+// 32-bit factors. 1 when a step converted the value, 0 when it is the item's
+// own (out = value; other items pass unchanged). Out may be null.
+INT utl_ConvertItemValue(WORD item, INT value, DWORD steps, INT *out);
+
 // Splits value into value / 100 and value % 100 (with the flag (value % 100) / 10);
 // 1, or 0 when an output is missing.
 INT utl_SplitHundreds(INT flag, WORD value, WORD *high, WORD *low);

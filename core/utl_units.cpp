@@ -2,6 +2,8 @@
 // country classes, and the setting ids of the older driver generation.
 #include "utl.h"
 
+#include "itm_ids.h"
+
 #include <atomic>
 
 namespace {
@@ -72,6 +74,78 @@ INT utl_InchHundredthsToMmTenths(INT value)
     if (result < -0x7FFFFFFFLL - 1)
         result = -0x7FFFFFFFLL - 1;
     return (INT)result;
+}
+
+namespace {
+
+// The length items kept in tenths of their shown unit.
+bool utl_IsTenthsItem(WORD item)
+{
+    return item == ITEM_BINDING_MARGIN || item == ITEM_MARGIN_B || item == ITEM_STAMP_ESCAPEMENT_2 ||
+           item == ITEM_MARGIN_C;
+}
+
+// The base factor of a colour-balance tone word: 1, 256 or 65536 by its place in the channel.
+unsigned long long utl_BalanceBase(WORD item)
+{
+    return 1ull << (8 * ((item - ITEM_COLOR_BALANCE_FIRST) % 3));
+}
+
+// A colour-balance step as a factor: below -3 half the base, else base x 2^(step + 3).
+INT utl_BalanceStepToFactor(WORD item, INT step)
+{
+    unsigned long long base = utl_BalanceBase(item);
+    if (step < -3)
+        return (INT)(DWORD)(base / 2);
+    // A step past the 32-bit word stands for its highest bit, never for a shift out of it.
+    unsigned long long shift = (unsigned long long)((long long)step + 3);
+    unsigned long long room = 31 - (base == 1 ? 0 : base == 256 ? 8 : 16);
+    if (shift > room)
+        shift = room;
+    return (INT)(DWORD)(base << shift);
+}
+
+// A colour-balance factor (a 32-bit word) as a step: -4 below the base, else the
+// smallest step from -3 whose factor reaches it.
+INT utl_BalanceFactorToStep(WORD item, INT factor)
+{
+    unsigned long long base = utl_BalanceBase(item);
+    unsigned long long f = (DWORD)factor;
+    if (f < base)
+        return -4;
+    INT step = -3;
+    while ((base << (step + 3)) < f)
+        step++;
+    return step;
+}
+
+} // namespace
+
+// Stored and shown forms of an item's value, and 0.1 mm in 0.01 inch.
+INT utl_ConvertItemValue(WORD item, INT value, DWORD steps, INT *out)
+{
+    bool balance = item >= ITEM_COLOR_BALANCE_FIRST && item <= ITEM_COLOR_BALANCE_LAST;
+    bool tenths = utl_IsTenthsItem(item);
+    INT converted = 0;
+    if (steps & (UTL_ITEM_TO_STORED | UTL_ITEM_TO_SHOWN)) {
+        bool stored = (steps & UTL_ITEM_TO_STORED) != 0;
+        if (tenths) {
+            value = stored ? (INT)(SHORT)value * 10 : (INT)(SHORT)value / 10;
+            converted = 1;
+        } else if (balance) {
+            value = stored ? utl_BalanceStepToFactor(item, value) : utl_BalanceFactorToStep(item, value);
+            converted = 1;
+        }
+    }
+    if (steps & UTL_ITEM_TO_INCH) {
+        value = utl_MmTenthsToInchHundredths(value);
+        if (item == ITEM_BINDING_MARGIN || item == ITEM_MARGIN_B || item == ITEM_MARGIN_C)
+            value = value < -19 ? -19 : value > 19 ? 19 : value;
+        converted = 1;
+    }
+    if (out)
+        *out = value;
+    return converted;
 }
 
 // Hundreds and the rest (or the rest's tens) of a value.

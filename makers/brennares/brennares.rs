@@ -34,6 +34,24 @@ string 302 "Stamp"
 string 305 " (per page)"
 string 306 "(none)"
 string 426 "None"
+# A stamp cannot be added: the store holds its most stamps (also the message of
+# a change refused because the stamp store is full).
+string 427 "No more stamps can be saved. Delete a stamp you no longer need, then save the stamp again."
+# Unit names of lengths: millimetres and inches.
+string 460 "mm"
+string 461 "in"
+# Byte lists of the character checks of edit fields: hexadecimal byte values
+# separated by commas; single-byte ranges are (low, high) pairs, double-byte
+# ranges (low lead, low trail, high lead, high trail) groups. 9219 the digits
+# 0-9 of numeric fields, 9233 their full-width forms in code page 932, 9236 the
+# double-byte space. 9239 and 9240 are the sign characters and 9241 the decimal
+# point themselves (their first byte is taken).
+string 9219 "30,39"
+string 9233 "82,4F,82,58"
+string 9236 "81,40"
+string 9239 "-"
+string 9240 "+"
+string 9241 "."
 # Paper sizes: millimetres and inches (%1s width, %2s height).
 string 703 "%1s x %2s mm"
 string 704 " (%1d - %2d x %3d - %4d mm)"
