@@ -302,6 +302,9 @@ WORD pge_ResolveConflict(HWND window, HANDLE printer, WORD mode, ModelSession *s
 {
     if (!window || !session || !document || !device || !changed || !result)
         return PGE_RESOLVE_ERROR;
+    // The out list is cleared before anything can end the resolution, so that
+    // the caller never frees what it did not get.
+    *changed = nullptr;
     ConstraintContext context = {session, document, device};
     if (value) {
         WORD same = cst_TestCondition(&context, item, type, value);
@@ -310,7 +313,6 @@ WORD pge_ResolveConflict(HWND window, HANDLE printer, WORD mode, ModelSession *s
         if (same != CST_TRUE && same != CST_FALSE)
             return PGE_RESOLVE_ERROR;
     }
-    *changed = nullptr;
     if (item == 0)
         return PGE_RESOLVE_ERROR;
     WORD conflictClass = pge_GetConflictClass(item, value != nullptr);

@@ -51,6 +51,7 @@ enum : DWORD {
     kScaleEdit,
     kNoListCombo,
     kKeptCombo,
+    kScalingEdit,
 };
 
 // Short message texts, so that a test can read what a box said.
