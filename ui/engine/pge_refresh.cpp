@@ -6,18 +6,6 @@
 
 #include <prsht.h>
 
-namespace {
-
-// The default handler of a row's kind, taken as a row handler: the kinds'
-// handlers receive the same arguments.
-RowHandler KindDefault(SHORT kind)
-{
-    CtlKindHandler handler = ctl_GetKindHandler(static_cast<WORD>(kind));
-    return reinterpret_cast<RowHandler>(reinterpret_cast<void (*)()>(handler));
-}
-
-} // namespace
-
 // Hands the message to each row's handler (its own, else its kind's default).
 INT pge_BroadcastToControls(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
                             const ControlRow *rows, INT count, INT expected)
@@ -27,7 +15,7 @@ INT pge_BroadcastToControls(MessageContext *context, UINT message, WPARAM wParam
     INT answer = expected;
     for (INT i = 0; i < count; ++i) {
         const ControlRow *row = &rows[i];
-        RowHandler fallback = KindDefault(row->kind);
+        RowHandler fallback = ctl_GetKindHandler(static_cast<WORD>(row->kind));
         pge_SetDefaultHandler(context, fallback);
         RowHandler handler = row->handler ? row->handler : fallback;
         if (!handler)
