@@ -28,7 +28,7 @@ struct DataKey {
 typedef std::vector<DataKey> DataStore;
 
 // The printers' data stores as last read or written.
-StoreCache<DataStore> g_data;
+StoreCache<DataStore> g_data(256);
 
 // Host path of a printer's data store.
 std::string DataPath(const PrinterRec &pr)

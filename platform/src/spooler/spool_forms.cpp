@@ -175,7 +175,7 @@ struct FormsStore {
 };
 
 // The forms store as last read or written.
-StoreCache<FormsStore> g_forms;
+StoreCache<FormsStore> g_forms(16);
 
 // Lists every form of a store from its user forms.
 void ListAllForms(FormsStore &store)

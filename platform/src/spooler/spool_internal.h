@@ -74,6 +74,9 @@ class StoreCache {
 public:
     typedef std::shared_ptr<const T> Ptr;
 
+    // Keeps at most that many files: a new one then takes the place of another.
+    explicit StoreCache(size_t most) : most_(most) {}
+
     // The record of the file at path, made by parse(text, record) when the file
     // is new to the cache or changed; null when there is no readable file or
     // parse refused it.
@@ -82,7 +85,7 @@ public:
     {
         FileIdentity id;
         if (!IdentityOf(path, id)) {
-            Forget(path);
+            Drop(path);
             return nullptr;
         }
         if (!exact) {
@@ -96,7 +99,7 @@ public:
         // leaves an identity that the next call finds changed.
         std::string text;
         if (!plt_ReadFile(path, text)) {
-            Forget(path);
+            Drop(path);
             return nullptr;
         }
         {
@@ -125,8 +128,20 @@ public:
             Forget(path);
     }
 
-    // The file at path was written or removed outside the root lock.
+    // The file at path was written outside the root lock: it is read at the
+    // next call. Its entry stays, to be refilled in place, so that a fuzz
+    // input's allocations stay even with its frees and leak checks stay rare.
     void Forget(const std::string &path)
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        auto &entries = Entries();
+        auto it = entries.find(path);
+        if (it != entries.end())
+            it->second.id = FileIdentity{};
+    }
+
+    // The file at path was removed.
+    void Drop(const std::string &path)
     {
         std::lock_guard<std::mutex> guard(lock_);
         Entries().erase(path);
@@ -138,9 +153,6 @@ private:
         std::string text;
         Ptr record;
     };
-    // At most this many files are kept; past it the cache starts again.
-    static const size_t kMaxEntries = 4096;
-
     // The entries, emptied when the state was reset since their last use.
     std::unordered_map<std::string, Entry> &Entries()
     {
@@ -156,14 +168,17 @@ private:
     {
         std::lock_guard<std::mutex> guard(lock_);
         auto &entries = Entries();
-        if (entries.size() >= kMaxEntries && !entries.count(path))
-            entries.clear();
+        // Another copy of the layer may have removed a file this one read (a
+        // closed handle's): the bound keeps such entries from piling up.
+        if (entries.size() >= most_ && !entries.count(path))
+            entries.erase(entries.begin());
         entries[path] = Entry{id, std::move(text), std::move(record)};
     }
 
     std::mutex lock_;
     std::unordered_map<std::string, Entry> entries_;
     unsigned epoch_ = 0;
+    size_t most_;
 };
 
 // "key=value" files, one field a line, in order; a key may repeat.

@@ -372,9 +372,9 @@ bool ValidPrinterName(const std::u16string &name)
 namespace {
 
 // The printers, drivers and handles as last read.
-StoreCache<PrinterRec> g_printers;
-StoreCache<DriverRec> g_drivers;
-StoreCache<HandleRec> g_handles;
+StoreCache<PrinterRec> g_printers(256);
+StoreCache<DriverRec> g_drivers(256);
+StoreCache<HandleRec> g_handles(64);
 
 // A printer's record from its printer.conf; false when it names no printer.
 bool ParsePrinter(const std::string &text, PrinterRec &rec)
@@ -647,7 +647,7 @@ void DropHandle(const HandleRec &rec)
 {
     std::string path = HandlePath(rec.serial);
     std::remove(path.c_str());
-    g_handles.Forget(path);
+    g_handles.Drop(path);
 }
 
 // A printer handle's record and its printer.
