@@ -50,10 +50,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FORM_INFO_1W *all = nullptr;
     DWORD needed = 0, returned = 0;
     if (utl_EnumFormsAlloc(p.printer, &all, &needed, &returned) == 1) {
-        for (DWORD n = 0; n < returned && n < 0xFFFF; ++n) {
-            LPWSTR name = utl_GetFormName(p.printer, static_cast<WORD>(n + 1));
+        // The readers by index take the forms the input made (after the built-in
+        // ones), and of the built-in forms every input shares the first, A4 (a
+        // paper of the model) and the last, then one past the end. Each reader
+        // lists every form, so reading all the built-in ones cost a second an input.
+        DWORD builtin = 0;
+        while (builtin < returned && (all[builtin].Flags & FORM_BUILTIN))
+            ++builtin;
+        std::vector<DWORD> indexes = {1, 9, builtin};
+        for (DWORD n = builtin + 1; n <= returned + 1 && n <= 0xFFFF; ++n)
+            indexes.push_back(n);
+        for (DWORD n : indexes) {
+            LPWSTR name = utl_GetFormName(p.printer, static_cast<WORD>(n));
             INT paper = 0;
-            utl_FormIndexToPaperId(p.printer, static_cast<WORD>(n + 1), &paper);
+            utl_FormIndexToPaperId(p.printer, static_cast<WORD>(n), &paper);
             if (name) {
                 SHORT sizes[6];
                 utl_GetFormSize(p.printer, name, 0, sizes);

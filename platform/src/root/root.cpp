@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -172,7 +173,21 @@ bool plt_WriteFileAtomic(const std::string &path, const std::string &bytes)
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     ok = (std::fflush(f) == 0) && ok;
     ok = (std::fclose(f) == 0) && ok;
-    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
+    if (!ok) {
+        std::remove(tmp.c_str());
+        return false;
+    }
+    // The new file takes the name in one step: swapped with the old one, which
+    // then goes. A plain rename over an existing file makes ext4 write the new
+    // file's data out before it returns (its guard for programs that do not
+    // sync), which made each store write wait for the disk; nothing here syncs,
+    // so a store is whole (old or new) after the process dies, as before.
+    if (renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+        std::remove(tmp.c_str());
+        return true;
+    }
+    // No file to swap with (or a file system without the swap): a plain rename.
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
         std::remove(tmp.c_str());
         return false;
     }

@@ -27,20 +27,19 @@ struct DataKey {
 
 typedef std::vector<DataKey> DataStore;
 
+// The printers' data stores as last read or written.
+StoreCache<DataStore> g_data(256);
+
 // Host path of a printer's data store.
 std::string DataPath(const PrinterRec &pr)
 {
     return pr.dir + "/data.conf";
 }
 
-// Reads a printer's data; lines that cannot be read are skipped, so a damaged
-// file gives what can still be read rather than nothing.
-DataStore LoadData(const PrinterRec &pr)
+// A printer's data from its file's text; lines that cannot be read are
+// skipped, so a damaged file gives what can still be read rather than nothing.
+bool ParseData(const std::string &text, DataStore &store)
 {
-    DataStore store;
-    std::string text;
-    if (!plt_ReadFile(DataPath(pr), text))
-        return store;
     std::istringstream in(text);
     std::string line;
     DataKey *key = nullptr;
@@ -66,11 +65,21 @@ DataStore LoadData(const PrinterRec &pr)
         v.type = static_cast<DWORD>(type);
         key->values.push_back(v);
     }
-    return store;
+    return true;
 }
 
-// Writes a printer's data store atomically; false when it cannot be written.
-bool SaveData(const PrinterRec &pr, const DataStore &store)
+// Reads a printer's data (none when it has no file). exact: the caller holds
+// the root lock to change it (see StoreCache).
+std::shared_ptr<const DataStore> LoadData(const PrinterRec &pr, bool exact = false)
+{
+    static const auto none = std::make_shared<const DataStore>();
+    std::shared_ptr<const DataStore> store = g_data.Read(DataPath(pr), exact, ParseData);
+    return store ? store : none;
+}
+
+// Writes a printer's data store atomically, holding the root lock; false when
+// it cannot be written.
+bool SaveData(const PrinterRec &pr, DataStore &&store)
 {
     std::string text = "# printer data: [key], then name=type:hex bytes\n";
     for (const auto &k : store) {
@@ -78,7 +87,13 @@ bool SaveData(const PrinterRec &pr, const DataStore &store)
         for (const auto &v : k.values)
             text += EscapeValue(Utf8(v.name)) + "=" + std::to_string(v.type) + ":" + Hex(v.data) + "\n";
     }
-    return plt_WriteFileAtomic(DataPath(pr), text);
+    std::string path = DataPath(pr);
+    if (!plt_WriteFileAtomic(path, text)) {
+        g_data.Forget(path);
+        return false;
+    }
+    g_data.Wrote(path, std::move(text), std::make_shared<const DataStore>(std::move(store)));
+    return true;
 }
 
 // A key path is non-empty words joined by single backslashes.
@@ -91,7 +106,8 @@ bool ValidKey(const WCHAR *key)
 }
 
 // The key of that path (without case), or null.
-DataKey *FindKey(DataStore &store, const std::u16string &path)
+template <class Store>
+auto FindKey(Store &store, const std::u16string &path) -> decltype(&store.front())
 {
     for (auto &k : store)
         if (SameName(k.path, path))
@@ -100,7 +116,8 @@ DataKey *FindKey(DataStore &store, const std::u16string &path)
 }
 
 // The value of that name in a key (without case), or null.
-DataValue *FindValue(DataKey &key, const std::u16string &name)
+template <class Key>
+auto FindValue(Key &key, const std::u16string &name) -> decltype(&key.values.front())
 {
     for (auto &v : key.values)
         if (SameName(v.name, name))
@@ -158,9 +175,9 @@ DWORD WINAPI GetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValue
         return rc;
     if (!ValidKey(pKeyName) || !pValueName || !pcbNeeded)
         return ERROR_INVALID_PARAMETER;
-    DataStore store = LoadData(pr);
-    DataKey *key = FindKey(store, pKeyName);
-    DataValue *v = key ? FindValue(*key, pValueName) : nullptr;
+    std::shared_ptr<const DataStore> store = LoadData(pr);
+    const DataKey *key = FindKey(*store, pKeyName);
+    const DataValue *v = key ? FindValue(*key, pValueName) : nullptr;
     if (!v)
         return ERROR_FILE_NOT_FOUND;
     *pcbNeeded = static_cast<DWORD>(v->data.size());
@@ -190,7 +207,7 @@ DWORD WINAPI SetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValue
     RootLock lock;
     if (!LoadPrinter(h.printer, pr))
         return ERROR_INVALID_PRINTER_NAME;
-    DataStore store = LoadData(pr);
+    DataStore store = *LoadData(pr, true);
     DataKey &key = MakeKey(store, pKeyName);
     DataValue *v = FindValue(key, pValueName);
     if (!v) {
@@ -199,7 +216,7 @@ DWORD WINAPI SetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValue
     }
     v->type = Type;
     v->data.assign(reinterpret_cast<const char *>(pData), pData ? cbData : 0);
-    return SaveData(pr, store) ? ERROR_SUCCESS : ERROR_CANTWRITE;
+    return SaveData(pr, std::move(store)) ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
 
 // Removes one value of a key; needs administer access.
@@ -215,7 +232,7 @@ DWORD WINAPI DeletePrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pVa
     RootLock lock;
     if (!LoadPrinter(h.printer, pr))
         return ERROR_INVALID_PRINTER_NAME;
-    DataStore store = LoadData(pr);
+    DataStore store = *LoadData(pr, true);
     DataKey *key = FindKey(store, pKeyName);
     if (!key)
         return ERROR_FILE_NOT_FOUND;
@@ -224,7 +241,7 @@ DWORD WINAPI DeletePrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pVa
     if (it == key->values.end())
         return ERROR_FILE_NOT_FOUND;
     key->values.erase(it);
-    return SaveData(pr, store) ? ERROR_SUCCESS : ERROR_CANTWRITE;
+    return SaveData(pr, std::move(store)) ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
 
 // Every value of a key in one buffer: the records, then names and data.
@@ -239,8 +256,8 @@ DWORD WINAPI EnumPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPBYTE pEnumV
     if (!ValidKey(pKeyName) || !pcbEnumValues || !pnEnumValues)
         return ERROR_INVALID_PARAMETER;
     *pnEnumValues = 0;
-    DataStore store = LoadData(pr);
-    DataKey *key = FindKey(store, pKeyName);
+    std::shared_ptr<const DataStore> store = LoadData(pr);
+    const DataKey *key = FindKey(*store, pKeyName);
     if (!key)
         return ERROR_FILE_NOT_FOUND;
     size_t fixed = key->values.size() * sizeof(PRINTER_ENUM_VALUESW);
@@ -274,12 +291,12 @@ DWORD WINAPI EnumPrinterKeyW(HANDLE hPrinter, LPCWSTR pKeyName, LPWSTR pSubkey, 
         return rc;
     if (!pKeyName || (*pKeyName && !ValidKey(pKeyName)) || !pcbSubkey)
         return ERROR_INVALID_PARAMETER;
-    DataStore store = LoadData(pr);
+    std::shared_ptr<const DataStore> store = LoadData(pr);
     std::u16string parent(pKeyName);
-    if (!parent.empty() && !FindKey(store, parent))
+    if (!parent.empty() && !FindKey(*store, parent))
         return ERROR_FILE_NOT_FOUND;
     std::vector<std::u16string> names;
-    for (const auto &k : store) {
+    for (const auto &k : *store) {
         if (!IsBelow(k.path, parent))
             continue;
         std::u16string rest = parent.empty() ? k.path : k.path.substr(parent.size() + 1);
@@ -321,14 +338,14 @@ DWORD WINAPI DeletePrinterKeyW(HANDLE hPrinter, LPCWSTR pKeyName)
     RootLock lock;
     if (!LoadPrinter(h.printer, pr))
         return ERROR_INVALID_PRINTER_NAME;
-    DataStore store = LoadData(pr);
+    DataStore store = *LoadData(pr, true);
     std::u16string path(pKeyName);
     if (!FindKey(store, path))
         return ERROR_FILE_NOT_FOUND;
     store.erase(std::remove_if(store.begin(), store.end(),
                                [&](const DataKey &k) { return SameName(k.path, path) || IsBelow(k.path, path); }),
                 store.end());
-    return SaveData(pr, store) ? ERROR_SUCCESS : ERROR_CANTWRITE;
+    return SaveData(pr, std::move(store)) ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
 
 // GetPrinterDataExW on "PrinterDriverData".
@@ -361,8 +378,8 @@ DWORD WINAPI EnumPrinterDataW(HANDLE hPrinter, DWORD dwIndex, LPWSTR pValueName,
         return rc;
     if (!pcbValueName || !pcbData)
         return ERROR_INVALID_PARAMETER;
-    DataStore store = LoadData(pr);
-    DataKey *key = FindKey(store, kDriverDataKey);
+    std::shared_ptr<const DataStore> store = LoadData(pr);
+    const DataKey *key = FindKey(*store, kDriverDataKey);
     if (!key || key->values.empty())
         return ERROR_NO_MORE_ITEMS;
     if (cbValueName == 0 && cbData == 0) {

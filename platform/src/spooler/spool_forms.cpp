@@ -156,13 +156,49 @@ std::string FormsPath()
     return dir.empty() ? dir : dir + "/forms.conf";
 }
 
-// The user forms in the order they were added; unreadable lines are skipped.
-std::vector<Form> LoadUserForms()
+// The built-in forms in their order.
+const std::vector<Form> &BuiltinForms()
 {
-    std::vector<Form> forms;
+    static const std::vector<Form> forms = [] {
+        std::vector<Form> made;
+        for (const auto &b : kBuiltinForms)
+            made.push_back(Form{b.name, FORM_BUILTIN, SIZEL{b.cx, b.cy}, RECTL{0, 0, b.cx, b.cy}});
+        return made;
+    }();
+    return forms;
+}
+
+// The forms store as read: the user forms and every form in the spooler's order.
+struct FormsStore {
+    std::vector<Form> user;  // in the order they were added
+    std::vector<Form> all;   // the built-in ones, then the user forms
+};
+
+// The forms store as last read or written.
+StoreCache<FormsStore> g_forms(16);
+
+// Lists every form of a store from its user forms.
+void ListAllForms(FormsStore &store)
+{
+    store.all = BuiltinForms();
+    store.all.insert(store.all.end(), store.user.begin(), store.user.end());
+}
+
+// The store of those user forms.
+std::shared_ptr<const FormsStore> MakeFormsStore(std::vector<Form> &&user)
+{
+    auto store = std::make_shared<FormsStore>();
+    store->user = std::move(user);
+    ListAllForms(*store);
+    return store;
+}
+
+// The forms store from its text; unreadable lines are skipped.
+bool ParseForms(const std::string &text, FormsStore &store)
+{
+    std::vector<Form> &forms = store.user;
     Fields f;
-    if (!ReadFields(FormsPath(), f))
-        return forms;
+    ParseFields(text, f);
     for (const auto &kv : f) {
         if (kv.first != "form")
             continue;
@@ -184,11 +220,28 @@ std::vector<Form> LoadUserForms()
         if (!form.name.empty())
             forms.push_back(form);
     }
-    return forms;
+    ListAllForms(store);
+    return true;
 }
 
-// Writes the user forms store atomically; false when it cannot be written.
-bool SaveUserForms(const std::vector<Form> &forms)
+// The forms store (built-in forms only without a file). exact: the caller
+// holds the root lock to change it (see StoreCache).
+std::shared_ptr<const FormsStore> LoadForms(bool exact = false)
+{
+    static const std::shared_ptr<const FormsStore> none = MakeFormsStore({});
+    std::shared_ptr<const FormsStore> store = g_forms.Read(FormsPath(), exact, ParseForms);
+    return store ? store : none;
+}
+
+// The user forms in the order they were added, read to be changed under the root lock.
+std::vector<Form> LoadUserForms()
+{
+    return LoadForms(true)->user;
+}
+
+// Writes the user forms store atomically, holding the root lock; false when
+// it cannot be written.
+bool SaveUserForms(std::vector<Form> &&forms)
 {
     Fields f;
     for (const auto &form : forms) {
@@ -197,18 +250,13 @@ bool SaveUserForms(const std::vector<Form> &forms)
                       form.area.top, form.area.right, form.area.bottom, form.flags);
         f.emplace_back("form", Utf8(form.name) + nums);
     }
-    return WriteFields(FormsPath(), f, "user forms: name|cx|cy|left|top|right|bottom|flags");
-}
-
-// Every form in the spooler's order: the built-in ones, then the user forms.
-std::vector<Form> AllForms()
-{
-    std::vector<Form> forms;
-    for (const auto &b : kBuiltinForms)
-        forms.push_back(Form{b.name, FORM_BUILTIN, SIZEL{b.cx, b.cy}, RECTL{0, 0, b.cx, b.cy}});
-    for (const auto &u : LoadUserForms())
-        forms.push_back(u);
-    return forms;
+    std::string path = FormsPath(), text = FieldsText(f, "user forms: name|cx|cy|left|top|right|bottom|flags");
+    if (!plt_WriteFileAtomic(path, text)) {
+        g_forms.Forget(path);
+        return false;
+    }
+    g_forms.Wrote(path, std::move(text), MakeFormsStore(std::move(forms)));
+    return true;
 }
 
 // Whether a built-in form has that name (without case).
@@ -292,7 +340,8 @@ BOOL WINAPI EnumFormsW(HANDLE hPrinter, DWORD Level, LPBYTE pForm, DWORD cbBuf, 
     *pcReturned = 0;
     if (!pForm && cbBuf)
         return Fail(ERROR_INVALID_USER_BUFFER);
-    std::vector<Form> forms = AllForms();
+    std::shared_ptr<const FormsStore> store = LoadForms();
+    const std::vector<Form> &forms = store->all;
     size_t fixed = forms.size() * sizeof(FORM_INFO_1W);
     auto fill = [&](Packer &p, BYTE *out) {
         for (size_t i = 0; i < forms.size(); ++i)
@@ -320,7 +369,8 @@ BOOL WINAPI GetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, LPBYTE pFor
         return Fail(ERROR_INVALID_USER_BUFFER);
     if (!pFormName || !*pFormName)
         return Fail(ERROR_INVALID_FORM_NAME);
-    for (const auto &f : AllForms()) {
+    std::shared_ptr<const FormsStore> store = LoadForms();
+    for (const auto &f : store->all) {
         if (!SameName(f.name, pFormName))
             continue;
         auto fill = [&](Packer &p, BYTE *out) { FillForm(p, f, out); };
@@ -353,7 +403,7 @@ BOOL WINAPI AddFormW(HANDLE hPrinter, DWORD Level, LPBYTE pForm)
         if (SameName(f.name, form.name))
             return Fail(ERROR_FILE_EXISTS);
     forms.push_back(form);
-    return SaveUserForms(forms) ? TRUE : Fail(ERROR_CANTWRITE);
+    return SaveUserForms(std::move(forms)) ? TRUE : Fail(ERROR_CANTWRITE);
 }
 
 // Changes the size and imageable area of a user form; its name stays as spelt.
@@ -381,7 +431,7 @@ BOOL WINAPI SetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, LPBYTE pFor
             continue;
         form.name = f.name;
         f = form;
-        return SaveUserForms(forms) ? TRUE : Fail(ERROR_CANTWRITE);
+        return SaveUserForms(std::move(forms)) ? TRUE : Fail(ERROR_CANTWRITE);
     }
     return Fail(ERROR_INVALID_FORM_NAME);
 }
@@ -401,7 +451,7 @@ BOOL WINAPI DeleteFormW(HANDLE hPrinter, LPWSTR pFormName)
         if (!SameName(forms[i].name, pFormName))
             continue;
         forms.erase(forms.begin() + static_cast<std::ptrdiff_t>(i));
-        return SaveUserForms(forms) ? TRUE : Fail(ERROR_CANTWRITE);
+        return SaveUserForms(std::move(forms)) ? TRUE : Fail(ERROR_CANTWRITE);
     }
     return Fail(ERROR_INVALID_FORM_NAME);
 }

@@ -9,7 +9,14 @@
 #include "plt/spooler.h"
 #include "root/root_lock.h"
 
+#include "plt/root.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -42,9 +49,145 @@ std::string UnescapeValue(const std::string &s);
 std::string Hex(const std::string &bytes);
 bool Unhex(const std::string &hex, std::string &bytes);
 
+// The identity of one version of a file: a write by anyone (another copy of
+// the layer, another process) gives the file another.
+struct FileIdentity {
+    uint64_t dev = 0, ino = 0;
+    int64_t size = -1, mtimeNs = 0, ctimeNs = 0;
+    bool operator==(const FileIdentity &o) const
+    {
+        return dev == o.dev && ino == o.ino && size == o.size && mtimeNs == o.mtimeNs && ctimeNs == o.ctimeNs;
+    }
+};
+// The identity of the file at path; false when there is none.
+bool IdentityOf(const std::string &path, FileIdentity &id);
+// Bumped by plt_ResetSpoolerState: every StoreCache empties at its next use.
+std::atomic<unsigned> &StoreEpoch();
+
+// Records read from the store files, kept by this copy of the layer so that a
+// call costs a stat, not a read and a parse: a file is read again when its
+// identity changed, and parsed again when its bytes did. A read-change-write
+// passes exact under the root lock, where the file's bytes decide: a file
+// replaced within one timestamp tick may show the identity it had.
+template <class T>
+class StoreCache {
+public:
+    typedef std::shared_ptr<const T> Ptr;
+
+    // Keeps at most that many files: a new one then takes the place of another.
+    explicit StoreCache(size_t most) : most_(most) {}
+
+    // The record of the file at path, made by parse(text, record) when the file
+    // is new to the cache or changed; null when there is no readable file or
+    // parse refused it.
+    template <class Parse>
+    Ptr Read(const std::string &path, bool exact, const Parse &parse)
+    {
+        FileIdentity id;
+        if (!IdentityOf(path, id)) {
+            Drop(path);
+            return nullptr;
+        }
+        if (!exact) {
+            std::lock_guard<std::mutex> guard(lock_);
+            auto &entries = Entries();
+            auto it = entries.find(path);
+            if (it != entries.end() && it->second.id == id)
+                return it->second.record;
+        }
+        // The identity was taken before the bytes: a write between the two
+        // leaves an identity that the next call finds changed.
+        std::string text;
+        if (!plt_ReadFile(path, text)) {
+            Drop(path);
+            return nullptr;
+        }
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            auto &entries = Entries();
+            auto it = entries.find(path);
+            if (it != entries.end() && it->second.text == text) {
+                it->second.id = id;
+                return it->second.record;
+            }
+        }
+        auto made = std::make_shared<T>();
+        Ptr record = parse(text, *made) ? Ptr(std::move(made)) : nullptr;
+        Keep(path, id, std::move(text), record);
+        return record;
+    }
+
+    // This copy wrote text to path holding the root lock, which every writer of
+    // the file takes: record is what the file now holds.
+    void Wrote(const std::string &path, std::string text, Ptr record)
+    {
+        FileIdentity id;
+        if (IdentityOf(path, id))
+            Keep(path, id, std::move(text), std::move(record));
+        else
+            Forget(path);
+    }
+
+    // The file at path was written outside the root lock: it is read at the
+    // next call. Its entry stays, to be refilled in place, so that a fuzz
+    // input's allocations stay even with its frees and leak checks stay rare.
+    void Forget(const std::string &path)
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        auto &entries = Entries();
+        auto it = entries.find(path);
+        if (it != entries.end())
+            it->second.id = FileIdentity{};
+    }
+
+    // The file at path was removed.
+    void Drop(const std::string &path)
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        Entries().erase(path);
+    }
+
+private:
+    struct Entry {
+        FileIdentity id;
+        std::string text;
+        Ptr record;
+    };
+    // The entries, emptied when the state was reset since their last use.
+    std::unordered_map<std::string, Entry> &Entries()
+    {
+        unsigned epoch = StoreEpoch().load();
+        if (epoch != epoch_) {
+            entries_.clear();
+            epoch_ = epoch;
+        }
+        return entries_;
+    }
+
+    void Keep(const std::string &path, const FileIdentity &id, std::string text, Ptr record)
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        auto &entries = Entries();
+        // Another copy of the layer may have removed a file this one read (a
+        // closed handle's): the bound keeps such entries from piling up.
+        if (entries.size() >= most_ && !entries.count(path))
+            entries.erase(entries.begin());
+        entries[path] = Entry{id, std::move(text), std::move(record)};
+    }
+
+    std::mutex lock_;
+    std::unordered_map<std::string, Entry> entries_;
+    unsigned epoch_ = 0;
+    size_t most_;
+};
+
 // "key=value" files, one field a line, in order; a key may repeat.
 typedef std::vector<std::pair<std::string, std::string>> Fields;
 bool ReadFields(const std::string &path, Fields &fields);
+// The key=value lines of a store's text.
+void ParseFields(const std::string &text, Fields &fields);
+// The text WriteFields writes.
+std::string FieldsText(const Fields &fields, const char *heading);
 bool WriteFields(const std::string &path, const Fields &fields, const char *heading);
 std::string Field(const Fields &f, const std::string &key, const std::string &fallback = "");
 DWORD FieldDword(const Fields &f, const std::string &key, DWORD fallback = 0);
@@ -63,7 +206,8 @@ struct PrinterRec {
     std::string dir;      // host folder
 };
 // Finds a printer by name (without case); false when unknown.
-bool LoadPrinter(const std::u16string &name, PrinterRec &rec);
+// exact: the caller holds the root lock and changes the record (see StoreCache).
+bool LoadPrinter(const std::u16string &name, PrinterRec &rec, bool exact = false);
 bool SavePrinter(PrinterRec &rec);
 std::vector<PrinterRec> ListPrinters();
 // A printer name that Windows accepts: not empty, at most 220 characters, no '\' or ','.

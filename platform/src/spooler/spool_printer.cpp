@@ -299,7 +299,7 @@ BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Com
         return FALSE;
     }
     RootLock lock;
-    if (!LoadPrinter(h.printer, pr)) {
+    if (!LoadPrinter(h.printer, pr, true)) {
         SetLastError(ERROR_INVALID_PRINTER_NAME);
         return FALSE;
     }
@@ -752,7 +752,7 @@ bool plt_SetPrinterDevmode(const std::u16string &printer, const std::string &dev
 {
     RootLock lock;
     PrinterRec pr;
-    if (!LoadPrinter(printer, pr))
+    if (!LoadPrinter(printer, pr, true))
         return false;
     if (!devmode.empty() && DevmodeSize(devmode.data(), devmode.size()) != devmode.size())
         return false;

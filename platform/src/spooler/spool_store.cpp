@@ -1,5 +1,6 @@
 // The spooler's stores in the system root: printers, drivers, handles and
-// injected failures, as readable "key=value" files written atomically.
+// injected failures, as readable "key=value" files written atomically, and
+// the records read from them kept while the files stay as they were.
 #include "root/root_fields.h"
 #include "spool_internal.h"
 
@@ -16,6 +17,7 @@
 #include <sstream>
 #include <ctime>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -245,6 +247,38 @@ bool Unhex(const std::string &hex, std::string &bytes)
     return true;
 }
 
+// The identity of the file at path from its status.
+bool IdentityOf(const std::string &path, FileIdentity &id)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    id.dev = st.st_dev;
+    id.ino = st.st_ino;
+    id.size = st.st_size;
+    id.mtimeNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    id.ctimeNs = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return true;
+}
+
+// The count of resets of the spooler's state.
+std::atomic<unsigned> &StoreEpoch()
+{
+    static std::atomic<unsigned> epoch{0};
+    return epoch;
+}
+
+// The key=value lines of a store's text.
+void ParseFields(const std::string &text, Fields &fields)
+{
+    fields.clear();
+    std::istringstream in(text);
+    std::string line, key, value;
+    while (std::getline(in, line))
+        if (plt_SplitKeyValue(line, key, value))
+            fields.emplace_back(key, UnescapeValue(value));
+}
+
 // The key=value lines of a store; false when it cannot be read.
 bool ReadFields(const std::string &path, Fields &fields)
 {
@@ -252,23 +286,25 @@ bool ReadFields(const std::string &path, Fields &fields)
     std::string text;
     if (!plt_ReadFile(path, text))
         return false;
-    std::istringstream in(text);
-    std::string line, key, value;
-    while (std::getline(in, line))
-        if (plt_SplitKeyValue(line, key, value))
-            fields.emplace_back(key, UnescapeValue(value));
+    ParseFields(text, fields);
     return true;
 }
 
-// Writes key=value lines atomically under a comment line.
-bool WriteFields(const std::string &path, const Fields &fields, const char *heading)
+// Key=value lines under a comment line.
+std::string FieldsText(const Fields &fields, const char *heading)
 {
     std::string text;
     if (heading)
         text += std::string("# ") + heading + "\n";
     for (const auto &f : fields)
         text += f.first + "=" + EscapeValue(f.second) + "\n";
-    return plt_WriteFileAtomic(path, text);
+    return text;
+}
+
+// Writes key=value lines atomically under a comment line.
+bool WriteFields(const std::string &path, const Fields &fields, const char *heading)
+{
+    return plt_WriteFileAtomic(path, FieldsText(fields, heading));
 }
 
 // The first value of a key, or fallback.
@@ -333,14 +369,18 @@ bool ValidPrinterName(const std::u16string &name)
     return true;
 }
 
-// Reads the printer stored in a folder; false when there is none.
-static bool ReadPrinterDir(const std::string &dir, PrinterRec &rec)
+namespace {
+
+// The printers, drivers and handles as last read.
+StoreCache<PrinterRec> g_printers(256);
+StoreCache<DriverRec> g_drivers(256);
+StoreCache<HandleRec> g_handles(64);
+
+// A printer's record from its printer.conf; false when it names no printer.
+bool ParsePrinter(const std::string &text, PrinterRec &rec)
 {
     Fields f;
-    if (!ReadFields(dir + "/printer.conf", f))
-        return false;
-    rec = PrinterRec{};
-    rec.dir = dir;
+    ParseFields(text, f);
     rec.name = Utf16(Field(f, "name"));
     rec.share = Utf16(Field(f, "share"));
     rec.port = Utf16(Field(f, "port"));
@@ -364,20 +404,31 @@ static bool ReadPrinterDir(const std::string &dir, PrinterRec &rec)
     return !rec.name.empty();
 }
 
+// Reads the printer stored in a folder; false when there is none.
+bool ReadPrinterDir(const std::string &dir, PrinterRec &rec, bool exact = false)
+{
+    StoreCache<PrinterRec>::Ptr stored = g_printers.Read(dir + "/printer.conf", exact, ParsePrinter);
+    if (!stored)
+        return false;
+    rec = *stored;
+    rec.dir = dir;
+    return true;
+}
+
+} // namespace
+
 // Finds a printer by name, trying its own folder first.
-bool LoadPrinter(const std::u16string &name, PrinterRec &rec)
+bool LoadPrinter(const std::u16string &name, PrinterRec &rec, bool exact)
 {
     std::string base = PrintersDir();
     if (base.empty() || name.empty())
         return false;
-    std::string exact = base + "/" + EncodeFileName(name);
-    if (ReadPrinterDir(exact, rec) && SameName(rec.name, name))
+    std::string own = base + "/" + EncodeFileName(name);
+    if (ReadPrinterDir(own, rec, exact) && SameName(rec.name, name))
         return true;
     for (const PrinterRec &p : ListPrinters())
-        if (SameName(p.name, name)) {
-            rec = p;
-            return true;
-        }
+        if (SameName(p.name, name))
+            return ReadPrinterDir(p.dir, rec, exact) && SameName(rec.name, name);
     return false;
 }
 
@@ -404,7 +455,10 @@ bool SavePrinter(PrinterRec &rec)
     PutDword(f, "untiltime", rec.untilTime);
     PutDword(f, "status", rec.status);
     f.emplace_back("devmode", Hex(rec.devmode));
-    return WriteFields(rec.dir + "/printer.conf", f, "printer");
+    std::string path = rec.dir + "/printer.conf";
+    bool ok = WriteFields(path, f, "printer");
+    g_printers.Forget(path);
+    return ok;
 }
 
 // Every printer of the root, sorted by name without case.
@@ -428,26 +482,13 @@ std::vector<PrinterRec> ListPrinters()
 
 // Drivers.
 
-// Finds an installed driver by name (without case).
-bool LoadDriver(const std::u16string &name, DriverRec &rec)
+namespace {
+
+// A driver's record from its .conf file.
+bool ParseDriver(const std::string &text, DriverRec &rec)
 {
-    std::string dir = DriversDir();
-    if (dir.empty() || name.empty())
-        return false;
-    std::error_code ec;
-    std::string path = dir + "/" + EncodeFileName(name) + ".conf";
     Fields f;
-    bool found = ReadFields(path, f) && SameName(Utf16(Field(f, "name")), name);
-    if (!found && fs::is_directory(dir, ec)) {
-        for (const auto &entry : fs::directory_iterator(dir, ec))
-            if (ReadFields(entry.path().string(), f) && SameName(Utf16(Field(f, "name")), name)) {
-                found = true;
-                break;
-            }
-    }
-    if (!found)
-        return false;
-    rec = DriverRec{};
+    ParseFields(text, f);
     rec.name = Utf16(Field(f, "name"));
     rec.version = FieldDword(f, "version", PLT_DRIVER_VERSION);
     rec.driverFile = Utf16(Field(f, "driver"));
@@ -460,6 +501,34 @@ bool LoadDriver(const std::u16string &name, DriverRec &rec)
         if (kv.first == "dependent")
             rec.dependentFiles.push_back(Utf16(kv.second));
     return true;
+}
+
+// The driver of that name (without case) in a driver record file.
+bool ReadDriverFile(const std::string &path, const std::u16string &name, DriverRec &rec)
+{
+    StoreCache<DriverRec>::Ptr stored = g_drivers.Read(path, false, ParseDriver);
+    if (!stored || !SameName(stored->name, name))
+        return false;
+    rec = *stored;
+    return true;
+}
+
+} // namespace
+
+// Finds an installed driver by name (without case).
+bool LoadDriver(const std::u16string &name, DriverRec &rec)
+{
+    std::string dir = DriversDir();
+    if (dir.empty() || name.empty())
+        return false;
+    std::error_code ec;
+    if (ReadDriverFile(dir + "/" + EncodeFileName(name) + ".conf", name, rec))
+        return true;
+    if (fs::is_directory(dir, ec))
+        for (const auto &entry : fs::directory_iterator(dir, ec))
+            if (ReadDriverFile(entry.path().string(), name, rec))
+                return true;
+    return false;
 }
 
 // Writes a driver's record atomically.
@@ -476,7 +545,10 @@ bool SaveDriver(const DriverRec &rec)
     Put(f, "defaultdatatype", rec.defaultDatatype);
     for (const auto &d : rec.dependentFiles)
         Put(f, "dependent", d);
-    return WriteFields(DriversDir() + "/" + EncodeFileName(rec.name) + ".conf", f, "printer driver");
+    std::string path = DriversDir() + "/" + EncodeFileName(rec.name) + ".conf";
+    bool ok = WriteFields(path, f, "printer driver");
+    g_drivers.Forget(path);
+    return ok;
 }
 
 // Windows path of a file in the driver directory.
@@ -517,18 +589,11 @@ HANDLE NewHandle(HandleRec &rec)
     return reinterpret_cast<HANDLE>(kHandleBase + serial * kHandleStep);
 }
 
-// Reads the record behind a handle value.
-bool LoadHandle(HANDLE h, HandleRec &rec)
+// A handle's record from its file.
+static bool ParseHandle(const std::string &text, HandleRec &rec)
 {
-    uint64_t v = reinterpret_cast<uint64_t>(h);
     Fields f;
-    if (v <= kHandleBase || (v - kHandleBase) % kHandleStep || HandlesDir().empty() ||
-        !ReadFields(HandlePath((v - kHandleBase) / kHandleStep), f)) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return false;
-    }
-    rec = HandleRec{};
-    rec.serial = (v - kHandleBase) / kHandleStep;
+    ParseFields(text, f);
     rec.server = FieldDword(f, "server") != 0;
     rec.printer = Utf16(Field(f, "printer"));
     rec.access = FieldDword(f, "access");
@@ -536,6 +601,27 @@ bool LoadHandle(HANDLE h, HandleRec &rec)
     rec.inPage = FieldDword(f, "inpage") != 0;
     rec.pages = FieldDword(f, "pages");
     rec.pid = static_cast<int>(FieldDword(f, "pid"));
+    return true;
+}
+
+// The record in a handle's file; null when there is none.
+static StoreCache<HandleRec>::Ptr ReadHandleFile(const std::string &path)
+{
+    return g_handles.Read(path, false, ParseHandle);
+}
+
+// Reads the record behind a handle value.
+bool LoadHandle(HANDLE h, HandleRec &rec)
+{
+    uint64_t v = reinterpret_cast<uint64_t>(h);
+    StoreCache<HandleRec>::Ptr stored;
+    if (v <= kHandleBase || (v - kHandleBase) % kHandleStep || HandlesDir().empty() ||
+        !(stored = ReadHandleFile(HandlePath((v - kHandleBase) / kHandleStep)))) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    rec = *stored;
+    rec.serial = (v - kHandleBase) / kHandleStep;
     return true;
 }
 
@@ -550,13 +636,18 @@ bool SaveHandle(const HandleRec &rec)
     PutDword(f, "inpage", rec.inPage);
     PutDword(f, "pages", rec.pages);
     f.emplace_back("pid", std::to_string(rec.pid));
-    return WriteFields(HandlePath(rec.serial), f, "printer handle");
+    std::string path = HandlePath(rec.serial);
+    bool ok = WriteFields(path, f, "printer handle");
+    g_handles.Forget(path);
+    return ok;
 }
 
 // Forgets a handle.
 void DropHandle(const HandleRec &rec)
 {
-    std::remove(HandlePath(rec.serial).c_str());
+    std::string path = HandlePath(rec.serial);
+    std::remove(path.c_str());
+    g_handles.Drop(path);
 }
 
 // A printer handle's record and its printer.
@@ -721,9 +812,10 @@ size_t plt_OpenPrinterCount()
     if (dir.empty() || !fs::is_directory(dir, ec))
         return 0;
     for (const auto &entry : fs::directory_iterator(dir, ec)) {
-        spl::Fields f;
-        if (entry.path().extension() == ".conf" && spl::ReadFields(entry.path().string(), f) &&
-            std::atoi(spl::Field(f, "pid").c_str()) == getpid())
+        if (entry.path().extension() != ".conf")
+            continue;
+        spl::StoreCache<spl::HandleRec>::Ptr stored = spl::ReadHandleFile(entry.path().string());
+        if (stored && stored->pid == getpid())
             ++n;
     }
     return n;

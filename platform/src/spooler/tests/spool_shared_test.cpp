@@ -1,5 +1,5 @@
-// The spooler and the message-box script keep their state in the system root,
-// not in memory: another process (standing in for another module's copy of the
+// The spooler and the message-box script keep their state in the system root
+// (what they keep in memory is checked against it): another process (standing in for another module's copy of the
 // platform layer) works through the same handles and sees the same printers, and
 // writers running at once lose nothing.
 #include "windows.h"
@@ -85,6 +85,66 @@ TEST_F(SpoolSharedTest, AnotherProcessWorksThroughTheSameHandle)
     EXPECT_EQ(GetPrinterDataW(h_, name.data(), nullptr, reinterpret_cast<LPBYTE>(&v), 4, &needed), 0u);
     EXPECT_EQ(v, 42u);
     EXPECT_EQ(plt_MessageBoxLog().size(), 2u);
+}
+
+// The round of the test below, which the forked child reads.
+DWORD g_round = 0;
+
+// The DWORD value of that name, or ~0u.
+DWORD ReadValue(HANDLE h, const char *name)
+{
+    std::u16string value = W(name);
+    DWORD v = ~0u, needed = 0;
+    if (GetPrinterDataW(h, value.data(), nullptr, reinterpret_cast<LPBYTE>(&v), 4, &needed) != ERROR_SUCCESS)
+        return ~0u;
+    return v;
+}
+
+// The number of forms the spooler lists.
+DWORD CountForms(HANDLE h)
+{
+    DWORD needed = 0, returned = 0;
+    EnumFormsW(h, 1, nullptr, 0, &needed, &returned);
+    std::vector<BYTE> buf(needed);
+    return EnumFormsW(h, 1, buf.data(), needed, &needed, &returned) ? returned : 0;
+}
+
+// Each process keeps the records it read, and still sees the other's change at
+// its next call, round after round: a child that starts with the parent's
+// records changes a value, a form and the printer, and the parent reads them
+// back; the parent changes a value, which the next child reads.
+TEST_F(SpoolSharedTest, EachSideSeesTheOthersChangesAtItsNextCall)
+{
+    std::u16string value = W("Parent");
+    for (g_round = 0; g_round < 8; ++g_round) {
+        ASSERT_EQ(ReadValue(h_, "Child"), g_round ? g_round - 1 : ~0u);
+        ASSERT_EQ(CountForms(h_), 118 + g_round);
+        int status = InChild(
+            [](HANDLE h) {
+                if (ReadValue(h, "Parent") != (g_round ? g_round - 1 : ~0u))
+                    return 1;
+                std::u16string name = W("Child"), form = W("Form " + std::to_string(g_round));
+                DWORD v = g_round;
+                if (SetPrinterDataW(h, name.data(), REG_DWORD, reinterpret_cast<LPBYTE>(&v), 4) != ERROR_SUCCESS)
+                    return 2;
+                FORM_INFO_1W f{0, form.data(), {1000, 1000}, {0, 0, 1000, 1000}};
+                if (!AddFormW(h, 1, reinterpret_cast<LPBYTE>(&f)))
+                    return 3;
+                DWORD status = g_round;
+                return SetPrinterW(h, 0, reinterpret_cast<LPBYTE>(&status), 4) ? 0 : 4;
+            },
+            h_);
+        ASSERT_EQ(status, 0) << "round " << g_round;
+        EXPECT_EQ(ReadValue(h_, "Child"), g_round);
+        EXPECT_EQ(CountForms(h_), 119 + g_round);
+        DWORD needed = 0;
+        GetPrinterW(h_, 2, nullptr, 0, &needed);
+        std::vector<BYTE> buf(needed);
+        ASSERT_TRUE(GetPrinterW(h_, 2, buf.data(), needed, &needed));
+        EXPECT_EQ(reinterpret_cast<PRINTER_INFO_2W *>(buf.data())->Status, g_round);
+        DWORD v = g_round;
+        ASSERT_EQ(SetPrinterDataW(h_, value.data(), REG_DWORD, reinterpret_cast<LPBYTE>(&v), 4), 0u);
+    }
 }
 
 TEST_F(SpoolSharedTest, WritersAtOnceLoseNoValueOrForm)
