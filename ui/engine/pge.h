@@ -43,6 +43,11 @@ INT pge_GetOriginalSettings(HWND window, DocumentSettings **document, DeviceSett
 // The context's settings pair with the session's TMBINFO (not copied); 1 or 0.
 INT pge_GetCurrentSettingsCopy(MessageContext *context, SettingsCopy *copy);
 
+// The sheet's unit options: [0] inches in use (model option bit 34 and an inch
+// display unit), [1] ranges rounded to tens (bit 35); 1, or 0 without a sheet.
+// Placeholder for the utilities' uut_GetUnitOptions, which takes its place.
+INT pge_GetUnitOptions(const SheetState *sheet, INT options[2]);
+
 // Frees a block the core or the engine allocated when it is not null.
 void pge_FreeMemory(void *block);
 
@@ -165,10 +170,12 @@ INT pge_GetValueFields(const ValueRecord *value, WORD *item, WORD *type, DWORD *
 INT pge_GetValueId(const ValueRecord *value, WORD *item);
 INT pge_GetValueType(const ValueRecord *value, WORD *type);
 INT pge_GetValueData(const ValueRecord *value, const ValueSlot **data);
-// Text-kind data: 16 bytes {mode, ...}; mode 2 takes a resource string id.
+// Modes of a TextSpec.
+#define PGE_TEXT_MODE_OPTION 1
 #define PGE_TEXT_MODE_STRING 2
+#define PGE_TEXT_MODE_STATE 3
 // A copy (uut_FreeBlock) of a mode-2 text record with another string id; 1 or 0.
-INT pge_CloneValueWithInt(const void *textData, INT stringId, void **copy);
+INT pge_CloneValueWithInt(const TextSpec *textData, INT stringId, TextSpec **copy);
 
 // ---- option lists and states (pge_lists.cpp) ----
 

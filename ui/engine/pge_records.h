@@ -305,6 +305,15 @@ struct ItemStates {
     INT refs;                    // bindings that hold the states
 };
 
+// Kind data of a text row (kind 10): mode 1 the option's text, 2 the resource
+// string stringId, 3 no text.
+struct TextSpec {
+    SHORT mode;
+    INT stringId;
+    INT reserved[2];
+};
+static_assert(sizeof(TextSpec) == 16);
+
 // Node data of the control data lists.
 struct ControlDataRecord {
     INT controlId;
