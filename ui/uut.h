@@ -188,6 +188,26 @@ typedef struct MarginEdges {
 } MarginEdges;
 #define UUT_ALL_EDGES 4
 
+// Model option bits and masks that the utilities test.
+#define UUT_OPTION_INCH_UNITS 0xFFFF0022u    // bit 34: lengths may show in inches
+#define UUT_OPTION_RANGES_BY_TENS 0xFFFF0023u // bit 35: ranges rounded to tens
+#define UUT_OPTION_PAGE_LISTS 0x08000000u     // page-number lists are offered
+#define UUT_OPTION_PAGE_LIST_KIND 0xFFFF0026u // bit 38: the second kind of page list
+
+// The sheet's unit options: [0] 1 when lengths show in inches (the model allows
+// them and the sheet's measurement system is inches), [1] 1 when ranges are
+// rounded to tens; 1, or 0 for a null argument or options that cannot be read.
+INT uut_GetUnitOptions(const SheetState *sheet, INT options[2]);
+// The sheet's model option set tested with ddd_TestCapabilityBit: 0xFFFF00nn
+// tests bit nn (0-63), any other value is a mask on bits 0-31.
+INT uut_HasModelOption(const SheetState *sheet, DWORD option);
+// 1 with the page-list mode: 0 without page lists, else 1, or 2 with option bit 38.
+INT uut_GetPageListMode(const SheetState *sheet, INT *mode);
+// 1 when the sheet's model is a fax model (its job-control kind is 2).
+INT uut_IsFaxModel(const SheetState *sheet);
+// 1 when setting item reads (itm_GetValue) from the context's settings pair.
+INT uut_ReadPageSetting(MessageContext *context, WORD item, ValueSlot *value);
+
 // 1 colour device, 2 monochrome device, -1 on error.
 INT uut_GetDeviceColourKind(ModelSession *session);
 // 2 when the job prints in colour, 1 in monochrome (a monochrome device or

@@ -809,6 +809,10 @@ TEST_F(CstClass, RangeMessageTextsAndShownUnits)
     mbd_Add(m, DDD_T_DOCUMENT_FEATURE, 268, Feature("Offset", {2681, 2682}));
     mbd_Add(m, DDD_T_DOCUMENT_OPTION, 2681, Option("Low", mbd_Short(-50)));
     mbd_Add(m, DDD_T_DOCUMENT_OPTION, 2682, Option("High", mbd_Short(50)));
+    // A colour-balance tone of base 256: factors 128 (below the base) to 8192 (256 x 2^5).
+    mbd_Add(m, DDD_T_DOCUMENT_FEATURE, ITEM_COLOR_BALANCE_FIRST + 1, Feature("Balance", {3931, 3932}));
+    mbd_Add(m, DDD_T_DOCUMENT_OPTION, 3931, Option("Least", mbd_Int(128)));
+    mbd_Add(m, DDD_T_DOCUMENT_OPTION, 3932, Option("Most", mbd_Int(8192)));
     OpenModel(m);
     ConstraintContext context = {session_, Doc(), Dev()};
     struct Case {
@@ -827,6 +831,8 @@ TEST_F(CstClass, RangeMessageTextsAndShownUnits)
         {ITEM_STAMP_FONT_HEIGHT, 10, 601, 0x2, 1, 0, 3, 236, ""},  // 0.1 mm shown as 0.01 inch
         {ITEM_STAMP_FONT_HEIGHT, 10, 601, 0x2, 0, 0, 7, 600, ""},  // metric units: unchanged
         {ITEM_BINDING_MARGIN, 2, 60, 0x2, 1, 0, -19, 19, ""},      // offsets held to -19..19
+        {ITEM_COLOR_BALANCE_FIRST + 1, 5, 9000, 0x1, 0, 0, -4, 2, ""},  // colour-balance factors shown as steps
+        {ITEM_COLOR_BALANCE_FIRST + 1, 5, 9000, 0x0, 0, 0, 128, 8192, ""},
     };
     for (const Case &c : cases) {
         RangeErrorInfo info = {};

@@ -4,6 +4,7 @@
 
 #include "plt/root.h"
 #include "root_fixture.h"
+#include "itm_ids.h"
 #include "utl.h"
 
 #include <set>
@@ -47,6 +48,43 @@ TEST(UtlLengths, ExtremeValuesDoNotOverflow)
     EXPECT_EQ(utl_InchHundredthsToMmTenths(0x7FFFFFFF), 0x7FFFFFFF);
     EXPECT_EQ(utl_InchHundredthsToMmTenths(-0x7FFFFFFF - 1), -0x7FFFFFFF - 1);
     EXPECT_EQ(utl_InchHundredthsToMmTenths(84000000), 213360000);
+}
+
+// The one conversion of shown and stored item values, with its steps combined
+// as the range messages combine them.
+TEST(UtlItemValues, StepsByItem)
+{
+    struct Case {
+        WORD item;
+        INT value;
+        DWORD steps;
+        INT out;
+        INT answer;
+    } cases[] = {
+        {ITEM_BINDING_MARGIN, 25, UTL_ITEM_TO_SHOWN, 2, 1},
+        {ITEM_BINDING_MARGIN, -25, UTL_ITEM_TO_SHOWN, -2, 1},
+        {ITEM_MARGIN_C, 2, UTL_ITEM_TO_STORED, 20, 1},
+        {ITEM_MARGIN_B, 0x10019, UTL_ITEM_TO_SHOWN, 2, 1},         // read as 16 bits
+        {ITEM_STAMP_ESCAPEMENT_2, 900, UTL_ITEM_TO_SHOWN, 90, 1},
+        {ITEM_DM_COPIES, 70000, UTL_ITEM_TO_SHOWN, 70000, 0},      // other items pass whole
+        {ITEM_COLOR_BALANCE_FIRST, 4, UTL_ITEM_TO_SHOWN, -1, 1},
+        {ITEM_COLOR_BALANCE_FIRST + 1, 128, UTL_ITEM_TO_SHOWN, -4, 1},
+        {ITEM_COLOR_BALANCE_LAST, 65536 * 64, UTL_ITEM_TO_SHOWN, 3, 1},
+        {ITEM_COLOR_BALANCE_LAST, -1, UTL_ITEM_TO_STORED, 65536 * 4, 1},
+        {ITEM_COLOR_BALANCE_FIRST, -4, UTL_ITEM_TO_STORED, 0, 1},
+        {ITEM_BINDING_MARGIN, 5000, UTL_ITEM_TO_SHOWN | UTL_ITEM_TO_INCH, 19, 1},  // 500 mm, held
+        {ITEM_BINDING_MARGIN, -5000, UTL_ITEM_TO_SHOWN | UTL_ITEM_TO_INCH, -19, 1},
+        {ITEM_MARGIN_C, 250, UTL_ITEM_TO_SHOWN | UTL_ITEM_TO_INCH, 10, 1},        // 25 mm in tenths of an inch
+        {ITEM_STAMP_ESCAPEMENT_2, 5000, UTL_ITEM_TO_SHOWN | UTL_ITEM_TO_INCH, 197, 1},
+        {ITEM_IMAGE_SHIFT_X, 2100, UTL_ITEM_TO_INCH, 827, 1},
+        {ITEM_IMAGE_SHIFT_X, 2100, 0, 2100, 0},
+    };
+    for (const Case &c : cases) {
+        INT out = 12345;
+        EXPECT_EQ(utl_ConvertItemValue(c.item, c.value, c.steps, &out), c.answer) << c.item << " " << c.value;
+        EXPECT_EQ(out, c.out) << c.item << " " << c.value << " steps " << c.steps;
+    }
+    EXPECT_EQ(utl_ConvertItemValue(ITEM_BINDING_MARGIN, 25, UTL_ITEM_TO_SHOWN, nullptr), 1);
 }
 
 TEST(UtlLengths, SplitHundreds)

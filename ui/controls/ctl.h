@@ -5,16 +5,11 @@
 
 #include <windows.h>
 
-struct MessageContext;
-struct ControlRow;
+#include "engine/pge_records.h"
 
-// A row or kind handler: (context, message, wParam, lParam, row, kind data);
-// 0 means done and no objection.
-typedef INT (*CtlKindHandler)(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam, ControlRow *row,
-                              void *kindData);
-
-// The default handler of a control kind, or null for kinds without one.
-CtlKindHandler ctl_GetKindHandler(WORD kind);
+// The default handler of a control kind (a RowHandler of the engine), or null
+// for kinds without one.
+RowHandler ctl_GetKindHandler(WORD kind);
 
 // The decimals of a fixed-point field. convert 1: the stored value differs
 // from the shown one by uut_ConvertItemUnits.

@@ -3,7 +3,7 @@
 
 // No kind has a default handler yet: every kind answers null, as kinds 0 and 3
 // and unknown kinds always will.
-CtlKindHandler ctl_GetKindHandler(WORD kind)
+RowHandler ctl_GetKindHandler(WORD kind)
 {
     (void)kind;
     return nullptr;
