@@ -95,6 +95,8 @@ protected:
     }
     void TearDown() override
     {
+        pge_FreePageCache(sheet_.pageCache);
+        sheet_.pageCache = nullptr;
         if (sheet_.model)
             ddd_CloseSession(sheet_.model);
         sheet_.model = nullptr;
@@ -108,7 +110,8 @@ protected:
     // Writes the resource module the user interface loads: the strings by id
     // and the dialog templates by id.
     void WriteResources(const std::map<UINT, std::string> &strings,
-                        const std::vector<std::pair<WORD, std::vector<BYTE>>> &dialogs = {})
+                        const std::vector<std::pair<WORD, std::vector<BYTE>>> &dialogs = {},
+                        const std::vector<std::pair<WORD, std::vector<BYTE>>> &icons = {})
     {
         std::map<WORD, std::vector<std::u16string>> blocks;
         for (const auto &s : strings) {
@@ -121,6 +124,8 @@ protected:
             entries.push_back({6, b.first, 0, brtest::StringBlock(b.second)});
         for (const auto &d : dialogs)
             entries.push_back({5, d.first, 0, d.second});
+        for (const auto &i : icons)
+            entries.push_back({3, i.first, 0, i.second});
         WCHAR path[MAX_PATH + 1] = {};
         ASSERT_EQ(itm_CopyResourceModulePath(path, MAX_PATH + 1), 1);
         std::string name = U8(path);
@@ -139,6 +144,12 @@ protected:
         pge_LoadModelOptions(&sheet_);
     }
 
+    // Gives the sheet its page cache (no pages), where option lists are kept.
+    void MakePageCache()
+    {
+        sheet_.pageCache = pge_CreatePageCache(nullptr, 0);
+        ASSERT_NE(sheet_.pageCache, nullptr);
+    }
     // Writes a number into an item of the settings, in the item's own type.
     void Set(WORD item, INT value)
     {
