@@ -39,20 +39,14 @@ void Append(LPWSTR label, int *length, LPCWSTR text)
 
 }  // namespace
 
-DWORD uut_BuildLabelFromText(HMODULE resources, LPWSTR label, LPCWSTR text, INT mnemonicId, INT suffixId,
-                             LPCWSTR extra)
+DWORD uut_ComposeLabel(LPWSTR label, LPCWSTR text, LPCWSTR mnemonic, LPCWSTR marker, LPCWSTR suffix, LPCWSTR extra)
 {
     if (!label || !text)
         return 0;
-    WCHAR mnemonic[kPartChars + 1], suffix[kPartChars + 1], marker[kPartChars + 1];
-    BOOL hasMnemonic = LoadPart(resources, mnemonicId, mnemonic, kPartChars + 1);
-    LoadPart(resources, suffixId, suffix, kPartChars + 1);
-    LoadPart(resources, UUT_IDS_MNEMONIC_MARKER, marker, kPartChars + 1);
-
     // The letter after the marker's first occurrence in the mnemonic string.
     WCHAR letter = 0;
-    int markerLength = lstrlenW(marker);
-    if (hasMnemonic && markerLength > 0) {
+    int markerLength = marker ? lstrlenW(marker) : 0;
+    if (mnemonic && markerLength > 0) {
         for (const WCHAR *p = mnemonic; *p && !letter; ++p) {
             int k = 0;
             while (k < markerLength && p[k] == marker[k])
@@ -76,10 +70,20 @@ DWORD uut_BuildLabelFromText(HMODULE resources, LPWSTR label, LPCWSTR text, INT 
     }
     label[length] = 0;
     Append(label, &length, extra);
-    if (!placed && hasMnemonic)
+    if (!placed)
         Append(label, &length, mnemonic);
     Append(label, &length, suffix);
     return 1;
+}
+
+DWORD uut_BuildLabelFromText(HMODULE resources, LPWSTR label, LPCWSTR text, INT mnemonicId, INT suffixId,
+                             LPCWSTR extra)
+{
+    WCHAR mnemonic[kPartChars + 1], suffix[kPartChars + 1], marker[kPartChars + 1];
+    BOOL hasMnemonic = LoadPart(resources, mnemonicId, mnemonic, kPartChars + 1);
+    LoadPart(resources, suffixId, suffix, kPartChars + 1);
+    LoadPart(resources, UUT_IDS_MNEMONIC_MARKER, marker, kPartChars + 1);
+    return uut_ComposeLabel(label, text, hasMnemonic ? mnemonic : nullptr, marker, suffix, extra);
 }
 
 DWORD uut_LoadSubstitutedString(HMODULE resources, LPWSTR label, INT stringId, INT mnemonicId, INT suffixId,

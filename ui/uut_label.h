@@ -23,6 +23,12 @@ DWORD uut_LoadSubstitutedString(HMODULE resources, LPWSTR label, INT stringId, I
 // the label text (the page window's model); 0 when the model names no such
 // setting.
 DWORD uut_BuildItemLabel(HWND page, LPWSTR label, WORD item, INT mnemonicId, INT suffixId, LPCWSTR extra);
+// Composes a label from its parts into label (UUT_LABEL_CHARS units): the text
+// (at most 128 characters) with an "&" before its first letter that equals the
+// letter after the marker in the mnemonic string (either case), the extra text,
+// the mnemonic string when no "&" was placed, the suffix; each part but the
+// text may be null. 1, or 0 for a null buffer or text.
+DWORD uut_ComposeLabel(LPWSTR label, LPCWSTR text, LPCWSTR mnemonic, LPCWSTR marker, LPCWSTR suffix, LPCWSTR extra);
 // As uut_LoadSubstitutedString with the given text as the label text (at most
 // 128 characters used).
 DWORD uut_BuildLabelFromText(HMODULE resources, LPWSTR label, LPCWSTR text, INT mnemonicId, INT suffixId,
