@@ -101,6 +101,7 @@
 #define ITEM_LAYOUT_KIND 321u      // layout kind (1 poster, 2 booklet)
 #define ITEM_BOOKLET_SHEETS 323u   // sheets per booklet section
 #define ITEM_MARGIN_C 324u         // a third length stored in 0.1 mm and shown in mm
+#define ITEM_BINDING_POSITION 325u // logical binding position (the model's choice)
 #define ITEM_STAPLE_POSITION 326u  // logical staple position (the model's choice)
 #define ITEM_PER_PAGE_FIRST 327u   // 327, 328: values shown with "per page"
 #define ITEM_PER_PAGE_SECOND 328u
@@ -111,6 +112,7 @@
 #define ITEM_JOB_NAME_MODE 335u         // 0: the job name item, 1: the document name
 #define ITEM_HEADER_MODE 336u           // header mode switch
 #define ITEM_PUNCH 341u                 // physical punch value sent to the finisher
+#define ITEM_PUNCH_POSITION 344u        // logical punch position (the model's choice)
 #define ITEM_MONOCHROME_REQUEST 345u    // 1 = print in black and white
 #define ITEM_AT_600_DPI 346u            // reads 0 unless the print quality is 600 dpi; never listed
 #define ITEM_LIST_HIDDEN 348u           // never listed with a conflict
@@ -222,6 +224,8 @@
 #define ITEM_FAX_SEND_TIME_ON 1800u      // a fax's send time is set
 #define ITEM_FAX_SEND_HOUR 1801u
 #define ITEM_FAX_SEND_MINUTE 1802u
+#define ITEM_RANGED_NUMBER_A 1812u  // numbers range-checked and confirmed when changed
+#define ITEM_RANGED_NUMBER_B 1814u
 #define ITEM_MARGIN_PAPER 1824u  // the paper of the margins; 1825-1828 the four margins
 #define ITEM_MARGIN_FIRST 1825u
 #define ITEM_MARGIN_LAST 1828u
@@ -294,6 +298,7 @@
 #define ITEM_DEVICE_LAYOUT_WORD 8204u   // 0x5040
 #define ITEM_STREAM_VERSION 8205u
 #define ITEM_UPGRADED_FLAG 8206u  // set to its model default by an upgrade from 0x4004
+#define ITEM_DEVICE_RANGED_NUMBER 8210u  // a device number range-checked and confirmed when changed
 
 // ---- ids outside the item map ----
 

@@ -10,18 +10,6 @@ const BYTE SCR_BUILTIN_KEY[4] = {0xA7, 0x5C, 0x3E, 0x91};
 
 static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-// Value of one hexadecimal digit, or -1.
-static INT HexDigit(WCHAR c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // Reads the key from brenna.cfg; the built-in key when absent or malformed.
 INT scr_GetScrambleKey(BYTE key[4])
 {
@@ -39,8 +27,8 @@ INT scr_GetScrambleKey(BYTE key[4])
         return 1;
     BYTE parsed[4];
     for (INT k = 0; k < 4; k++) {
-        INT high = HexDigit(value[2 * k]);
-        INT low = HexDigit(value[2 * k + 1]);
+        INT high = utl_HexDigit(value[2 * k]);
+        INT low = utl_HexDigit(value[2 * k + 1]);
         if (high < 0 || low < 0)
             return 1;
         parsed[k] = (BYTE)(high * 16 + low);

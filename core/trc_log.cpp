@@ -3,6 +3,7 @@
 #include "trc.h"
 
 #include "itm.h"
+#include "utl_text.h"
 
 namespace {
 
@@ -64,18 +65,6 @@ bool Append(LPWSTR dest, int capacity, LPCWSTR src)
     return true;
 }
 
-// A hexadecimal digit's value, or -1.
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Flags from the "Log" value: "0x" and at most eight hexadecimal digits (after
 // conversion to the ANSI code page), else 0.
 DWORD ParseLogValue(LPCWSTR value)
@@ -88,7 +77,7 @@ DWORD ParseLogValue(LPCWSTR value)
         return 0;
     DWORD result = 0;
     for (int i = 2; ansi[i]; ++i) {
-        int d = HexDigit(ansi[i]);
+        int d = utl_HexDigit((BYTE)ansi[i]);
         if (d < 0 || i >= 10)
             return 0;
         result = (result << 4) | (DWORD)d;

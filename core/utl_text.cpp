@@ -70,6 +70,18 @@ INT utl_AnsiToWideAlloc(LPCSTR text, LPWSTR *out, INT *length, UINT codePage)
     return 1;
 }
 
+// One hexadecimal digit's value.
+INT utl_HexDigit(WCHAR c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 // The ANSI code page form of utl_WideToAnsiAlloc.
 INT utl_WideToAcp(LPCWSTR text, LPSTR *out, INT *length)
 {

@@ -30,6 +30,8 @@ LPSTR utl_WideToAnsiDbcsAlloc(UINT codePage, LPCWSTR text);
 LPWSTR utl_AnsiToWideDbcsAlloc(UINT codePage, LPCSTR text, INT *count);
 // Characters before the first NUL, at most maximum (0 for a null text).
 ULONGLONG utl_BoundedWideLength(LPCWSTR text, ULONGLONG maximum);
+// The value of one hexadecimal digit (0-9, a-f, A-F), or -1.
+INT utl_HexDigit(WCHAR c);
 // The decimal integer at the start of a text (_wtoi rules; 0 for null).
 INT utl_ParseInt(LPCWSTR text);
 // Frees a global-memory block (null is ignored); always 1.

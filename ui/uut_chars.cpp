@@ -37,18 +37,6 @@ char uut_FirstAnsiByte(UINT id, char fallback)
     return first;
 }
 
-// The value of one hexadecimal digit, or -1.
-INT uut_HexDigit(WCHAR c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Reads the comma-separated byte values of one text into out (room for at
 // least as many values as the text has commas plus one); the count, or -1 when
 // a value is not a byte in hexadecimal (spaces and tabs around it are skipped).
@@ -59,10 +47,10 @@ INT uut_ReadByteValues(LPCWSTR text, BYTE *out)
     for (;;) {
         while (*p == ' ' || *p == '\t')
             p++;
-        if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && uut_HexDigit(p[2]) >= 0)
+        if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && utl_HexDigit(p[2]) >= 0)
             p += 2;
         INT value = 0, digits = 0;
-        for (INT d; (d = uut_HexDigit(*p)) >= 0; p++, digits++) {
+        for (INT d; (d = utl_HexDigit(*p)) >= 0; p++, digits++) {
             value = value * 16 + d;
             if (value > 0xFF)
                 return -1;

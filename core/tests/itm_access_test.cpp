@@ -477,6 +477,42 @@ TEST_F(ItemFixture, ThrowingLibraryAnswers16AndWritesTheTraceLine)
                                             "An exception occurred in dma_GetValue. wFuncID[0x200d]\n");
 }
 
+TEST_F(ItemFixture, SetFaultsRefuseTheNamedWritesAndWriteNothing)
+{
+    struct Case {
+        const char *fault;
+        WORD item;
+        WORD type;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"set", ITEM_DM_COPIES, ITEM_TYPE_SHORT, true},
+        {"set", ITEM_OUTPUT_PAPER, ITEM_TYPE_WORD, true},
+        {"set:12", ITEM_DM_COPIES, ITEM_TYPE_SHORT, true},
+        {"set:12", ITEM_OUTPUT_PAPER, ITEM_TYPE_WORD, false},
+        {"set:262", ITEM_OUTPUT_PAPER, ITEM_TYPE_WORD, true},
+        {"get", ITEM_DM_COPIES, ITEM_TYPE_SHORT, false},  // a get fault leaves the writes alone
+        {"set:1", ITEM_DM_COPIES, ITEM_TYPE_SHORT, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fault << " item " << c.item);
+        std::memset(Doc(), 0, sizeof(DocumentSettings));
+        std::memset(Dev(), 0, sizeof(DeviceSettings));
+        ASSERT_TRUE(plt_SetSetting("brennamod_fault", c.fault));
+        ValueSlot in;
+        in.raw = 7;
+        WORD status = itm_SetValue(c.item, Doc(), Dev(), c.type, 2, &in);
+        ASSERT_TRUE(plt_SetSetting("brennamod_fault", ""));
+        EXPECT_EQ(status != 0, c.refused);
+        WORD type = 0;
+        DWORD size = 0;
+        ValueSlot out;
+        out.raw = 0;
+        ASSERT_EQ(itm_GetValue(c.item, Doc(), Dev(), &type, &size, &out), 0);
+        EXPECT_EQ(out.raw, c.refused ? 0u : 7u);
+    }
+}
+
 class MissingLibrary : public ItemFixture {
 protected:
     std::string LibraryFile() const override { return ""; }

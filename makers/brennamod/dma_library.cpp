@@ -7,6 +7,8 @@
 // Test switch: the system setting "brennamod_fault" set to "get" makes every
 // dma_GetValue throw, "get:<item>" (decimal) only the get of that item; the
 // exception stands for the structured exception the real library may raise.
+// "set" makes every dma_SetValue fail with DMA_FAULT and write nothing,
+// "set:<item>" only the set of that item (a write refused half-way).
 #include <windows.h>
 
 #include <plt/root.h>
@@ -29,16 +31,25 @@ enum : WORD {
     DMA_WRONG_TYPE = 4,    // the type given is not the item's
     DMA_BAD_SIZE = 5,      // the size does not fit the item's field
     DMA_DAMAGED = 6,       // the stored text has no NUL inside its field
+    DMA_FAULT = 7,         // a write refused by the fault switch
 };
+
+// Whether the fault switch names this operation ("get" or "set") for the item.
+bool FaultNamed(const char *operation, WORD item)
+{
+    std::string fault = plt_GetSetting("brennamod_fault");
+    if (fault.empty())
+        return false;
+    std::string all = operation;
+    std::string one = all + ":";
+    return fault == all || (fault.rfind(one, 0) == 0 && std::atoi(fault.c_str() + one.size()) == item);
+}
 
 #ifndef DMA_WITHOUT_GET
 // Throws when the fault switch names this get.
 void MaybeFault(WORD item)
 {
-    std::string fault = plt_GetSetting("brennamod_fault");
-    if (fault.empty())
-        return;
-    if (fault == "get" || (fault.rfind("get:", 0) == 0 && std::atoi(fault.c_str() + 4) == item))
+    if (FaultNamed("get", item))
         throw std::runtime_error("brennamod: injected fault in dma_GetValue");
 }
 #endif
@@ -156,6 +167,8 @@ extern "C" __declspec(dllexport) WORD dma_SetValue(WORD item, DocumentSettings *
 {
     if (!value)
         return DMA_BAD_ARGUMENT;
+    if (FaultNamed("set", item))
+        return DMA_FAULT;
     WORD kind = 0;
     const ItemMapEntry *entry = itm_FindEntry(item, &kind);
     if (!entry)

@@ -86,35 +86,6 @@ std::string U8(const WCHAR *text)
     return text ? plt_ToUtf8(std::u16string(text)) : std::string();
 }
 
-// The value of an item as text, with the name of its choice when its feature
-// has choices ("1 (Letter)"), or "?" when it cannot be read.
-std::string ValueText(ModelSession *session, WORD item, DocumentSettings *document, DeviceSettings *device)
-{
-    WORD type = 0;
-    DWORD size = 0;
-    ValueSlot value;
-    value.raw = 0;
-    if (itm_GetValue(item, document, device, &type, &size, &value) != ITM_STATUS_OK)
-        return "?";
-    if (type == ITEM_TYPE_STRING)
-        return "\"" + U8(static_cast<const WCHAR *>(value.pointer)) + "\"";
-    if (type == ITEM_TYPE_LOGFONT)
-        return "(font)";
-    std::string text;
-    long long number = 0;
-    if (type == ITEM_TYPE_FLAG || type == ITEM_TYPE_DWORD) {
-        char hex[16];
-        number = static_cast<long long>(value.raw & 0xFFFFFFFFu);
-        std::snprintf(hex, sizeof(hex), "0x%X", static_cast<unsigned>(number));
-        text = hex;
-    } else {
-        number = itm_ReadIntValue(type, value.bytes);
-        text = std::to_string(number);
-    }
-    std::string choice = ChoiceName(session, item, number);
-    return choice.empty() ? text : text + " (" + choice + ")";
-}
-
 // The texts of the rules of a list that fired, one line each.
 void PrintRuleTexts(ModelSession *session, WORD list, const WORD *ids, WORD count)
 {
@@ -130,24 +101,6 @@ void PrintRuleTexts(ModelSession *session, WORD list, const WORD *ids, WORD coun
         }
         std::printf("  rule %u of list %u: %s\n", ids[i], list, text.c_str());
     }
-}
-
-// The model's name of an item's feature, else the item catalogue's name, or "-".
-std::string ItemName(ModelSession *session, WORD item)
-{
-    WORD kind = 0, error = 0;
-    DWORD count = 0;
-    const WCHAR *name = nullptr;
-    FeatureRecord *feature = nullptr;
-    std::string out = "-";
-    if (ddd_GetFeatureInfo(session, item, &kind, &count, &name, &feature, &error) && feature) {
-        if (name && name[0])
-            out = U8(name);
-        ddd_ReleaseRecord(feature);
-    }
-    if (out == "-" && CatalogueItemName(item)[0])
-        out = CatalogueItemName(item);
-    return out;
 }
 
 std::string IdList(const WORD *ids, WORD count)
@@ -202,58 +155,10 @@ void PrintMessage(const std::string &message)
     }
 }
 
-// Everything a run holds: the printer, its session and its default blocks.
-struct Run {
-    HANDLE printer = nullptr;
-    ModelSession *session = nullptr;
-    std::unique_ptr<DocumentSettings> document;
-    std::unique_ptr<DeviceSettings> device;
-    bool library = false;
-    bool complete = false;  // every default setting was built
-
-    ~Run()
-    {
-        if (session)
-            ddd_CloseSession(session);
-        if (printer)
-            ClosePrinter(printer);
-        if (library) {
-            DropSettingsLibrary();
-        }
-    }
-};
-
-// Opens the printer, its model and the settings library, and builds its defaults.
-bool Open(const std::string &printer, Run &run, std::string &error)
-{
-    run.library = TakeSettingsLibrary(error);
-    if (!run.library)
-        return false;
-    std::u16string name = plt_FromUtf8(printer);
-    if (!OpenPrinterW(name.data(), &run.printer, nullptr)) {
-        run.printer = nullptr;
-        error = NoPrinter(printer);
-        return false;
-    }
-    run.session = ddd_OpenSession(run.printer);
-    if (!run.session) {
-        error = "the model description of '" + printer + "' cannot be opened";
-        return false;
-    }
-    run.document = std::make_unique<DocumentSettings>();
-    run.device = std::make_unique<DeviceSettings>();
-    // A device name is at most 31 characters; a longer printer name is cut there.
-    run.complete = itm_BuildDefaultSettings(run.session, run.document.get(), run.device.get(), name.c_str()) != 0;
-    // The installed options are the printer's own: its stored device settings, when it has them.
-    if (run.complete)
-        dmv_LoadDeviceSettings(run.printer, run.device.get(), run.session);
-    return true;
-}
-
 // "ID=VALUE (Feature): code N, meaning": the verdict on one change.
 std::string VerdictLine(ModelSession *session, const std::string &arg, WORD item, SHORT code)
 {
-    return arg + " (" + ItemName(session, item) + "): code " + std::to_string(code) + ", " + CodeMeaning(code);
+    return arg + " (" + SettingName(session, item) + "): code " + std::to_string(code) + ", " + CodeMeaning(code);
 }
 
 // The settings a change is checked on: the given ones with every other change
@@ -279,7 +184,7 @@ const void *Proposed(const ItemChange &change)
 }
 
 // Prints the items of some groups with their names and values.
-void ShowGroups(Run &run, DWORD first, DWORD last)
+void ShowGroups(PrinterDefaults &run, DWORD first, DWORD last)
 {
     for (DWORD group = first; group <= last; group++) {
         const ItemBehaviour *entries = nullptr;
@@ -288,13 +193,13 @@ void ShowGroups(Run &run, DWORD first, DWORD last)
             continue;
         for (WORD i = 0; i < count; i++) {
             WORD item = entries[i].item;
-            std::printf("%5u  %-28s %s\n", item, ItemName(run.session, item).c_str(),
-                        ValueText(run.session, item, run.document.get(), run.device.get()).c_str());
+            std::printf("%5u  %-28s %s\n", item, SettingName(run.session, item).c_str(),
+                        SettingValueText(run.session, item, run.document.get(), run.device.get()).c_str());
         }
     }
 }
 
-int Defaults(Run &run)
+int Defaults(PrinterDefaults &run)
 {
     std::printf("document settings:\n");
     ShowGroups(run, 4, 11);
@@ -306,7 +211,7 @@ int Defaults(Run &run)
     return 0;
 }
 
-int Check(Run &run, int argc, char **argv)
+int Check(PrinterDefaults &run, int argc, char **argv)
 {
     if (!run.complete)
         return Fail("settings check: the default settings could not be built (the model description is damaged)");
@@ -350,8 +255,8 @@ int Check(Run &run, int argc, char **argv)
         std::printf("  items involved: %s\n", IdList(result->items, result->itemCount).c_str());
         for (WORD *p = changed; p && *p; p++) {
             if (*p != item)
-                std::printf("    %5u  %-28s %s\n", *p, ItemName(run.session, *p).c_str(),
-                            ValueText(run.session, *p, document.get(), device.get()).c_str());
+                std::printf("    %5u  %-28s %s\n", *p, SettingName(run.session, *p).c_str(),
+                            SettingValueText(run.session, *p, document.get(), device.get()).c_str());
         }
         if (changed)
             GlobalFree(changed);
@@ -384,7 +289,7 @@ int Check(Run &run, int argc, char **argv)
         cst_ApplyRuleList(0, &context, &applied, &count, static_cast<WORD>(accepted8[i].size()), accepted8[i].data());
         for (WORD n = 0; n < count; n++)
             std::printf("  changed by the rules of %s: %u = %s\n", argv[i], applied[n],
-                        ValueText(run.session, applied[n], document.get(), device.get()).c_str());
+                        SettingValueText(run.session, applied[n], document.get(), device.get()).c_str());
         if (applied != room)
             GlobalFree(applied);
     }
@@ -393,14 +298,62 @@ int Check(Run &run, int argc, char **argv)
 
 } // namespace
 
+// The value of an item as text, with the name of its choice when its feature
+// has choices ("1 (Letter)"), or "?" when it cannot be read.
+std::string SettingValueText(ModelSession *session, WORD item, DocumentSettings *document, DeviceSettings *device)
+{
+    WORD type = 0;
+    DWORD size = 0;
+    ValueSlot value;
+    value.raw = 0;
+    if (itm_GetValue(item, document, device, &type, &size, &value) != ITM_STATUS_OK)
+        return "?";
+    if (type == ITEM_TYPE_STRING)
+        return "\"" + U8(static_cast<const WCHAR *>(value.pointer)) + "\"";
+    if (type == ITEM_TYPE_LOGFONT)
+        return "(font)";
+    std::string text;
+    long long number = 0;
+    if (type == ITEM_TYPE_FLAG || type == ITEM_TYPE_DWORD) {
+        char hex[16];
+        number = static_cast<long long>(value.raw & 0xFFFFFFFFu);
+        std::snprintf(hex, sizeof(hex), "0x%X", static_cast<unsigned>(number));
+        text = hex;
+    } else {
+        number = itm_ReadIntValue(type, value.bytes);
+        text = std::to_string(number);
+    }
+    std::string choice = ChoiceName(session, item, number);
+    return choice.empty() ? text : text + " (" + choice + ")";
+}
+
+// The model's name of an item's feature, else the item catalogue's name, or "-".
+std::string SettingName(ModelSession *session, WORD item)
+{
+    WORD kind = 0, error = 0;
+    DWORD count = 0;
+    const WCHAR *name = nullptr;
+    FeatureRecord *feature = nullptr;
+    std::string out = "-";
+    if (ddd_GetFeatureInfo(session, item, &kind, &count, &name, &feature, &error) && feature) {
+        if (name && name[0])
+            out = U8(name);
+        ddd_ReleaseRecord(feature);
+    }
+    if (out == "-" && CatalogueItemName(item)[0])
+        out = CatalogueItemName(item);
+    return out;
+}
+
+
 bool RefusedCombination(const std::string &printer, const std::vector<std::string> &args, std::string &refusal)
 {
     refusal.clear();
     if (args.empty())
         return false;
-    Run run;
+    PrinterDefaults run;
     std::string error;
-    if (!Open(printer, run, error) || !run.complete)
+    if (!OpenPrinterDefaults(printer, run, error) || !run.complete)
         return false;  // the print itself says what is wrong with the printer
     // The printer's own document settings, as the device context starts from them.
     DWORD size = DRIVER_DEVMODE_SIZE;
@@ -447,11 +400,11 @@ int RunSettings(int argc, char **argv)
     bool check = !std::strcmp(argv[0], "check");
     if ((!check && std::strcmp(argv[0], "defaults")) || (check ? argc < 4 : argc != 3))
         return Fail(kUsage);
-    Run run;
+    PrinterDefaults run;
     std::string error;
     if (!RootIsMade(error))
         return Fail(error);
-    if (!Open(argv[2], run, error))
+    if (!OpenPrinterDefaults(argv[2], run, error))
         return Fail("settings " + std::string(argv[0]) + ": " + error);
     return check ? Check(run, argc - 3, argv + 3) : Defaults(run);
 }

@@ -4,7 +4,24 @@
 // a sheet whose tabs are the templates (each made a child page, as a property
 // sheet makes them), the script's actions taken on the showing as a user
 // would, and the pictures written as PNG files.
+// brenna ui choose --printer NAME [--inches] [--decline] ID=VALUE...: each
+// change made as a user's choice on a page of the printer's sheet bound to
+// the items, through the page engine's conflict rules, with the questions and
+// messages it shows, their answers and the settings it changed; nothing is stored.
 #include "commands.h"
+#include "item_number.h"
+#include "tool_settings.h"
+
+#include "controls/ctl.h"
+#include "ddd_session.h"
+#include "dmv.h"
+#include "engine/pge.h"
+#include "engine/pge_values.h"
+#include "itm_behav.h"
+#include "itm_option.h"
+#include "utl.h"
+#include "uut.h"
+#include "plt/user.h"
 
 #include "pgf.h"
 #include "plt/desktop.h"
@@ -27,7 +44,16 @@ namespace brenna {
 extern const char kUiHelp[] =
     "usage: brenna ui show [--printer NAME|--resources FILE] --template ID[,ID...] [--script FILE]\n"
     "                      [--ok|--apply|--cancel] [--out FILE.png|DIR]\n"
-    "Shows dialog templates as they are created, without the driver's code, and draws them.\n"
+    "       brenna ui choose --printer NAME [--inches] [--decline] ID=VALUE...\n"
+    "choose: makes each change as a user's choice in a sheet of the printer's default settings,\n"
+    "through the page engine's conflict rules, on a page bound to the items; prints the conflict\n"
+    "class, each question or message with its answer and every setting changed, old and new.\n"
+    "Nothing is stored.\n"
+    "  --inches          the sheet shows lengths in inches\n"
+    "  --decline         questions are answered Cancel (or No), else by their default button\n"
+    "  exit status: 0 every change accepted or unchanged, 1 one was refused or failed (one line\n"
+    "  each on standard error), 2 a wrong command line\n"
+    "show: shows dialog templates as they are created, without the driver's code, and draws them.\n"
     "  --printer NAME    the templates of the printer's user-interface module\n"
     "  --resources FILE  the templates of a compiled resource file (brennarc's output)\n"
     "  --template IDS    one id shows that dialog; several make a sheet whose tabs are\n"
@@ -48,7 +74,8 @@ namespace {
 
 const char kUsage[] =
     "usage: brenna ui show [--printer NAME|--resources FILE] --template ID[,ID...] [--script FILE] "
-    "[--ok|--apply|--cancel] [--out FILE.png|DIR]";
+    "[--ok|--apply|--cancel] [--out FILE.png|DIR] | brenna ui choose --printer NAME [--inches] [--decline] "
+    "ID=VALUE...";
 
 // The Apply button of a sheet's frame.
 const int kApplyId = 0x3021;
@@ -496,10 +523,289 @@ int Show(const Options &o)
     return done(0);
 }
 
+
+// ---- ui choose ----
+
+// The page of the choices: one row a change, at page index 0, which no page
+// of the driver takes.
+const INT kChoosePage = 0;
+// The first control id of the rows.
+const WORD kFirstControl = 1001;
+// Answers pushed for a declined showing: more than one choice ever shows.
+const int kDeclineAnswers = 8;
+
+struct ChooseOptions {
+    std::string printer;
+    bool inches = false;
+    bool decline = false;
+    std::vector<std::string> changes;
+};
+
+// A row of the page and what its kind data points to.
+struct ChoiceRow {
+    RowItem item{};
+    DecimalSpec decimals{};
+    EditSpec edit{};
+    const EditSpec *editPointer = nullptr;
+};
+
+// The fixture page's dialog procedure: the engine drives it, nothing is shown.
+INT_PTR CALLBACK ChooseProc(HWND, UINT msg, WPARAM, LPARAM)
+{
+    return msg == WM_INITDIALOG ? TRUE : FALSE;
+}
+
+// The name of a box's answer.
+const char *AnswerName(int answer)
+{
+    switch (answer) {
+    case IDOK: return "OK";
+    case IDCANCEL: return "Cancel";
+    case IDYES: return "Yes";
+    case IDNO: return "No";
+    default: return "another button";
+    }
+}
+
+// Every setting of the two blocks by item id with its value text.
+std::vector<std::pair<WORD, std::string>> AllSettings(ModelSession *session, DocumentSettings *document,
+                                                      DeviceSettings *device)
+{
+    std::vector<std::pair<WORD, std::string>> out;
+    for (DWORD group = 0; group < ITM_BEHAVIOUR_GROUPS; ++group) {
+        const ItemBehaviour *entries = nullptr;
+        WORD count = 0, kind = 0;
+        if (!itm_GetItemGroup(group, &entries, &count, &kind))
+            continue;
+        for (WORD i = 0; i < count; ++i)
+            out.emplace_back(entries[i].item, SettingValueText(session, entries[i].item, document, device));
+    }
+    return out;
+}
+
+// Prints a box's text a line each.
+void PrintBoxText(const std::u16string &text)
+{
+    std::string all = plt_ToUtf8(text);
+    size_t start = 0;
+    while (start <= all.size()) {
+        size_t end = all.find('\n', start);
+        if (end == std::string::npos)
+            end = all.size();
+        std::string line = all.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::printf("    | %s\n", line.c_str());
+        start = end + 1;
+    }
+}
+
+// A row for the item: an edit for a range, with the decimals the sheet's unit
+// gives a length, else a drop-down list.
+void DescribeRow(ModelSession *session, HANDLE printer, WORD item, WORD unit, DocumentSettings *document,
+                 DeviceSettings *device, ChoiceRow &row, ControlRow &control)
+{
+    row.item = {item, PGE_PASS_ACTIVATE | PGE_PASS_REFRESH};
+    control.itemCount = 1;
+    control.items = &row.item;
+    control.kind = PGE_KIND_COMBO;
+    control.labelId = PGE_NONE;
+    control.labelMnemonicId = PGE_NONE;
+    const INT units[2] = {unit == PGE_UNIT_INCH ? 1 : 0, 0};
+    OptionList *list = itm_BuildOptionList(printer, session, item, utl_GetResourceModule(), 0, nullptr, document,
+                                           device, units);
+    WORD kind = itm_GetOptionListKind(list);
+    itm_FreeOptionList(list);
+    if (kind != ITM_CONTROL_RANGE && kind != ITM_CONTROL_RANGE2)
+        return;
+    INT decimals = 0, sample = 0, shown = 0;
+    bool length = uut_GetItemDecimals(item, unit, &decimals) != 0;
+    row.decimals.decimals = static_cast<WORD>(decimals);
+    row.decimals.convert = uut_ConvertItemUnits(UUT_TO_SHOWN, item, 0, &sample, &shown) ? 1 : 0;
+    row.edit.flags = UUT_EDIT_NUMERIC | UUT_EDIT_SIGN_ALLOWED | (length ? UUT_EDIT_LENGTH : 0) |
+                     (decimals ? UUT_EDIT_FIXED_POINT : 0);
+    row.edit.maxLength = 16;
+    row.edit.decimals = &row.decimals;
+    row.editPointer = &row.edit;
+    control.kind = PGE_KIND_EDIT;
+    control.kindData = &row.editPointer;
+}
+
+// A dialog from memory with one control a row, as the page the rows belong to.
+HWND MakeChoosePage(const std::vector<ControlRow> &controls)
+{
+    PltDialogLayout layout;
+    layout.style = WS_POPUP | WS_CAPTION | DS_MODALFRAME;
+    layout.cx = 200;
+    layout.cy = static_cast<short>(20 + 16 * controls.size());
+    layout.caption = u"Choices";
+    layout.face = u"MS Shell Dlg";
+    layout.pointSize = 8;
+    short y = 7;
+    for (const ControlRow &c : controls) {
+        PltDialogControl control;
+        control.cls = c.kind == PGE_KIND_EDIT ? u"Edit" : u"ComboBox";
+        control.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | (c.kind == PGE_KIND_EDIT ? WS_BORDER : CBS_DROPDOWNLIST);
+        control.x = 7;
+        control.y = y;
+        control.cx = 180;
+        control.cy = 12;
+        control.id = static_cast<WORD>(c.controlId);
+        layout.controls.push_back(control);
+        y = static_cast<short>(y + 16);
+    }
+    std::vector<BYTE> bytes = plt_WriteDialogTemplate(layout);
+    return CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), nullptr, ChooseProc,
+                                      0);
+}
+
+int Choose(const ChooseOptions &o)
+{
+    PrinterDefaults run;
+    std::string error;
+    if (!OpenPrinterDefaults(o.printer, run, error))
+        return Fail("ui choose: " + error);
+    if (!run.complete)
+        return Fail("ui choose: the default settings could not be built (the model description is damaged)");
+    std::vector<ItemChange> changes(o.changes.size());
+    for (size_t i = 0; i < o.changes.size(); ++i)
+        if (!ParseItemChange(o.changes[i].c_str(), nullptr, changes[i], error))
+            return Fail("ui choose: " + error);
+    WORD unit = o.inches ? PGE_UNIT_INCH : PGE_UNIT_MM;
+
+    // The sheet: the printer's model and default settings, one page of rows.
+    SheetState *sheet = static_cast<SheetState *>(GlobalAlloc(GPTR, sizeof(SheetState)));
+    if (!sheet)
+        return Fail("ui choose: out of memory");
+    sheet->printer = run.printer;
+    sheet->model = run.session;
+    sheet->editable = 1;
+    pge_LoadModelOptions(sheet);
+    if (o.inches)
+        sheet->modelOptions.words[1] |= 1u << (34 - 32);  // the model shows inches
+    sheet->localeUnit = unit;
+    pge_SetUnit(sheet, unit);
+    pge_SetCurrentPage(sheet, kChoosePage);
+    std::vector<ChoiceRow> rows(changes.size());
+    std::vector<ControlRow> controls(changes.size());
+    for (size_t i = 0; i < changes.size(); ++i) {
+        controls[i].controlId = kFirstControl + static_cast<DWORD>(i);
+        DescribeRow(run.session, run.printer, changes[i].item, unit, run.document.get(), run.device.get(), rows[i],
+                    controls[i]);
+    }
+    PageDescriptor page = {controls.data(), static_cast<WORD>(controls.size()), 9999, nullptr, nullptr, 0};
+    PageLink link = {kChoosePage, &page, nullptr};
+    const PageLink *links[] = {&link};
+    sheet->pageCache = pge_CreatePageCache(links, 1);
+    SettingsCopy start = {run.document.get(), run.device.get(), 0, nullptr};
+    SettingsSession *session = sheet->pageCache ? pge_CreateSession(nullptr, sheet, &start, nullptr) : nullptr;
+    HWND window = session ? MakeChoosePage(controls) : nullptr;
+    MessageContext context;
+    bool bound = false;
+    if (window) {
+        SetWindowLongPtrW(window, DWLP_USER, reinterpret_cast<LONG_PTR>(session));
+        pge_InitContext(&context, window, nullptr, kChoosePage, WM_COMMAND, PGE_HANDLER_PAGE);
+        const INT count = static_cast<INT>(controls.size());
+        bound = pge_BindPageControls(window, &context, session, controls.data(), count) &&
+                pge_LoadPageValues(&context, controls.data(), count) &&
+                pge_UpdateSelections(&context, controls.data(), count) &&
+                pge_ApplyConstraintsToPage(&context, controls.data(), count, PGE_PASS_ACTIVATE, nullptr) &&
+                pge_UpdateSelections(&context, controls.data(), count);
+    }
+    int status = 0;
+    if (!bound) {
+        status = Fail("ui choose: the page of the changes cannot be made");
+    } else {
+        DocumentSettings *document = nullptr;
+        DeviceSettings *device = nullptr;
+        pge_GetSettingsPair(&context, &document, &device);
+        for (size_t i = 0; i < changes.size(); ++i) {
+            const ItemChange &c = changes[i];
+            const ControlRow *row = &controls[i];
+            std::printf("%s (%s): class %u\n", o.changes[i].c_str(), SettingName(run.session, c.item).c_str(),
+                        pge_GetConflictClass(c.item, TRUE));
+            auto before = AllSettings(run.session, document, device);
+            size_t shown = plt_MessageBoxLog().size();
+            plt_ClearMessageBoxAnswers();
+            if (o.decline)
+                plt_PushMessageBoxAnswers(std::vector<int>(kDeclineAnswers, IDCANCEL));
+            WORD *changed = nullptr;
+            const ValueRecord *current = pge_GetCurrentValue(window, row);
+            const void *proposed = c.type == ITEM_TYPE_STRING ? static_cast<const void *>(&c.value.pointer)
+                                                              : static_cast<const void *>(c.value.bytes);
+            INT answer = pge_ApplyUserChoice(&context, row, current, proposed, &changed);
+            plt_ClearMessageBoxAnswers();
+            std::vector<PltMessageBox> boxes = plt_MessageBoxLog();
+            for (size_t b = shown; b < boxes.size(); ++b) {
+                bool question = plt_MessageBoxButtons(boxes[b].type).size() > 1;
+                std::printf("  %s [%s]:\n", question ? "question" : "message", plt_ToUtf8(boxes[b].caption).c_str());
+                PrintBoxText(boxes[b].text);
+                std::printf("  answer: %s\n", AnswerName(boxes[b].answer));
+            }
+            if (answer == PGE_CHOICE_ACCEPTED) {
+                pge_RefreshPage(&context, changed);
+                pge_GetSettingsPair(&context, &document, &device);
+            }
+            pge_FreeMemory(changed);
+            auto after = AllSettings(run.session, document, device);
+            size_t differences = 0;
+            for (size_t k = 0; k < before.size() && k < after.size(); ++k) {
+                if (before[k].second == after[k].second)
+                    continue;
+                ++differences;
+                std::printf("  changed %u (%s): %s -> %s\n", before[k].first,
+                            SettingName(run.session, before[k].first).c_str(), before[k].second.c_str(),
+                            after[k].second.c_str());
+            }
+            if (!differences)
+                std::printf("  no setting changed\n");
+            const char *verdict = answer == PGE_CHOICE_ACCEPTED    ? "accepted"
+                                  : answer == PGE_CHOICE_UNCHANGED ? "unchanged: the value is already set"
+                                  : answer == PGE_CHOICE_REFUSED   ? "refused"
+                                                                   : "failed";
+            std::printf("  %s\n", verdict);
+            if (answer == PGE_CHOICE_REFUSED)
+                status = Fail("ui choose: " + o.changes[i] + " (" + SettingName(run.session, c.item) +
+                              ") is refused; the settings stay as they were");
+            else if (answer == PGE_CHOICE_FAILED)
+                status = Fail("ui choose: " + o.changes[i] + " (" + SettingName(run.session, c.item) +
+                              ") cannot be chosen (no list of values for it, or a value outside it)");
+        }
+        pge_UnbindPageControls(window, session, controls.data(), static_cast<INT>(controls.size()));
+    }
+    if (window)
+        DestroyWindow(window);
+    pge_DestroySession(&session);
+    pge_FreePageCache(sheet->pageCache);
+    GlobalFree(sheet);
+    return status;
+}
+
 }  // namespace
 
 int RunUi(int argc, char **argv)
 {
+    if (argc >= 1 && std::strcmp(argv[0], "choose") == 0) {
+        ChooseOptions c;
+        for (int i = 1; i < argc; ++i) {
+            std::string a = argv[i];
+            if (a == "--printer" && i + 1 < argc)
+                c.printer = argv[++i];
+            else if (a == "--inches")
+                c.inches = true;
+            else if (a == "--decline")
+                c.decline = true;
+            else if (a.rfind("--", 0) == 0)
+                return Fail("ui choose: unknown or incomplete option '" + a + "'\n" + kUsage, 2);
+            else
+                c.changes.push_back(a);
+        }
+        if (c.printer.empty())
+            return Fail(std::string("ui choose: --printer NAME is needed\n") + kUsage, 2);
+        if (c.changes.empty())
+            return Fail(std::string("ui choose: at least one ID=VALUE is needed\n") + kUsage, 2);
+        return Choose(c);
+    }
     if (argc < 1 || std::strcmp(argv[0], "show") != 0)
         return Usage(argc < 1 ? "a subcommand is needed" : std::string("unknown subcommand '") + argv[0] + "'");
     Options o;

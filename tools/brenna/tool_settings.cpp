@@ -1,9 +1,15 @@
 #include "tool_settings.h"
 #include "commands.h"
 
+#include "ddd_session.h"
+#include "dmv.h"
 #include "itm.h"
+#include "itm_behav.h"
 #include "plt/root.h"
 #include "plt/spooler.h"
+#include "plt/text.h"
+
+#include <winspool.h>
 
 #include <filesystem>
 
@@ -43,6 +49,42 @@ void DropSettingsLibrary()
 {
     itm_UnloadSettingsLibrary();
     itm_ReleaseModule();
+}
+
+PrinterDefaults::~PrinterDefaults()
+{
+    if (session)
+        ddd_CloseSession(session);
+    if (printer)
+        ClosePrinter(printer);
+    if (library)
+        DropSettingsLibrary();
+}
+
+bool OpenPrinterDefaults(const std::string &printer, PrinterDefaults &run, std::string &error)
+{
+    run.library = TakeSettingsLibrary(error);
+    if (!run.library)
+        return false;
+    std::u16string name = plt_FromUtf8(printer);
+    if (!OpenPrinterW(name.data(), &run.printer, nullptr)) {
+        run.printer = nullptr;
+        error = NoPrinter(printer);
+        return false;
+    }
+    run.session = ddd_OpenSession(run.printer);
+    if (!run.session) {
+        error = "the model description of '" + printer + "' cannot be opened";
+        return false;
+    }
+    run.document = std::make_unique<DocumentSettings>();
+    run.device = std::make_unique<DeviceSettings>();
+    // A device name is at most 31 characters; a longer printer name is cut there.
+    run.complete = itm_BuildDefaultSettings(run.session, run.document.get(), run.device.get(), name.c_str()) != 0;
+    // The installed options are the printer's own: its stored device settings, when it has them.
+    if (run.complete)
+        dmv_LoadDeviceSettings(run.printer, run.device.get(), run.session);
+    return true;
 }
 
 } // namespace brenna

@@ -56,7 +56,7 @@ INT pge_LoadModelOptions(SheetState *sheet)
     if (!sheet || !sheet->model || !sheet->model->mainFile)
         return 0;
     CapabilitySet options = {};
-    if (ddd_GetCapabilityBits(sheet->model->mainFile, &options) != 0)
+    if (!ddd_GetCapabilityBits(sheet->model->mainFile, &options))
         return 0;
     sheet->modelOptions = options;
     return 1;

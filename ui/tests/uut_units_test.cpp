@@ -117,4 +117,18 @@ TEST_F(UutUnits, DecimalsByItemAndUnit)
     EXPECT_EQ(uut_GetItemDecimals(ITEM_IMAGE_SHIFT_X, 1, nullptr), 0);
 }
 
+TEST_F(UutUnits, PixelsAtTheDevicesResolution)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    INT x = GetDeviceCaps(dc, LOGPIXELSX), y = GetDeviceCaps(dc, LOGPIXELSY);
+    struct Case {
+        INT pixels, axis, expected;
+    } cases[] = {{96, LOGPIXELSX, x}, {48, LOGPIXELSY, y / 2}, {10, 0, MulDiv(10, y, 96)}, {-96, LOGPIXELSX, -x}};
+    for (const Case &c : cases)
+        EXPECT_EQ(uut_ScaleByDeviceDpi(dc, c.pixels, c.axis), c.expected) << c.pixels << " axis " << c.axis;
+    DeleteDC(dc);
+    EXPECT_EQ(uut_ScaleByDeviceDpi(nullptr, 96, LOGPIXELSX), 0);
+}
+
 } // namespace
