@@ -8,12 +8,10 @@
 
 namespace {
 
-// The default handler of a row's kind, taken as a row handler: the kinds'
-// handlers receive the same arguments.
+// The default handler of a row's kind.
 RowHandler KindDefault(SHORT kind)
 {
-    CtlKindHandler handler = ctl_GetKindHandler(static_cast<WORD>(kind));
-    return reinterpret_cast<RowHandler>(reinterpret_cast<void (*)()>(handler));
+    return ctl_GetKindHandler(static_cast<WORD>(kind));
 }
 
 } // namespace

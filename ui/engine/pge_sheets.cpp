@@ -146,6 +146,23 @@ const PageLink *const *pge_GetSheetTabs(INT sheetKind, INT *count)
     return tabs;
 }
 
+const WCHAR *pge_GetPageName(INT page)
+{
+    struct Name {
+        INT page;
+        const WCHAR *name;
+    };
+    static const Name kNames[] = {
+        {1, TEXT("basic")},          {2, TEXT("paper-source")},    {3, TEXT("graphics")},
+        {13, TEXT("advanced")},      {5, TEXT("device-settings")}, {46, TEXT("device-settings")},
+        {6, TEXT("device-options")},
+    };
+    for (const Name &n : kNames)
+        if (n.page == page)
+            return n.name;
+    return nullptr;
+}
+
 const PageLink *pge_GetTabVariant(const PageLink *tab)
 {
     if (tab == &kGraphics)

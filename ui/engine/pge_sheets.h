@@ -48,6 +48,10 @@ PROPSHEETPAGEW *pge_BuildPropSheetPages(const PageLink *const *list, SheetState 
 // The tab links of a sheet kind before a variant is chosen, and their number;
 // null (count 0) for another kind.
 const PageLink *const *pge_GetSheetTabs(INT sheetKind, INT *count);
+// The name a page goes by in the command line: the tabs' names ("basic",
+// "paper-source", "graphics", "advanced", "device-settings",
+// "device-options"), null for a page that has none yet.
+const WCHAR *pge_GetPageName(INT page);
 // The variant a tab link stands for when the sheet's model asks for it, or null.
 const PageLink *pge_GetTabVariant(const PageLink *tab);
 // The dialog procedure of a page whose own code comes later: the page engine's
