@@ -78,3 +78,15 @@ DWORD pge_SetToolRect(HWND owner, HWND tooltip, UINT_PTR toolId, UINT flags, con
 // unchanged; the viewer is the server the registry names for its class, else
 // "hhctrl.ocx", loaded once and kept; does nothing when none can be had.
 void pge_LoadHtmlHelp(HWND owner, LPCWSTR path, UINT command, DWORD_PTR data);
+
+// ---- context help (pge_help.cpp) ----
+
+// A new copy (pge_FreeMemory) of the help file the printer's driver
+// registers (DRIVER_INFO_3W.pHelpFile), or null when it has none.
+WCHAR *pge_GetDriverHelpFile(HANDLE printer);
+// Shows the help of a page for WM_NOTIFY PSN_HELP (the page's help id), WM_HELP
+// (the help id its help pairs give the control) or WM_CONTEXTMENU (consumed,
+// no help): through HTML Help for a ".chm" help file, WinHelp for ".hlp",
+// nothing for any other name, page -4, a page without descriptor, help id 0 or
+// a control without a pair. 1.
+DWORD pge_ShowContextHelp(HWND window, UINT message, WPARAM wParam, LPARAM lParam, INT page);

@@ -7,12 +7,14 @@
 
 #include <commctrl.h>
 
+#include <cstddef>
+
 namespace {
 
 // The tool record as the pages send it: the layout without the trailing
 // reserved pointer.
 const UINT kToolRecordSize = 64;
-static_assert(TTTOOLINFOW_V2_SIZE == kToolRecordSize, "tool record of the second version");
+static_assert(offsetof(TTTOOLINFOW, lParam) + sizeof(LPARAM) == kToolRecordSize, "tool record of the second version");
 
 // A zeroed tool record of the owner's tool id with the caller's flags.
 TTTOOLINFOW ToolRecord(HWND owner, UINT_PTR toolId, UINT flags)
@@ -24,6 +26,17 @@ TTTOOLINFOW ToolRecord(HWND owner, UINT_PTR toolId, UINT flags)
     tool.uId = toolId;
     tool.hinst = (HINSTANCE)utl_ResourceModule();
     return tool;
+}
+
+// Sends a tool record with the text (adding the tool or replacing its text); 0 for no text.
+DWORD SendToolText(UINT message, HWND owner, HWND tooltip, UINT_PTR toolId, UINT flags, LPCWSTR text)
+{
+    if (!text)
+        return 0;
+    TTTOOLINFOW tool = ToolRecord(owner, toolId, flags);
+    tool.lpszText = (LPWSTR)text;
+    SendMessageW(tooltip, message, 0, (LPARAM)&tool);
+    return 1;
 }
 
 }  // namespace
@@ -42,23 +55,13 @@ HWND pge_CreateTooltipWindow(HWND owner, INT maxTipWidth)
 // Adds a tool of the owner with a text (a string or a resource string id); 0 for no text.
 DWORD pge_AddTool(HWND owner, HWND tooltip, UINT_PTR toolId, UINT flags, LPCWSTR text)
 {
-    if (!text)
-        return 0;
-    TTTOOLINFOW tool = ToolRecord(owner, toolId, flags);
-    tool.lpszText = (LPWSTR)text;
-    SendMessageW(tooltip, TTM_ADDTOOLW, 0, (LPARAM)&tool);
-    return 1;
+    return SendToolText(TTM_ADDTOOLW, owner, tooltip, toolId, flags, text);
 }
 
 // Gives a tool of the owner a new text; 0 for no text.
 DWORD pge_UpdateToolText(HWND owner, HWND tooltip, UINT_PTR toolId, UINT flags, LPCWSTR text)
 {
-    if (!text)
-        return 0;
-    TTTOOLINFOW tool = ToolRecord(owner, toolId, flags);
-    tool.lpszText = (LPWSTR)text;
-    SendMessageW(tooltip, TTM_UPDATETIPTEXTW, 0, (LPARAM)&tool);
-    return 1;
+    return SendToolText(TTM_UPDATETIPTEXTW, owner, tooltip, toolId, flags, text);
 }
 
 // Moves a tool of the owner to the rectangle (the owner's client coordinates); 1.

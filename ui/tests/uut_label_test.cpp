@@ -8,7 +8,7 @@
 
 namespace {
 
-using namespace pgetest;
+using namespace sheettest;
 
 const std::map<UINT, std::string> kStrings = {
     {UUT_IDS_MNEMONIC_MARKER, "&"},

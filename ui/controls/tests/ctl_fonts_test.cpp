@@ -8,7 +8,7 @@
 
 namespace {
 
-using namespace pgetest;
+using namespace sheettest;
 
 const std::map<UINT, std::string> kFontStrings = {
     {CTL_IDS_FONT_NAME_A, "Brenna Sans"},  {CTL_IDS_FONT_NAME_B, "Brenna Mono"},

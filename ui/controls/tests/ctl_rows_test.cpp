@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace pgetest;
+using namespace sheettest;
 
 // A 32 x 32 icon of 4 bits a pixel as a resource holds it: the header with the
 // height doubled, the colours, the pixel rows and the mask rows.

@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace pgetest;
+using namespace sheettest;
 
 const WORD kA4 = 9, kA5 = 11, kLetter = 1, kDamaged = 70;
 

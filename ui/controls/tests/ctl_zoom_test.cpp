@@ -7,7 +7,7 @@
 
 namespace {
 
-using namespace pgetest;
+using namespace sheettest;
 
 const WORD kA3 = 8, kA4 = 9, kA5 = 11;
 const WORD kNoPrintable = 70;  // a damaged paper record: printable size 0 x 0

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-namespace pgetest {
+namespace sheettest {
 
 using brtest::U8;
 using brtest::W;
@@ -218,4 +218,4 @@ protected:
     HINSTANCE dialogs_ = nullptr;
 };
 
-}  // namespace pgetest
+}  // namespace sheettest

@@ -6,7 +6,7 @@
 
 namespace {
 
-using namespace pgetest;
+using namespace sheettest;
 
 // Header field of the model's colour class: 1 a monochrome device, 2 colour.
 const DWORD kColourClassField = 5;

@@ -7,7 +7,7 @@
 
 namespace {
 
-using namespace pgetest;
+using namespace sheettest;
 
 const WORD kDialog = 700;
 const UINT kTipString = 9300;
