@@ -3,7 +3,10 @@
 // four-edge margin records.
 #include "uut_testing.h"
 
+#include "ddd_session.h"
 #include "engine/pge.h"
+
+#include <winspool.h>
 
 #include <cstring>
 #include <memory>
@@ -102,6 +105,42 @@ TEST_F(UutSheet, ASettingOfTheContextsPair)
     EXPECT_EQ(uut_ReadPageSetting(&context, ITEM_DM_COPIES, nullptr), 0);
     while (itm_SettingsLibraryReferences())
         itm_UnloadSettingsLibrary();
+}
+
+TEST_F(UutSheet, FaxModelsAndColourKindsOfTheSamples)
+{
+    struct Case {
+        const char *model;
+        INT fax;
+        INT device;  // -1: the model gives no colour class
+    } cases[] = {{"brc5150", 0, 1}, {"brf300", 1, -1}};
+    HMODULE module = reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x7e570000));
+    for (const Case &c : cases) {
+        std::u16string printer = brtest::W(std::string("Sample ") + c.model);
+        ASSERT_TRUE(brtest::AddSamplePrinter(printer, c.model)) << c.model;
+        HANDLE handle = nullptr;
+        ASSERT_TRUE(OpenPrinterW(printer.data(), &handle, nullptr)) << c.model;
+        auto sheet = Sheet({}, PGE_UNIT_MM);
+        sheet->model = ddd_OpenSession(handle);
+        ASSERT_NE(sheet->model, nullptr) << c.model;
+        EXPECT_EQ(uut_IsFaxModel(sheet.get()), c.fax) << c.model;
+        EXPECT_EQ(uut_GetDeviceColourKind(sheet->model), c.device) << c.model;
+        if (c.device == 1) {
+            ASSERT_TRUE(itm_LoadSettingsLibrary(module));
+            auto document = std::make_unique<DocumentSettings>();
+            std::memset(document.get(), 0, sizeof(DocumentSettings));
+            EXPECT_EQ(uut_GetOutputColourKind(document.get(), sheet->model), 2) << "colour mode 0 prints in colour";
+            ASSERT_EQ(itm_SetTypedValue(document.get(), nullptr, ITEM_COLOR_MODE, ITEM_TYPE_BYTE, 1), 0);
+            EXPECT_EQ(uut_GetOutputColourKind(document.get(), sheet->model), 1) << "colour mode 1 is monochrome";
+            while (itm_SettingsLibraryReferences())
+                itm_UnloadSettingsLibrary();
+        } else {
+            DocumentSettings document;
+            EXPECT_EQ(uut_GetOutputColourKind(&document, sheet->model), -1) << c.model;
+        }
+        ddd_CloseSession(sheet->model);
+        ClosePrinter(handle);
+    }
 }
 
 TEST_F(UutSheet, ColourKindsWithoutAModel)
