@@ -43,11 +43,6 @@ INT pge_GetOriginalSettings(HWND window, DocumentSettings **document, DeviceSett
 // The context's settings pair with the session's TMBINFO (not copied); 1 or 0.
 INT pge_GetCurrentSettingsCopy(MessageContext *context, SettingsCopy *copy);
 
-// The sheet's unit options: [0] inches in use (model option bit 34 and an inch
-// display unit), [1] ranges rounded to tens (bit 35); 1, or 0 without a sheet.
-// Placeholder for the utilities' uut_GetUnitOptions, which takes its place.
-INT pge_GetUnitOptions(const SheetState *sheet, INT options[2]);
-
 // Frees a block the core or the engine allocated when it is not null.
 void pge_FreeMemory(void *block);
 

@@ -55,7 +55,7 @@ INT pge_AcquireOptionList(HWND window, HMODULE module, ModelSession *model, WORD
         return 0;
     }
     INT units[2] = {};
-    if (!pge_GetUnitOptions(session->sheet, units))
+    if (!uut_GetUnitOptions(session->sheet, units))
         return -1;
     OptionList *built = itm_BuildOptionList(session->sheet->printer, model, item, module, flags, argument,
                                             session->current.document, session->current.device, units);

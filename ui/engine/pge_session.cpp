@@ -14,25 +14,11 @@ void *AllocZeroed(SIZE_T bytes)
     return GlobalAlloc(GPTR, bytes);
 }
 
-} // namespace
-
-// Placeholder for the utilities' uut_GetUnitOptions, which takes its place once it is there.
-INT pge_GetUnitOptions(const SheetState *sheet, INT options[2])
-{
-    if (!sheet || !options)
-        return 0;
-    options[0] = ddd_TestCapabilityBit(&sheet->modelOptions, 0xFFFF0022u) && sheet->displayUnit == PGE_UNIT_INCH;
-    options[1] = ddd_TestCapabilityBit(&sheet->modelOptions, 0xFFFF0023u) ? 1 : 0;
-    return 1;
-}
-
-namespace {
-
 // The core asks for the unit options of a box's owner through this source:
 // the owner's sheet answers them.
 INT SheetUnitOptions(HWND owner, INT options[2])
 {
-    return pge_GetUnitOptions(pge_GetSheetState(owner), options);
+    return uut_GetUnitOptions(pge_GetSheetState(owner), options);
 }
 
 // Registers the source once, when the first session is made.

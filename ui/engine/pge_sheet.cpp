@@ -78,7 +78,7 @@ INT pge_LoadMeasureSystem(SheetState *sheet)
         return 0;
     sheet->localeUnit = PGE_UNIT_MM;
     WCHAR measure[4] = {};
-    if (ddd_TestCapabilityBit(&sheet->modelOptions, PGE_OPTION_LOCALE_UNITS) &&
+    if (uut_HasModelOption(sheet, PGE_OPTION_LOCALE_UNITS) &&
         GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, measure, 4) > 0 && measure[0] == TEXT('1'))
         sheet->localeUnit = PGE_UNIT_INCH;
     return 1;
@@ -264,6 +264,7 @@ INT pge_SetTipText(SheetState *sheet, const WCHAR *text)
     if (!sheet || !text)
         return 0;
     INT length = lstrlenW(text);
+    // A text whose ANSI form is short but whose UTF-16 form would not fit the buffer is refused too.
     if (uut_AnsiByteLength(text) >= PGE_TIP_TEXT_CHARS || length >= PGE_TIP_TEXT_CHARS)
         return 0;
     memcpy(sheet->tipText, text, (length + 1) * sizeof(WCHAR));

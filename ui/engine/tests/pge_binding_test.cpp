@@ -63,6 +63,48 @@ TEST_F(PgeBinding, CurrentIndexOfRowsWithAndWithoutABinding)
     EXPECT_EQ(pge_UnbindPageControls(page, Session(), kRows, kRowCount), 1);
 }
 
+TEST_F(PgeBinding, EveryKindOfRowIsBoundByItsItems)
+{
+    HWND page = BindPage(kPage, kRows, kRowCount);
+    struct Case {
+        DWORD control;
+        bool bound;   // has a binding
+        bool listed;  // its first item has a cached list and states
+    } cases[] = {
+        {ID_COMBO, true, true},      {ID_LIST, true, true},     {ID_OWN, true, true},
+        {ID_NUMBER, true, true},     {ID_RADIO_A, true, true},  {ID_MORE, true, false},  // a pseudo item: no list
+        {ID_CHECK, true, true},      {ID_SCROLL, true, true},   {ID_SPIN, true, true},
+        {ID_LABEL, false, false},    // no items, no binding
+        {ID_ENTRY_TEXT, true, true}, {ID_SLIDER, true, true},   {ID_ICON, true, false},  // the model gives no list
+        {ID_STATE, true, true},      {PGE_PAGE_CONTROL, true, true},
+    };
+    ASSERT_EQ(sizeof(cases) / sizeof(cases[0]), (size_t)kRowCount);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.control);
+        const ControlRow *row = Row(c.control);
+        ControlBinding *binding = pge_FindControlBinding(page, row);
+        EXPECT_EQ(binding != nullptr, c.bound);
+        if (binding) {
+            EXPECT_EQ(binding->slotCount, row->itemCount);
+            for (INT i = 0; i < binding->slotCount; i++) {
+                EXPECT_EQ(binding->slots[i].value.item, row->items[i].item);
+                EXPECT_EQ(binding->slots[i].optionIndex, -1);
+            }
+        }
+        EXPECT_EQ(pge_GetRowOptionList(page, row, 0) != nullptr, c.listed);
+        WORD item = row->items ? row->items[0].item : 0;
+        EXPECT_EQ(item && pge_FindItemStates(page, item) != nullptr, c.listed);
+        if (c.listed) {
+            EXPECT_EQ(pge_FindItemStates(page, item)->optionCount, itm_GetOptionListCount(pge_GetRowOptionList(page, row, 0)));
+        }
+    }
+    pge_UnbindPageControls(page, Session(), kRows, kRowCount);
+    for (const Case &c : cases)
+        EXPECT_EQ(pge_FindControlBinding(page, Row(c.control)), nullptr) << c.control;
+    EXPECT_EQ(uut_KeyedListCount(Session()->bindingPair->states), 0);
+    EXPECT_EQ(uut_KeyedListCount(Sheet()->pageCache->optionLists), 0);
+}
+
 TEST_F(PgeBinding, SetCurrentIndexTakesOnlyTheRowsItems)
 {
     HWND page = BindPage(kPage, kRows, kRowCount);

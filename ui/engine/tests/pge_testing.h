@@ -18,6 +18,7 @@
 #include "itm.h"
 #include "itm_behav.h"
 #include "plt/memory.h"
+#include "user_dialog_testing.h"
 #include "uut.h"
 
 #include <commctrl.h>
@@ -38,73 +39,39 @@ inline constexpr WORD kTemplate = 3900;
 inline constexpr INT kPage = 7;
 inline constexpr INT kOtherPage = 9;
 
-// Controls of the fixture dialog.
+// Controls of the fixture dialog: the user stand-in's sample dialog of every
+// built-in control and three statics and a scroll bar added to it.
 enum ControlIds {
-    ID_LABEL = 1013,       // static text: a text row (kind 10)
-    ID_NAME = 1001,        // edit
-    ID_SECRET = 1002,      // password edit
-    ID_CHECK = 1003,       // check box
-    ID_RADIO_A = 1004,     // radio group of three
-    ID_RADIO_B = 1005,
-    ID_RADIO_C = 1006,
-    ID_LIST = 1007,        // list box
-    ID_COMBO = 1008,       // drop-down list
-    ID_NUMBER = 1010,      // the up-down's buddy edit
-    ID_SPIN = 1009,        // up-down
-    ID_SLIDER = 1011,      // trackbar
-    ID_MORE = 1012,        // push button
+    ID_LABEL = brtest::ID_LABEL,    // static text: a text row (kind 10)
+    ID_NAME = brtest::ID_NAME,      // edit
+    ID_SECRET = brtest::ID_SECRET,  // password edit
+    ID_CHECK = brtest::ID_CHECK,    // check box
+    ID_RADIO_A = brtest::ID_RADIO_A,  // radio group of three
+    ID_LIST = brtest::ID_LIST,      // list box
+    ID_COMBO = brtest::ID_COMBO,    // drop-down list
+    ID_NUMBER = brtest::ID_NUMBER,  // the up-down's buddy edit
+    ID_SPIN = brtest::ID_SPIN,      // up-down
+    ID_SLIDER = brtest::ID_SLIDER,  // trackbar
+    ID_MORE = brtest::ID_MORE,      // push button
     ID_SCROLL = 1014,      // horizontal scroll bar
     ID_ICON = 1015,        // icon static
     ID_ENTRY_TEXT = 1016,  // static showing the current entry's second text
-    ID_STATE = 1017,       // hidden static of a state-only row
+    ID_STATE = 1017,       // static of a state-only row
     ID_OWN = 1018,         // static whose row handler does everything
 };
 
-inline PltDialogControl Control(const char16_t *cls, WORD id, DWORD style, short x, short y, short cx, short cy,
-                                const char16_t *text = u"")
-{
-    PltDialogControl c;
-    c.cls = cls;
-    c.id = id;
-    c.style = style | WS_CHILD | WS_VISIBLE;
-    c.x = x;
-    c.y = y;
-    c.cx = cx;
-    c.cy = cy;
-    c.text = text;
-    return c;
-}
-
-// A page of every control a row can name, in MS Shell Dlg 8.
+// The sample dialog as a property page, with the controls it lacks.
 inline PltDialogLayout FixtureDialog()
 {
-    PltDialogLayout d;
+    using brtest::Control;
+    PltDialogLayout d = brtest::SampleDialog();
     d.style = DS_CONTROL | WS_CHILD | WS_CAPTION;
-    d.cx = 260;
-    d.cy = 200;
     d.caption = u"Fixture";
-    d.face = u"MS Shell Dlg";
-    d.pointSize = 8;
-    d.controls = {
-        Control(u"Static", ID_LABEL, SS_LEFT, 7, 7, 60, 8, u"&Name:"),
-        Control(u"Edit", ID_NAME, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_GROUP, 70, 7, 100, 12),
-        Control(u"Edit", ID_SECRET, ES_PASSWORD | WS_BORDER | WS_TABSTOP, 70, 22, 100, 12),
-        Control(u"Button", ID_CHECK, BS_AUTOCHECKBOX | WS_TABSTOP, 7, 40, 80, 10, u"Collate"),
-        Control(u"Button", ID_RADIO_A, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 7, 55, 60, 10, u"Portrait"),
-        Control(u"Button", ID_RADIO_B, BS_AUTORADIOBUTTON, 7, 65, 60, 10, u"Landscape"),
-        Control(u"Button", ID_RADIO_C, BS_AUTORADIOBUTTON, 7, 75, 60, 10, u"Other"),
-        Control(u"ListBox", ID_LIST, LBS_NOTIFY | WS_BORDER | WS_TABSTOP | WS_GROUP, 100, 40, 60, 40),
-        Control(u"ComboBox", ID_COMBO, CBS_DROPDOWNLIST | WS_TABSTOP, 170, 40, 80, 60),
-        Control(u"Edit", ID_NUMBER, ES_NUMBER | WS_BORDER | WS_TABSTOP, 7, 95, 30, 12),
-        Control(UPDOWN_CLASSW, ID_SPIN, UDS_SETBUDDYINT | UDS_AUTOBUDDY | UDS_ALIGNRIGHT, 37, 95, 10, 12),
-        Control(TRACKBAR_CLASSW, ID_SLIDER, TBS_HORZ | WS_TABSTOP, 60, 95, 100, 15),
-        Control(u"ScrollBar", ID_SCROLL, SBS_HORZ, 60, 115, 100, 10),
-        Control(u"Static", ID_ICON, SS_ICON, 170, 95, 20, 20),
-        Control(u"Static", ID_ENTRY_TEXT, SS_LEFT, 7, 130, 150, 8),
-        Control(u"Static", ID_STATE, SS_LEFT, 7, 140, 10, 8),
-        Control(u"Static", ID_OWN, SS_LEFT, 20, 140, 10, 8),
-        Control(u"Button", ID_MORE, BS_PUSHBUTTON | WS_TABSTOP, 7, 180, 50, 14, u"More..."),
-    };
+    d.controls.push_back(Control(u"ScrollBar", ID_SCROLL, SBS_HORZ, 60, 115, 100, 10));
+    d.controls.push_back(Control(u"Static", ID_ICON, SS_ICON, 170, 95, 20, 20));
+    d.controls.push_back(Control(u"Static", ID_ENTRY_TEXT, SS_LEFT, 7, 130, 150, 8));
+    d.controls.push_back(Control(u"Static", ID_STATE, SS_LEFT, 7, 140, 10, 8));
+    d.controls.push_back(Control(u"Static", ID_OWN, SS_LEFT, 20, 140, 10, 8));
     return d;
 }
 
@@ -161,6 +128,23 @@ inline const ControlRow kOtherRows[] = {
     {ID_RADIO_A, 1, kOrientation, PGE_KIND_RADIO, nullptr, nullptr, PGE_NONE, PGE_NONE, nullptr},
 };
 inline constexpr INT kOtherRowCount = sizeof(kOtherRows) / sizeof(kOtherRows[0]);
+
+// A page of count rows over the settings the sample model lists, a dozen
+// settings shared by rows in turn (control ids from 3000).
+inline std::vector<ControlRow> ManyRows(INT count)
+{
+    static const RowItem items[] = {
+        {ITEM_DM_ORIENTATION, 1}, {ITEM_DM_PAPER_SIZE, 1},      {ITEM_DM_COPIES, 1},     {ITEM_DM_DEFAULT_SOURCE, 1},
+        {ITEM_DM_RESOLUTION_PAIR, 1}, {ITEM_DM_DUPLEX, 1},      {ITEM_DM_COLLATE, 1},    {ITEM_PAGE_ORDER, 1},
+        {ITEM_PAPER_TRAY, 1},     {ITEM_LAYOUT_KIND, 1},        {ITEM_BOOKLET_BINDING, 1}, {ITEM_INSERT_PAPER_SIZE, 1},
+    };
+    const INT kinds[] = {PGE_KIND_COMBO, PGE_KIND_LIST, PGE_KIND_RADIO, PGE_KIND_CHECK};
+    std::vector<ControlRow> rows;
+    for (INT i = 0; i < count; i++)
+        rows.push_back({(DWORD)(3000 + i), 1, &items[i % 12], (SHORT)kinds[i % 4], nullptr, nullptr, PGE_NONE,
+                        PGE_NONE, nullptr});
+    return rows;
+}
 
 inline const INT kHelpPairs[] = {ID_COMBO, 1001, ID_LIST, 1002, 0, 0};
 inline const INT kExtraControls[] = {ID_SECRET, PGE_NONE};
@@ -223,7 +207,8 @@ public:
     }
 
     // Installs the sample printer into the current root and opens the sheet;
-    // false with the reason.
+    // pages come from the template in the dialog module, or made from memory
+    // without one. False with the reason.
     bool Open(HINSTANCE dialogs, std::string *why)
     {
         dialogs_ = dialogs;
@@ -294,8 +279,15 @@ public:
     // A page window of the fixture template over the session; null when it cannot be made.
     HWND OpenPage(HWND owner)
     {
-        HWND page = CreateDialogParamW(dialogs_, MAKEINTRESOURCEW(kTemplate), owner, FixturePageProc,
-                                       reinterpret_cast<LPARAM>(session_));
+        LPARAM session = reinterpret_cast<LPARAM>(session_);
+        HWND page = nullptr;
+        if (dialogs_) {
+            page = CreateDialogParamW(dialogs_, MAKEINTRESOURCEW(kTemplate), owner, FixturePageProc, session);
+        } else {
+            std::vector<BYTE> bytes = plt_WriteDialogTemplate(FixtureDialog());
+            page = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), owner,
+                                              FixturePageProc, session);
+        }
         if (page)
             pages_.push_back(page);
         return page;
