@@ -176,9 +176,8 @@ WORD pge_AskConflict(HWND window, HANDLE printer, ConstraintContext *context, co
                      const StampClearBlock *prepared)
 {
     (void)printer;
-    // The sheet's unit options, as the core's message boxes ask the window's sheet for them.
     INT units[2] = {0, 0};
-    if (!cst_GetUnitOptions(window, units))
+    if (!uut_GetUnitOptions(pge_GetSheetState(window), units))
         return CST_NEXT_FAILED;
     const WCHAR *line1 = prepared ? prepared->line1 : nullptr;
     const WCHAR *line2 = prepared ? prepared->line2 : nullptr;

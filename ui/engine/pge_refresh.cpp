@@ -6,16 +6,6 @@
 
 #include <prsht.h>
 
-namespace {
-
-// The default handler of a row's kind.
-RowHandler KindDefault(SHORT kind)
-{
-    return ctl_GetKindHandler(static_cast<WORD>(kind));
-}
-
-} // namespace
-
 // Hands the message to each row's handler (its own, else its kind's default).
 INT pge_BroadcastToControls(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
                             const ControlRow *rows, INT count, INT expected)
@@ -25,7 +15,7 @@ INT pge_BroadcastToControls(MessageContext *context, UINT message, WPARAM wParam
     INT answer = expected;
     for (INT i = 0; i < count; ++i) {
         const ControlRow *row = &rows[i];
-        RowHandler fallback = KindDefault(row->kind);
+        RowHandler fallback = ctl_GetKindHandler(static_cast<WORD>(row->kind));
         pge_SetDefaultHandler(context, fallback);
         RowHandler handler = row->handler ? row->handler : fallback;
         if (!handler)

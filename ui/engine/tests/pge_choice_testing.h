@@ -7,6 +7,7 @@
 // on the page as a user would (plt_Act) and answer the boxes by the script.
 #pragma once
 
+#include "cst_testing.h"
 #include "desktop_testing.h"
 #include "driver_install.h"
 #include "mbd.h"
@@ -73,22 +74,19 @@ inline const std::map<UINT, std::u16string> kStrings = {
     {5146, u"1033"},
 };
 
+// An option with rules of list 7.
 inline MbdOption Choice(const std::string &name, const MbdValue &value, std::vector<WORD> rules = {})
 {
-    MbdOption o;
-    o.name = mbd_Text(name);
-    o.value = value;
+    MbdOption o = csttest::Option(name, value);
     o.ruleList7 = rules;
     return o;
 }
 
+// A feature of a control kind: 2 a list, 4 a range of its first and last option.
 inline MbdFeature Feature(const std::string &name, BYTE kind, std::vector<WORD> options, WORD defaultOption = 1)
 {
-    MbdFeature f;
-    f.name = mbd_Text(name);
+    MbdFeature f = csttest::Feature(name, options, defaultOption);
     f.controlKind = kind;
-    f.optionIds = options;
-    f.defaultOption = defaultOption;
     return f;
 }
 
