@@ -112,8 +112,8 @@ TEST_F(UutSheet, FaxModelsAndColourKindsOfTheSamples)
     struct Case {
         const char *model;
         INT fax;
-        INT device;  // -1: the model gives no colour class
-    } cases[] = {{"brc5150", 0, 1}, {"brf300", 1, -1}};
+        INT device;  // 1 colour, 2 monochrome
+    } cases[] = {{"brc5150", 0, 1}, {"brf300", 1, 2}};
     HMODULE module = reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x7e570000));
     for (const Case &c : cases) {
         std::u16string printer = brtest::W(std::string("Sample ") + c.model);
@@ -136,7 +136,7 @@ TEST_F(UutSheet, FaxModelsAndColourKindsOfTheSamples)
                 itm_UnloadSettingsLibrary();
         } else {
             DocumentSettings document;
-            EXPECT_EQ(uut_GetOutputColourKind(&document, sheet->model), -1) << c.model;
+            EXPECT_EQ(uut_GetOutputColourKind(&document, sheet->model), 1) << c.model << ": a monochrome device";
         }
         ddd_CloseSession(sheet->model);
         ClosePrinter(handle);
