@@ -80,6 +80,8 @@ INT pge_UpdateSelections(MessageContext *context, const ControlRow *rows, INT co
         ControlBinding *binding = pge_FindControlBinding(window, row);
         if (!binding)
             continue;
+        if (binding->currentIndex < 0 || binding->currentIndex >= row->itemCount)
+            binding->currentIndex = PGE_NO_INDEX;
         if (binding->currentIndex != PGE_NO_INDEX) {
             WORD item = binding->slots[binding->currentIndex].value.item;
             SHORT code = 0;
