@@ -45,6 +45,13 @@ extern const char kUiHelp[] =
     "usage: brenna ui show [--printer NAME|--resources FILE] --template ID[,ID...] [--script FILE]\n"
     "                      [--ok|--apply|--cancel] [--out FILE.png|DIR]\n"
     "       brenna ui choose --printer NAME [--inches] [--decline] ID=VALUE...\n"
+    "       brenna ui pages --printer NAME [--sheet document|device]\n"
+    "pages: the tabs and sub-dialogs the sheet gets for the printer's model, in the sheet's order\n"
+    "(a tab, then its sub-dialogs indented), each with its page index, name, template, handler\n"
+    "kind (1 property page, 3 and 4 dialogs), row count and help id; which variant of a tab was\n"
+    "chosen and why; then the filled slots of the page table that the sheet does not hold.\n"
+    "  --sheet document|device  the printing-preferences (the default) or printer-properties sheet\n"
+    "  exit status: 0 listed, 1 an unknown printer or sheet kind, 2 a wrong command line\n"
     "choose: makes each change as a user's choice in a sheet of the printer's default settings,\n"
     "through the page engine's conflict rules, on a page bound to the items; prints the conflict\n"
     "class, each question or message with its answer and every setting changed, old and new.\n"
@@ -75,7 +82,7 @@ namespace {
 const char kUsage[] =
     "usage: brenna ui show [--printer NAME|--resources FILE] --template ID[,ID...] [--script FILE] "
     "[--ok|--apply|--cancel] [--out FILE.png|DIR] | brenna ui choose --printer NAME [--inches] [--decline] "
-    "ID=VALUE...";
+    "ID=VALUE... | brenna ui pages --printer NAME [--sheet document|device]";
 
 // The Apply button of a sheet's frame.
 const int kApplyId = 0x3021;
@@ -783,8 +790,12 @@ int Choose(const ChooseOptions &o)
 
 }  // namespace
 
+int RunUiPages(int argc, char **argv);
+
 int RunUi(int argc, char **argv)
 {
+    if (argc >= 1 && std::strcmp(argv[0], "pages") == 0)
+        return RunUiPages(argc - 1, argv + 1);
     if (argc >= 1 && std::strcmp(argv[0], "choose") == 0) {
         ChooseOptions c;
         for (int i = 1; i < argc; ++i) {

@@ -1,0 +1,322 @@
+// The page lists of the two sheets: each tab with the sub-dialogs it opens, the
+// variant of a tab that fits the model, and the PROPSHEETPAGEW records of the
+// tabs. A page whose own code is still to come stands here as a placeholder:
+// a descriptor without rows and a procedure of the engine's common steps.
+#include "engine/pge_sheets.h"
+
+#include "uut.h"
+
+namespace {
+
+// Help ids most pages pair with the built-in buttons (OK, Cancel, defaults and
+// help of a sub-dialog); the Basic tab pairs its defaults button with 1190.
+const INT kButtonHelp[] = {1092, 1520, 1091, 1530, 1090, 1540, 1341, 7777, 0, 0};
+const INT kBasicButtonHelp[] = {1092, 1520, 1091, 1530, 1090, 1190, 1341, 7777, 0, 0};
+
+// A page without rows yet, with its help context id.
+#define PLACEHOLDER(help) {nullptr, 0, help, kButtonHelp, nullptr, 0}
+
+PageDescriptor g_basic = {nullptr, 0, 9999, kBasicButtonHelp, nullptr, 0};
+PageDescriptor g_paperSource = PLACEHOLDER(9999);
+PageDescriptor g_graphics = PLACEHOLDER(9999);
+PageDescriptor g_graphicsMono = PLACEHOLDER(9999);
+PageDescriptor g_trueTypeFonts = PLACEHOLDER(3080);
+PageDescriptor g_deviceSettings = PLACEHOLDER(9999);
+PageDescriptor g_deviceOptions = PLACEHOLDER(9999);
+PageDescriptor g_about = PLACEHOLDER(9999);
+PageDescriptor g_page10 = PLACEHOLDER(1550);
+PageDescriptor g_imageAdjust = PLACEHOLDER(8888);
+PageDescriptor g_advanced = PLACEHOLDER(9999);
+PageDescriptor g_customPaper = PLACEHOLDER(1630);
+PageDescriptor g_layout = PLACEHOLDER(1730);
+PageDescriptor g_page20 = PLACEHOLDER(1990);
+PageDescriptor g_banner = PLACEHOLDER(91030);
+PageDescriptor g_securePrint = PLACEHOLDER(90080);
+PageDescriptor g_fontSubstitution = PLACEHOLDER(4150);
+PageDescriptor g_userForms = PLACEHOLDER(4270);
+PageDescriptor g_colourBalance = PLACEHOLDER(8888);
+PageDescriptor g_colourProfiles = PLACEHOLDER(8888);
+PageDescriptor g_paperMargins = PLACEHOLDER(9060);
+PageDescriptor g_page29 = PLACEHOLDER(8040);
+PageDescriptor g_addFavourite = PLACEHOLDER(92030);
+PageDescriptor g_editFavourites = PLACEHOLDER(93100);
+PageDescriptor g_pageNumbers = PLACEHOLDER(1295);
+PageDescriptor g_pageNumberDialog = PLACEHOLDER(94070);
+PageDescriptor g_page40 = PLACEHOLDER(96050);
+PageDescriptor g_samplePrint = PLACEHOLDER(90150);
+PageDescriptor g_delayedPrint = PLACEHOLDER(90160);
+PageDescriptor g_boxPrint = PLACEHOLDER(90170);
+PageDescriptor g_deviceSettingsAuth = PLACEHOLDER(9999);
+PageDescriptor g_pageNumbersShort = PLACEHOLDER(0);
+
+#undef PLACEHOLDER
+
+// The procedure of a tab whose page is still a placeholder.
+template <INT page>
+INT_PTR CALLBACK PlaceholderTab(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return pge_RunPlaceholderPage(window, message, wParam, lParam, page, PGE_HANDLER_PAGE);
+}
+
+// Sub-dialog links: no dialog descriptor.
+const PageLink kLayout = {16, &g_layout, nullptr};
+const PageLink kPaperMargins = {28, &g_paperMargins, nullptr};
+const PageLink kPage29 = {29, &g_page29, nullptr};
+const PageLink kAddFavourite = {35, &g_addFavourite, nullptr};
+const PageLink kEditFavourites = {36, &g_editFavourites, nullptr};
+const PageLink kSecurePrint = {22, &g_securePrint, nullptr};
+const PageLink kSamplePrint = {42, &g_samplePrint, nullptr};
+const PageLink kBoxPrint = {44, &g_boxPrint, nullptr};
+const PageLink kDelayedPrint = {43, &g_delayedPrint, nullptr};
+const PageLink kPage10 = {10, &g_page10, nullptr};
+const PageLink kPage20 = {20, &g_page20, nullptr};
+const PageLink kBanner = {21, &g_banner, nullptr};
+const PageLink kPageNumbers = {37, &g_pageNumbers, nullptr};
+const PageLink kPageNumberDialog = {38, &g_pageNumberDialog, nullptr};
+const PageLink kCustomPaper = {14, &g_customPaper, nullptr};
+const PageLink kPage40 = {40, &g_page40, nullptr};
+const PageLink kPageNumbersShort = {48, &g_pageNumbersShort, nullptr};
+const PageLink kImageAdjust = {11, &g_imageAdjust, nullptr};
+const PageLink kColourBalance = {26, &g_colourBalance, nullptr};
+const PageLink kColourProfiles = {27, &g_colourProfiles, nullptr};
+const PageLink kTrueTypeFonts = {4, &g_trueTypeFonts, nullptr};
+const PageLink kAbout = {8, &g_about, nullptr};
+const PageLink kFontSubstitution = {23, &g_fontSubstitution, nullptr};
+const PageLink kUserForms = {24, &g_userForms, nullptr};
+
+// Each tab's sub-dialogs in the order of its page list.
+const PageLink *const kBasicSubs[] = {&kLayout,      &kPaperMargins, &kPage29,      &kAddFavourite, &kEditFavourites,
+                                      &kSecurePrint, &kSamplePrint,  &kBoxPrint,    &kDelayedPrint};
+const PageLink *const kPaperSourceSubs[] = {&kPage10,      &kPage20, &kBanner,       &kPageNumbers, &kPageNumberDialog,
+                                            &kCustomPaper, &kPage29, &kPaperMargins, &kPage40,      &kPageNumbersShort};
+const PageLink *const kGraphicsSubs[] = {&kImageAdjust, &kColourBalance, &kColourProfiles};
+const PageLink *const kAdvancedSubs[] = {&kTrueTypeFonts, &kAbout};
+const PageLink *const kDeviceSettingsSubs[] = {&kFontSubstitution, &kUserForms};
+
+#define COUNT(a) (WORD)(sizeof(a) / sizeof((a)[0]))
+
+// Tab descriptors: template, procedure, tab number, title string (none: the
+// template's caption names the tab), title item, sub-dialogs.
+const DialogDescriptor kBasicTab = {520, PlaceholderTab<1>, 1, PGE_NONE, 0, kBasicSubs, COUNT(kBasicSubs)};
+const DialogDescriptor kPaperSourceTab = {521, PlaceholderTab<2>, 2, PGE_NONE, 0, kPaperSourceSubs,
+                                          COUNT(kPaperSourceSubs)};
+const DialogDescriptor kGraphicsTab = {505, PlaceholderTab<3>, 3, PGE_NONE, 0, kGraphicsSubs, COUNT(kGraphicsSubs)};
+const DialogDescriptor kGraphicsMonoTab = {537, PlaceholderTab<3>, 3, PGE_NONE, 0, nullptr, 0};
+const DialogDescriptor kAdvancedTab = {504, PlaceholderTab<13>, 13, PGE_NONE, 0, kAdvancedSubs, COUNT(kAdvancedSubs)};
+const DialogDescriptor kDeviceSettingsTab = {501, PlaceholderTab<5>, 5, PGE_NONE, 0, kDeviceSettingsSubs,
+                                             COUNT(kDeviceSettingsSubs)};
+const DialogDescriptor kDeviceSettingsAuthTab = {3580, PlaceholderTab<46>, 46, PGE_NONE, 0, kDeviceSettingsSubs,
+                                                 COUNT(kDeviceSettingsSubs)};
+const DialogDescriptor kDeviceOptionsTab = {503, PlaceholderTab<6>, 6, PGE_NONE, 0, nullptr, 0};
+
+const PageLink kBasic = {1, &g_basic, &kBasicTab};
+const PageLink kPaperSource = {2, &g_paperSource, &kPaperSourceTab};
+const PageLink kGraphics = {3, &g_graphics, &kGraphicsTab};
+const PageLink kGraphicsMono = {3, &g_graphicsMono, &kGraphicsMonoTab};
+const PageLink kAdvanced = {13, &g_advanced, &kAdvancedTab};
+const PageLink kDeviceSettings = {5, &g_deviceSettings, &kDeviceSettingsTab};
+const PageLink kDeviceSettingsAuth = {46, &g_deviceSettingsAuth, &kDeviceSettingsAuthTab};
+const PageLink kDeviceOptions = {6, &g_deviceOptions, &kDeviceOptionsTab};
+
+// The tabs of each sheet in their order.
+const PageLink *const kDocumentTabs[] = {&kBasic, &kPaperSource, &kGraphics, &kAdvanced};
+const PageLink *const kDeviceTabs[] = {&kDeviceSettings, &kDeviceOptions};
+
+// The sub-dialog links of a tab link.
+INT SubDialogCount(const PageLink *link)
+{
+    return link && link->dialog ? link->dialog->subDialogCount : 0;
+}
+
+}  // namespace
+
+const PageLink *const *pge_GetSheetTabs(INT sheetKind, INT *count)
+{
+    INT n = 0;
+    const PageLink *const *tabs = nullptr;
+    if (sheetKind == PGE_LIST_DOCUMENT) {
+        tabs = kDocumentTabs;
+        n = COUNT(kDocumentTabs);
+    } else if (sheetKind == PGE_LIST_DEVICE) {
+        tabs = kDeviceTabs;
+        n = COUNT(kDeviceTabs);
+    }
+    if (count)
+        *count = n;
+    return tabs;
+}
+
+const WCHAR *pge_GetPageName(INT page)
+{
+    struct Name {
+        INT page;
+        const WCHAR *name;
+    };
+    static const Name kNames[] = {
+        {1, TEXT("basic")},          {2, TEXT("paper-source")},    {3, TEXT("graphics")},
+        {13, TEXT("advanced")},      {5, TEXT("device-settings")}, {46, TEXT("device-settings")},
+        {6, TEXT("device-options")},
+    };
+    for (const Name &n : kNames)
+        if (n.page == page)
+            return n.name;
+    return nullptr;
+}
+
+const PageLink *pge_GetTabVariant(const PageLink *tab)
+{
+    if (tab == &kGraphics)
+        return &kGraphicsMono;
+    if (tab == &kDeviceSettings)
+        return &kDeviceSettingsAuth;
+    return nullptr;
+}
+
+const PageLink *pge_SelectPageVariant(const PageLink *tab, SheetState *sheet)
+{
+    if (!tab || !tab->dialog || !sheet)
+        return tab;
+    const PageLink *variant = pge_GetTabVariant(tab);
+    if (!variant)
+        return tab;
+    switch (tab->dialog->tabNumber) {
+    case PGE_TAB_GRAPHICS:
+        return uut_GetDeviceColourKind(sheet->model) == 2 ? variant : tab;
+    case PGE_TAB_DEVICE_SETTINGS:
+        return uut_HasModelOption(sheet, PGE_OPTION_AUTH_DEVICE_TAB) ? variant : tab;
+    default:
+        return tab;
+    }
+}
+
+const PageLink **pge_ExpandTabLinks(const PageLink *const *tabs, INT count, INT *total)
+{
+    if (total)
+        *total = 0;
+    if (!tabs || count < 0)
+        return nullptr;
+    INT n = 0;
+    for (INT i = 0; i < count; ++i)
+        n += 1 + SubDialogCount(tabs[i]);
+    const PageLink **list = (const PageLink **)GlobalAlloc(GPTR, (size_t)(n + 1) * sizeof(PageLink *));
+    if (!list)
+        return nullptr;
+    INT at = 0;
+    for (INT i = 0; i < count; ++i) {
+        list[at++] = tabs[i];
+        for (INT k = 0; k < SubDialogCount(tabs[i]); ++k)
+            list[at++] = tabs[i]->dialog->subDialogs[k];
+    }
+    if (total)
+        *total = n;
+    return list;
+}
+
+const PageLink **pge_AllocSheetPageList(INT sheetKind, SheetState *sheet, INT *count)
+{
+    if (count)
+        *count = 0;
+    INT tabs = 0;
+    const PageLink *const *list = pge_GetSheetTabs(sheetKind, &tabs);
+    INT n = tabs;
+    for (INT i = 0; i < tabs; ++i)
+        n += SubDialogCount(pge_SelectPageVariant(list[i], sheet));
+    // One slot more, so that an empty list is a block too.
+    const PageLink **pages = (const PageLink **)GlobalAlloc(GPTR, (size_t)(n + 1) * sizeof(PageLink *));
+    if (pages && count)
+        *count = n;
+    return pages;
+}
+
+DWORD pge_CollectSheetPages(INT sheetKind, SheetState *sheet, const PageLink **list)
+{
+    if (!list)
+        return 0;
+    INT tabs = 0;
+    const PageLink *const *all = pge_GetSheetTabs(sheetKind, &tabs);
+    INT at = 0;
+    for (INT i = 0; i < tabs; ++i) {
+        const PageLink *tab = pge_SelectPageVariant(all[i], sheet);
+        list[at++] = tab;
+        for (INT k = 0; k < SubDialogCount(tab); ++k)
+            list[at++] = tab->dialog->subDialogs[k];
+    }
+    return 1;
+}
+
+PROPSHEETPAGEW *pge_BuildPropSheetPages(const PageLink *const *list, SheetState *sheet, INT length,
+                                        INT *pageCount)
+{
+    if (pageCount)
+        *pageCount = 0;
+    if (!list || !sheet || length < 0)
+        return nullptr;
+    INT tabs = 0;
+    const DialogDescriptor **dialogs = pge_CollectDialogDescriptors(list, length, &tabs);
+    if (!dialogs)
+        return nullptr;
+    PROPSHEETPAGEW *pages = (PROPSHEETPAGEW *)GlobalAlloc(GPTR, (size_t)(tabs > 0 ? tabs : 1) * sizeof(PROPSHEETPAGEW));
+    if (!pages || !pge_AllocTitleStrings(sheet, tabs)) {
+        pge_FreeMemory(pages);
+        pge_FreeMemory((void *)dialogs);
+        return nullptr;
+    }
+    // Titles made from the model fill the sheet's array from its start, so that it stays zero-ended.
+    INT titles = 0;
+    for (INT i = 0; i < tabs; ++i) {
+        const DialogDescriptor *dialog = dialogs[i];
+        PROPSHEETPAGEW &page = pages[i];
+        page.dwSize = sizeof(PROPSHEETPAGEW);
+        page.dwFlags = PSP_HASHELP;
+        page.pszTemplate = MAKEINTRESOURCEW(dialog->templateId);
+        page.pfnDlgProc = dialog->procedure;
+        if (dialog->titleStringId != PGE_NONE) {
+            page.pszTitle = MAKEINTRESOURCEW(dialog->titleStringId);
+            page.dwFlags |= PSP_USETITLE;
+        } else if (dialog->titleItemId != 0) {
+            const WCHAR *name = nullptr;
+            FeatureRecord *record = nullptr;
+            WORD error = 0;
+            BOOL named = ddd_GetFeatureInfo(sheet->model, dialog->titleItemId, nullptr, nullptr, &name, &record,
+                                            &error) && name;
+            WCHAR *title = nullptr;
+            if (named) {
+                size_t bytes = ((size_t)lstrlenW(name) + 1) * sizeof(WCHAR);
+                title = (WCHAR *)GlobalAlloc(GPTR, bytes);
+                if (title)
+                    CopyMemory(title, name, bytes);
+            }
+            ddd_ReleaseRecord(record);
+            // A tab without a display name stays untitled; running out of memory fails the sheet.
+            if ((named && !title) || (!named && error == DDD_ERR_NOMEM)) {
+                pge_FreeTitleStrings(sheet);
+                pge_FreeMemory(pages);
+                pge_FreeMemory((void *)dialogs);
+                return nullptr;
+            }
+            if (title) {
+                sheet->titleStrings[titles++] = title;
+                page.pszTitle = title;
+                page.dwFlags |= PSP_USETITLE;
+            }
+        }
+    }
+    static_assert(sizeof(PROPSHEETPAGEW) == 96, "the page record as the system passes it");
+    pge_FreeMemory((void *)dialogs);
+    if (pageCount)
+        *pageCount = tabs;
+    return pages;
+}
+
+INT_PTR pge_RunPlaceholderPage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, INT page,
+                               WORD handlerKind)
+{
+    (void)window;
+    (void)message;
+    (void)wParam;
+    (void)lParam;
+    (void)page;
+    (void)handlerKind;
+    // Until the engine's dispatch serves the page, the dialog manager does the default.
+    return FALSE;
+}
