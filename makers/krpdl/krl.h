@@ -94,6 +94,8 @@ struct KrlPage {
     // Clip: a rectangle in render dots and, after a path clip, a mask of the page.
     INT clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
     std::vector<BYTE> clipMask;  // empty: none
+    std::vector<BYTE> clipFill;   // cairo's A8 rows a clip path is filled into, kept for the session's next one
+    std::vector<BYTE> clipSpare;  // a dropped mask's storage, where the next clip mask is made
     // The current path, in render dots, on a scratch context.
     cairo_surface_t *scratch = nullptr;
     cairo_t *path = nullptr;

@@ -421,10 +421,20 @@ void PaintRun(KrlSession *s, const KrlBrush &brush, const KrlSolidTable *t, BYTE
     size_t at = static_cast<size_t>(y) * p.width;
     const BYTE *clip = p.clipMask.empty() ? nullptr : &p.clipMask[at];
     if (!t) {
-        for (int x = xa; x < xb; ++x) {
+        // A pattern's colour holds over each of its cells' run of dots along
+        // the row: it is looked up once a run.
+        const int scale = CellScale(s);
+        for (int x = xa; x < xb;) {
+            int into = ((x - brush.originX) % scale + scale) % scale;
+            int end = std::min(xb, x + scale - into);
             const BYTE *rgb;
-            if ((!clip || clip[x]) && BrushAt(s, brush, x, y, rgb))
-                PutDot(p, code, x, y, rgb, rgb);
+            if (!BrushAt(s, brush, x, y, rgb)) {
+                x = end;
+                continue;
+            }
+            for (; x < end; ++x)
+                if (!clip || clip[x])
+                    PutDot(p, code, x, y, rgb, rgb);
         }
         return;
     }
@@ -1000,12 +1010,21 @@ void ClipRect(KrlPage &p, double l, double t, double r, double b)
         p.clipBottom = p.clipTop;
 }
 
+// Drops the clip mask, its storage kept for the next one: memory the system
+// hands over anew costs more than the mask's own writing.
+void DropClipMask(KrlPage &p)
+{
+    if (p.clipSpare.size() < p.clipMask.size())
+        p.clipSpare.swap(p.clipMask);
+    p.clipMask.clear();
+}
+
 void ResetClip(KrlPage &p)
 {
     p.clipLeft = p.clipTop = 0;
     p.clipRight = p.width;
     p.clipBottom = p.height;
-    p.clipMask.clear();
+    DropClipMask(p);
 }
 
 // Image source dot at (u, v) as light RGB; false where the mask is 0 (the
@@ -1674,7 +1693,7 @@ void krl_FreePage(KrlPage *page)
         cairo_surface_destroy(page->scratch);
     page->path = nullptr;
     page->scratch = nullptr;
-    std::vector<BYTE>().swap(page->clipMask);
+    DropClipMask(*page);
     page->open = false;
 }
 
@@ -1684,6 +1703,9 @@ void krl_ReleasePage(KrlPage *page)
     std::vector<BYTE>().swap(page->pixels);
     std::vector<BYTE>().swap(page->bands);
     std::vector<BYTE>().swap(page->maskStore);
+    std::vector<BYTE>().swap(page->clipMask);
+    std::vector<BYTE>().swap(page->clipFill);
+    std::vector<BYTE>().swap(page->clipSpare);
     page->glyphMasks.clear();
     page->glyphMaskBytes = 0;
     page->bandRowBytes = 0;
@@ -1751,8 +1773,14 @@ INT krl_Draw(KrlSession *s, const KrlCall &c, std::string &why)
         // The current path filled becomes the clip (within the one there was).
         // The path is filled into an A8 surface of cairo's stride, then copied row by row
         // into a mask of exactly one byte a dot.
+        // Both are made in buffers the session keeps from its last clip path.
         const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, p.width);
-        std::vector<BYTE> filled(static_cast<size_t>(stride) * p.height, 0);
+        std::vector<BYTE> &filled = p.clipFill;
+        const size_t fillBytes = static_cast<size_t>(stride) * p.height;
+        if (filled.size() == fillBytes)
+            std::memset(filled.data(), 0, fillBytes);
+        else
+            filled.assign(fillBytes, 0);
         cairo_surface_t *surface =
             cairo_image_surface_create_for_data(filled.data(), CAIRO_FORMAT_A8, p.width, p.height, stride);
         cairo_t *cm = cairo_create(surface);
@@ -1766,13 +1794,15 @@ INT krl_Draw(KrlSession *s, const KrlCall &c, std::string &why)
         cairo_destroy(cm);
         cairo_surface_flush(surface);
         cairo_surface_destroy(surface);
-        std::vector<BYTE> mask(static_cast<size_t>(p.width) * p.height, 0);
+        // Every byte of the new mask is written: the spare's old bytes do not matter.
+        std::vector<BYTE> &mask = p.clipSpare;
+        mask.resize(static_cast<size_t>(p.width) * p.height);
         for (int y = 0; y < p.height; ++y)
             std::memcpy(&mask[static_cast<size_t>(y) * p.width], &filled[static_cast<size_t>(y) * stride], p.width);
         if (!p.clipMask.empty())
             for (size_t i = 0; i < mask.size(); ++i)
                 mask[i] = mask[i] && p.clipMask[i] ? 255 : 0;
-        p.clipMask.swap(mask);
+        p.clipMask.swap(mask);  // the last mask, or an empty one, is the spare now
         cairo_new_path(p.path);
         p.hasPoint = false;
         return 0;

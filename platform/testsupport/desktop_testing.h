@@ -15,12 +15,26 @@
 #include "plt/window.h"
 #include "windows.h"
 
+#include "commctrl.h"
+
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 namespace brtest {
+
+// Adds an item of text at the end of parent's children in a tree view, as a
+// page fills its tree; the new item's handle (null when it is refused).
+inline HTREEITEM InsertTreeItem(HWND tree, HTREEITEM parent, const char16_t *text)
+{
+    TVINSERTSTRUCTW in{};
+    in.hParent = parent;
+    in.hInsertAfter = TVI_LAST;
+    in.item.mask = TVIF_TEXT;
+    in.item.pszText = (LPWSTR)text;
+    return (HTREEITEM)SendMessageW(tree, TVM_INSERTITEMW, 0, (LPARAM)&in);
+}
 
 class DesktopFixture : public RootFixture {
 protected:

@@ -17,10 +17,17 @@
 // rendered by it to its 600-dpi PCL raster device, the median of five runs
 // of its CPU time set beside brenna's for the page.
 //
+// The sample document's pages are set beside Ghostscript in the same way,
+// from the PDF in tools/bench/sample/ (LibreOffice's export of the pages as
+// metafiles, which this program writes with --sample-emf), Ghostscript's time
+// for the whole document a page beside brenna's.
+//
 // usage: end_to_end_bench [--short]   (--short: 2 and 4 pages instead of 10 and 100, for a quick look)
+//        end_to_end_bench --sample-emf FOLDER   (the sample's pages as metafiles, for sample/make_sample_pdf.sh)
 #include "cmd_host_run.h"
 #include "commands.h"
 #include "print_draw.h"
+#include "sample_emf.h"
 
 #include "winddi.h"
 #include "windows.h"
@@ -564,6 +571,24 @@ bool GhostscriptMs(const std::string &gs, const std::string &pdf, double &cpuMs,
     return true;
 }
 
+// A row of the Ghostscript table: brenna's CPU time a page of a document, and
+// Ghostscript's for its PDF of pages pages, a page; missing says where the PDF was looked for.
+void GhostscriptRow(const std::string &gs, const Figures &f, const std::string &pdf, size_t pages, const char *missing)
+{
+    double cpu = 0, wall = 0;
+    if (!fs::exists(pdf) || !GhostscriptMs(gs, pdf, cpu, wall) || pages == 0) {
+        std::printf("  %-40s %10.1f %10s  (%s)\n", f.name.c_str(), f.CpuPerPage(), "-",
+                    fs::exists(pdf) ? "Ghostscript failed on its PDF" : missing);
+        return;
+    }
+    cpu /= static_cast<double>(pages);
+    wall /= static_cast<double>(pages);
+    double ratio = cpu > 0 ? f.CpuPerPage() / cpu : 0;
+    std::string name = pages > 1 ? f.name + " (" + std::to_string(pages) + " pages, a page)" : f.name;
+    std::printf("  %-40s %10.1f %10.1f %10.1f %9.2fx  %s\n", name.c_str(), f.CpuPerPage(), cpu, wall, ratio,
+                ratio <= 1.0 ? "met" : "NOT met");
+}
+
 // ---- The table ----
 
 void Row(const Figures &f)
@@ -596,11 +621,14 @@ void Target(const char *what, double value, const char *unit, const char *target
 int main(int argc, char **argv)
 {
     bool quick = false;
+    std::string metafiles;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--short") == 0)
             quick = true;
+        else if (std::strcmp(argv[i], "--sample-emf") == 0 && i + 1 < argc)
+            metafiles = argv[++i];
         else {
-            std::fprintf(stderr, "usage: end_to_end_bench [--short]\n");
+            std::fprintf(stderr, "usage: end_to_end_bench [--short | --sample-emf FOLDER]\n");
             return 2;
         }
     }
@@ -637,6 +665,26 @@ int main(int argc, char **argv)
         plt_TimeFontGlyphs(true);
     }
     std::string error;
+    if (!metafiles.empty()) {
+        // The sample's pages drawn as on the bench printer, into metafiles instead of its job.
+        std::u16string name = plt_FromUtf8(kPrinter);
+        HDC dc = CreateDCW(nullptr, name.c_str(), nullptr, nullptr);
+        std::vector<std::string> files;
+        bool written = dc && WriteSampleMetafiles(dc, metafiles, files, error);
+        if (dc)
+            DeleteDC(dc);
+        plt_SetExportFilter(nullptr);
+        plt_GdiHostServeDriver(g_driverPath.c_str(), nullptr);
+        fs::remove_all(b.root, ec);
+        if (!written) {
+            std::fprintf(stderr, "end_to_end_bench: the sample's metafiles: %s\n",
+                         dc ? error.c_str() : "the bench printer's device context cannot be made");
+            return 1;
+        }
+        for (const std::string &file : files)
+            std::printf("%s\n", file.c_str());
+        return 0;
+    }
     int rated = brenna::PrinterCapability(kPrinter, DC_PRINTRATEPPM, error);
     if (rated <= 0) {
         std::fprintf(stderr, "end_to_end_bench: the model's print rate cannot be read%s%s\n", error.empty() ? "" : ": ",
@@ -698,27 +746,20 @@ int main(int argc, char **argv)
         Shares(off[i]);
     }
 
-    // Ghostscript on the fixtures' PDFs, in this run.
+    // Ghostscript on the sample's and the fixtures' PDFs, in this run.
     std::string gs = OnPath("gs");
-    std::printf("\nbeside Ghostscript (%s -sDEVICE=ljet4 -r600 on the page's PDF, CPU ms, median of five)\n",
+    std::printf("\nbeside Ghostscript (%s -sDEVICE=ljet4 -r600 on the page's PDF, CPU ms a page, median of five)\n",
                 gs.empty() ? "not installed" : gs.c_str());
     if (!gs.empty()) {
         std::printf("  %-40s %10s %10s %10s %10s  %s\n", "page", "brenna cpu", "gs cpu", "gs wall", "ratio",
                     "target <= 1.0 (aim 0.5)");
-        for (size_t i = 0; i < jobs.size(); ++i) {
-            if (jobs[i].words.size() != 2 || jobs[i].words[0] != "--emf")
-                continue;
-            std::string pdf = fs::path(jobs[i].words[1]).replace_extension(".pdf").string();
-            double cpu = 0, wall = 0;
-            if (!fs::exists(pdf) || !GhostscriptMs(gs, pdf, cpu, wall)) {
-                std::printf("  %-40s %10.1f %10s  (%s)\n", on[i].name.c_str(), on[i].CpuPerPage(), "-",
-                            fs::exists(pdf) ? "Ghostscript failed on its PDF" : "no PDF beside the fixture");
-                continue;
-            }
-            double ratio = cpu > 0 ? on[i].CpuPerPage() / cpu : 0;
-            std::printf("  %-40s %10.1f %10.1f %10.1f %9.2fx  %s\n", on[i].name.c_str(), on[i].CpuPerPage(), cpu, wall,
-                        ratio, ratio <= 1.0 ? "met" : "NOT met");
-        }
+        // The sample document's PDF holds its pages in order: Ghostscript's time for it a page.
+        GhostscriptRow(gs, on[0], BENCH_SAMPLE_PDF, on[0].pages, "no PDF in tools/bench/sample");
+        for (size_t i = 0; i < jobs.size(); ++i)
+            if (jobs[i].words.size() == 2 && jobs[i].words[0] == "--emf")
+                GhostscriptRow(gs, on[i], fs::path(jobs[i].words[1]).replace_extension(".pdf").string(), 1,
+                               "no PDF beside the fixture");
+
     }
 
     std::printf("\ntargets\n");

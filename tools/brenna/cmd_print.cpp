@@ -560,16 +560,8 @@ int PrintDocument(int argc, char **argv, bool summary)
     PrinterModel model;
     OpenPrinterModel(printer, model);
     if (sample) {
-        // The drawn pages first, so that its first pages show drawing; the landscape page last.
-        std::string page = std::string("page\n") + SampleShapesPage() + SampleDrawingPages() + "page\n" +
-                           SampleImagesPage() + SampleTextPage();
-        if (!ReadScript(page, model.session, steps, texts, error))
+        if (!ReadScript(SampleDocumentScript(), model.session, steps, texts, error))
             return Fail("print: the sample's pages: " + error);
-        steps.insert(steps.end(), 3, Step{Step::Page, {}});
-        std::vector<Step> landscape;
-        if (!ReadScript(SampleLandscapePage(), model.session, landscape, texts, error))
-            return Fail("print: the sample's landscape page: " + error);
-        steps.insert(steps.end(), landscape.begin(), landscape.end());
     } else if (!metafiles.empty()) {
         for (const std::string &path : metafiles) {
             std::string text;

@@ -543,7 +543,7 @@ bool CheckDrawCall(const DrawCall &call, std::string &error)
     return true;
 }
 
-bool PlayDrawCall(HDC dc, const DrawCall &call, DrawObjects &objects, std::string &error)
+bool ReadDrawArguments(const DrawCall &call, DrawArguments &a, std::string &error)
 {
     std::string where = "line " + std::to_string(call.line) + ": ";
     const Call *c = FindCall(call.name);
@@ -552,33 +552,66 @@ bool PlayDrawCall(HDC dc, const DrawCall &call, DrawObjects &objects, std::strin
         return false;
     }
     const std::vector<std::string> args = Arguments(*c, call.args);
-    std::vector<long long> n(args.size(), 0);
-    std::vector<double> f(args.size(), 0);
-    std::vector<HGDIOBJ> o(args.size(), nullptr);
-    std::vector<BYTE> hex;
-    const ScriptImage *picture = nullptr;
-    std::vector<INT> dx;
-    std::u16string text;
+    a = DrawArguments{};
+    a.n.assign(args.size(), 0);
+    a.f.assign(args.size(), 0);
+    a.objects.assign(args.size(), 0);
     for (size_t i = 0; i < args.size(); i++) {
         char letter = Letter(*c, i);
         if (letter == 'p') {
             std::string why;
-            picture = Picture(args[i], why);
-            if (!picture) {
+            a.picture = Picture(args[i], why);
+            if (!a.picture) {
                 error = where + why;
                 return false;
             }
             continue;
         }
-        bool ok = letter == 'i'   ? Integer(args[i], n[i])
-                  : letter == 'f' ? Real(args[i], f[i])
-                  : letter == 'h' ? Hex(args[i], hex)
-                  : letter == 'w' ? IntegerList(args[i], dx)
-                  : letter == 't' ? (text = plt_FromUtf8(args[i]), true)
-                                  : Object(args[i], &objects, o[i]);
+        HGDIOBJ unused = nullptr;
+        bool ok = letter == 'i'   ? Integer(args[i], a.n[i])
+                  : letter == 'f' ? Real(args[i], a.f[i])
+                  : letter == 'h' ? Hex(args[i], a.hex)
+                  : letter == 'w' ? IntegerList(args[i], a.dx)
+                  : letter == 't' ? (a.text = plt_FromUtf8(args[i]), true)
+                                  : Object(args[i], nullptr, unused);
+        if (letter == 'o' && ok) {
+            auto stock = Stock().find(args[i]);
+            a.objects[i] = stock != Stock().end() ? -1 - stock->second
+                           : args[i][0] == '$'    ? std::strtoll(args[i].c_str() + 1, nullptr, 10)
+                                                  : 0;
+        }
         if (!ok) {
             error = where + "'" + args[i] + "' names no object the script made";
             return false;
+        }
+    }
+    return true;
+}
+
+bool PlayDrawCall(HDC dc, const DrawCall &call, DrawObjects &objects, std::string &error)
+{
+    std::string where = "line " + std::to_string(call.line) + ": ";
+    DrawArguments a;
+    if (!ReadDrawArguments(call, a, error))
+        return false;
+    const Call *c = FindCall(call.name);
+    const std::vector<long long> &n = a.n;
+    const std::vector<double> &f = a.f;
+    const std::vector<BYTE> &hex = a.hex;
+    const std::vector<INT> &dx = a.dx;
+    const std::u16string &text = a.text;
+    const ScriptImage *picture = a.picture;
+    std::vector<HGDIOBJ> o(a.objects.size(), nullptr);
+    for (size_t i = 0; i < a.objects.size(); i++) {
+        long long k = a.objects[i];
+        if (k < 0) {
+            o[i] = GetStockObject(static_cast<int>(-1 - k));
+        } else if (k > 0) {
+            if (static_cast<size_t>(k) > objects.made.size()) {
+                error = where + "'" + call.args[i] + "' names no object the script made";
+                return false;
+            }
+            o[i] = objects.made[static_cast<size_t>(k) - 1];
         }
     }
     auto I = [&](size_t i) { return (int)n[i]; };

@@ -62,6 +62,24 @@ struct DrawObjects {
     ~DrawObjects();
 };
 
+struct ScriptImage;
+
+// A call's arguments as its player reads them: each argument's number (n) or
+// real (f), an object argument as $N's N (a stock object as -1 - its index,
+// none as 0), the hex bytes, the advances and the text of the calls that take
+// them, and the picture (decoded once, kept for the process).
+struct DrawArguments {
+    std::vector<long long> n;
+    std::vector<double> f;
+    std::vector<long long> objects;
+    std::vector<BYTE> hex;
+    std::vector<INT> dx;
+    std::u16string text;
+    const ScriptImage *picture = nullptr;
+};
+// Reads a call's arguments; false with "line N: ..." for one that cannot be read.
+bool ReadDrawArguments(const DrawCall &call, DrawArguments &arguments, std::string &error);
+
 // Plays a call on the device context; false with "line N: NAME (error E)".
 bool PlayDrawCall(HDC dc, const DrawCall &call, DrawObjects &objects, std::string &error);
 
@@ -75,5 +93,8 @@ const char *SampleDrawingPages();
 // The script of the sample's page of text in the DejaVu faces; print_sample.cpp.
 const char *SampleTextPage();
 const char *SampleLandscapePage();
+// The whole sample document's script: its drawn pages, three blank pages and
+// its landscape page; print_sample.cpp.
+std::string SampleDocumentScript();
 
 } // namespace brenna

@@ -160,4 +160,11 @@ const char *SampleLandscapePage()
            "SelectObject BLACK_PEN\nSelectObject WHITE_BRUSH\n";
 }
 
+std::string SampleDocumentScript()
+{
+    // The drawn pages first, so that its first pages show drawing; the landscape page last.
+    return std::string("page\n") + SampleShapesPage() + SampleDrawingPages() + "page\n" + SampleImagesPage() +
+           SampleTextPage() + "page\npage\npage\n" + SampleLandscapePage();
+}
+
 } // namespace brenna

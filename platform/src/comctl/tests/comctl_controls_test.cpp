@@ -12,16 +12,6 @@ HWND Make(const char16_t *cls, HWND parent, DWORD style = WS_CHILD | WS_VISIBLE)
     return CreateWindowExW(0, cls, u"", style, 0, 0, 200, 100, parent, (HMENU)(uintptr_t)50, nullptr, nullptr);
 }
 
-HTREEITEM Insert(HWND tree, HTREEITEM parent, const char16_t *text)
-{
-    TVINSERTSTRUCTW ins{};
-    ins.hParent = parent;
-    ins.hInsertAfter = TVI_LAST;
-    ins.item.mask = TVIF_TEXT;
-    ins.item.pszText = (LPWSTR)text;
-    return (HTREEITEM)SendMessageW(tree, TVM_INSERTITEMW, 0, (LPARAM)&ins);
-}
-
 std::u16string ItemText(HWND tree, HTREEITEM item)
 {
     WCHAR text[64] = {};
@@ -38,11 +28,11 @@ TEST_F(ControlsTest, TreeWalksExpandedItemsInOrder)
 {
     HWND tree = Make(WC_TREEVIEWW, Owner());
     ASSERT_NE(tree, nullptr);
-    HTREEITEM paper = Insert(tree, TVI_ROOT, u"Paper");
-    HTREEITEM size = Insert(tree, paper, u"Size : A4");
-    Insert(tree, paper, u"Source : Auto");
-    HTREEITEM finish = Insert(tree, TVI_ROOT, u"Finishing");
-    Insert(tree, finish, u"*Staple : On");
+    HTREEITEM paper = InsertTreeItem(tree, TVI_ROOT, u"Paper");
+    HTREEITEM size = InsertTreeItem(tree, paper, u"Size : A4");
+    InsertTreeItem(tree, paper, u"Source : Auto");
+    HTREEITEM finish = InsertTreeItem(tree, TVI_ROOT, u"Finishing");
+    InsertTreeItem(tree, finish, u"*Staple : On");
     EXPECT_EQ(SendMessageW(tree, TVM_GETCOUNT, 0, 0), 5);
     EXPECT_FALSE(SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, (LPARAM)size));  // no children
     EXPECT_TRUE(SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, (LPARAM)finish));
@@ -56,7 +46,7 @@ TEST_F(ControlsTest, TreeWalksExpandedItemsInOrder)
     EXPECT_TRUE(SendMessageW(tree, TVM_DELETEITEM, 0, (LPARAM)TVI_ROOT));
     EXPECT_EQ(SendMessageW(tree, TVM_GETCOUNT, 0, 0), 0);
     // A handle is never given again, so an old one names nothing.
-    HTREEITEM again = Insert(tree, TVI_ROOT, u"Paper");
+    HTREEITEM again = InsertTreeItem(tree, TVI_ROOT, u"Paper");
     EXPECT_NE(again, paper);
     EXPECT_EQ(ItemText(tree, paper), u"");
     DestroyWindow(tree);

@@ -249,6 +249,16 @@ COLORREF Pixel(const PltPicture &p, LONG x, LONG y)
     return RGB(p.rgb[at], p.rgb[at + 1], p.rgb[at + 2]);
 }
 
+// How many pixels of a rectangle of a picture have a colour.
+int CountPixels(const PltPicture &p, RECT r, COLORREF colour)
+{
+    int n = 0;
+    for (LONG y = r.top; y < r.bottom; ++y)
+        for (LONG x = r.left; x < r.right; ++x)
+            n += Pixel(p, x, y) == colour;
+    return n;
+}
+
 TEST_F(UserPaintTest, PicturesShowTheClassicLookAtKnownPixels)
 {
     HINSTANCE dialogs = LoadDialogs({{100, plt_WriteDialogTemplate(brtest::SampleDialog())}});
@@ -293,15 +303,8 @@ TEST_F(UserPaintTest, PicturesShowTheClassicLookAtKnownPixels)
     for (const Case &c : cases)
         EXPECT_EQ(Pixel(picture, c.x, c.y), c.colour) << c.what << " at " << c.x << "," << c.y;
     // The caption's text and the buttons' labels are drawn: pixels of their colours appear.
-    auto count = [&](RECT r, COLORREF colour) {
-        int n = 0;
-        for (LONG y = r.top; y < r.bottom; ++y)
-            for (LONG x = r.left; x < r.right; ++x)
-                n += Pixel(picture, x, y) == colour;
-        return n;
-    };
-    EXPECT_GT(count(RECT{3, 3, 60, 20}, GetSysColor(COLOR_CAPTIONTEXT)), 10);
-    EXPECT_GT(count(RECT{ok.left + 3, ok.top + 3, ok.right - 3, ok.bottom - 3}, black), 10);
+    EXPECT_GT(CountPixels(picture, RECT{3, 3, 60, 20}, GetSysColor(COLOR_CAPTIONTEXT)), 10);
+    EXPECT_GT(CountPixels(picture, RECT{ok.left + 3, ok.top + 3, ok.right - 3, ok.bottom - 3}, black), 10);
     DestroyWindow(dlg);
 }
 
@@ -322,17 +325,9 @@ TEST_F(UserPaintTest, TabsAndTreeLinesPaintAtKnownPixels)
         SendMessageW(tab, TCM_INSERTITEMW, 9, (LPARAM)&item);
     }
     SendMessageW(tab, TCM_SETCURSEL, 1, 0);
-    auto insert = [&](HTREEITEM parent, const char16_t *text) {
-        TVINSERTSTRUCTW in{};
-        in.hParent = parent;
-        in.hInsertAfter = TVI_LAST;
-        in.item.mask = TVIF_TEXT;
-        in.item.pszText = (LPWSTR)text;
-        return (HTREEITEM)SendMessageW(tree, TVM_INSERTITEMW, 0, (LPARAM)&in);
-    };
-    HTREEITEM root = insert(TVI_ROOT, u"Fonts");
-    insert(root, u"Sans");
-    HTREEITEM mono = insert(root, u"Mono");
+    HTREEITEM root = brtest::InsertTreeItem(tree, TVI_ROOT, u"Fonts");
+    brtest::InsertTreeItem(tree, root, u"Sans");
+    HTREEITEM mono = brtest::InsertTreeItem(tree, root, u"Mono");
     SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, (LPARAM)root);
     SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)mono);
     SetFocus(tree);
@@ -356,23 +351,16 @@ TEST_F(UserPaintTest, TabsAndTreeLinesPaintAtKnownPixels)
     EXPECT_EQ(Pixel(picture, first.left, first.top), light);
     EXPECT_EQ(Pixel(picture, first.left, first.top - 2), face);
     EXPECT_EQ(Pixel(picture, second.left - 2, second.top - 2), light);
-    auto count = [&](RECT r, COLORREF colour) {
-        int n = 0;
-        for (LONG y = r.top; y < r.bottom; ++y)
-            for (LONG x = r.left; x < r.right; ++x)
-                n += Pixel(picture, x, y) == colour;
-        return n;
-    };
     // Both labels are drawn, and the display area's frame runs below the tabs.
-    EXPECT_GT(count(first, GetSysColor(COLOR_BTNTEXT)), 10);
-    EXPECT_GT(count(second, GetSysColor(COLOR_BTNTEXT)), 10);
+    EXPECT_GT(CountPixels(picture, first, GetSysColor(COLOR_BTNTEXT)), 10);
+    EXPECT_GT(CountPixels(picture, second, GetSysColor(COLOR_BTNTEXT)), 10);
     RECT area = at(tab, RECT{0, first.bottom - at(tab, RECT{}).top, 200, 60});
     EXPECT_EQ(Pixel(picture, area.left, area.top + 5), light);
     // The tree: dotted lines, the root's box with its minus, the selected item highlighted.
     RECT lines = at(tree, RECT{0, 0, 40, 48});
-    EXPECT_GT(count(lines, GetSysColor(COLOR_GRAYTEXT)), 15);
-    EXPECT_GT(count(at(tree, RECT{0, 32, 200, 48}), GetSysColor(COLOR_HIGHLIGHT)), 40);
-    EXPECT_EQ(count(at(tree, RECT{0, 0, 200, 32}), GetSysColor(COLOR_HIGHLIGHT)), 0);
+    EXPECT_GT(CountPixels(picture, lines, GetSysColor(COLOR_GRAYTEXT)), 15);
+    EXPECT_GT(CountPixels(picture, at(tree, RECT{0, 32, 200, 48}), GetSysColor(COLOR_HIGHLIGHT)), 40);
+    EXPECT_EQ(CountPixels(picture, at(tree, RECT{0, 0, 200, 32}), GetSysColor(COLOR_HIGHLIGHT)), 0);
     DestroyWindow(top);
 }
 
