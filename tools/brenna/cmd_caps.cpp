@@ -65,18 +65,10 @@ bool OpenCaps(const std::string &printer, CapsRun &run, std::string &error)
     run.library = TakeSettingsLibrary(error);
     if (!run.library)
         return false;
-    std::u16string name = plt_FromUtf8(printer);
-    if (!OpenPrinterW(name.data(), &run.printer, nullptr)) {
-        run.printer = nullptr;
-        error = NoPrinter(printer);
-        return false;
-    }
     // Without the model or its defaults most answers would be -1: that is a failure, not an answer.
-    run.session = ddd_OpenSession(run.printer);
-    if (!run.session) {
-        error = "the model description of '" + printer + "' cannot be opened";
+    if (!OpenPrinterAndModel(printer, run.printer, run.session, error))
         return false;
-    }
+    std::u16string name = plt_FromUtf8(printer);
     run.flags = ITM_CAPS_MODEL;
     run.document = std::make_unique<DocumentSettings>();
     run.device = std::make_unique<DeviceSettings>();

@@ -165,14 +165,9 @@ int MatchForPrinter(const std::string &printer, const std::vector<std::string> &
     run.library = TakeSettingsLibrary(error);
     if (!run.library)
         return Fail("colour match: " + error);
+    if (!OpenPrinterAndModel(printer, run.printer, run.session, error))
+        return Fail("colour match: " + error);
     std::u16string name = plt_FromUtf8(printer);
-    if (!OpenPrinterW(name.data(), &run.printer, nullptr)) {
-        run.printer = nullptr;
-        return Fail("colour match: " + NoPrinter(printer));
-    }
-    run.session = ddd_OpenSession(run.printer);
-    if (!run.session)
-        return Fail("colour match: the model description of '" + printer + "' cannot be opened");
     auto doc = std::make_unique<DocumentSettings>();
     auto dev = std::make_unique<DeviceSettings>();
     std::memset(doc.get(), 0, sizeof(DocumentSettings));

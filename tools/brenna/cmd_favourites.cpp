@@ -2,6 +2,7 @@
 // stored as favourites for a printer, read from the printer's per-user key
 // without changing it (no identity is made, nothing is seeded).
 #include "commands.h"
+#include "tool_settings.h"
 
 #include "ddd_session.h"
 #include "sto.h"
@@ -45,17 +46,8 @@ struct FavouritesRun {
 // Opens the printer and finds its per-user favourites key; false with a message.
 bool Open(const std::string &printer, const std::string &user, FavouritesRun &run, std::string &error)
 {
-    std::u16string name = plt_FromUtf8(printer);
-    if (!OpenPrinterW(name.data(), &run.printer, nullptr)) {
-        run.printer = nullptr;
-        error = NoPrinter(printer);
+    if (!OpenPrinterAndModel(printer, run.printer, run.session, error))
         return false;
-    }
-    run.session = ddd_OpenSession(run.printer);
-    if (!run.session) {
-        error = "the model description of '" + printer + "' cannot be opened";
-        return false;
-    }
     BYTE id[STO_PRNID_BYTES];
     if (!sto_ReadPrnId(run.printer, id)) {
         error = "the printer has no identity yet: nothing is stored for it";

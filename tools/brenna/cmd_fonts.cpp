@@ -251,14 +251,9 @@ int RunFonts(int argc, char **argv)
             DropSettingsLibrary();
         }
     } held;
+    if (!OpenPrinterAndModel(printer, held.printer, held.session, error))
+        return Fail("fonts: " + error);
     std::u16string name = plt_FromUtf8(printer);
-    if (!OpenPrinterW(name.data(), &held.printer, nullptr)) {
-        held.printer = nullptr;
-        return Fail("fonts: " + NoPrinter(printer));
-    }
-    held.session = ddd_OpenSession(held.printer);
-    if (!held.session)
-        return Fail("fonts: the model description of '" + printer + "' cannot be opened");
     auto doc = std::make_unique<DocumentSettings>();
     auto dev = std::make_unique<DeviceSettings>();
     std::memset(doc.get(), 0, sizeof *doc);

@@ -99,16 +99,8 @@ bool OpenWithSettings(const std::string &printer, const std::vector<std::string>
         return false;
     p.library = true;
     p.name = plt_FromUtf8(printer);
-    if (!OpenPrinterW(p.name.data(), &p.printer, nullptr)) {
-        p.printer = nullptr;
-        error = NoPrinter(printer);
+    if (!OpenPrinterAndModel(printer, p.printer, p.session, error))
         return false;
-    }
-    p.session = ddd_OpenSession(p.printer);
-    if (!p.session) {
-        error = "the model description of '" + printer + "' cannot be opened";
-        return false;
-    }
     p.doc = std::make_unique<DocumentSettings>();
     p.dev = std::make_unique<DeviceSettings>();
     std::memset(p.doc.get(), 0, sizeof *p.doc);

@@ -116,14 +116,9 @@ int RunJobHeader(int argc, char **argv)
     run.library = TakeSettingsLibrary(error);
     if (!run.library)
         return Fail(error);
+    if (!OpenPrinterAndModel(printer, run.printer, run.session, error))
+        return Fail(error);
     std::u16string name = plt_FromUtf8(printer);
-    if (!OpenPrinterW(name.data(), &run.printer, nullptr)) {
-        run.printer = nullptr;
-        return Fail(NoPrinter(printer));
-    }
-    run.session = ddd_OpenSession(run.printer);
-    if (!run.session)
-        return Fail("the model description of '" + printer + "' cannot be opened");
     auto doc = std::make_unique<DocumentSettings>();
     auto dev = std::make_unique<DeviceSettings>();
     std::memset(doc.get(), 0, sizeof(DocumentSettings));

@@ -45,6 +45,22 @@ bool TakeSettingsLibrary(std::string &error)
     return true;
 }
 
+bool OpenPrinterAndModel(const std::string &printer, HANDLE &handle, ModelSession *&session, std::string &error)
+{
+    handle = nullptr;
+    session = nullptr;
+    void *opened = nullptr;
+    if (!OpenNamedPrinter(printer, &opened, error))
+        return false;
+    handle = opened;
+    session = ddd_OpenSession(handle);
+    if (!session) {
+        error = "the model description of '" + printer + "' cannot be opened";
+        return false;
+    }
+    return true;
+}
+
 void DropSettingsLibrary()
 {
     itm_UnloadSettingsLibrary();
@@ -66,17 +82,9 @@ bool OpenPrinterDefaults(const std::string &printer, PrinterDefaults &run, std::
     run.library = TakeSettingsLibrary(error);
     if (!run.library)
         return false;
+    if (!OpenPrinterAndModel(printer, run.printer, run.session, error))
+        return false;
     std::u16string name = plt_FromUtf8(printer);
-    if (!OpenPrinterW(name.data(), &run.printer, nullptr)) {
-        run.printer = nullptr;
-        error = NoPrinter(printer);
-        return false;
-    }
-    run.session = ddd_OpenSession(run.printer);
-    if (!run.session) {
-        error = "the model description of '" + printer + "' cannot be opened";
-        return false;
-    }
     run.document = std::make_unique<DocumentSettings>();
     run.device = std::make_unique<DeviceSettings>();
     // A device name is at most 31 characters; a longer printer name is cut there.

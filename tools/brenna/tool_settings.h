@@ -20,6 +20,10 @@ std::string SettingName(ModelSession *session, WORD item);
 // has choices ("1 (Letter)"), or "?" when it cannot be read.
 std::string SettingValueText(ModelSession *session, WORD item, DocumentSettings *document, DeviceSettings *device);
 
+// Opens the named printer and its model description; false with a one-line
+// reason. What was opened is the caller's to close, on failure too.
+bool OpenPrinterAndModel(const std::string &printer, HANDLE &handle, ModelSession *&session, std::string &error);
+
 // Takes the settings-access library of the root's driver directory; false with
 // a one-line reason (no root, library not installed or not loading).
 bool TakeSettingsLibrary(std::string &error);
