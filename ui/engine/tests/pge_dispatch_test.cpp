@@ -410,11 +410,8 @@ TEST_F(PgeDispatchSheet, LabelsAndReadOnlyStatesFollowTheSheet)
     }
 }
 
-TEST_F(PgeDispatchSheet, ARefreshARowAsksForGetsTheChangedIdsAndFreesThemOnce)
+TEST_F(PgeDispatchSheet, ARefreshARowAsksForGetsTheChangedIdsOfEachClick)
 {
-    // The changed-id list is freed after the refresh and the context forgets
-    // it, so the dispatch's own free finds nothing (a second free would stop
-    // the sanitised run).
     g_refreshed.clear();
     EXPECT_EQ(RunSheet("click " + std::to_string(ID_RADIO_A) + "\nclick " + std::to_string(ID_RADIO_A) +
                        "\ncancel\n"),
