@@ -181,7 +181,6 @@ INT pge_ActivatePage(MessageContext *context, HWND window, UINT message, WPARAM 
 
 INT_PTR pge_OnSetActive(HWND window, UINT message, WPARAM wParam, LPARAM lParam, INT page, PageCall *call)
 {
-    (void)page;
     const auto *header = reinterpret_cast<const NMHDR *>(lParam);
     if (message != WM_NOTIFY || !header || header->code != static_cast<UINT>(PSN_SETACTIVE) || !call)
         return 1;
@@ -204,8 +203,6 @@ INT pge_DeactivatePage(MessageContext *context, HWND window, UINT message, LPARA
 
 INT_PTR pge_OnKillActive(HWND window, UINT message, WPARAM wParam, LPARAM lParam, INT page, PageCall *call)
 {
-    (void)wParam;
-    (void)page;
     const auto *header = reinterpret_cast<const NMHDR *>(lParam);
     if (message != WM_NOTIFY || !header || header->code != static_cast<UINT>(PSN_KILLACTIVE) || !call)
         return 1;

@@ -68,7 +68,6 @@ const HandlerTable ActiveDialogHandlers = PGE_TABLE(pge_OnInitDialogActive);
 INT pge_LookupHandler(UINT message, WPARAM wParam, LPARAM lParam, WORD handlerKind, SlotHandler *handler,
                       WORD *slot)
 {
-    (void)wParam;
     const HandlerTable *table = nullptr;
     switch (handlerKind) {
     case PGE_HANDLER_PAGE: table = &PageHandlers; break;
@@ -210,9 +209,6 @@ INT_PTR pge_OnControlMessage(HWND window, UINT message, WPARAM wParam, LPARAM lP
 
 INT_PTR pge_OnMeasureItem(HWND window, UINT message, WPARAM wParam, LPARAM lParam, INT page, PageCall *call)
 {
-    (void)wParam;
-    (void)page;
-    (void)call;
     if (message != WM_MEASUREITEM)
         return 1;
     auto *item = reinterpret_cast<MEASUREITEMSTRUCT *>(lParam);
@@ -229,8 +225,6 @@ INT_PTR pge_OnMeasureItem(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 
 INT_PTR pge_OnPaintBroadcast(HWND window, UINT message, WPARAM wParam, LPARAM lParam, INT page, PageCall *call)
 {
-    (void)window;
-    (void)page;
     if (message != WM_PAINT && message != WM_QUERYNEWPALETTE && message != WM_PALETTECHANGED)
         return 1;
     if (!call)
@@ -240,9 +234,6 @@ INT_PTR pge_OnPaintBroadcast(HWND window, UINT message, WPARAM wParam, LPARAM lP
 
 INT_PTR pge_OnPageIndexQuery(HWND window, UINT message, WPARAM wParam, LPARAM lParam, INT page, PageCall *call)
 {
-    (void)window;
-    (void)wParam;
-    (void)call;
     if (message != PGE_MSG_PAGE_INDEX)
         return 1;
     if (INT *out = reinterpret_cast<INT *>(lParam))
@@ -252,7 +243,6 @@ INT_PTR pge_OnPageIndexQuery(HWND window, UINT message, WPARAM wParam, LPARAM lP
 
 INT_PTR pge_OnHelpMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, INT page, PageCall *call)
 {
-    (void)call;
     if (message == WM_NOTIFY) {
         const NMHDR *header = reinterpret_cast<const NMHDR *>(lParam);
         if (!header || Code(static_cast<INT>(header->code)) != Code(PSN_HELP))

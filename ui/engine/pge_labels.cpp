@@ -127,9 +127,6 @@ void pge_ShowLabel(HWND label, const ControlRow *row, INT editable, SHORT state)
 
 void pge_ApplyReadOnly(HWND window, UINT message, WPARAM wParam, LPARAM lParam, INT page, PageCall *call)
 {
-    (void)message;
-    (void)wParam;
-    (void)lParam;
     if (!window)
         return;
     auto apply = [window](const ControlRow &row) {
