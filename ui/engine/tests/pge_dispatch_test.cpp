@@ -419,4 +419,48 @@ TEST_F(PgeDispatchSheet, ARefreshARowAsksForGetsTheChangedIdsOfEachClick)
     EXPECT_EQ(g_refreshed, (std::vector<std::vector<WORD>>{{ITEM_DM_PAPER_SIZE}, {ITEM_DM_PAPER_SIZE}}));
 }
 
+TEST_F(PgeDispatchSheet, ALabelFollowsTheStateOfItsItem)
+{
+    PROPSHEETPAGEW psp{};
+    psp.dwSize = sizeof psp;
+    psp.lParam = (LPARAM)world_.Session();
+    HWND page = CreateDialogParamW(g_dialogs, MAKEINTRESOURCEW(kTemplate), Owner(), TabProc<kOtherPage>, (LPARAM)&psp);
+    ASSERT_NE(page, nullptr);
+    const RowFlags follows = PGE_ROW_LABEL_FOLLOWS;
+    const RowFlags keeps = PGE_ROW_KEEP_READONLY | PGE_ROW_LABEL_FOLLOWS;
+    struct Case {
+        INT editable;
+        const RowFlags *flags;
+        SHORT state;
+        bool shown, enabled;
+    } cases[] = {
+        {1, nullptr, PGE_STATE_SELECTABLE, true, true},
+        {1, nullptr, PGE_STATE_DISABLED, true, false},
+        {1, nullptr, PGE_STATE_LABEL_DISABLED, true, false},
+        {1, nullptr, PGE_STATE_HIDDEN, false, false},
+        {0, nullptr, PGE_STATE_SELECTABLE, true, false},
+        {0, nullptr, PGE_STATE_HIDDEN, false, false},
+        {0, &follows, PGE_STATE_SELECTABLE, true, true},   // as its control, which is enabled
+        {0, &follows, PGE_STATE_HIDDEN, false, true},
+    };
+    for (const Case &c : cases) {
+        HWND label = GetDlgItem(page, ID_LABEL);
+        // Each case starts from a label shown and enabled.
+        pge_ShowLabel(label, &kTabRows[0], 1, PGE_STATE_SELECTABLE);
+        ControlRow row = kTabRows[0];
+        row.flags = c.flags;
+        pge_ShowLabel(label, &row, c.editable, c.state);
+        EXPECT_EQ((GetWindowLongPtrW(label, GWL_STYLE) & WS_VISIBLE) != 0, c.shown) << c.editable << " " << c.state;
+        EXPECT_EQ(IsWindowEnabled(label) != 0, c.enabled) << c.editable << " " << c.state;
+    }
+    // A read-only row kept enabled leaves its label as it was.
+    HWND label = GetDlgItem(page, ID_LABEL);
+    pge_ShowLabel(label, &kTabRows[0], 1, PGE_STATE_DISABLED);
+    ControlRow kept = kTabRows[0];
+    kept.flags = &keeps;
+    pge_ShowLabel(label, &kept, 0, PGE_STATE_SELECTABLE);
+    EXPECT_FALSE(IsWindowEnabled(label));
+    DestroyWindow(page);
+}
+
 }  // namespace
