@@ -165,3 +165,26 @@ string 5174 "%1s (%2d x %3d mm)"
 # The Shift-JIS glyph set of the device fonts (FD_GLYPHSET), made by the build
 # from code page 932.
 data 260 6 sjis_glyphset.bin
+# Labels of the page engine: the suffix of a label (466) and of a push
+# button's label that opens a dialog (477, also the ellipsis of fitted texts).
+string 466 ":"
+string 477 "..."
+# Range text of a numeric edit (%1s minimum, %2s maximum, %3s unit name),
+# appended to the label.
+string 730 " (%1s - %2s %3s)"
+# Model font names (731, 732) and the installed faces that stand for them
+# (733, 734); 735 the face used when nothing else is found.
+string 731 "Brenna Sans"
+string 732 "Brenna Mono"
+string 733 "DejaVu Sans"
+string 734 "DejaVu Sans Mono"
+string 735 "DejaVu Sans"
+# The marker before a label's access key in a mnemonic string.
+string 5188 "&"
+# Summary line: between source and output paper, the zoom (%1d percent) and
+# the text shown instead of a zoom.
+string 9242 " -> "
+string 9243 " (%1d%%)"
+string 9244 " (no zoom)"
+# Apply could not prepare the settings for storing; the sheet stays open.
+string 9248 "The settings could not be saved. Check the printer and try again."

@@ -2,6 +2,8 @@
 // the handlers of every row.
 #include "engine/pge_values.h"
 
+#include "engine/pge_dispatch.h"
+
 #include "controls/ctl.h"
 
 #include <prsht.h>
@@ -50,5 +52,6 @@ INT pge_RefreshPage(MessageContext *context, const WORD *changed)
         !pge_UpdateSelections(context, rows, count))
         return 0;
     pge_BroadcastToControls(context, PGE_MSG_REFRESH, 0, reinterpret_cast<LPARAM>(changed), rows, count, 0);
+    pge_UpdateLabels(context, rows, count, 1);
     return 1;
 }

@@ -3,6 +3,7 @@
 // tabs. A page whose own code is still to come stands here as a placeholder:
 // a descriptor without rows and a procedure of the engine's common steps.
 #include "engine/pge_sheets.h"
+#include "engine/pge_dispatch.h"
 
 #include "uut.h"
 
@@ -311,12 +312,5 @@ PROPSHEETPAGEW *pge_BuildPropSheetPages(const PageLink *const *list, SheetState 
 INT_PTR pge_RunPlaceholderPage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, INT page,
                                WORD handlerKind)
 {
-    (void)window;
-    (void)message;
-    (void)wParam;
-    (void)lParam;
-    (void)page;
-    (void)handlerKind;
-    // Until the engine's dispatch serves the page, the dialog manager does the default.
-    return FALSE;
+    return pge_RunPageProcedure(window, message, wParam, lParam, page, handlerKind);
 }

@@ -232,9 +232,11 @@ INT pge_ApplyUserChoice(MessageContext *context, const ControlRow *row, const Va
             break;
         WORD resolved = pge_ResolveConflict(window, sheet->printer, PGE_MODE_CHOICE, session, document, device,
                                             current->item, current->type, value, changed, target);
-        if (resolved == PGE_RESOLVE_APPLIED)
+        if (resolved == PGE_RESOLVE_APPLIED) {
             answer = PGE_CHOICE_ACCEPTED;
-        else if (resolved == PGE_RESOLVE_ERROR)
+            // A change accepted after Apply makes the next apply store the settings again.
+            pge_SetApplyDone(sheet, 0);
+        } else if (resolved == PGE_RESOLVE_ERROR)
             answer = PGE_CHOICE_FAILED;
         else
             answer = PGE_CHOICE_REFUSED;
