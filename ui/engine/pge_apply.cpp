@@ -34,6 +34,11 @@ LPARAM NotifyCloses(LPARAM lParam)
     return lParam ? reinterpret_cast<const PSHNOTIFY *>(lParam)->lParam : 0;
 }
 
+bool IsNotification(UINT message, LPARAM lParam, INT code)
+{
+    return message == WM_NOTIFY && lParam && reinterpret_cast<const NMHDR *>(lParam)->code == (UINT)code;
+}
+
 void SetNotifyCode(LPARAM lParam, INT code)
 {
     if (lParam)
@@ -171,10 +176,9 @@ void pge_ResetPage(MessageContext *context, HWND window, UINT message, WPARAM wP
 
 // The slot handlers.
 
-INT_PTR pge_OnApply(HWND window, UINT message, WPARAM wParam, LPARAM lParam, INT page, PageCall *call)
+INT_PTR pge_OnApply(HWND window, UINT message, WPARAM wParam, LPARAM lParam, INT, PageCall *call)
 {
-    (void)page;
-    if (message != WM_NOTIFY || !lParam || reinterpret_cast<const NMHDR *>(lParam)->code != (UINT)PSN_APPLY)
+    if (!IsNotification(message, lParam, PSN_APPLY))
         return 1;
     INT answer = pge_ApplyPage(call->context, window, message, wParam, lParam, call->rows, call->count,
                                call->handlerKind);
@@ -182,22 +186,17 @@ INT_PTR pge_OnApply(HWND window, UINT message, WPARAM wParam, LPARAM lParam, INT
     return answer;
 }
 
-INT_PTR pge_OnReset(HWND window, UINT message, WPARAM wParam, LPARAM lParam, INT page, PageCall *call)
+INT_PTR pge_OnReset(HWND window, UINT message, WPARAM wParam, LPARAM lParam, INT, PageCall *call)
 {
-    (void)page;
-    if (message != WM_NOTIFY || !lParam || reinterpret_cast<const NMHDR *>(lParam)->code != (UINT)PSN_RESET)
+    if (!IsNotification(message, lParam, PSN_RESET))
         return 1;
     pge_ResetPage(call->context, window, message, wParam, lParam, call->rows, call->count,
                   call->handlerKind);
     return 0;
 }
 
-INT_PTR pge_OnEraseBackground(HWND window, UINT message, WPARAM wParam, LPARAM lParam, INT page, PageCall *call)
+INT_PTR pge_OnEraseBackground(HWND window, UINT message, WPARAM, LPARAM, INT, PageCall *)
 {
-    (void)wParam;
-    (void)lParam;
-    (void)page;
-    (void)call;
     if (message != WM_ERASEBKGND)
         return 1;
     SheetState *sheet = pge_GetSheetState(window);
@@ -210,12 +209,8 @@ INT_PTR pge_OnEraseBackground(HWND window, UINT message, WPARAM wParam, LPARAM l
     return 0;
 }
 
-INT_PTR pge_OnShowWarnings(HWND window, UINT message, WPARAM wParam, LPARAM lParam, INT page, PageCall *call)
+INT_PTR pge_OnShowWarnings(HWND window, UINT message, WPARAM, LPARAM, INT, PageCall *)
 {
-    (void)wParam;
-    (void)lParam;
-    (void)page;
-    (void)call;
     if (message != PGE_MSG_SHOW_WARNINGS)
         return 1;
     SheetState *sheet = pge_GetSheetState(window);
