@@ -148,22 +148,22 @@ INT pge_GetRangeContext(HWND window, WORD mode, WORD item, INT *decimals, WORD *
     if (flags)
         *flags = 0;
     const ControlRow *row = FindEditRow(window, mode, item);
-    const EditSpec *spec = nullptr;
+    const EditSpec *edit = nullptr;
     if (row && row->kindData)
-        spec = *static_cast<const EditSpec *const *>(row->kindData);
-    if (!spec) {
+        edit = *static_cast<const EditSpec *const *>(row->kindData);
+    if (!edit) {
         if (flags)
             *flags = CST_RANGE_FIXED_TABLE;
         return 1;
     }
     WORD found = 0;
-    if (spec->flags & UUT_EDIT_LENGTH)
+    if (edit->flags & UUT_EDIT_LENGTH)
         found |= CST_RANGE_TENTH_MM_TO_INCH;
-    if (spec->decimals) {
-        if (spec->decimals->convert == 1)
+    if (edit->decimals) {
+        if (edit->decimals->convert == 1)
             found |= CST_RANGE_UNIT_CONVERT;
         if (decimals)
-            *decimals = spec->decimals->decimals;
+            *decimals = edit->decimals->decimals;
     }
     if (flags)
         *flags = found;

@@ -298,14 +298,14 @@ TEST(PgeValues, FieldsOfAValueRecordAndATextCopy)
         INT answer;
     } cases[] = {{PGE_TEXT_MODE_OPTION, 0}, {PGE_TEXT_MODE_STRING, 1}, {PGE_TEXT_MODE_STATE, 0}};
     for (const Case &c : cases) {
-        TextSpec spec = {c.mode, 460, {7, 8}};
+        TextSpec text = {c.mode, 460, {7, 8}};
         TextSpec *copy = nullptr;
-        EXPECT_EQ(pge_CloneValueWithInt(&spec, 461, &copy), c.answer) << c.mode;
+        EXPECT_EQ(pge_CloneValueWithInt(&text, 461, &copy), c.answer) << c.mode;
         if (!copy)
             continue;
         EXPECT_EQ(copy->stringId, 461);
         EXPECT_EQ(copy->reserved[1], 8);
-        EXPECT_EQ(spec.stringId, 460) << "the static record is left as it is";
+        EXPECT_EQ(text.stringId, 460) << "the static record is left as it is";
         uut_FreeBlock(copy);
     }
 }

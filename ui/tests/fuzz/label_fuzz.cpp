@@ -18,7 +18,7 @@
 namespace {
 
 // The text split at its zero units into at most n parts.
-std::vector<std::u16string> Parts(const uint8_t *data, size_t size, size_t n)
+std::vector<std::u16string> SplitInput(const uint8_t *data, size_t size, size_t n)
 {
     std::vector<std::u16string> parts(1);
     for (size_t i = 0; i + 1 < size; i += 2) {
@@ -71,9 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     size_t before = plt_LiveBlocks(PLT_MEM_GLOBAL);
     if (data[0] & 1)
-        CheckLabel(Parts(data + 1, size - 1, 5));
+        CheckLabel(SplitInput(data + 1, size - 1, 5));
     else
-        CheckMacros(Parts(data + 1, size - 1, 1)[0]);
+        CheckMacros(SplitInput(data + 1, size - 1, 1)[0]);
     if (plt_LiveBlocks(PLT_MEM_GLOBAL) != before)
         std::abort();
     return 0;
