@@ -18,6 +18,7 @@
 #include "itm.h"
 #include "itm_behav.h"
 #include "plt/memory.h"
+#include "plt/root.h"
 #include "user_dialog_testing.h"
 #include "uut.h"
 
@@ -25,6 +26,7 @@
 #include <winspool.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -196,6 +198,16 @@ inline bool LoadPrinterSettings(HANDLE printer, ModelSession *model, SettingsCop
     return converted || itm_BuildDefaultSettings(model, copy->document, copy->device, u"fixture");
 }
 
+// A system root of a benchmark's own, BRENNA_TEST_TMP/NAME made anew with the
+// system's libraries installed; false when it cannot be made.
+inline bool MakeBenchRoot(const std::string &name)
+{
+    std::string dir = std::string(BRENNA_TEST_TMP) + "/" + name;
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return plt_InitRoot(dir) && plt_InstallSystemFiles(BRENNA_SYSTEM_STAGE);
+}
+
 // A sheet over the sample printer in the current root, its session and page
 // cache, and the page windows made over it.
 class PageWorld {
@@ -247,6 +259,14 @@ public:
         return true;
     }
 
+    // The cache of the links' pages in place of the fixture's; false when it cannot be made.
+    bool ReplacePages(const PageLink *const *links, INT count)
+    {
+        pge_FreePageCache(sheet_->pageCache);
+        sheet_->pageCache = pge_CreatePageCache(links, count);
+        return sheet_->pageCache != nullptr;
+    }
+
     // Destroys the pages, then the cache, the session, the model and the sheet.
     void Close()
     {
@@ -256,6 +276,7 @@ public:
         if (sheet_) {
             pge_FreePageCache(sheet_->pageCache);
             sheet_->pageCache = nullptr;
+            pge_FreeTitleStrings(sheet_);
         }
         pge_DestroySession(&session_);
         if (sheet_) {

@@ -3,12 +3,10 @@
 // cache only takes references, and each unbind gives them back.
 #include "pge_testing.h"
 
-#include "plt/root.h"
 #include "plt/window.h"
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 
 namespace {
 
@@ -29,9 +27,7 @@ struct Bench {
 Bench *Setup()
 {
     static Bench *bench = [] {
-        std::string dir = std::string(BRENNA_TEST_TMP) + "/pge_bind_bench";
-        std::filesystem::remove_all(dir);
-        if (!plt_InitRoot(dir) || !plt_InstallSystemFiles(BRENNA_SYSTEM_STAGE))
+        if (!MakeBenchRoot("pge_bind_bench"))
             return (Bench *)nullptr;
         Bench *b = new Bench;
         HWND owner = plt_CreateTestWindow(nullptr, (HINSTANCE)0x400000);

@@ -6,30 +6,20 @@
 #include "engine/pge.h"
 #include "engine/pge_values.h"
 
-#include "ddd_session.h"
-#include "dmv.h"
-#include "driver_install.h"
-#include "itm.h"
-#include "itm_behav.h"
-#include "plt/desktop.h"
-#include "plt/root.h"
+#include "pge_testing.h"
 
 #include <windows.h>
-#include <winspool.h>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
+#include <vector>
 
 namespace {
 
-const HMODULE kModule = reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x7e490000));
 const INT kPage = 1;
 const RowItem kOrientation[] = {{ITEM_DM_ORIENTATION, PGE_PASS_ACTIVATE | PGE_PASS_REFRESH}};
 const ControlRow kRows[] = {
@@ -52,10 +42,7 @@ INT_PTR CALLBACK PageProc(HWND page, UINT message, WPARAM, LPARAM lParam)
 
 // A root with the colour sample printer, its sheet, session and bound page.
 struct Sheet {
-    std::string root;
-    HANDLE printer = nullptr;
-    SheetState *sheet = nullptr;
-    SettingsSession *session = nullptr;
+    pgetest::PageWorld world;
     PageDescriptor page = {kRows, 1, 9999, nullptr, nullptr, 0};
     PageLink link = {kPage, &page, nullptr};
     HWND window = nullptr;
@@ -63,29 +50,13 @@ struct Sheet {
 
     Sheet()
     {
-        root = std::string(BRENNA_TEST_TMP) + "/pge-choice-bench-" + std::to_string(getpid());
         std::string why;
-        if (!plt_InitRoot(root) || !plt_InstallSystemFiles(BRENNA_SYSTEM_STAGE, &why))
-            Die("the system root");
-        if (!brtest::AddSamplePrinter(u"brenna Colour", "brc5150"))
-            Die("the sample printer");
-        std::u16string module = std::u16string(brtest::kDriverDirectory) + u"brennaui.dll";
-        itm_InitModulePaths(kModule, module.c_str());
-        if (!itm_LoadSettingsLibrary(kModule) || !OpenPrinterW(const_cast<LPWSTR>(u"brenna Colour"), &printer, nullptr))
-            Die("the settings library or the printer");
-        sheet = static_cast<SheetState *>(GlobalAlloc(GPTR, sizeof(SheetState)));
-        sheet->printer = printer;
-        sheet->model = ddd_OpenSession(printer);
-        sheet->editable = 1;
-        pge_SetCurrentPage(sheet, kPage);
+        if (!pgetest::MakeBenchRoot("pge_choice_bench") || !world.Open(nullptr, &why))
+            Die(why.empty() ? "the system root" : why.c_str());
         const PageLink *links[] = {&link};
-        sheet->pageCache = pge_CreatePageCache(links, 1);
-        SettingsCopy start = {};
-        if (!sheet->model || !sheet->pageCache || !pge_AllocSettingsCopy(&start) ||
-            !itm_BuildDefaultSettings(sheet->model, start.document, start.device, u"brenna Colour"))
-            Die("the sheet and its default settings");
-        session = pge_CreateSession(nullptr, sheet, &start, nullptr);
-        pge_FreeSettingsCopy(&start);
+        if (!world.ReplacePages(links, 1))
+            Die("the page cache");
+        pge_SetCurrentPage(world.Sheet(), kPage);
         PltDialogLayout layout;
         layout.style = WS_POPUP;
         layout.cx = 100;
@@ -101,11 +72,11 @@ struct Sheet {
         layout.controls.push_back(combo);
         dialog = plt_WriteDialogTemplate(layout);
         window = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(dialog.data()), nullptr,
-                                            PageProc, reinterpret_cast<LPARAM>(session));
+                                            PageProc, reinterpret_cast<LPARAM>(world.Session()));
         MessageContext context;
-        if (!session || !window || !pge_InitContext(&context, window, nullptr, kPage, WM_NOTIFY, PGE_HANDLER_PAGE))
+        if (!window || !pge_InitContext(&context, window, nullptr, kPage, WM_NOTIFY, PGE_HANDLER_PAGE))
             Die("the page");
-        if (!pge_BindPageControls(window, &context, session, kRows, 1))
+        if (!pge_BindPageControls(window, &context, world.Session(), kRows, 1))
             Die("binding the page");
         if (!pge_LoadPageValues(&context, kRows, 1) || !pge_UpdateSelections(&context, kRows, 1) ||
             !pge_ApplyConstraintsToPage(&context, kRows, 1, PGE_PASS_ACTIVATE, nullptr) ||
@@ -114,17 +85,9 @@ struct Sheet {
     }
     ~Sheet()
     {
-        pge_UnbindPageControls(window, session, kRows, 1);
+        pge_UnbindPageControls(window, world.Session(), kRows, 1);
         DestroyWindow(window);
-        pge_DestroySession(&session);
-        pge_FreePageCache(sheet->pageCache);
-        ddd_CloseSession(sheet->model);
-        GlobalFree(sheet);
-        ClosePrinter(printer);
-        itm_UnloadSettingsLibrary();
-        itm_ReleaseModule();
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
+        world.Close();
     }
 };
 

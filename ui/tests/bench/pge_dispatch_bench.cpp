@@ -6,12 +6,10 @@
 
 #include "pge_testing.h"
 
-#include "plt/root.h"
 #include "plt/window.h"
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 
 namespace {
 
@@ -35,9 +33,7 @@ struct Bench {
 Bench *Setup()
 {
     static Bench *bench = [] {
-        std::string dir = std::string(BRENNA_TEST_TMP) + "/pge_dispatch_bench";
-        std::filesystem::remove_all(dir);
-        if (!plt_InitRoot(dir) || !plt_InstallSystemFiles(BRENNA_SYSTEM_STAGE))
+        if (!MakeBenchRoot("pge_dispatch_bench"))
             return (Bench *)nullptr;
         Bench *b = new Bench;
         HWND owner = plt_CreateTestWindow(nullptr, (HINSTANCE)0x400000);
@@ -48,15 +44,15 @@ Bench *Setup()
         static PageLink link = {kPage, nullptr, nullptr};
         link.page = &b->page;
         const PageLink *links[] = {&link};
-        pge_FreePageCache(b->world.Sheet()->pageCache);
-        b->world.Sheet()->pageCache = pge_CreatePageCache(links, 1);
+        if (!b->world.ReplacePages(links, 1))
+            return (Bench *)nullptr;
         PROPSHEETPAGEW psp{};
         psp.dwSize = sizeof psp;
         psp.lParam = (LPARAM)b->world.Session();
         std::vector<BYTE> bytes = plt_WriteDialogTemplate(FixtureDialog());
         b->window = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), owner,
                                                BenchPageProc, (LPARAM)&psp);
-        if (!b->window || !b->world.Sheet()->pageCache)
+        if (!b->window)
             return (Bench *)nullptr;
         return b;
     }();

@@ -8,83 +8,45 @@
 #include "uut_label.h"
 #include "uut_macro.h"
 
-#include "ddd_session.h"
-#include "dmv.h"
-#include "driver_install.h"
-#include "itm.h"
-#include "itm_behav.h"
-#include "plt/root.h"
+#include "pge_testing.h"
 
 #include <windows.h>
-#include <winspool.h>
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-const HMODULE kModule = reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x7e4a0000));
+using pgetest::PageWorld;
 
-// A root with the colour sample printer, its sheet state and default settings.
-struct Sheet {
-    std::string root;
-    HANDLE printer = nullptr;
-    SheetState *sheet = nullptr;
-    SettingsCopy settings = {};
-
-    Sheet()
-    {
-        root = std::string(BRENNA_TEST_TMP) + "/pge-sheet-bench-" + std::to_string(getpid());
-        std::string why;
-        if (!plt_InitRoot(root) || !plt_InstallSystemFiles(BRENNA_SYSTEM_STAGE, &why) ||
-            !brtest::AddSamplePrinter(u"brenna Colour", "brc5150"))
-            std::abort();
-        std::u16string module = std::u16string(brtest::kDriverDirectory) + u"brennaui.dll";
-        itm_InitModulePaths(kModule, module.c_str());
-        if (!itm_LoadSettingsLibrary(kModule) || !OpenPrinterW(const_cast<LPWSTR>(u"brenna Colour"), &printer, nullptr))
-            std::abort();
-        sheet = static_cast<SheetState *>(GlobalAlloc(GPTR, sizeof(SheetState)));
-        sheet->printer = printer;
-        sheet->model = ddd_OpenSession(printer);
-        if (!sheet->model || !pge_AllocSettingsCopy(&settings) ||
-            !itm_BuildDefaultSettings(sheet->model, settings.document, settings.device, u"brenna Colour"))
-            std::abort();
-        pge_LoadModelOptions(sheet);
-    }
-    ~Sheet()
-    {
-        pge_FreeSettingsCopy(&settings);
-        pge_FreeTitleStrings(sheet);
-        ddd_CloseSession(sheet->model);
-        GlobalFree(sheet);
-        ClosePrinter(printer);
-        itm_UnloadSettingsLibrary();
-        itm_ReleaseModule();
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
-};
-
-Sheet &TheSheet()
+// A root of its own with the colour sample printer, its sheet and settings, made once.
+PageWorld &TheWorld()
 {
-    static Sheet sheet;
-    return sheet;
+    static PageWorld *world = [] {
+        auto *w = new PageWorld;
+        std::string why;
+        if (!pgetest::MakeBenchRoot("pge_sheet_bench") || !w->Open(nullptr, &why)) {
+            std::fprintf(stderr, "pge_sheet_bench: %s\n", why.empty() ? "no system root" : why.c_str());
+            std::abort();
+        }
+        return w;
+    }();
+    return *world;
 }
 
 // The document sheet's page list, the page cache made from it and the tab records, freed again.
 void BM_DocumentSheetPages(benchmark::State &state)
 {
-    Sheet &s = TheSheet();
+    SheetState *sheet = TheWorld().Sheet();
     for (auto _ : state) {
         INT count = 0, pages = 0;
-        const PageLink **list = pge_AllocSheetPageList(PGE_LIST_DOCUMENT, s.sheet, &count);
-        pge_CollectSheetPages(PGE_LIST_DOCUMENT, s.sheet, list);
+        const PageLink **list = pge_AllocSheetPageList(PGE_LIST_DOCUMENT, sheet, &count);
+        pge_CollectSheetPages(PGE_LIST_DOCUMENT, sheet, list);
         PageCache *cache = pge_CreatePageCache(list, count);
-        PROPSHEETPAGEW *records = pge_BuildPropSheetPages(list, s.sheet, count, &pages);
+        PROPSHEETPAGEW *records = pge_BuildPropSheetPages(list, sheet, count, &pages);
         benchmark::DoNotOptimize(records);
         pge_FreeMemory(records);
         pge_FreePageCache(cache);
@@ -96,9 +58,9 @@ BENCHMARK(BM_DocumentSheetPages);
 // The font families of the desktop and the model's font names, freed again.
 void BM_FontFamilyList(benchmark::State &state)
 {
-    Sheet &s = TheSheet();
+    ModelSession *model = TheWorld().Sheet()->model;
     for (auto _ : state) {
-        FontFamilyList *list = ctl_BuildFontFamilyList(s.sheet->model);
+        FontFamilyList *list = ctl_BuildFontFamilyList(model);
         benchmark::DoNotOptimize(list);
         uut_FreeFontList(list);
     }
@@ -108,10 +70,11 @@ BENCHMARK(BM_FontFamilyList);
 // The zoom of A4 on A5 with the model's paper records.
 void BM_ZoomPercent(benchmark::State &state)
 {
-    Sheet &s = TheSheet();
+    PageWorld &world = TheWorld();
+    const SettingsCopy &settings = world.Session()->current;
     for (auto _ : state) {
         INT percent = 0;
-        ctl_ComputeZoomPercent(s.sheet->model, s.settings.document, s.settings.device, 9, 11, ITEM_TYPE_SHORT,
+        ctl_ComputeZoomPercent(world.Sheet()->model, settings.document, settings.device, 9, 11, ITEM_TYPE_SHORT,
                                &percent);
         benchmark::DoNotOptimize(percent);
     }
