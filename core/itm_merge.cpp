@@ -103,12 +103,6 @@ bool CopyItem(WORD item, DocumentSettings *from, DocumentSettings *to, DeviceSet
     return itm_SetItemValue(item, to, device, -1, type, &slot) == 1;
 }
 
-// Round 0.001 mm to 0.1 mm.
-INT Round(LONG thousandths)
-{
-    return (thousandths + 50) / 100;
-}
-
 // The spooler's forms (level 1) in a new block; null when they cannot be listed.
 std::unique_ptr<BYTE[]> ListForms(HANDLE printer, DWORD *count)
 {
@@ -178,8 +172,8 @@ void TakeForm(PaperInfo *result, DWORD number, const FORM_INFO_1W *form)
 {
     GlobalFree(result->name);
     result->paperId = static_cast<WORD>(number);
-    result->width = static_cast<WORD>(Round(form->Size.cx));
-    result->height = static_cast<WORD>(Round(form->Size.cy));
+    result->width = static_cast<WORD>(utl_FormUnitsToMmTenths(form->Size.cx));
+    result->height = static_cast<WORD>(utl_FormUnitsToMmTenths(form->Size.cy));
     result->name = CopyName(form->pName, kFormNameChars);
 }
 
@@ -202,7 +196,7 @@ bool itm_MatchFormBySize(ModelSession *session, DeviceSettings *device, HANDLE p
         return false;
     const FORM_INFO_1W *forms = reinterpret_cast<const FORM_INFO_1W *>(block.get());
     auto matches = [&](DWORD i) {
-        return ddd_SizesMatch(Round(forms[i].Size.cx), Round(forms[i].Size.cy), requested->width,
+        return ddd_SizesMatch(utl_FormUnitsToMmTenths(forms[i].Size.cx), utl_FormUnitsToMmTenths(forms[i].Size.cy), requested->width,
                               requested->height) != 0;
     };
     LONG chosen = -1;
@@ -236,7 +230,7 @@ bool itm_AcceptForm(ModelSession *session, const FORM_INFO_1W *forms, DWORD coun
         return true;
     }
     // A paper of the model with this size stands in for the form, by its name.
-    PaperInfo wanted = {0, static_cast<WORD>(Round(forms[i].Size.cx)), static_cast<WORD>(Round(forms[i].Size.cy)),
+    PaperInfo wanted = {0, static_cast<WORD>(utl_FormUnitsToMmTenths(forms[i].Size.cx)), static_cast<WORD>(utl_FormUnitsToMmTenths(forms[i].Size.cy)),
                         nullptr};
     PaperInfo found = {0, 0, 0, nullptr};
     WORD error = 0;
@@ -268,7 +262,7 @@ bool itm_MatchFormByIndexOrName(ModelSession *session, HANDLE printer, const Pap
         if (!hit)
             continue;
         if (!itm_AcceptForm(session, forms, count, i, result))
-            TakeCustom(result, static_cast<WORD>(Round(forms[i].Size.cx)), static_cast<WORD>(Round(forms[i].Size.cy)));
+            TakeCustom(result, static_cast<WORD>(utl_FormUnitsToMmTenths(forms[i].Size.cx)), static_cast<WORD>(utl_FormUnitsToMmTenths(forms[i].Size.cy)));
         return true;
     }
     return false;

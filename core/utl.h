@@ -30,6 +30,9 @@ INT utl_MmTenthsToInchHundredths(INT value);
 // 0.01 inch to 0.1 mm, rounded, with the sign of value; computed in 64 bits and
 // held to the 32-bit range.
 INT utl_InchHundredthsToMmTenths(INT value);
+// A form's 0.001 mm to 0.1 mm as (v + 50) / 100, computed in 64 bits so that a
+// form near the 32-bit limit cannot overflow.
+INT utl_FormUnitsToMmTenths(LONG thousandths);
 // Steps of utl_ConvertItemValue, taken in this order.
 #define UTL_ITEM_TO_STORED 0x0001u  // shown to stored: tenths x 10, colour-balance step to factor
 #define UTL_ITEM_TO_SHOWN 0x0002u   // stored to shown: tenths / 10, colour-balance factor to step

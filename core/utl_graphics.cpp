@@ -34,11 +34,6 @@ size_t Length(const WCHAR *s)
     return static_cast<size_t>(lstrlenW(s));
 }
 
-INT FormToTenths(LONG v)
-{
-    return static_cast<INT>((v + 50) / 100);
-}
-
 } // namespace
 
 WCHAR *utl_GetDriverDirectory(HANDLE printer)
@@ -197,12 +192,12 @@ INT utl_GetFormSize(HANDLE printer, const WCHAR *name, WORD n, SHORT out[6])
     INT r = name ? utl_GetFormByName(printer, name, &form) : utl_GetFormByIndex(printer, n, &form);
     if (r != UTL_FORM_DONE)
         return r;
-    out[0] = static_cast<SHORT>(FormToTenths(form->Size.cx));
-    out[1] = static_cast<SHORT>(FormToTenths(form->Size.cy));
-    out[2] = static_cast<SHORT>(FormToTenths(form->ImageableArea.left));
-    out[3] = static_cast<SHORT>(FormToTenths(form->ImageableArea.top));
-    out[4] = static_cast<SHORT>(FormToTenths(form->ImageableArea.right));
-    out[5] = static_cast<SHORT>(FormToTenths(form->ImageableArea.bottom));
+    out[0] = static_cast<SHORT>(utl_FormUnitsToMmTenths(form->Size.cx));
+    out[1] = static_cast<SHORT>(utl_FormUnitsToMmTenths(form->Size.cy));
+    out[2] = static_cast<SHORT>(utl_FormUnitsToMmTenths(form->ImageableArea.left));
+    out[3] = static_cast<SHORT>(utl_FormUnitsToMmTenths(form->ImageableArea.top));
+    out[4] = static_cast<SHORT>(utl_FormUnitsToMmTenths(form->ImageableArea.right));
+    out[5] = static_cast<SHORT>(utl_FormUnitsToMmTenths(form->ImageableArea.bottom));
     GlobalFree(form);
     return UTL_FORM_DONE;
 }

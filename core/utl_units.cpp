@@ -62,6 +62,11 @@ INT utl_MmTenthsToInchHundredths(INT value)
     return (INT)(value < 0 ? -result : result);
 }
 
+INT utl_FormUnitsToMmTenths(LONG thousandths)
+{
+    return (INT)(((long long)thousandths + 50) / 100);
+}
+
 // 0.01 inch to 0.1 mm: (|v| x 254 / 10 + 5) / 10 with the sign of v, held to 32 bits.
 INT utl_InchHundredthsToMmTenths(INT value)
 {

@@ -48,6 +48,11 @@ TEST(UtlLengths, ExtremeValuesDoNotOverflow)
     EXPECT_EQ(utl_InchHundredthsToMmTenths(0x7FFFFFFF), 0x7FFFFFFF);
     EXPECT_EQ(utl_InchHundredthsToMmTenths(-0x7FFFFFFF - 1), -0x7FFFFFFF - 1);
     EXPECT_EQ(utl_InchHundredthsToMmTenths(84000000), 213360000);
+    // A form's 0.001 mm near the 32-bit limit rounds without overflowing.
+    EXPECT_EQ(utl_FormUnitsToMmTenths(0x7FFFFFFD), 21474836);
+    EXPECT_EQ(utl_FormUnitsToMmTenths(210000), 2100);
+    EXPECT_EQ(utl_FormUnitsToMmTenths(210049), 2100);
+    EXPECT_EQ(utl_FormUnitsToMmTenths(210050), 2101);
 }
 
 // The one conversion of shown and stored item values, with its steps combined
