@@ -253,6 +253,14 @@ int CellScale(const KrlSession *s)
     return std::max(1, static_cast<int>((s->renderX + res / 2) / res));
 }
 
+// The pattern cell of dot v for a brush whose origin is at o, rounded down;
+// in 64 bits, since an origin may lie anywhere in the 32-bit range.
+long long CellOf(int v, int o, int scale)
+{
+    long long d = static_cast<long long>(v) - o;
+    return d >= 0 ? d / scale : -((-d + scale - 1) / scale);
+}
+
 // The brush's colour at a dot; false where a transparent background leaves the page alone.
 bool BrushAt(const KrlSession *s, const KrlBrush &b, int x, int y, const BYTE *&rgb)
 {
@@ -261,22 +269,18 @@ bool BrushAt(const KrlSession *s, const KrlBrush &b, int x, int y, const BYTE *&
         return true;
     }
     int scale = CellScale(s);
-    int cx = (x - b.originX) / scale, cy = (y - b.originY) / scale;
-    if (x < b.originX)
-        cx = -((b.originX - x + scale - 1) / scale);
-    if (y < b.originY)
-        cy = -((b.originY - y + scale - 1) / scale);
+    long long cx = CellOf(x, b.originX, scale), cy = CellOf(y, b.originY, scale);
     bool on;
     if (b.kind == KRL_BRUSH_HATCH) {
-        on = HatchOn(b.hatchStyle, cx, cy);
+        on = HatchOn(b.hatchStyle, static_cast<int>(cx & 7), static_cast<int>(cy & 7));
     } else {
-        int w = b.width ? b.width : 1, h = b.height ? b.height : 1;
-        int px = ((cx % w) + w) % w, py = ((cy % h) + h) % h;
+        const long long w = b.width ? b.width : 1, h = b.height ? b.height : 1;
+        const size_t px = static_cast<size_t>(((cx % w) + w) % w), py = static_cast<size_t>(((cy % h) + h) % h);
         if (b.kind == KRL_BRUSH_RASTER) {
-            rgb = &b.cells[(static_cast<size_t>(py) * w + px) * 3];
+            rgb = &b.cells[(py * static_cast<size_t>(w) + px) * 3];
             return true;
         }
-        on = b.cells[static_cast<size_t>(py) * w + px] != 0;
+        on = b.cells[py * static_cast<size_t>(w) + px] != 0;
     }
     if (on) {
         rgb = b.fore;
@@ -425,7 +429,7 @@ void PaintRun(KrlSession *s, const KrlBrush &brush, const KrlSolidTable *t, BYTE
         // the row: it is looked up once a run.
         const int scale = CellScale(s);
         for (int x = xa; x < xb;) {
-            int into = ((x - brush.originX) % scale + scale) % scale;
+            int into = static_cast<int>(((static_cast<long long>(x) - brush.originX) % scale + scale) % scale);
             int end = std::min(xb, x + scale - into);
             const BYTE *rgb;
             if (!BrushAt(s, brush, x, y, rgb)) {
