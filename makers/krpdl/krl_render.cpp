@@ -1312,19 +1312,18 @@ template <typename Source> void DrawPlaced(KrlSession *s, double x, double y, co
                         rowGrey[u] = Grey(&rowRgb[static_cast<size_t>(u) * 3]);
             }
             const BYTE *clip = p.clipMask.empty() ? nullptr : &p.clipMask[static_cast<size_t>(py) * p.width];
-            const int *column = columns.data() - x0;
             if (!p.colour && code == 0xCC) {
                 // A copy onto a grey page takes the source's grey.
                 BYTE *d = &p.pixels[static_cast<size_t>(py) * p.width];
                 for (int px = x0; px < x1; ++px) {
-                    int u = column[px];
+                    int u = columns[static_cast<size_t>(px - x0)];
                     if (u >= 0 && rowOk[u] && (!clip || clip[px]))
                         d[px] = rowGrey[u];
                 }
                 continue;
             }
             for (int px = x0; px < x1; ++px) {
-                int u = column[px];
+                int u = columns[static_cast<size_t>(px - x0)];
                 if (u < 0 || !rowOk[u] || (clip && !clip[px]))
                     continue;
                 const BYTE *rgb = &rowRgb[static_cast<size_t>(u) * 3], *pat = rgb;
