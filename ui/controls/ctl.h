@@ -116,6 +116,112 @@ typedef struct EditSpec {
 // bad text.
 INT ctl_ParseFixedPoint(LPSTR text, INT *value, INT decimals, DWORD flags);
 
+// ---- kind data of the small kinds ----
+
+// Radio group (kind 5): button i stands for option i of the item; every
+// button of the group is a row of its own with the same record. The unit
+// radio pair uses the same shape: {2, {millimetre button, inch button}}.
+typedef struct RadioSpec {
+    INT count;
+    const DWORD *controlIds;
+} RadioSpec;
+
+// Scroll bar (kind 8): direction 0 = top (line-up and page-up increase the
+// value), any other value = bottom (line-down and page-down increase it).
+typedef struct ScrollSpec {
+    DWORD direction;
+    WORD pageStep;
+} ScrollSpec;
+
+// Up-down control (kind 9): convert 1 = values pass through uut_ConvertItemUnits.
+typedef struct SpinSpec {
+    INT convert;
+} SpinSpec;
+
+// Static text showing the second text of an entry (kind 11): the row whose
+// shown item it follows (PGE_NONE none).
+typedef struct StaticTextSpec {
+    INT partnerId;
+} StaticTextSpec;
+
+// Trackbar (kind 12): tick frequency 0 = no ticks set; convert as SpinSpec.
+typedef struct TrackbarSpec {
+    WORD pageSize;
+    WORD tickFrequency;
+    DWORD convert;
+} TrackbarSpec;
+
+// Icon static (kind 13): subclass 1 = the static paints the icon of the
+// current option itself; redraw bit 0 applies the control state before each
+// redraw unless exception bit 0 is set.
+typedef struct IconSpec {
+    SHORT subclass;
+    BYTE redrawFlags;
+    BYTE reserved;
+    BYTE redrawExceptions;
+} IconSpec;
+static_assert(sizeof(IconSpec) == 6, "the table records keep their byte fields packed after the i16");
+
+// ---- operations the handlers share (ctl_kinds.cpp) ----
+
+// The notification code of a WM_NOTIFY message, 0 for other messages.
+UINT ctl_NotifyCode(UINT message, LPARAM lParam);
+// 1 for the passes that show a row's value: PSN_SETACTIVE and the refresh 2524.
+INT ctl_IsShowPass(UINT message, LPARAM lParam);
+// Hands a new value of the row's current item to the engine; when it is
+// accepted the refresh is requested with the ids it changed. The engine's
+// answer (PGE_CHOICE_*).
+INT ctl_ApplyRowValue(MessageContext *context, const ControlRow *row, const void *value);
+// A number in a value slot as the type holds it (the slot's other bytes 0).
+void ctl_PutNumber(WORD type, INT number, ValueSlot *slot);
+// Appends setting ids to the context's zero-ended changed-id list (a new list
+// replaces the old one, which is freed); 1, 0 when out of memory.
+INT ctl_AddChangedIds(MessageContext *context, const WORD *ids, INT count);
+
+// A question about the value a control of the page shows.
+typedef struct ControlProbe {
+    DWORD controlId;
+    WORD item;
+    INT compare;  // 1: the value must also equal value
+    INT value;
+} ControlProbe;
+// 1 with *result 1 when the row of the probe's control on the context's page
+// shows the probe's setting (and, with compare 1, its value), else *result 0;
+// 0 without a page, row or result.
+INT ctl_TestControlValue(MessageContext *context, HWND page, const ControlProbe *probe, INT *result);
+// Builds the setting's option list again from the model and makes new states
+// for its count, dropping the cached ones; 1, 0 on failure.
+INT ctl_ReloadItemOptions(HWND page, INT pageIndex, WORD item);
+
+// ---- scroll bars, trackbars and up-down controls (ctl_ranges.cpp) ----
+
+// Steps the up-down row's value from its buddy edit's entry; the answer of
+// the change, 0 when nothing was stepped.
+INT ctl_StepSpinValue(MessageContext *context, const ControlRow *row, const SpinSpec *spec, WPARAM wParam);
+
+// ---- length fields (ctl_lengths.cpp) ----
+
+// The range text of a length item: both limits in the unit (0 millimetres,
+// 1 inches) into string 730 with the unit's name; a new text (GlobalFree) in
+// *text. 1, 0 when it cannot be made.
+INT ctl_FormatRangeText(HWND page, WORD item, INT minimum, INT maximum, INT unit, LPWSTR *text);
+// Sets the unit's name (string 460 or 461) as the text of every control of
+// the zero-ended id list; 1, 0 when the name cannot be loaded.
+INT ctl_SetUnitLabels(HWND page, INT unit, const INT *controlIds);
+// Row handler of the label that shows a length's range.
+INT_PTR ctl_RangeLabelHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
+                              const ControlRow *row, const void *kindData);
+// Row handler of the label that names the sheet's unit.
+INT_PTR ctl_UnitLabelHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
+                             const ControlRow *row, const void *kindData);
+// Row handler of the millimetre and inch radio pair (kind 14, RadioSpec).
+INT_PTR ctl_UnitRadioHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
+                             const ControlRow *row, const void *kindData);
+
+// Resource strings of the length fields.
+#define CTL_STR_RANGE 730       // the range text: minimum, maximum, unit name
+#define CTL_STR_RANGE_SUFFIX 466
+
 // ---- edit fields (ctl_edit*.cpp) ----
 
 // Reads an edit's text under its EditSpec, checked when check is not 0: 0

@@ -3,6 +3,15 @@
 #include "controls/ctl.h"
 
 #include "engine/pge.h"
+#include "engine/pge_values.h"
+
+#include "itm_option.h"
+#include "utl.h"
+#include "uut.h"
+
+#include <prsht.h>
+
+#include <cstring>
 
 const ControlKindRow ControlKindTable[CTL_KIND_ROWS + 1] = {
     {PGE_KIND_COMBO, ctl_ComboHandler},
@@ -71,16 +80,122 @@ INT ctl_UpdateControlState(HWND page, const ControlRow *row, SHORT *state)
     return 1;
 }
 
-// ---- handlers being written ----
-#define CTL_PENDING(name)                                                                                       \
-    INT_PTR name(MessageContext *, UINT, WPARAM, LPARAM, const ControlRow *, const void *) { return 0; }
-CTL_PENDING(ctl_RadioGroupHandler)
-CTL_PENDING(ctl_PushButtonHandler)
-CTL_PENDING(ctl_CheckBoxHandler)
-CTL_PENDING(ctl_ScrollBarHandler)
-CTL_PENDING(ctl_UpDownHandler)
-CTL_PENDING(ctl_TextHandler)
-CTL_PENDING(ctl_StaticTextHandler)
-CTL_PENDING(ctl_TrackbarHandler)
-CTL_PENDING(ctl_IconDisplayHandler)
-CTL_PENDING(ctl_StateOnlyHandler)
+UINT ctl_NotifyCode(UINT message, LPARAM lParam)
+{
+    if (message != WM_NOTIFY || !lParam)
+        return 0;
+    return ((const NMHDR *)lParam)->code;
+}
+
+INT ctl_IsShowPass(UINT message, LPARAM lParam)
+{
+    return message == PGE_MSG_REFRESH || ctl_NotifyCode(message, lParam) == (UINT)PSN_SETACTIVE;
+}
+
+void ctl_PutNumber(WORD type, INT number, ValueSlot *slot)
+{
+    if (!slot)
+        return;
+    slot->raw = 0;
+    size_t size = 4;
+    if (type == ITEM_TYPE_BYTE)
+        size = 1;
+    else if (type == ITEM_TYPE_SHORT || type == ITEM_TYPE_WORD)
+        size = 2;
+    std::memcpy(slot->bytes, &number, size);
+}
+
+INT ctl_ApplyRowValue(MessageContext *context, const ControlRow *row, const void *value)
+{
+    const ValueRecord *current = pge_GetCurrentValue(pge_GetContextWindow(context), row);
+    if (!current || !value)
+        return PGE_CHOICE_FAILED;
+    WORD *changed = nullptr;
+    INT answer = pge_ApplyUserChoice(context, row, current, value, &changed);
+    if (answer == PGE_CHOICE_ACCEPTED && pge_RequestRefresh(context, 1, changed, row))
+        return answer;
+    pge_FreeMemory(changed);
+    return answer;
+}
+
+INT ctl_AddChangedIds(MessageContext *context, const WORD *ids, INT count)
+{
+    if (!context)
+        return 0;
+    WORD *old = pge_GetChangedIds(context);
+    INT held = 0;
+    while (old && old[held])
+        ++held;
+    INT added = ids && count > 0 ? count : 0;
+    WORD *list = (WORD *)GlobalAlloc(GPTR, (SIZE_T)(held + added + 1) * sizeof(WORD));
+    if (!list)
+        return 0;
+    if (held)
+        std::memcpy(list, old, (size_t)held * sizeof(WORD));
+    // A 0 among the new ids would end the list early: it is left out.
+    INT n = held;
+    for (INT i = 0; i < added; ++i)
+        if (ids[i])
+            list[n++] = ids[i];
+    pge_SetChangedIds(context, list);
+    pge_FreeMemory(old);
+    return 1;
+}
+
+INT ctl_TestControlValue(MessageContext *context, HWND page, const ControlProbe *probe, INT *result)
+{
+    if (!context || !page || !probe || !result)
+        return 0;
+    const ControlRow *rows = nullptr;
+    INT count = 0;
+    if (!pge_GetPageRows(page, pge_GetPageIndex(context), &rows, &count) || !rows)
+        return 0;
+    const ControlRow *row = nullptr;
+    for (INT i = 0; i < count && !row; ++i)
+        if (rows[i].controlId == probe->controlId)
+            row = &rows[i];
+    if (!row)
+        return 0;
+    const ValueRecord *current = pge_GetCurrentValue(page, row);
+    *result = 0;
+    if (!current || current->item != probe->item)
+        return 1;
+    if (probe->compare == 1 && itm_ReadIntValue(current->type, &current->value) != probe->value)
+        return 1;
+    *result = 1;
+    return 1;
+}
+
+INT ctl_ReloadItemOptions(HWND page, INT pageIndex, WORD item)
+{
+    (void)pageIndex;
+    SettingsSession *session = pge_GetWindowSession(page);
+    KeyedList *cache = pge_GetOptionListCache(page);
+    if (!session || !session->sheet || !session->bindingPair || !cache)
+        return 0;
+    // The cached list and its states are dropped whatever their holders, as
+    // the page rebuilds them for every holder at once.
+    OptionListRef *ref = (OptionListRef *)uut_KeyedListFind(cache, item, 0);
+    INT refs = ref ? ref->refs : 1;
+    if (ref) {
+        uut_KeyedListRemove(cache, item, 0);
+        itm_FreeOptionList(ref->list);
+        GlobalFree(ref);
+    }
+    KeyedList *states = session->bindingPair->states;
+    INT holders = 1;
+    if (ItemStates *old = (ItemStates *)uut_KeyedListFind(states, item, 0)) {
+        holders = old->refs;
+        pge_FreeItemStates(item, states, old);
+    }
+    OptionList *list = nullptr;
+    if (pge_AcquireOptionList(page, utl_ResourceModule(), session->sheet->model, item, 0, nullptr, &list) != 0)
+        return 0;
+    if (OptionListRef *fresh = (OptionListRef *)uut_KeyedListFind(cache, item, 0))
+        fresh->refs = refs;
+    if (pge_CreateItemStates(page, item, itm_GetOptionListCount(list)) == -1)
+        return 0;
+    if (ItemStates *fresh = (ItemStates *)uut_KeyedListFind(states, item, 0))
+        fresh->refs = holders;
+    return 1;
+}
