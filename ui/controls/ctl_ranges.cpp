@@ -220,21 +220,6 @@ void ShowSpinValue(MessageContext *context, const ControlRow *row, const SpinSpe
     ctl_UpdateControlState(page, row, nullptr);
 }
 
-// The number a buddy with UDS_SETBUDDYINT hands its up-down: its text read as
-// a plain integer; FALSE when the text is no such number.
-BOOL BuddyInteger(HWND buddy, INT *number)
-{
-    WCHAR text[32] = {0};
-    GetWindowTextW(buddy, text, 32);
-    LPSTR ansi = nullptr;
-    INT length = 0;
-    if (!uut_WideToAnsi(text, &ansi, &length))
-        return FALSE;
-    BOOL ok = length > 0 && uut_ParseDecimalInt(ansi, number);
-    GlobalFree(ansi);
-    return ok;
-}
-
 }  // namespace
 
 INT ctl_StepSpinValue(MessageContext *context, const ControlRow *row, const SpinSpec *spec, WPARAM wParam)
@@ -259,27 +244,29 @@ INT ctl_StepSpinValue(MessageContext *context, const ControlRow *row, const Spin
     BOOL inches = InInches(page, editSpec);
     INT cur = Converted(convert, UUT_TO_SHOWN, current->item, stored);
     INT position = (SHORT)HIWORD(wParam);
-    // The step starts where the control stood: at the typed number when it took
-    // its position from the buddy's text, not at the stored value.
-    INT from = cur;
-    INT typedNumber = 0;
-    if ((GetWindowLongPtrW(control, GWL_STYLE) & UDS_SETBUDDYINT) && BuddyInteger(edit, &typedNumber))
-        from = typedNumber;
-    if (position == cur && from == cur) {
+    if (position == cur) {
         ctl_ShowEditValue(context, buddy, editSpec);
         return 0;
     }
     ctl_SetEditStepping(page, buddy->controlId, 1);
     SetFocus(edit);
-    INT typed = 0;
     INT base = inches ? uut_TenthMmToHundredthInch(cur, current->item) : cur;
-    if (editSpec && ctl_ReadEditValue(context, buddy, &typed, nullptr, editSpec, 1) == 0) {
-        INT typedStored = Converted(convert, UUT_TO_STORED, current->item,
-                                    inches ? uut_HundredthInchToTenthMm(typed) : typed);
-        if (typedStored >= minimum && typedStored <= maximum)
-            base = typed;
+    INT step = position - cur;
+    if (GetWindowLongPtrW(control, GWL_STYLE) & UDS_SETBUDDYINT) {
+        // Such a control stepped from the buddy's own number and wrote the result
+        // into it: the position is the new value, not one more step over the text.
+        base = position;
+        step = 0;
+    } else {
+        INT typed = 0;
+        if (editSpec && ctl_ReadEditValue(context, buddy, &typed, nullptr, editSpec, 1) == 0) {
+            INT typedStored = Converted(convert, UUT_TO_STORED, current->item,
+                                        inches ? uut_HundredthInchToTenthMm(typed) : typed);
+            if (typedStored >= minimum && typedStored <= maximum)
+                base = typed;
+        }
     }
-    INT next = base + (position - from);
+    INT next = base + step;
     if (inches)
         next = uut_HundredthInchToTenthMm(next);
     next = Converted(convert, UUT_TO_STORED, current->item, next);

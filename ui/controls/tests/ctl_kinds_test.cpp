@@ -1,10 +1,15 @@
-// The kind table: every kind with a default handler finds its own, the
-// others none.
-#include "controls/ctl.h"
+// The kind table, and the small kinds on a fixture page driven as a user
+// would drive them: check boxes the constraints refuse, a radio group with a
+// hidden option, a scroll bar over a negative range, a trackbar, up-down
+// steps over a typed value and a read-only buddy, the range label of a user
+// paper in inches, the unit switch and the states of controls.
+#include "ctl_kinds_testing.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+using namespace ctltest;
 
 TEST(CtlKinds, EachKindFindsItsDefaultHandlerAndOthersNone)
 {
@@ -37,6 +42,220 @@ TEST(CtlKinds, EachKindFindsItsDefaultHandlerAndOthersNone)
     EXPECT_EQ(ControlKindTable[CTL_KIND_ROWS].handler, nullptr);
     for (INT i = 0; i < CTL_KIND_ROWS; ++i)
         EXPECT_NE(ControlKindTable[i].handler, nullptr) << i;
+}
+
+const RowItem kCollateItem[] = {{ITEM_DM_COLLATE, PGE_PASS_ACTIVATE | PGE_PASS_REFRESH}};
+const RowItem kOrderItem[] = {{ITEM_PAGE_ORDER, PGE_PASS_ACTIVATE | PGE_PASS_REFRESH}};
+const RowItem kShiftItem[] = {{ITEM_IMAGE_SHIFT_Y, PGE_PASS_ACTIVATE | PGE_PASS_REFRESH}};
+const RowItem kScaleItem[] = {{ITEM_DM_SCALE, PGE_PASS_ACTIVATE | PGE_PASS_REFRESH}};
+const RowItem kShiftXItem[] = {{ITEM_IMAGE_SHIFT_X, PGE_PASS_ACTIVATE | PGE_PASS_REFRESH}};
+const RowItem kSourceItem[] = {{ITEM_DM_DEFAULT_SOURCE, PGE_PASS_ACTIVATE | PGE_PASS_REFRESH}};
+
+const DWORD kRadioIds[] = {brtest::ID_RADIO_A, brtest::ID_RADIO_B, brtest::ID_RADIO_C};
+const RadioSpec kRadio = {3, kRadioIds};
+const ScrollSpec kScroll = {0, 10};
+const TrackbarSpec kTrackbar = {50, 25, 0};
+const SpinSpec kSpin = {0};
+const DecimalSpec kNoDecimals = {0, 0};
+// The number edits beside the bar, the trackbar and the up-down.
+const EditSpec kNumberEdit = {UUT_EDIT_NUMERIC | UUT_EDIT_SIGN_ALLOWED, 4, nullptr, &kNoDecimals, 0xFF};
+const EditSpec *const kNumberEditPointer = &kNumberEdit;
+const TextSpec kStateText = {PGE_TEXT_MODE_STATE, 0, {0, 0}};
+const DWORD kUnitIds[] = {ID_MM, ID_INCH};
+const RadioSpec kUnitPair = {2, kUnitIds};
+
+class CtlKindPage : public KindFixture {
+protected:
+    void SetUp() override
+    {
+        KindFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The sheet opens on A4 from automatic selection, collation off,
+        // the first page order, no shifts, full scale.
+        Start(ITEM_DM_PAPER_SIZE, ITEM_TYPE_SHORT, 9);
+        Start(ITEM_DM_DEFAULT_SOURCE, ITEM_TYPE_SHORT, 7);
+        Start(ITEM_DM_DUPLEX, ITEM_TYPE_SHORT, 1);
+        Start(ITEM_DM_COLLATE, ITEM_TYPE_SHORT, 0);
+        Start(ITEM_PAGE_ORDER, ITEM_TYPE_BYTE, 1);
+        Start(ITEM_IMAGE_SHIFT_Y, ITEM_TYPE_LONG, 0);
+        Start(ITEM_DM_SCALE, ITEM_TYPE_SHORT, 100);
+        Start(ITEM_IMAGE_SHIFT_X, ITEM_TYPE_LONG, 0);
+        Row(brtest::ID_CHECK, kCollateItem, 1, PGE_KIND_CHECK);
+        for (DWORD id : kRadioIds)
+            Row(id, kOrderItem, 1, PGE_KIND_RADIO, &kRadio);
+        Row(ID_SCROLL, kShiftItem, 1, PGE_KIND_SCROLL, &kScroll);
+        Row(brtest::ID_SLIDER, kScaleItem, 1, PGE_KIND_TRACKBAR, &kTrackbar);
+        Row(brtest::ID_NAME, kShiftItem, 1, PGE_KIND_EDIT, &kNumberEditPointer);
+        Row(brtest::ID_SECRET, kScaleItem, 1, PGE_KIND_EDIT, &kNumberEditPointer);
+        Row(brtest::ID_NUMBER, kShiftXItem, 1, PGE_KIND_EDIT, &kNumberEditPointer);
+        Row(brtest::ID_SPIN, kShiftXItem, 1, PGE_KIND_UPDOWN, &kSpin);
+        Row(ID_RANGE, kShiftItem, 1, PGE_KIND_TEXT, &kStateText, ctl_RangeLabelHandler);
+        Row(ID_UNIT, nullptr, 0, PGE_KIND_TEXT, &kStateText, ctl_UnitLabelHandler);
+        Row(ID_MM, nullptr, 0, PGE_KIND_STATE, &kUnitPair, ctl_UnitRadioHandler);
+        Row(ID_INCH, nullptr, 0, PGE_KIND_STATE, &kUnitPair, ctl_UnitRadioHandler);
+        Row(ID_ENTRY, kSourceItem, 1, PGE_KIND_ENTRY_TEXT);
+        plt_ClearDesktopLog();
+    }
+};
+
+TEST_F(CtlKindPage, ACheckBoxShowsItsOptionAndStaysWhenTheConstraintsRefuseAClick)
+{
+    OpenKindPage();
+    EXPECT_FALSE(Checked(brtest::ID_CHECK)) << "option 1 (off) shows cleared";
+    Act("check " + std::to_string(brtest::ID_CHECK));
+    EXPECT_TRUE(Checked(brtest::ID_CHECK));
+    EXPECT_EQ(Current(ITEM_DM_COLLATE), 1) << "checked is option 0 (on)";
+    Act("click " + std::to_string(brtest::ID_CHECK));
+    EXPECT_EQ(Current(ITEM_DM_COLLATE), 0);
+    ClosePage();
+
+    // With the manual feed, collation on is refused after its warning.
+    Start(ITEM_DM_DEFAULT_SOURCE, ITEM_TYPE_SHORT, 4);
+    OpenKindPage();
+    Script("box ok\n");
+    plt_ClearMessageBoxLog();
+    std::vector<BYTE> before = Blocks();
+    Act("check " + std::to_string(brtest::ID_CHECK));
+    EXPECT_EQ(Boxes().size(), 1u);
+    EXPECT_FALSE(Checked(brtest::ID_CHECK)) << "the refused click is undone on the box";
+    EXPECT_EQ(Blocks(), before);
+    EXPECT_TRUE(Trouble().empty());
+}
+
+TEST_F(CtlKindPage, ARadioGroupHidesTheButtonOfAHiddenOptionAndKeepsTheOthers)
+{
+    OpenKindPage();
+    EXPECT_TRUE(Checked(brtest::ID_RADIO_A));
+    EXPECT_FALSE(Checked(brtest::ID_RADIO_B));
+    EXPECT_TRUE(Shown(brtest::ID_RADIO_A) && Enabled(brtest::ID_RADIO_A));
+    EXPECT_TRUE(Shown(brtest::ID_RADIO_B) && Enabled(brtest::ID_RADIO_B));
+    EXPECT_FALSE(Shown(brtest::ID_RADIO_C)) << "option 2 is hidden on A4";
+    Act("check " + std::to_string(brtest::ID_RADIO_B));
+    EXPECT_EQ(Current(ITEM_PAGE_ORDER), 2);
+    EXPECT_TRUE(Checked(brtest::ID_RADIO_B));
+    EXPECT_FALSE(Checked(brtest::ID_RADIO_A));
+    EXPECT_FALSE(Shown(brtest::ID_RADIO_C)) << "still hidden after the refresh";
+    EXPECT_TRUE(Trouble().empty());
+}
+
+TEST_F(CtlKindPage, AScrollBarOverANegativeRangeRunsFromZero)
+{
+    OpenKindPage();
+    INT low = -1, high = -1;
+    SendMessageW(Control(ID_SCROLL), SBM_GETRANGE, (WPARAM)&low, (LPARAM)&high);
+    EXPECT_EQ(low, 0);
+    EXPECT_EQ(high, 100);
+    EXPECT_EQ(SendMessageW(Control(ID_SCROLL), SBM_GETPOS, 0, 0), 50) << "value 0 sits at position 50";
+    struct Step {
+        const char *action;
+        LONG value;
+        LRESULT position;
+    } steps[] = {
+        {"spin %d up", 1, 51},     // line-up increases the value on a top-directed bar
+        {"spin %d down", 0, 50},
+        {"drag %d 100", 50, 100},  // the thumb's position less 50
+        {"drag %d 0", -50, 0},
+        {"drag %d 45", -5, 45},
+    };
+    for (const Step &s : steps) {
+        char action[40];
+        std::snprintf(action, sizeof action, s.action, ID_SCROLL);
+        Act(action);
+        EXPECT_EQ(Current(ITEM_IMAGE_SHIFT_Y), s.value) << action;
+        EXPECT_EQ(SendMessageW(Control(ID_SCROLL), SBM_GETPOS, 0, 0), s.position) << action;
+    }
+    EXPECT_TRUE(Trouble().empty());
+}
+
+TEST_F(CtlKindPage, ATrackbarShowsAndTakesItsValue)
+{
+    OpenKindPage();
+    HWND slider = Control(brtest::ID_SLIDER);
+    EXPECT_EQ(SendMessageW(slider, TBM_GETRANGEMIN, 0, 0), 25);
+    EXPECT_EQ(SendMessageW(slider, TBM_GETRANGEMAX, 0, 0), 400);
+    EXPECT_EQ(SendMessageW(slider, TBM_GETPAGESIZE, 0, 0), 50);
+    EXPECT_EQ(SendMessageW(slider, TBM_GETPOS, 0, 0), 100);
+    Act("drag " + std::to_string(brtest::ID_SLIDER) + " 250");
+    EXPECT_EQ(Current(ITEM_DM_SCALE), 250);
+    Act("spin " + std::to_string(brtest::ID_SLIDER) + " down");
+    EXPECT_EQ(Current(ITEM_DM_SCALE), (LONG)SendMessageW(slider, TBM_GETPOS, 0, 0));
+    EXPECT_TRUE(Trouble().empty());
+}
+
+TEST_F(CtlKindPage, AnUpDownStepsFromTheTypedNumberAndOnlyOnce)
+{
+    OpenKindPage();
+    HWND spin = Control(brtest::ID_SPIN);
+    EXPECT_EQ((SHORT)LOWORD(SendMessageW(spin, UDM_GETRANGE, 0, 0)), 500);
+    EXPECT_EQ((SHORT)HIWORD(SendMessageW(spin, UDM_GETRANGE, 0, 0)), -500);
+    Act("spin " + std::to_string(brtest::ID_SPIN) + " up");
+    EXPECT_EQ(Current(ITEM_IMAGE_SHIFT_X), 1);
+    Act("type " + std::to_string(brtest::ID_NUMBER) + " 7");
+    Act("spin " + std::to_string(brtest::ID_SPIN) + " up");
+    EXPECT_EQ(Current(ITEM_IMAGE_SHIFT_X), 8) << "one step over the typed 7";
+    Act("spin " + std::to_string(brtest::ID_SPIN) + " down");
+    EXPECT_EQ(Current(ITEM_IMAGE_SHIFT_X), 7);
+    EXPECT_EQ(LOWORD(SendMessageW(spin, UDM_GETPOS, 0, 0)), 7);
+    EXPECT_TRUE(Trouble().empty());
+}
+
+TEST_F(CtlKindPage, AnUpDownOverAReadOnlyBuddyChangesNothing)
+{
+    PltDialogLayout layout = Layout();
+    for (PltDialogControl &c : layout.controls)
+        if (c.id == brtest::ID_NUMBER)
+            c.style |= ES_READONLY;
+    OpenKindPage(PGE_UNIT_MM, &layout);
+    std::vector<BYTE> before = Blocks();
+    Act("spin " + std::to_string(brtest::ID_SPIN) + " up");
+    EXPECT_EQ(Blocks(), before);
+    EXPECT_EQ(LOWORD(SendMessageW(Control(brtest::ID_SPIN), UDM_GETPOS, 0, 0)), 0) << "set back to the stored value";
+}
+
+TEST_F(CtlKindPage, TheUnitPairShowsTheRangeAndUnitLabelsAgainWithoutChangingAValue)
+{
+    OpenKindPage(PGE_UNIT_INCH);
+    // -5.0 mm is -0.20 inch.
+    EXPECT_EQ(Text(ID_RANGE), u"ShiftY (-0.20 - 0.20 in):");
+    EXPECT_EQ(Text(ID_UNIT), u"in");
+    EXPECT_TRUE(Checked(ID_INCH));
+    std::vector<BYTE> before = Blocks();
+    Act("check " + std::to_string(ID_MM));
+    EXPECT_EQ(Text(ID_RANGE), u"ShiftY (-5.0 - 5.0 mm):");
+    EXPECT_EQ(Text(ID_UNIT), u"mm");
+    EXPECT_EQ(pge_GetMeasureSystem(sheet_), PGE_UNIT_MM);
+    Act("check " + std::to_string(ID_INCH));
+    EXPECT_EQ(Text(ID_UNIT), u"in");
+    EXPECT_EQ(Blocks(), before);
+    EXPECT_TRUE(Trouble().empty());
+}
+
+TEST_F(CtlKindPage, AUserPaperRangeInInchesIsRoundedToTenthsOfAnInch)
+{
+    struct Case {
+        const char *what;
+        WORD item;
+        INT unit;
+        bool byTens;
+        const char16_t *text;
+    } cases[] = {
+        // 90.0 mm is 3.54 inches, 297.0 mm 11.69 inches.
+        {"user paper by tens", ITEM_USER_PAPER_WIDTH, PGE_UNIT_INCH, true, u" (3.50 - 11.70 in)"},
+        {"user paper height by tens", ITEM_USER_PAPER_HEIGHT + 19, PGE_UNIT_INCH, true, u" (3.50 - 11.70 in)"},
+        {"without the option", ITEM_USER_PAPER_WIDTH, PGE_UNIT_INCH, false, u" (3.54 - 11.69 in)"},
+        {"another length", ITEM_IMAGE_SHIFT_X, PGE_UNIT_INCH, true, u" (3.54 - 11.69 in)"},
+        {"millimetres", ITEM_USER_PAPER_WIDTH, PGE_UNIT_MM, true, u" (90.0 - 297.0 mm)"},
+    };
+    for (const Case &c : cases) {
+        sheetOptionsTens_ = c.byTens;
+        OpenKindPage(static_cast<WORD>(c.unit));
+        LPWSTR text = nullptr;
+        ASSERT_EQ(ctl_FormatRangeText(window_, c.item, 900, 2970, c.unit, &text), 1) << c.what;
+        EXPECT_EQ(std::u16string(text), c.text) << c.what;
+        GlobalFree(text);
+        ClosePage();
+    }
 }
 
 } // namespace
