@@ -86,16 +86,12 @@ protected:
         mbd_Add(m, DDD_T_DOCUMENT_OPTION, 212, Choice("", mbd_Long(50)));
         if (!duplexCode_)
             return;
-        // Both duplex options (121 Off, 122 Long) take the state on Letter paper.
-        for (WORD option : {121, 122}) {
-            WORD rule = static_cast<WORD>(kRuleDuplexState + option - 121);
-            SHORT value = static_cast<SHORT>(option - 120);
-            mbd_Add(m, DDD_T_RULE7, rule,
-                    StateRule(ITEM_DM_DUPLEX, mbd_Short(value), duplexCode_, ITEM_DM_PAPER_SIZE, mbd_Short(1)));
-            for (MbdRecordEntry &entry : m.records)
-                if (entry.type == DDD_T_DOCUMENT_OPTION && entry.id == option)
-                    std::get<MbdOption>(entry.body).ruleList7.push_back(rule);
-        }
+        // Duplex off (its only value on Letter paper) takes the state there.
+        mbd_Add(m, DDD_T_RULE7, kRuleDuplexState,
+                StateRule(ITEM_DM_DUPLEX, mbd_Short(1), duplexCode_, ITEM_DM_PAPER_SIZE, mbd_Short(1)));
+        for (MbdRecordEntry &entry : m.records)
+            if (entry.type == DDD_T_DOCUMENT_FEATURE && entry.id == ITEM_DM_DUPLEX)
+                std::get<MbdFeature>(entry.body).ruleList7.push_back(kRuleDuplexState);
     }
 
     // A starting value of the sheet's settings, set before the page opens.
@@ -140,6 +136,7 @@ protected:
             return;
         if (sheetOptionsTens_)
             sheet_->modelOptions.words[1] |= 1u << 3;  // option bit 35: ranges rounded to tens
+        sheet_->editable = editable_;
         template_ = plt_WriteDialogTemplate(layout ? *layout : Layout());
         PROPSHEETPAGEW psp{};
         psp.dwSize = sizeof psp;
@@ -187,6 +184,8 @@ protected:
     WORD duplexCode_ = 0;
     // The sheet's model rounds ranges to tens.
     bool sheetOptionsTens_ = false;
+    // 0: the sheet was opened without the right to change settings.
+    INT editable_ = 1;
 };
 
 } // namespace ctltest
