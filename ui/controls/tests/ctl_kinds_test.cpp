@@ -258,4 +258,45 @@ TEST_F(CtlKindPage, AUserPaperRangeInInchesIsRoundedToTenthsOfAnInch)
     }
 }
 
+// The colour of a pixel of a control in a picture of its page.
+COLORREF PixelOf(const PltPicture &picture, HWND page, HWND control, LONG x, LONG y)
+{
+    RECT pageRect = {}, rect = {};
+    GetWindowRect(page, &pageRect);
+    GetWindowRect(control, &rect);
+    LONG px = rect.left - pageRect.left + x, py = rect.top - pageRect.top + y;
+    if (px < 0 || py < 0 || (DWORD)px >= picture.width || (DWORD)py >= picture.height)
+        return CLR_INVALID;
+    size_t at = ((size_t)py * picture.width + (size_t)px) * 3;
+    return RGB(picture.rgb[at], picture.rgb[at + 1], picture.rgb[at + 2]);
+}
+
+TEST_F(CtlKindPage, APictureOfTheCheckedBoxShowsItsMark)
+{
+    Start(ITEM_DM_COLLATE, ITEM_TYPE_SHORT, 1);
+    PltDialogLayout layout = Layout();
+    layout.style = WS_POPUP | WS_VISIBLE;  // a window of its own, so that its picture holds it whole
+    OpenKindPage(PGE_UNIT_MM, &layout);
+    HWND box = Control(brtest::ID_CHECK);
+    struct Dot {
+        LONG x, y;
+        COLORREF checked, cleared;
+    } dots[] = {
+        {1, 2, RGB(0, 0, 0), RGB(0, 0, 0)},              // the box's dark inner frame
+        {6, 7, RGB(0, 0, 0), RGB(255, 255, 255)},        // the middle of the mark, on the white box
+        {9, 4, RGB(0, 0, 0), RGB(255, 255, 255)},        // the mark's upper right stroke
+        {2, 10, RGB(255, 255, 255), RGB(255, 255, 255)}, // inside the box, beside the mark
+    };
+    PltPicture picture;
+    std::string why;
+    ASSERT_TRUE(plt_PaintWindow(window_, &picture, &why)) << why;
+    for (const Dot &d : dots)
+        EXPECT_EQ(PixelOf(picture, window_, box, d.x, d.y), d.checked) << d.x << "," << d.y;
+    Act("click " + std::to_string(brtest::ID_CHECK));
+    ASSERT_EQ(Current(ITEM_DM_COLLATE), 0);
+    ASSERT_TRUE(plt_PaintWindow(window_, &picture, &why)) << why;
+    for (const Dot &d : dots)
+        EXPECT_EQ(PixelOf(picture, window_, box, d.x, d.y), d.cleared) << d.x << "," << d.y;
+}
+
 } // namespace
