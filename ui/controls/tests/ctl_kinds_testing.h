@@ -84,6 +84,10 @@ protected:
         mbd_Add(m, DDD_T_DOCUMENT_FEATURE, ITEM_IMAGE_SHIFT_Y, Feature("ShiftY", 4, {211, 212}, 0));
         mbd_Add(m, DDD_T_DOCUMENT_OPTION, 211, Choice("", mbd_Long(-50)));
         mbd_Add(m, DDD_T_DOCUMENT_OPTION, 212, Choice("", mbd_Long(50)));
+        // Trays whose texts carry a second text after a carriage return.
+        mbd_Add(m, DDD_T_DOCUMENT_FEATURE, ITEM_PAPER_TRAY, Feature("Tray", 2, {231, 232}));
+        mbd_Add(m, DDD_T_DOCUMENT_OPTION, 231, Choice("Auto", mbd_Short(0)));
+        mbd_Add(m, DDD_T_DOCUMENT_OPTION, 232, Choice("Upper\rFirst tray\rTop", mbd_Short(1)));
         if (!duplexCode_)
             return;
         // Duplex off (its only value on Letter paper) takes the state there.
