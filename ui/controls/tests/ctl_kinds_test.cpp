@@ -258,6 +258,73 @@ TEST_F(CtlKindPage, AUserPaperRangeInInchesIsRoundedToTenthsOfAnInch)
     }
 }
 
+TEST_F(CtlKindPage, ChangedIdsAreAppendedToTheContextsList)
+{
+    OpenKindPage();
+    MessageContext context;
+    Context(&context);
+    WORD *first = (WORD *)GlobalAlloc(GPTR, 3 * sizeof(WORD));
+    ASSERT_NE(first, nullptr);
+    first[0] = ITEM_DM_DUPLEX;
+    first[1] = ITEM_DM_COLLATE;
+    pge_SetChangedIds(&context, first);
+    const WORD more[] = {ITEM_PAGE_ORDER, 0, ITEM_DM_SCALE};
+    ASSERT_EQ(ctl_AddChangedIds(&context, more, 3), 1);
+    ASSERT_EQ(ctl_AddChangedIds(&context, nullptr, 0), 1);
+    std::vector<WORD> ids;
+    for (const WORD *id = pge_GetChangedIds(&context); id && *id; ++id)
+        ids.push_back(*id);
+    // A 0 among the new ids is left out, so the list is not ended early.
+    EXPECT_EQ(ids, (std::vector<WORD>{ITEM_DM_DUPLEX, ITEM_DM_COLLATE, ITEM_PAGE_ORDER, ITEM_DM_SCALE}));
+    pge_FreeMemory(pge_GetChangedIds(&context));
+    pge_SetChangedIds(&context, nullptr);
+    EXPECT_EQ(ctl_AddChangedIds(nullptr, more, 3), 0);
+}
+
+TEST_F(CtlKindPage, AProbeAsksWhatAControlShows)
+{
+    Start(ITEM_DM_COLLATE, ITEM_TYPE_SHORT, 1);
+    OpenKindPage();
+    MessageContext context;
+    Context(&context);
+    struct Case {
+        const char *what;
+        ControlProbe probe;
+        INT answer, result;
+    } cases[] = {
+        {"its setting", {brtest::ID_CHECK, ITEM_DM_COLLATE, 0, 0}, 1, 1},
+        {"its setting and value", {brtest::ID_CHECK, ITEM_DM_COLLATE, 1, 1}, 1, 1},
+        {"another value", {brtest::ID_CHECK, ITEM_DM_COLLATE, 1, 0}, 1, 0},
+        {"another setting", {brtest::ID_CHECK, ITEM_DM_DUPLEX, 0, 0}, 1, 0},
+        {"a control without a row", {brtest::ID_LIST, ITEM_DM_COLLATE, 0, 0}, 0, -7},
+    };
+    for (const Case &c : cases) {
+        INT result = -7;
+        EXPECT_EQ(ctl_TestControlValue(&context, window_, &c.probe, &result), c.answer) << c.what;
+        EXPECT_EQ(result, c.result) << c.what;
+    }
+}
+
+TEST_F(CtlKindPage, OptionsBuiltAgainKeepThePageWorking)
+{
+    OpenKindPage();
+    ASSERT_EQ(ctl_ReloadItemOptions(window_, kPage, ITEM_PAGE_ORDER), 1);
+    OptionList *list = pge_GetCurrentOptionList(window_, &rows_[1]);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->count, 3);
+    ItemStates *states = pge_FindItemStates(window_, ITEM_PAGE_ORDER);
+    ASSERT_NE(states, nullptr);
+    EXPECT_EQ(states->optionCount, 3);
+    EXPECT_EQ(states->refs, 3) << "held by the three buttons as before";
+    // The next activation fills the new states; a user's choice and the refresh use them.
+    Notify(PSN_SETACTIVE);
+    EXPECT_FALSE(Shown(brtest::ID_RADIO_C));
+    Act("check " + std::to_string(brtest::ID_RADIO_B));
+    EXPECT_EQ(Current(ITEM_PAGE_ORDER), 2);
+    EXPECT_FALSE(Shown(brtest::ID_RADIO_C));
+    EXPECT_EQ(ctl_ReloadItemOptions(window_, kPage, 0x9005), 0) << "a pseudo item has no options";
+}
+
 // The colour of a pixel of a control in a picture of its page.
 COLORREF PixelOf(const PltPicture &picture, HWND page, HWND control, LONG x, LONG y)
 {

@@ -36,6 +36,7 @@ protected:
         Start(ITEM_DM_DUPLEX, ITEM_TYPE_SHORT, 1);
         Row(ID_STATE, kDuplexItem, 1, PGE_KIND_STATE, nullptr, nullptr, ID_ROW_LABEL);
         Row(brtest::ID_NAME, kDuplexItem, 1, PGE_KIND_EDIT, &kDuplexEditPointer);
+        Row(brtest::ID_MORE, kDuplexItem, 1, PGE_KIND_BUTTON);
     }
     Seen Look(WORD id)
     {
@@ -65,6 +66,8 @@ TEST_P(CtlStates, EachCodeShowsAsItsVariantSaysWithItsLabel)
         OpenKindPage();
         EXPECT_EQ(Shown(ID_STATE), e.control.shown);
         EXPECT_EQ(Enabled(ID_STATE), e.control.enabled);
+        EXPECT_EQ(Shown(brtest::ID_MORE), e.control.shown) << "a push button takes the state as a state-only row";
+        EXPECT_EQ(Enabled(brtest::ID_MORE), e.control.enabled);
         EXPECT_EQ(Shown(ID_ROW_LABEL), e.labelShown);
         EXPECT_EQ(Enabled(ID_ROW_LABEL), e.labelEnabled);
         // The show of an edit applies its row's state by the edit variant.
