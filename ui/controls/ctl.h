@@ -164,6 +164,9 @@ static_assert(sizeof(IconSpec) == 6, "the table records keep their byte fields p
 
 // ---- operations the handlers share (ctl_kinds.cpp) ----
 
+// The control of a row on the context's page (the page itself for a row of
+// the page); null when there is none.
+HWND ctl_GetRowControl(MessageContext *context, const ControlRow *row);
 // The notification code of a WM_NOTIFY message, 0 for other messages.
 UINT ctl_NotifyCode(UINT message, LPARAM lParam);
 // 1 for the passes that show a row's value: PSN_SETACTIVE and the refresh 2524.

@@ -12,16 +12,6 @@
 
 namespace {
 
-// The control window of a row on the context's page, null when there is none.
-HWND RowControl(MessageContext *context, const ControlRow *row)
-{
-    DWORD controlId = 0;
-    HWND page = pge_GetContextWindow(context);
-    if (!page || !pge_GetControlId(row, &controlId))
-        return nullptr;
-    return controlId == PGE_PAGE_CONTROL ? page : GetDlgItem(page, (INT)controlId);
-}
-
 // The value of option i of the row's current item, null outside its list.
 const ValueSlot *EntryValue(MessageContext *context, const ControlRow *row, INT option)
 {
@@ -63,7 +53,7 @@ INT_PTR ctl_CheckBoxHandler(MessageContext *context, UINT message, WPARAM wParam
                             const ControlRow *row, const void *kindData)
 {
     (void)kindData;
-    HWND control = RowControl(context, row);
+    HWND control = ctl_GetRowControl(context, row);
     if (!control)
         return 0;
     if (ctl_IsShowPass(message, lParam)) {
@@ -89,7 +79,7 @@ INT_PTR ctl_RadioGroupHandler(MessageContext *context, UINT message, WPARAM wPar
     (void)wParam;
     const RadioSpec *spec = (const RadioSpec *)kindData;
     HWND page = pge_GetContextWindow(context);
-    HWND control = RowControl(context, row);
+    HWND control = ctl_GetRowControl(context, row);
     INT position = row ? RadioPosition(spec, row->controlId) : -1;
     if (!control || position < 0)
         return 0;
@@ -128,7 +118,7 @@ namespace {
 void ShowEvaluatedState(MessageContext *context, const ControlRow *row)
 {
     HWND page = pge_GetContextWindow(context);
-    HWND control = RowControl(context, row);
+    HWND control = ctl_GetRowControl(context, row);
     const ValueRecord *current = pge_GetCurrentValue(page, row);
     SheetState *sheet = pge_GetSheetState(page);
     DocumentSettings *document = nullptr;

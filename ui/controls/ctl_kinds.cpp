@@ -61,16 +61,32 @@ INT ctl_ApplyEditShowState(HWND control, SHORT state)
     return 1;
 }
 
-INT ctl_UpdateControlState(HWND page, const ControlRow *row, SHORT *state)
+namespace {
+
+HWND ControlOf(HWND page, const ControlRow *row)
 {
     DWORD controlId = 0;
     if (!page || !pge_GetControlId(row, &controlId))
+        return nullptr;
+    return controlId == PGE_PAGE_CONTROL ? page : GetDlgItem(page, (INT)controlId);
+}
+
+}  // namespace
+
+HWND ctl_GetRowControl(MessageContext *context, const ControlRow *row)
+{
+    return ControlOf(pge_GetContextWindow(context), row);
+}
+
+INT ctl_UpdateControlState(HWND page, const ControlRow *row, SHORT *state)
+{
+    HWND control = ControlOf(page, row);
+    if (!control)
         return 0;
     SHORT code = 0;
     INT extra = 0;
     if (!pge_GetControlState(page, row, &code, &extra))
         return 0;
-    HWND control = controlId == PGE_PAGE_CONTROL ? page : GetDlgItem(page, (INT)controlId);
     if (row->kind == PGE_KIND_EDIT)
         ctl_ApplyEditShowState(control, code);
     else

@@ -12,15 +12,6 @@
 
 namespace {
 
-HWND RowControl(MessageContext *context, const ControlRow *row)
-{
-    DWORD controlId = 0;
-    HWND page = pge_GetContextWindow(context);
-    if (!page || !pge_GetControlId(row, &controlId) || controlId == PGE_PAGE_CONTROL)
-        return nullptr;
-    return GetDlgItem(page, (INT)controlId);
-}
-
 // The row's current value as a 32-bit number; 0 without a value record.
 BOOL CurrentNumber(HWND page, const ControlRow *row, INT *number, const ValueRecord **record = nullptr)
 {
@@ -80,7 +71,7 @@ INT_PTR ctl_ScrollBarHandler(MessageContext *context, UINT message, WPARAM wPara
 {
     const ScrollSpec *spec = (const ScrollSpec *)kindData;
     HWND page = pge_GetContextWindow(context);
-    HWND control = RowControl(context, row);
+    HWND control = ctl_GetRowControl(context, row);
     INT minimum = 0, maximum = 0;
     if (!control || !pge_GetNumericRange(context, row, &minimum, &maximum))
         return 0;
@@ -143,7 +134,7 @@ INT_PTR ctl_TrackbarHandler(MessageContext *context, UINT message, WPARAM wParam
 {
     const TrackbarSpec *spec = (const TrackbarSpec *)kindData;
     HWND page = pge_GetContextWindow(context);
-    HWND control = RowControl(context, row);
+    HWND control = ctl_GetRowControl(context, row);
     if (!control)
         return 0;
     BOOL convert = spec && spec->convert;
@@ -225,7 +216,7 @@ void ShowSpinValue(MessageContext *context, const ControlRow *row, const SpinSpe
 INT ctl_StepSpinValue(MessageContext *context, const ControlRow *row, const SpinSpec *spec, WPARAM wParam)
 {
     HWND page = pge_GetContextWindow(context);
-    HWND control = RowControl(context, row);
+    HWND control = ctl_GetRowControl(context, row);
     const EditSpec *editSpec = nullptr;
     const ControlRow *buddy = BuddyRow(context, row, &editSpec);
     HWND edit = buddy ? GetDlgItem(page, (INT)buddy->controlId) : nullptr;
@@ -287,7 +278,7 @@ INT_PTR ctl_UpDownHandler(MessageContext *context, UINT message, WPARAM wParam, 
                           const ControlRow *row, const void *kindData)
 {
     const SpinSpec *spec = (const SpinSpec *)kindData;
-    HWND control = RowControl(context, row);
+    HWND control = ctl_GetRowControl(context, row);
     if (!control)
         return 0;
     if (ctl_IsShowPass(message, lParam)) {

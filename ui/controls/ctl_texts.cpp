@@ -18,15 +18,6 @@ const INT kTextChars = 257;
 // The control-data list that holds the old procedure of a subclassed icon static.
 const INT kIconDataList = 2;
 
-HWND RowControl(MessageContext *context, const ControlRow *row)
-{
-    DWORD controlId = 0;
-    HWND page = pge_GetContextWindow(context);
-    if (!page || !pge_GetControlId(row, &controlId) || controlId == PGE_PAGE_CONTROL)
-        return nullptr;
-    return GetDlgItem(page, (INT)controlId);
-}
-
 // The entry of the row's current option, null when it has none.
 OptionEntry *CurrentEntry(HWND page, const ControlRow *row)
 {
@@ -41,7 +32,7 @@ INT_PTR ctl_TextHandler(MessageContext *context, UINT message, WPARAM wParam, LP
     (void)wParam;
     const TextSpec *spec = (const TextSpec *)kindData;
     HWND page = pge_GetContextWindow(context);
-    HWND control = RowControl(context, row);
+    HWND control = ctl_GetRowControl(context, row);
     if (!control || !ctl_IsShowPass(message, lParam))
         return 0;
     SHORT mode = spec ? spec->mode : PGE_TEXT_MODE_STATE;
@@ -64,7 +55,7 @@ INT_PTR ctl_StaticTextHandler(MessageContext *context, UINT message, WPARAM wPar
     (void)wParam;
     const StaticTextSpec *spec = (const StaticTextSpec *)kindData;
     HWND page = pge_GetContextWindow(context);
-    HWND control = RowControl(context, row);
+    HWND control = ctl_GetRowControl(context, row);
     if (!control || !ctl_IsShowPass(message, lParam))
         return 0;
     if (spec && spec->partnerId != PGE_NONE &&
@@ -189,7 +180,7 @@ INT_PTR ctl_IconDisplayHandler(MessageContext *context, UINT message, WPARAM wPa
 {
     const IconSpec *spec = (const IconSpec *)kindData;
     HWND page = pge_GetContextWindow(context);
-    HWND control = RowControl(context, row);
+    HWND control = ctl_GetRowControl(context, row);
     if (!control)
         return 0;
     UINT code = ctl_NotifyCode(message, lParam);
