@@ -54,6 +54,14 @@ void PutText(WCHAR *buffer, DWORD room, LPCWSTR text)
     buffer[i] = 0;
 }
 
+DWORD Chars(LPCWSTR text)
+{
+    DWORD n = 0;
+    while (text && text[n])
+        n++;
+    return n;
+}
+
 // A new copy of a window's whole text (GlobalFree), null when out of memory.
 WCHAR *WindowText(HWND control)
 {
@@ -635,8 +643,10 @@ INT ctl_LiveUpdateEdit(MessageContext *context, const ControlRow *row, const Edi
     bool ranged = pge_GetNumericRange(context, row, &minimum, &maximum) != 0;
     if (length < 0) {
         answer = -1;
-    } else if ((ranged && length > maximum) || (DWORD)length > spec->maxLength) {
-        // The keystroke past the limit is undone.
+    } else if ((ranged && length > maximum) || Chars(text) > spec->maxLength) {
+        // The keystroke past the limit is undone. The range counts ANSI bytes
+        // and the field's length characters, so that a field of n characters
+        // takes n double-byte characters where its range allows 2n bytes.
         SetWindowTextW(control, cache->typed);
         SendMessageW(control, EM_SETSEL, (WPARAM)-1, (LPARAM)-1);
         answer = 1;
@@ -751,3 +761,4 @@ INT_PTR ctl_EditHandler(MessageContext *context, UINT message, WPARAM wParam, LP
         return 0;
     }
 }
+

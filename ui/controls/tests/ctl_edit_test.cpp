@@ -2,7 +2,10 @@
 // the page, OK and Cancel.
 #include "ctl_edit_testing.h"
 
+#include "plt/system.h"
 #include "plt/user.h"
+#include "scr.h"
+#include "utf16.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -225,4 +228,113 @@ TEST_F(CtlEdit, ALengthTypedInInchesIsStoredInTenthsOfAMillimetre)
     }
 }
 
+
+// Text fields of the colour sample: the user id (16 bytes) and the password
+// (3 bytes, digits only, the length rule's warning), both stored scrambled.
+const UINT kDigits[] = {UUT_STR_DIGITS, 0};
+const CharFilter kDigitsOnly = {kDigits, nullptr, nullptr, nullptr, CTL_STR_LENGTH_RULE};
+const WORD kSecret = UUT_EDIT_TEXT | UUT_EDIT_ALLOW_EMPTY | UUT_EDIT_SECRET;
+const Field kUserId = {ITEM_USER_ID, kSecret, 8};
+const Field kPassword = {ITEM_PASSWORD, kSecret, 12, 0, 0, &kDigitsOnly};
+
+// The clear text of a stored secret.
+std::u16string Clear(const std::u16string &stored)
+{
+    LPWSTR clear = nullptr;
+    if (stored.empty() || !scr_ConvertSecretText(0, (LPCWSTR)stored.c_str(), &clear))
+        return u"<not scrambled>";
+    std::u16string text((const char16_t *)clear);
+    GlobalFree(clear);
+    return text;
+}
+
+// Whether the blocks hold the text, in UTF-16 or as its ASCII bytes.
+bool Holds(const std::vector<BYTE> &blocks, const std::string &ascii)
+{
+    std::u16string wide = brtest::W(ascii);
+    auto found = [&](const BYTE *p, size_t n) {
+        return std::search(blocks.begin(), blocks.end(), p, p + n) != blocks.end();
+    };
+    return found((const BYTE *)ascii.data(), ascii.size()) ||
+           found((const BYTE *)wide.data(), wide.size() * sizeof(char16_t));
+}
+
+TEST_F(CtlEdit, ASecretIsStoredScrambledAndShownInClear)
+{
+    HWND page = Open({kUserId, kPassword});
+    Act(page, Type(0, "alice77"));
+    Act(page, Type(1, "246"));
+    Act(page, "tab");
+    EXPECT_EQ(Clear(world_.Stored(ITEM_USER_ID)), u"alice77");
+    EXPECT_EQ(Clear(world_.Stored(ITEM_PASSWORD)), u"246");
+    std::vector<BYTE> blocks = world_.Blocks();
+    EXPECT_FALSE(Holds(blocks, "alice77"));
+    EXPECT_FALSE(Holds(blocks, "246"));
+    EXPECT_EQ(world_.Text(page, 0), u"alice77");
+    EXPECT_EQ(world_.Text(page, 1), u"246");
+    // Leaving the page and coming back shows the clear text and stores nothing new.
+    std::u16string stored = world_.Stored(ITEM_PASSWORD);
+    EXPECT_EQ(Notify(page, PSN_KILLACTIVE), 0);
+    Notify(page, PSN_SETACTIVE);
+    EXPECT_EQ(world_.Text(page, 1), u"246");
+    EXPECT_EQ(world_.Stored(ITEM_PASSWORD), stored);
+}
+
+TEST_F(CtlEdit, AnEmptiedSecretIsStoredEmpty)
+{
+    HWND page = Open({kUserId, kPassword});
+    Act(page, Type(1, "135"));
+    Act(page, "tab");
+    ASSERT_EQ(Clear(world_.Stored(ITEM_PASSWORD)), u"135");
+    Act(page, Type(1, "x"));
+    Act(page, "key back");
+    Act(page, "tab");
+    EXPECT_EQ(world_.Stored(ITEM_PASSWORD), u"");
+    EXPECT_EQ(world_.Text(page, 1), u"");
+}
+
+TEST_F(CtlEdit, ARefusedTextWarnsOnceAndTheLastCommittedTextStays)
+{
+    HWND page = Open({kUserId, kPassword});
+    Act(page, Type(1, "135"));
+    Act(page, "tab");
+    size_t boxes = plt_MessageBoxLog().size();
+    Act(page, Type(1, "1a7"));
+    Act(page, "tab");
+    std::vector<PltMessageBox> shown = BoxesSince(boxes);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, u"Printer Settings");
+    EXPECT_NE(shown[0].text.find(u"Password must be 0 to 3 characters"), std::u16string::npos)
+        << brtest::U8(shown[0].text);
+    EXPECT_NE(shown[0].text.find(u"Up to 3 single-byte or 1 double-byte"), std::u16string::npos);
+    EXPECT_EQ(Clear(world_.Stored(ITEM_PASSWORD)), u"135") << "the refused text is not kept";
+    EXPECT_EQ(world_.Text(page, 1), u"135");
+}
+
+TEST_F(CtlEdit, AKeystrokePastTheLimitIsUndone)
+{
+    // The field takes 12 characters, the password's range 3 bytes.
+    HWND page = Open({kUserId, kPassword});
+    Act(page, Type(1, "1234"));
+    EXPECT_EQ(world_.Text(page, 1), u"123");
+    Act(page, "tab");
+    EXPECT_EQ(Clear(world_.Stored(ITEM_PASSWORD)), u"123");
+}
+
+TEST_F(CtlEdit, ADoubleByteSecretAtItsLimitIsStoredWhole)
+{
+    ASSERT_TRUE(plt_SetSetting("acp", "932"));
+    HWND page = Open({kUserId, kPassword});
+    // Eight characters of two bytes each: the user id's 16 bytes.
+    const char *typed = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE5\x90\x8D\xE5\x89\x8D\xE3\x81\xA7\xE3\x81\x99";
+    Act(page, Type(0, typed));
+    Act(page, "tab");
+    EXPECT_EQ(Clear(world_.Stored(ITEM_USER_ID)), brtest::W(typed));
+    // A ninth would make 18 bytes: undone.
+    Act(page, Type(0, std::string(typed) + "\xE3\x81\x82"));
+    EXPECT_EQ(world_.Text(page, 0), brtest::W(typed));
+    ASSERT_TRUE(plt_SetSetting("acp", "1252"));
+}
+
 } // namespace
+
