@@ -236,19 +236,6 @@ INT ApplyValue(MessageContext *context, const ControlRow *row, const EditSpec *s
     return answer;
 }
 
-// The edit variant of the constraint state: 1 disabled and writable, 6
-// hidden and disabled, 14 enabled and read-only, others enabled and writable.
-void ApplyEditState(HWND window, const ControlRow *row, HWND control)
-{
-    SHORT code = 0;
-    INT extra = 0;
-    if (!pge_GetControlState(window, row, &code, &extra))
-        return;
-    ShowWindow(control, code == PGE_STATE_HIDDEN ? SW_HIDE : SW_SHOW);
-    EnableWindow(control, code == PGE_STATE_DISABLED || code == PGE_STATE_HIDDEN ? FALSE : TRUE);
-    SendMessageW(control, EM_SETREADONLY, code == 14 ? TRUE : FALSE, 0);
-}
-
 } // namespace
 
 const EditSpec *ctl_GetRowEditSpec(const void *kindData)
@@ -357,6 +344,15 @@ INT ctl_DropEditCache(HWND window, INT controlId)
     return 1;
 }
 
+INT ctl_SetEditStepping(HWND page, DWORD controlId, DWORD stepping)
+{
+    EditCache *cache = ctl_FindEditCache(page, (INT)controlId);
+    if (!cache)
+        return 0;
+    cache->stepping = stepping;
+    return 1;
+}
+
 INT ctl_NoteShownEditText(HWND window, INT controlId)
 {
     HWND control = window ? GetDlgItem(window, controlId) : nullptr;
@@ -420,7 +416,7 @@ INT ctl_ShowEditValue(MessageContext *context, const ControlRow *row, const Edit
         cache->shown = WindowText(control);
     }
     if (pge_IsEditable(context))
-        ApplyEditState(window, row, control);
+        ctl_UpdateControlState(window, row, nullptr);
     return 1;
 }
 

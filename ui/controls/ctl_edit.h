@@ -50,7 +50,8 @@ struct EditCache {
 #define CTL_STR_FROM_RULE 738       // name, 1 (setting 5147) or min, max
 #define CTL_STR_RANGE_RULE_C 743    // name, min, max
 
-// Answers of ctl_ReadEditValue.
+// Answers of ctl_ReadEditValue (ctl.h, with ctl_ShowEditValue, ctl_EditHandler
+// and ctl_SetEditStepping).
 #define CTL_READ_ACCEPTED 0
 #define CTL_READ_FAILED (-1)
 #define CTL_READ_REFUSED (-2)
@@ -76,17 +77,6 @@ INT ctl_GetEditFormat(HWND window, WORD item, const EditSpec *spec, DWORD *flags
 // unchanged in millimetres), 0 for any other (out = in).
 INT ctl_ConvertEditUnits(HWND window, INT direction, WORD item, WORD type, INT in, INT *out, const EditSpec *spec);
 
-// Shows the current value of the row's current item in the field; 1 shown, 0
-// without a value or control.
-INT ctl_ShowEditValue(MessageContext *context, const ControlRow *row, const EditSpec *spec);
-
-// Reads what the field holds: 0 accepted with the number in shown units (or,
-// for a text field, the text), -2 refused (a number: value is the range
-// maximum in shown units plus 1), -1 failed. text, when given, receives a new
-// copy of the field's text (GlobalFree) whatever the answer but -1.
-INT ctl_ReadEditValue(MessageContext *context, const ControlRow *row, INT *value, WCHAR **text,
-                      const EditSpec *spec, INT check);
-
 // Commits the field's text when it differs from the text last shown: 1
 // accepted (a refresh is asked for), 2 refused (the stored value shown again,
 // the focus back in the field), 3 disabled or unchanged, -1 failed. A refused
@@ -101,10 +91,6 @@ INT ctl_LiveUpdateEdit(MessageContext *context, const ControlRow *row, const Edi
 // Shows the warning of a refused text (the filter's text id with its
 // arguments, caption 265); 1 when the box was shown, 0 when none could open.
 INT ctl_WarnEditText(MessageContext *context, const ControlRow *row, const EditSpec *spec);
-
-// The default handler of kind 4 (the RowHandler signature).
-INT_PTR ctl_EditHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam, const ControlRow *row,
-                        const void *kindData);
 
 // The cache of an edit on a page window, made empty when missing (text
 // buffers only for a text spec; null spec: none); null when out of memory.

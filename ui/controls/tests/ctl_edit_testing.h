@@ -62,7 +62,7 @@ inline void Describe(const std::vector<Field> &fields, FieldRecords &r)
         r.decimals[i] = {f.decimals, f.convert};
         r.specs[i] = {f.flags, f.maxLength, f.filter, &r.decimals[i], f.checkMask};
         r.pointers[i] = &r.specs[i];
-        r.rows[i] = {(DWORD)(kFirstEdit + i), 1, &r.items[i], PGE_KIND_EDIT, ctl_EditHandler, &r.pointers[i], PGE_NONE,
+        r.rows[i] = {(DWORD)(kFirstEdit + i), 1, &r.items[i], PGE_KIND_EDIT, nullptr, &r.pointers[i], PGE_NONE,
                      PGE_NONE, nullptr};
     }
     r.page = {r.rows.data(), (WORD)n, 9999, nullptr, nullptr, 0};
