@@ -2,12 +2,16 @@
 // the page, OK and Cancel.
 #include "ctl_edit_testing.h"
 
+#include "ddd_session.h"
 #include "plt/system.h"
+#include "plt/window.h"
 #include "plt/user.h"
 #include "scr.h"
 #include "utf16.h"
 
 #include <algorithm>
+#include <barrier>
+#include <thread>
 #include <cstddef>
 
 namespace {
@@ -180,16 +184,21 @@ TEST_F(CtlEdit, LengthsShowTheDecimalsOfTheUnitAndNeverDrift)
     const char16_t *millimetres[] = {u"50", u"210.0", u"33.3", u"0.1", u"29.9", u"12.7", u"30.0"};
     const char16_t *inches[] = {u"1.9", u"8.27", u"1.31", u"0.00", u"1.18", u"0.50", u"1.18"};
     std::vector<Field> fields = LengthFields();
-    for (bool inch : {false, true}) {
-        SCOPED_TRACE(inch ? "inches" : "millimetres");
+    enum Way { kMillimetreSheet, kInchSheet, kSwitchedToInches };
+    for (Way way : {kMillimetreSheet, kInchSheet, kSwitchedToInches}) {
+        SCOPED_TRACE(way == kMillimetreSheet ? "millimetres" : way == kInchSheet ? "inches" : "switched to inches");
         for (size_t i = 0; i < fields.size(); ++i)
             Store(world_, fields[i].item, stored[i]);
-        world_.UseInches(inch);
+        world_.UseInches(way == kInchSheet);
         std::vector<BYTE> before = world_.Blocks();
         HWND page = Open(fields);
+        if (way == kSwitchedToInches)
+            Act(page, "check " + std::to_string(kInches));
+        bool inch = way != kMillimetreSheet;
         for (size_t i = 0; i < fields.size(); ++i)
             EXPECT_EQ(world_.Text(page, (INT)i), inch ? inches[i] : millimetres[i]) << fields[i].item;
         // Through every field and out of the page, back, and OK.
+        Act(page, Type(0, brtest::U8(world_.Text(page, 0))));
         for (size_t i = 0; i < fields.size(); ++i)
             Act(page, "tab");
         EXPECT_EQ(Notify(page, PSN_KILLACTIVE), 0);
@@ -228,6 +237,102 @@ TEST_F(CtlEdit, ALengthTypedInInchesIsStoredInTenthsOfAMillimetre)
     }
 }
 
+
+// A second sheet over the same printer, with its own model session, unit,
+// page cache and settings, whose page runs on another thread.
+struct OtherSheet {
+    SheetState *sheet = nullptr;
+    SettingsSession *session = nullptr;
+    bool Open(EditWorld &world, WORD unit)
+    {
+        SheetState *first = world.World().Sheet();
+        sheet = static_cast<SheetState *>(GlobalAlloc(GPTR, sizeof(SheetState)));
+        if (!sheet)
+            return false;
+        sheet->printer = first->printer;
+        sheet->editable = 1;
+        sheet->sheetMode = PGE_SHEET_DOCUMENT;
+        sheet->model = ddd_OpenSession(first->printer);
+        if (!sheet->model || !pge_LoadModelOptions(sheet))
+            return false;
+        sheet->modelOptions.words[1] |= 1u << (34 - 32);
+        sheet->localeUnit = unit;
+        pge_SetUnit(sheet, unit);
+        const PageLink *links[] = {&world.Records().link};
+        sheet->pageCache = pge_CreatePageCache(links, 1);
+        session = sheet->pageCache ? pge_CreateSession(nullptr, sheet, &world.World().Session()->current, nullptr)
+                                   : nullptr;
+        return session != nullptr;
+    }
+    void Close()
+    {
+        pge_DestroySession(&session);
+        if (!sheet)
+            return;
+        pge_FreePageCache(sheet->pageCache);
+        if (sheet->model)
+            ddd_CloseSession(sheet->model);
+        GlobalFree(sheet);
+        sheet = nullptr;
+    }
+};
+
+TEST_F(CtlEdit, TwoSheetsInDifferentUnitsOnTwoThreadsLeaveEachOtherAlone)
+{
+    std::vector<Field> fields = LengthFields();
+    for (const Field &f : fields)
+        Store(world_, f.item, f.item == ITEM_IMAGE_SHIFT_X ? 2100 : 0);
+    world_.UseInches(false);
+    ASSERT_TRUE(world_.UseFields(fields));
+    OtherSheet other;
+    ASSERT_TRUE(other.Open(world_, PGE_UNIT_INCH));
+    std::barrier both(2);
+    struct Seen {
+        std::u16string first, after;
+        INT stored = 0;
+        std::string trouble;
+    };
+    auto run = [&](SettingsSession *session, HWND owner, const char *typed, Seen &seen) {
+        PROPSHEETPAGEW psp{};
+        psp.dwSize = sizeof psp;
+        psp.lParam = (LPARAM)session;
+        HWND page = CreateDialogParamW(dialogs_, MAKEINTRESOURCEW(kEditTemplate), owner, EditPageProc, (LPARAM)&psp);
+        ShowWindow(page, SW_SHOW);
+        Notify(page, PSN_SETACTIVE);
+        both.arrive_and_wait();  // both pages show their fields before either types
+        WCHAR text[64] = {};
+        GetWindowTextW(GetDlgItem(page, kFirstEdit + 1), text, 64);
+        seen.first = (const char16_t *)text;
+        std::string why;
+        if (!plt_Act(page, "type " + std::to_string(kFirstEdit + 1) + " " + typed, &why) || !plt_Act(page, "tab", &why))
+            seen.trouble = why;
+        both.arrive_and_wait();  // both have committed before either looks again
+        GetWindowTextW(GetDlgItem(page, kFirstEdit + 1), text, 64);
+        seen.after = (const char16_t *)text;
+        seen.stored = (INT)itm_GetTypedValue(session->current.document, session->current.device, ITEM_IMAGE_SHIFT_X,
+                                             ITEM_TYPE_SHORT);
+        Notify(page, PSN_RESET);
+        DestroyWindow(page);
+    };
+    Seen millimetres, inches;
+    std::thread second([&] {
+        HWND owner = plt_CreateTestWindow(nullptr, (HINSTANCE)0x400000);
+        ShowWindow(owner, SW_SHOW);
+        run(other.session, owner, "1.00", inches);
+        DestroyWindow(owner);
+    });
+    run(world_.World().Session(), Owner(), "25.4", millimetres);
+    second.join();
+    other.Close();
+    EXPECT_EQ(millimetres.trouble, "");
+    EXPECT_EQ(inches.trouble, "");
+    EXPECT_EQ(millimetres.first, u"210.0");
+    EXPECT_EQ(inches.first, u"8.27");
+    EXPECT_EQ(millimetres.after, u"25.4");
+    EXPECT_EQ(inches.after, u"1.00");
+    EXPECT_EQ(millimetres.stored, 254);
+    EXPECT_EQ(inches.stored, 254);
+}
 
 // Text fields of the colour sample: the user id (16 bytes) and the password
 // (3 bytes, digits only, the length rule's warning), both stored scrambled.

@@ -23,8 +23,13 @@ namespace edittest {
 inline constexpr WORD kEditTemplate = 3910;
 inline constexpr INT kEditPage = 7;
 inline constexpr WORD kFirstEdit = 2000;
-// A push button after the edits, where Tab takes the focus.
+// A push button after the edits, where Tab takes the focus, and the
+// millimetre and inch radio pair of the sheet's unit.
 inline constexpr WORD kButton = 2900;
+inline constexpr WORD kMillimetres = 2901;
+inline constexpr WORD kInches = 2902;
+inline const DWORD kUnitButtons[] = {kMillimetres, kInches};
+inline const RadioSpec kUnitPair = {2, kUnitButtons};
 
 // One field: its item and its description.
 struct Field {
@@ -44,6 +49,7 @@ struct FieldRecords {
     std::vector<EditSpec> specs;
     std::vector<const EditSpec *> pointers;
     std::vector<ControlRow> rows;
+    RowItem unitItem{};
     PageDescriptor page{};
     PageLink link{};
 };
@@ -65,7 +71,14 @@ inline void Describe(const std::vector<Field> &fields, FieldRecords &r)
         r.rows[i] = {(DWORD)(kFirstEdit + i), 1, &r.items[i], PGE_KIND_EDIT, nullptr, &r.pointers[i], PGE_NONE,
                      PGE_NONE, nullptr};
     }
-    r.page = {r.rows.data(), (WORD)n, 9999, nullptr, nullptr, 0};
+    // The unit radio pair follows the state of the first field's item.
+    if (n) {
+        r.unitItem = {fields[0].item, PGE_PASS_ACTIVATE | PGE_PASS_REFRESH};
+        for (DWORD id : kUnitButtons)
+            r.rows.push_back({id, 1, &r.unitItem, PGE_KIND_STATE, ctl_UnitRadioHandler, &kUnitPair, PGE_NONE,
+                              PGE_NONE, nullptr});
+    }
+    r.page = {r.rows.data(), (WORD)r.rows.size(), 9999, nullptr, nullptr, 0};
     r.link = {kEditPage, &r.page, nullptr};
 }
 
@@ -85,6 +98,9 @@ inline PltDialogLayout EditDialog(INT count)
                                              12));
     d.controls.push_back(brtest::Control(u"Button", kButton, BS_PUSHBUTTON | WS_TABSTOP, 7, (short)(9 + 14 * count),
                                          50, 12, u"More"));
+    d.controls.push_back(brtest::Control(u"Button", kMillimetres, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 140, 7,
+                                         60, 10, u"mm"));
+    d.controls.push_back(brtest::Control(u"Button", kInches, BS_AUTORADIOBUTTON, 140, 20, 60, 10, u"inch"));
     return d;
 }
 
