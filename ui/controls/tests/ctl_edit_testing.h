@@ -82,11 +82,12 @@ inline void Describe(const std::vector<Field> &fields, FieldRecords &r)
     r.link = {kEditPage, &r.page, nullptr};
 }
 
-// The dialog of count edits and the button after them.
-inline PltDialogLayout EditDialog(INT count)
+// The dialog of count edits and the button after them: a sheet's child page,
+// or a window of its own.
+inline PltDialogLayout EditDialog(INT count, bool child = true)
 {
     PltDialogLayout d;
-    d.style = DS_CONTROL | WS_CHILD | WS_CAPTION;
+    d.style = child ? DS_CONTROL | WS_CHILD | WS_CAPTION : WS_POPUP | WS_CAPTION;
     d.cx = 220;
     d.cy = (short)(24 + 14 * count);
     d.caption = u"Fields";
@@ -139,6 +140,7 @@ public:
     bool UseFields(const std::vector<Field> &fields)
     {
         Describe(fields, records_);
+        fieldCount_ = (INT)fields.size();
         const PageLink *links[] = {&records_.link};
         return world_.ReplacePages(links, 1);
     }
@@ -157,7 +159,14 @@ public:
         PROPSHEETPAGEW psp{};
         psp.dwSize = sizeof psp;
         psp.lParam = (LPARAM)world_.Session();
-        HWND page = CreateDialogParamW(dialogs_, MAKEINTRESOURCEW(kEditTemplate), owner, EditPageProc, (LPARAM)&psp);
+        HWND page = nullptr;
+        if (dialogs_) {
+            page = CreateDialogParamW(dialogs_, MAKEINTRESOURCEW(kEditTemplate), owner, EditPageProc, (LPARAM)&psp);
+        } else {
+            std::vector<BYTE> bytes = plt_WriteDialogTemplate(EditDialog(fieldCount_, owner != nullptr));
+            page = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), owner,
+                                              EditPageProc, (LPARAM)&psp);
+        }
         if (page) {
             ShowWindow(page, SW_SHOW);
             pages_.push_back(page);
@@ -218,6 +227,7 @@ private:
     pgetest::PageWorld world_;
     FieldRecords records_;
     HINSTANCE dialogs_ = nullptr;
+    INT fieldCount_ = 0;
     std::vector<HWND> pages_;
 };
 
