@@ -603,23 +603,6 @@ std::vector<std::pair<WORD, std::string>> AllSettings(ModelSession *session, Doc
     return out;
 }
 
-// Prints a box's text a line each.
-void PrintBoxText(const std::u16string &text)
-{
-    std::string all = plt_ToUtf8(text);
-    size_t start = 0;
-    while (start <= all.size()) {
-        size_t end = all.find('\n', start);
-        if (end == std::string::npos)
-            end = all.size();
-        std::string line = all.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        std::printf("    | %s\n", line.c_str());
-        start = end + 1;
-    }
-}
-
 // A row for the item: an edit for a range, with the decimals the sheet's unit
 // gives a length, else a drop-down list.
 void DescribeRow(ModelSession *session, HANDLE printer, WORD item, WORD unit, DocumentSettings *document,
@@ -802,6 +785,23 @@ int Choose(const ChooseOptions &o)
 }
 
 }  // namespace
+
+// Prints a box's text a line each.
+void PrintBoxText(const std::u16string &text)
+{
+    std::string all = plt_ToUtf8(text);
+    size_t start = 0;
+    while (start <= all.size()) {
+        size_t end = all.find('\n', start);
+        if (end == std::string::npos)
+            end = all.size();
+        std::string line = all.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::printf("    | %s\n", line.c_str());
+        start = end + 1;
+    }
+}
 
 int RunUiPages(int argc, char **argv);
 int RunUiField(int argc, char **argv);

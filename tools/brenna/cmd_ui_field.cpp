@@ -276,22 +276,11 @@ void PrintShown(HWND page, SHORT kind, const FieldPage &p)
     }
 }
 
-// The text of a box a line at a time, indented.
+// A box as the field got it: its caption, then its text a line each.
 void PrintBox(const PltMessageBox &box)
 {
     std::printf("  message [%s]:\n", plt_ToUtf8(box.caption).c_str());
-    std::string all = plt_ToUtf8(box.text);
-    size_t start = 0;
-    while (start <= all.size()) {
-        size_t end = all.find('\n', start);
-        if (end == std::string::npos)
-            end = all.size();
-        std::string line = all.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        std::printf("    | %s\n", line.c_str());
-        start = end + 1;
-    }
+    PrintBoxText(box.text);
 }
 
 bool WriteFieldPicture(HWND page, const std::string &file, std::string &error)
