@@ -244,7 +244,9 @@ const EditSpec *ctl_GetRowEditSpec(const void *kindData)
 }
 
 // Items 268, 269 and 324 show one decimal in inches and none in millimetres
-// (fixed point only in inches); 460, 461 and the margins two and one.
+// (fixed point only in inches); 460, 461 and the margins two and one. Worked
+// out from the sheet's unit at each use and never written into the EditSpec
+// or DecimalSpec, which every sheet of the process shares.
 INT ctl_GetEditFormat(HWND window, WORD item, const EditSpec *spec, DWORD *flags, INT *decimals)
 {
     DWORD f = spec ? spec->flags : 0;
