@@ -185,32 +185,47 @@ TEST_F(CtlKindPage, ATrackbarShowsAndTakesItsValue)
 
 TEST_F(CtlKindPage, AnUpDownStepsFromTheTypedNumberAndOnlyOnce)
 {
-    OpenKindPage();
-    HWND spin = Control(brtest::ID_SPIN);
-    EXPECT_EQ((SHORT)LOWORD(SendMessageW(spin, UDM_GETRANGE, 0, 0)), 500);
-    EXPECT_EQ((SHORT)HIWORD(SendMessageW(spin, UDM_GETRANGE, 0, 0)), -500);
-    Act("spin " + std::to_string(brtest::ID_SPIN) + " up");
-    EXPECT_EQ(Current(ITEM_IMAGE_SHIFT_X), 1);
-    Act("type " + std::to_string(brtest::ID_NUMBER) + " 7");
-    Act("spin " + std::to_string(brtest::ID_SPIN) + " up");
-    EXPECT_EQ(Current(ITEM_IMAGE_SHIFT_X), 8) << "one step over the typed 7";
-    Act("spin " + std::to_string(brtest::ID_SPIN) + " down");
-    EXPECT_EQ(Current(ITEM_IMAGE_SHIFT_X), 7);
-    EXPECT_EQ(LOWORD(SendMessageW(spin, UDM_GETPOS, 0, 0)), 7);
-    EXPECT_TRUE(Trouble().empty());
+    // With UDS_SETBUDDYINT the control steps from the buddy's number itself;
+    // without it the handler reads the typed number.
+    for (bool buddyInt : {true, false}) {
+        SCOPED_TRACE(buddyInt ? "buddy int" : "plain");
+        PltDialogLayout layout = Layout();
+        for (PltDialogControl &c : layout.controls)
+            if (c.id == brtest::ID_SPIN && !buddyInt)
+                c.style &= ~(DWORD)UDS_SETBUDDYINT;
+        OpenKindPage(PGE_UNIT_MM, &layout);
+        HWND spin = Control(brtest::ID_SPIN);
+        EXPECT_EQ((SHORT)LOWORD(SendMessageW(spin, UDM_GETRANGE, 0, 0)), 500);
+        EXPECT_EQ((SHORT)HIWORD(SendMessageW(spin, UDM_GETRANGE, 0, 0)), -500);
+        Act("spin " + std::to_string(brtest::ID_SPIN) + " up");
+        EXPECT_EQ(Current(ITEM_IMAGE_SHIFT_X), 1);
+        Act("type " + std::to_string(brtest::ID_NUMBER) + " 7");
+        Act("spin " + std::to_string(brtest::ID_SPIN) + " up");
+        EXPECT_EQ(Current(ITEM_IMAGE_SHIFT_X), 8) << "one step over the typed 7";
+        EXPECT_EQ(Text(brtest::ID_NUMBER), u"8");
+        Act("spin " + std::to_string(brtest::ID_SPIN) + " down");
+        EXPECT_EQ(Current(ITEM_IMAGE_SHIFT_X), 7);
+        EXPECT_EQ(LOWORD(SendMessageW(spin, UDM_GETPOS, 0, 0)), 7);
+        EXPECT_TRUE(Trouble().empty());
+        ClosePage();
+        Start(ITEM_IMAGE_SHIFT_X, ITEM_TYPE_LONG, 0);
+    }
 }
 
-TEST_F(CtlKindPage, AnUpDownOverAReadOnlyBuddyChangesNothing)
+class CtlReadOnlyBuddy : public CtlKindPage {
+protected:
+    CtlReadOnlyBuddy() { readOnlyShift_ = true; }
+};
+
+TEST_F(CtlReadOnlyBuddy, AnUpDownOverAReadOnlyBuddyChangesNothing)
 {
-    PltDialogLayout layout = Layout();
-    for (PltDialogControl &c : layout.controls)
-        if (c.id == brtest::ID_NUMBER)
-            c.style |= ES_READONLY;
-    OpenKindPage(PGE_UNIT_MM, &layout);
+    OpenKindPage();
+    EXPECT_TRUE(GetWindowLongPtrW(Control(brtest::ID_NUMBER), GWL_STYLE) & ES_READONLY) << "the state shows it read-only";
     std::vector<BYTE> before = Blocks();
     Act("spin " + std::to_string(brtest::ID_SPIN) + " up");
     EXPECT_EQ(Blocks(), before);
     EXPECT_EQ(LOWORD(SendMessageW(Control(brtest::ID_SPIN), UDM_GETPOS, 0, 0)), 0) << "set back to the stored value";
+    EXPECT_EQ(Text(brtest::ID_NUMBER), u"0") << "the buddy shows the stored value again";
 }
 
 TEST_F(CtlKindPage, TheUnitPairShowsTheRangeAndUnitLabelsAgainWithoutChangingAValue)

@@ -36,6 +36,7 @@ enum : WORD {
 inline constexpr WORD kRuleCollateRefused = 4;  // collation on is refused with the manual feed
 inline constexpr WORD kRuleThirdHidden = 5;     // the third page order is hidden on A4
 inline constexpr WORD kRuleDuplexState = 6;     // duplex takes a state on Letter paper
+inline constexpr WORD kRuleShiftReadOnly = 7;   // the horizontal shift is read-only on A4
 
 // Strings the kinds show besides the choice fixture's.
 inline std::map<UINT, std::u16string> KindStrings()
@@ -46,6 +47,8 @@ inline std::map<UINT, std::u16string> KindStrings()
     strings[466] = u":";
     strings[730] = u" (%1s - %2s %3s)";
     strings[5188] = u"&";
+    strings[9219] = u"30,39";        // the digits a number field takes
+    strings[9233] = u"82,4F,82,58";  // and their full-width forms
     return strings;
 }
 
@@ -88,14 +91,22 @@ protected:
         mbd_Add(m, DDD_T_DOCUMENT_FEATURE, ITEM_PAPER_TRAY, Feature("Tray", 2, {231, 232}));
         mbd_Add(m, DDD_T_DOCUMENT_OPTION, 231, Choice("Auto", mbd_Short(0)));
         mbd_Add(m, DDD_T_DOCUMENT_OPTION, 232, Choice("Upper\rFirst tray\rTop", mbd_Short(1)));
-        if (!duplexCode_)
-            return;
-        // Duplex off (its only value on Letter paper) takes the state there.
+        // Rules are found by their place in the model's rule table, so both are
+        // always there; a test's options put them on their features.
         mbd_Add(m, DDD_T_RULE7, kRuleDuplexState,
                 StateRule(ITEM_DM_DUPLEX, mbd_Short(1), duplexCode_, ITEM_DM_PAPER_SIZE, mbd_Short(1)));
-        for (MbdRecordEntry &entry : m.records)
-            if (entry.type == DDD_T_DOCUMENT_FEATURE && entry.id == ITEM_DM_DUPLEX)
+        mbd_Add(m, DDD_T_RULE7, kRuleShiftReadOnly,
+                StateRule(ITEM_IMAGE_SHIFT_X, mbd_Short(0), CTL_STATE_READ_ONLY, ITEM_DM_PAPER_SIZE, mbd_Short(9)));
+        for (MbdRecordEntry &entry : m.records) {
+            if (entry.type != DDD_T_DOCUMENT_FEATURE)
+                continue;
+            // Duplex off (its only value on Letter paper) takes the state there.
+            if (entry.id == ITEM_DM_DUPLEX && duplexCode_)
                 std::get<MbdFeature>(entry.body).ruleList7.push_back(kRuleDuplexState);
+            // The horizontal shift at 0 shows read-only on A4 paper.
+            if (entry.id == ITEM_IMAGE_SHIFT_X && readOnlyShift_)
+                std::get<MbdFeature>(entry.body).ruleList7.push_back(kRuleShiftReadOnly);
+        }
     }
 
     // A starting value of the sheet's settings, set before the page opens.
@@ -188,6 +199,8 @@ protected:
     WORD duplexCode_ = 0;
     // The sheet's model rounds ranges to tens.
     bool sheetOptionsTens_ = false;
+    // The horizontal shift is read-only on A4.
+    bool readOnlyShift_ = false;
     // 0: the sheet was opened without the right to change settings.
     INT editable_ = 1;
 };
