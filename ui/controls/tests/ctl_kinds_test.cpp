@@ -168,6 +168,22 @@ TEST_F(CtlKindPage, AScrollBarOverANegativeRangeRunsFromZero)
     EXPECT_TRUE(Trouble().empty());
 }
 
+TEST_F(CtlKindPage, ABottomDirectedScrollBarStepsTheOtherWay)
+{
+    static const ScrollSpec bottom = {1, 10};
+    for (ControlRow &row : rows_)
+        if (row.controlId == ID_SCROLL)
+            row.kindData = &bottom;
+    OpenKindPage();
+    Act("spin " + std::to_string(ID_SCROLL) + " up");
+    EXPECT_EQ(Current(ITEM_IMAGE_SHIFT_Y), -1) << "line-up lowers the value";
+    EXPECT_EQ(SendMessageW(Control(ID_SCROLL), SBM_GETPOS, 0, 0), 49);
+    Act("spin " + std::to_string(ID_SCROLL) + " down");
+    Act("spin " + std::to_string(ID_SCROLL) + " down");
+    EXPECT_EQ(Current(ITEM_IMAGE_SHIFT_Y), 1);
+    EXPECT_TRUE(Trouble().empty());
+}
+
 TEST_F(CtlKindPage, ATrackbarShowsAndTakesItsValue)
 {
     OpenKindPage();
