@@ -62,10 +62,12 @@ std::string ValueText(const void *value, WORD type)
         return "-";
     char buffer[64];
     const BYTE *b = (const BYTE *)value;
+    // A text may be shorter than four bytes (the empty text is two): it is
+    // read as a text before any number is read from its bytes.
+    if (type == 6)
+        return "\"" + U8((const WCHAR *)value) + "\"";
     DWORD d = (DWORD)b[0] | ((DWORD)b[1] << 8) | ((DWORD)b[2] << 16) | ((DWORD)b[3] << 24);
     switch (type) {
-    case 6:
-        return "\"" + U8((const WCHAR *)value) + "\"";
     case 1:
         return b[0] ? "on" : "off";
     case 2:

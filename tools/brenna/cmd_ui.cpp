@@ -46,6 +46,8 @@ extern const char kUiHelp[] =
     "                      [--ok|--apply|--cancel] [--out FILE.png|DIR]\n"
     "       brenna ui choose --printer NAME [--inches] [--decline] ID=VALUE...\n"
     "       brenna ui pages --printer NAME [--sheet document|device]\n"
+    "       brenna ui field --printer NAME ID [--kind edit|combo|list|check|radio|trackbar|updown]\n"
+    "                       [--inches] [--type TEXT]... [--out FILE.png]\n"
     "pages: the tabs and sub-dialogs the sheet gets for the printer's model, in the sheet's order\n"
     "(a tab, then its sub-dialogs indented), each with its page index, name, template, handler\n"
     "kind (1 property page, 3 and 4 dialogs), row count and help id; which variant of a tab was\n"
@@ -75,7 +77,18 @@ extern const char kUiHelp[] =
     "  --out DIR         a folder (made when missing): template-ID.png, or for a sheet\n"
     "                    one picture a tab, page-ID.png\n"
     "Each picture written is named on a line with its size.\n"
-    "exit status: 0 drawn, 1 failed (one line on standard error), 2 a wrong command line\n";
+    "exit status: 0 drawn, 1 failed (one line on standard error), 2 a wrong command line\n"
+    "field: shows setting ID on a page of one control with the default handler of the kind, on the\n"
+    "printer's current settings: the text or entries it shows with their states, then each typed\n"
+    "text typed into it and left as a user would, with what that gives: committed (the setting's\n"
+    "old and new value), unchanged, refused with the warning or range message shown. Nothing is\n"
+    "stored.\n"
+    "  --kind KIND       the control (edit, the default; --type takes edit and updown)\n"
+    "  --inches          the sheet shows lengths in inches\n"
+    "  --type TEXT       a text typed into the field and left with Tab (repeatable)\n"
+    "  --out FILE.png    the picture of the field after the typing\n"
+    "  exit status: 0 shown and every text taken, 1 a text refused or a failure (one line on\n"
+    "  standard error), 2 a wrong command line\n";
 
 namespace {
 
@@ -590,23 +603,6 @@ std::vector<std::pair<WORD, std::string>> AllSettings(ModelSession *session, Doc
     return out;
 }
 
-// Prints a box's text a line each.
-void PrintBoxText(const std::u16string &text)
-{
-    std::string all = plt_ToUtf8(text);
-    size_t start = 0;
-    while (start <= all.size()) {
-        size_t end = all.find('\n', start);
-        if (end == std::string::npos)
-            end = all.size();
-        std::string line = all.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        std::printf("    | %s\n", line.c_str());
-        start = end + 1;
-    }
-}
-
 // A row for the item: an edit for a range, with the decimals the sheet's unit
 // gives a length, else a drop-down list.
 void DescribeRow(ModelSession *session, HANDLE printer, WORD item, WORD unit, DocumentSettings *document,
@@ -790,12 +786,32 @@ int Choose(const ChooseOptions &o)
 
 }  // namespace
 
+// Prints a box's text a line each.
+void PrintBoxText(const std::u16string &text)
+{
+    std::string all = plt_ToUtf8(text);
+    size_t start = 0;
+    while (start <= all.size()) {
+        size_t end = all.find('\n', start);
+        if (end == std::string::npos)
+            end = all.size();
+        std::string line = all.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::printf("    | %s\n", line.c_str());
+        start = end + 1;
+    }
+}
+
 int RunUiPages(int argc, char **argv);
+int RunUiField(int argc, char **argv);
 
 int RunUi(int argc, char **argv)
 {
     if (argc >= 1 && std::strcmp(argv[0], "pages") == 0)
         return RunUiPages(argc - 1, argv + 1);
+    if (argc >= 1 && std::strcmp(argv[0], "field") == 0)
+        return RunUiField(argc - 1, argv + 1);
     if (argc >= 1 && std::strcmp(argv[0], "choose") == 0) {
         ChooseOptions c;
         for (int i = 1; i < argc; ++i) {

@@ -89,4 +89,7 @@ bool BuildFaxList(const std::string &text, std::vector<unsigned char> &block, un
                   std::string &error);
 bool StoreFaxList(const std::string &printerName, const std::vector<unsigned char> &block, std::string &error);
 
+// Prints a message box's text a line each, as "    | LINE" (cmd_ui.cpp).
+void PrintBoxText(const std::u16string &text);
+
 } // namespace brenna

@@ -44,15 +44,19 @@ void UpdateRowLabel(MessageContext *context, HWND window, const ControlRow *row,
     WORD item = 0;
     if (!value || !pge_GetValueId(value, &item))
         return;
-    if (refresh) {
-        if (row->itemCount == -1)
-            return;
-        if (row->itemCount == 1 && !pge_IsIdChanged(context, item))
-            return;
-    }
     SHORT state = PGE_STATE_SELECTABLE;
     INT extra = 0;
     OptionList *list = pge_GetCurrentOptionList(window, row);
+    if (refresh) {
+        if (row->itemCount == -1)
+            return;
+        if (row->itemCount == 1 && !pge_IsIdChanged(context, item)) {
+            // The text stays, but the label takes the state a change of another setting gave its item.
+            if (list && pge_GetControlState(window, row, &state, &extra))
+                pge_ShowLabel(label, row, pge_IsEditable(context), state);
+            return;
+        }
+    }
     if (list && pge_GetControlState(window, row, &state, &extra)) {
         if (!(refresh && state == PGE_STATE_HIDDEN && row->labelMnemonicId == PGE_NONE)) {
             INT suffix = row->kind == PGE_KIND_CHECK ? UUT_NO_STRING : kLabelSuffix;

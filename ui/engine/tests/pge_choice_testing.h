@@ -216,6 +216,8 @@ protected:
     virtual void Customise(MbdModel &) {}
     // A test may set starting values of the sheet's settings.
     virtual void Prepare(DocumentSettings *, DeviceSettings *) {}
+    // The texts of the resource module; a test may add its own.
+    virtual std::map<UINT, std::u16string> Strings() { return kStrings; }
 
     void InstallStrings()
     {
@@ -223,7 +225,7 @@ protected:
         ASSERT_EQ(itm_CopyResourceModulePath(path, MAX_PATH + 1), 1);
         std::string name = brtest::U8(path);
         name = name.substr(name.rfind('\\') + 1);
-        MbdBytes bytes = mbd_BuildResourceFile(kStrings);
+        MbdBytes bytes = mbd_BuildResourceFile(Strings());
         ASSERT_TRUE(brtest::WriteDriverFile(name, std::string(bytes.begin(), bytes.end())));
     }
 
@@ -266,6 +268,15 @@ protected:
     // activation passes; the page shows the values.
     void OpenPage(WORD unit = PGE_UNIT_MM)
     {
+        OpenSheet(unit);
+        if (HasFatalFailure())
+            return;
+        OpenRowsPage();
+    }
+    // Makes the sheet with the page of the rows in its page cache, and the
+    // settings session.
+    void OpenSheet(WORD unit = PGE_UNIT_MM)
+    {
         sheet_ = static_cast<SheetState *>(GlobalAlloc(GPTR, sizeof(SheetState)));
         ASSERT_NE(sheet_, nullptr);
         sheet_->printer = printer_;
@@ -283,6 +294,10 @@ protected:
         ASSERT_NE(sheet_->pageCache, nullptr);
         settings_ = pge_CreateSession(Owner(), sheet_, &start_, nullptr);
         ASSERT_NE(settings_, nullptr);
+    }
+    // The page of combo boxes and edits over the sheet's session.
+    void OpenRowsPage()
+    {
         PltDialogLayout layout;
         layout.style = WS_CHILD | WS_VISIBLE | DS_CONTROL;
         layout.cx = 220;
