@@ -7,9 +7,82 @@
 
 #include "engine/pge_records.h"
 
+struct ListSpec;
+struct ButtonAction;
+
+// ---- the kind table (ctl_kinds.cpp) ----
+
+// One row of the kind table: the kind (matched on its low 16 bits) and its
+// default handler.
+typedef struct ControlKindRow {
+    ULONGLONG kind;
+    RowHandler handler;
+} ControlKindRow;
+
+// Rows of the kind table with a handler; the table holds one more, the end row.
+#define CTL_KIND_ROWS 13
+
+// Kinds 1, 2, 4 to 14 in order, ended by a row whose handler is null.
+extern const ControlKindRow ControlKindTable[CTL_KIND_ROWS + 1];
+
 // The default handler of a control kind (a RowHandler of the engine), or null
-// for kinds without one.
+// for kinds without one (0, 3 and unknown kinds).
 RowHandler ctl_GetKindHandler(WORD kind);
+
+// The default handlers, one per kind, each with the RowHandler signature: 0
+// means done, or no objection when the page is left or validated.
+INT_PTR ctl_ComboHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam, const ControlRow *row,
+                         const void *kindData);
+INT_PTR ctl_ListHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam, const ControlRow *row,
+                        const void *kindData);
+// kindData points to a pointer to the row's EditSpec.
+INT_PTR ctl_EditHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam, const ControlRow *row,
+                        const void *kindData);
+INT_PTR ctl_RadioGroupHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
+                              const ControlRow *row, const void *kindData);
+INT_PTR ctl_PushButtonHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
+                              const ControlRow *row, const void *kindData);
+INT_PTR ctl_CheckBoxHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
+                            const ControlRow *row, const void *kindData);
+INT_PTR ctl_ScrollBarHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
+                             const ControlRow *row, const void *kindData);
+INT_PTR ctl_UpDownHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
+                          const ControlRow *row, const void *kindData);
+INT_PTR ctl_TextHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam, const ControlRow *row,
+                        const void *kindData);
+INT_PTR ctl_StaticTextHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
+                              const ControlRow *row, const void *kindData);
+INT_PTR ctl_TrackbarHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
+                            const ControlRow *row, const void *kindData);
+INT_PTR ctl_IconDisplayHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
+                               const ControlRow *row, const void *kindData);
+INT_PTR ctl_StateOnlyHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
+                             const ControlRow *row, const void *kindData);
+
+// The body that list boxes (index 0) and combo boxes (index 1) share.
+INT_PTR ctl_ListOrComboHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
+                               const ControlRow *row, const ListSpec *spec, INT index);
+
+// A push button's action on WM_COMMAND; 0 (1 for a null row).
+INT_PTR ctl_RunButtonAction(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
+                            const ControlRow *row, const ButtonAction *action);
+
+// ---- control states (ctl_kinds.cpp) ----
+
+// The state code that shows an edit enabled but read-only (the other codes
+// are the engine's PGE_STATE_*).
+#define CTL_STATE_READ_ONLY 14
+
+// Shows a control for a state code: 1 and 15 disabled, 6 hidden and
+// disabled, any other code enabled and shown; 1.
+INT ctl_ApplyShowState(HWND control, SHORT state);
+// The edit variant: 1 disabled (writable), 6 hidden and disabled, 14 enabled
+// and read-only, any other code enabled and writable; 1.
+INT ctl_ApplyEditShowState(HWND control, SHORT state);
+// Reads the state of the row's current value and shows the row's control by
+// it (the edit variant for kind 4); 1 with the state (may be null), 0 when
+// the control or the state cannot be had.
+INT ctl_UpdateControlState(HWND page, const ControlRow *row, SHORT *state);
 
 // The decimals of a fixed-point field. convert 1: the stored value differs
 // from the shown one by uut_ConvertItemUnits.
@@ -42,3 +115,18 @@ typedef struct EditSpec {
 // units of 10^-decimals under the UUT_EDIT_ flags; 1 and the value, 0 for a
 // bad text.
 INT ctl_ParseFixedPoint(LPSTR text, INT *value, INT decimals, DWORD flags);
+
+// ---- edit fields (ctl_edit*.cpp) ----
+
+// Reads an edit's text under its EditSpec, checked when check is not 0: 0
+// accepted with the number in shown units in *value (and, when text is not
+// null, a new copy of the text, freed with GlobalFree), -2 refused (the value
+// then the range maximum in shown units plus 1), -1 failed.
+INT ctl_ReadEditValue(MessageContext *context, const ControlRow *row, INT *value, LPWSTR *text, const EditSpec *spec,
+                      INT check);
+// Shows the row's current value in its edit; 1 shown.
+INT ctl_ShowEditValue(MessageContext *context, const ControlRow *row, const EditSpec *spec);
+// Sets or clears the stepping flag of an edit's cache, which keeps the focus
+// loss from committing while an up-down control steps the edit; 1, 0 when
+// the edit has no cache.
+INT ctl_SetEditStepping(HWND page, DWORD controlId, DWORD stepping);

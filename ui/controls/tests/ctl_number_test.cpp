@@ -1,5 +1,4 @@
-// The fixed-point reader with each edit flag, signed fractions refused, and
-// the kind table answering no handler yet.
+// The fixed-point reader with each edit flag and signed fractions refused.
 #include "controls/ctl.h"
 
 #include "root_fixture.h"
@@ -89,12 +88,6 @@ TEST_F(CtlNumber, ThePointIsOverwrittenAndBadArgumentsRefused)
     EXPECT_EQ(ctl_ParseFixedPoint(other, nullptr, 2, 0), 0);
     EXPECT_EQ(ctl_ParseFixedPoint(other, &value, -1, 0), 0);
     EXPECT_EQ(ctl_ParseFixedPoint(other, &value, 10, 0), 0);
-}
-
-TEST_F(CtlNumber, NoKindHasAHandlerYet)
-{
-    for (WORD kind : {0, 1, 2, 3, 4, 14, 15, 0xFFFF})
-        EXPECT_EQ(ctl_GetKindHandler(kind), nullptr) << kind;
 }
 
 } // namespace
