@@ -2,21 +2,6 @@
 // as a handler does for a message it does not serve.
 #include "controls/ctl.h"
 
-INT_PTR ctl_ComboHandler(MessageContext *, UINT, WPARAM, LPARAM, const ControlRow *, const void *)
-{
-    return 0;
-}
-
-INT_PTR ctl_ListHandler(MessageContext *, UINT, WPARAM, LPARAM, const ControlRow *, const void *)
-{
-    return 0;
-}
-
-INT_PTR ctl_ListOrComboHandler(MessageContext *, UINT, WPARAM, LPARAM, const ControlRow *, const ListSpec *, INT)
-{
-    return 0;
-}
-
 INT_PTR ctl_EditHandler(MessageContext *, UINT, WPARAM, LPARAM, const ControlRow *, const void *)
 {
     return 0;
@@ -34,6 +19,22 @@ INT ctl_ShowEditValue(MessageContext *, const ControlRow *, const EditSpec *)
 }
 
 INT ctl_SetEditStepping(HWND, DWORD, DWORD)
+{
+    return 0;
+}
+
+// Nothing is committed: the entry counts as accepted.
+INT ctl_CommitEdit(MessageContext *, UINT, const ControlRow *, const EditSpec *, INT)
+{
+    return 1;
+}
+
+INT ctl_CreateEditCache(MessageContext *, const ControlRow *, const EditSpec *)
+{
+    return 0;
+}
+
+INT ctl_DropEditCache(HWND, DWORD)
 {
     return 0;
 }

@@ -1,0 +1,357 @@
+// A page of list and combo boxes for the tests of their handlers: a printer on
+// a small model description whose options carry constraint rules (a hidden
+// option, a conflicting one, one that asks, one hidden while two-sided
+// printing is on, an item that cannot be changed, an item that is hidden), the
+// built resource module with its texts and icons, and a modeless page of the
+// engine's standard procedure (activated as it is made) with one row of every
+// list layout. Tests act on it as a user would (plt_Act) and read what the
+// controls and the settings show.
+#pragma once
+
+#include "engine/tests/pge_choice_testing.h"
+
+#include "controls/ctl_list.h"
+#include "engine/pge_dispatch.h"
+
+#include "plt/desktop.h"
+#include "plt/root.h"
+
+#include <string>
+#include <vector>
+
+namespace listtest {
+
+using pgetest::Choice;
+using pgetest::Feature;
+
+// Page index of the fixture page.
+constexpr INT kPage = 3;
+
+enum : DWORD {
+    kSourceList = 1201,  // single-item list with keyboard and double-click cycling
+    kDuplexCombo,        // owner-drawn combo box
+    kOrientationCombo,   // sorted combo box
+    kSettingsList,       // multi-item list: orientation, duplex, collate (state 15), page order (hidden)
+    kEmptyList,          // multi-item list of the hidden page order only
+    kColourList,         // swatches of the stamp colour choice
+    kPagesCombo,         // options of 200 characters
+    kKeptList,           // the source again, not rebuilt by other rows' refreshes
+    kIconList,           // the source again, with state icons
+};
+
+// Values of the options.
+enum : SHORT { kAuto = 7, kTray = 1, kHiddenTray = 3, kBypass = 4, kManual = 5, kEnvelope = 6 };
+enum : SHORT { kDuplexOff = 1, kLongEdge = 2 };
+
+// A text of 200 characters.
+inline std::string LongText()
+{
+    std::string text;
+    while (text.size() < 200)
+        text += "Pages " + std::to_string(text.size()) + " ";
+    return text.substr(0, 200);
+}
+
+inline MbdRule Rule(WORD item, const MbdValue &value, WORD code, std::vector<MbdCondition> conditions = {},
+                    std::vector<MbdCondition> actions = {})
+{
+    MbdRule r;
+    r.subject = MbdCondition{0, 0, item, value, 0};
+    r.flags = code;
+    r.text = mbd_Text("rule");
+    r.conditions = std::move(conditions);
+    r.actions = std::move(actions);
+    return r;
+}
+
+// Paper source: "Auto" with a second text after a carriage return; Tray 1
+// turns long-edge printing on; a tray always hidden (6); a bypass that
+// conflicts (2); a manual feed that asks (3); an envelope feeder hidden while
+// long-edge printing is on. Collate cannot be changed while off (15); page
+// order is hidden (6).
+inline MbdModel ListModel()
+{
+    MbdModel m;
+    m.main.fileName = "model.ddd";
+    m.main.modelName = "Brenna Lists";
+    m.main.dataVersion = 0x1600;
+    m.linked = m.main;
+    m.linked.fileName = "linked.ddd";
+    mbd_Add(m, DDD_T_DOCUMENT_FEATURE, ITEM_DM_DEFAULT_SOURCE, Feature("Source", 2, {201, 202, 203, 204, 205, 206}));
+    mbd_Add(m, DDD_T_DOCUMENT_OPTION, 201, Choice("Auto\rChooses the tray", mbd_Short(kAuto)));
+    mbd_Add(m, DDD_T_DOCUMENT_OPTION, 202, Choice("Tray 1", mbd_Short(kTray), {1}));
+    mbd_Add(m, DDD_T_DOCUMENT_OPTION, 203, Choice("Hidden tray", mbd_Short(kHiddenTray), {2}));
+    mbd_Add(m, DDD_T_DOCUMENT_OPTION, 204, Choice("Bypass", mbd_Short(kBypass), {3}));
+    mbd_Add(m, DDD_T_DOCUMENT_OPTION, 205, Choice("Manual\rfeed\rby hand", mbd_Short(kManual), {4}));
+    mbd_Add(m, DDD_T_DOCUMENT_OPTION, 206, Choice("Envelopes", mbd_Short(kEnvelope), {5}));
+    mbd_Add(m, DDD_T_DOCUMENT_FEATURE, ITEM_DM_DUPLEX, Feature("Two-sided", 2, {211, 212}));
+    mbd_Add(m, DDD_T_DOCUMENT_OPTION, 211, Choice("Off", mbd_Short(kDuplexOff)));
+    mbd_Add(m, DDD_T_DOCUMENT_OPTION, 212, Choice("Long edge", mbd_Short(kLongEdge)));
+    mbd_Add(m, DDD_T_DOCUMENT_FEATURE, ITEM_DM_ORIENTATION, Feature("Orientation", 2, {221, 222}));
+    mbd_Add(m, DDD_T_DOCUMENT_OPTION, 221, Choice("Portrait", mbd_Short(1)));
+    mbd_Add(m, DDD_T_DOCUMENT_OPTION, 222, Choice("Landscape", mbd_Short(2)));
+    MbdFeature collate = Feature("Collate", 2, {231, 232});
+    collate.ruleList7 = {6};
+    mbd_Add(m, DDD_T_DOCUMENT_FEATURE, ITEM_DM_COLLATE, collate);
+    mbd_Add(m, DDD_T_DOCUMENT_OPTION, 231, Choice("Off", mbd_Short(0)));
+    mbd_Add(m, DDD_T_DOCUMENT_OPTION, 232, Choice("On", mbd_Short(1)));
+    MbdFeature order = Feature("Page order", 2, {241, 242});
+    order.ruleList7 = {7};
+    mbd_Add(m, DDD_T_DOCUMENT_FEATURE, ITEM_PAGE_ORDER, order);
+    mbd_Add(m, DDD_T_DOCUMENT_OPTION, 241, Choice("Across", mbd_ByteValue(3)));
+    mbd_Add(m, DDD_T_DOCUMENT_OPTION, 242, Choice("Down", mbd_ByteValue(4)));
+    mbd_Add(m, DDD_T_DOCUMENT_FEATURE, ITEM_STAMP_COLOR_CHOICE, Feature("Colour", 2, {251, 252, 253}));
+    mbd_Add(m, DDD_T_DOCUMENT_OPTION, 251, Choice("Red", mbd_ByteValue(1)));
+    mbd_Add(m, DDD_T_DOCUMENT_OPTION, 252, Choice("Blue", mbd_ByteValue(2)));
+    mbd_Add(m, DDD_T_DOCUMENT_OPTION, 253, Choice("Own colour", mbd_ByteValue(8)));
+    mbd_Add(m, DDD_T_DOCUMENT_FEATURE, ITEM_PAGES_PER_SHEET, Feature("Pages", 2, {261, 262}));
+    mbd_Add(m, DDD_T_DOCUMENT_OPTION, 261, Choice("One", mbd_ByteValue(1)));
+    mbd_Add(m, DDD_T_DOCUMENT_OPTION, 262, Choice(LongText(), mbd_ByteValue(2)));
+    MbdCondition longEdge{0, 1, ITEM_DM_DUPLEX, mbd_Short(kLongEdge), 3};
+    mbd_Add(m, DDD_T_RULE7, 1,
+            Rule(ITEM_DM_DEFAULT_SOURCE, mbd_Short(kTray), 4, {}, {MbdCondition{0, 0, ITEM_DM_DUPLEX,
+                                                                                 mbd_Short(kLongEdge), 0}}));
+    mbd_Add(m, DDD_T_RULE7, 2, Rule(ITEM_DM_DEFAULT_SOURCE, mbd_Short(kHiddenTray), 6));
+    mbd_Add(m, DDD_T_RULE7, 3, Rule(ITEM_DM_DEFAULT_SOURCE, mbd_Short(kBypass), 2));
+    mbd_Add(m, DDD_T_RULE7, 4, Rule(ITEM_DM_DEFAULT_SOURCE, mbd_Short(kManual), 3));
+    mbd_Add(m, DDD_T_RULE7, 5, Rule(ITEM_DM_DEFAULT_SOURCE, mbd_Short(kEnvelope), 6, {longEdge}));
+    mbd_Add(m, DDD_T_RULE7, 6, Rule(ITEM_DM_COLLATE, mbd_Short(0), 15));
+    mbd_Add(m, DDD_T_RULE7, 7, Rule(ITEM_PAGE_ORDER, mbd_ByteValue(3), 6));
+    return m;
+}
+
+// Kind data of the rows.
+inline const ListSpec kSourceSpec = {CTL_LIST_SINGLE, 0, 0, 0, CTL_LIST_CYCLE, nullptr, nullptr, nullptr};
+inline const ListSpec kIconSpec = {CTL_LIST_SINGLE, 0, 0, 0, CTL_LIST_STATE_ICONS, nullptr, nullptr, nullptr};
+inline const ListSpec kKeptSpec = {CTL_LIST_SINGLE, 0, 0, 0, CTL_LIST_KEEP_ON_REFRESH, nullptr, nullptr, nullptr};
+inline const ListSpec kPlainSpec = {CTL_LIST_SINGLE, 0, 0, 0, 0, nullptr, nullptr, nullptr};
+inline const ListSpec kSettingsSpec = {CTL_LIST_MULTI, CTL_COLUMN_NAME | CTL_COLUMN_VALUE, 0, 60,
+                                       CTL_LIST_CYCLE | CTL_LIST_STATE_ICONS, nullptr, nullptr, nullptr};
+inline const ListSpec kSwatchSpec = {CTL_LIST_SINGLE, 0, 0, 0, CTL_LIST_SWATCH, nullptr, nullptr, nullptr};
+
+inline const RowItem kSourceItem[] = {{ITEM_DM_DEFAULT_SOURCE, PGE_PASS_ACTIVATE | PGE_PASS_REFRESH}};
+inline const RowItem kDuplexItem[] = {{ITEM_DM_DUPLEX, PGE_PASS_ACTIVATE | PGE_PASS_REFRESH}};
+inline const RowItem kOrientationItem[] = {{ITEM_DM_ORIENTATION, PGE_PASS_ACTIVATE | PGE_PASS_REFRESH}};
+inline const RowItem kSettingsItems[] = {{ITEM_DM_ORIENTATION, PGE_PASS_ACTIVATE | PGE_PASS_REFRESH},
+                                         {ITEM_DM_DUPLEX, PGE_PASS_ACTIVATE | PGE_PASS_REFRESH},
+                                         {ITEM_DM_COLLATE, PGE_PASS_ACTIVATE | PGE_PASS_REFRESH},
+                                         {ITEM_PAGE_ORDER, PGE_PASS_ACTIVATE | PGE_PASS_REFRESH}};
+inline const RowItem kPageOrderItem[] = {{ITEM_PAGE_ORDER, PGE_PASS_ACTIVATE | PGE_PASS_REFRESH}};
+inline const RowItem kColourItem[] = {{ITEM_STAMP_COLOR_CHOICE, PGE_PASS_ACTIVATE | PGE_PASS_REFRESH}};
+inline const RowItem kPagesItem[] = {{ITEM_PAGES_PER_SHEET, PGE_PASS_ACTIVATE | PGE_PASS_REFRESH}};
+
+inline ControlRow ListRow(DWORD control, INT count, const RowItem *items, SHORT kind, const ListSpec *spec)
+{
+    return {control, count, items, kind, nullptr, spec, PGE_NONE, PGE_NONE, nullptr};
+}
+
+inline const ControlRow kRows[] = {
+    ListRow(kSourceList, 1, kSourceItem, PGE_KIND_LIST, &kSourceSpec),
+    ListRow(kDuplexCombo, 1, kDuplexItem, PGE_KIND_COMBO, &kPlainSpec),
+    ListRow(kOrientationCombo, 1, kOrientationItem, PGE_KIND_COMBO, &kPlainSpec),
+    ListRow(kSettingsList, 4, kSettingsItems, PGE_KIND_LIST, &kSettingsSpec),
+    ListRow(kEmptyList, 1, kPageOrderItem, PGE_KIND_LIST, &kSettingsSpec),
+    ListRow(kColourList, 1, kColourItem, PGE_KIND_LIST, &kSwatchSpec),
+    ListRow(kPagesCombo, 1, kPagesItem, PGE_KIND_COMBO, &kPlainSpec),
+    ListRow(kKeptList, 1, kSourceItem, PGE_KIND_LIST, &kKeptSpec),
+    ListRow(kIconList, 1, kSourceItem, PGE_KIND_LIST, &kIconSpec),
+};
+inline constexpr INT kRowCount = sizeof(kRows) / sizeof(kRows[0]);
+
+// The page's template: owner-drawn lists and combo boxes that pass their keys on.
+inline PltDialogLayout ListDialog()
+{
+    PltDialogLayout d;
+    d.style = WS_POPUP | WS_VISIBLE;
+    d.cx = 320;
+    d.cy = 250;
+    d.face = u"MS Shell Dlg";
+    d.pointSize = 8;
+    const DWORD list = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY |
+                       LBS_WANTKEYBOARDINPUT | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS;
+    const DWORD combo = WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS;
+    auto add = [&](const char16_t *cls, DWORD id, DWORD style, short x, short y, short cx, short cy) {
+        PltDialogControl c;
+        c.cls = cls;
+        c.id = static_cast<WORD>(id);
+        c.style = style;
+        c.x = x;
+        c.y = y;
+        c.cx = cx;
+        c.cy = cy;
+        d.controls.push_back(c);
+    };
+    add(u"ListBox", kSourceList, list, 7, 7, 100, 60);
+    add(u"ComboBox", kDuplexCombo, combo, 115, 7, 90, 60);
+    add(u"ComboBox", kOrientationCombo, combo | CBS_SORT, 115, 25, 90, 60);
+    add(u"ListBox", kSettingsList, list | LBS_USETABSTOPS, 7, 75, 140, 50);
+    add(u"ListBox", kEmptyList, list | LBS_USETABSTOPS, 155, 75, 140, 30);
+    add(u"ListBox", kColourList, list, 7, 130, 100, 40);
+    add(u"ComboBox", kPagesCombo, combo, 115, 130, 190, 60);
+    add(u"ListBox", kKeptList, list, 215, 7, 100, 60);
+    add(u"ListBox", kIconList, list, 155, 175, 100, 60);
+    return d;
+}
+
+class ListFixture : public brtest::DesktopFixture {
+protected:
+    void SetUp() override
+    {
+        brtest::DesktopFixture::SetUp();
+        utl_ResetVersionAnswers();
+        std::u16string module = std::u16string(brtest::kDriverDirectory) + u"brennaui.dll";
+        itm_InitModulePaths((HMODULE)(ULONG_PTR)0x10, module.c_str());
+        ASSERT_TRUE(brtest::InstallDriverFile("brennamod.dll", "brennamod.dll"));
+        ASSERT_EQ(itm_LoadSettingsLibrary((HMODULE)(ULONG_PTR)0x10), 1);
+        WCHAR path[MAX_PATH + 1];
+        ASSERT_EQ(itm_CopyResourceModulePath(path, MAX_PATH + 1), 1);
+        std::string name = brtest::U8(path);
+        ASSERT_TRUE(brtest::InstallDriverFile("brennares.zrs", name.substr(name.rfind('\\') + 1)));
+        std::string error;
+        ASSERT_TRUE(mbd_WriteFiles(ListModel(), brtest::DriverDirectoryHostPath() + "/model.ddd", &error)) << error;
+        ASSERT_TRUE(plt_AddTestPrinter(u"Lists", u"brenna test", u"model.ddd"));
+        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("Lists")), &printer_, nullptr));
+        model_ = ddd_OpenSession(printer_);
+        ASSERT_NE(model_, nullptr);
+        ASSERT_TRUE(pge_AllocSettingsCopy(&start_));
+        itm_BuildDefaultSettings(model_, start_.document, start_.device, TEXT("Lists"));
+        // The model describes only these items: they start at their first options.
+        const struct {
+            WORD item, type;
+            ULONGLONG value;
+        } starts[] = {{ITEM_DM_DEFAULT_SOURCE, ITEM_TYPE_SHORT, kAuto}, {ITEM_DM_DUPLEX, ITEM_TYPE_SHORT, kDuplexOff},
+                      {ITEM_DM_ORIENTATION, ITEM_TYPE_SHORT, 1},          {ITEM_DM_COLLATE, ITEM_TYPE_SHORT, 0},
+                      {ITEM_PAGE_ORDER, ITEM_TYPE_BYTE, 3},               {ITEM_PAGES_PER_SHEET, ITEM_TYPE_BYTE, 1},
+                      {ITEM_STAMP_COLOR_CHOICE, ITEM_TYPE_BYTE, 1},
+                      {ITEM_STAMP_OWN_COLOR, ITEM_TYPE_DWORD, RGB(10, 200, 30)}};
+        for (const auto &s : starts)
+            itm_SetTypedValue(start_.document, start_.device, s.item, s.type, s.value);
+        rows_.assign(kRows, kRows + kRowCount);
+    }
+    void TearDown() override
+    {
+        ClosePage();
+        pge_FreeSettingsCopy(&start_);
+        if (model_)
+            ddd_CloseSession(model_);
+        if (printer_)
+            ClosePrinter(printer_);
+        while (itm_SettingsLibraryReferences())
+            itm_UnloadSettingsLibrary();
+        itm_ReleaseModule();
+        utl_ResetVersionAnswers();
+        brtest::DesktopFixture::TearDown();
+    }
+
+    // Makes the sheet, its session and the page; the page binds and activates its rows as it is made.
+    void OpenPage(INT editable = 1)
+    {
+        sheet_ = static_cast<SheetState *>(GlobalAlloc(GPTR, sizeof(SheetState)));
+        ASSERT_NE(sheet_, nullptr);
+        sheet_->printer = printer_;
+        sheet_->model = model_;
+        sheet_->editable = editable;
+        descriptor_ = {rows_.data(), static_cast<WORD>(rows_.size()), 9999, nullptr, nullptr, 0};
+        link_ = {kPage, &descriptor_, nullptr};
+        const PageLink *links[] = {&link_};
+        sheet_->pageCache = pge_CreatePageCache(links, 1);
+        ASSERT_NE(sheet_->pageCache, nullptr);
+        session_ = pge_CreateSession(Owner(), sheet_, &start_, nullptr);
+        ASSERT_NE(session_, nullptr);
+        template_ = plt_WriteDialogTemplate(ListDialog());
+        page_ = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(template_.data()), Owner(),
+                                           PageProc, reinterpret_cast<LPARAM>(session_));
+        ASSERT_NE(page_, nullptr);
+    }
+    void ClosePage()
+    {
+        if (page_) {
+            Notify(PSN_RESET);
+            pge_UnbindPageControls(page_, session_, rows_.data(), static_cast<INT>(rows_.size()));
+            DestroyWindow(page_);
+            page_ = nullptr;
+        }
+        pge_DestroySession(&session_);
+        if (sheet_) {
+            pge_FreePageCache(sheet_->pageCache);
+            GlobalFree(sheet_);
+            sheet_ = nullptr;
+        }
+    }
+
+    static INT_PTR CALLBACK PageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        return pge_RunPageProcedure(window, message, wParam, lParam, kPage, PGE_HANDLER_ACTIVATE);
+    }
+
+    // A property-sheet notification to the page, as the sheet sends it; the page's answer.
+    LONG_PTR Notify(INT code, WPARAM wParam = 0)
+    {
+        NMHDR header = {};
+        header.hwndFrom = page_;
+        header.code = static_cast<UINT>(code);
+        SendMessageW(page_, WM_NOTIFY, wParam, reinterpret_cast<LPARAM>(&header));
+        return GetWindowLongPtrW(page_, DWLP_MSGRESULT);
+    }
+
+    void Act(const std::string &action)
+    {
+        std::string why;
+        ASSERT_TRUE(plt_Act(page_, action, &why)) << action << ": " << why;
+    }
+
+    HWND Control(DWORD id) const { return GetDlgItem(page_, static_cast<INT>(id)); }
+    bool IsCombo(DWORD id) const { return id == kDuplexCombo || id == kOrientationCombo || id == kPagesCombo; }
+
+    // The lines a list or combo box holds, in order.
+    std::vector<std::u16string> Lines(DWORD id)
+    {
+        const ListMessages &m = ctl_ListMessages[IsCombo(id) ? CTL_COMBOBOX : CTL_LISTBOX];
+        HWND control = Control(id);
+        std::vector<std::u16string> lines;
+        LRESULT count = SendMessageW(control, IsCombo(id) ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            std::u16string text(static_cast<size_t>(SendMessageW(control, m.getTextLength, i, 0)), u'\0');
+            SendMessageW(control, m.getText, i, reinterpret_cast<LPARAM>(text.data()));
+            lines.push_back(text);
+        }
+        return lines;
+    }
+    LRESULT Selected(DWORD id)
+    {
+        return SendMessageW(Control(id), ctl_ListMessages[IsCombo(id) ? CTL_COMBOBOX : CTL_LISTBOX].getCurSel, 0, 0);
+    }
+    ULONG_PTR LineData(DWORD id, INT line)
+    {
+        return static_cast<ULONG_PTR>(
+            SendMessageW(Control(id), ctl_ListMessages[IsCombo(id) ? CTL_COMBOBOX : CTL_LISTBOX].getItemData, line, 0));
+    }
+    HICON Icon(INT id) { return LoadIconW(utl_ResourceModule(), MAKEINTRESOURCEW(id)); }
+
+    // A setting of the sheet's current settings.
+    LONG Current(WORD item)
+    {
+        DocumentSettings *document = nullptr;
+        DeviceSettings *device = nullptr;
+        EXPECT_TRUE(pge_GetCurrentSettings(page_, &document, &device));
+        WORD type = 0;
+        DWORD size = 0;
+        ValueSlot v = {};
+        if (itm_GetValue(item, document, device, &type, &size, &v) != ITM_STATUS_OK)
+            return -99999;
+        return itm_ReadIntValue(type, v.bytes);
+    }
+
+    HANDLE printer_ = nullptr;
+    ModelSession *model_ = nullptr;
+    SettingsCopy start_ = {};
+    SheetState *sheet_ = nullptr;
+    SettingsSession *session_ = nullptr;
+    std::vector<ControlRow> rows_;
+    PageDescriptor descriptor_ = {};
+    PageLink link_ = {};
+    std::vector<BYTE> template_;
+    HWND page_ = nullptr;
+};
+
+} // namespace listtest
