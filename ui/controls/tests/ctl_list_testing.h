@@ -68,8 +68,8 @@ inline MbdRule Rule(WORD item, const MbdValue &value, WORD code, std::vector<Mbd
 // turns long-edge printing on; a tray always hidden (6); a bypass that
 // conflicts (2); a manual feed that asks (3); an envelope feeder hidden while
 // long-edge printing is on. Collate cannot be changed while off (15); page
-// order is hidden (6).
-inline MbdModel ListModel()
+// order is hidden (6). Without the source, a caller may give one of its own.
+inline MbdModel ListModel(bool withSource = true)
 {
     MbdModel m;
     m.main.fileName = "model.ddd";
@@ -77,7 +77,8 @@ inline MbdModel ListModel()
     m.main.dataVersion = 0x1600;
     m.linked = m.main;
     m.linked.fileName = "linked.ddd";
-    mbd_Add(m, DDD_T_DOCUMENT_FEATURE, ITEM_DM_DEFAULT_SOURCE, Feature("Source", 2, {201, 202, 203, 204, 205, 206}));
+    if (withSource)
+        mbd_Add(m, DDD_T_DOCUMENT_FEATURE, ITEM_DM_DEFAULT_SOURCE, Feature("Source", 2, {201, 202, 203, 204, 205, 206}));
     mbd_Add(m, DDD_T_DOCUMENT_OPTION, 201, Choice("Auto\rChooses the tray", mbd_Short(kAuto)));
     mbd_Add(m, DDD_T_DOCUMENT_OPTION, 202, Choice("Tray 1", mbd_Short(kTray), {1}));
     mbd_Add(m, DDD_T_DOCUMENT_OPTION, 203, Choice("Hidden tray", mbd_Short(kHiddenTray), {2}));
@@ -193,76 +194,68 @@ inline PltDialogLayout ListDialog()
     return d;
 }
 
-class ListFixture : public brtest::DesktopFixture {
-protected:
-    void SetUp() override
+// A printer on a model description written into the current root, its
+// sheet and settings session, and one modeless page of the engine's standard
+// procedure over rows of the caller (activated as it is made). Without a test
+// framework, so that the benchmarks use it too.
+class ListWorld {
+public:
+    // Installs the settings library, the built resource module and the model,
+    // adds the printer "Lists" and opens it with the model's default settings;
+    // false with the reason.
+    bool Open(const MbdModel &model, std::string *why)
     {
-        brtest::DesktopFixture::SetUp();
-        utl_ResetVersionAnswers();
         std::u16string module = std::u16string(brtest::kDriverDirectory) + u"brennaui.dll";
         itm_InitModulePaths((HMODULE)(ULONG_PTR)0x10, module.c_str());
-        ASSERT_TRUE(brtest::InstallDriverFile("brennamod.dll", "brennamod.dll"));
-        ASSERT_EQ(itm_LoadSettingsLibrary((HMODULE)(ULONG_PTR)0x10), 1);
+        pathsHeld_ = true;
         WCHAR path[MAX_PATH + 1];
-        ASSERT_EQ(itm_CopyResourceModulePath(path, MAX_PATH + 1), 1);
+        if (!brtest::InstallDriverFile("brennamod.dll", "brennamod.dll") ||
+            itm_LoadSettingsLibrary((HMODULE)(ULONG_PTR)0x10) != 1 || itm_CopyResourceModulePath(path, MAX_PATH + 1) != 1)
+            return Fail(why, "the settings library does not load");
         std::string name = brtest::U8(path);
-        ASSERT_TRUE(brtest::InstallDriverFile("brennares.zrs", name.substr(name.rfind('\\') + 1)));
+        if (!brtest::InstallDriverFile("brennares.zrs", name.substr(name.rfind('\\') + 1)))
+            return Fail(why, "the resource module cannot be installed");
         std::string error;
-        ASSERT_TRUE(mbd_WriteFiles(ListModel(), brtest::DriverDirectoryHostPath() + "/model.ddd", &error)) << error;
-        ASSERT_TRUE(plt_AddTestPrinter(u"Lists", u"brenna test", u"model.ddd"));
-        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("Lists")), &printer_, nullptr));
+        if (!mbd_WriteFiles(model, brtest::DriverDirectoryHostPath() + "/model.ddd", &error))
+            return Fail(why, ("the model cannot be written: " + error).c_str());
+        if (!plt_AddTestPrinter(u"Lists", u"brenna test", u"model.ddd") ||
+            !OpenPrinterW(const_cast<LPWSTR>(TEXT("Lists")), &printer_, nullptr))
+            return Fail(why, "the printer cannot be opened");
         model_ = ddd_OpenSession(printer_);
-        ASSERT_NE(model_, nullptr);
-        ASSERT_TRUE(pge_AllocSettingsCopy(&start_));
+        if (!model_ || !pge_AllocSettingsCopy(&start_))
+            return Fail(why, "the model does not open");
         itm_BuildDefaultSettings(model_, start_.document, start_.device, TEXT("Lists"));
-        // The model describes only these items: they start at their first options.
-        const struct {
-            WORD item, type;
-            ULONGLONG value;
-        } starts[] = {{ITEM_DM_DEFAULT_SOURCE, ITEM_TYPE_SHORT, kAuto}, {ITEM_DM_DUPLEX, ITEM_TYPE_SHORT, kDuplexOff},
-                      {ITEM_DM_ORIENTATION, ITEM_TYPE_SHORT, 1},          {ITEM_DM_COLLATE, ITEM_TYPE_SHORT, 0},
-                      {ITEM_PAGE_ORDER, ITEM_TYPE_BYTE, 3},               {ITEM_PAGES_PER_SHEET, ITEM_TYPE_BYTE, 1},
-                      {ITEM_STAMP_COLOR_CHOICE, ITEM_TYPE_BYTE, 1},
-                      {ITEM_STAMP_OWN_COLOR, ITEM_TYPE_DWORD, RGB(10, 200, 30)}};
-        for (const auto &s : starts)
-            itm_SetTypedValue(start_.document, start_.device, s.item, s.type, s.value);
-        rows_.assign(kRows, kRows + kRowCount);
+        return true;
     }
-    void TearDown() override
+    // A setting the sheet starts from (the model describes only some items).
+    void SetStart(WORD item, WORD type, ULONGLONG value)
     {
-        ClosePage();
-        pge_FreeSettingsCopy(&start_);
-        if (model_)
-            ddd_CloseSession(model_);
-        if (printer_)
-            ClosePrinter(printer_);
-        while (itm_SettingsLibraryReferences())
-            itm_UnloadSettingsLibrary();
-        itm_ReleaseModule();
-        utl_ResetVersionAnswers();
-        brtest::DesktopFixture::TearDown();
+        itm_SetTypedValue(start_.document, start_.device, item, type, value);
     }
-
-    // Makes the sheet, its session and the page; the page binds and activates its rows as it is made.
-    void OpenPage(INT editable = 1)
+    // Makes the sheet, its session and the page of the rows; false with the reason.
+    bool OpenPage(const ControlRow *rows, INT count, const PltDialogLayout &layout, HWND owner, INT editable,
+                  std::string *why)
     {
         sheet_ = static_cast<SheetState *>(GlobalAlloc(GPTR, sizeof(SheetState)));
-        ASSERT_NE(sheet_, nullptr);
+        if (!sheet_)
+            return Fail(why, "no sheet");
         sheet_->printer = printer_;
         sheet_->model = model_;
         sheet_->editable = editable;
+        rows_.assign(rows, rows + count);
         descriptor_ = {rows_.data(), static_cast<WORD>(rows_.size()), 9999, nullptr, nullptr, 0};
         link_ = {kPage, &descriptor_, nullptr};
         const PageLink *links[] = {&link_};
         sheet_->pageCache = pge_CreatePageCache(links, 1);
-        ASSERT_NE(sheet_->pageCache, nullptr);
-        session_ = pge_CreateSession(Owner(), sheet_, &start_, nullptr);
-        ASSERT_NE(session_, nullptr);
-        template_ = plt_WriteDialogTemplate(ListDialog());
-        page_ = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(template_.data()), Owner(),
+        session_ = sheet_->pageCache ? pge_CreateSession(owner, sheet_, &start_, nullptr) : nullptr;
+        if (!session_)
+            return Fail(why, "no settings session");
+        template_ = plt_WriteDialogTemplate(layout);
+        page_ = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(template_.data()), owner,
                                            PageProc, reinterpret_cast<LPARAM>(session_));
-        ASSERT_NE(page_, nullptr);
+        return page_ ? true : Fail(why, "the page cannot be made");
     }
+    // Resets and destroys the page, then the session and the sheet.
     void ClosePage()
     {
         if (page_) {
@@ -278,10 +271,21 @@ protected:
             sheet_ = nullptr;
         }
     }
-
-    static INT_PTR CALLBACK PageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    void Close()
     {
-        return pge_RunPageProcedure(window, message, wParam, lParam, kPage, PGE_HANDLER_ACTIVATE);
+        ClosePage();
+        pge_FreeSettingsCopy(&start_);
+        if (model_)
+            ddd_CloseSession(model_);
+        model_ = nullptr;
+        if (printer_)
+            ClosePrinter(printer_);
+        printer_ = nullptr;
+        while (itm_SettingsLibraryReferences())
+            itm_UnloadSettingsLibrary();
+        if (pathsHeld_)
+            itm_ReleaseModule();
+        pathsHeld_ = false;
     }
 
     // A property-sheet notification to the page, as the sheet sends it; the page's answer.
@@ -293,6 +297,80 @@ protected:
         SendMessageW(page_, WM_NOTIFY, wParam, reinterpret_cast<LPARAM>(&header));
         return GetWindowLongPtrW(page_, DWLP_MSGRESULT);
     }
+
+    HWND Page() const { return page_; }
+    const ControlRow *Row(DWORD control) const
+    {
+        for (const ControlRow &row : rows_)
+            if (row.controlId == control)
+                return &row;
+        return nullptr;
+    }
+
+private:
+    static INT_PTR CALLBACK PageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        return pge_RunPageProcedure(window, message, wParam, lParam, kPage, PGE_HANDLER_ACTIVATE);
+    }
+    bool Fail(std::string *why, const char *text)
+    {
+        if (why)
+            *why = text;
+        return false;
+    }
+
+    HANDLE printer_ = nullptr;
+    ModelSession *model_ = nullptr;
+    SettingsCopy start_ = {};
+    SheetState *sheet_ = nullptr;
+    SettingsSession *session_ = nullptr;
+    std::vector<ControlRow> rows_;
+    PageDescriptor descriptor_ = {};
+    PageLink link_ = {};
+    std::vector<BYTE> template_;
+    HWND page_ = nullptr;
+    bool pathsHeld_ = false;
+};
+
+class ListFixture : public brtest::DesktopFixture {
+protected:
+    void SetUp() override
+    {
+        brtest::DesktopFixture::SetUp();
+        utl_ResetVersionAnswers();
+        std::string why;
+        ASSERT_TRUE(world_.Open(ListModel(), &why)) << why;
+        // The model describes only these items: they start at their first options.
+        const struct {
+            WORD item, type;
+            ULONGLONG value;
+        } starts[] = {{ITEM_DM_DEFAULT_SOURCE, ITEM_TYPE_SHORT, kAuto}, {ITEM_DM_DUPLEX, ITEM_TYPE_SHORT, kDuplexOff},
+                      {ITEM_DM_ORIENTATION, ITEM_TYPE_SHORT, 1},          {ITEM_DM_COLLATE, ITEM_TYPE_SHORT, 0},
+                      {ITEM_PAGE_ORDER, ITEM_TYPE_BYTE, 3},               {ITEM_PAGES_PER_SHEET, ITEM_TYPE_BYTE, 1},
+                      {ITEM_STAMP_COLOR_CHOICE, ITEM_TYPE_BYTE, 1},
+                      {ITEM_STAMP_OWN_COLOR, ITEM_TYPE_DWORD, RGB(10, 200, 30)}};
+        for (const auto &s : starts)
+            world_.SetStart(s.item, s.type, s.value);
+    }
+    void TearDown() override
+    {
+        world_.Close();
+        utl_ResetVersionAnswers();
+        brtest::DesktopFixture::TearDown();
+    }
+
+    void OpenPage(INT editable = 1)
+    {
+        std::string why;
+        ASSERT_TRUE(world_.OpenPage(kRows, kRowCount, ListDialog(), Owner(), editable, &why)) << why;
+        page_ = world_.Page();
+    }
+    void ClosePage()
+    {
+        world_.ClosePage();
+        page_ = nullptr;
+    }
+    LONG_PTR Notify(INT code, WPARAM wParam = 0) { return world_.Notify(code, wParam); }
 
     void Act(const std::string &action)
     {
@@ -342,15 +420,7 @@ protected:
         return itm_ReadIntValue(type, v.bytes);
     }
 
-    HANDLE printer_ = nullptr;
-    ModelSession *model_ = nullptr;
-    SettingsCopy start_ = {};
-    SheetState *sheet_ = nullptr;
-    SettingsSession *session_ = nullptr;
-    std::vector<ControlRow> rows_;
-    PageDescriptor descriptor_ = {};
-    PageLink link_ = {};
-    std::vector<BYTE> template_;
+    ListWorld world_;
     HWND page_ = nullptr;
 };
 
