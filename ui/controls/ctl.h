@@ -133,8 +133,9 @@ INT ctl_SetEditStepping(HWND page, DWORD controlId, DWORD stepping);
 // Commits an edit's text (checked when check is not 0) for the message that
 // asks: 1 accepted, 2 refused, 3 disabled, -1 failed.
 INT ctl_CommitEdit(MessageContext *context, UINT message, const ControlRow *row, const EditSpec *spec, INT check);
-// Makes the cache of an edit's texts in control-data list 0 from what the
-// control shows; 1, 0 when it cannot be made.
-INT ctl_CreateEditCache(MessageContext *context, const ControlRow *row, const EditSpec *spec);
-// Drops the cache of an edit's texts; 1, 0 when it had none.
-INT ctl_DropEditCache(HWND page, DWORD controlId);
+// The cache of an edit's texts on a page window in control-data list 0, made
+// empty when missing; null when out of memory.
+struct EditCache;
+EditCache *ctl_CreateEditCache(HWND window, INT controlId, const EditSpec *spec);
+// Drops an edit's cache from control-data list 0; 1, 0 when absent.
+INT ctl_DropEditCache(HWND window, INT controlId);

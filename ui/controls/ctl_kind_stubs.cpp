@@ -29,12 +29,12 @@ INT ctl_CommitEdit(MessageContext *, UINT, const ControlRow *, const EditSpec *,
     return 1;
 }
 
-INT ctl_CreateEditCache(MessageContext *, const ControlRow *, const EditSpec *)
+EditCache *ctl_CreateEditCache(HWND, INT, const EditSpec *)
 {
-    return 0;
+    return nullptr;
 }
 
-INT ctl_DropEditCache(HWND, DWORD)
+INT ctl_DropEditCache(HWND, INT)
 {
     return 0;
 }

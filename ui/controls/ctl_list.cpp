@@ -292,7 +292,7 @@ INT_PTR OnNotify(const ListCall &c, WPARAM wParam, const NMHDR *header)
             // As an edit prepares itself: its limit, its value, its cache.
             SendMessageW(c.control, CB_LIMITTEXT, c.spec->edit->maxLength, 0);
             ctl_ShowEditValue(c.context, c.row, c.spec->edit);
-            ctl_CreateEditCache(c.context, c.row, c.spec->edit);
+            ctl_CreateEditCache(c.page, static_cast<INT>(c.row->controlId), c.spec->edit);
         }
         break;
     case PSN_KILLACTIVE:
@@ -300,12 +300,12 @@ INT_PTR OnNotify(const ListCall &c, WPARAM wParam, const NMHDR *header)
         answer = CommitEditPart(c, WM_NOTIFY);
         ctl_FreeImageCache(c.page);
         if (Editable(c))
-            ctl_DropEditCache(c.page, c.row->controlId);
+            ctl_DropEditCache(c.page, static_cast<INT>(c.row->controlId));
         break;
     case PSN_APPLY:
         ctl_FreeImageCache(c.page);
         if (Editable(c))
-            ctl_DropEditCache(c.page, c.row->controlId);
+            ctl_DropEditCache(c.page, static_cast<INT>(c.row->controlId));
         break;
     default: break;
     }

@@ -189,6 +189,40 @@ TEST_F(ListFixture, AnOptionOfTwoHundredCharactersIsReadWholeAndDrawnCut)
     EXPECT_TRUE(plt_PaintWindow(page_, &picture, &why)) << why;
 }
 
+TEST_F(ListFixture, ATwoValuedLineShowsItsValueAndACommitInvertsIt)
+{
+    OpenPage();
+    // Collate (state 15) shows the text for that; black and white is off.
+    std::vector<std::u16string> expected = {u"Black and white", u"Collate(Not available)"};
+    ASSERT_EQ(Lines(kToggleList), expected);
+    EXPECT_EQ(LineData(kToggleList, 0), reinterpret_cast<ULONG_PTR>(Icon(CTL_ICON_OFF)));
+    const std::string list = std::to_string(kToggleList);
+    Act("select " + list + " #0");
+    EXPECT_EQ(Current(ITEM_MONOCHROME_REQUEST), 1);
+    EXPECT_EQ(LineData(kToggleList, 0), reinterpret_cast<ULONG_PTR>(Icon(CTL_ICON_ON)));
+    Act("key space");
+    EXPECT_EQ(Current(ITEM_MONOCHROME_REQUEST), 0);
+    EXPECT_EQ(LineData(kToggleList, 0), reinterpret_cast<ULONG_PTR>(Icon(CTL_ICON_OFF)));
+    EXPECT_EQ(Selected(kToggleList), 0);
+}
+
+TEST_F(ListFixture, AnInPlaceListReplacesTheLinesOfChangedItems)
+{
+    OpenPage();
+    std::vector<std::u16string> before = {u"Orientation\tPortrait", u"Two-sided\tOff"};
+    ASSERT_EQ(Lines(kInPlaceList), before);
+    Act("select " + std::to_string(kDuplexCombo) + " Long edge");
+    EXPECT_EQ(Current(ITEM_DM_DUPLEX), kLongEdge);
+    std::vector<std::u16string> after = {u"Orientation\tPortrait", u"Two-sided\tLong edge"};
+    EXPECT_EQ(Lines(kInPlaceList), after);
+    // The list that rebuilds shows the same.
+    EXPECT_EQ(Lines(kSettingsList)[1], after[1]);
+    // Choosing a line makes its item the row's current one; the line stays selected.
+    Act("select " + std::to_string(kInPlaceList) + " #1");
+    EXPECT_EQ(Selected(kInPlaceList), 1);
+    EXPECT_EQ(Lines(kInPlaceList), after);
+}
+
 // ---- pictures ----
 
 class ListPictureFixture : public ListFixture {

@@ -37,6 +37,8 @@ enum : DWORD {
     kPagesCombo,         // options of 200 characters
     kKeptList,           // the source again, not rebuilt by other rows' refreshes
     kIconList,           // the source again, with state icons
+    kToggleList,         // multi-item list of a two-valued item, committed inverted
+    kInPlaceList,        // multi-item list of orientation and duplex, refilled in place
 };
 
 // Values of the options.
@@ -105,6 +107,9 @@ inline MbdModel ListModel(bool withSource = true)
     mbd_Add(m, DDD_T_DOCUMENT_OPTION, 251, Choice("Red", mbd_ByteValue(1)));
     mbd_Add(m, DDD_T_DOCUMENT_OPTION, 252, Choice("Blue", mbd_ByteValue(2)));
     mbd_Add(m, DDD_T_DOCUMENT_OPTION, 253, Choice("Own colour", mbd_ByteValue(8)));
+    mbd_Add(m, DDD_T_DOCUMENT_FEATURE, ITEM_MONOCHROME_REQUEST, Feature("Black and white", 2, {271, 272}));
+    mbd_Add(m, DDD_T_DOCUMENT_OPTION, 271, Choice("No", mbd_ByteValue(0)));
+    mbd_Add(m, DDD_T_DOCUMENT_OPTION, 272, Choice("Yes", mbd_ByteValue(1)));
     mbd_Add(m, DDD_T_DOCUMENT_FEATURE, ITEM_PAGES_PER_SHEET, Feature("Pages", 2, {261, 262}));
     mbd_Add(m, DDD_T_DOCUMENT_OPTION, 261, Choice("One", mbd_ByteValue(1)));
     mbd_Add(m, DDD_T_DOCUMENT_OPTION, 262, Choice(LongText(), mbd_ByteValue(2)));
@@ -129,6 +134,9 @@ inline const ListSpec kPlainSpec = {CTL_LIST_SINGLE, 0, 0, 0, 0, nullptr, nullpt
 inline const ListSpec kSettingsSpec = {CTL_LIST_MULTI, CTL_COLUMN_NAME | CTL_COLUMN_VALUE, 0, 60,
                                        CTL_LIST_CYCLE | CTL_LIST_STATE_ICONS, nullptr, nullptr, nullptr};
 inline const ListSpec kSwatchSpec = {CTL_LIST_SINGLE, 0, 0, 0, CTL_LIST_SWATCH, nullptr, nullptr, nullptr};
+inline const ListSpec kToggleSpec = {CTL_LIST_MULTI, CTL_COLUMN_NAME, 0, 0, CTL_LIST_TOGGLE, nullptr, nullptr, nullptr};
+inline const ListSpec kInPlaceSpec = {CTL_LIST_MULTI, CTL_COLUMN_NAME | CTL_COLUMN_VALUE, 0, 60, CTL_LIST_IN_PLACE,
+                                      nullptr, nullptr, nullptr};
 
 inline const RowItem kSourceItem[] = {{ITEM_DM_DEFAULT_SOURCE, PGE_PASS_ACTIVATE | PGE_PASS_REFRESH}};
 inline const RowItem kDuplexItem[] = {{ITEM_DM_DUPLEX, PGE_PASS_ACTIVATE | PGE_PASS_REFRESH}};
@@ -140,6 +148,8 @@ inline const RowItem kSettingsItems[] = {{ITEM_DM_ORIENTATION, PGE_PASS_ACTIVATE
 inline const RowItem kPageOrderItem[] = {{ITEM_PAGE_ORDER, PGE_PASS_ACTIVATE | PGE_PASS_REFRESH}};
 inline const RowItem kColourItem[] = {{ITEM_STAMP_COLOR_CHOICE, PGE_PASS_ACTIVATE | PGE_PASS_REFRESH}};
 inline const RowItem kPagesItem[] = {{ITEM_PAGES_PER_SHEET, PGE_PASS_ACTIVATE | PGE_PASS_REFRESH}};
+inline const RowItem kToggleItems[] = {{ITEM_MONOCHROME_REQUEST, PGE_PASS_ACTIVATE | PGE_PASS_REFRESH},
+                                       {ITEM_DM_COLLATE, PGE_PASS_ACTIVATE | PGE_PASS_REFRESH}};
 
 inline ControlRow ListRow(DWORD control, INT count, const RowItem *items, SHORT kind, const ListSpec *spec)
 {
@@ -156,6 +166,8 @@ inline const ControlRow kRows[] = {
     ListRow(kPagesCombo, 1, kPagesItem, PGE_KIND_COMBO, &kPlainSpec),
     ListRow(kKeptList, 1, kSourceItem, PGE_KIND_LIST, &kKeptSpec),
     ListRow(kIconList, 1, kSourceItem, PGE_KIND_LIST, &kIconSpec),
+    ListRow(kToggleList, 2, kToggleItems, PGE_KIND_LIST, &kToggleSpec),
+    ListRow(kInPlaceList, 2, kSettingsItems, PGE_KIND_LIST, &kInPlaceSpec),
 };
 inline constexpr INT kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 
@@ -191,6 +203,8 @@ inline PltDialogLayout ListDialog()
     add(u"ComboBox", kPagesCombo, combo, 115, 130, 190, 60);
     add(u"ListBox", kKeptList, list, 215, 7, 100, 60);
     add(u"ListBox", kIconList, list, 155, 175, 100, 60);
+    add(u"ListBox", kToggleList, list, 7, 175, 100, 30);
+    add(u"ListBox", kInPlaceList, list | LBS_USETABSTOPS, 215, 175, 100, 40);
     return d;
 }
 
@@ -347,7 +361,7 @@ protected:
         } starts[] = {{ITEM_DM_DEFAULT_SOURCE, ITEM_TYPE_SHORT, kAuto}, {ITEM_DM_DUPLEX, ITEM_TYPE_SHORT, kDuplexOff},
                       {ITEM_DM_ORIENTATION, ITEM_TYPE_SHORT, 1},          {ITEM_DM_COLLATE, ITEM_TYPE_SHORT, 0},
                       {ITEM_PAGE_ORDER, ITEM_TYPE_BYTE, 3},               {ITEM_PAGES_PER_SHEET, ITEM_TYPE_BYTE, 1},
-                      {ITEM_STAMP_COLOR_CHOICE, ITEM_TYPE_BYTE, 1},
+                      {ITEM_STAMP_COLOR_CHOICE, ITEM_TYPE_BYTE, 1},    {ITEM_MONOCHROME_REQUEST, ITEM_TYPE_BYTE, 0},
                       {ITEM_STAMP_OWN_COLOR, ITEM_TYPE_DWORD, RGB(10, 200, 30)}};
         for (const auto &s : starts)
             world_.SetStart(s.item, s.type, s.value);
