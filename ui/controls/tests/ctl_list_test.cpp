@@ -22,6 +22,15 @@ TEST_F(ListFixture, ASingleItemListShowsTheOptionsThatCanBeChosenCutAtTheirLastC
     EXPECT_EQ(Lines(kIconList), expected);
     EXPECT_EQ(Selected(kSourceList), 0);
     EXPECT_EQ(Current(ITEM_DM_DEFAULT_SOURCE), kAuto);
+    // Owner-drawn entries are 15 pixels high on a screen of 96 dpi, as the page answers a list's question.
+    for (DWORD id : {kSourceList, kDuplexCombo}) {
+        MEASUREITEMSTRUCT measure = {};
+        measure.CtlType = IsCombo(id) ? ODT_COMBOBOX : ODT_LISTBOX;
+        measure.CtlID = id;
+        measure.itemHeight = 13;
+        SendMessageW(page_, WM_MEASUREITEM, id, reinterpret_cast<LPARAM>(&measure));
+        EXPECT_EQ(measure.itemHeight, static_cast<UINT>(CTL_ITEM_HEIGHT)) << id;
+    }
 }
 
 TEST_F(ListFixture, EntriesCarryTheIconOfTheirConstraintState)
