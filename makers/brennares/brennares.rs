@@ -200,3 +200,15 @@ data icon 859 icon_859.bin
 data icon 384 icon_384.bin
 data icon 252 icon_252.bin
 data icon 253 icon_253.bin
+# Warnings of edit fields whose text is refused (%1s the setting's name; the
+# numbers are its limits in characters, a double-byte character counting two).
+# 425: name, minimum, maximum, maximum, half the maximum.
+string 425 "%1s must be %2d to %3d characters long and may hold only the characters allowed for it.\n\nUp to %4d single-byte or %5d double-byte characters can be entered."
+# 445, 447 and 743: name, minimum, maximum.
+string 445 "%1s holds a character it cannot take. Enter %2d to %3d characters."
+string 447 "%1s cannot be only spaces. Enter %2d to %3d characters."
+string 743 "%1s can hold only digits. Enter %2d to %3d digits."
+# 737: name, maximum.
+string 737 "%1s can be at most %2d characters long."
+# 738: name, minimum (1 for the user text), maximum.
+string 738 "%1s must be %2d to %3d characters long."

@@ -130,12 +130,3 @@ INT ctl_ShowEditValue(MessageContext *context, const ControlRow *row, const Edit
 // loss from committing while an up-down control steps the edit; 1, 0 when
 // the edit has no cache.
 INT ctl_SetEditStepping(HWND page, DWORD controlId, DWORD stepping);
-// Commits an edit's text (checked when check is not 0) for the message that
-// asks: 1 accepted, 2 refused, 3 disabled, -1 failed.
-INT ctl_CommitEdit(MessageContext *context, UINT message, const ControlRow *row, const EditSpec *spec, INT check);
-// The cache of an edit's texts on a page window in control-data list 0, made
-// empty when missing; null when out of memory.
-struct EditCache;
-EditCache *ctl_CreateEditCache(HWND window, INT controlId, const EditSpec *spec);
-// Drops an edit's cache from control-data list 0; 1, 0 when absent.
-INT ctl_DropEditCache(HWND window, INT controlId);

@@ -3,6 +3,8 @@
 // value changes through the conflict rules.
 #include "controls/ctl_list.h"
 
+#include "controls/ctl_edit.h"
+
 #include "engine/pge.h"
 #include "engine/pge_dispatch.h"
 #include "engine/pge_values.h"

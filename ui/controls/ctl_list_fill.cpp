@@ -3,6 +3,8 @@
 // swatch colours), the selection and the top line kept across a rebuild.
 #include "controls/ctl_list.h"
 
+#include "controls/ctl_edit.h"
+
 #include "engine/pge.h"
 #include "engine/pge_values.h"
 
