@@ -232,6 +232,37 @@ TEST_F(ListFixture, AnInPlaceListReplacesTheLinesOfChangedItems)
     EXPECT_EQ(Lines(kInPlaceList), after);
 }
 
+TEST_F(ListFixture, AnEditableComboCommitsATypedValueThatIsNoOption)
+{
+    OpenPage();
+    HWND combo = Control(kHeightCombo);
+    ASSERT_EQ(Current(ITEM_ANNOTATION_FONT_HEIGHT), 12);
+    WCHAR text[8] = {};
+    GetWindowTextW(combo, text, 8);
+    EXPECT_EQ(std::u16string(text), u"12");
+    std::vector<std::u16string> options = {u"10", u"12", u"20"};
+    EXPECT_EQ(Lines(kHeightCombo), options);
+    const std::string id = std::to_string(kHeightCombo);
+    // A free value is taken when the field is left; the list keeps its options.
+    Act("type " + id + " 17");
+    Act("tab");
+    EXPECT_EQ(Current(ITEM_ANNOTATION_FONT_HEIGHT), 17);
+    EXPECT_EQ(Lines(kHeightCombo), options);
+    // A value past the range is refused with a message and never stored.
+    plt_PushMessageBoxAnswer(IDOK);
+    Act("type " + id + " 90");
+    Act("tab");
+    EXPECT_EQ(Current(ITEM_ANNOTATION_FONT_HEIGHT), 17);
+    EXPECT_EQ(plt_MessageBoxLog().size(), 1u);
+    // An option chosen from the list is taken as any list's choice.
+    Act("select " + id + " 20");
+    EXPECT_EQ(Current(ITEM_ANNOTATION_FONT_HEIGHT), 20);
+    // Leaving the page commits what the field holds.
+    Act("type " + id + " 8");
+    EXPECT_EQ(Notify(PSN_KILLACTIVE), 0);
+    EXPECT_EQ(Current(ITEM_ANNOTATION_FONT_HEIGHT), 8);
+}
+
 // ---- pictures ----
 
 class ListPictureFixture : public ListFixture {

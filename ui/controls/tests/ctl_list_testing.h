@@ -39,6 +39,7 @@ enum : DWORD {
     kIconList,           // the source again, with state icons
     kToggleList,         // multi-item list of a two-valued item, committed inverted
     kInPlaceList,        // multi-item list of orientation and duplex, refilled in place
+    kHeightCombo,        // editable combo box of the header font height (5 to 24)
 };
 
 // Values of the options.
@@ -110,6 +111,10 @@ inline MbdModel ListModel(bool withSource = true)
     mbd_Add(m, DDD_T_DOCUMENT_FEATURE, ITEM_MONOCHROME_REQUEST, Feature("Black and white", 2, {271, 272}));
     mbd_Add(m, DDD_T_DOCUMENT_OPTION, 271, Choice("No", mbd_ByteValue(0)));
     mbd_Add(m, DDD_T_DOCUMENT_OPTION, 272, Choice("Yes", mbd_ByteValue(1)));
+    mbd_Add(m, DDD_T_DOCUMENT_FEATURE, ITEM_ANNOTATION_FONT_HEIGHT, Feature("Font height", 2, {281, 282, 283}));
+    mbd_Add(m, DDD_T_DOCUMENT_OPTION, 281, Choice("10", mbd_Int(10)));
+    mbd_Add(m, DDD_T_DOCUMENT_OPTION, 282, Choice("12", mbd_Int(12)));
+    mbd_Add(m, DDD_T_DOCUMENT_OPTION, 283, Choice("20", mbd_Int(20)));
     mbd_Add(m, DDD_T_DOCUMENT_FEATURE, ITEM_PAGES_PER_SHEET, Feature("Pages", 2, {261, 262}));
     mbd_Add(m, DDD_T_DOCUMENT_OPTION, 261, Choice("One", mbd_ByteValue(1)));
     mbd_Add(m, DDD_T_DOCUMENT_OPTION, 262, Choice(LongText(), mbd_ByteValue(2)));
@@ -134,6 +139,8 @@ inline const ListSpec kPlainSpec = {CTL_LIST_SINGLE, 0, 0, 0, 0, nullptr, nullpt
 inline const ListSpec kSettingsSpec = {CTL_LIST_MULTI, CTL_COLUMN_NAME | CTL_COLUMN_VALUE, 0, 60,
                                        CTL_LIST_CYCLE | CTL_LIST_STATE_ICONS, nullptr, nullptr, nullptr};
 inline const ListSpec kSwatchSpec = {CTL_LIST_SINGLE, 0, 0, 0, CTL_LIST_SWATCH, nullptr, nullptr, nullptr};
+inline const EditSpec kHeightEdit = {UUT_EDIT_NUMERIC, 2, nullptr, nullptr, CTL_CHECK_ON_FOCUS_LOSS};
+inline const ListSpec kEditableSpec = {CTL_LIST_SINGLE, 0, 0, 0, CTL_LIST_EDITABLE, &kHeightEdit, nullptr, nullptr};
 inline const ListSpec kToggleSpec = {CTL_LIST_MULTI, CTL_COLUMN_NAME, 0, 0, CTL_LIST_TOGGLE, nullptr, nullptr, nullptr};
 inline const ListSpec kInPlaceSpec = {CTL_LIST_MULTI, CTL_COLUMN_NAME | CTL_COLUMN_VALUE, 0, 60, CTL_LIST_IN_PLACE,
                                       nullptr, nullptr, nullptr};
@@ -148,6 +155,7 @@ inline const RowItem kSettingsItems[] = {{ITEM_DM_ORIENTATION, PGE_PASS_ACTIVATE
 inline const RowItem kPageOrderItem[] = {{ITEM_PAGE_ORDER, PGE_PASS_ACTIVATE | PGE_PASS_REFRESH}};
 inline const RowItem kColourItem[] = {{ITEM_STAMP_COLOR_CHOICE, PGE_PASS_ACTIVATE | PGE_PASS_REFRESH}};
 inline const RowItem kPagesItem[] = {{ITEM_PAGES_PER_SHEET, PGE_PASS_ACTIVATE | PGE_PASS_REFRESH}};
+inline const RowItem kHeightItem[] = {{ITEM_ANNOTATION_FONT_HEIGHT, PGE_PASS_ACTIVATE | PGE_PASS_REFRESH}};
 inline const RowItem kToggleItems[] = {{ITEM_MONOCHROME_REQUEST, PGE_PASS_ACTIVATE | PGE_PASS_REFRESH},
                                        {ITEM_DM_COLLATE, PGE_PASS_ACTIVATE | PGE_PASS_REFRESH}};
 
@@ -168,6 +176,7 @@ inline const ControlRow kRows[] = {
     ListRow(kIconList, 1, kSourceItem, PGE_KIND_LIST, &kIconSpec),
     ListRow(kToggleList, 2, kToggleItems, PGE_KIND_LIST, &kToggleSpec),
     ListRow(kInPlaceList, 2, kSettingsItems, PGE_KIND_LIST, &kInPlaceSpec),
+    ListRow(kHeightCombo, 1, kHeightItem, PGE_KIND_COMBO, &kEditableSpec),
 };
 inline constexpr INT kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 
@@ -205,6 +214,7 @@ inline PltDialogLayout ListDialog()
     add(u"ListBox", kIconList, list, 155, 175, 100, 60);
     add(u"ListBox", kToggleList, list, 7, 175, 100, 30);
     add(u"ListBox", kInPlaceList, list | LBS_USETABSTOPS, 215, 175, 100, 40);
+    add(u"ComboBox", kHeightCombo, WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWN, 215, 25, 60, 60);
     return d;
 }
 
@@ -244,7 +254,9 @@ public:
     // A setting the sheet starts from (the model describes only some items).
     void SetStart(WORD item, WORD type, ULONGLONG value)
     {
-        itm_SetTypedValue(start_.document, start_.device, item, type, value);
+        ValueSlot slot = {};
+        slot.raw = value;
+        itm_SetItemValue(item, start_.document, start_.device, -1, type, &slot);
     }
     // Makes the sheet, its session and the page of the rows; false with the reason.
     bool OpenPage(const ControlRow *rows, INT count, const PltDialogLayout &layout, HWND owner, INT editable,
@@ -302,14 +314,14 @@ public:
         pathsHeld_ = false;
     }
 
-    // A property-sheet notification to the page, as the sheet sends it; the page's answer.
-    LONG_PTR Notify(INT code, WPARAM wParam = 0)
+    // A property-sheet notification to the page, as the sheet sends it; what
+    // the sheet hears (for PSN_KILLACTIVE 1 keeps the page).
+    LRESULT Notify(INT code, WPARAM wParam = 0)
     {
         NMHDR header = {};
         header.hwndFrom = page_;
         header.code = static_cast<UINT>(code);
-        SendMessageW(page_, WM_NOTIFY, wParam, reinterpret_cast<LPARAM>(&header));
-        return GetWindowLongPtrW(page_, DWLP_MSGRESULT);
+        return SendMessageW(page_, WM_NOTIFY, wParam, reinterpret_cast<LPARAM>(&header));
     }
 
     HWND Page() const { return page_; }
@@ -361,7 +373,7 @@ protected:
         } starts[] = {{ITEM_DM_DEFAULT_SOURCE, ITEM_TYPE_SHORT, kAuto}, {ITEM_DM_DUPLEX, ITEM_TYPE_SHORT, kDuplexOff},
                       {ITEM_DM_ORIENTATION, ITEM_TYPE_SHORT, 1},          {ITEM_DM_COLLATE, ITEM_TYPE_SHORT, 0},
                       {ITEM_PAGE_ORDER, ITEM_TYPE_BYTE, 3},               {ITEM_PAGES_PER_SHEET, ITEM_TYPE_BYTE, 1},
-                      {ITEM_STAMP_COLOR_CHOICE, ITEM_TYPE_BYTE, 1},    {ITEM_MONOCHROME_REQUEST, ITEM_TYPE_BYTE, 0},
+                      {ITEM_STAMP_COLOR_CHOICE, ITEM_TYPE_BYTE, 1},    {ITEM_MONOCHROME_REQUEST, ITEM_TYPE_BYTE, 0}, {ITEM_ANNOTATION_FONT_HEIGHT, ITEM_TYPE_INT, 12},
                       {ITEM_STAMP_OWN_COLOR, ITEM_TYPE_DWORD, RGB(10, 200, 30)}};
         for (const auto &s : starts)
             world_.SetStart(s.item, s.type, s.value);
@@ -384,7 +396,7 @@ protected:
         world_.ClosePage();
         page_ = nullptr;
     }
-    LONG_PTR Notify(INT code, WPARAM wParam = 0) { return world_.Notify(code, wParam); }
+    LRESULT Notify(INT code, WPARAM wParam = 0) { return world_.Notify(code, wParam); }
 
     void Act(const std::string &action)
     {
@@ -393,7 +405,10 @@ protected:
     }
 
     HWND Control(DWORD id) const { return GetDlgItem(page_, static_cast<INT>(id)); }
-    bool IsCombo(DWORD id) const { return id == kDuplexCombo || id == kOrientationCombo || id == kPagesCombo; }
+    bool IsCombo(DWORD id) const
+    {
+        return id == kDuplexCombo || id == kOrientationCombo || id == kPagesCombo || id == kHeightCombo;
+    }
 
     // The lines a list or combo box holds, in order.
     std::vector<std::u16string> Lines(DWORD id)
