@@ -9,6 +9,7 @@
 #pragma once
 
 #include "engine/tests/pge_choice_testing.h"
+#include "engine/tests/pge_sheet_testing.h"
 
 #include "controls/ctl_list.h"
 #include "engine/pge_dispatch.h"
@@ -74,12 +75,7 @@ inline MbdRule Rule(WORD item, const MbdValue &value, WORD code, std::vector<Mbd
 // order is hidden (6). Without the source, a caller may give one of its own.
 inline MbdModel ListModel(bool withSource = true)
 {
-    MbdModel m;
-    m.main.fileName = "model.ddd";
-    m.main.modelName = "Brenna Lists";
-    m.main.dataVersion = 0x1600;
-    m.linked = m.main;
-    m.linked.fileName = "linked.ddd";
+    MbdModel m = sheettest::BaseModel();
     if (withSource)
         mbd_Add(m, DDD_T_DOCUMENT_FEATURE, ITEM_DM_DEFAULT_SOURCE, Feature("Source", 2, {201, 202, 203, 204, 205, 206}));
     mbd_Add(m, DDD_T_DOCUMENT_OPTION, 201, Choice("Auto\rChooses the tray", mbd_Short(kAuto)));
@@ -290,12 +286,7 @@ public:
             DestroyWindow(page_);
             page_ = nullptr;
         }
-        pge_DestroySession(&session_);
-        if (sheet_) {
-            pge_FreePageCache(sheet_->pageCache);
-            GlobalFree(sheet_);
-            sheet_ = nullptr;
-        }
+        pgetest::FreeFixtureSheet(&session_, &sheet_);
     }
     void Close()
     {
@@ -436,18 +427,7 @@ protected:
     HICON Icon(INT id) { return LoadIconW(utl_ResourceModule(), MAKEINTRESOURCEW(id)); }
 
     // A setting of the sheet's current settings.
-    LONG Current(WORD item)
-    {
-        DocumentSettings *document = nullptr;
-        DeviceSettings *device = nullptr;
-        EXPECT_TRUE(pge_GetCurrentSettings(page_, &document, &device));
-        WORD type = 0;
-        DWORD size = 0;
-        ValueSlot v = {};
-        if (itm_GetValue(item, document, device, &type, &size, &v) != ITM_STATUS_OK)
-            return -99999;
-        return itm_ReadIntValue(type, v.bytes);
-    }
+    LONG Current(WORD item) { return pgetest::CurrentSetting(page_, item); }
 
     ListWorld world_;
     HWND page_ = nullptr;

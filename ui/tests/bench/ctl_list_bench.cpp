@@ -100,32 +100,18 @@ struct Bench {
     }
 };
 
-void BM_FillSingleItemListOf500Options(benchmark::State &state)
+// One fill of a row, again and again: the control, whether it is the
+// activation's forced fill, and the entries it holds.
+void BM_Fill(benchmark::State &state, DWORD control, INT forced, INT entries)
 {
     Bench b;
     for (auto _ : state)
-        b.Fill(kSingleList, 1, state);
-    state.SetItemsProcessed(state.iterations() * kOptions);
+        b.Fill(control, forced, state);
+    state.SetItemsProcessed(state.iterations() * entries);
 }
-BENCHMARK(BM_FillSingleItemListOf500Options)->Unit(benchmark::kMicrosecond);
-
-void BM_FillMultiItemListOf100LinesRebuilt(benchmark::State &state)
-{
-    Bench b;
-    for (auto _ : state)
-        b.Fill(kRebuiltList, 0, state);
-    state.SetItemsProcessed(state.iterations() * kLines);
-}
-BENCHMARK(BM_FillMultiItemListOf100LinesRebuilt)->Unit(benchmark::kMicrosecond);
-
-void BM_FillMultiItemListOf100LinesInPlace(benchmark::State &state)
-{
-    Bench b;
-    for (auto _ : state)
-        b.Fill(kInPlaceList, 0, state);
-    state.SetItemsProcessed(state.iterations() * kLines);
-}
-BENCHMARK(BM_FillMultiItemListOf100LinesInPlace)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Fill, SingleItemListOf500Options, kSingleList, 1, kOptions)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Fill, MultiItemListOf100LinesRebuilt, kRebuiltList, 0, kLines)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Fill, MultiItemListOf100LinesInPlace, kInPlaceList, 0, kLines)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
