@@ -60,12 +60,16 @@ std::string ValueText(const void *value, WORD type)
 {
     if (!value)
         return "-";
+    if (type == 6)
+        return "\"" + U8((const WCHAR *)value) + "\"";
     char buffer[64];
     const BYTE *b = (const BYTE *)value;
-    DWORD d = (DWORD)b[0] | ((DWORD)b[1] << 8) | ((DWORD)b[2] << 16) | ((DWORD)b[3] << 24);
+    // Only as many bytes as the type holds are read: a value block is no longer than its type.
+    int bytes = type == 8 || type == 1 ? 1 : type == 2 || type == 3 ? 2 : 4;
+    DWORD d = 0;
+    for (int i = 0; i < bytes; i++)
+        d |= (DWORD)b[i] << (8 * i);
     switch (type) {
-    case 6:
-        return "\"" + U8((const WCHAR *)value) + "\"";
     case 1:
         return b[0] ? "on" : "off";
     case 2:
