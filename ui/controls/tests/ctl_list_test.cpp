@@ -306,6 +306,29 @@ TEST_F(ListPictureFixture, TheStateIconsOfAListStandAtTheLeftOfTheirLines)
     EXPECT_EQ(Pixel(picture, kIconList, line.left + 7, line.top + 10), GetSysColor(COLOR_WINDOW));
 }
 
+TEST_F(ListPictureFixture, TheSecondIconOfThePagesCallbackStandsBeforeAnIndentedText)
+{
+    OpenPage();
+    PltPicture picture = Paint();
+    HWND list = Control(kPictureList);
+    ASSERT_EQ(Lines(kPictureList)[1], u"Landscape");
+    RECT portrait = {}, landscape = {};
+    ASSERT_NE(SendMessageW(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&portrait)), LB_ERR);
+    ASSERT_NE(SendMessageW(list, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&landscape)), LB_ERR);
+    // The icon is drawn one pixel down from the line's top; Portrait's line has none.
+    EXPECT_EQ(Pixel(picture, kPictureList, landscape.left + 7, landscape.top + 11), RGB(0xFF, 0xD8, 0x00));
+    EXPECT_NE(Pixel(picture, kPictureList, portrait.left + 7, portrait.top + 11), RGB(0xFF, 0xD8, 0x00));
+    // The text starts 31 pixels in: nothing of it stands in the icon's room.
+    for (LONG x = 17; x < 30; ++x)
+        for (LONG y = landscape.top; y < landscape.bottom; ++y)
+            EXPECT_NE(Pixel(picture, kPictureList, x, y), GetSysColor(COLOR_WINDOWTEXT)) << x << "," << y;
+    INT text = 0;
+    for (LONG x = 31; x < 60; ++x)
+        for (LONG y = landscape.top; y < landscape.bottom; ++y)
+            text += Pixel(picture, kPictureList, x, y) == GetSysColor(COLOR_WINDOWTEXT);
+    EXPECT_GT(text, 5);
+}
+
 TEST_F(ListPictureFixture, ADisabledComboDrawsItsTextGreyOnTheButtonFace)
 {
     OpenPage(0);

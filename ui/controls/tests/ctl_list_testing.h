@@ -41,7 +41,14 @@ enum : DWORD {
     kToggleList,         // multi-item list of a two-valued item, committed inverted
     kInPlaceList,        // multi-item list of orientation and duplex, refilled in place
     kHeightCombo,        // editable combo box of the header font height (5 to 24)
+    kPictureList,        // orientation with a second icon of the page's callback before each entry
 };
+
+// The page's icon callback: the conflict icon before Landscape, none before Portrait.
+inline INT OrientationIcon(DWORD control, const OptionEntry *entry, DocumentSettings *, DeviceSettings *)
+{
+    return control == kPictureList && entry && entry->value.raw == 2 ? CTL_ICON_CONFLICT : 0;
+}
 
 // Values of the options.
 enum : SHORT { kAuto = 7, kTray = 1, kHiddenTray = 3, kBypass = 4, kManual = 5, kEnvelope = 6 };
@@ -137,6 +144,8 @@ inline const ListSpec kSettingsSpec = {CTL_LIST_MULTI, CTL_COLUMN_NAME | CTL_COL
 inline const ListSpec kSwatchSpec = {CTL_LIST_SINGLE, 0, 0, 0, CTL_LIST_SWATCH, nullptr, nullptr, nullptr};
 inline const EditSpec kHeightEdit = {UUT_EDIT_NUMERIC, 2, nullptr, nullptr, CTL_CHECK_ON_FOCUS_LOSS};
 inline const ListSpec kEditableSpec = {CTL_LIST_SINGLE, 0, 0, 0, CTL_LIST_EDITABLE, &kHeightEdit, nullptr, nullptr};
+inline const ListSpec kPictureSpec = {CTL_LIST_SINGLE, 0, 0, 0, CTL_LIST_SECOND_ICON, nullptr, nullptr,
+                                      OrientationIcon};
 inline const ListSpec kToggleSpec = {CTL_LIST_MULTI, CTL_COLUMN_NAME, 0, 0, CTL_LIST_TOGGLE, nullptr, nullptr, nullptr};
 inline const ListSpec kInPlaceSpec = {CTL_LIST_MULTI, CTL_COLUMN_NAME | CTL_COLUMN_VALUE, 0, 60, CTL_LIST_IN_PLACE,
                                       nullptr, nullptr, nullptr};
@@ -173,6 +182,7 @@ inline const ControlRow kRows[] = {
     ListRow(kToggleList, 2, kToggleItems, PGE_KIND_LIST, &kToggleSpec),
     ListRow(kInPlaceList, 2, kSettingsItems, PGE_KIND_LIST, &kInPlaceSpec),
     ListRow(kHeightCombo, 1, kHeightItem, PGE_KIND_COMBO, &kEditableSpec),
+    ListRow(kPictureList, 1, kOrientationItem, PGE_KIND_LIST, &kPictureSpec),
 };
 inline constexpr INT kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 
@@ -210,6 +220,7 @@ inline PltDialogLayout ListDialog()
     add(u"ListBox", kIconList, list, 155, 175, 100, 60);
     add(u"ListBox", kToggleList, list, 7, 175, 100, 30);
     add(u"ListBox", kInPlaceList, list | LBS_USETABSTOPS, 215, 175, 100, 40);
+    add(u"ListBox", kPictureList, list, 115, 45, 90, 25);
     add(u"ComboBox", kHeightCombo, WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWN, 215, 25, 60, 60);
     return d;
 }
