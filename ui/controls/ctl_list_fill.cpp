@@ -64,15 +64,10 @@ bool SwatchColour(MessageContext *context, WORD item, const OptionEntry *entry, 
     }
     LONGLONG key = static_cast<WORD>(entry->value.raw);
     if (key == kOwnColourChoice) {
-        DocumentSettings *document = nullptr;
-        DeviceSettings *device = nullptr;
-        WORD type = 0;
-        DWORD size = 0;
         ValueSlot value = {};
-        if (!pge_GetSettingsPair(context, &document, &device) ||
-            itm_GetValue(ITEM_STAMP_OWN_COLOR, document, device, &type, &size, &value) != ITM_STATUS_OK)
+        if (!uut_ReadPageSetting(context, ITEM_STAMP_OWN_COLOR, &value))
             return false;
-        *colour = static_cast<COLORREF>(itm_ReadIntValue(type, value.bytes));
+        *colour = static_cast<COLORREF>(value.raw & 0xFFFFFFFFu);
         return true;
     }
     return itm_GetPresetColor(static_cast<WORD>(key), colour, -1) != 0;
