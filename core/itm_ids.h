@@ -93,6 +93,7 @@
 #define ITEM_STAMP_FONT_HEIGHT 306u   // lfHeight
 #define ITEM_STAMP_ESCAPEMENT 309u    // lfEscapement
 #define ITEM_STAMP_ORIENTATION 310u   // lfOrientation
+#define ITEM_STAMP_OWN_COLOR 1855u    // COLORREF that colour choice 8 stands for
 #define ITEM_STAMP_ESCAPEMENT_2 311u  // lfEscapement once more
 #define ITEM_STAMP_ANGLE_FIRST 309u   // 309-311: the angles, in tenths of a degree
 #define ITEM_STAMP_ANGLE_LAST 311u

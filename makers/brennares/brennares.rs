@@ -188,6 +188,18 @@ string 9243 " (%1d%%)"
 string 9244 " (no zoom)"
 # Apply could not prepare the settings for storing; the sheet stays open.
 string 9248 "The settings could not be saved. Check the printer and try again."
+# Lists and combo boxes: the line of a list of settings that shows none (391,
+# at most 256 characters) and the value shown for a setting that cannot be
+# changed (5157, at most 20 characters).
+string 391 "(No settings to show)"
+string 5157 "(Not available)"
+# Icons of list entries, made by the build from artwork.txt: constraint states
+# (859 a conflict, 384 a question) and the two values of a toggle (252 off,
+# 253 on).
+data icon 859 icon_859.bin
+data icon 384 icon_384.bin
+data icon 252 icon_252.bin
+data icon 253 icon_253.bin
 # Warnings of edit fields whose text is refused (%1s the setting's name; the
 # numbers are its limits in characters, a double-byte character counting two).
 # 425: name, minimum, maximum, maximum, half the maximum.

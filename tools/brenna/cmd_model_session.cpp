@@ -60,13 +60,15 @@ std::string ValueText(const void *value, WORD type)
 {
     if (!value)
         return "-";
-    char buffer[64];
-    const BYTE *b = (const BYTE *)value;
-    // A text may be shorter than four bytes (the empty text is two): it is
-    // read as a text before any number is read from its bytes.
     if (type == 6)
         return "\"" + U8((const WCHAR *)value) + "\"";
-    DWORD d = (DWORD)b[0] | ((DWORD)b[1] << 8) | ((DWORD)b[2] << 16) | ((DWORD)b[3] << 24);
+    char buffer[64];
+    const BYTE *b = (const BYTE *)value;
+    // Only as many bytes as the type holds are read: a value block is no longer than its type.
+    int bytes = type == 8 || type == 1 ? 1 : type == 2 || type == 3 ? 2 : 4;
+    DWORD d = 0;
+    for (int i = 0; i < bytes; i++)
+        d |= (DWORD)b[i] << (8 * i);
     switch (type) {
     case 1:
         return b[0] ? "on" : "off";

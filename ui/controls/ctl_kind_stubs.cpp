@@ -2,21 +2,6 @@
 // as a handler does for a message it does not serve.
 #include "controls/ctl.h"
 
-INT_PTR ctl_ComboHandler(MessageContext *, UINT, WPARAM, LPARAM, const ControlRow *, const void *)
-{
-    return 0;
-}
-
-INT_PTR ctl_ListHandler(MessageContext *, UINT, WPARAM, LPARAM, const ControlRow *, const void *)
-{
-    return 0;
-}
-
-INT_PTR ctl_ListOrComboHandler(MessageContext *, UINT, WPARAM, LPARAM, const ControlRow *, const ListSpec *, INT)
-{
-    return 0;
-}
-
 INT_PTR ctl_RunButtonAction(MessageContext *, UINT, WPARAM, LPARAM, const ControlRow *row, const ButtonAction *)
 {
     return row ? 0 : 1;

@@ -7,6 +7,7 @@
 #include "engine/pge_values.h"
 
 #include "controls/ctl.h"
+#include "controls/ctl_list.h"
 #include "uut.h"
 
 #include <commctrl.h>
@@ -214,12 +215,7 @@ INT_PTR pge_OnMeasureItem(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     auto *item = reinterpret_cast<MEASUREITEMSTRUCT *>(lParam);
     if (!item)
         return 0;
-    // A list entry is 15 pixels at 96 dpi, scaled to the page's device.
-    HDC dc = GetDC(window);
-    INT height = dc ? uut_ScaleByDeviceDpi(dc, 15, LOGPIXELSY) : 15;
-    item->itemHeight = static_cast<UINT>(height);
-    if (dc)
-        ReleaseDC(window, dc);
+    item->itemHeight = static_cast<UINT>(ctl_GetItemHeight(window, static_cast<INT>(item->CtlID)));
     return 0;
 }
 

@@ -160,6 +160,32 @@ inline MbdModel ChoiceModel()
     return m;
 }
 
+// Frees a fixture's settings session, then its sheet with the page cache.
+inline void FreeFixtureSheet(SettingsSession **session, SheetState **sheet)
+{
+    pge_DestroySession(session);
+    if (*sheet) {
+        pge_FreePageCache((*sheet)->pageCache);
+        GlobalFree(*sheet);
+        *sheet = nullptr;
+    }
+}
+
+// A setting of the current settings of the page's session as a number;
+// -99999 when it cannot be read.
+inline LONG CurrentSetting(HWND window, WORD item)
+{
+    DocumentSettings *document = nullptr;
+    DeviceSettings *device = nullptr;
+    WORD type = 0;
+    DWORD size = 0;
+    ValueSlot v = {};
+    if (!pge_GetCurrentSettings(window, &document, &device) ||
+        itm_GetValue(item, document, device, &type, &size, &v) != ITM_STATUS_OK)
+        return -99999;
+    return itm_ReadIntValue(type, v.bytes);
+}
+
 // A row's kind data and its one item.
 struct FixtureRow {
     RowItem item;
@@ -331,12 +357,7 @@ protected:
             DestroyWindow(window_);
             window_ = nullptr;
         }
-        pge_DestroySession(&settings_);
-        if (sheet_) {
-            pge_FreePageCache(sheet_->pageCache);
-            GlobalFree(sheet_);
-            sheet_ = nullptr;
-        }
+        FreeFixtureSheet(&settings_, &sheet_);
     }
 
     // A user's action on the page; the test fails when a user could not take it.
@@ -355,16 +376,7 @@ protected:
     // A setting of the sheet's current settings.
     LONG Current(WORD item)
     {
-        DocumentSettings *document = nullptr;
-        DeviceSettings *device = nullptr;
-        EXPECT_TRUE(pge_GetCurrentSettings(window_, &document, &device));
-        WORD type = 0;
-        DWORD size = 0;
-        ValueSlot v;
-        v.raw = 0;
-        if (itm_GetValue(item, document, device, &type, &size, &v) != ITM_STATUS_OK)
-            return -99999;
-        return itm_ReadIntValue(type, v.bytes);
+        return CurrentSetting(window_, item);
     }
     // A copy of both current blocks, to compare with after a choice.
     std::vector<BYTE> Blocks()
