@@ -25,9 +25,11 @@
 #include <commctrl.h>
 #include <winspool.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace pgetest {
@@ -198,13 +200,25 @@ inline bool LoadPrinterSettings(HANDLE printer, ModelSession *model, SettingsCop
     return converted || itm_BuildDefaultSettings(model, copy->document, copy->device, u"fixture");
 }
 
-// A system root of a benchmark's own, BRENNA_TEST_TMP/NAME made anew with the
-// system's libraries installed; false when it cannot be made.
+// A system root of a benchmark's or fuzz target's own, BRENNA_TEST_TMP/NAME-PID
+// made anew with the system's libraries installed and removed when the
+// program ends; the process id keeps side-by-side runs (a fuzz target's
+// forked workers, a benchmark beside its replay) out of each other's root.
+// False when it cannot be made.
 inline bool MakeBenchRoot(const std::string &name)
 {
-    std::string dir = std::string(BRENNA_TEST_TMP) + "/" + name;
+    static std::string dir;
+    dir = std::string(BRENNA_TEST_TMP) + "/" + name + "-" + std::to_string(getpid());
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(dir, ignored);
+        });
+    }
     return plt_InitRoot(dir) && plt_InstallSystemFiles(BRENNA_SYSTEM_STAGE);
 }
 
