@@ -37,3 +37,10 @@ static_assert(sizeof(DEVICEPROPERTYHEADER) == 24);
 
 // The printer may not be changed (DEVICEPROPERTYHEADER's Flags).
 #define DPS_NOPERMISSION 0x0001
+
+// fMode bits a driver's document properties are given beside the DM_* modes:
+// the user may not change the settings; the sheet edits the user's defaults;
+// the advanced sheet alone.
+#define DM_ADVANCED 0x10
+#define DM_NOPERMISSION 0x20
+#define DM_USER_DEFAULT 0x40
