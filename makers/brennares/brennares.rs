@@ -58,6 +58,10 @@ string 704 " (%1d - %2d x %3d - %4d mm)"
 string 9247 "%1s x %2s in"
 # One line of a settings list: name and value.
 string 706 "\n\t%1s : %2s"
+# A user paper whose stored margins were reset: what follows its name and size,
+# and the sign between its width and height.
+string 729 "margins reset to"
+string 736 " x "
 # Range of a numeric setting (%1s setting, %2s minimum, %3s maximum).
 string 700 "%1s must be from %2s to %3s."
 # Constraint messages (%1s setting, %2s value, then the lines of settings:

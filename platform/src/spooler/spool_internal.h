@@ -255,6 +255,12 @@ bool TakeFault(int kind, DWORD *value);
 void SetFault(int kind, int count, DWORD value);
 // Takes one event of a call's injection; when it fails, sets the last error and answers true.
 bool CallFails(int call);
+// Calls the printer's configuration module: DrvPrinterEvent with the event,
+// DrvUpgradePrinter at level 1. -1 when the module or its entry cannot be
+// loaded, else 1 or 0 by the module's answer (its last error in *error); the
+// caller's last error is kept.
+int TellPrinterEvent(const std::u16string &printer, INT event, DWORD *error = nullptr);
+int TellDriverUpgrade(const std::u16string &printer, DWORD *error = nullptr);
 // Host path of the injected failures, "" without a root.
 std::string FaultPath();
 void SetReadFault(const std::string &name, DWORD error);
