@@ -59,6 +59,11 @@ void plt_FailWritePrinter(int count, DWORD error);
 // fewer are asked), answering TRUE with that count in *pcWritten.
 void plt_ShortWritePrinter(int count, DWORD bytes);
 
+// Every read of a printer-data value of this name (any key, without case)
+// fails with error until the injection is ended with an empty name, so that a
+// stored block can stand unreadable however often it is asked for.
+void plt_FailPrinterDataRead(const std::u16string &valueName, DWORD error);
+
 // Spooler functions whose failure can be injected.
 enum PltSpoolerCall {
     PLT_SPL_OPEN_PRINTER,        // OpenPrinterW
