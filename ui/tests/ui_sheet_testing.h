@@ -1,13 +1,12 @@
-// The sample printer's two sheets run through "compstui.dll" as the spooler
-// and the shell run them: the sheet functions hand every reason to the
-// module's sheet callback and do the closing work of the sheet exports at
-// SET_RESULT, and a user's script presses the buttons. Shared by the sheet
-// tests and the sheet benchmark.
+// The sample printer's two sheets run through "compstui.dll" by the module's
+// sheet exports, as the spooler and the shell run them, with a user's script
+// pressing the buttons. Shared by the sheet tests and the sheet benchmark.
 #pragma once
 
 #include "itm.h"
 #include "sto.h"
 #include "sto_tmp.h"
+#include "ui_exports.h"
 #include "ui_sheet.h"
 
 #include "desktop_testing.h"
@@ -36,24 +35,6 @@ inline HMODULE FakeModule()
     return reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x7e490000));
 }
 
-// The document sheet as the document-properties export runs it.
-inline LONG CALLBACK DocumentSheet(PPROPSHEETUI_INFO info, LPARAM lParam)
-{
-    DOCUMENTPROPERTYHEADER *header = info ? (DOCUMENTPROPERTYHEADER *)info->lParamInit : nullptr;
-    LONG answer = ui_PropSheetCallback(UI_SHEET_DOCUMENT, info, lParam, header, ui_PageCallback);
-    if (answer != 0 || info->Reason != PROPSHEETUI_REASON_SET_RESULT)
-        return answer;
-    SettingsSession *session = (SettingsSession *)info->UserData;
-    const SETRESULT_INFO *result = (const SETRESULT_INFO *)lParam;
-    if (!session || !result)
-        return -1;
-    if (result->Result == CPSUI_OK && (header->fMode & (DM_UPDATE | DM_COPY)) &&
-        ui_StoreDocumentSheet(session, header) < 0)
-        return -1;
-    info->Result = (ULONG_PTR)result->Result;
-    return 1;
-}
-
 // Runs once at the device sheet's next SET_RESULT, before its settings are stored.
 inline std::function<void()> &BeforeDeviceApply()
 {
@@ -61,24 +42,15 @@ inline std::function<void()> &BeforeDeviceApply()
     return hook;
 }
 
-// The device sheet as the printer-properties export runs it.
+// The device sheet's export, with the hook above run first at SET_RESULT.
 inline LONG CALLBACK DeviceSheet(PPROPSHEETUI_INFO info, LPARAM lParam)
 {
-    DEVICEPROPERTYHEADER *header = info ? (DEVICEPROPERTYHEADER *)info->lParamInit : nullptr;
-    LONG answer = ui_PropSheetCallback(UI_SHEET_DEVICE, info, lParam, header, ui_PageCallback);
-    if (answer != 0 || info->Reason != PROPSHEETUI_REASON_SET_RESULT)
-        return answer;
-    SettingsSession *session = (SettingsSession *)info->UserData;
-    const SETRESULT_INFO *result = (const SETRESULT_INFO *)lParam;
-    if (BeforeDeviceApply()) {
+    if (info && info->Reason == PROPSHEETUI_REASON_SET_RESULT && BeforeDeviceApply()) {
         std::function<void()> hook = std::move(BeforeDeviceApply());
         BeforeDeviceApply() = nullptr;
         hook();
     }
-    if (!session || !result || !ui_ApplyDeviceSheet(session))
-        return -1;
-    info->Result = (ULONG_PTR)result->Result;
-    return 1;
+    return DrvDevicePropertySheets(info, lParam);
 }
 
 // A full settings block for a sheet's output DEVMODE, zeroed.
@@ -139,7 +111,7 @@ protected:
         header.pdmOut = out;
         header.fMode = fMode;
         Script(script);
-        return ui_CallCommonPropertySheet(owner, DocumentSheet, (LPARAM)&header, result);
+        return ui_CallCommonPropertySheet(owner, DrvDocumentPropertySheets, (LPARAM)&header, result);
     }
     LONG RunDevice(HWND owner, WORD flags, const std::string &script, DWORD *result)
     {
