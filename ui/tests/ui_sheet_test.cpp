@@ -9,6 +9,7 @@
 #include "plt/handles.h"
 #include "plt/memory.h"
 #include "plt/paths.h"
+#include "plt/shell.h"
 
 #include <gtest/gtest.h>
 
@@ -396,6 +397,53 @@ TEST_F(SheetTest, TheModuleEntryMakesAndDeletesTheJobRecordList)
     std::u16string module = std::u16string(brtest::kDriverDirectory) + u"brennaui.dll";
     itm_InitModulePaths(FakeModule(), module.c_str());
     itm_LoadSettingsLibrary(FakeModule());
+}
+
+} // namespace
+
+namespace {
+
+using namespace sheettests;
+
+const std::string kHostOk = std::string(kDocumentOpen) + "ok\n";
+
+// The printer's own configuration module, loaded by the hosts of the system.
+class HostTest : public SheetFixture {};
+
+TEST_F(HostTest, EachHostOfTheSystemStoresWhereItAsks)
+{
+    struct Case {
+        const char *name;
+        PltSheetHost host;
+        BYTE stored;    // setting 439 of the DEVMODE the host keeps
+        bool jobFile;   // setting 374 names a per-job file
+    };
+    const Case cases[] = {
+        {"an application's document properties", PLT_HOST_APPLICATION, 1, true},
+        {"the shell's printing preferences", PLT_HOST_SHELL, 1, false},
+        {"a user-default sheet in an untitled window", PLT_HOST_UNTITLED, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Script(kHostOk);
+        PltSheetRun run = plt_OpenDocumentSheet(c.host, Owner(), kPrinter, u"Report - Writer", nullptr);
+        EXPECT_EQ(run.result, (DWORD)CPSUI_OK);
+        ASSERT_GE(run.devmode.size(), (size_t)DRIVER_DEVMODE_SIZE);
+        OutBlock out;
+        std::memcpy(out.block.get(), run.devmode.data(), DRIVER_DEVMODE_SIZE);
+        EXPECT_EQ(out.Stored(), c.stored);
+        EXPECT_EQ(!out.JobFile().empty(), c.jobFile);
+    }
+}
+
+TEST_F(HostTest, TheShellsPrinterPropertiesStoreTheDeviceSheet)
+{
+    Script(std::string(kDeviceOpen) + "ok\n");
+    EXPECT_TRUE(plt_OpenPrinterProperties(Owner(), kPrinter));
+    Script(std::string(kDeviceOpen) + "cancel\n");
+    EXPECT_FALSE(plt_OpenPrinterProperties(Owner(), kPrinter));
 }
 
 } // namespace
