@@ -413,7 +413,7 @@ INT ui_ResetUnfitMargins(HANDLE printer, ConstraintContext *record, INT marginLe
         else if (empty.entries)
             GlobalFree(empty.entries);
     }
-    return ok && WriteNumber(record, ITEM_ZERO_DEFAULT_BYTE, marginLevel) ? 1 : 0;
+    return ok && WriteNumber(record, ITEM_MARGIN_LEVEL, marginLevel) ? 1 : 0;
 }
 
 // Appends text to a bounded buffer of chars characters.
@@ -515,7 +515,7 @@ INT ui_CheckPaperMarginValue(const MessageContext *context, const MarginSet *mar
     ConstraintContext record = {context->model, document, device};
     WORD type = 0;
     ValueSlot level;
-    if (!ReadSetting(&record, ITEM_ZERO_DEFAULT_BYTE, &type, &level))
+    if (!ReadSetting(&record, ITEM_MARGIN_LEVEL, &type, &level))
         return 0;
     PaperMarginTable *table = sto_LoadPaperMarginTable(sheet->printer);
     INT answer = 0;
@@ -562,7 +562,7 @@ INT ui_RunSheetOpenChecks(HMODULE resources, HANDLE printer, ModelSession *model
         made->texts[0] = text;
     WORD type = 0;
     ValueSlot levelValue;
-    if (!ReadSetting(&record, ITEM_ZERO_DEFAULT_BYTE, &type, &levelValue)) {
+    if (!ReadSetting(&record, ITEM_MARGIN_LEVEL, &type, &levelValue)) {
         ui_FreeWarningPair(&made);
         return 0;
     }
