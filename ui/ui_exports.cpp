@@ -110,6 +110,7 @@ DWORD ui_FormatText(LPWSTR out, DWORD capacity, LPCWSTR format, ...)
 
 BOOL WINAPI DevQueryPrintEx(PDEVQUERYPRINT_INFO info)
 {
+    UiLastError kept;
     trc_Enter(TEXT("DevQueryPrintEx"));
     BOOL answer = FALSE;
     if (info) {
@@ -125,19 +126,24 @@ BOOL WINAPI DevQueryPrintEx(PDEVQUERYPRINT_INFO info)
     return answer;
 }
 
-// The printer's current document settings with the caller's DEVMODE merged in
-// by the operation, and its device settings; 0 when any step failed.
-static INT LoadCurrentSettings(HANDLE printer, ModelSession *session, DocumentSettings *document,
-                               DeviceSettings *device, const DEVMODEW *devmode, WORD op)
+INT ui_LoadCurrentSettings(HANDLE printer, ModelSession *session, DocumentSettings *document, DeviceSettings *device,
+                           const DEVMODEW *devmode, WORD op)
 {
-    DWORD size = 0;
+    DWORD size = DRIVER_DEVMODE_SIZE;
     INT converted = 0;
+    if (!dmv_LoadDeviceSettings(printer, device, session))
+        return 0;
     PRINTER_INFO_2W *info = dmv_GetPrinterInfoWithSettings(printer, session, document, &size, &converted);
+    // A printer that holds no DEVMODE of its own yet answers with the model's defaults.
+    if (!info && (info = (PRINTER_INFO_2W *)utl_GetPrinterAlloc(printer, 2)) != NULL &&
+        (info->pDevMode || !info->pPrinterName ||
+         !itm_BuildDefaultSettings(session, document, NULL, info->pPrinterName))) {
+        GlobalFree(info);
+        info = NULL;
+    }
     if (!info)
         return 0;
     GlobalFree(info);
-    if (!dmv_LoadDeviceSettings(printer, device, session))
-        return 0;
     return !devmode || itm_MergeDevmode(session, document, devmode, DevmodeBytes(devmode), device, printer, op);
 }
 
@@ -145,13 +151,14 @@ DWORD WINAPI DrvDeviceCapabilities(HANDLE printer, PWSTR deviceName, WORD capabi
                                    PDEVMODEW devmode)
 {
     (void)deviceName;
+    UiLastError kept;
     trc_Enter(TEXT("DrvDeviceCapabilities"));
     ModelSession *session = ddd_OpenSession(printer);
     DocumentSettings *document = (DocumentSettings *)dmv_AllocSettings(2);
     DeviceSettings *device = (DeviceSettings *)GlobalAlloc(GPTR, sizeof(DeviceSettings));
     WORD flags = session ? ITM_CAPS_MODEL : 0;
     if (session && document && device &&
-        LoadCurrentSettings(printer, session, document, device, devmode, ITEM_OP_CHECK_CAPS))
+        ui_LoadCurrentSettings(printer, session, document, device, devmode, ITEM_OP_CHECK_CAPS))
         flags |= ITM_CAPS_DOCUMENT | ITM_CAPS_DEVICE;
     DWORD answer = (DWORD)itm_DeviceCapabilities(printer, capability, output, flags, document, device, session);
     if (document)
@@ -166,6 +173,7 @@ DWORD WINAPI DrvDeviceCapabilities(HANDLE printer, PWSTR deviceName, WORD capabi
 
 BOOL WINAPI DrvConvertDevMode(LPWSTR printerName, PDEVMODEW in, PDEVMODEW out, PLONG needed, DWORD mode)
 {
+    UiLastError kept;
     trc_Enter(TEXT("DrvConvertDevMode"));
     BOOL answer = FALSE;
     HANDLE printer = NULL;
@@ -192,6 +200,7 @@ BOOL WINAPI DrvConvertDevMode(LPWSTR printerName, PDEVMODEW in, PDEVMODEW out, P
     }
     if (name)
         GlobalFree(name);
+    kept.KeepUnless(!answer);
     trc_Leave(TEXT("DrvConvertDevMode RetValue = %d"), answer);
     return answer;
 }
@@ -199,6 +208,7 @@ BOOL WINAPI DrvConvertDevMode(LPWSTR printerName, PDEVMODEW in, PDEVMODEW out, P
 BOOL WINAPI DrvQueryColorProfile(HANDLE printer, PDEVMODEW devmode, ULONG queryMode, VOID *profile,
                                  ULONG *profileBytes, ULONG *profileKind)
 {
+    UiLastError kept;
     trc_Enter(TEXT("DrvQueryColorProfile"));
     BOOL answer = FALSE;
     if (printer && devmode && profile && profileBytes && profileKind && queryMode == QCP_DEVICEPROFILE) {
@@ -208,7 +218,7 @@ BOOL WINAPI DrvQueryColorProfile(HANDLE printer, PDEVMODEW devmode, ULONG queryM
             ULONG bytes = (ULONG)(lstrlenW(name) + 1) * sizeof(WCHAR);
             if (*profileBytes < bytes) {
                 *profileBytes = bytes;
-                SetLastError(ERROR_INSUFFICIENT_BUFFER);
+                kept.error = ERROR_INSUFFICIENT_BUFFER;
             } else {
                 std::memcpy(profile, name, bytes);
                 *profileKind = QCP_PROFILEDISK;
@@ -219,9 +229,7 @@ BOOL WINAPI DrvQueryColorProfile(HANDLE printer, PDEVMODEW devmode, ULONG queryM
         if (session)
             ddd_CloseSession(session);
     }
-    DWORD error = GetLastError();  // the trace keeps the caller's last error
     trc_Leave(TEXT("DrvQueryColorProfile RetValue = %d"), answer);
-    SetLastError(error);
     return answer;
 }
 
@@ -247,6 +255,7 @@ BOOL WINAPI DrvPrinterEvent(LPWSTR printerName, INT event, DWORD flags, LPARAM l
 {
     (void)flags;
     (void)lParam;
+    UiLastError kept;
     trc_Enter(TEXT("DrvPrinterEvent"));
     if (event == PRINTER_EVENT_ADD_CONNECTION || event == PRINTER_EVENT_INITIALIZE) {
         HANDLE printer = OpenPrinterAllAccess(printerName);
@@ -272,14 +281,13 @@ BOOL WINAPI DrvPrinterEvent(LPWSTR printerName, INT event, DWORD flags, LPARAM l
 
 BOOL WINAPI DrvUpgradePrinter(DWORD level, LPBYTE info)
 {
+    UiLastError kept;
     trc_Enter(TEXT("DrvUpgradePrinter"));
     const DRIVER_UPGRADE_INFO_1 *upgrade = (const DRIVER_UPGRADE_INFO_1 *)info;
     HANDLE printer = level == 1 && upgrade ? OpenPrinterAllAccess(upgrade->pPrinterName) : NULL;
     if (!printer) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        DWORD error = GetLastError();  // the trace keeps the caller's last error
+        kept.error = ERROR_INVALID_PARAMETER;
         trc_Leave(TEXT("DrvUpgradePrinter RetValue = %d"), 0);
-        SetLastError(error);
         return FALSE;
     }
     BOOL answer = FALSE;
@@ -292,9 +300,7 @@ BOOL WINAPI DrvUpgradePrinter(DWORD level, LPBYTE info)
     }
     // Closed and traced on every path, the one without a model description too.
     ClosePrinter(printer);
-    DWORD error = GetLastError();  // the trace keeps the caller's last error
     trc_Leave(TEXT("DrvUpgradePrinter RetValue = %d"), answer);
-    SetLastError(error);
     return answer;
 }
 
@@ -305,10 +311,13 @@ BOOL ui_PublishDsCapabilities(HANDLE printer, DeviceSettings *device)
     DWORD options = 0;
     std::memcpy(&options, device->bytes + 8, sizeof(options));
     BYTE duplex = (options & 0x40u) ? 1 : 0;
-    BYTE stapling = ((options & 0x10u) || (options & 0x80000u)) &&
-                            itm_GetTypedValue(NULL, device, ITEM_STAPLER_IN_USE, ITEM_TYPE_BYTE) == 1
-                        ? 1
-                        : 0;
+    WORD type = 0;
+    DWORD size = 0;
+    ValueSlot inUse;
+    inUse.raw = 0;
+    BOOL stapler = itm_GetValue(ITEM_STAPLER_IN_USE, NULL, device, &type, &size, &inUse) == ITM_STATUS_OK &&
+                   itm_ReadIntValue(type, &inUse) == 1;
+    BYTE stapling = ((options & 0x10u) || (options & 0x80000u)) && stapler ? 1 : 0;
     DWORD a = SetPrinterDataExW(printer, TEXT("DsDriver"), TEXT("printDuplexSupported"), REG_BINARY, &duplex, 1);
     DWORD b = SetPrinterDataExW(printer, TEXT("DsDriver"), TEXT("printStaplingSupported"), REG_BINARY, &stapling, 1);
     return a == ERROR_SUCCESS && b == ERROR_SUCCESS;
@@ -334,7 +343,7 @@ LONG ui_DocumentPropertiesNoUi(DOCUMENTPROPERTYHEADER *header)
     if (input && inputBytes)
         std::memcpy(input, header->pdmIn, inputBytes);
     if (document && input && device &&
-        LoadCurrentSettings(header->hPrinter, session, document, device, NULL, ITEM_OP_CHECK)) {
+        ui_LoadCurrentSettings(header->hPrinter, session, document, device, NULL, ITEM_OP_CHECK)) {
         answer = 1;
         BOOL merge = header->pdmIn && !(header->fMode & DM_USER_DEFAULT) &&
                      itm_CheckItemValue(session, ITEM_DM_SIZE, input, device, ITEM_OP_CHECK);

@@ -48,6 +48,20 @@
 // The text DevQueryPrintEx answers for a DEVMODE this driver cannot take.
 #define UI_INVALID_DEVMODE_TEXT TEXT("Invalid DEVMODE structure.")
 
+// What an export leaves as the last error: the caller's, or the error set
+// into it; an export that fails on a call it made may keep that call's error
+// (KeepUnless). Put back when the export returns.
+struct UiLastError {
+    DWORD error = GetLastError();
+    bool keep = true;
+    void KeepUnless(bool failed) { keep = !failed; }
+    ~UiLastError()
+    {
+        if (keep)
+            SetLastError(error);
+    }
+};
+
 UI_EXPORT LONG WINAPI DrvDocumentPropertySheets(PPROPSHEETUI_INFO info, LPARAM lParam);
 UI_EXPORT LONG WINAPI DrvDevicePropertySheets(PPROPSHEETUI_INFO info, LPARAM lParam);
 UI_EXPORT BOOL WINAPI PrinterProperties(HWND owner, HANDLE printer);
@@ -68,6 +82,11 @@ UI_EXPORT BOOL WINAPI DrvUpgradePrinter(DWORD level, LPBYTE info);
 // DEVMODE size for fMode 0 or no output, 1 when neither DM_UPDATE nor DM_COPY
 // asks for a copy or after the copy, -1 on failure.
 LONG ui_DocumentPropertiesNoUi(DOCUMENTPROPERTYHEADER *header);
+// The printer's current document settings (its DEVMODE, or the model's
+// defaults when it holds none) with the caller's DEVMODE merged in by the
+// operation, and its device settings; 1, or 0 when a step failed.
+INT ui_LoadCurrentSettings(HANDLE printer, ModelSession *session, DocumentSettings *document, DeviceSettings *device,
+                           const DEVMODEW *devmode, WORD op);
 // Formats into out (capacity characters, cut and NUL-ended; nothing written for
 // capacity 0 or no buffer) with %s %c %d %u %x %X and %! (a resource string by
 // id); answers the characters the whole text needs with its NUL.

@@ -118,20 +118,22 @@ static LONG AnswerDocumentProperties(HWND owner, HANDLE printer, LPWSTR deviceNa
 LONG WINAPI DrvDocumentProperties(HWND owner, HANDLE printer, LPWSTR deviceName, PDEVMODEW out, PDEVMODEW in,
                                   DWORD mode)
 {
+    UiLastError kept;
     trc_Enter(TEXT("DrvDocumentProperties"));
     LONG answer = AnswerDocumentProperties(owner, printer, deviceName, out, in, mode);
-    DWORD error = GetLastError();  // the trace keeps the caller's last error
+    kept.KeepUnless(answer < 0);
     trc_Leave(TEXT("DrvDocumentProperties RetValue = %ld"), answer);
-    SetLastError(error);
     return answer;
 }
 
 LONG WINAPI DrvAdvancedDocumentProperties(HWND owner, HANDLE printer, LPWSTR deviceName, PDEVMODEW out,
                                           PDEVMODEW in)
 {
+    UiLastError kept;
     trc_Enter(TEXT("DrvAdvancedDocumentProperties"));
     LONG result = AnswerDocumentProperties(owner, printer, deviceName, out, in, UI_ADVANCED_MODE);
     LONG answer = result > 0 ? TRUE : FALSE;
+    kept.KeepUnless(result < 0);
     trc_Leave(TEXT("DrvAdvancedDocumentProperties RetValue = %ld"), answer);
     return answer;
 }

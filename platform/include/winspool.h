@@ -418,7 +418,6 @@ BOOL WINAPI SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWOR
 #define GetPrinterDriver GetPrinterDriverW
 #define GetPrinterDriverDirectory GetPrinterDriverDirectoryW
 #define AddPrinterDriver AddPrinterDriverW
-#define DocumentProperties DocumentPropertiesW
 #define GetPrinterData GetPrinterDataW
 #define SetPrinterData SetPrinterDataW
 #define DeletePrinterData DeletePrinterDataW
