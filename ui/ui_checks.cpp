@@ -8,6 +8,7 @@
 #include "itm.h"
 #include "itm_ids.h"
 #include "sto_margin.h"
+#include "trc.h"
 #include "ui_exports.h"
 #include "ui_sheet.h"
 #include "utl.h"
@@ -225,8 +226,9 @@ INT ui_CheckSettingsAgainstModel(INT paperFlag, HMODULE resources, HANDLE printe
             (!WriteNumber(record, ITEM_JOB_TYPE, 0) || !AddChanged(&changed, ITEM_JOB_TYPE)))
             answer = UI_CHECK_FAILED;
         if (answer == UI_CHECK_NOTHING && changed.count && changed.ids[0] != ITEM_PAPER_TRAY) {
+            // A warning that cannot be worded is no reason for the sheet not to open.
             if (!cst_BuildItemListMessage(text, resources, record, changed.ids, changed.count, messageId, units))
-                answer = UI_CHECK_FAILED;
+                trc_Printf(TEXT("ui: the changed settings' warning could not be built"));
             else if (*text && **text)
                 answer = UI_CHECK_CHANGED;
             else if (*text) {
