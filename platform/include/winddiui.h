@@ -79,10 +79,3 @@ static_assert(sizeof(DRIVER_UPGRADE_INFO_1) == 16);
 #define QCP_SOURCEPROFILE 0x0001
 #define QCP_PROFILEMEMORY 0x0001
 #define QCP_PROFILEDISK 0x0002
-
-// The configuration module's entry points that the spooler calls.
-typedef LONG(WINAPI *PFN_DrvDocumentPropertySheets)(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam);
-typedef DWORD(WINAPI *PFN_DrvDeviceCapabilities)(HANDLE hPrinter, PWSTR pDeviceName, WORD iDevCap, VOID *pvOutput,
-                                                  PDEVMODEW pDevMode);
-typedef BOOL(WINAPI *PFN_DrvPrinterEvent)(LPWSTR pPrinterName, INT DriverEvent, DWORD Flags, LPARAM lParam);
-typedef BOOL(WINAPI *PFN_DrvUpgradePrinter)(DWORD Level, LPBYTE pDriverUpgradeInfo);

@@ -2,7 +2,7 @@
 // is rebuilt (absent or damaged blocks), what is kept (a block that cannot be
 // read, or one a newer driver wrote), the old device layouts converted, and no
 // printer handle left open on any path.
-#include "ui_sheet_testing.h"
+#include "ui_exports_testing.h"
 
 #include "dmv.h"
 #include "dvp.h"
@@ -18,27 +18,17 @@
 
 namespace {
 
-using sheettests::SheetFixture;
-
-class MigrationTest : public SheetFixture {
+class MigrationTest : public exportstests::AdminFixture {
 protected:
     void SetUp() override
     {
-        SheetFixture::SetUp();
-        PRINTER_DEFAULTSW all = {nullptr, nullptr, PRINTER_ALL_ACCESS};
-        ASSERT_TRUE(OpenPrinterW(name_.data(), &admin_, &all));
-        session_ = ddd_OpenSession(admin_);
-        ASSERT_NE(session_, nullptr);
+        AdminFixture::SetUp();
         ASSERT_TRUE(dmv_LoadDeviceSettings(admin_, &device_, session_));
     }
     void TearDown() override
     {
         plt_FailPrinterDataRead(u"", 0);
-        if (session_)
-            ddd_CloseSession(session_);
-        if (admin_)
-            ClosePrinter(admin_);
-        SheetFixture::TearDown();
+        AdminFixture::TearDown();
     }
     // The upgrade as the spooler calls it; FALSE with the last error.
     BOOL Upgrade()
@@ -104,9 +94,6 @@ protected:
         return (DWORD)dmv_GetValueOrMinusOne(nullptr, &block, item);
     }
 
-    std::u16string name_ = sheettests::kPrinter;
-    HANDLE admin_ = nullptr;
-    ModelSession *session_ = nullptr;
     DeviceSettings device_;
 };
 

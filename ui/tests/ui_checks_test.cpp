@@ -1,7 +1,7 @@
 // The checks a sheet opens with: settings another model or an old driver left
 // are repaired in the sheet's copy and reported once; user papers whose stored
 // margins no longer fit are reset; the margin-fit test of the margin dialogs.
-#include "ui_sheet_testing.h"
+#include "ui_exports_testing.h"
 
 #include "ui_checks.h"
 
@@ -18,26 +18,14 @@
 
 namespace {
 
-using sheettests::SheetFixture;
-
-class ChecksTest : public SheetFixture {
+class ChecksTest : public exportstests::AdminFixture {
 protected:
     void SetUp() override
     {
-        SheetFixture::SetUp();
-        PRINTER_DEFAULTSW all = {nullptr, nullptr, PRINTER_ALL_ACCESS};
-        ASSERT_TRUE(OpenPrinterW(name_.data(), &admin_, &all));
-        session_ = ddd_OpenSession(admin_);
-        ASSERT_NE(session_, nullptr);
+        AdminFixture::SetUp();
         ASSERT_TRUE(ui_LoadCurrentSettings(admin_, session_, document_.get(), device_.get(), nullptr, ITEM_OP_CHECK));
         resources_ = utl_LoadResourceModule();
         ASSERT_NE(resources_, nullptr);
-    }
-    void TearDown() override
-    {
-        ddd_CloseSession(session_);
-        ClosePrinter(admin_);
-        SheetFixture::TearDown();
     }
     ConstraintContext Record() { return {session_, document_.get(), device_.get()}; }
     void Set(WORD item, ULONGLONG value)
@@ -64,9 +52,6 @@ protected:
         return itm_ReadIntValue(type, &slot);
     }
 
-    std::u16string name_ = sheettests::kPrinter;
-    HANDLE admin_ = nullptr;
-    ModelSession *session_ = nullptr;
     HMODULE resources_ = nullptr;
     std::unique_ptr<DocumentSettings> document_ = std::make_unique<DocumentSettings>();
     std::unique_ptr<DeviceSettings> device_ = std::make_unique<DeviceSettings>();

@@ -2,7 +2,7 @@
 // the public part only, the printing check's error text in buffers of every
 // size, the colour profile's buffer protocol, the printer events; each with a
 // sentinel last error before the call.
-#include "ui_sheet_testing.h"
+#include "ui_exports_testing.h"
 
 #include "dmv.h"
 #include "itm_caps.h"
@@ -18,11 +18,9 @@
 
 namespace {
 
-using sheettests::SheetFixture;
-
 constexpr DWORD kSentinel = 0xDEADBEEF;
 
-class ExportsTest : public SheetFixture {
+class ExportsTest : public exportstests::AdminFixture {
 protected:
     // The printer's current DEVMODE as DrvDocumentProperties copies it out.
     std::vector<BYTE> CurrentDevmode()
@@ -32,7 +30,6 @@ protected:
                   IDOK);
         return out;
     }
-    std::u16string name_ = sheettests::kPrinter;
 };
 
 // The check of DevQueryPrintEx on a DEVMODE of another driver, with an error
@@ -191,7 +188,7 @@ TEST_F(ExportsTest, EveryExportAnswersItsEdgeCaseAndKeepsTheLastError)
         SetLastError(kSentinel);
         c.run();
         EXPECT_EQ(GetLastError(), c.lastError);
-        EXPECT_EQ(plt_OpenPrinterCount(), 1u) << "a printer handle left open";
+        EXPECT_EQ(plt_OpenPrinterCount(), 2u) << "a printer handle left open";
     }
 }
 
@@ -210,9 +207,7 @@ TEST_F(ExportsTest, DocumentPropertiesWithoutTheCommonSheetLibraryFailWithTheLoa
 
 TEST_F(ExportsTest, InitialisingAPrinterKeepsItsIdentityAndMigratesItsSettings)
 {
-    HANDLE admin = nullptr;
-    PRINTER_DEFAULTSW all = {nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(name_.data(), &admin, &all));
+    HANDLE admin = admin_;
     BYTE before[STO_PRNID_BYTES] = {}, after[STO_PRNID_BYTES] = {};
     ASSERT_TRUE(sto_ReadPrnId(admin, before));
     SetLastError(kSentinel);
@@ -231,8 +226,7 @@ TEST_F(ExportsTest, InitialisingAPrinterKeepsItsIdentityAndMigratesItsSettings)
               (DWORD)ERROR_SUCCESS);
     EXPECT_TRUE(DrvPrinterEvent(name_.data(), 99, 0, 0)) << "another event reports a failure";
     EXPECT_TRUE(DrvPrinterEvent((LPWSTR)u"no such printer", PRINTER_EVENT_INITIALIZE, 0, 0));
-    ClosePrinter(admin);
-    EXPECT_EQ(plt_OpenPrinterCount(), 1u);
+    EXPECT_EQ(plt_OpenPrinterCount(), 2u);
 }
 
 TEST_F(ExportsTest, TheDirectoryServiceValuesFollowTheInstalledOptions)
@@ -249,13 +243,9 @@ TEST_F(ExportsTest, TheDirectoryServiceValuesFollowTheInstalledOptions)
         {"a stapler in use is not published", 0x10, 1, 0, 1},
         {"the other stapler bit is not read", 0x80000, 1, 0, 1},
     };
-    HANDLE admin = nullptr;
-    PRINTER_DEFAULTSW all = {nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(name_.data(), &admin, &all));
-    ModelSession *session = ddd_OpenSession(admin);
-    ASSERT_NE(session, nullptr);
+    HANDLE admin = admin_;
     DeviceSettings device;
-    ASSERT_TRUE(dmv_LoadDeviceSettings(admin, &device, session));
+    ASSERT_TRUE(dmv_LoadDeviceSettings(admin, &device, session_));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         std::memcpy(device.bytes + 8, &c.options, sizeof c.options);
@@ -276,8 +266,56 @@ TEST_F(ExportsTest, TheDirectoryServiceValuesFollowTheInstalledOptions)
     }
     plt_FailPrinterDataWrite(2, ERROR_ACCESS_DENIED);
     EXPECT_FALSE(ui_PublishDsCapabilities(admin, &device)) << "a failed write is reported as success";
-    ddd_CloseSession(session);
-    ClosePrinter(admin);
+}
+
+} // namespace
+
+namespace {
+
+// What the spooler's calls into the printer's configuration module answer:
+// the installed module, loaded by the spooler as Windows loads it.
+TEST_F(ExportsTest, TheSpoolerReachesTheConfigurationModule)
+{
+    LONG papers = (LONG)DrvDeviceCapabilities(Printer(), name_.data(), DC_PAPERS, nullptr, nullptr);
+    EXPECT_EQ(DeviceCapabilitiesW(name_.c_str(), nullptr, DC_PAPERS, nullptr, nullptr), papers);
+    SetLastError(kSentinel);
+    EXPECT_EQ(DeviceCapabilitiesW(u"no such printer", nullptr, DC_PAPERS, nullptr, nullptr), -1);
+    EXPECT_NE(GetLastError(), kSentinel) << "a failure without its reason";
+
+    EXPECT_EQ(DocumentPropertiesW(nullptr, Printer(), name_.data(), nullptr, nullptr, 0), UI_DEVMODE_BYTES);
+    std::vector<BYTE> out(UI_DEVMODE_BYTES, 0);
+    EXPECT_EQ(DocumentPropertiesW(nullptr, nullptr, name_.data(), (PDEVMODEW)out.data(), nullptr, DM_OUT_BUFFER),
+              IDOK);
+    EXPECT_EQ(((DEVMODEW *)out.data())->dmSize, sizeof(DEVMODEW));
+    EXPECT_EQ(((DEVMODEW *)out.data())->dmDriverExtra, UI_DEVMODE_BYTES - sizeof(DEVMODEW));
+
+    // A printer made for a test is not initialised unless the test asks.
+    BYTE id[STO_PRNID_BYTES];
+    for (bool initialise : {false, true}) {
+        SCOPED_TRACE(initialise ? "initialised" : "left as made");
+        std::u16string other = initialise ? u"Second" : u"First";
+        ASSERT_TRUE(plt_AddTestPrinter(other, u"brenna brc5150", u"brc5150.ddd", 0, initialise));
+        HANDLE h = nullptr;
+        ASSERT_TRUE(OpenPrinterW(other.data(), &h, nullptr));
+        EXPECT_EQ(sto_ReadPrnId(h, id) != 0, initialise);
+        ClosePrinter(h);
+    }
+
+    // The driver installed again: each of its printers is migrated.
+    DeletePrinterDataW(admin_, (LPWSTR)u"K_DevSize");
+    void *none = nullptr;
+    DWORD length = 0;
+    ASSERT_FALSE(sto_ReadChunkedPrinterData(admin_, &none, &length, u"K_Dev", u"K_DevSize"));
+    std::vector<BYTE> info(4096);
+    DWORD needed = 0;
+    ASSERT_TRUE(GetPrinterDriverW(admin_, nullptr, 2, info.data(), (DWORD)info.size(), &needed));
+    ASSERT_TRUE(AddPrinterDriverW(nullptr, 2, info.data())) << GetLastError();
+    void *kdev = nullptr;
+    DWORD size = 0;
+    EXPECT_TRUE(sto_ReadChunkedPrinterData(admin_, &kdev, &size, u"K_Dev", u"K_DevSize"))
+        << "the printer was not migrated";
+    GlobalFree(kdev);
+    EXPECT_EQ(plt_OpenPrinterCount(), 2u);
 }
 
 } // namespace

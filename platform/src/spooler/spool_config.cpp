@@ -13,6 +13,13 @@ namespace spl {
 
 namespace {
 
+// The configuration module's entry points that the spooler calls.
+typedef LONG(WINAPI *PFN_DrvDocumentPropertySheets)(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam);
+typedef DWORD(WINAPI *PFN_DrvDeviceCapabilities)(HANDLE hPrinter, PWSTR pDeviceName, WORD iDevCap, VOID *pvOutput,
+                                                  PDEVMODEW pDevMode);
+typedef BOOL(WINAPI *PFN_DrvPrinterEvent)(LPWSTR pPrinterName, INT DriverEvent, DWORD Flags, LPARAM lParam);
+typedef BOOL(WINAPI *PFN_DrvUpgradePrinter)(DWORD Level, LPBYTE pDriverUpgradeInfo);
+
 // The printer's configuration module, loaded; null when it cannot be.
 HMODULE LoadConfigModule(const std::u16string &printer)
 {

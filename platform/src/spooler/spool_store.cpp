@@ -718,8 +718,9 @@ bool TakeFault(int kind, DWORD *value)
     return true;
 }
 
-// Arms (or with count 0 ends) one injection.
-void SetFault(int kind, int count, DWORD value)
+// Replaces one injection's two fields in the failures file.
+static void PutFaultFields(const std::string &firstKey, const std::string &first, const std::string &secondKey,
+                           const std::string &second)
 {
     std::string path = FaultPath();
     if (path.empty())
@@ -728,28 +729,24 @@ void SetFault(int kind, int count, DWORD value)
     Fields f, out;
     ReadFields(path, f);
     for (const auto &kv : f)
-        if (kv.first != kFaultKeys[kind][0] && kv.first != kFaultKeys[kind][1])
+        if (kv.first != firstKey && kv.first != secondKey)
             out.push_back(kv);
-    out.emplace_back(kFaultKeys[kind][0], std::to_string(count > 0 ? count : 0));
-    out.emplace_back(kFaultKeys[kind][1], std::to_string(value));
+    out.emplace_back(firstKey, first);
+    out.emplace_back(secondKey, second);
     WriteFields(path, out, "injected spooler failures");
+}
+
+// Arms (or with count 0 ends) one injection.
+void SetFault(int kind, int count, DWORD value)
+{
+    PutFaultFields(kFaultKeys[kind][0], std::to_string(count > 0 ? count : 0), kFaultKeys[kind][1],
+                   std::to_string(value));
 }
 
 // Arms the failing read of a value name (error 0 ends it).
 void SetReadFault(const std::string &name, DWORD error)
 {
-    std::string path = FaultPath();
-    if (path.empty())
-        return;
-    RootLock lock;
-    Fields f, out;
-    ReadFields(path, f);
-    for (const auto &kv : f)
-        if (kv.first != "data_read_name" && kv.first != "data_read_error")
-            out.push_back(kv);
-    out.emplace_back("data_read_name", name);
-    out.emplace_back("data_read_error", std::to_string(error));
-    WriteFields(path, out, "injected spooler failures");
+    PutFaultFields("data_read_name", name, "data_read_error", std::to_string(error));
 }
 
 // The error a read of the value name is to fail with, 0 when none.

@@ -23,16 +23,7 @@ using pgetest::PageWorld;
 // A root of its own with the colour sample printer, made once.
 PageWorld &TheWorld()
 {
-    static PageWorld *world = [] {
-        auto *w = new PageWorld;
-        std::string why;
-        if (!pgetest::MakeBenchRoot("ui_exports_bench") || !w->Open(nullptr, &why)) {
-            std::fprintf(stderr, "ui_exports_bench: %s\n", why.empty() ? "no system root" : why.c_str());
-            std::abort();
-        }
-        return w;
-    }();
-    return *world;
+    return pgetest::BenchWorld("ui_exports_bench");
 }
 
 // The paper count and the paper list, as an application asks for them.
