@@ -12,27 +12,6 @@
 
 #include "itm.h"
 
-// Modes of a document-properties call (fMode), for the Windows headers that lack them.
-#ifndef DM_UPDATE
-#define DM_UPDATE 1
-#define DM_COPY 2
-#define DM_PROMPT 4
-#define DM_MODIFY 8
-#endif
-#ifndef DM_ADVANCED
-#define DM_ADVANCED 0x10
-#define DM_NOPERMISSION 0x20
-#define DM_USER_DEFAULT 0x40
-#endif
-#ifndef PRINTER_EVENT_INITIALIZE
-#define PRINTER_EVENT_ADD_CONNECTION 1
-#define PRINTER_EVENT_INITIALIZE 3
-#endif
-#ifndef QCP_DEVICEPROFILE
-#define QCP_DEVICEPROFILE 0x0000
-#define QCP_PROFILEDISK 0x0002
-#endif
-
 #define UI_EXPORT extern "C" __declspec(dllexport)
 
 // The answer of the exports to a call that fails outright: GDI_ERROR for
