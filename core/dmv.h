@@ -96,6 +96,10 @@ INT dmv_ReadDeviceVersions(const DeviceSettings *device, WORD defaultClass, Devi
 INT dmv_MigrateDeviceSettings(const DeviceSettings *stored, DeviceSettings *out, ModelSession *session);
 // 1 when out holds settings (stored, migrated or defaults), 0 otherwise.
 INT dmv_LoadDeviceSettings(HANDLE printer, DeviceSettings *out, ModelSession *session);
+// The same answer and settings, with *status (may be null) saying what the
+// stored block was (STO_LOAD_*): taken or converted (OK), or why out holds the
+// model defaults: none stored, damaged or foreign, unreadable, or newer.
+INT dmv_LoadDeviceSettingsStatus(HANDLE printer, DeviceSettings *out, ModelSession *session, INT *status);
 // Saves the settings without the user's fields; the caller's block is left as it was.
 INT dmv_SaveDeviceSettings(HANDLE printer, DeviceSettings *settings, ModelSession *session, INT store);
 // Writes printer data "SPLUserModePrinterDriver"; 1 or 0.

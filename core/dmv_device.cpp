@@ -354,6 +354,14 @@ static void dmv_LoadUserPart(HANDLE printer, HANDLE writable, BOOL mayWrite, Dev
 // Loads the printer's device settings into out.
 INT dmv_LoadDeviceSettings(HANDLE printer, DeviceSettings *out, ModelSession *session)
 {
+    return dmv_LoadDeviceSettingsStatus(printer, out, session, NULL);
+}
+
+INT dmv_LoadDeviceSettingsStatus(HANDLE printer, DeviceSettings *out, ModelSession *session, INT *status)
+{
+    INT ignored = 0;
+    INT &why = status ? *status : ignored;
+    why = STO_LOAD_FAILED;
     if (!out || !session)
         return 0;
     DeviceSettings *buffer = (DeviceSettings *)GlobalAlloc(GPTR, sizeof(DeviceSettings));
@@ -362,8 +370,15 @@ INT dmv_LoadDeviceSettings(HANDLE printer, DeviceSettings *out, ModelSession *se
     DWORD layout = 0, format = 0;
     void *holder = buffer;
     DWORD size = sizeof(DeviceSettings);
-    if (buffer && result && printer && sto_ReadChunkedData(printer, &size, CHUNK_PRINTER_DATA, 0, &holder, TRUE) &&
-        dmv_DeviceNumber(buffer, ITEM_DEVICE_LAYOUT_WORD, &layout)) {
+    INT read = buffer && result && printer &&
+               sto_ReadChunkedDataStatus(printer, &size, CHUNK_PRINTER_DATA, &holder, TRUE, &why);
+    if (!buffer || !result || !printer)
+        why = STO_LOAD_FAILED;
+    if (read && !dmv_DeviceNumber(buffer, ITEM_DEVICE_LAYOUT_WORD, &layout)) {
+        why = STO_LOAD_DAMAGED;
+        read = 0;
+    }
+    if (read) {
         PRINTER_INFO_2W *info = (PRINTER_INFO_2W *)utl_GetPrinterAlloc(printer, 2);
         HANDLE writable = NULL;
         BOOL mayWrite = TRUE;
@@ -377,12 +392,20 @@ INT dmv_LoadDeviceSettings(HANDLE printer, DeviceSettings *out, ModelSession *se
             ClosePrinter(writable);
         if (info)
             GlobalFree(info);
+        why = STO_LOAD_DAMAGED;
         if (dmv_DeviceNumber(buffer, ITEM_DEVICE_CONFIG_STAMP, &format)) {
             if (format == DMV_FORMAT_WORD) {
                 std::memcpy(result, buffer, sizeof(DeviceSettings));
                 produced = 1;
-            } else if (dmv_MigrateDeviceSettings(buffer, result, session) != -1) {
-                produced = 1;
+                why = STO_LOAD_OK;
+            } else if (format > DMV_FORMAT_WORD) {
+                why = STO_LOAD_NEWER;
+            } else {
+                INT migrated = dmv_MigrateDeviceSettings(buffer, result, session);
+                if (migrated != -1)
+                    produced = 1;
+                if (migrated == 0 || migrated == 1)
+                    why = STO_LOAD_OK;
             }
         }
     }

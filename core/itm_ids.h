@@ -151,7 +151,8 @@
 #define ITEM_INSERTER_PAPER_ORIENTATION 413u
 #define ITEM_BOX_NUMBER 435u      // box number, digits
 #define ITEM_FEED_EDGE 438u       // 2: long edge first, else short edge
-#define ITEM_UI_BYTE 439u         // byte written by the sheets; its default is 0
+#define ITEM_EXTENDED_IN_USER_STORE 439u  // 1: a sheet stored the extended settings in a per-job file or
+                                         // the per-user key, 0 (the default): in printer data
 #define ITEM_SELECTED_ENTRY 442u  // index of the selected entry of a sheet's list
 #define ITEM_PRINT_MODE 443u      // print mode; never in item lines
 #define ITEM_BOOKLET_KIND 446u    // 0 one booklet, 1 sections of the device's sheets, 2 of 323
@@ -162,7 +163,7 @@
 #define ITEM_PRINTER_OPTION_A 456u     // copied from the printer's ITEM_DEVICE_OPTION_A
 #define ITEM_SOURCE_FOLLOWS_TRAY 457u  // the paper source follows the tray item
 #define ITEM_FLAG_WORD_3 462u          // DWORD view of the FLAG items 1345-1376
-#define ITEM_ZERO_DEFAULT_BYTE 463u    // a byte whose default is 0; not compared
+#define ITEM_MARGIN_LEVEL 463u         // paper margins: 1 per user, else the printer's (default 0); not compared
 
 // FLAG items in the words of 260, 261 and 462.
 #define ITEM_SCALING_ON 1281u             // the scaling of 263 applies (not checked while off)

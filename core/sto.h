@@ -16,6 +16,14 @@
 
 struct ModelSession;
 
+// Why a stored block was or was not taken, answered by the *Status variants of
+// the readers (the plain readers give one failure for all of these).
+#define STO_LOAD_OK 0       // read, converted from an older layout where needed
+#define STO_LOAD_ABSENT 1   // nothing stored
+#define STO_LOAD_DAMAGED 2  // stored, but cut, foreign or otherwise unreadable
+#define STO_LOAD_FAILED 3   // the store itself could not be read
+#define STO_LOAD_NEWER 4    // written by a newer driver version
+
 // ---- chunked printer data (sto_chunk.cpp) ----
 
 #define STO_CHUNK_BYTES 768u
@@ -53,12 +61,18 @@ INT sto_WriteChunkedData(HANDLE printer, const void *data, DWORD size, ChunkedDa
 // length goes to *size.
 INT sto_ReadChunkedData(HANDLE printer, DWORD *size, ChunkedDataKind kind, ULONG_PTR reserved, void **holder,
                         BOOL useCallerBuffer);
+// sto_ReadChunkedData (reserved 0) also saying why nothing was read (STO_LOAD_*).
+INT sto_ReadChunkedDataStatus(HANDLE printer, DWORD *size, ChunkedDataKind kind, void **holder, BOOL useCallerBuffer,
+                              INT *status);
 // Deletes the chunks and then the size value; 1 also when nothing is stored.
 INT sto_DeleteChunkedData(HANDLE printer, ChunkedDataKind kind);
 // The same scheme under any names; size 0 writes only the size value 0.
 INT sto_WriteChunkedPrinterData(HANDLE printer, const void *data, DWORD size, LPCWSTR baseName, LPCWSTR sizeName);
 // Reads a chunked value of any name into a new buffer (*buffer, null for length 0).
 INT sto_ReadChunkedPrinterData(HANDLE printer, void **buffer, DWORD *size, LPCWSTR baseName, LPCWSTR sizeName);
+// The same, also saying why nothing was read (STO_LOAD_*; null status allowed).
+INT sto_ReadChunkedPrinterDataStatus(HANDLE printer, void **buffer, DWORD *size, LPCWSTR baseName, LPCWSTR sizeName,
+                                     INT *status);
 
 // Font-substitution table (kind 0): a new pair list, or null.
 LPWSTR sto_ReadFontSubstTable(HANDLE printer);
@@ -115,6 +129,12 @@ INT sto_SaveSettingsSections(HANDLE printer, ModelSession *model, LPCWSTR path, 
                              WORD faxLength, const ExtendedSettings *settings, const void *tmbData, DWORD tmbSize);
 INT sto_LoadSettingsSections(HANDLE printer, ModelSession *model, LPCWSTR path, WORD store, void **faxBlock,
                              ExtendedSettings *out, void **tmbData, DWORD *tmbSize);
+// sto_LoadSettingsSections, also saying why nothing was loaded (STO_LOAD_*):
+// the same answer, the same outputs.
+INT sto_LoadSettingsSectionsStatus(HANDLE printer, ModelSession *model, LPCWSTR path, WORD store, void **faxBlock,
+                                   ExtendedSettings *out, void **tmbData, DWORD *tmbSize, INT *status);
+// Bytes of a fax list block by its count field; 0 when it is not one.
+WORD sto_FaxListBlockLength(const void *block);
 
 // ---- printer identity and per-user store (sto_user.cpp) ----
 

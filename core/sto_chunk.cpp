@@ -40,12 +40,15 @@ static INT ChunkValueName(LPCWSTR baseName, DWORD number, LPWSTR out)
     return 1;
 }
 
-// Reads the size value into *value (a shorter stored value leaves zeros); 1 when present.
-static INT ReadSizeValue(HANDLE printer, LPCWSTR sizeName, DWORD *value)
+// Reads the size value into *value (a shorter stored value leaves zeros); 1 when
+// present, else 0 with the spooler's answer in *error when given.
+static INT ReadSizeValue(HANDLE printer, LPCWSTR sizeName, DWORD *value, DWORD *error = NULL)
 {
     DWORD type = 0, needed = 0, stored = 0;
-    DWORD error = GetPrinterDataW(printer, (LPWSTR)sizeName, &type, (LPBYTE)&stored, sizeof(stored), &needed);
-    if (error != ERROR_SUCCESS)
+    DWORD answer = GetPrinterDataW(printer, (LPWSTR)sizeName, &type, (LPBYTE)&stored, sizeof(stored), &needed);
+    if (error)
+        *error = answer;
+    if (answer != ERROR_SUCCESS)
         return 0;
     *value = stored;
     return 1;
@@ -127,17 +130,35 @@ static INT WriteChunked(HANDLE printer, const void *data, DWORD size, LPCWSTR ba
     return 1;
 }
 
-// The common reader into a buffer of capacity bytes, or a new one when *buffer is null.
-static INT ReadChunked(HANDLE printer, LPCWSTR baseName, LPCWSTR sizeName, BOOL refuseEmpty, void **buffer,
-                       DWORD capacity, BOOL useCaller, DWORD *size)
+// What a spooler answer to a read says of the stored value: not there, cut or
+// of the wrong size (damaged), or the store itself failed.
+static INT ReadStatusOfError(DWORD error, INT missing)
 {
-    DWORD value = 0, length = 0, base = 0, count = 0;
-    if (!ReadSizeValue(printer, sizeName, &value))
+    if (error == ERROR_FILE_NOT_FOUND)
+        return missing;
+    return error == ERROR_MORE_DATA ? STO_LOAD_DAMAGED : STO_LOAD_FAILED;
+}
+
+// The common reader into a buffer of capacity bytes, or a new one when *buffer
+// is null; *why (when given) says why nothing was read.
+static INT ReadChunked(HANDLE printer, LPCWSTR baseName, LPCWSTR sizeName, BOOL refuseEmpty, void **buffer,
+                       DWORD capacity, BOOL useCaller, DWORD *size, INT *why = NULL)
+{
+    INT ignored = 0;
+    INT &status = why ? *why : ignored;
+    DWORD value = 0, length = 0, base = 0, count = 0, error = 0;
+    status = STO_LOAD_OK;
+    if (!ReadSizeValue(printer, sizeName, &value, &error)) {
+        status = ReadStatusOfError(error, STO_LOAD_ABSENT);
         return 0;
+    }
+    status = STO_LOAD_DAMAGED;
     if (!DecodeSizeValue(value, &length, &base, &count))
         return 0;
-    if (refuseEmpty && length == 0)
+    if (refuseEmpty && length == 0) {
+        status = STO_LOAD_ABSENT;
         return 0;
+    }
     BYTE *target = NULL;
     if (useCaller) {
         if (!*buffer || length > capacity)
@@ -145,21 +166,27 @@ static INT ReadChunked(HANDLE printer, LPCWSTR baseName, LPCWSTR sizeName, BOOL 
         target = (BYTE *)*buffer;
     } else if (length) {
         target = (BYTE *)GlobalAlloc(GPTR, length);
-        if (!target)
+        if (!target) {
+            status = STO_LOAD_FAILED;
             return 0;
+        }
     }
     WCHAR name[CHUNK_NAME_CHARS];
     for (DWORD i = 1; i <= count; i++) {
         DWORD offset = (i - 1) * STO_CHUNK_BYTES;
         DWORD part = length - offset < STO_CHUNK_BYTES ? length - offset : STO_CHUNK_BYTES;
         DWORD type = 0, needed = 0;
+        error = ERROR_FILE_NOT_FOUND;
         if (!ChunkValueName(baseName, base + i, name) ||
-            GetPrinterDataW(printer, name, &type, target + offset, part, &needed) != ERROR_SUCCESS) {
+            (error = GetPrinterDataW(printer, name, &type, target + offset, part, &needed)) != ERROR_SUCCESS) {
+            // A missing chunk under a present size value is a damaged block.
+            status = ReadStatusOfError(error, STO_LOAD_DAMAGED);
             if (!useCaller)
                 GlobalFree(target);
             return 0;
         }
     }
+    status = STO_LOAD_OK;
     if (!useCaller)
         *buffer = target;
     *size = length;
@@ -184,6 +211,26 @@ INT sto_ReadChunkedData(HANDLE printer, DWORD *size, ChunkedDataKind kind, ULONG
     void *made = useCallerBuffer ? *holder : NULL;
     if (!ReadChunked(printer, STO_CHUNK_NAMES[kind].baseName, STO_CHUNK_NAMES[kind].sizeName, TRUE, &made,
                      capacity, useCallerBuffer, size)) {
+        if (!useCallerBuffer)
+            *holder = NULL;
+        return 0;
+    }
+    *holder = made;
+    return 1;
+}
+
+INT sto_ReadChunkedDataStatus(HANDLE printer, DWORD *size, ChunkedDataKind kind, void **holder, BOOL useCallerBuffer,
+                              INT *status)
+{
+    INT ignored = 0;
+    INT &why = status ? *status : ignored;
+    why = STO_LOAD_FAILED;
+    if ((DWORD)kind >= CHUNK_KIND_COUNT || !printer || !size || !holder)
+        return 0;
+    DWORD capacity = useCallerBuffer ? *size : 0;
+    void *made = useCallerBuffer ? *holder : NULL;
+    if (!ReadChunked(printer, STO_CHUNK_NAMES[kind].baseName, STO_CHUNK_NAMES[kind].sizeName, TRUE, &made, capacity,
+                     useCallerBuffer, size, &why)) {
         if (!useCallerBuffer)
             *holder = NULL;
         return 0;
@@ -219,10 +266,18 @@ INT sto_WriteChunkedPrinterData(HANDLE printer, const void *data, DWORD size, LP
 
 INT sto_ReadChunkedPrinterData(HANDLE printer, void **buffer, DWORD *size, LPCWSTR baseName, LPCWSTR sizeName)
 {
+    return sto_ReadChunkedPrinterDataStatus(printer, buffer, size, baseName, sizeName, NULL);
+}
+
+INT sto_ReadChunkedPrinterDataStatus(HANDLE printer, void **buffer, DWORD *size, LPCWSTR baseName, LPCWSTR sizeName,
+                                     INT *status)
+{
+    if (status)
+        *status = STO_LOAD_FAILED;
     if (!printer || !buffer || !size || !baseName || !sizeName)
         return 0;
     void *made = NULL;
-    if (!ReadChunked(printer, baseName, sizeName, FALSE, &made, 0, FALSE, size))
+    if (!ReadChunked(printer, baseName, sizeName, FALSE, &made, 0, FALSE, size, status))
         return 0;
     *buffer = made;
     return 1;

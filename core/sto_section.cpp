@@ -526,3 +526,65 @@ INT sto_LoadSettingsSections(HANDLE printer, ModelSession *model, LPCWSTR path, 
     }
     return 1;
 }
+
+WORD sto_FaxListBlockLength(const void *block)
+{
+    if (!block)
+        return 0;
+    const BYTE *p = (const BYTE *)block;
+    if (memcmp(p, kFaxName, STO_SECTION_NAME_BYTES) != 0)
+        return 0;
+    DWORD count = (DWORD)(p[16] | (p[17] << 8));
+    DWORD length = FAX_LIST_HEADER_SIZE + FAX_DESTINATION_SIZE * count;
+    return length > FAX_MAX_BLOCK_BYTES ? 0 : (WORD)length;
+}
+
+// Why a stored K_Dev value does not load: its head names a newer layout, or it is damaged.
+static INT ExtendedValueStatus(const BYTE *value, DWORD size)
+{
+    if (!value || size < sizeof(ExtendedSectionHeader) || memcmp(value, kExtendedName, STO_SECTION_NAME_BYTES) != 0)
+        return STO_LOAD_DAMAGED;
+    return ReadDword(value + 16) > STO_EXTENDED_VERSION ? STO_LOAD_NEWER : STO_LOAD_DAMAGED;
+}
+
+// Why the sections of a store did not load, asked after the load failed.
+static INT SectionsStatus(HANDLE printer, ModelSession *model, LPCWSTR path, WORD store)
+{
+    if (path) {
+        DWORD attributes = GetFileAttributesW(path);
+        if (attributes != INVALID_FILE_ATTRIBUTES)
+            return STO_LOAD_DAMAGED;
+        DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? STO_LOAD_ABSENT : STO_LOAD_FAILED;
+    }
+    if (!printer || (store != STORE_PRINTER_DATA && store != STORE_USER))
+        return STO_LOAD_FAILED;
+    void *value = NULL;
+    DWORD size = 0;
+    INT status = STO_LOAD_FAILED;
+    if (store == STORE_PRINTER_DATA) {
+        if (!sto_ReadChunkedPrinterDataStatus(printer, &value, &size, TEXT("K_Dev"), TEXT("K_DevSize"), &status))
+            return status;
+    } else {
+        DWORD length = 0;
+        INT found = sto_QueryUserValue(printer, model, &length, sizeof(length), NULL, TEXT("K_DevSize"));
+        if (found == 1)
+            return STO_LOAD_ABSENT;
+        if (found != 0)
+            return STO_LOAD_FAILED;
+        if (!sto_ReadUserSection(printer, model, &value, &size, TEXT("K_Dev"), TEXT("K_DevSize")))
+            return STO_LOAD_DAMAGED;
+    }
+    status = ExtendedValueStatus((const BYTE *)value, size);
+    GlobalFree(value);
+    return status;
+}
+
+INT sto_LoadSettingsSectionsStatus(HANDLE printer, ModelSession *model, LPCWSTR path, WORD store, void **faxBlock,
+                                   ExtendedSettings *out, void **tmbData, DWORD *tmbSize, INT *status)
+{
+    INT loaded = sto_LoadSettingsSections(printer, model, path, store, faxBlock, out, tmbData, tmbSize);
+    if (status)
+        *status = loaded ? STO_LOAD_OK : (out ? SectionsStatus(printer, model, path, store) : STO_LOAD_FAILED);
+    return loaded;
+}

@@ -157,15 +157,21 @@ INT sto_IsTempFileValueName(LPCWSTR name)
 // as the sheets name their per-job files ("VTF" + hex digits + ".tmp").
 INT sto_IsDriverTempFile(LPCWSTR path)
 {
-    if (!path || !path[0])
-        return 0;
     WCHAR folder[MAX_PATH + 1];
-    WCHAR folderFull[MAX_PATH + 1];
-    WCHAR full[MAX_PATH + 1];
     DWORD n = GetTempPathW(MAX_PATH + 1, folder);
     if (n == 0 || n > MAX_PATH)
         return 0;
-    n = GetFullPathNameW(folder, MAX_PATH + 1, folderFull, NULL);
+    return sto_IsDriverTempFileIn(folder, path);
+}
+
+// The same test for any folder.
+INT sto_IsDriverTempFileIn(LPCWSTR folder, LPCWSTR path)
+{
+    if (!folder || !folder[0] || !path || !path[0])
+        return 0;
+    WCHAR folderFull[MAX_PATH + 1];
+    WCHAR full[MAX_PATH + 1];
+    DWORD n = GetFullPathNameW(folder, MAX_PATH + 1, folderFull, NULL);
     if (n == 0 || n > MAX_PATH)
         return 0;
     LPWSTR filePart = NULL;
@@ -202,6 +208,33 @@ INT sto_IsDriverTempFile(LPCWSTR path)
     if (digits < 1 || digits > 8)
         return 0;
     return StartsWithNoCase(p, TEXT(".tmp")) && p[4] == 0;
+}
+
+// 1 when an entry of the current list names path (compared without case).
+INT sto_IsTempFileListed(LPCWSTR path)
+{
+    if (!path || !path[0])
+        return 0;
+    WCHAR keyName[TEMP_FILE_KEY_CHARS];
+    sto_GetTempFileKey(keyName);
+    HKEY key = NULL;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, keyName, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return 0;
+    INT listed = 0;
+    TempFileEntry stored;
+    for (DWORD index = 0; !listed; ++index) {
+        WCHAR name[TEMP_FILE_NAME_CHARS];
+        DWORD nameChars = TEMP_FILE_NAME_CHARS;
+        LSTATUS rc = RegEnumValueW(key, index, name, &nameChars, NULL, NULL, NULL, NULL);
+        if (rc == ERROR_MORE_DATA)
+            continue;
+        if (rc != ERROR_SUCCESS)
+            break;
+        if (sto_IsTempFileValueName(name) && ReadEntry(key, name, &stored) && lstrcmpiW(stored.path, path) == 0)
+            listed = 1;
+    }
+    RegCloseKey(key);
+    return listed;
 }
 
 // Lists path for window and instance under the first free "HFaxInfo_<n>".

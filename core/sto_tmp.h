@@ -49,3 +49,7 @@ INT sto_IsTempFileValueName(LPCWSTR name);
 // 1 when path names a file the driver makes for a job in the temporary folder
 // (GetTempPathW, then "VTF" ... ".tmp"), which a purge may delete; else 0.
 INT sto_IsDriverTempFile(LPCWSTR path);
+// The same test for a file directly in folder.
+INT sto_IsDriverTempFileIn(LPCWSTR folder, LPCWSTR path);
+// 1 when the current list has an entry for path, else 0.
+INT sto_IsTempFileListed(LPCWSTR path);

@@ -34,8 +34,15 @@ LPCWSTR LogFileName()
 // The flags, read from the configuration on first use. The graphics module
 // reads the configuration again at every DrvEnablePDEV, on any thread, while
 // others write lines: both words are read and written whole.
+// Tracing never changes what the traced call leaves as its last error.
+struct KeepLastError {
+    DWORD error = GetLastError();
+    ~KeepLastError() { SetLastError(error); }
+};
+
 DWORD Flags()
 {
+    KeepLastError keep;
     if (!InterlockedCompareExchange((LONG volatile *)&g_trace.configRead, 0, 0))
         trc_ReadConfig();
     return (DWORD)InterlockedCompareExchange((LONG volatile *)&g_trace.flags, 0, 0);
@@ -150,6 +157,7 @@ INT trc_Printf(LPCWSTR format, ...)
 // hands it to the debugger with "\n" appended.
 INT trc_WriteLine(LPCWSTR text)
 {
+    KeepLastError keep;
     if (!text || lstrlenW(text) > TRC_MAX_LINE)
         return 0;
     DWORD flags = Flags();

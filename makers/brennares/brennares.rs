@@ -58,6 +58,10 @@ string 704 " (%1d - %2d x %3d - %4d mm)"
 string 9247 "%1s x %2s in"
 # One line of a settings list: name and value.
 string 706 "\n\t%1s : %2s"
+# A user paper whose stored margins were reset: what follows its name and size,
+# and the sign between its width and height.
+string 729 "margins reset to"
+string 736 " x "
 # Range of a numeric setting (%1s setting, %2s minimum, %3s maximum).
 string 700 "%1s must be from %2s to %3s."
 # Constraint messages (%1s setting, %2s value, then the lines of settings:
@@ -212,3 +216,332 @@ string 743 "%1s can hold only digits. Enter %2d to %3d digits."
 string 737 "%1s can be at most %2d characters long."
 # 738: name, minimum (1 for the user text), maximum.
 string 738 "%1s must be %2d to %3d characters long."
+# A closing sheet's settings could not be saved (the sheet does not report OK).
+string 9910 "The printing preferences could not be saved. Check that you may change this printer's settings and that the disk has room, then try again."
+
+# Skeletons of every page's template: each tab and sub-dialog of the sheets
+# opens with its caption and, for a sub-dialog, its OK, Cancel and Defaults
+# buttons; the pages' own controls join them with their pages.
+dialog 520
+caption "Basic"
+font 8 "MS Shell Dlg"
+style WS_CHILD|WS_CAPTION|DS_CONTROL
+size 0 0 252 218
+control Static -1 "Basic" 7 7 238 10 SS_LEFT
+end
+dialog 521
+caption "Paper Source"
+font 8 "MS Shell Dlg"
+style WS_CHILD|WS_CAPTION|DS_CONTROL
+size 0 0 252 218
+control Static -1 "Paper Source" 7 7 238 10 SS_LEFT
+end
+dialog 505
+caption "Graphics"
+font 8 "MS Shell Dlg"
+style WS_CHILD|WS_CAPTION|DS_CONTROL
+size 0 0 252 218
+control Static -1 "Graphics" 7 7 238 10 SS_LEFT
+end
+dialog 537
+caption "Graphics"
+font 8 "MS Shell Dlg"
+style WS_CHILD|WS_CAPTION|DS_CONTROL
+size 0 0 252 218
+control Static -1 "Graphics" 7 7 238 10 SS_LEFT
+end
+dialog 504
+caption "Advanced"
+font 8 "MS Shell Dlg"
+style WS_CHILD|WS_CAPTION|DS_CONTROL
+size 0 0 252 218
+control Static -1 "Advanced" 7 7 238 10 SS_LEFT
+end
+dialog 501
+caption "Device Settings"
+font 8 "MS Shell Dlg"
+style WS_CHILD|WS_CAPTION|DS_CONTROL
+size 0 0 252 218
+control Static -1 "Device Settings" 7 7 238 10 SS_LEFT
+end
+dialog 3580
+caption "Device Settings"
+font 8 "MS Shell Dlg"
+style WS_CHILD|WS_CAPTION|DS_CONTROL
+size 0 0 252 218
+control Static -1 "Device Settings" 7 7 238 10 SS_LEFT
+end
+dialog 503
+caption "Device Options"
+font 8 "MS Shell Dlg"
+style WS_CHILD|WS_CAPTION|DS_CONTROL
+size 0 0 252 218
+control Static -1 "Device Options" 7 7 238 10 SS_LEFT
+end
+dialog 524
+caption "Stamp"
+font 8 "MS Shell Dlg"
+style WS_CHILD|WS_CAPTION|DS_CONTROL
+size 0 0 252 218
+control Static -1 "Stamp" 7 7 238 10 SS_LEFT
+end
+dialog 869
+caption "TrueType Fonts"
+font 8 "MS Shell Dlg"
+style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
+size 0 0 220 120
+control Static -1 "TrueType Fonts" 7 7 206 10 SS_LEFT
+control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
+control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+end
+dialog 510
+caption "About"
+font 8 "MS Shell Dlg"
+style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
+size 0 0 220 120
+control Static -1 "About" 7 7 206 10 SS_LEFT
+control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
+control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+end
+dialog 509
+caption "Paper Source Options"
+font 8 "MS Shell Dlg"
+style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
+size 0 0 220 120
+control Static -1 "Paper Source Options" 7 7 206 10 SS_LEFT
+control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
+control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+end
+dialog 506
+caption "Image Adjustment"
+font 8 "MS Shell Dlg"
+style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
+size 0 0 220 120
+control Static -1 "Image Adjustment" 7 7 206 10 SS_LEFT
+control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
+control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+end
+dialog 2590
+caption "Custom Paper Size"
+font 8 "MS Shell Dlg"
+style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
+size 0 0 220 120
+control Static -1 "Custom Paper Size" 7 7 206 10 SS_LEFT
+control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
+control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+end
+dialog 529
+caption "Layout"
+font 8 "MS Shell Dlg"
+style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
+size 0 0 220 120
+control Static -1 "Layout" 7 7 206 10 SS_LEFT
+control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
+control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+end
+dialog 525
+caption "Stamp"
+font 8 "MS Shell Dlg"
+style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
+size 0 0 220 120
+control Static -1 "Stamp" 7 7 206 10 SS_LEFT
+control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
+control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+end
+dialog 532
+caption "Paper Source Options"
+font 8 "MS Shell Dlg"
+style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
+size 0 0 220 120
+control Static -1 "Paper Source Options" 7 7 206 10 SS_LEFT
+control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
+control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+end
+dialog 534
+caption "Banner"
+font 8 "MS Shell Dlg"
+style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
+size 0 0 220 120
+control Static -1 "Banner" 7 7 206 10 SS_LEFT
+control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
+control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+end
+dialog 533
+caption "Secure Print"
+font 8 "MS Shell Dlg"
+style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
+size 0 0 220 120
+control Static -1 "Secure Print" 7 7 206 10 SS_LEFT
+control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
+control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+end
+dialog 513
+caption "Font Substitution"
+font 8 "MS Shell Dlg"
+style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
+size 0 0 220 120
+control Static -1 "Font Substitution" 7 7 206 10 SS_LEFT
+control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
+control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+end
+dialog 514
+caption "User-Defined Forms"
+font 8 "MS Shell Dlg"
+style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
+size 0 0 220 120
+control Static -1 "User-Defined Forms" 7 7 206 10 SS_LEFT
+control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
+control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+end
+dialog 536
+caption "Header and Footer"
+font 8 "MS Shell Dlg"
+style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
+size 0 0 220 120
+control Static -1 "Header and Footer" 7 7 206 10 SS_LEFT
+control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
+control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+end
+dialog 512
+caption "Colour Balance"
+font 8 "MS Shell Dlg"
+style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
+size 0 0 220 120
+control Static -1 "Colour Balance" 7 7 206 10 SS_LEFT
+control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
+control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+end
+dialog 507
+caption "Colour Profiles"
+font 8 "MS Shell Dlg"
+style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
+size 0 0 220 120
+control Static -1 "Colour Profiles" 7 7 206 10 SS_LEFT
+control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
+control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+end
+dialog 2440
+caption "Paper Margins"
+font 8 "MS Shell Dlg"
+style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
+size 0 0 220 120
+control Static -1 "Paper Margins" 7 7 206 10 SS_LEFT
+control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
+control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+end
+dialog 2770
+caption "Paper Options"
+font 8 "MS Shell Dlg"
+style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
+size 0 0 220 120
+control Static -1 "Paper Options" 7 7 206 10 SS_LEFT
+control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
+control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+end
+dialog 929
+caption "Add Favourite"
+font 8 "MS Shell Dlg"
+style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
+size 0 0 220 120
+control Static -1 "Add Favourite" 7 7 206 10 SS_LEFT
+control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
+control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+end
+dialog 930
+caption "Edit Favourites"
+font 8 "MS Shell Dlg"
+style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
+size 0 0 220 120
+control Static -1 "Edit Favourites" 7 7 206 10 SS_LEFT
+control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
+control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+end
+dialog 867
+caption "Page Numbers"
+font 8 "MS Shell Dlg"
+style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
+size 0 0 220 120
+control Static -1 "Page Numbers" 7 7 206 10 SS_LEFT
+control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
+control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+end
+dialog 934
+caption "Page Number"
+font 8 "MS Shell Dlg"
+style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
+size 0 0 220 120
+control Static -1 "Page Number" 7 7 206 10 SS_LEFT
+control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
+control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+end
+dialog 3460
+caption "Paper Source Options"
+font 8 "MS Shell Dlg"
+style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
+size 0 0 220 120
+control Static -1 "Paper Source Options" 7 7 206 10 SS_LEFT
+control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
+control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+end
+dialog 3340
+caption "Sample Print"
+font 8 "MS Shell Dlg"
+style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
+size 0 0 220 120
+control Static -1 "Sample Print" 7 7 206 10 SS_LEFT
+control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
+control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+end
+dialog 3377
+caption "Delayed Print"
+font 8 "MS Shell Dlg"
+style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
+size 0 0 220 120
+control Static -1 "Delayed Print" 7 7 206 10 SS_LEFT
+control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
+control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+end
+dialog 3400
+caption "Box Print"
+font 8 "MS Shell Dlg"
+style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
+size 0 0 220 120
+control Static -1 "Box Print" 7 7 206 10 SS_LEFT
+control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
+control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+end
+dialog 3670
+caption "Page Numbers"
+font 8 "MS Shell Dlg"
+style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
+size 0 0 220 120
+control Static -1 "Page Numbers" 7 7 206 10 SS_LEFT
+control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
+control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+end

@@ -256,6 +256,11 @@ static_assert(sizeof(DOCINFOW) == 40);
 // A device context on printer device (driver and port are ignored) with the
 // given DEVMODE, or the printer's own when null; NULL with the last error when
 // the printer, its driver or the driver's device record cannot be had.
+// The printer's capability of an index (DC_*), answered by its configuration
+// module's DrvDeviceCapabilities; -1 with the last error when the printer or
+// its module cannot be reached.
+int WINAPI DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR pPort, WORD fwCapability, LPWSTR pOutput,
+                               const DEVMODEW *pDevMode);
 HDC WINAPI CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR port, const DEVMODEW *devmode);
 // Gives the device context a new DEVMODE; answers the device context, NULL on failure.
 HDC WINAPI ResetDCW(HDC dc, const DEVMODEW *devmode);

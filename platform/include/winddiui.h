@@ -37,3 +37,45 @@ static_assert(sizeof(DEVICEPROPERTYHEADER) == 24);
 
 // The printer may not be changed (DEVICEPROPERTYHEADER's Flags).
 #define DPS_NOPERMISSION 0x0001
+
+// fMode bits a driver's document properties are given beside the DM_* modes:
+// the user may not change the settings; the sheet edits the user's defaults;
+// the advanced sheet alone.
+#define DM_ADVANCED 0x10
+#define DM_NOPERMISSION 0x20
+#define DM_USER_DEFAULT 0x40
+
+// What DevQueryPrintEx is asked about: the DEVMODE and the caller's error text buffer.
+typedef struct _DEVQUERYPRINT_INFO {
+    WORD cbSize;
+    WORD Level;
+    HANDLE hPrinter;
+    PDEVMODEW pDevMode;
+    LPWSTR pszErrorStr;
+    DWORD cchErrorStr;
+    DWORD cchNeeded;
+} DEVQUERYPRINT_INFO, *PDEVQUERYPRINT_INFO;
+static_assert(sizeof(DEVQUERYPRINT_INFO) == 40);
+static_assert(offsetof(DEVQUERYPRINT_INFO, pszErrorStr) == 24 && offsetof(DEVQUERYPRINT_INFO, cchNeeded) == 36);
+
+// What DrvUpgradePrinter is given at level 1.
+typedef struct _DRIVER_UPGRADE_INFO_1 {
+    LPWSTR pPrinterName;
+    LPWSTR pOldDriverDirectory;
+} DRIVER_UPGRADE_INFO_1, *PDRIVER_UPGRADE_INFO_1;
+static_assert(sizeof(DRIVER_UPGRADE_INFO_1) == 16);
+
+// Events of DrvPrinterEvent.
+#define PRINTER_EVENT_ADD_CONNECTION 1
+#define PRINTER_EVENT_DELETE_CONNECTION 2
+#define PRINTER_EVENT_INITIALIZE 3
+#define PRINTER_EVENT_DELETE 4
+#define PRINTER_EVENT_CACHE_REFRESH 5
+#define PRINTER_EVENT_CACHE_DELETE 6
+#define PRINTER_EVENT_ATTRIBUTES_CHANGED 7
+
+// DrvQueryColorProfile: the query and the kind of profile answered.
+#define QCP_DEVICEPROFILE 0x0000
+#define QCP_SOURCEPROFILE 0x0001
+#define QCP_PROFILEMEMORY 0x0001
+#define QCP_PROFILEDISK 0x0002

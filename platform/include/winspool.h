@@ -326,6 +326,14 @@ BOOL WINAPI GetPrinterDriverDirectoryW(LPWSTR pName, LPWSTR pEnvironment, DWORD 
 // same name is replaced.
 BOOL WINAPI AddPrinterDriverW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo);
 
+// The printer's configuration module answers these (DrvDocumentPropertySheets,
+// DrvDeviceCapabilities). DocumentPropertiesW: fMode 0 (or no output DEVMODE)
+// answers the DEVMODE size; DM_IN_PROMPT runs the sheet through the common
+// property-sheet library (IDOK or IDCANCEL); otherwise IDOK or a negative
+// error. hPrinter may be null, the printer then opened by pDeviceName.
+LONG WINAPI DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, PDEVMODEW pDevModeOutput,
+                                PDEVMODEW pDevModeInput, DWORD fMode);
+
 // Printer data under the key "PrinterDriverData". Answer Windows error codes:
 // ERROR_FILE_NOT_FOUND for a missing value, ERROR_MORE_DATA (with the size in
 // *pcbNeeded) for a short buffer, ERROR_ACCESS_DENIED for a change through a

@@ -1,6 +1,9 @@
 // brenna caps --printer NAME [DC_NAME]: what DrvDeviceCapabilities answers for
 // the printer, as applications will be offered it: every capability (or one)
-// with its answer and, for lists, the entries.
+// with its answer and, for lists, the entries. The answers come through the
+// spooler's DeviceCapabilitiesW, with the changes of ID=VALUE in the DEVMODE
+// handed to it; a change the DEVMODE cannot carry (device settings, extended
+// settings) is answered by the core's dispatcher over the changed settings.
 #include "commands.h"
 #include "tool_settings.h"
 #include "item_number.h"
@@ -38,6 +41,9 @@ struct CapsRun {
     std::unique_ptr<DeviceSettings> device;
     bool library = false;
     WORD flags = 0;
+    bool throughSpooler = true;  // every change travels in the DEVMODE
+    bool withDevmode = false;    // there are changes to hand over
+    std::u16string name;
 
     ~CapsRun()
     {
@@ -69,6 +75,7 @@ bool OpenCaps(const std::string &printer, CapsRun &run, std::string &error)
     if (!OpenPrinterAndModel(printer, run.printer, run.session, error))
         return false;
     std::u16string name = plt_FromUtf8(printer);
+    run.name = name;
     run.flags = ITM_CAPS_MODEL;
     run.document = std::make_unique<DocumentSettings>();
     run.device = std::make_unique<DeviceSettings>();
@@ -83,7 +90,10 @@ bool OpenCaps(const std::string &printer, CapsRun &run, std::string &error)
 // Prints one capability: its answer and the entries of a list.
 void ShowCapability(CapsRun &run, WORD index)
 {
-    auto ask = [&](void *output) {
+    auto ask = [&](void *output) -> LONG {
+        if (run.throughSpooler)
+            return DeviceCapabilitiesW(run.name.c_str(), nullptr, index, static_cast<LPWSTR>(output),
+                                       run.withDevmode ? &run.document->devmode.dm : nullptr);
         return itm_DeviceCapabilities(run.printer, index, output, run.flags, run.document.get(), run.device.get(),
                                       run.session);
     };
@@ -166,6 +176,9 @@ int RunCaps(int argc, char **argv)
         return Fail(error);
     if (!OpenCaps(argv[1], run, error))
         return Fail("caps: " + error);
+    std::vector<BYTE> device(sizeof(DeviceSettings)), extended(sizeof(ExtendedSettings));
+    std::memcpy(device.data(), run.device.get(), device.size());
+    std::memcpy(extended.data(), &run.document->extended, extended.size());
     for (const char *arg : changes) {
         ItemChange change;
         if (!ParseItemChange(arg, run.session, change, error))
@@ -174,6 +187,9 @@ int RunCaps(int argc, char **argv)
             return Fail("caps: item " + std::to_string(change.item) + " does not take '" +
                         std::string(std::strchr(arg, '=') + 1) + "'");
     }
+    run.withDevmode = !changes.empty();
+    run.throughSpooler = !std::memcmp(device.data(), run.device.get(), device.size()) &&
+                         !std::memcmp(extended.data(), &run.document->extended, extended.size());
     if (only) {
         ShowCapability(run, only);
         return 0;

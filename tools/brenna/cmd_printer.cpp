@@ -532,6 +532,61 @@ bool ParsePrinterOption(int argc, char **argv, const char *usage, std::string &p
     return true;
 }
 
+const char kEventUsage[] = "usage: brenna printer event --printer NAME initialize|add-link";
+const char kUpgradeUsage[] = "usage: brenna printer upgrade --printer NAME";
+
+// Opens and closes the printer to tell an unknown one from a failing module.
+bool PrinterExists(const std::string &printer, std::string &error)
+{
+    HANDLE h = nullptr;
+    if (!OpenByName(printer, 0, h, error))
+        return false;
+    ClosePrinter(h);
+    return true;
+}
+
+// printer event --printer NAME initialize|add-link: what the spooler tells the
+// printer's configuration module when the printer is set up or a user links to it.
+int RunEvent(int argc, char **argv)
+{
+    std::string printer, error;
+    if (argc != 3 || !ParsePrinterOption(2, argv, kEventUsage, printer, error))
+        return Fail(kEventUsage);
+    std::string which = argv[2];
+    int event = which == "initialize" ? 3 : which == "add-link" ? 1 : 0;
+    if (!event)
+        return Fail("printer event: unknown event '" + which + "' (initialize or add-link)");
+    if (!RootIsMade(error))
+        return Fail(error);
+    if (!PrinterExists(printer, error))
+        return Fail("printer event: " + error);
+    int answer = plt_TellPrinterEvent(plt_FromUtf8(printer), event);
+    if (answer < 0)
+        return Fail("printer event: the configuration module of '" + printer + "' cannot be loaded");
+    std::printf("%s: %s told\n", printer.c_str(), which.c_str());
+    return 0;
+}
+
+// printer upgrade --printer NAME: the settings migration a new driver version
+// runs on each of its printers.
+int RunUpgrade(int argc, char **argv)
+{
+    std::string printer, error;
+    if (!ParsePrinterOption(argc, argv, kUpgradeUsage, printer, error))
+        return Fail(error);
+    if (!RootIsMade(error))
+        return Fail(error);
+    if (!PrinterExists(printer, error))
+        return Fail("printer upgrade: " + error);
+    int answer = plt_UpgradePrinter(plt_FromUtf8(printer));
+    if (answer < 0)
+        return Fail("printer upgrade: the configuration module of '" + printer + "' cannot be loaded");
+    if (answer == 0)
+        return Fail("printer upgrade: the stored settings of '" + printer + "' could not all be migrated");
+    std::printf("%s: stored settings migrated\n", printer.c_str());
+    return 0;
+}
+
 // printer show --printer NAME: driver, model, port and attributes, with the model file checked.
 int RunShow(int argc, char **argv)
 {
@@ -628,7 +683,7 @@ int RunRemove(int argc, char **argv)
 // printer data: the printer's printer data values and sections (cmd_printer_data.cpp).
 int RunPrinterData(int argc, char **argv);
 
-// Dispatches "printer add", "list", "show", "remove" and "data".
+// Dispatches "printer add", "list", "show", "remove", "data", "event" and "upgrade".
 int RunPrinter(int argc, char **argv)
 {
     if (argc >= 1 && !std::strcmp(argv[0], "data"))
@@ -641,6 +696,10 @@ int RunPrinter(int argc, char **argv)
         return RunShow(argc - 1, argv + 1);
     if (argc >= 1 && !std::strcmp(argv[0], "remove"))
         return RunRemove(argc - 1, argv + 1);
+    if (argc >= 1 && !std::strcmp(argv[0], "event"))
+        return RunEvent(argc - 1, argv + 1);
+    if (argc >= 1 && !std::strcmp(argv[0], "upgrade"))
+        return RunUpgrade(argc - 1, argv + 1);
     if (argc >= 1)
         return Fail(std::string("printer: unknown subcommand '") + argv[0] + "'\n" + kPrinterUsage);
     return Fail(kPrinterUsage);

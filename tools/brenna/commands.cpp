@@ -62,6 +62,8 @@ const char kPrinterHelp[] =
     "       brenna printer show --printer NAME\n"
     "       brenna printer remove --printer NAME\n"
     "       brenna printer data --printer NAME\n"
+    "       brenna printer event --printer NAME initialize|add-link\n"
+    "       brenna printer upgrade --printer NAME\n"
     "add     installs the driver with the model description FILE (and the linked file it\n"
     "        names, beside it) and creates the printer; FILE must open as the driver opens it\n"
     "  --name NAME    the printer's name\n"
@@ -75,7 +77,13 @@ const char kPrinterHelp[] =
     "show    a printer's driver, model, port and attributes, its model's name and the\n"
     "        check of its model file\n"
     "remove  deletes the printer (the driver stays installed)\n"
-    "data    the printer's printer data values and blocks (secret blocks as stars)\n" EXIT_STATUS_TEXT;
+    "data    the printer's printer data values and blocks (secret blocks as stars)\n"
+    "event   tells the printer's configuration module that the printer was set up\n"
+    "        (initialize: identity, stored settings migrated, the model's forms) or that\n"
+    "        a user linked to it (add-link), as the spooler does\n"
+    "upgrade the migration a new driver version runs: every stored settings block\n"
+    "        written back in the current layout; one that cannot be read, or that a\n"
+    "        newer driver wrote, is kept (failing status when one could not be read)\n" EXIT_STATUS_TEXT;
 
 const char kModelHelp[] =
     "usage: brenna model compile SOURCE -o FILE\n"
@@ -255,7 +263,7 @@ const char kJobsHelp[] =
 
 const Command kCommands[] = {
     {"root", "root init DIR                       make a new system root", kRootHelp, RunRoot},
-    {"printer", "printer add|list|show|remove|data ...  install, show and remove printers; their printer data",
+    {"printer", "printer add|list|show|remove|data|event|upgrade ...  install, show and remove printers; their printer data",
      kPrinterHelp, RunPrinter},
     {"model", "model compile|dump|check|session ... build, show and check model descriptions", kModelHelp,
      RunModel},

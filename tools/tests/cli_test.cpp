@@ -139,7 +139,10 @@ TEST_F(BrennaCliTest, ItemGetAndSetChangeOneSettingOfABlockFile)
 
 TEST_F(BrennaCliTest, PrinterDataListsValuesAndHidesSecretBlocks)
 {
-    EXPECT_EQ(Brenna({"printer", "data", "--printer", "Office"}).out, "printer data of 'Office': 0 values\n");
+    // Adding the printer initialised it: its identity and stored settings.
+    Result added = Brenna({"printer", "data", "--printer", "Office"});
+    for (const char *line : {"  PRNID ", "  SPLUserModePrinterDriver REG_SZ ", "  PrinterData              block    4492"})
+        EXPECT_TRUE(Has(added.out, line)) << line << "\n" << added.out;
 
     HANDLE h = OpenAsAdministrator();
     ASSERT_NE(h, nullptr);
@@ -173,8 +176,7 @@ TEST_F(BrennaCliTest, PrinterDataListsValuesAndHidesSecretBlocks)
 
     Result r = Brenna({"printer", "data", "--printer", "Office"});
     EXPECT_EQ(r.status, 0) << r.out;
-    for (const char *line : {"printer data of 'Office': 4 values\n",
-                             "  Counter                  REG_DWORD       4 bytes  7\n",
+    for (const char *line : {"  Counter                  REG_DWORD       4 bytes  7\n",
                              "  Label                    REG_SZ         12 bytes  \"hello\"\n",
                              "  K_Dev                    block      40 bytes in 1 chunks  ******** "
                              "KDEV001(version 0x0102, 16 bytes)\n"})
@@ -214,6 +216,11 @@ TEST_F(BrennaCliTest, CapsAnswersWhatApplicationsAreOffered)
 
 TEST_F(BrennaCliTest, FavouritesListAndShowReadTheUsersStore)
 {
+    // A printer set up before it had an identity.
+    HANDLE bare = OpenAsAdministrator();
+    ASSERT_NE(bare, nullptr);
+    ASSERT_EQ(DeletePrinterDataW(bare, (LPWSTR)u"PRNID"), (DWORD)ERROR_SUCCESS);
+    ClosePrinter(bare);
     ExpectError({"favourites", "list", "--printer", "Office"},
                 "favourites list: the printer has no identity yet: nothing is stored for it.\n");
 

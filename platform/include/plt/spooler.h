@@ -59,6 +59,11 @@ void plt_FailWritePrinter(int count, DWORD error);
 // fewer are asked), answering TRUE with that count in *pcWritten.
 void plt_ShortWritePrinter(int count, DWORD bytes);
 
+// Every read of a printer-data value of this name (any key, without case)
+// fails with error until the injection is ended with an empty name, so that a
+// stored block can stand unreadable however often it is asked for.
+void plt_FailPrinterDataRead(const std::u16string &valueName, DWORD error);
+
 // Spooler functions whose failure can be injected.
 enum PltSpoolerCall {
     PLT_SPL_OPEN_PRINTER,        // OpenPrinterW
@@ -86,9 +91,20 @@ size_t plt_OpenPrinterCount();
 // A printer for tests: installs a driver record (driver "brennagr.dll", config
 // "brennaui.dll", the given data file name, without checking the files) unless
 // one of that name exists, and creates the printer on port "LPT1:". Answers
-// false (last error set) when the printer cannot be made.
+// false (last error set) when the printer cannot be made. AddPrinterW tells
+// the configuration module (DrvPrinterEvent, PRINTER_EVENT_INITIALIZE); this
+// one only when initialize is set, so that a test's printer data stays as the
+// test writes it.
 bool plt_AddTestPrinter(const std::u16string &printer, const std::u16string &driver,
-                        const std::u16string &dataFile, DWORD attributes = 0);
+                        const std::u16string &dataFile, DWORD attributes = 0, bool initialize = false);
+
+// What the spooler tells a printer's configuration module, for commands and
+// tests: DrvPrinterEvent with an event, DrvUpgradePrinter at level 1 (as
+// AddPrinterDriverW over an installed driver does). -1 when the module or the
+// entry cannot be loaded, else 1 or 0 by its answer, with the last error it
+// left in *error when given.
+int plt_TellPrinterEvent(const std::u16string &printer, int event, DWORD *error = nullptr);
+int plt_UpgradePrinter(const std::u16string &printer, DWORD *error = nullptr);
 
 // Replaces the printer's default DEVMODE by bytes (dmSize + dmDriverExtra of
 // them; empty removes it) without the access check; false for an unknown

@@ -168,6 +168,8 @@ DWORD WINAPI GetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValue
 {
     if (CallFails(PLT_SPL_GET_PRINTER_DATA))
         return GetLastError();
+    if (DWORD injected = ReadFailsFor(pValueName))
+        return injected;
     HandleRec h;
     PrinterRec pr;
     DWORD rc = OpenData(hPrinter, false, h, pr);

@@ -255,6 +255,17 @@ bool TakeFault(int kind, DWORD *value);
 void SetFault(int kind, int count, DWORD value);
 // Takes one event of a call's injection; when it fails, sets the last error and answers true.
 bool CallFails(int call);
+// Calls the printer's configuration module: DrvPrinterEvent with the event,
+// DrvUpgradePrinter at level 1. -1 when the module or its entry cannot be
+// loaded, else 1 or 0 by the module's answer (its last error in *error); the
+// caller's last error is kept.
+int TellPrinterEvent(const std::u16string &printer, INT event, DWORD *error = nullptr);
+int TellDriverUpgrade(const std::u16string &printer, DWORD *error = nullptr);
+// Host path of the injected failures, "" without a root.
+std::string FaultPath();
+void SetReadFault(const std::string &name, DWORD error);
+// The error an injected read of this value name fails with; 0 when none.
+DWORD ReadFailsFor(const WCHAR *valueName);
 
 // The Windows buffer protocol: a record (or an array of them) at the start of
 // the caller's buffer, DEVMODEs after the records and strings packed at the end.

@@ -5,6 +5,8 @@
 #include "plt/root.h"
 #include "plt/spooler.h"
 
+#include <winddiui.h>
+
 #include <cstring>
 #include <filesystem>
 
@@ -427,7 +429,11 @@ BOOL WINAPI EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinter
     return TRUE;
 }
 
-// Creates a printer and answers a handle with every right.
+// Set while plt_AddTestPrinter makes a printer without its initialisation.
+static thread_local bool g_skipInitialize = false;
+
+// Creates a printer and answers a handle with every right; the printer's
+// configuration module is told (PRINTER_EVENT_INITIALIZE) before it returns.
 HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter)
 {
     std::u16string dummy;
@@ -504,6 +510,8 @@ HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter)
             return nullptr;
         }
     }
+    if (!g_skipInitialize)
+        TellPrinterEvent(pr.name, PRINTER_EVENT_INITIALIZE);
     HandleRec h;
     h.printer = pr.name;
     h.access = PRINTER_ALL_ACCESS;
@@ -684,11 +692,24 @@ BOOL WINAPI AddPrinterDriverW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo)
             SetLastError(ERROR_FILE_NOT_FOUND);
             return FALSE;
         }
-    RootLock lock;
-    if (!SaveDriver(dr)) {
-        SetLastError(ERROR_CANTWRITE);
-        return FALSE;
+    std::vector<std::u16string> upgraded;
+    {
+        RootLock lock;
+        DriverRec old;
+        bool replaced = LoadDriver(dr.name, old);
+        if (!SaveDriver(dr)) {
+            SetLastError(ERROR_CANTWRITE);
+            return FALSE;
+        }
+        if (replaced)
+            for (const auto &p : ListPrinters())
+                if (SameName(p.driver, dr.name))
+                    upgraded.push_back(p.name);
     }
+    // Over an installed driver, each of its printers is upgraded by the new
+    // configuration module, as the spooler does after copying the files.
+    for (const auto &printer : upgraded)
+        TellDriverUpgrade(printer);
     return TRUE;
 }
 
@@ -713,7 +734,7 @@ bool plt_InitSpooler()
 
 // A driver record without file checks and a printer on it, for tests.
 bool plt_AddTestPrinter(const std::u16string &printer, const std::u16string &driver,
-                        const std::u16string &dataFile, DWORD attributes)
+                        const std::u16string &dataFile, DWORD attributes, bool initialize)
 {
     if (plt_RootDir().empty()) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -740,7 +761,9 @@ bool plt_AddTestPrinter(const std::u16string &printer, const std::u16string &dri
     info.pDriverName = drv.data();
     info.pShareName = (attributes & PRINTER_ATTRIBUTE_SHARED) ? name.data() : nullptr;
     info.Attributes = attributes;
+    g_skipInitialize = !initialize;
     HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+    g_skipInitialize = false;
     if (!h)
         return false;
     ClosePrinter(h);

@@ -688,7 +688,7 @@ static const char *const kFaultKeys[][2] = {
 static_assert(ARRAYSIZE(kFaultKeys) == static_cast<size_t>(FAULT_CALL) + PLT_SPL_CALL_COUNT);
 
 // Host path of the injected failures, "" without a root.
-static std::string FaultPath()
+std::string FaultPath()
 {
     std::string dir = SpoolDir();
     return dir.empty() ? dir : dir + "/faults.conf";
@@ -718,8 +718,9 @@ bool TakeFault(int kind, DWORD *value)
     return true;
 }
 
-// Arms (or with count 0 ends) one injection.
-void SetFault(int kind, int count, DWORD value)
+// Replaces one injection's two fields in the failures file.
+static void PutFaultFields(const std::string &firstKey, const std::string &first, const std::string &secondKey,
+                           const std::string &second)
 {
     std::string path = FaultPath();
     if (path.empty())
@@ -728,11 +729,40 @@ void SetFault(int kind, int count, DWORD value)
     Fields f, out;
     ReadFields(path, f);
     for (const auto &kv : f)
-        if (kv.first != kFaultKeys[kind][0] && kv.first != kFaultKeys[kind][1])
+        if (kv.first != firstKey && kv.first != secondKey)
             out.push_back(kv);
-    out.emplace_back(kFaultKeys[kind][0], std::to_string(count > 0 ? count : 0));
-    out.emplace_back(kFaultKeys[kind][1], std::to_string(value));
+    out.emplace_back(firstKey, first);
+    out.emplace_back(secondKey, second);
     WriteFields(path, out, "injected spooler failures");
+}
+
+// Arms (or with count 0 ends) one injection.
+void SetFault(int kind, int count, DWORD value)
+{
+    PutFaultFields(kFaultKeys[kind][0], std::to_string(count > 0 ? count : 0), kFaultKeys[kind][1],
+                   std::to_string(value));
+}
+
+// Arms the failing read of a value name (error 0 ends it).
+void SetReadFault(const std::string &name, DWORD error)
+{
+    PutFaultFields("data_read_name", name, "data_read_error", std::to_string(error));
+}
+
+// The error a read of the value name is to fail with, 0 when none.
+DWORD ReadFailsFor(const WCHAR *valueName)
+{
+    std::string path = FaultPath();
+    std::error_code ec;
+    if (path.empty() || !valueName || !fs::exists(path, ec))
+        return 0;
+    RootLock lock;
+    Fields f;
+    if (!ReadFields(path, f))
+        return 0;
+    DWORD error = FieldDword(f, "data_read_error");
+    std::u16string name = plt_FromUtf8(Field(f, "data_read_name"));
+    return error && !name.empty() && SameName(valueName, name) ? error : 0;
 }
 
 // Takes an event of a call's injection; sets the last error when it fails.
@@ -825,6 +855,12 @@ size_t plt_OpenPrinterCount()
 void plt_FailPrinterDataWrite(int count, DWORD error)
 {
     spl::SetFault(spl::FAULT_DATA_WRITE, count, error);
+}
+
+// Arms (or with an empty name ends) the failing read of one value name.
+void plt_FailPrinterDataRead(const std::u16string &valueName, DWORD error)
+{
+    spl::SetReadFault(plt_ToUtf8(valueName), valueName.empty() ? 0 : error);
 }
 
 // Arms the failed-write injection.

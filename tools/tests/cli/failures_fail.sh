@@ -19,7 +19,7 @@ fails 1 "brenna: settings defaults: some default settings could not be built (th
     "$brenna" settings defaults --printer P
 has out.txt "document settings:"
 fails 1 "brenna: settings check: the default settings could not be built" "$brenna" settings check --printer P 7=2
-fails 1 "brenna: jobheader: the device settings of 'P' cannot be built" "$brenna" jobheader --printer P
+fails 1 "brenna: jobheader: the default settings of 'P' could not be built" "$brenna" jobheader --printer P
 fails 1 "brenna: printer show: the model description of 'P' is damaged" "$brenna" printer show --printer P
 has out.txt "model file: fault in the main file"
 # One cut inside its fixed header does not open at all.

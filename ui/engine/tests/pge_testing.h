@@ -25,6 +25,7 @@
 #include <commctrl.h>
 #include <winspool.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -356,6 +357,22 @@ private:
     bool pathsHeld_ = false;
     bool libraryHeld_ = false;
 };
+
+// The world of a benchmark: its own root (MakeBenchRoot) with the sample
+// printer's sheet opened once for the process; aborts when it cannot be made.
+inline PageWorld &BenchWorld(const char *name)
+{
+    static PageWorld *world = [name] {
+        auto *w = new PageWorld;
+        std::string why;
+        if (!MakeBenchRoot(name) || !w->Open(nullptr, &why)) {
+            std::fprintf(stderr, "%s: %s\n", name, why.empty() ? "no system root" : why.c_str());
+            std::abort();
+        }
+        return w;
+    }();
+    return *world;
+}
 
 // A test with the fixture sheet open and the dialog module loaded.
 class PageFixture : public brtest::DesktopFixture {

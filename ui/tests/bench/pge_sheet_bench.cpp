@@ -22,19 +22,10 @@ namespace {
 
 using pgetest::PageWorld;
 
-// A root of its own with the colour sample printer, its sheet and settings, made once.
+// A root of its own with the colour sample printer, made once.
 PageWorld &TheWorld()
 {
-    static PageWorld *world = [] {
-        auto *w = new PageWorld;
-        std::string why;
-        if (!pgetest::MakeBenchRoot("pge_sheet_bench") || !w->Open(nullptr, &why)) {
-            std::fprintf(stderr, "pge_sheet_bench: %s\n", why.empty() ? "no system root" : why.c_str());
-            std::abort();
-        }
-        return w;
-    }();
-    return *world;
+    return pgetest::BenchWorld("pge_sheet_bench");
 }
 
 // The document sheet's page list, the page cache made from it and the tab records, freed again.
