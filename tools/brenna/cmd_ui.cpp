@@ -46,6 +46,9 @@ extern const char kUiHelp[] =
     "                      [--ok|--apply|--cancel] [--out FILE.png|DIR]\n"
     "       brenna ui choose --printer NAME [--inches] [--decline] ID=VALUE...\n"
     "       brenna ui pages --printer NAME [--sheet document|device]\n"
+    "       brenna ui prefs --printer NAME [--host app|shell|none] [ID=VALUE...] [--script FILE]\n"
+    "                       [--ok|--apply|--cancel] [--out DIR]\n"
+    "       brenna ui props --printer NAME [ID=VALUE...] [--script FILE] [--ok|--apply|--cancel] [--out DIR]\n"
     "pages: the tabs and sub-dialogs the sheet gets for the printer's model, in the sheet's order\n"
     "(a tab, then its sub-dialogs indented), each with its page index, name, template, handler\n"
     "kind (1 property page, 3 and 4 dialogs), row count and help id; which variant of a tab was\n"
@@ -75,7 +78,21 @@ extern const char kUiHelp[] =
     "  --out DIR         a folder (made when missing): template-ID.png, or for a sheet\n"
     "                    one picture a tab, page-ID.png\n"
     "Each picture written is named on a line with its size.\n"
-    "exit status: 0 drawn, 1 failed (one line on standard error), 2 a wrong command line\n";
+    "exit status: 0 drawn, 1 failed (one line on standard error), 2 a wrong command line\n"
+    "prefs: opens the printer's document sheet as its host would open it and acts on it as a user:\n"
+    "  --host shell      the shell's printing-preferences window (the default): the user's defaults\n"
+    "  --host app        an application asking for a job's settings (DM_PROMPT)\n"
+    "  --host none       a user-default sheet in a window without a title\n"
+    "  ID=VALUE          the change made on the control the sheet binds to the setting\n"
+    "  --script FILE     longer sequences in the desktop's verbs (click, select, type, page N, ...)\n"
+    "  --ok, --apply, --cancel  the button pressed at the end (else the sheet is closed unanswered);\n"
+    "                    message boxes get their default button unless the script answers them\n"
+    "  --out DIR         a folder (made when missing) with a picture of every tab, tab-N-NAME.png\n"
+    "Prints where the settings went (per-job file, per-user key or printer data), the file,\n"
+    "settings 439 and 374 and the messages shown.\n"
+    "props: the device sheet through the shell's printer properties; prints whether it stored.\n"
+    "exit status: 0 done, 1 an unknown printer, a change no control of the sheet takes or a\n"
+    "sheet that did not run (one line on standard error), 2 a wrong command line\n";
 
 namespace {
 
@@ -791,11 +808,14 @@ int Choose(const ChooseOptions &o)
 }  // namespace
 
 int RunUiPages(int argc, char **argv);
+int RunUiPrefs(const char *command, int argc, char **argv);
 
 int RunUi(int argc, char **argv)
 {
     if (argc >= 1 && std::strcmp(argv[0], "pages") == 0)
         return RunUiPages(argc - 1, argv + 1);
+    if (argc >= 1 && (std::strcmp(argv[0], "prefs") == 0 || std::strcmp(argv[0], "props") == 0))
+        return RunUiPrefs(argv[0], argc - 1, argv + 1);
     if (argc >= 1 && std::strcmp(argv[0], "choose") == 0) {
         ChooseOptions c;
         for (int i = 1; i < argc; ++i) {
