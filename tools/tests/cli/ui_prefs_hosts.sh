@@ -29,3 +29,13 @@ fails 2 "brenna: ui prefs: there is no host 'web'; the hosts are app, shell and 
 
 succeeds "$brenna" ui prefs --help
 has out.txt "--host app"
+
+# brenna ui show --page shows a live tab by its name or index and pictures it;
+# a page that is no tab fails with one line.
+succeeds "$brenna" ui show --printer C --page graphics --out "$work/graphics.png"
+has out.txt "page 3 (graphics) of the document sheet of C shown"
+has out.txt "picture: $work/graphics.png"
+succeeds "$brenna" ui show --printer C --page 6 --out "$work/device"
+has out.txt "page 6 (device-options) of the device sheet of C shown"
+fails 1 "brenna: ui show: the sheets of C have no tab 'layout' (brenna ui pages lists them; a sub-dialog opens from its tab)." \
+    "$brenna" ui show --printer C --page layout
