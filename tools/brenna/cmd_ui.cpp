@@ -44,6 +44,8 @@ namespace brenna {
 extern const char kUiHelp[] =
     "usage: brenna ui show [--printer NAME|--resources FILE] --template ID[,ID...] [--script FILE]\n"
     "                      [--ok|--apply|--cancel] [--out FILE.png|DIR]\n"
+    "       brenna ui show --printer NAME --page NAME|INDEX [--script FILE] [--ok|--apply|--cancel]\n"
+    "                      [--out FILE.png|DIR]\n"
     "       brenna ui choose --printer NAME [--inches] [--decline] ID=VALUE...\n"
     "       brenna ui pages --printer NAME [--sheet document|device]\n"
     "       brenna ui prefs --printer NAME [--host app|shell|none] [ID=VALUE...] [--script FILE]\n"
@@ -78,6 +80,9 @@ extern const char kUiHelp[] =
     "  --out DIR         a folder (made when missing): template-ID.png, or for a sheet\n"
     "                    one picture a tab, page-ID.png\n"
     "Each picture written is named on a line with its size.\n"
+    "  --page NAME|INDEX  the live tab of the printer's sheet as the driver filled it (by the\n"
+    "                    names and indexes of brenna ui pages), opened as the shell opens it;\n"
+    "                    --out FILE.png or DIR/page-INDEX.png pictures it after the script\n"
     "exit status: 0 drawn, 1 failed (one line on standard error), 2 a wrong command line\n"
     "prefs: opens the printer's document sheet as its host would open it and acts on it as a user:\n"
     "  --host shell      the shell's printing-preferences window (the default): the user's defaults\n"
@@ -93,6 +98,20 @@ extern const char kUiHelp[] =
     "props: the device sheet through the shell's printer properties; prints whether it stored.\n"
     "exit status: 0 done, 1 an unknown printer, a change no control of the sheet takes or a\n"
     "sheet that did not run (one line on standard error), 2 a wrong command line\n";
+
+// Writes a window picture as a PNG file (the desktop's picture writer).
+bool WritePicture(const std::string &file, const PltPicture &picture, std::string *reason)
+{
+    PgfImage image;
+    image.width = picture.width;
+    image.height = picture.height;
+    image.rgb = picture.rgb;
+    if (pgf_WritePngRgb(file, image))
+        return true;
+    if (reason)
+        *reason = "cannot write " + file;
+    return false;
+}
 
 namespace {
 
@@ -110,18 +129,6 @@ int Usage(const std::string &message)
     return 2;
 }
 
-bool WritePicture(const std::string &file, const PltPicture &picture, std::string *reason)
-{
-    PgfImage image;
-    image.width = picture.width;
-    image.height = picture.height;
-    image.rgb = picture.rgb;
-    if (pgf_WritePngRgb(file, image))
-        return true;
-    if (reason)
-        *reason = "cannot write " + file;
-    return false;
-}
 
 // The procedure of a template shown without its driver code: the focus
 // where the dialog manager puts it, and the closing buttons remembered.
@@ -809,6 +816,7 @@ int Choose(const ChooseOptions &o)
 
 int RunUiPages(int argc, char **argv);
 int RunUiPrefs(const char *command, int argc, char **argv);
+int RunUiShowPage(int argc, char **argv);
 
 int RunUi(int argc, char **argv)
 {
@@ -839,6 +847,9 @@ int RunUi(int argc, char **argv)
     }
     if (argc < 1 || std::strcmp(argv[0], "show") != 0)
         return Usage(argc < 1 ? "a subcommand is needed" : std::string("unknown subcommand '") + argv[0] + "'");
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--page") == 0)
+            return RunUiShowPage(argc - 1, argv + 1);
     Options o;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];

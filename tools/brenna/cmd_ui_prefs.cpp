@@ -28,6 +28,9 @@
 
 namespace brenna {
 
+// The PNG writer of brenna ui show (cmd_ui.cpp).
+bool WritePicture(const std::string &file, const PltPicture &picture, std::string *reason);
+
 namespace {
 
 const char kPrefsUsage[] = "usage: brenna ui prefs|props --printer NAME [--host app|shell|none] [ID=VALUE...] "
@@ -41,23 +44,13 @@ struct PrefsOptions {
     std::string script;
     std::string finish;  // "ok", "apply", "cancel" or ""
     std::string out;
+    std::string page;  // show: the page by name or index
 };
 
-bool WriteTabPicture(const std::string &file, const PltPicture &picture, std::string *reason)
-{
-    PgfImage image;
-    image.width = picture.width;
-    image.height = picture.height;
-    image.rgb = picture.rgb;
-    if (pgf_WritePngRgb(file, image))
-        return true;
-    if (reason)
-        *reason = "cannot write " + file;
-    return false;
-}
 
 // The sheet's tabs in order: their page names and the first tab's template.
-bool SheetTabs(PrinterDefaults &run, INT kind, std::vector<std::string> &names, WORD &firstTemplate)
+bool SheetTabs(PrinterDefaults &run, INT kind, std::vector<std::string> &names, WORD &firstTemplate,
+               std::vector<INT> *pages = nullptr)
 {
     SheetState *sheet = static_cast<SheetState *>(GlobalAlloc(GPTR, sizeof(SheetState)));
     if (!sheet)
@@ -71,6 +64,8 @@ bool SheetTabs(PrinterDefaults &run, INT kind, std::vector<std::string> &names, 
         const PageLink *tab = pge_SelectPageVariant(all[i], sheet);
         if (i == 0)
             firstTemplate = tab->dialog->templateId;
+        if (pages)
+            pages->push_back(tab->pageIndex);
         const WCHAR *name = pge_GetPageName(tab->pageIndex);
         names.push_back(name ? plt_ToUtf8(name) : "page-" + std::to_string(tab->pageIndex));
     }
@@ -81,9 +76,17 @@ bool SheetTabs(PrinterDefaults &run, INT kind, std::vector<std::string> &names, 
 // The user's script: the sheet's first tab awaited, a picture of every tab
 // when asked, the user's own lines, then the closing button.
 std::string SheetScript(const PrefsOptions &o, WORD firstTemplate, const std::vector<std::string> &names,
-                        const std::string &userScript)
+                        const std::string &userScript, INT shownTab = -1, const std::string &picture = "")
 {
     std::string script = "dialog " + std::to_string(firstTemplate) + "\n";
+    if (shownTab >= 0) {
+        script += "page " + std::to_string(shownTab) + "\n" + userScript;
+        if (!userScript.empty() && userScript.back() != '\n')
+            script += "\n";
+        if (!picture.empty())
+            script += "picture " + picture + "\n";
+        return script + (o.finish == "apply" ? "apply\ncancel\n" : o.finish.empty() ? "cancel\n" : o.finish + "\n");
+    }
     for (size_t i = 0; !o.out.empty() && i < names.size(); ++i)
         script += "page " + std::to_string(i) + "\npicture " + o.out + "/tab-" + std::to_string(i) + "-" + names[i] +
                   ".png\n";
@@ -105,16 +108,20 @@ void PrintMessages()
         std::printf("message: %s\n", plt_ToUtf8(box.text.c_str()).c_str());
 }
 
+// The root, the user's script and the printer with its defaults; false with
+// the reason.
+bool OpenSheetRun(const PrefsOptions &o, PrinterDefaults &run, std::string &userScript, std::string &error)
+{
+    return RootIsMade(error) && (o.script.empty() || ReadInputFile(o.script, userScript, error)) &&
+           OpenPrinterDefaults(o.printer, run, error);
+}
+
 int RunSheet(const PrefsOptions &o)
 {
     std::string error;
-    if (!RootIsMade(error))
-        return Fail("ui " + o.command + ": " + error);
     std::string userScript;
-    if (!o.script.empty() && !ReadInputFile(o.script, userScript, error))
-        return Fail("ui " + o.command + ": " + error);
     PrinterDefaults run;
-    if (!OpenPrinterDefaults(o.printer, run, error))
+    if (!OpenSheetRun(o, run, userScript, error))
         return Fail("ui " + o.command + ": " + error);
     // The sheet's pages bind no control to a setting yet, so no change can be made on one.
     for (const std::string &change : o.changes) {
@@ -138,7 +145,7 @@ int RunSheet(const PrefsOptions &o)
     std::string why;
     if (!plt_SetDesktopScript(SheetScript(o, firstTemplate, names, userScript), &why))
         return Fail("ui " + o.command + ": the script has a bad line: " + why + ".");
-    plt_SetPictureWriter(WriteTabPicture);
+    plt_SetPictureWriter(WritePicture);
     plt_ClearMessageBoxLog();
     HWND owner = plt_CreateTestWindow(nullptr, (HINSTANCE)0x400000);
     std::u16string printer = plt_FromUtf8(o.printer);
@@ -188,12 +195,61 @@ int RunSheet(const PrefsOptions &o)
     return status;
 }
 
-} // namespace
 
-int RunUiPrefs(const char *command, int argc, char **argv)
+// brenna ui show --printer NAME --page NAME|INDEX: the live tab of the
+// printer's sheet that holds it, as the driver filled it, pictured.
+int ShowPage(const PrefsOptions &o)
 {
-    PrefsOptions o;
-    o.command = command;
+    std::string error;
+    std::string userScript;
+    PrinterDefaults run;
+    if (!OpenSheetRun(o, run, userScript, error))
+        return Fail("ui " + o.command + ": " + error);
+    for (INT kind : {PGE_LIST_DOCUMENT, PGE_LIST_DEVICE}) {
+        std::vector<std::string> names;
+        std::vector<INT> pages;
+        WORD firstTemplate = 0;
+        if (!SheetTabs(run, kind, names, firstTemplate, &pages))
+            continue;
+        for (size_t i = 0; i < pages.size(); ++i) {
+            if (o.page != names[i] && o.page != std::to_string(pages[i]))
+                continue;
+            std::string picture = o.out;
+            if (!picture.empty() && (picture.size() < 4 || picture.substr(picture.size() - 4) != ".png")) {
+                std::error_code ec;
+                std::filesystem::create_directories(picture, ec);
+                picture += "/page-" + std::to_string(pages[i]) + ".png";
+            }
+            std::string why;
+            if (!plt_SetDesktopScript(SheetScript(o, firstTemplate, names, userScript, (INT)i, picture), &why))
+                return Fail("ui show: the script has a bad line: " + why + ".");
+            plt_SetPictureWriter(WritePicture);
+            plt_ClearMessageBoxLog();
+            HWND owner = plt_CreateTestWindow(nullptr, (HINSTANCE)0x400000);
+            std::u16string printer = plt_FromUtf8(o.printer);
+            bool shown = kind == PGE_LIST_DEVICE
+                             ? (plt_OpenPrinterProperties(owner, printer), true)
+                             : plt_OpenDocumentSheet(PLT_HOST_SHELL, owner, printer, u"", nullptr).answer >= 0;
+            plt_SetPictureWriter(nullptr);
+            plt_DestroyTestWindow(owner);
+            PrintMessages();
+            if (!shown)
+                return Fail("ui show: the sheet of " + o.printer + " did not open.");
+            std::printf("page %d (%s) of the %s sheet of %s shown\n", pages[i], names[i].c_str(),
+                        kind == PGE_LIST_DOCUMENT ? "document" : "device", o.printer.c_str());
+            if (!picture.empty() && std::filesystem::exists(picture))
+                std::printf("picture: %s\n", picture.c_str());
+            return 0;
+        }
+    }
+    return Fail("ui show: the sheets of " + o.printer + " have no tab '" + o.page +
+                "' (brenna ui pages lists them; a sub-dialog opens from its tab).");
+}
+
+// Reads the options of prefs, props and show --page into o; 0, or the status
+// of a wrong command line (the line written).
+int ParseSheetOptions(int argc, char **argv, PrefsOptions &o)
+{
     for (int i = 0; i < argc; ++i) {
         std::string a = argv[i];
         bool value = i + 1 < argc;
@@ -201,6 +257,8 @@ int RunUiPrefs(const char *command, int argc, char **argv)
             o.printer = argv[++i];
         else if (a == "--host" && value && o.command == "prefs")
             o.host = argv[++i];
+        else if (a == "--page" && value && o.command == "show")
+            o.page = argv[++i];
         else if (a == "--script" && value)
             o.script = argv[++i];
         else if (a == "--out" && value)
@@ -216,6 +274,28 @@ int RunUiPrefs(const char *command, int argc, char **argv)
         return Fail("ui " + o.command + ": --printer NAME is needed.\n" + kPrefsUsage, 2);
     if (o.host != "shell" && o.host != "app" && o.host != "none")
         return Fail("ui prefs: there is no host '" + o.host + "'; the hosts are app, shell and none.", 2);
+    return 0;
+}
+
+} // namespace
+
+int RunUiShowPage(int argc, char **argv)
+{
+    PrefsOptions o;
+    o.command = "show";
+    if (int status = ParseSheetOptions(argc, argv, o))
+        return status;
+    if (!o.changes.empty())
+        return Fail("ui show: no control of the page shows setting " + o.changes[0] + ".");
+    return ShowPage(o);
+}
+
+int RunUiPrefs(const char *command, int argc, char **argv)
+{
+    PrefsOptions o;
+    o.command = command;
+    if (int status = ParseSheetOptions(argc, argv, o))
+        return status;
     return RunSheet(o);
 }
 
