@@ -99,7 +99,7 @@ static LONG RunDocumentProperties(HWND owner, DOCUMENTPROPERTYHEADER *header)
 
 // The answer of DrvDocumentProperties for fMode and no output DEVMODE, or the
 // result of the path: IDOK for a positive result, IDCANCEL for 0.
-static LONG DocumentProperties(HWND owner, HANDLE printer, LPWSTR deviceName, PDEVMODEW out, PDEVMODEW in,
+static LONG AnswerDocumentProperties(HWND owner, HANDLE printer, LPWSTR deviceName, PDEVMODEW out, PDEVMODEW in,
                                DWORD mode)
 {
     if (mode == 0 || !out)
@@ -119,7 +119,7 @@ LONG WINAPI DrvDocumentProperties(HWND owner, HANDLE printer, LPWSTR deviceName,
                                   DWORD mode)
 {
     trc_Enter(TEXT("DrvDocumentProperties"));
-    LONG answer = DocumentProperties(owner, printer, deviceName, out, in, mode);
+    LONG answer = AnswerDocumentProperties(owner, printer, deviceName, out, in, mode);
     DWORD error = GetLastError();  // the trace keeps the caller's last error
     trc_Leave(TEXT("DrvDocumentProperties RetValue = %ld"), answer);
     SetLastError(error);
@@ -130,7 +130,7 @@ LONG WINAPI DrvAdvancedDocumentProperties(HWND owner, HANDLE printer, LPWSTR dev
                                           PDEVMODEW in)
 {
     trc_Enter(TEXT("DrvAdvancedDocumentProperties"));
-    LONG result = DocumentProperties(owner, printer, deviceName, out, in, UI_ADVANCED_MODE);
+    LONG result = AnswerDocumentProperties(owner, printer, deviceName, out, in, UI_ADVANCED_MODE);
     LONG answer = result > 0 ? TRUE : FALSE;
     trc_Leave(TEXT("DrvAdvancedDocumentProperties RetValue = %ld"), answer);
     return answer;
