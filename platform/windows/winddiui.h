@@ -1,31 +1,34 @@
 // The printer-interface header for the Windows build: the cross compiler's
-// <winddiui.h>, and the records and values of Windows' printer-interface header
-// that it lacks, as Windows documents them: the property headers the sheet
-// exports are given, the printing check's record (DevQueryPrintEx), the
-// upgrade record (DrvUpgradePrinter), the colour-profile query values
-// (DrvQueryColorProfile), the conversion modes and the driver's fMode bits.
+// <winddiui.h>, and what a printer driver's configuration module takes from
+// the driver kit's header that the cross compiler's lacks: the property
+// headers of the sheets, DrvConvertDevMode's modes, the document properties'
+// fMode bits of the driver, DevQueryPrintEx's and
+// DrvUpgradePrinter's records, the colour-profile query's codes and the
+// types of the entry points the spooler calls.
 #pragma once
 
+// The compiler's header declares the property headers only after these.
+#include <windows.h>
 #include <compstui.h>
+#include <winspool.h>
 
 #include_next <winddiui.h>
 
+// DrvConvertDevMode's modes.
 #ifndef CDM_CONVERT
 #define CDM_CONVERT 0x01
 #define CDM_CONVERT351 0x02
 #define CDM_DRIVER_DEFAULT 0x04
 #endif
 
-#ifndef DPS_NOPERMISSION
-#define DPS_NOPERMISSION 0x0001
-
+// The property headers the sheet exports are given.
 typedef struct _DOCUMENTPROPERTYHEADER {
     WORD cbSize;
     WORD Reserved;
     HANDLE hPrinter;
     LPWSTR pszPrinterName;
-    DEVMODEW *pdmIn;
-    DEVMODEW *pdmOut;
+    PDEVMODEW pdmIn;
+    PDEVMODEW pdmOut;
     DWORD cbOut;
     DWORD fMode;
 } DOCUMENTPROPERTYHEADER, *PDOCUMENTPROPERTYHEADER;
@@ -36,11 +39,18 @@ typedef struct _DEVICEPROPERTYHEADER {
     HANDLE hPrinter;
     LPWSTR pszPrinterName;
 } DEVICEPROPERTYHEADER, *PDEVICEPROPERTYHEADER;
+
+#ifndef DPS_NOPERMISSION
+#define DPS_NOPERMISSION 0x0001
 #endif
 
 #ifndef DM_ADVANCED
 #define DM_ADVANCED 0x10
+#endif
+#ifndef DM_NOPERMISSION
 #define DM_NOPERMISSION 0x20
+#endif
+#ifndef DM_USER_DEFAULT
 #define DM_USER_DEFAULT 0x40
 #endif
 
@@ -55,7 +65,7 @@ typedef struct _DEVQUERYPRINT_INFO {
     WORD cbSize;
     WORD Level;
     HANDLE hPrinter;
-    DEVMODEW *pDevMode;
+    PDEVMODEW pDevMode;
     LPWSTR pszErrorStr;
     DWORD cchErrorStr;
     DWORD cchNeeded;
@@ -65,3 +75,9 @@ typedef struct _DRIVER_UPGRADE_INFO_1 {
     LPWSTR pPrinterName;
     LPWSTR pOldDriverDirectory;
 } DRIVER_UPGRADE_INFO_1, *PDRIVER_UPGRADE_INFO_1;
+
+typedef LONG(WINAPI *PFN_DrvDocumentPropertySheets)(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam);
+typedef DWORD(WINAPI *PFN_DrvDeviceCapabilities)(HANDLE hPrinter, PWSTR pDeviceName, WORD iDevCap, VOID *pvOutput,
+                                                  PDEVMODEW pDevMode);
+typedef BOOL(WINAPI *PFN_DrvPrinterEvent)(LPWSTR pPrinterName, INT DriverEvent, DWORD Flags, LPARAM lParam);
+typedef BOOL(WINAPI *PFN_DrvUpgradePrinter)(DWORD Level, LPBYTE pDriverUpgradeInfo);

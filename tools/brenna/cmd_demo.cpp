@@ -9,7 +9,8 @@
 // collated copies and a booklet; the document printed in colour on the colour
 // PCL XL sample, its job stream read back into PNG pages and checked against
 // the library's 24-bit pages; and an EMF page made elsewhere (the letter
-// fixture, found in the build folder) on the road of the plain document.
+// fixture, found in the build folder) on the road of the plain document; last
+// the printer's printing preferences opened, OK pressed and every tab pictured.
 #include "commands.h"
 
 #include "windows.h"
@@ -46,6 +47,7 @@ int RunPrinter(int argc, char **argv);
 int RunPdl(int argc, char **argv);
 int RunHost(int argc, char **argv);
 int RunGdi(int argc, char **argv);
+int RunUi(int argc, char **argv);
 int PrintDocument(int argc, char **argv, bool summary);
 
 namespace {
@@ -763,6 +765,15 @@ bool PrintVariantRoads(Demo &d)
     return true;
 }
 
+// Opens the printer's printing preferences (the user's defaults) in a window
+// of no known host, presses OK, which stores them to printer data, and writes
+// a picture of every tab into preferences/.
+bool OpenPreferences(Demo &d)
+{
+    return Run(RunUi, {"prefs", "--printer", kPrinterName, "--host", "none", "--ok", "--out",
+                       d.out + "/preferences"}) == 0;
+}
+
 // Writes the digest of every page written, and says where the pages are.
 bool SayWhere(Demo &d)
 {
@@ -826,6 +837,7 @@ const Step kSteps[] = {
     {"print an EMF page made elsewhere (brenna print --emf) through the GDI host, the graphics module and the host "
      "module",
      PrintLetterRoad},
+    {"open the printing preferences, press OK and picture every tab (brenna ui prefs --ok)", OpenPreferences},
     {"say where the pages are", SayWhere},
 };
 

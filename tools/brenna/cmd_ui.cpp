@@ -44,10 +44,15 @@ namespace brenna {
 extern const char kUiHelp[] =
     "usage: brenna ui show [--printer NAME|--resources FILE] --template ID[,ID...] [--script FILE]\n"
     "                      [--ok|--apply|--cancel] [--out FILE.png|DIR]\n"
+    "       brenna ui show --printer NAME --page NAME|INDEX [--script FILE] [--ok|--apply|--cancel]\n"
+    "                      [--out FILE.png|DIR]\n"
     "       brenna ui choose --printer NAME [--inches] [--decline] ID=VALUE...\n"
     "       brenna ui pages --printer NAME [--sheet document|device]\n"
     "       brenna ui field --printer NAME ID [--kind edit|combo|list|check|radio|trackbar|updown]\n"
     "                       [--inches] [--type TEXT]... [--out FILE.png]\n"
+    "       brenna ui prefs --printer NAME [--host app|shell|none] [ID=VALUE...] [--script FILE]\n"
+    "                       [--ok|--apply|--cancel] [--out DIR]\n"
+    "       brenna ui props --printer NAME [ID=VALUE...] [--script FILE] [--ok|--apply|--cancel] [--out DIR]\n"
     "pages: the tabs and sub-dialogs the sheet gets for the printer's model, in the sheet's order\n"
     "(a tab, then its sub-dialogs indented), each with its page index, name, template, handler\n"
     "kind (1 property page, 3 and 4 dialogs), row count and help id; which variant of a tab was\n"
@@ -77,6 +82,9 @@ extern const char kUiHelp[] =
     "  --out DIR         a folder (made when missing): template-ID.png, or for a sheet\n"
     "                    one picture a tab, page-ID.png\n"
     "Each picture written is named on a line with its size.\n"
+    "  --page NAME|INDEX  the live tab of the printer's sheet as the driver filled it (by the\n"
+    "                    names and indexes of brenna ui pages), opened as the shell opens it;\n"
+    "                    --out FILE.png or DIR/page-INDEX.png pictures it after the script\n"
     "exit status: 0 drawn, 1 failed (one line on standard error), 2 a wrong command line\n"
     "field: shows setting ID on a page of one control with the default handler of the kind, on the\n"
     "printer's current settings: the text or entries it shows with their states, then each typed\n"
@@ -88,7 +96,35 @@ extern const char kUiHelp[] =
     "  --type TEXT       a text typed into the field and left with Tab (repeatable)\n"
     "  --out FILE.png    the picture of the field after the typing\n"
     "  exit status: 0 shown and every text taken, 1 a text refused or a failure (one line on\n"
-    "  standard error), 2 a wrong command line\n";
+    "  standard error), 2 a wrong command line\n"
+    "prefs: opens the printer's document sheet as its host would open it and acts on it as a user:\n"
+    "  --host shell      the shell's printing-preferences window (the default): the user's defaults\n"
+    "  --host app        an application asking for a job's settings (DM_PROMPT)\n"
+    "  --host none       a user-default sheet in a window without a title\n"
+    "  ID=VALUE          the change made on the control the sheet binds to the setting\n"
+    "  --script FILE     longer sequences in the desktop's verbs (click, select, type, page N, ...)\n"
+    "  --ok, --apply, --cancel  the button pressed at the end (else the sheet is closed unanswered);\n"
+    "                    message boxes get their default button unless the script answers them\n"
+    "  --out DIR         a folder (made when missing) with a picture of every tab, tab-N-NAME.png\n"
+    "Prints where the settings went (per-job file, per-user key or printer data), the file,\n"
+    "settings 439 and 374 and the messages shown.\n"
+    "props: the device sheet through the shell's printer properties; prints whether it stored.\n"
+    "exit status: 0 done, 1 an unknown printer, a change no control of the sheet takes or a\n"
+    "sheet that did not run (one line on standard error), 2 a wrong command line\n";
+
+// Writes a window picture as a PNG file (the desktop's picture writer).
+bool WritePicture(const std::string &file, const PltPicture &picture, std::string *reason)
+{
+    PgfImage image;
+    image.width = picture.width;
+    image.height = picture.height;
+    image.rgb = picture.rgb;
+    if (pgf_WritePngRgb(file, image))
+        return true;
+    if (reason)
+        *reason = "cannot write " + file;
+    return false;
+}
 
 namespace {
 
@@ -106,18 +142,6 @@ int Usage(const std::string &message)
     return 2;
 }
 
-bool WritePicture(const std::string &file, const PltPicture &picture, std::string *reason)
-{
-    PgfImage image;
-    image.width = picture.width;
-    image.height = picture.height;
-    image.rgb = picture.rgb;
-    if (pgf_WritePngRgb(file, image))
-        return true;
-    if (reason)
-        *reason = "cannot write " + file;
-    return false;
-}
 
 // The procedure of a template shown without its driver code: the focus
 // where the dialog manager puts it, and the closing buttons remembered.
@@ -805,6 +829,8 @@ void PrintBoxText(const std::u16string &text)
 
 int RunUiPages(int argc, char **argv);
 int RunUiField(int argc, char **argv);
+int RunUiPrefs(const char *command, int argc, char **argv);
+int RunUiShowPage(int argc, char **argv);
 
 int RunUi(int argc, char **argv)
 {
@@ -812,6 +838,8 @@ int RunUi(int argc, char **argv)
         return RunUiPages(argc - 1, argv + 1);
     if (argc >= 1 && std::strcmp(argv[0], "field") == 0)
         return RunUiField(argc - 1, argv + 1);
+    if (argc >= 1 && (std::strcmp(argv[0], "prefs") == 0 || std::strcmp(argv[0], "props") == 0))
+        return RunUiPrefs(argv[0], argc - 1, argv + 1);
     if (argc >= 1 && std::strcmp(argv[0], "choose") == 0) {
         ChooseOptions c;
         for (int i = 1; i < argc; ++i) {
@@ -835,6 +863,9 @@ int RunUi(int argc, char **argv)
     }
     if (argc < 1 || std::strcmp(argv[0], "show") != 0)
         return Usage(argc < 1 ? "a subcommand is needed" : std::string("unknown subcommand '") + argv[0] + "'");
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--page") == 0)
+            return RunUiShowPage(argc - 1, argv + 1);
     Options o;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];

@@ -14,8 +14,8 @@ namespace {
 const UINT kTitleString = 15380;
 
 typedef LONG(WINAPI *CommonSheet)(HWND, PFNPROPSHEETUI, LPARAM, LPDWORD);
-typedef LONG(WINAPI *DocumentProperties)(HWND, HANDLE, LPWSTR, PDEVMODEW, PDEVMODEW, DWORD);
-typedef BOOL(WINAPI *Properties)(HWND, HANDLE);
+typedef LONG(WINAPI *DocumentPropertiesEntry)(HWND, HANDLE, LPWSTR, PDEVMODEW, PDEVMODEW, DWORD);
+typedef BOOL(WINAPI *PropertiesEntry)(HWND, HANDLE);
 
 // The printer's configuration module loaded by its path, or null.
 HMODULE LoadConfigModule(HANDLE printer)
@@ -100,7 +100,8 @@ PltSheetRun plt_OpenDocumentSheet(PltSheetHost host, HWND parent, const std::u16
     HWND window = module ? HostWindow(parent, title) : nullptr;
     std::vector<BYTE> out(64 * 1024);
     if (window && host == PLT_HOST_APPLICATION) {
-        DocumentProperties properties = (DocumentProperties)(void *)GetProcAddress(module, "DrvDocumentProperties");
+        DocumentPropertiesEntry properties =
+            (DocumentPropertiesEntry)(void *)GetProcAddress(module, "DrvDocumentProperties");
         DWORD mode = DM_PROMPT | DM_COPY | (input ? DM_MODIFY : 0);
         if (properties) {
             run.answer = properties(window, handle, name.data(), (PDEVMODEW)out.data(), (PDEVMODEW)input, mode);
@@ -147,7 +148,8 @@ BOOL plt_OpenPrinterProperties(HWND parent, const std::u16string &printer)
     if (!OpenPrinterW(name.data(), &handle, &all) && !OpenPrinterW(name.data(), &handle, nullptr))
         return FALSE;
     HMODULE module = LoadConfigModule(handle);
-    Properties properties = module ? (Properties)(void *)GetProcAddress(module, "PrinterProperties") : nullptr;
+    PropertiesEntry properties =
+        module ? (PropertiesEntry)(void *)GetProcAddress(module, "PrinterProperties") : nullptr;
     HWND window = properties ? HostWindow(parent, printer + u" Properties") : nullptr;
     BOOL answer = window ? properties(window, handle) : FALSE;
     if (window)

@@ -1,0 +1,302 @@
+// brenna ui prefs --printer NAME [--host app|shell|none] [ID=VALUE...]
+// [--script FILE] [--ok|--apply|--cancel] [--out DIR]: the printer's document
+// sheet opened as that host opens it, the script's actions taken as a user's,
+// then what the sheet stored: the store, the per-job file, settings 439 and
+// 374, the messages shown. brenna ui props: the device sheet, through the
+// shell's printer properties, with the same options.
+#include "commands.h"
+#include "item_number.h"
+#include "tool_settings.h"
+
+#include "engine/pge.h"
+#include "engine/pge_sheets.h"
+#include "pgf.h"
+#include "plt/desktop.h"
+#include "plt/shell.h"
+#include "plt/text.h"
+#include "plt/user.h"
+#include "plt/window.h"
+
+#include <windows.h>
+#include <winspool.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace brenna {
+
+// The PNG writer of brenna ui show (cmd_ui.cpp).
+bool WritePicture(const std::string &file, const PltPicture &picture, std::string *reason);
+
+namespace {
+
+const char kPrefsUsage[] = "usage: brenna ui prefs|props --printer NAME [--host app|shell|none] [ID=VALUE...] "
+                           "[--script FILE] [--ok|--apply|--cancel] [--out DIR]";
+
+struct PrefsOptions {
+    std::string command;  // "prefs" or "props"
+    std::string printer;
+    std::string host = "shell";
+    std::vector<std::string> changes;
+    std::string script;
+    std::string finish;  // "ok", "apply", "cancel" or ""
+    std::string out;
+    std::string page;  // show: the page by name or index
+};
+
+
+// The sheet's tabs in order: their page names and the first tab's template.
+bool SheetTabs(PrinterDefaults &run, INT kind, std::vector<std::string> &names, WORD &firstTemplate,
+               std::vector<INT> *pages = nullptr)
+{
+    SheetState *sheet = static_cast<SheetState *>(GlobalAlloc(GPTR, sizeof(SheetState)));
+    if (!sheet)
+        return false;
+    sheet->printer = run.printer;
+    sheet->model = run.session;
+    pge_LoadModelOptions(sheet);
+    INT tabs = 0;
+    const PageLink *const *all = pge_GetSheetTabs(kind, &tabs);
+    for (INT i = 0; i < tabs; ++i) {
+        const PageLink *tab = pge_SelectPageVariant(all[i], sheet);
+        if (i == 0)
+            firstTemplate = tab->dialog->templateId;
+        if (pages)
+            pages->push_back(tab->pageIndex);
+        const WCHAR *name = pge_GetPageName(tab->pageIndex);
+        names.push_back(name ? plt_ToUtf8(name) : "page-" + std::to_string(tab->pageIndex));
+    }
+    GlobalFree(sheet);
+    return tabs > 0;
+}
+
+// The user's script: the sheet's first tab awaited, a picture of every tab
+// when asked, the user's own lines, then the closing button.
+std::string SheetScript(const PrefsOptions &o, WORD firstTemplate, const std::vector<std::string> &names,
+                        const std::string &userScript, INT shownTab = -1, const std::string &picture = "")
+{
+    std::string script = "dialog " + std::to_string(firstTemplate) + "\n";
+    if (shownTab >= 0) {
+        script += "page " + std::to_string(shownTab) + "\n" + userScript;
+        if (!userScript.empty() && userScript.back() != '\n')
+            script += "\n";
+        if (!picture.empty())
+            script += "picture " + picture + "\n";
+        return script + (o.finish == "apply" ? "apply\ncancel\n" : o.finish.empty() ? "cancel\n" : o.finish + "\n");
+    }
+    for (size_t i = 0; !o.out.empty() && i < names.size(); ++i)
+        script += "page " + std::to_string(i) + "\npicture " + o.out + "/tab-" + std::to_string(i) + "-" + names[i] +
+                  ".png\n";
+    if (!o.out.empty())
+        script += "page 0\n";
+    script += userScript;
+    if (!userScript.empty() && userScript.back() != '\n')
+        script += "\n";
+    if (o.finish == "apply")
+        script += "apply\ncancel\n";
+    else if (!o.finish.empty())
+        script += o.finish + "\n";
+    return script;
+}
+
+void PrintMessages()
+{
+    for (const PltMessageBox &box : plt_MessageBoxLog())
+        std::printf("message: %s\n", plt_ToUtf8(box.text.c_str()).c_str());
+}
+
+// The root, the user's script and the printer with its defaults; false with
+// the reason.
+bool OpenSheetRun(const PrefsOptions &o, PrinterDefaults &run, std::string &userScript, std::string &error)
+{
+    return RootIsMade(error) && (o.script.empty() || ReadInputFile(o.script, userScript, error)) &&
+           OpenPrinterDefaults(o.printer, run, error);
+}
+
+int RunSheet(const PrefsOptions &o)
+{
+    std::string error;
+    std::string userScript;
+    PrinterDefaults run;
+    if (!OpenSheetRun(o, run, userScript, error))
+        return Fail("ui " + o.command + ": " + error);
+    // The sheet's pages bind no control to a setting yet, so no change can be made on one.
+    for (const std::string &change : o.changes) {
+        ItemChange parsed;
+        if (!ParseItemChange(change.c_str(), run.session, parsed, error))
+            return Fail("ui " + o.command + ": " + error);
+        return Fail("ui " + o.command + ": no control of the sheet shows setting " + std::to_string(parsed.item) +
+                    ".");
+    }
+    INT kind = o.command == "prefs" ? PGE_LIST_DOCUMENT : PGE_LIST_DEVICE;
+    std::vector<std::string> names;
+    WORD firstTemplate = 0;
+    if (!SheetTabs(run, kind, names, firstTemplate))
+        return Fail("ui " + o.command + ": the sheet has no tabs.");
+    if (!o.out.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(o.out, ec);
+        if (!std::filesystem::is_directory(o.out, ec))
+            return Fail("ui " + o.command + ": cannot make the folder " + o.out + ".");
+    }
+    std::string why;
+    if (!plt_SetDesktopScript(SheetScript(o, firstTemplate, names, userScript), &why))
+        return Fail("ui " + o.command + ": the script has a bad line: " + why + ".");
+    plt_SetPictureWriter(WritePicture);
+    plt_ClearMessageBoxLog();
+    HWND owner = plt_CreateTestWindow(nullptr, (HINSTANCE)0x400000);
+    std::u16string printer = plt_FromUtf8(o.printer);
+    int status = 0;
+    if (o.command == "props") {
+        BOOL stored = plt_OpenPrinterProperties(owner, printer);
+        std::printf("device sheet of %s: %s\n", o.printer.c_str(),
+                    stored ? "stored to printer data" : "closed without storing");
+        PrintMessages();
+        if (!stored && (o.finish == "ok" || o.finish == "apply"))
+            status = 1;
+    } else {
+        PltSheetHost host = o.host == "app" ? PLT_HOST_APPLICATION : o.host == "none" ? PLT_HOST_UNTITLED
+                                                                                       : PLT_HOST_SHELL;
+        PltSheetRun sheet = plt_OpenDocumentSheet(host, owner, printer, u"Document - brenna", nullptr);
+        if (sheet.answer < 0) {
+            std::printf("document sheet of %s (%s host): did not open\n", o.printer.c_str(), o.host.c_str());
+            status = 1;
+        } else if (sheet.devmode.size() < DRIVER_DEVMODE_SIZE) {
+            std::printf("document sheet of %s (%s host): closed without storing\n", o.printer.c_str(),
+                        o.host.c_str());
+            if (o.finish == "ok" || o.finish == "apply")
+                status = 1;
+        } else {
+            std::memcpy(run.document.get(), sheet.devmode.data(), DRIVER_DEVMODE_SIZE);
+            BYTE choice = (BYTE)itm_GetTypedValue(run.document.get(), run.device.get(), ITEM_EXTENDED_IN_USER_STORE,
+                                                  ITEM_TYPE_BYTE);
+            const WCHAR *file = (const WCHAR *)(ULONG_PTR)itm_GetTypedValue(run.document.get(), run.device.get(),
+                                                                             ITEM_JOB_SETTINGS_PATH, ITEM_TYPE_STRING);
+            std::string path = file ? plt_ToUtf8(file) : "";
+            const char *store = choice == 0 ? "printer data" : path.empty() ? "per-user key" : "per-job file";
+            std::printf("document sheet of %s (%s host): stored to %s\n", o.printer.c_str(), o.host.c_str(), store);
+            std::printf("file: %s\n", path.empty() ? "-" : path.c_str());
+            std::printf("439 = %u\n374 = %s\n", (unsigned)choice, path.c_str());
+        }
+        PrintMessages();
+    }
+    for (size_t i = 0; !o.out.empty() && i < names.size(); ++i) {
+        std::string file = o.out + "/tab-" + std::to_string(i) + "-" + names[i] + ".png";
+        if (std::filesystem::exists(file))
+            std::printf("picture: %s\n", file.c_str());
+    }
+    plt_SetPictureWriter(nullptr);
+    plt_DestroyTestWindow(owner);
+    if (status == 1)
+        return Fail("ui " + o.command + ": the sheet's settings were not stored.");
+    return status;
+}
+
+
+// brenna ui show --printer NAME --page NAME|INDEX: the live tab of the
+// printer's sheet that holds it, as the driver filled it, pictured.
+int ShowPage(const PrefsOptions &o)
+{
+    std::string error;
+    std::string userScript;
+    PrinterDefaults run;
+    if (!OpenSheetRun(o, run, userScript, error))
+        return Fail("ui " + o.command + ": " + error);
+    for (INT kind : {PGE_LIST_DOCUMENT, PGE_LIST_DEVICE}) {
+        std::vector<std::string> names;
+        std::vector<INT> pages;
+        WORD firstTemplate = 0;
+        if (!SheetTabs(run, kind, names, firstTemplate, &pages))
+            continue;
+        for (size_t i = 0; i < pages.size(); ++i) {
+            if (o.page != names[i] && o.page != std::to_string(pages[i]))
+                continue;
+            std::string picture = o.out;
+            if (!picture.empty() && (picture.size() < 4 || picture.substr(picture.size() - 4) != ".png")) {
+                std::error_code ec;
+                std::filesystem::create_directories(picture, ec);
+                picture += "/page-" + std::to_string(pages[i]) + ".png";
+            }
+            std::string why;
+            if (!plt_SetDesktopScript(SheetScript(o, firstTemplate, names, userScript, (INT)i, picture), &why))
+                return Fail("ui show: the script has a bad line: " + why + ".");
+            plt_SetPictureWriter(WritePicture);
+            plt_ClearMessageBoxLog();
+            HWND owner = plt_CreateTestWindow(nullptr, (HINSTANCE)0x400000);
+            std::u16string printer = plt_FromUtf8(o.printer);
+            bool shown = kind == PGE_LIST_DEVICE
+                             ? (plt_OpenPrinterProperties(owner, printer), true)
+                             : plt_OpenDocumentSheet(PLT_HOST_SHELL, owner, printer, u"", nullptr).answer >= 0;
+            plt_SetPictureWriter(nullptr);
+            plt_DestroyTestWindow(owner);
+            PrintMessages();
+            if (!shown)
+                return Fail("ui show: the sheet of " + o.printer + " did not open.");
+            std::printf("page %d (%s) of the %s sheet of %s shown\n", pages[i], names[i].c_str(),
+                        kind == PGE_LIST_DOCUMENT ? "document" : "device", o.printer.c_str());
+            if (!picture.empty() && std::filesystem::exists(picture))
+                std::printf("picture: %s\n", picture.c_str());
+            return 0;
+        }
+    }
+    return Fail("ui show: the sheets of " + o.printer + " have no tab '" + o.page +
+                "' (brenna ui pages lists them; a sub-dialog opens from its tab).");
+}
+
+// Reads the options of prefs, props and show --page into o; 0, or the status
+// of a wrong command line (the line written).
+int ParseSheetOptions(int argc, char **argv, PrefsOptions &o)
+{
+    for (int i = 0; i < argc; ++i) {
+        std::string a = argv[i];
+        bool value = i + 1 < argc;
+        if (a == "--printer" && value)
+            o.printer = argv[++i];
+        else if (a == "--host" && value && o.command == "prefs")
+            o.host = argv[++i];
+        else if (a == "--page" && value && o.command == "show")
+            o.page = argv[++i];
+        else if (a == "--script" && value)
+            o.script = argv[++i];
+        else if (a == "--out" && value)
+            o.out = argv[++i];
+        else if (a == "--ok" || a == "--apply" || a == "--cancel")
+            o.finish = a.substr(2);
+        else if (a.rfind("--", 0) == 0)
+            return Fail("ui " + o.command + ": unknown or incomplete option '" + a + "'.\n" + kPrefsUsage, 2);
+        else
+            o.changes.push_back(a);
+    }
+    if (o.printer.empty())
+        return Fail("ui " + o.command + ": --printer NAME is needed.\n" + kPrefsUsage, 2);
+    if (o.host != "shell" && o.host != "app" && o.host != "none")
+        return Fail("ui prefs: there is no host '" + o.host + "'; the hosts are app, shell and none.", 2);
+    return 0;
+}
+
+} // namespace
+
+int RunUiShowPage(int argc, char **argv)
+{
+    PrefsOptions o;
+    o.command = "show";
+    if (int status = ParseSheetOptions(argc, argv, o))
+        return status;
+    if (!o.changes.empty())
+        return Fail("ui show: no control of the page shows setting " + o.changes[0] + ".");
+    return ShowPage(o);
+}
+
+int RunUiPrefs(const char *command, int argc, char **argv)
+{
+    PrefsOptions o;
+    o.command = command;
+    if (int status = ParseSheetOptions(argc, argv, o))
+        return status;
+    return RunSheet(o);
+}
+
+} // namespace brenna

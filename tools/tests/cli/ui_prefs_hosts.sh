@@ -1,0 +1,41 @@
+#!/bin/bash
+# brenna ui prefs opens the colour sample's document sheet as a host would and
+# presses OK: a user-default sheet of no known host stores to printer data
+# (439 = 0, no per-job file) and every tab is pictured; brenna ui props stores
+# the device sheet. An unknown printer, a change no control takes and an
+# unknown host fail with one line; --help names the hosts.
+# Usage: ui_prefs_hosts.sh BUILD_DIR BRENNA MODELS_DIR SOURCE_DIR
+source "$(dirname "$0")/common.bash"
+fresh_root
+succeeds "$brenna" printer add --name C --model "$models/brc5150.ddd"
+
+succeeds "$brenna" ui prefs --printer C --host none --ok --out "$work/tabs"
+has out.txt "document sheet of C (none host): stored to printer data"
+has out.txt "439 = 0"
+has out.txt "picture: $work/tabs/tab-0-basic.png"
+has out.txt "picture: $work/tabs/tab-3-advanced.png"
+
+succeeds "$brenna" ui prefs --printer C --host none --cancel
+has out.txt "closed without storing"
+
+succeeds "$brenna" ui props --printer C --ok
+has out.txt "device sheet of C: stored to printer data"
+
+fails 1 "brenna: ui prefs: no printer 'X' (brenna printer list shows the installed printers)." \
+    "$brenna" ui prefs --printer X --ok
+fails 1 "brenna: ui prefs: no control of the sheet shows setting 12." "$brenna" ui prefs --printer C 12=2
+fails 2 "brenna: ui prefs: there is no host 'web'; the hosts are app, shell and none." \
+    "$brenna" ui prefs --printer C --host web
+
+succeeds "$brenna" ui prefs --help
+has out.txt "--host app"
+
+# brenna ui show --page shows a live tab by its name or index and pictures it;
+# a page that is no tab fails with one line.
+succeeds "$brenna" ui show --printer C --page graphics --out "$work/graphics.png"
+has out.txt "page 3 (graphics) of the document sheet of C shown"
+has out.txt "picture: $work/graphics.png"
+succeeds "$brenna" ui show --printer C --page 6 --out "$work/device"
+has out.txt "page 6 (device-options) of the device sheet of C shown"
+fails 1 "brenna: ui show: the sheets of C have no tab 'layout' (brenna ui pages lists them; a sub-dialog opens from its tab)." \
+    "$brenna" ui show --printer C --page layout
