@@ -10,6 +10,7 @@
 
 #include "controls/ctl.h"
 #include "controls/ctl_edit.h"
+#include "controls/ctl_list.h"
 #include "dmv.h"
 #include "engine/pge.h"
 #include "engine/pge_dispatch.h"
@@ -86,6 +87,8 @@ struct FieldPage {
     TrackbarSpec trackbar{};
     std::vector<DWORD> buttons;
     RadioSpec radio{};
+    // The options of the setting, each with the icon of its constraint state.
+    ListSpec list{CTL_LIST_SINGLE, 0, 0, 0, CTL_LIST_STATE_ICONS, nullptr, nullptr, nullptr};
     std::vector<ControlRow> rows;
 };
 
@@ -168,11 +171,11 @@ std::vector<BYTE> BuildPage(SHORT kind, WORD item, const OptionList *list, Field
         control(UPDOWN_CLASSW, kFieldId, UDS_ALIGNRIGHT, 7, 12);
         break;
     case PGE_KIND_COMBO:
-        row(kFieldId, kind, nullptr);
+        row(kFieldId, kind, &p.list);
         control(u"ComboBox", kFieldId, WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 7, 80);
         break;
     case PGE_KIND_LIST:
-        row(kFieldId, kind, nullptr);
+        row(kFieldId, kind, &p.list);
         control(u"ListBox", kFieldId, WS_TABSTOP | WS_BORDER | LBS_NOTIFY, 7, 40);
         d.cy = 70;
         break;

@@ -429,12 +429,10 @@ BOOL WINAPI EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinter
     return TRUE;
 }
 
-// Set while plt_AddTestPrinter makes a printer without its initialisation.
-static thread_local bool g_skipInitialize = false;
-
-// Creates a printer and answers a handle with every right; the printer's
-// configuration module is told (PRINTER_EVENT_INITIALIZE) before it returns.
-HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter)
+// Creates a printer and answers a handle with every right; when asked, the
+// printer's configuration module is told (PRINTER_EVENT_INITIALIZE) before it
+// returns.
+static HANDLE AddPrinterAs(LPWSTR pName, DWORD Level, LPBYTE pPrinter, bool initialize)
 {
     std::u16string dummy;
     bool serverOnly = false;
@@ -510,7 +508,7 @@ HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter)
             return nullptr;
         }
     }
-    if (!g_skipInitialize)
+    if (initialize)
         TellPrinterEvent(pr.name, PRINTER_EVENT_INITIALIZE);
     HandleRec h;
     h.printer = pr.name;
@@ -519,6 +517,12 @@ HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter)
     if (!handle)
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return handle;
+}
+
+// Creates a printer as Windows does: its configuration module initialises it.
+HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter)
+{
+    return AddPrinterAs(pName, Level, pPrinter, true);
 }
 
 // Removes the printer with its printer data.
@@ -761,9 +765,7 @@ bool plt_AddTestPrinter(const std::u16string &printer, const std::u16string &dri
     info.pDriverName = drv.data();
     info.pShareName = (attributes & PRINTER_ATTRIBUTE_SHARED) ? name.data() : nullptr;
     info.Attributes = attributes;
-    g_skipInitialize = !initialize;
-    HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
-    g_skipInitialize = false;
+    HANDLE h = AddPrinterAs(nullptr, 2, reinterpret_cast<LPBYTE>(&info), initialize);
     if (!h)
         return false;
     ClosePrinter(h);
