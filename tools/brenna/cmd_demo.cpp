@@ -765,12 +765,12 @@ bool PrintVariantRoads(Demo &d)
     return true;
 }
 
-// Opens the printer's printing preferences (the user's defaults) in a window
-// of no known host, presses OK, which stores them to printer data, and writes
-// a picture of every tab into preferences/.
+// Opens the printer's printing preferences (the user's defaults) as the
+// shell's preferences window does, presses OK, which stores them to the
+// per-user key, and writes a picture of every tab into preferences/.
 bool OpenPreferences(Demo &d)
 {
-    return Run(RunUi, {"prefs", "--printer", kPrinterName, "--host", "none", "--ok", "--out",
+    return Run(RunUi, {"prefs", "--printer", kPrinterName, "--host", "shell", "--ok", "--out",
                        d.out + "/preferences"}) == 0;
 }
 

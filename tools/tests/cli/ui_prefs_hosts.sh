@@ -1,7 +1,9 @@
 #!/bin/bash
 # brenna ui prefs opens the colour sample's document sheet as a host would and
-# presses OK: a user-default sheet of no known host stores to printer data
-# (439 = 0, no per-job file) and every tab is pictured; brenna ui props stores
+# presses OK: the shell's preferences window stores to the per-user key
+# (439 = 1), an application's document properties to a per-job file that 374
+# names, a user-default sheet of no known host to printer data (439 = 0, no
+# per-job file), and every tab is pictured; brenna ui props stores
 # the device sheet. An unknown printer, a change no control takes and an
 # unknown host fail with one line; --help names the hosts.
 # Usage: ui_prefs_hosts.sh BUILD_DIR BRENNA MODELS_DIR SOURCE_DIR
@@ -14,6 +16,16 @@ has out.txt "document sheet of C (none host): stored to printer data"
 has out.txt "439 = 0"
 has out.txt "picture: $work/tabs/tab-0-basic.png"
 has out.txt "picture: $work/tabs/tab-3-advanced.png"
+
+succeeds "$brenna" ui prefs --printer C --host shell --ok
+has out.txt "document sheet of C (shell host): stored to per-user key"
+has out.txt "439 = 1"
+has out.txt "file: -"
+
+succeeds "$brenna" ui prefs --printer C --host app --ok
+has out.txt "document sheet of C (app host): stored to per-job file"
+has out.txt "439 = 1"
+has out.txt "374 = C:\\Windows\\Temp\\VTF"
 
 succeeds "$brenna" ui prefs --printer C --host none --cancel
 has out.txt "closed without storing"
