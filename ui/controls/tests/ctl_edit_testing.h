@@ -214,10 +214,10 @@ public:
     std::vector<BYTE> Blocks() const
     {
         SettingsSession *s = world_.Session();
-        std::vector<BYTE> bytes((const BYTE *)s->current.document,
-                                (const BYTE *)s->current.document + sizeof(DocumentSettings));
-        bytes.insert(bytes.end(), (const BYTE *)s->current.device,
-                     (const BYTE *)s->current.device + sizeof(DeviceSettings));
+        // Sized once and copied into: GCC 12's optimiser misreads a growing insert as a bound overrun.
+        std::vector<BYTE> bytes(sizeof(DocumentSettings) + sizeof(DeviceSettings));
+        std::memcpy(bytes.data(), s->current.document, sizeof(DocumentSettings));
+        std::memcpy(bytes.data() + sizeof(DocumentSettings), s->current.device, sizeof(DeviceSettings));
         return bytes;
     }
     pgetest::PageWorld &World() { return world_; }
