@@ -238,8 +238,8 @@ BOOL ui_ApplyDeviceSheet(SettingsSession *session)
         pge_FreeMemory(user);
         INT deviceSaved = dmv_SaveDeviceSettings(printer, device, sheet->model, sheet->editable);
         ui_PublishDsCapabilities(printer, device);
-        // A store that failed is reported, not passed off as applied.
-        result = userSaved && deviceSaved ? TRUE : FALSE;
+        // A failed store is reported, not passed off as applied; a read-only sheet stores nothing, which is no failure.
+        result = userSaved && (deviceSaved || !sheet->editable) ? TRUE : FALSE;
     }
     pge_FreeMemory(stored);
     if (own)

@@ -205,6 +205,35 @@ TEST_F(ExportsTest, DocumentPropertiesWithoutTheCommonSheetLibraryFailWithTheLoa
     EXPECT_EQ(out[0], 0xAB) << "something was written as if the user pressed OK";
 }
 
+TEST_F(ExportsTest, PrinterPropertiesStoreTheDeviceSheetOnlyThroughAHandleThatMayChangeThePrinter)
+{
+    struct Case {
+        const char *name;
+        HANDLE printer;
+        bool stored;  // the write probe and the sheet's settings reach printer data
+    };
+    const Case cases[] = {
+        {"a handle that may administer the printer does not store", admin_, true},
+        {"a handle that may only print stores, as if the sheet were writable", Printer(), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DeletePrinterDataW(admin_, (LPWSTR)u"Permission");
+        DeletePrinterDataW(admin_, (LPWSTR)u"PrinterDataSize");
+        Script(std::string(sheettests::kDeviceOpen) + "ok\n");
+        EXPECT_TRUE(PrinterProperties(Owner(), c.printer)) << "OK on the sheet reported as cancelled";
+        DWORD type = 0, needed = 0, probe = 0;
+        EXPECT_EQ(GetPrinterDataW(admin_, (LPWSTR)u"Permission", &type, (LPBYTE)&probe, sizeof probe, &needed) ==
+                      ERROR_SUCCESS,
+                  c.stored);
+        void *stored = nullptr;
+        DWORD size = 0;
+        EXPECT_EQ(sto_ReadChunkedData(admin_, &size, CHUNK_PRINTER_DATA, 0, &stored, FALSE) != 0, c.stored);
+        GlobalFree(stored);
+        EXPECT_EQ(plt_OpenPrinterCount(), 2u);
+    }
+}
+
 TEST_F(ExportsTest, InitialisingAPrinterKeepsItsIdentityAndMigratesItsSettings)
 {
     HANDLE admin = admin_;
