@@ -8,7 +8,7 @@
 #include <winspool.h>
 
 #include <compstui.h>
-#include <winddiui.h>
+#include "ui_printer_ui.h"
 
 #include "itm.h"
 

@@ -11,7 +11,7 @@
 
 #include <compstui.h>
 #include <prsht.h>
-#include <winddiui.h>
+#include "ui_printer_ui.h"
 #include <winspool.h>
 
 #include "engine/pge_records.h"

@@ -61,7 +61,7 @@ INT_PTR ctl_StateOnlyHandler(MessageContext *context, UINT message, WPARAM wPara
 
 // The body that list boxes (index 0) and combo boxes (index 1) share.
 INT_PTR ctl_ListOrComboHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
-                               const ControlRow *row, const ListSpec *spec, INT index);
+                               const ControlRow *row, const ListSpec *listing, INT index);
 
 // A push button's action on WM_COMMAND; 0 (1 for a null row).
 INT_PTR ctl_RunButtonAction(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
@@ -200,7 +200,7 @@ INT ctl_ReloadItemOptions(HWND page, INT pageIndex, WORD item);
 
 // Steps the up-down row's value from its buddy edit's entry; the answer of
 // the change, 0 when nothing was stepped.
-INT ctl_StepSpinValue(MessageContext *context, const ControlRow *row, const SpinSpec *spec, WPARAM wParam);
+INT ctl_StepSpinValue(MessageContext *context, const ControlRow *row, const SpinSpec *spin, WPARAM wParam);
 
 // ---- length fields (ctl_lengths.cpp) ----
 
@@ -231,10 +231,10 @@ INT_PTR ctl_UnitRadioHandler(MessageContext *context, UINT message, WPARAM wPara
 // accepted with the number in shown units in *value (and, when text is not
 // null, a new copy of the text, freed with GlobalFree), -2 refused (the value
 // then the range maximum in shown units plus 1), -1 failed.
-INT ctl_ReadEditValue(MessageContext *context, const ControlRow *row, INT *value, LPWSTR *text, const EditSpec *spec,
+INT ctl_ReadEditValue(MessageContext *context, const ControlRow *row, INT *value, LPWSTR *text, const EditSpec *editing,
                       INT check);
 // Shows the row's current value in its edit; 1 shown.
-INT ctl_ShowEditValue(MessageContext *context, const ControlRow *row, const EditSpec *spec);
+INT ctl_ShowEditValue(MessageContext *context, const ControlRow *row, const EditSpec *editing);
 // Sets or clears the stepping flag of an edit's cache, which keeps the focus
 // loss from committing while an up-down control steps the edit; 1, 0 when
 // the edit has no cache.

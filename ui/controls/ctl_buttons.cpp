@@ -31,20 +31,20 @@ void ShowCheck(MessageContext *context, const ControlRow *row, HWND control)
 }
 
 // The position of the row's control in the group's id list, -1 when absent.
-INT RadioPosition(const RadioSpec *spec, DWORD controlId)
+INT RadioPosition(const RadioSpec *radios, DWORD controlId)
 {
-    for (INT i = 0; spec && spec->controlIds && i < spec->count; ++i)
-        if (spec->controlIds[i] == controlId)
+    for (INT i = 0; radios && radios->controlIds && i < radios->count; ++i)
+        if (radios->controlIds[i] == controlId)
             return i;
     return -1;
 }
 
 // Checks the button of the current option and clears the others.
-void ShowRadioGroup(HWND page, const ControlRow *row, const RadioSpec *spec)
+void ShowRadioGroup(HWND page, const ControlRow *row, const RadioSpec *radios)
 {
     INT option = pge_GetCurrentOptionIndex(page, row);
-    for (INT i = 0; i < spec->count; ++i)
-        CheckDlgButton(page, (INT)spec->controlIds[i], i == option ? BST_CHECKED : BST_UNCHECKED);
+    for (INT i = 0; i < radios->count; ++i)
+        CheckDlgButton(page, (INT)radios->controlIds[i], i == option ? BST_CHECKED : BST_UNCHECKED);
 }
 
 }  // namespace
@@ -77,10 +77,10 @@ INT_PTR ctl_RadioGroupHandler(MessageContext *context, UINT message, WPARAM wPar
                               const ControlRow *row, const void *kindData)
 {
     (void)wParam;
-    const RadioSpec *spec = (const RadioSpec *)kindData;
+    const RadioSpec *radios = (const RadioSpec *)kindData;
     HWND page = pge_GetContextWindow(context);
     HWND control = ctl_GetRowControl(context, row);
-    INT position = row ? RadioPosition(spec, row->controlId) : -1;
+    INT position = row ? RadioPosition(radios, row->controlId) : -1;
     if (!control || position < 0)
         return 0;
     if (ctl_IsShowPass(message, lParam)) {
@@ -88,12 +88,12 @@ INT_PTR ctl_RadioGroupHandler(MessageContext *context, UINT message, WPARAM wPar
                        position == pge_GetCurrentOptionIndex(page, row) ? BST_CHECKED : BST_UNCHECKED);
         ctl_UpdateControlState(page, row, nullptr);
         WORD item = pge_GetCurrentItemId(page, row);
-        for (INT i = 0; i < spec->count; ++i) {
+        for (INT i = 0; i < radios->count; ++i) {
             SHORT state = 0;
             INT extra = 0;
             if (!pge_GetOptionState(page, item, i, &state, &extra))
                 continue;
-            HWND button = GetDlgItem(page, (INT)spec->controlIds[i]);
+            HWND button = GetDlgItem(page, (INT)radios->controlIds[i]);
             if (state == PGE_STATE_DISABLED)
                 EnableWindow(button, FALSE);
             else if (state == PGE_STATE_HIDDEN)
@@ -106,7 +106,7 @@ INT_PTR ctl_RadioGroupHandler(MessageContext *context, UINT message, WPARAM wPar
     const ValueSlot *value = EntryValue(context, row, position);
     INT answer = value ? ctl_ApplyRowValue(context, row, value) : PGE_CHOICE_FAILED;
     if (answer == PGE_CHOICE_REFUSED)
-        ShowRadioGroup(page, row, spec);
+        ShowRadioGroup(page, row, radios);
     return 0;
 }
 

@@ -80,14 +80,14 @@ HWND RowControl(MessageContext *context, const ControlRow *row)
     return window && row ? GetDlgItem(window, (INT)row->controlId) : nullptr;
 }
 
-bool IsTextSpec(const EditSpec *spec)
+bool IsTextSpec(const EditSpec *editing)
 {
-    return spec && (spec->flags & UUT_EDIT_TEXT) && !(spec->flags & UUT_EDIT_NUMERIC);
+    return editing && (editing->flags & UUT_EDIT_TEXT) && !(editing->flags & UUT_EDIT_NUMERIC);
 }
 
-bool IsSecretSpec(const EditSpec *spec)
+bool IsSecretSpec(const EditSpec *editing)
 {
-    return spec && (spec->flags & UUT_EDIT_SECRET);
+    return editing && (editing->flags & UUT_EDIT_SECRET);
 }
 
 // Room of a secret's stored form: the scrambled Base64 text of max length
@@ -101,9 +101,9 @@ DWORD SecretRoom(DWORD maxLength)
 
 // The stored form of a text: scrambled for a secret field (an empty text
 // stays empty, since there is nothing to scramble); a new copy or null.
-WCHAR *StoredForm(const EditSpec *spec, LPCWSTR text)
+WCHAR *StoredForm(const EditSpec *editing, LPCWSTR text)
 {
-    if (!IsSecretSpec(spec) || !text || !text[0])
+    if (!IsSecretSpec(editing) || !text || !text[0])
         return CopyText(text);
     LPWSTR scrambled = nullptr;
     if (!scr_ConvertSecretText(SCR_MODE_ENCODE, text, &scrambled))
@@ -166,37 +166,37 @@ INT PutNumber(WORD type, INT value, ValueSlot *slot)
 
 // Stored units to shown units and back for a number of the row's item: the
 // decimals' conversion and the sheet's unit.
-INT ToShown(HWND window, WORD item, WORD type, INT value, const EditSpec *spec)
+INT ToShown(HWND window, WORD item, WORD type, INT value, const EditSpec *editing)
 {
-    if (spec->decimals && spec->decimals->convert == 1)
+    if (editing->decimals && editing->decimals->convert == 1)
         uut_ConvertItemUnits(UUT_TO_SHOWN, item, 0, &value, &value);
-    if (spec->flags & UUT_EDIT_LENGTH)
-        ctl_ConvertEditUnits(window, UUT_TO_SHOWN, item, type, value, &value, spec);
+    if (editing->flags & UUT_EDIT_LENGTH)
+        ctl_ConvertEditUnits(window, UUT_TO_SHOWN, item, type, value, &value, editing);
     return value;
 }
 
-INT ToStored(HWND window, WORD item, WORD type, INT value, const EditSpec *spec)
+INT ToStored(HWND window, WORD item, WORD type, INT value, const EditSpec *editing)
 {
-    if (spec->flags & UUT_EDIT_LENGTH)
-        ctl_ConvertEditUnits(window, UUT_TO_STORED, item, type, value, &value, spec);
-    if (spec->decimals && spec->decimals->convert == 1)
+    if (editing->flags & UUT_EDIT_LENGTH)
+        ctl_ConvertEditUnits(window, UUT_TO_STORED, item, type, value, &value, editing);
+    if (editing->decimals && editing->decimals->convert == 1)
         uut_ConvertItemUnits(UUT_TO_STORED, item, 0, &value, &value);
     return value;
 }
 
 // The range message of a number outside the row's range, in the field's own
 // units and decimals (the message of the constraint engine's range check).
-void ShowRangeMessage(MessageContext *context, const ControlRow *row, const EditSpec *spec, WORD item,
+void ShowRangeMessage(MessageContext *context, const ControlRow *row, const EditSpec *editing, WORD item,
                       INT minimum, INT maximum)
 {
     HWND window = pge_GetContextWindow(context);
     DWORD flags = 0;
     INT decimals = 0;
-    ctl_GetEditFormat(window, item, spec, &flags, &decimals);
+    ctl_GetEditFormat(window, item, editing, &flags, &decimals);
     (void)row;
     WORD type = ITEM_TYPE_LONG;
-    INT low = ToShown(window, item, type, minimum, spec);
-    INT high = ToShown(window, item, type, maximum, spec);
+    INT low = ToShown(window, item, type, minimum, editing);
+    INT high = ToShown(window, item, type, maximum, editing);
     DWORD divisor = 1;
     INT whole = 1;
     if ((flags & UUT_EDIT_FIXED_POINT) && decimals > 0) {
@@ -220,7 +220,7 @@ void ShowRangeMessage(MessageContext *context, const ControlRow *row, const Edit
 
 // Hands a value to the engine: 1 asks for the refresh with the changed ids,
 // anything else shows the stored value again (2 also refocuses the field).
-INT ApplyValue(MessageContext *context, const ControlRow *row, const EditSpec *spec, const ValueRecord *current,
+INT ApplyValue(MessageContext *context, const ControlRow *row, const EditSpec *editing, const ValueRecord *current,
                const ValueSlot *value)
 {
     WORD *changed = nullptr;
@@ -230,7 +230,7 @@ INT ApplyValue(MessageContext *context, const ControlRow *row, const EditSpec *s
         return answer;
     }
     pge_FreeMemory(changed);
-    ctl_ShowEditValue(context, row, spec);
+    ctl_ShowEditValue(context, row, editing);
     if (answer == PGE_CHOICE_REFUSED)
         SetFocus(RowControl(context, row));
     return answer;
@@ -247,12 +247,12 @@ const EditSpec *ctl_GetRowEditSpec(const void *kindData)
 // (fixed point only in inches); 460, 461 and the margins two and one. Worked
 // out from the sheet's unit at each use and never written into the EditSpec
 // or DecimalSpec, which every sheet of the process shares.
-INT ctl_GetEditFormat(HWND window, WORD item, const EditSpec *spec, DWORD *flags, INT *decimals)
+INT ctl_GetEditFormat(HWND window, WORD item, const EditSpec *editing, DWORD *flags, INT *decimals)
 {
-    DWORD f = spec ? spec->flags : 0;
-    INT d = spec && spec->decimals ? spec->decimals->decimals : 0;
+    DWORD f = editing ? editing->flags : 0;
+    INT d = editing && editing->decimals ? editing->decimals->decimals : 0;
     INT length = 0;
-    if (spec && (spec->flags & UUT_EDIT_LENGTH)) {
+    if (editing && (editing->flags & UUT_EDIT_LENGTH)) {
         WORD unit = pge_GetMeasureSystem(pge_GetSheetState(window));
         INT unitDecimals = 0;
         bool inch = unit == PGE_UNIT_INCH;
@@ -275,10 +275,10 @@ INT ctl_GetEditFormat(HWND window, WORD item, const EditSpec *spec, DWORD *flags
     return length;
 }
 
-INT ctl_ConvertEditUnits(HWND window, INT direction, WORD item, WORD type, INT in, INT *out, const EditSpec *spec)
+INT ctl_ConvertEditUnits(HWND window, INT direction, WORD item, WORD type, INT in, INT *out, const EditSpec *editing)
 {
     (void)type;
-    (void)spec;
+    (void)editing;
     INT value = in;
     bool lowHalf = item == ITEM_BINDING_MARGIN || item == ITEM_MARGIN_B || item == ITEM_MARGIN_C ||
                    (item >= ITEM_MARGIN_FIRST && item <= ITEM_MARGIN_LAST);
@@ -311,16 +311,16 @@ EditCache *ctl_FindEditCache(HWND window, INT controlId)
     return static_cast<EditCache *>(pge_FindControlData(CTL_EDIT_CACHE_LIST, window, controlId, window));
 }
 
-EditCache *ctl_CreateEditCache(HWND window, INT controlId, const EditSpec *spec)
+EditCache *ctl_CreateEditCache(HWND window, INT controlId, const EditSpec *editing)
 {
     if (EditCache *cache = ctl_FindEditCache(window, controlId))
         return cache;
     EditCache *cache = static_cast<EditCache *>(GlobalAlloc(GPTR, sizeof(EditCache)));
     if (!cache)
         return nullptr;
-    if (IsTextSpec(spec)) {
-        DWORD room = spec->maxLength + 1;
-        cache->committedChars = IsSecretSpec(spec) ? SecretRoom(spec->maxLength) : room;
+    if (IsTextSpec(editing)) {
+        DWORD room = editing->maxLength + 1;
+        cache->committedChars = IsSecretSpec(editing) ? SecretRoom(editing->maxLength) : room;
         cache->typedChars = room;
         cache->committed = static_cast<WCHAR *>(GlobalAlloc(GPTR, (size_t)cache->committedChars * sizeof(WCHAR)));
         cache->typed = static_cast<WCHAR *>(GlobalAlloc(GPTR, (size_t)cache->typedChars * sizeof(WCHAR)));
@@ -379,18 +379,18 @@ INT ctl_IsEditTextUnchanged(HWND window, INT controlId)
     return same;
 }
 
-INT ctl_ShowEditValue(MessageContext *context, const ControlRow *row, const EditSpec *spec)
+INT ctl_ShowEditValue(MessageContext *context, const ControlRow *row, const EditSpec *editing)
 {
     HWND window = pge_GetContextWindow(context);
     HWND control = RowControl(context, row);
     const ValueRecord *value = window ? pge_GetCurrentValue(window, row) : nullptr;
-    if (!control || !value || !spec)
+    if (!control || !value || !editing)
         return 0;
     WCHAR *owned = nullptr;
     LPCWSTR text = nullptr;
     if (value->type == ITEM_TYPE_STRING) {
         text = static_cast<LPCWSTR>(value->value.pointer);
-        if (IsSecretSpec(spec) && text && text[0]) {
+        if (IsSecretSpec(editing) && text && text[0]) {
             LPWSTR clear = nullptr;
             if (scr_ConvertSecretText(0, text, &clear))
                 text = owned = clear;
@@ -398,8 +398,8 @@ INT ctl_ShowEditValue(MessageContext *context, const ControlRow *row, const Edit
     } else {
         DWORD flags = 0;
         INT decimals = 0;
-        ctl_GetEditFormat(window, value->item, spec, &flags, &decimals);
-        INT number = ToShown(window, value->item, value->type, itm_ReadIntValue(value->type, &value->value), spec);
+        ctl_GetEditFormat(window, value->item, editing, &flags, &decimals);
+        INT number = ToShown(window, value->item, value->type, itm_ReadIntValue(value->type, &value->value), editing);
         INT signAllowed = (flags & UUT_EDIT_SIGN_ALLOWED) ? 1 : 0;
         if (flags & UUT_EDIT_FIXED_POINT) {
             uut_FormatFixedPoint(&owned, decimals, signAllowed, flags, number);
@@ -423,14 +423,14 @@ INT ctl_ShowEditValue(MessageContext *context, const ControlRow *row, const Edit
 }
 
 INT ctl_ReadEditValue(MessageContext *context, const ControlRow *row, INT *value, WCHAR **text,
-                      const EditSpec *spec, INT check)
+                      const EditSpec *editing, INT check)
 {
     if (text)
         *text = nullptr;
     HWND window = pge_GetContextWindow(context);
     HWND control = RowControl(context, row);
     const ValueRecord *current = window ? pge_GetCurrentValue(window, row) : nullptr;
-    if (!control || !current || !spec || !value)
+    if (!control || !current || !editing || !value)
         return CTL_READ_FAILED;
     WCHAR *typed = WindowText(control);
     if (!typed)
@@ -439,16 +439,16 @@ INT ctl_ReadEditValue(MessageContext *context, const ControlRow *row, INT *value
     bool ranged = pge_GetNumericRange(context, row, &minimum, &maximum) != 0;
     DWORD flags = 0;
     INT decimals = 0;
-    ctl_GetEditFormat(window, current->item, spec, &flags, &decimals);
+    ctl_GetEditFormat(window, current->item, editing, &flags, &decimals);
     size_t chars = 0;
     while (typed[chars])
         chars++;
     INT answer = CTL_READ_ACCEPTED;
-    if (chars > spec->maxLength)
+    if (chars > editing->maxLength)
         answer = CTL_READ_REFUSED;
-    if (IsTextSpec(spec)) {
+    if (IsTextSpec(editing)) {
         if (answer == CTL_READ_ACCEPTED && check) {
-            const CharFilter *filter = spec->filter;
+            const CharFilter *filter = editing->filter;
             if (!uut_CheckTextChars(typed, filter ? filter->singleRanges : nullptr,
                                     filter ? filter->doubleRanges : nullptr, filter ? filter->refusedSingle : nullptr,
                                     filter ? filter->refusedDouble : nullptr, flags, decimals)) {
@@ -484,7 +484,7 @@ INT ctl_ReadEditValue(MessageContext *context, const ControlRow *row, INT *value
             if (!ranged)
                 answer = CTL_READ_FAILED;
             else
-                number = ToShown(window, current->item, current->type, maximum, spec) + 1;
+                number = ToShown(window, current->item, current->type, maximum, editing) + 1;
         }
         *value = number;
     }
@@ -495,16 +495,16 @@ INT ctl_ReadEditValue(MessageContext *context, const ControlRow *row, INT *value
     return answer;
 }
 
-INT ctl_WarnEditText(MessageContext *context, const ControlRow *row, const EditSpec *spec)
+INT ctl_WarnEditText(MessageContext *context, const ControlRow *row, const EditSpec *editing)
 {
     HWND window = pge_GetContextWindow(context);
-    if (!window || !row || !spec || !spec->filter || spec->filter->warningId == PGE_NONE)
+    if (!window || !row || !editing || !editing->filter || editing->filter->warningId == PGE_NONE)
         return 0;
     EditCache *cache = ctl_FindEditCache(window, (INT)row->controlId);
     // One box at a time: a commit while the box is open opens no second one.
     if (cache && cache->warning)
         return 0;
-    INT id = spec->filter->warningId;
+    INT id = editing->filter->warningId;
     const OptionList *list = pge_GetCurrentOptionList(window, row);
     LPCWSTR name = list && list->label ? list->label : TEXT("");
     INT minimum = 0, maximum = 0;
@@ -547,12 +547,12 @@ INT ctl_WarnEditText(MessageContext *context, const ControlRow *row, const EditS
     return shown > 0 ? 1 : 0;
 }
 
-INT ctl_CommitEdit(MessageContext *context, UINT message, const ControlRow *row, const EditSpec *spec, INT check)
+INT ctl_CommitEdit(MessageContext *context, UINT message, const ControlRow *row, const EditSpec *editing, INT check)
 {
     (void)message;
     HWND window = pge_GetContextWindow(context);
     HWND control = RowControl(context, row);
-    if (!control || !spec)
+    if (!control || !editing)
         return CTL_COMMIT_FAILED;
     if (!IsWindowEnabled(control))
         return CTL_COMMIT_UNCHANGED;
@@ -566,13 +566,13 @@ INT ctl_CommitEdit(MessageContext *context, UINT message, const ControlRow *row,
     EditCache *cache = ctl_FindEditCache(window, (INT)row->controlId);
     INT number = 0;
     WCHAR *typed = nullptr;
-    INT read = ctl_ReadEditValue(context, row, &number, &typed, spec, check);
+    INT read = ctl_ReadEditValue(context, row, &number, &typed, editing, check);
     if (read == CTL_READ_FAILED)
         return CTL_COMMIT_FAILED;
-    if (IsTextSpec(spec)) {
+    if (IsTextSpec(editing)) {
         INT answer = CTL_COMMIT_FAILED;
         if (read == CTL_READ_REFUSED) {
-            ctl_WarnEditText(context, row, spec);
+            ctl_WarnEditText(context, row, editing);
             SetFocus(control);
             // While typing the text went into the settings unchecked: the last
             // committed text goes back, so a refused text never stays stored.
@@ -584,15 +584,15 @@ INT ctl_CommitEdit(MessageContext *context, UINT message, const ControlRow *row,
                 pge_FreeMemory(changed);
                 PutText(cache->typed, cache->typedChars, nullptr);
             }
-            ctl_ShowEditValue(context, row, spec);
+            ctl_ShowEditValue(context, row, editing);
             pge_RequestRefresh(context, 1, nullptr, nullptr);
             answer = CTL_COMMIT_REFUSED;
         } else {
-            WCHAR *stored = StoredForm(spec, typed);
+            WCHAR *stored = StoredForm(editing, typed);
             if (stored) {
                 ValueSlot slot = {};
                 slot.pointer = stored;
-                answer = ApplyValue(context, row, spec, current, &slot);
+                answer = ApplyValue(context, row, editing, current, &slot);
                 if (cache && answer != PGE_CHOICE_REFUSED && answer != PGE_CHOICE_FAILED) {
                     PutText(cache->committed, cache->committedChars, stored);
                     PutText(cache->typed, cache->typedChars, typed);
@@ -607,27 +607,27 @@ INT ctl_CommitEdit(MessageContext *context, UINT message, const ControlRow *row,
     INT minimum = 0, maximum = 0;
     if (!pge_GetNumericRange(context, row, &minimum, &maximum))
         return CTL_COMMIT_FAILED;
-    INT stored = ToStored(window, current->item, current->type, number, spec);
+    INT stored = ToStored(window, current->item, current->type, number, editing);
     ValueSlot slot = {};
     // A refused entry, and a number outside the range however it converts
     // back (a 16-bit maximum plus 1 wraps, a rounding lands on the maximum),
     // gets the range message here and is never handed on to be stored.
     if (read == CTL_READ_REFUSED || stored < minimum || stored > maximum ||
         !PutNumber(current->type, stored, &slot)) {
-        ShowRangeMessage(context, row, spec, current->item, minimum, maximum);
-        ctl_ShowEditValue(context, row, spec);
+        ShowRangeMessage(context, row, editing, current->item, minimum, maximum);
+        ctl_ShowEditValue(context, row, editing);
         SetFocus(control);
         return CTL_COMMIT_REFUSED;
     }
-    return ApplyValue(context, row, spec, current, &slot);
+    return ApplyValue(context, row, editing, current, &slot);
 }
 
-INT ctl_LiveUpdateEdit(MessageContext *context, const ControlRow *row, const EditSpec *spec)
+INT ctl_LiveUpdateEdit(MessageContext *context, const ControlRow *row, const EditSpec *editing)
 {
     HWND window = pge_GetContextWindow(context);
     HWND control = RowControl(context, row);
     EditCache *cache = window && row ? ctl_FindEditCache(window, (INT)row->controlId) : nullptr;
-    if (!control || !IsTextSpec(spec) || !cache || !cache->typed)
+    if (!control || !IsTextSpec(editing) || !cache || !cache->typed)
         return 0;
     const ValueRecord *current = pge_GetCurrentValue(window, row);
     WCHAR *text = WindowText(control);
@@ -641,7 +641,7 @@ INT ctl_LiveUpdateEdit(MessageContext *context, const ControlRow *row, const Edi
     bool ranged = pge_GetNumericRange(context, row, &minimum, &maximum) != 0;
     if (length < 0) {
         answer = -1;
-    } else if ((ranged && length > maximum) || Chars(text) > spec->maxLength) {
+    } else if ((ranged && length > maximum) || Chars(text) > editing->maxLength) {
         // The keystroke past the limit is undone. The range counts ANSI bytes
         // and the field's length characters, so that a field of n characters
         // takes n double-byte characters where its range allows 2n bytes.
@@ -649,7 +649,7 @@ INT ctl_LiveUpdateEdit(MessageContext *context, const ControlRow *row, const Edi
         SendMessageW(control, EM_SETSEL, (WPARAM)-1, (LPARAM)-1);
         answer = 1;
     } else if (!SameText(text, cache->typed)) {
-        WCHAR *stored = StoredForm(spec, text);
+        WCHAR *stored = StoredForm(editing, text);
         if (!stored) {
             answer = -1;
         } else {
@@ -677,10 +677,10 @@ INT ctl_LiveUpdateEdit(MessageContext *context, const ControlRow *row, const Edi
 INT_PTR ctl_EditHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam, const ControlRow *row,
                         const void *kindData)
 {
-    const EditSpec *spec = ctl_GetRowEditSpec(kindData);
+    const EditSpec *editing = ctl_GetRowEditSpec(kindData);
     HWND window = pge_GetContextWindow(context);
     HWND control = RowControl(context, row);
-    if (!spec || !window || !control)
+    if (!editing || !window || !control)
         return 0;
     INT id = (INT)row->controlId;
     UINT code = message == WM_NOTIFY && lParam ? reinterpret_cast<const NMHDR *>(lParam)->code : 0;
@@ -688,12 +688,12 @@ INT_PTR ctl_EditHandler(MessageContext *context, UINT message, WPARAM wParam, LP
     switch (message) {
     case WM_NOTIFY:
         if (code == (UINT)PSN_SETACTIVE) {
-            SendMessageW(control, row->kind == PGE_KIND_COMBO ? CB_LIMITTEXT : EM_LIMITTEXT, spec->maxLength, 0);
-            EditCache *cache = ctl_CreateEditCache(window, id, spec);
-            ctl_ShowEditValue(context, row, spec);
+            SendMessageW(control, row->kind == PGE_KIND_COMBO ? CB_LIMITTEXT : EM_LIMITTEXT, editing->maxLength, 0);
+            EditCache *cache = ctl_CreateEditCache(window, id, editing);
+            ctl_ShowEditValue(context, row, editing);
             if (cache && cache->committed) {
                 WCHAR *text = WindowText(control);
-                WCHAR *stored = text ? StoredForm(spec, text) : nullptr;
+                WCHAR *stored = text ? StoredForm(editing, text) : nullptr;
                 PutText(cache->committed, cache->committedChars, stored);
                 PutText(cache->typed, cache->typedChars, text);
                 GlobalFree(stored);
@@ -703,7 +703,7 @@ INT_PTR ctl_EditHandler(MessageContext *context, UINT message, WPARAM wParam, LP
         }
         if (code == (UINT)PSN_KILLACTIVE) {
             INT_PTR answer = 0;
-            if (!cancelling && ctl_CommitEdit(context, message, row, spec, spec->checkMask & CTL_CHECK_ON_KILLACTIVE) ==
+            if (!cancelling && ctl_CommitEdit(context, message, row, editing, editing->checkMask & CTL_CHECK_ON_KILLACTIVE) ==
                                    CTL_COMMIT_REFUSED)
                 answer = 1;
             ctl_DropEditCache(window, id);
@@ -717,11 +717,11 @@ INT_PTR ctl_EditHandler(MessageContext *context, UINT message, WPARAM wParam, LP
         if (notification == EN_KILLFOCUS) {
             EditCache *cache = ctl_FindEditCache(window, id);
             if (cache && !cache->stepping && !cancelling)
-                ctl_CommitEdit(context, message, row, spec, spec->checkMask & CTL_CHECK_ON_FOCUS_LOSS);
+                ctl_CommitEdit(context, message, row, editing, editing->checkMask & CTL_CHECK_ON_FOCUS_LOSS);
             return 0;
         }
         if (notification == EN_CHANGE) {
-            ctl_LiveUpdateEdit(context, row, spec);
+            ctl_LiveUpdateEdit(context, row, editing);
             return 0;
         }
         return 1;
@@ -729,12 +729,12 @@ INT_PTR ctl_EditHandler(MessageContext *context, UINT message, WPARAM wParam, LP
     case PGE_MSG_VALIDATE:
         if (cancelling)
             return 0;
-        return ctl_CommitEdit(context, message, row, spec, spec->checkMask & CTL_CHECK_ON_VALIDATE) ==
+        return ctl_CommitEdit(context, message, row, editing, editing->checkMask & CTL_CHECK_ON_VALIDATE) ==
                        CTL_COMMIT_REFUSED
                    ? 1
                    : 0;
     case PGE_MSG_REFRESH: {
-        if (IsTextSpec(spec)) {
+        if (IsTextSpec(editing)) {
             if (pge_GetRefreshSource(context) == row)
                 return 0;
             EditCache *cache = ctl_FindEditCache(window, id);
@@ -742,7 +742,7 @@ INT_PTR ctl_EditHandler(MessageContext *context, UINT message, WPARAM wParam, LP
             if (cache && cache->committed && value && value->type == ITEM_TYPE_STRING)
                 PutText(cache->committed, cache->committedChars, static_cast<LPCWSTR>(value->value.pointer));
         }
-        ctl_ShowEditValue(context, row, spec);
+        ctl_ShowEditValue(context, row, editing);
         if (EditCache *cache = ctl_FindEditCache(window, id)) {
             if (cache->typed) {
                 WCHAR *text = WindowText(control);
@@ -753,7 +753,7 @@ INT_PTR ctl_EditHandler(MessageContext *context, UINT message, WPARAM wParam, LP
         return 0;
     }
     case PGE_MSG_RESET_NOTICE:
-        ctl_ShowEditValue(context, row, spec);
+        ctl_ShowEditValue(context, row, editing);
         return 0;
     default:
         return 0;

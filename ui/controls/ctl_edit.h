@@ -67,34 +67,34 @@ struct EditCache {
 const EditSpec *ctl_GetRowEditSpec(const void *kindData);
 
 // The flags and decimals the field shows an item with on this page window's
-// sheet: the spec's own, and for a length (UUT_EDIT_LENGTH) those of the
+// sheet: the edit record's own, and for a length (UUT_EDIT_LENGTH) those of the
 // sheet's unit; 1 when the item is a length.
-INT ctl_GetEditFormat(HWND window, WORD item, const EditSpec *spec, DWORD *flags, INT *decimals);
+INT ctl_GetEditFormat(HWND window, WORD item, const EditSpec *editing, DWORD *flags, INT *decimals);
 
 // Converts a value of a length item between 0.1 mm and the sheet's unit
 // (direction UUT_TO_SHOWN or UUT_TO_STORED): items 268, 269, 324 and 1825 to
 // 1828 on their low 16 bits, 460 and 461 whole; 1 for a length item (out is in
 // unchanged in millimetres), 0 for any other (out = in).
-INT ctl_ConvertEditUnits(HWND window, INT direction, WORD item, WORD type, INT in, INT *out, const EditSpec *spec);
+INT ctl_ConvertEditUnits(HWND window, INT direction, WORD item, WORD type, INT in, INT *out, const EditSpec *editing);
 
 // Commits the field's text when it differs from the text last shown: 1
 // accepted (a refresh is asked for), 2 refused (the stored value shown again,
 // the focus back in the field), 3 disabled or unchanged, -1 failed. A refused
 // entry is never stored.
-INT ctl_CommitEdit(MessageContext *context, UINT message, const ControlRow *row, const EditSpec *spec, INT check);
+INT ctl_CommitEdit(MessageContext *context, UINT message, const ControlRow *row, const EditSpec *editing, INT check);
 
 // The live update of a text field while typing (EN_CHANGE): a keystroke past
 // the limit is undone, else the text is applied at once; 1, 0 when nothing
 // was done, -1 failed.
-INT ctl_LiveUpdateEdit(MessageContext *context, const ControlRow *row, const EditSpec *spec);
+INT ctl_LiveUpdateEdit(MessageContext *context, const ControlRow *row, const EditSpec *editing);
 
 // Shows the warning of a refused text (the filter's text id with its
 // arguments, caption 265); 1 when the box was shown, 0 when none could open.
-INT ctl_WarnEditText(MessageContext *context, const ControlRow *row, const EditSpec *spec);
+INT ctl_WarnEditText(MessageContext *context, const ControlRow *row, const EditSpec *editing);
 
 // The cache of an edit on a page window, made empty when missing (text
-// buffers only for a text spec; null spec: none); null when out of memory.
-EditCache *ctl_CreateEditCache(HWND window, INT controlId, const EditSpec *spec);
+// buffers only for a text field; no edit record: none); null when out of memory.
+EditCache *ctl_CreateEditCache(HWND window, INT controlId, const EditSpec *editing);
 // The cache of an edit on a page window, or null.
 EditCache *ctl_FindEditCache(HWND window, INT controlId);
 // Drops an edit's cache (its texts) from control-data list 0; 1, 0 when absent.

@@ -127,13 +127,13 @@ INT_PTR ctl_UnitRadioHandler(MessageContext *context, UINT message, WPARAM wPara
                              const ControlRow *row, const void *kindData)
 {
     INT_PTR answer = CallDefault(context, message, wParam, lParam, row, kindData);
-    const RadioSpec *spec = (const RadioSpec *)kindData;
+    const RadioSpec *radios = (const RadioSpec *)kindData;
     HWND page = pge_GetContextWindow(context);
     SheetState *sheet = pge_GetSheetState(page);
-    if (!sheet || !spec || spec->count < 2 || !spec->controlIds)
+    if (!sheet || !radios || radios->count < 2 || !radios->controlIds)
         return 1;
-    INT millimetres = (INT)spec->controlIds[0];
-    INT inches = (INT)spec->controlIds[1];
+    INT millimetres = (INT)radios->controlIds[0];
+    INT inches = (INT)radios->controlIds[1];
     if (ctl_IsShowPass(message, lParam)) {
         INT first = millimetres < inches ? millimetres : inches;
         INT last = millimetres < inches ? inches : millimetres;

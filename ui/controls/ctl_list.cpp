@@ -35,7 +35,7 @@ const WPARAM kVisibleEntries = 7;
 struct ListCall {
     MessageContext *context;
     const ControlRow *row;
-    const ListSpec *spec;
+    const ListSpec *listing;
     INT index;
     HWND page;
     HWND control;
@@ -44,7 +44,7 @@ struct ListCall {
 
 bool Editable(const ListCall &c)
 {
-    return c.index == CTL_COMBOBOX && (c.spec->flags & CTL_LIST_EDITABLE) && c.spec->edit;
+    return c.index == CTL_COMBOBOX && (c.listing->flags & CTL_LIST_EDITABLE) && c.listing->edit;
 }
 
 // A new copy (GlobalFree) of line i of the control, or null. The length is
@@ -102,7 +102,7 @@ INT SlotOfLine(const ListCall &c, const WCHAR *line, LRESULT position)
     for (INT slot = 0; slot < c.row->itemCount; ++slot) {
         if (!pge_GetRowOptionList(c.page, c.row, slot) || Hidden(c.page, c.row->items[slot].item))
             continue;
-        if (c.spec->columns & CTL_COLUMN_NAME) {
+        if (c.listing->columns & CTL_COLUMN_NAME) {
             const WCHAR *name = pge_GetItemListName(c.page, c.row, slot);
             INT length = 0;
             while (line[length] && line[length] != u'\t')
@@ -148,7 +148,7 @@ INT LineOption(const ListCall &c, LRESULT line, INT *slot)
     if (!text)
         return -1;
     INT option = -1;
-    if (c.spec->mode == CTL_LIST_MULTI) {
+    if (c.listing->mode == CTL_LIST_MULTI) {
         *slot = SlotOfLine(c, text, line);
         if (*slot >= 0) {
             pge_SetCurrentIndex(c.page, c.row, *slot);
@@ -171,9 +171,9 @@ INT ApplyOption(const ListCall &c, INT option, bool invert, INT previous)
     ValueSlot value = invert ? Inverted(entry->value) : entry->value;
     INT answer = Apply(c, &value);
     if (answer == PGE_CHOICE_REFUSED) {
-        if (c.spec->mode == CTL_LIST_MULTI)
+        if (c.listing->mode == CTL_LIST_MULTI)
             pge_SetCurrentIndex(c.page, c.row, previous);
-        ctl_FillList(c.context, c.row, c.spec, c.index, 0, 0);
+        ctl_FillList(c.context, c.row, c.listing, c.index, 0, 0);
     }
     return answer;
 }
@@ -187,20 +187,20 @@ void CommitSelection(const ListCall &c)
     INT previous = pge_GetCurrentIndex(c.page, c.row);
     INT slot = -1;
     INT option = LineOption(c, line, &slot);
-    if (c.spec->mode == CTL_LIST_MULTI && slot >= 0 && !(c.spec->flags & CTL_LIST_TOGGLE)) {
+    if (c.listing->mode == CTL_LIST_MULTI && slot >= 0 && !(c.listing->flags & CTL_LIST_TOGGLE)) {
         pge_RequestRefresh(c.context, 1, nullptr, c.row);
         return;
     }
     if (option >= 0)
-        ApplyOption(c, option, (c.spec->flags & CTL_LIST_TOGGLE) != 0, previous);
+        ApplyOption(c, option, (c.listing->flags & CTL_LIST_TOGGLE) != 0, previous);
 }
 
 // A double click moves the line's item on to its next option that can be chosen.
 void CycleOption(const ListCall &c)
 {
-    if (!(c.spec->flags & CTL_LIST_CYCLE))
+    if (!(c.listing->flags & CTL_LIST_CYCLE))
         return;
-    if (c.spec->mode == CTL_LIST_MULTI) {
+    if (c.listing->mode == CTL_LIST_MULTI) {
         LRESULT line = SendMessageW(c.control, c.m->getCurSel, 0, 0);
         INT slot = -1;
         if (line < 0 || LineOption(c, line, &slot) < 0)
@@ -221,7 +221,7 @@ void CycleOption(const ListCall &c)
             code == PGE_STATE_DISABLED || code == PGE_STATE_HIDDEN)
             continue;
         if (Apply(c, &entry->value) == PGE_CHOICE_REFUSED)
-            ctl_FillList(c.context, c.row, c.spec, c.index, 0, 0);
+            ctl_FillList(c.context, c.row, c.listing, c.index, 0, 0);
         return;
     }
 }
@@ -251,14 +251,14 @@ INT_PTR ChooseByKey(const ListCall &c, WORD key)
     INT previous = pge_GetCurrentIndex(c.page, c.row);
     INT slot = -1;
     INT option = LineOption(c, target, &slot);
-    if (c.spec->mode == CTL_LIST_MULTI && key != VK_SPACE) {
+    if (c.listing->mode == CTL_LIST_MULTI && key != VK_SPACE) {
         if (slot >= 0)
             pge_RequestRefresh(c.context, 1, nullptr, c.row);
         return -2;
     }
     if (option < 0)
         return -2;
-    bool invert = (c.spec->flags & CTL_LIST_TOGGLE) && key == VK_SPACE;
+    bool invert = (c.listing->flags & CTL_LIST_TOGGLE) && key == VK_SPACE;
     if (ApplyOption(c, option, invert, previous) == PGE_CHOICE_ACCEPTED)
         SendMessageW(c.control, c.m->setCurSel, static_cast<WPARAM>(target), 0);
     return -2;
@@ -273,7 +273,7 @@ INT CommitEditPart(const ListCall &c, UINT message)
     if (!Editable(c) || !list || kind == 0)
         return 0;
     itm_SetOptionListKind(list, ITM_CONTROL_RANGE2);
-    INT answer = ctl_CommitEdit(c.context, message, c.row, c.spec->edit, 1);
+    INT answer = ctl_CommitEdit(c.context, message, c.row, c.listing->edit, 1);
     itm_SetOptionListKind(list, kind);
     return answer == PGE_CHOICE_REFUSED ? 1 : 0;
 }
@@ -286,15 +286,15 @@ INT_PTR OnNotify(const ListCall &c, WPARAM wParam, const NMHDR *header)
     switch (header->code) {
     case PSN_SETACTIVE:
         ctl_LoadImageCache(c.page);
-        if (c.index == CTL_LISTBOX && c.spec->mode == CTL_LIST_SINGLE)
+        if (c.index == CTL_LISTBOX && c.listing->mode == CTL_LIST_SINGLE)
             ctl_CheckAllOptions(c.context, c.row);
         if (wParam != PGE_RERUN_ACTIVATION)
-            ctl_FillList(c.context, c.row, c.spec, c.index, 1, 1);
+            ctl_FillList(c.context, c.row, c.listing, c.index, 1, 1);
         if (Editable(c)) {
             // As an edit prepares itself: its limit, its value, its cache.
-            SendMessageW(c.control, CB_LIMITTEXT, c.spec->edit->maxLength, 0);
-            ctl_ShowEditValue(c.context, c.row, c.spec->edit);
-            ctl_CreateEditCache(c.page, static_cast<INT>(c.row->controlId), c.spec->edit);
+            SendMessageW(c.control, CB_LIMITTEXT, c.listing->edit->maxLength, 0);
+            ctl_ShowEditValue(c.context, c.row, c.listing->edit);
+            ctl_CreateEditCache(c.page, static_cast<INT>(c.row->controlId), c.listing->edit);
         }
         break;
     case PSN_KILLACTIVE:
@@ -321,10 +321,10 @@ void OnCommand(const ListCall &c, WORD code)
     } else if (code == c.m->selectionNotification) {
         CommitSelection(c);
     } else if (c.index == CTL_COMBOBOX && code == c.m->rebuildNotification) {
-        ctl_FillList(c.context, c.row, c.spec, c.index, 0, 0);
+        ctl_FillList(c.context, c.row, c.listing, c.index, 0, 0);
     } else if (c.index == CTL_COMBOBOX && code == CBN_DROPDOWN) {
         if (ctl_CheckAllOptions(c.context, c.row)) {
-            ctl_FillList(c.context, c.row, c.spec, c.index, 0, 0);
+            ctl_FillList(c.context, c.row, c.listing, c.index, 0, 0);
             CommitSelection(c);
         }
     } else if (c.index == CTL_COMBOBOX && code == CBN_KILLFOCUS) {
@@ -342,37 +342,37 @@ INT_PTR OnRefresh(const ListCall &c)
     if (c.index == CTL_LISTBOX)
         ctl_CheckAllOptions(c.context, c.row);
     bool other = source->controlId != c.row->controlId;
-    bool keep = c.index == CTL_LISTBOX && (c.spec->flags & CTL_LIST_KEEP_ON_REFRESH);
-    ctl_FillList(c.context, c.row, c.spec, c.index, other && !keep, 0);
+    bool keep = c.index == CTL_LISTBOX && (c.listing->flags & CTL_LIST_KEEP_ON_REFRESH);
+    ctl_FillList(c.context, c.row, c.listing, c.index, other && !keep, 0);
     return 1;
 }
 
 } // namespace
 
 INT_PTR ctl_ListOrComboHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
-                               const ControlRow *row, const ListSpec *spec, INT index)
+                               const ControlRow *row, const ListSpec *listing, INT index)
 {
     HWND page = pge_GetContextWindow(context);
     HWND control = page && row ? GetDlgItem(page, static_cast<INT>(row->controlId)) : nullptr;
-    if (!control || !spec || index < CTL_LISTBOX || index > CTL_COMBOBOX)
+    if (!control || !listing || index < CTL_LISTBOX || index > CTL_COMBOBOX)
         return 0;
-    ListCall c = {context, row, spec, index, page, control, &ctl_ListMessages[index]};
+    ListCall c = {context, row, listing, index, page, control, &ctl_ListMessages[index]};
     INT_PTR answer = 0;
     switch (message) {
     case WM_NOTIFY: answer = OnNotify(c, wParam, reinterpret_cast<const NMHDR *>(lParam)); break;
     case WM_COMMAND: OnCommand(c, HIWORD(wParam)); break;
     case WM_DRAWITEM: {
         const auto *draw = reinterpret_cast<const DRAWITEMSTRUCT *>(lParam);
-        if (spec->flags & CTL_LIST_OWN_DRAW)
-            answer = spec->callback ? spec->callback(context, row, spec, index, draw) : 0;
+        if (listing->flags & CTL_LIST_OWN_DRAW)
+            answer = listing->callback ? listing->callback(context, row, listing, index, draw) : 0;
         else
-            answer = ctl_DrawListEntry(context, row, spec, index, draw);
+            answer = ctl_DrawListEntry(context, row, listing, index, draw);
         break;
     }
     case WM_VKEYTOITEM: answer = index == CTL_COMBOBOX ? -2 : ChooseByKey(c, LOWORD(wParam)); break;
     case PGE_MSG_REFRESH: answer = OnRefresh(c); break;
     case PGE_MSG_VALIDATE: answer = CommitEditPart(c, message); break;
-    case PGE_MSG_RESET_NOTICE: ctl_FillList(context, row, spec, index, 0, 0); break;
+    case PGE_MSG_RESET_NOTICE: ctl_FillList(context, row, listing, index, 0, 0); break;
     default: break;
     }
     if (index == CTL_COMBOBOX && (message == WM_INITDIALOG || message == WM_NOTIFY) && utl_IsWindowsXpOrLater())

@@ -16,7 +16,7 @@ struct ListSpec;
 
 // A page's own fill (draw null) or draw (draw the entry to paint) of a list
 // row; the list-or-combo index says which messages the control takes; 1 done.
-typedef INT (*ListCallback)(MessageContext *context, const ControlRow *row, const ListSpec *spec, INT index,
+typedef INT (*ListCallback)(MessageContext *context, const ControlRow *row, const ListSpec *listing, INT index,
                             const DRAWITEMSTRUCT *draw);
 // The resource id of the second icon of an entry (0 = none).
 typedef INT (*ListIconCallback)(DWORD controlId, const OptionEntry *entry, DocumentSettings *document,
@@ -33,7 +33,7 @@ typedef INT (*ListIconCallback)(DWORD controlId, const OptionEntry *entry, Docum
 #define CTL_LIST_CYCLE 0x0001u        // a double click moves a line's item to its next option
 #define CTL_LIST_TOGGLE 0x0002u       // two-valued entries with icons 253/252; a commit inverts the value
 #define CTL_LIST_STATE_ICONS 0x0004u  // entries carry the icon of their constraint state
-#define CTL_LIST_EDITABLE 0x0008u     // a combo box whose edit part follows the edit spec
+#define CTL_LIST_EDITABLE 0x0008u     // a combo box whose edit part follows the edit record
 #define CTL_LIST_OWN_FILL 0x0010u     // the callback fills the control
 #define CTL_LIST_OWN_DRAW 0x0020u     // the callback draws the entries
 #define CTL_LIST_KEEP_ON_REFRESH 0x0040u  // another control's refresh does not rebuild a list box
@@ -93,14 +93,14 @@ extern const ListMessages ctl_ListMessages[2];
 
 // Fills the control (clear: rebuild it; forced: the activation's fill, which
 // never replaces lines in place); 1 done, 0 when a fill failed.
-INT ctl_FillList(MessageContext *context, const ControlRow *row, const ListSpec *spec, INT index, INT clear,
+INT ctl_FillList(MessageContext *context, const ControlRow *row, const ListSpec *listing, INT index, INT clear,
                  INT forced);
 // Recomputes the constraint state of every option of the row's current item;
 // 1, or 0 when an evaluation failed.
 INT ctl_CheckAllOptions(MessageContext *context, const ControlRow *row);
 // The item data of an option's entry (an icon of the image cache or a swatch
 // colour); 1 with it, 0 when the entry carries none.
-INT ctl_SetEntryIcon(MessageContext *context, const ListSpec *spec, WORD item, INT option, ULONG_PTR *data);
+INT ctl_SetEntryIcon(MessageContext *context, const ListSpec *listing, WORD item, INT option, ULONG_PTR *data);
 // A new text (GlobalFree) of an option text up to its last carriage return;
 // null when out of memory.
 WCHAR *ctl_CopyEntryText(const WCHAR *text);
@@ -118,11 +118,11 @@ HICON ctl_GetCachedIcon(HWND page, INT iconId);
 // ---- drawing and measuring (ctl_list_draw.cpp) ----
 
 // Draws one entry of a list or combo row for WM_DRAWITEM; 1 drawn, 0 nothing to draw.
-INT ctl_DrawListEntry(MessageContext *context, const ControlRow *row, const ListSpec *spec, INT index,
+INT ctl_DrawListEntry(MessageContext *context, const ControlRow *row, const ListSpec *listing, INT index,
                       const DRAWITEMSTRUCT *draw);
 // Draws an entry's text of text (at most CTL_DRAW_TEXT_CHARS - 1 characters shown),
 // its item data and the second icon; 1.
-INT ctl_DrawListItem(const DRAWITEMSTRUCT *draw, const ListSpec *spec, INT index, LPCWSTR text, HICON secondIcon);
+INT ctl_DrawListItem(const DRAWITEMSTRUCT *draw, const ListSpec *listing, INT index, LPCWSTR text, HICON secondIcon);
 // The height of a list or combo entry of the control on the page's device.
 INT ctl_GetItemHeight(HWND page, INT controlId);
 

@@ -47,10 +47,10 @@ const OptionEntry *EntryOfLine(HWND page, const ControlRow *row, LPCWSTR text)
 
 } // namespace
 
-INT ctl_DrawListEntry(MessageContext *context, const ControlRow *row, const ListSpec *spec, INT index,
+INT ctl_DrawListEntry(MessageContext *context, const ControlRow *row, const ListSpec *listing, INT index,
                       const DRAWITEMSTRUCT *draw)
 {
-    if (!draw || !spec || !draw->hwndItem || static_cast<INT>(draw->itemID) < 0 ||
+    if (!draw || !listing || !draw->hwndItem || static_cast<INT>(draw->itemID) < 0 ||
         !(draw->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)))
         return 0;
     const ListMessages &m = ctl_ListMessages[index == CTL_COMBOBOX ? CTL_COMBOBOX : CTL_LISTBOX];
@@ -65,23 +65,23 @@ INT ctl_DrawListEntry(MessageContext *context, const ControlRow *row, const List
     if (SendMessageW(draw->hwndItem, m.getText, draw->itemID, reinterpret_cast<LPARAM>(text)) < 0)
         text[0] = 0;
     HICON second = nullptr;
-    if ((spec->flags & CTL_LIST_SECOND_ICON) && spec->iconCallback) {
+    if ((listing->flags & CTL_LIST_SECOND_ICON) && listing->iconCallback) {
         HWND page = pge_GetContextWindow(context);
         DocumentSettings *document = nullptr;
         DeviceSettings *device = nullptr;
         pge_GetSettingsPair(context, &document, &device);
-        INT id = spec->iconCallback(row ? row->controlId : 0, EntryOfLine(page, row, text), document, device);
+        INT id = listing->iconCallback(row ? row->controlId : 0, EntryOfLine(page, row, text), document, device);
         if (id > 0 && utl_ResourceModule())
             second = LoadIconW(utl_ResourceModule(), MAKEINTRESOURCEW(id));
     }
-    INT answer = ctl_DrawListItem(draw, spec, index, text, second);
+    INT answer = ctl_DrawListItem(draw, listing, index, text, second);
     GlobalFree(text);
     return answer;
 }
 
-INT ctl_DrawListItem(const DRAWITEMSTRUCT *draw, const ListSpec *spec, INT index, LPCWSTR text, HICON secondIcon)
+INT ctl_DrawListItem(const DRAWITEMSTRUCT *draw, const ListSpec *listing, INT index, LPCWSTR text, HICON secondIcon)
 {
-    if (!draw || !spec || !draw->hDC)
+    if (!draw || !listing || !draw->hDC)
         return 0;
     HDC dc = draw->hDC;
     WCHAR shown[CTL_DRAW_TEXT_CHARS] = {};
@@ -99,7 +99,7 @@ INT ctl_DrawListItem(const DRAWITEMSTRUCT *draw, const ListSpec *spec, INT index
     COLORREF oldBack = SetBkColor(dc, GetSysColor(back));
     RECT r = draw->rcItem;
     FillRect(dc, &r, reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(back + 1)));
-    WORD flags = spec->flags;
+    WORD flags = listing->flags;
     INT y = r.top + ((flags & CTL_LIST_SECOND_ICON) ? Y(dc, kSecondIconDown) : 0);
     SIZE extent = {};
     GetTextExtentPoint32W(dc, shown, lstrlenW(shown), &extent);

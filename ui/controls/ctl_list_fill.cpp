@@ -37,9 +37,9 @@ bool Failed(const ListMessages &m, LRESULT answer)
     return answer == m.error || answer == m.errorSpace;
 }
 
-bool EditableCombo(const ListSpec *spec, INT index)
+bool EditableCombo(const ListSpec *listing, INT index)
 {
-    return index == CTL_COMBOBOX && (spec->flags & CTL_LIST_EDITABLE) && spec->edit;
+    return index == CTL_COMBOBOX && (listing->flags & CTL_LIST_EDITABLE) && listing->edit;
 }
 
 // The option's state, false when it cannot be read.
@@ -91,7 +91,7 @@ WCHAR *JoinLine(const WCHAR *name, const WCHAR *value, bool tab)
 }
 
 // The value part of a multi-item line of a slot, new (GlobalFree), or null.
-WCHAR *LineValue(MessageContext *context, const ControlRow *row, const ListSpec *spec, INT slot, SHORT state,
+WCHAR *LineValue(MessageContext *context, const ControlRow *row, const ListSpec *listing, INT slot, SHORT state,
                  const OptionList *list)
 {
     HWND page = pge_GetContextWindow(context);
@@ -100,7 +100,7 @@ WCHAR *LineValue(MessageContext *context, const ControlRow *row, const ListSpec 
         LoadStringW(utl_ResourceModule(), CTL_STR_UNAVAILABLE, text, 21);
         return ctl_CopyEntryText(text);
     }
-    if (!(spec->columns & CTL_COLUMN_VALUE))
+    if (!(listing->columns & CTL_COLUMN_VALUE))
         return ctl_CopyEntryText(TEXT(""));
     if (itm_GetOptionListKind(list) == ITM_CONTROL_RANGE2) {
         const ValueRecord *value = pge_GetSlotValue(context, row, slot);
@@ -131,15 +131,15 @@ bool ReplacedInPlace(MessageContext *context, const ControlRow *row, INT slot, I
 }
 
 // One line per item of the row: its name and its current option.
-INT FillMulti(MessageContext *context, const ControlRow *row, const ListSpec *spec, INT index, INT clear,
+INT FillMulti(MessageContext *context, const ControlRow *row, const ListSpec *listing, INT index, INT clear,
               INT inPlace)
 {
     HWND page = pge_GetContextWindow(context);
     HWND control = RowControl(context, row);
     const ListMessages &m = ctl_ListMessages[index];
-    bool twoColumns = (spec->columns & CTL_COLUMN_NAME) && (spec->columns & CTL_COLUMN_VALUE);
+    bool twoColumns = (listing->columns & CTL_COLUMN_NAME) && (listing->columns & CTL_COLUMN_VALUE);
     if (twoColumns && m.setTabStops) {
-        INT stop = spec->tabStop;
+        INT stop = listing->tabStop;
         SendMessageW(control, m.setTabStops, 1, reinterpret_cast<LPARAM>(&stop));
     }
     INT currentSlot = pge_GetCurrentIndex(page, row);
@@ -152,8 +152,8 @@ INT FillMulti(MessageContext *context, const ControlRow *row, const ListSpec *sp
             continue;
         bool write = clear && (!inPlace || ReplacedInPlace(context, row, slot, currentSlot));
         if (write) {
-            const WCHAR *name = (spec->columns & CTL_COLUMN_NAME) ? pge_GetItemListName(page, row, slot) : nullptr;
-            WCHAR *value = LineValue(context, row, spec, slot, state, list);
+            const WCHAR *name = (listing->columns & CTL_COLUMN_NAME) ? pge_GetItemListName(page, row, slot) : nullptr;
+            WCHAR *value = LineValue(context, row, listing, slot, state, list);
             WCHAR *text = value ? JoinLine(name, value, twoColumns) : nullptr;
             GlobalFree(value);
             if (!text)
@@ -170,7 +170,7 @@ INT FillMulti(MessageContext *context, const ControlRow *row, const ListSpec *sp
                 return 0;
             ULONG_PTR data = 0;
             if (itm_GetOptionListKind(list) != ITM_CONTROL_RANGE2) {
-                ctl_SetEntryIcon(context, spec, item, pge_GetSlotOptionIndex(page, row, slot), &data);
+                ctl_SetEntryIcon(context, listing, item, pge_GetSlotOptionIndex(page, row, slot), &data);
                 if (SendMessageW(control, m.setItemData, static_cast<WPARAM>(at), static_cast<LPARAM>(data)) ==
                     m.error)
                     return 0;
@@ -192,7 +192,7 @@ INT FillMulti(MessageContext *context, const ControlRow *row, const ListSpec *sp
 }
 
 // The options of the row's current item; state is the row's constraint state.
-INT FillSingle(MessageContext *context, const ControlRow *row, const ListSpec *spec, INT index, INT clear,
+INT FillSingle(MessageContext *context, const ControlRow *row, const ListSpec *listing, INT index, INT clear,
                SHORT state, const OptionList *list)
 {
     HWND page = pge_GetContextWindow(context);
@@ -200,7 +200,7 @@ INT FillSingle(MessageContext *context, const ControlRow *row, const ListSpec *s
     const ListMessages &m = ctl_ListMessages[index];
     WORD item = pge_GetCurrentItemId(page, row);
     INT current = pge_GetCurrentOptionIndex(page, row);
-    if (current < 0 && !EditableCombo(spec, index))
+    if (current < 0 && !EditableCombo(listing, index))
         return 0;
     INT added = 0, currentPosition = -1;
     WCHAR *currentText = nullptr;
@@ -219,7 +219,7 @@ INT FillSingle(MessageContext *context, const ControlRow *row, const ListSpec *s
             LRESULT at = SendMessageW(control, m.add, 0, reinterpret_cast<LPARAM>(text));
             ULONG_PTR data = 0;
             if (!Failed(m, at) && !Hidden(state)) {
-                ctl_SetEntryIcon(context, spec, item, option, &data);
+                ctl_SetEntryIcon(context, listing, item, option, &data);
                 if (SendMessageW(control, m.setItemData, static_cast<WPARAM>(at), static_cast<LPARAM>(data)) == m.error)
                     at = m.error;
             }
@@ -297,17 +297,17 @@ HICON ctl_GetCachedIcon(HWND page, INT iconId)
     return static_cast<HICON>(pge_FindControlData(kImageList, page, iconId, nullptr));
 }
 
-INT ctl_SetEntryIcon(MessageContext *context, const ListSpec *spec, WORD item, INT option, ULONG_PTR *data)
+INT ctl_SetEntryIcon(MessageContext *context, const ListSpec *listing, WORD item, INT option, ULONG_PTR *data)
 {
     if (data)
         *data = 0;
     HWND page = pge_GetContextWindow(context);
     const OptionList *list = pge_FindOptionList(context, item);
     const OptionEntry *entry = itm_GetOptionAt(list, option);
-    if (!page || !spec || !data || !entry)
+    if (!page || !listing || !data || !entry)
         return 0;
     INT icon = 0;
-    if (spec->flags & CTL_LIST_STATE_ICONS) {
+    if (listing->flags & CTL_LIST_STATE_ICONS) {
         SHORT code = 0;
         if (!OptionState(page, item, option, &code))
             return 0;
@@ -315,9 +315,9 @@ INT ctl_SetEntryIcon(MessageContext *context, const ListSpec *spec, WORD item, I
             icon = CTL_ICON_CONFLICT;
         else if (code == 3 || code == 5)
             icon = CTL_ICON_QUESTION;
-    } else if (spec->flags & CTL_LIST_TOGGLE) {
+    } else if (listing->flags & CTL_LIST_TOGGLE) {
         icon = entry->value.raw != 0 ? CTL_ICON_ON : CTL_ICON_OFF;
-    } else if (spec->flags & CTL_LIST_SWATCH) {
+    } else if (listing->flags & CTL_LIST_SWATCH) {
         COLORREF colour = 0;
         if (!SwatchColour(context, item, entry, &colour))
             return 0;
@@ -342,18 +342,18 @@ INT ctl_CheckAllOptions(MessageContext *context, const ControlRow *row)
                                  pge_GetCurrentIndex(page, row), PGE_PASS_ACTIVATE, nullptr);
 }
 
-INT ctl_FillList(MessageContext *context, const ControlRow *row, const ListSpec *spec, INT index, INT clear,
+INT ctl_FillList(MessageContext *context, const ControlRow *row, const ListSpec *listing, INT index, INT clear,
                  INT forced)
 {
     HWND page = pge_GetContextWindow(context);
     HWND control = RowControl(context, row);
-    if (!control || !spec || index < CTL_LISTBOX || index > CTL_COMBOBOX)
+    if (!control || !listing || index < CTL_LISTBOX || index > CTL_COMBOBOX)
         return 0;
     const ListMessages &m = ctl_ListMessages[index];
     SendMessageW(control, WM_SETREDRAW, FALSE, 0);
-    if (spec->mode == CTL_LIST_MULTI || (spec->flags & CTL_LIST_STATE_ICONS))
+    if (listing->mode == CTL_LIST_MULTI || (listing->flags & CTL_LIST_STATE_ICONS))
         clear = 1;
-    bool inPlace = clear && (spec->flags & CTL_LIST_IN_PLACE) && !forced;
+    bool inPlace = clear && (listing->flags & CTL_LIST_IN_PLACE) && !forced;
     LRESULT top = -1;
     if (clear) {
         if (index == CTL_LISTBOX)
@@ -362,9 +362,9 @@ INT ctl_FillList(MessageContext *context, const ControlRow *row, const ListSpec 
             SendMessageW(control, m.reset, 0, 0);
     }
     INT answer = 1;
-    if (spec->flags & CTL_LIST_OWN_FILL) {
-        answer = spec->callback ? spec->callback(context, row, spec, index, nullptr) : 0;
-    } else if (spec->mode == CTL_LIST_SINGLE) {
+    if (listing->flags & CTL_LIST_OWN_FILL) {
+        answer = listing->callback ? listing->callback(context, row, listing, index, nullptr) : 0;
+    } else if (listing->mode == CTL_LIST_SINGLE) {
         const OptionList *list = pge_GetCurrentOptionList(page, row);
         if (!list) {
             EnableWindow(control, FALSE);
@@ -372,13 +372,13 @@ INT ctl_FillList(MessageContext *context, const ControlRow *row, const ListSpec 
             SHORT state = PGE_STATE_SELECTABLE;
             if (pge_IsEditable(context))
                 ctl_UpdateControlState(page, row, &state);
-            answer = FillSingle(context, row, spec, index, clear, state, list);
+            answer = FillSingle(context, row, listing, index, clear, state, list);
         }
     } else {
-        answer = FillMulti(context, row, spec, index, clear, inPlace);
+        answer = FillMulti(context, row, listing, index, clear, inPlace);
     }
-    if (EditableCombo(spec, index))
-        ctl_ShowEditValue(context, row, spec->edit);
+    if (EditableCombo(listing, index))
+        ctl_ShowEditValue(context, row, listing->edit);
     LRESULT selected = index == CTL_LISTBOX ? SendMessageW(control, m.getCurSel, 0, 0) : 0;
     if (top >= 0 && selected > 0) {
         RECT client = {};

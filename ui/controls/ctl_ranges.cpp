@@ -69,7 +69,7 @@ void ShowScrollValue(MessageContext *context, const ControlRow *row, HWND contro
 INT_PTR ctl_ScrollBarHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
                              const ControlRow *row, const void *kindData)
 {
-    const ScrollSpec *spec = (const ScrollSpec *)kindData;
+    const ScrollSpec *scrollRange = (const ScrollSpec *)kindData;
     HWND page = pge_GetContextWindow(context);
     HWND control = ctl_GetRowControl(context, row);
     INT minimum = 0, maximum = 0;
@@ -89,8 +89,8 @@ INT_PTR ctl_ScrollBarHandler(MessageContext *context, UINT message, WPARAM wPara
     INT value = 0;
     if (!CurrentNumber(page, row, &value, &current) || current->item == 0xFFFF)
         return 0;
-    BOOL top = !spec || spec->direction == 0;
-    INT step = spec ? spec->pageStep : 0;
+    BOOL top = !scrollRange || scrollRange->direction == 0;
+    INT step = scrollRange ? scrollRange->pageStep : 0;
     switch (LOWORD(wParam)) {
     case SB_TOP: value = top ? maximum : minimum; break;
     case SB_BOTTOM: value = top ? minimum : maximum; break;
@@ -113,14 +113,14 @@ INT_PTR ctl_ScrollBarHandler(MessageContext *context, UINT message, WPARAM wPara
 namespace {
 
 // The trackbar's position of the current value, unless its state disables or hides it.
-void ShowTrackbarValue(MessageContext *context, const ControlRow *row, const TrackbarSpec *spec, HWND control)
+void ShowTrackbarValue(MessageContext *context, const ControlRow *row, const TrackbarSpec *track, HWND control)
 {
     HWND page = pge_GetContextWindow(context);
     const ValueRecord *current = nullptr;
     INT value = 0;
     if (!CurrentNumber(page, row, &value, &current))
         return;
-    value = Converted(spec && spec->convert, UUT_TO_SHOWN, current->item, value);
+    value = Converted(track && track->convert, UUT_TO_SHOWN, current->item, value);
     SHORT state = PGE_STATE_SELECTABLE;
     if (ctl_UpdateControlState(page, row, &state) && (state == PGE_STATE_DISABLED || state == PGE_STATE_HIDDEN))
         return;
@@ -132,12 +132,12 @@ void ShowTrackbarValue(MessageContext *context, const ControlRow *row, const Tra
 INT_PTR ctl_TrackbarHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
                             const ControlRow *row, const void *kindData)
 {
-    const TrackbarSpec *spec = (const TrackbarSpec *)kindData;
+    const TrackbarSpec *track = (const TrackbarSpec *)kindData;
     HWND page = pge_GetContextWindow(context);
     HWND control = ctl_GetRowControl(context, row);
     if (!control)
         return 0;
-    BOOL convert = spec && spec->convert;
+    BOOL convert = track && track->convert;
     if (ctl_IsShowPass(message, lParam)) {
         INT minimum = 0, maximum = 0;
         WORD item = pge_GetCurrentItemId(page, row);
@@ -145,13 +145,13 @@ INT_PTR ctl_TrackbarHandler(MessageContext *context, UINT message, WPARAM wParam
             minimum = Converted(convert, UUT_TO_SHOWN, item, minimum);
             maximum = Converted(convert, UUT_TO_SHOWN, item, maximum);
             SendMessageW(control, TBM_SETRANGE, TRUE, MAKELONG((WORD)minimum, (WORD)maximum));
-            if (spec) {
-                SendMessageW(control, TBM_SETPAGESIZE, 0, spec->pageSize);
-                if (spec->tickFrequency)
-                    SendMessageW(control, TBM_SETTICFREQ, spec->tickFrequency, 0);
+            if (track) {
+                SendMessageW(control, TBM_SETPAGESIZE, 0, track->pageSize);
+                if (track->tickFrequency)
+                    SendMessageW(control, TBM_SETTICFREQ, track->tickFrequency, 0);
             }
         }
-        ShowTrackbarValue(context, row, spec, control);
+        ShowTrackbarValue(context, row, track, control);
         return 0;
     }
     if (message != WM_HSCROLL && message != WM_VSCROLL)
@@ -169,34 +169,34 @@ INT_PTR ctl_TrackbarHandler(MessageContext *context, UINT message, WPARAM wParam
     INT position = (INT)SendMessageW(control, TBM_GETPOS, 0, 0);
     INT answer = ApplyNumber(context, row, current, Converted(convert, UUT_TO_STORED, current->item, position));
     if (answer == PGE_CHOICE_REFUSED)
-        ShowTrackbarValue(context, row, spec, control);
+        ShowTrackbarValue(context, row, track, control);
     return 0;
 }
 
 namespace {
 
 // The buddy edit of an up-down row with its EditSpec (may be null).
-const ControlRow *BuddyRow(MessageContext *context, const ControlRow *row, const EditSpec **spec)
+const ControlRow *BuddyRow(MessageContext *context, const ControlRow *row, const EditSpec **editing)
 {
     const ControlRow *buddy = pge_FindPartnerRow(context, pge_GetContextWindow(context), row, PGE_KIND_EDIT);
     const EditSpec *const *data = buddy ? (const EditSpec *const *)buddy->kindData : nullptr;
-    *spec = data ? *data : nullptr;
+    *editing = data ? *data : nullptr;
     return buddy;
 }
 
 // 1 when the buddy is a length edit and the sheet shows inches.
-BOOL InInches(HWND page, const EditSpec *spec)
+BOOL InInches(HWND page, const EditSpec *editing)
 {
     SheetState *sheet = pge_GetSheetState(page);
-    return spec && (spec->flags & UUT_EDIT_LENGTH) && sheet && pge_GetMeasureSystem(sheet) == PGE_UNIT_INCH;
+    return editing && (editing->flags & UUT_EDIT_LENGTH) && sheet && pge_GetMeasureSystem(sheet) == PGE_UNIT_INCH;
 }
 
 // The up-down's range and position of the current value (in shown units).
-void ShowSpinValue(MessageContext *context, const ControlRow *row, const SpinSpec *spec, HWND control,
+void ShowSpinValue(MessageContext *context, const ControlRow *row, const SpinSpec *spin, HWND control,
                    BOOL withRange)
 {
     HWND page = pge_GetContextWindow(context);
-    BOOL convert = spec && spec->convert == 1;
+    BOOL convert = spin && spin->convert == 1;
     const ValueRecord *current = nullptr;
     INT value = 0;
     INT minimum = 0, maximum = 0;
@@ -213,7 +213,7 @@ void ShowSpinValue(MessageContext *context, const ControlRow *row, const SpinSpe
 
 }  // namespace
 
-INT ctl_StepSpinValue(MessageContext *context, const ControlRow *row, const SpinSpec *spec, WPARAM wParam)
+INT ctl_StepSpinValue(MessageContext *context, const ControlRow *row, const SpinSpec *spin, WPARAM wParam)
 {
     HWND page = pge_GetContextWindow(context);
     HWND control = ctl_GetRowControl(context, row);
@@ -227,11 +227,11 @@ INT ctl_StepSpinValue(MessageContext *context, const ControlRow *row, const Spin
         return 0;
     if (GetWindowLongPtrW(edit, GWL_STYLE) & ES_READONLY) {
         // The control has stepped its read-only buddy's text already: the stored value is shown again.
-        ShowSpinValue(context, row, spec, control, FALSE);
+        ShowSpinValue(context, row, spin, control, FALSE);
         ctl_ShowEditValue(context, buddy, editSpec);
         return 0;
     }
-    BOOL convert = spec && spec->convert == 1;
+    BOOL convert = spin && spin->convert == 1;
     BOOL inches = InInches(page, editSpec);
     INT cur = Converted(convert, UUT_TO_SHOWN, current->item, stored);
     INT position = (SHORT)HIWORD(wParam);
@@ -267,7 +267,7 @@ INT ctl_StepSpinValue(MessageContext *context, const ControlRow *row, const Spin
         next = maximum;
     INT answer = ApplyNumber(context, row, current, next);
     if (answer != PGE_CHOICE_ACCEPTED) {
-        ShowSpinValue(context, row, spec, control, FALSE);
+        ShowSpinValue(context, row, spin, control, FALSE);
         ctl_ShowEditValue(context, buddy, editSpec);
     }
     ctl_SetEditStepping(page, buddy->controlId, 0);
@@ -277,16 +277,16 @@ INT ctl_StepSpinValue(MessageContext *context, const ControlRow *row, const Spin
 INT_PTR ctl_UpDownHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
                           const ControlRow *row, const void *kindData)
 {
-    const SpinSpec *spec = (const SpinSpec *)kindData;
+    const SpinSpec *spin = (const SpinSpec *)kindData;
     HWND control = ctl_GetRowControl(context, row);
     if (!control)
         return 0;
     if (ctl_IsShowPass(message, lParam)) {
-        ShowSpinValue(context, row, spec, control, message == WM_NOTIFY);
+        ShowSpinValue(context, row, spin, control, message == WM_NOTIFY);
         return 0;
     }
     // A step reports its position with SB_THUMBPOSITION; the SB_ENDSCROLL after it steps nothing.
     if (message == WM_VSCROLL && LOWORD(wParam) == SB_THUMBPOSITION)
-        ctl_StepSpinValue(context, row, spec, wParam);
+        ctl_StepSpinValue(context, row, spin, wParam);
     return 0;
 }

@@ -30,19 +30,19 @@ INT_PTR ctl_TextHandler(MessageContext *context, UINT message, WPARAM wParam, LP
                         const void *kindData)
 {
     (void)wParam;
-    const TextSpec *spec = (const TextSpec *)kindData;
+    const TextSpec *textKind = (const TextSpec *)kindData;
     HWND page = pge_GetContextWindow(context);
     HWND control = ctl_GetRowControl(context, row);
     if (!control || !ctl_IsShowPass(message, lParam))
         return 0;
-    SHORT mode = spec ? spec->mode : PGE_TEXT_MODE_STATE;
+    SHORT mode = textKind ? textKind->mode : PGE_TEXT_MODE_STATE;
     if (mode == PGE_TEXT_MODE_OPTION) {
         const WCHAR *text = itm_GetOptionText(pge_GetCurrentOptionList(page, row), pge_GetCurrentOptionIndex(page, row));
         if (text)
             SetWindowTextW(control, text);
-    } else if (mode == PGE_TEXT_MODE_STRING && spec->stringId > 0) {
+    } else if (mode == PGE_TEXT_MODE_STRING && textKind->stringId > 0) {
         WCHAR text[kTextChars] = {0};
-        if (LoadStringW((HINSTANCE)utl_ResourceModule(), (UINT)spec->stringId, text, kTextChars) > 0)
+        if (LoadStringW((HINSTANCE)utl_ResourceModule(), (UINT)textKind->stringId, text, kTextChars) > 0)
             SetWindowTextW(control, text);
     }
     ctl_UpdateControlState(page, row, nullptr);
@@ -53,13 +53,13 @@ INT_PTR ctl_StaticTextHandler(MessageContext *context, UINT message, WPARAM wPar
                               const ControlRow *row, const void *kindData)
 {
     (void)wParam;
-    const StaticTextSpec *spec = (const StaticTextSpec *)kindData;
+    const StaticTextSpec *entryText = (const StaticTextSpec *)kindData;
     HWND page = pge_GetContextWindow(context);
     HWND control = ctl_GetRowControl(context, row);
     if (!control || !ctl_IsShowPass(message, lParam))
         return 0;
-    if (spec && spec->partnerId != PGE_NONE &&
-        !pge_SyncRowSelection(page, context, row, pge_GetPageIndex(context), spec->partnerId))
+    if (entryText && entryText->partnerId != PGE_NONE &&
+        !pge_SyncRowSelection(page, context, row, pge_GetPageIndex(context), entryText->partnerId))
         return 0;
     OptionList *list = pge_GetCurrentOptionList(page, row);
     const WCHAR *text = itm_GetOptionListKind(list) == ITM_CONTROL_RANGE2
@@ -178,17 +178,17 @@ void ReleaseIconStatic(HWND page, HWND control)
 INT_PTR ctl_IconDisplayHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
                                const ControlRow *row, const void *kindData)
 {
-    const IconSpec *spec = (const IconSpec *)kindData;
+    const IconSpec *iconKind = (const IconSpec *)kindData;
     HWND page = pge_GetContextWindow(context);
     HWND control = ctl_GetRowControl(context, row);
     if (!control)
         return 0;
     UINT code = ctl_NotifyCode(message, lParam);
     if (ctl_IsShowPass(message, lParam)) {
-        if (code == (UINT)PSN_SETACTIVE && spec && spec->subclass == 1)
+        if (code == (UINT)PSN_SETACTIVE && iconKind && iconKind->subclass == 1)
             SubclassIconStatic(page, control);
         RealizeOptionPalette(page, row, control);
-        if (spec && (spec->redrawFlags & 1) && !(spec->redrawExceptions & 1))
+        if (iconKind && (iconKind->redrawFlags & 1) && !(iconKind->redrawExceptions & 1))
             ctl_UpdateControlState(page, row, nullptr);
         InvalidateRect(control, nullptr, TRUE);
         return 0;

@@ -46,7 +46,7 @@ struct Field {
 struct FieldRecords {
     std::vector<RowItem> items;
     std::vector<DecimalSpec> decimals;
-    std::vector<EditSpec> specs;
+    std::vector<EditSpec> edits;
     std::vector<const EditSpec *> pointers;
     std::vector<ControlRow> rows;
     RowItem unitItem{};
@@ -59,15 +59,15 @@ inline void Describe(const std::vector<Field> &fields, FieldRecords &r)
     size_t n = fields.size();
     r.items.resize(n);
     r.decimals.resize(n);
-    r.specs.resize(n);
+    r.edits.resize(n);
     r.pointers.resize(n);
     r.rows.resize(n);
     for (size_t i = 0; i < n; ++i) {
         const Field &f = fields[i];
         r.items[i] = {f.item, PGE_PASS_ACTIVATE | PGE_PASS_REFRESH};
         r.decimals[i] = {f.decimals, f.convert};
-        r.specs[i] = {f.flags, f.maxLength, f.filter, &r.decimals[i], f.checkMask};
-        r.pointers[i] = &r.specs[i];
+        r.edits[i] = {f.flags, f.maxLength, f.filter, &r.decimals[i], f.checkMask};
+        r.pointers[i] = &r.edits[i];
         r.rows[i] = {(DWORD)(kFirstEdit + i), 1, &r.items[i], PGE_KIND_EDIT, nullptr, &r.pointers[i], PGE_NONE,
                      PGE_NONE, nullptr};
     }

@@ -164,9 +164,9 @@ inline const RowItem kHeightItem[] = {{ITEM_ANNOTATION_FONT_HEIGHT, PGE_PASS_ACT
 inline const RowItem kToggleItems[] = {{ITEM_MONOCHROME_REQUEST, PGE_PASS_ACTIVATE | PGE_PASS_REFRESH},
                                        {ITEM_DM_COLLATE, PGE_PASS_ACTIVATE | PGE_PASS_REFRESH}};
 
-inline ControlRow ListRow(DWORD control, INT count, const RowItem *items, SHORT kind, const ListSpec *spec)
+inline ControlRow ListRow(DWORD control, INT count, const RowItem *items, SHORT kind, const ListSpec *listing)
 {
-    return {control, count, items, kind, nullptr, spec, PGE_NONE, PGE_NONE, nullptr};
+    return {control, count, items, kind, nullptr, listing, PGE_NONE, PGE_NONE, nullptr};
 }
 
 inline const ControlRow kRows[] = {

@@ -108,14 +108,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         MultiByteToWideChar(CP_ACP, 0, bytes.data(), (int)bytes.size(), typed.data(), (int)bytes.size());
     SetWindowTextW(world.Field(page, 0), typed.data());
     const ControlRow *row = &world.Records().rows[0];
-    const EditSpec *spec = &world.Records().specs[0];
+    const EditSpec *editing = &world.Records().edits[0];
     INT check = (control & 4) ? 1 : 0;
     MessageContext context = world.World().Context(page, kEditPage, WM_COMMAND);
     INT value = 0;
     WCHAR *text = nullptr;
-    INT read = ctl_ReadEditValue(&context, row, &value, &text, spec, check);
+    INT read = ctl_ReadEditValue(&context, row, &value, &text, editing, check);
     GlobalFree(text);
-    INT committed = ctl_CommitEdit(&context, WM_COMMAND, row, spec, check);
+    INT committed = ctl_CommitEdit(&context, WM_COMMAND, row, editing, check);
     std::u16string storedAfter = StoredText(world, field.item, &after);
     if (committed == CTL_COMMIT_REFUSED && (before != after || storedBefore != storedAfter))
         Die("a refused entry was stored");
