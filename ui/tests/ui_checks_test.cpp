@@ -1,6 +1,7 @@
 // The checks a sheet opens with: settings another model or an old driver left
 // are repaired in the sheet's copy and reported once; user papers whose stored
 // margins no longer fit are reset; the margin-fit test of the margin dialogs.
+#include "cst_testing.h"
 #include "ui_exports_testing.h"
 
 #include "ui_checks.h"
@@ -27,7 +28,10 @@ protected:
         resources_ = utl_LoadResourceModule();
         ASSERT_NE(resources_, nullptr);
     }
-    ConstraintContext Record() { return {session_, document_.get(), device_.get()}; }
+    ConstraintContext Record()
+    {
+        return {session_, document_.get(), device_.get()};
+    }
     void Set(WORD item, ULONGLONG value)
     {
         WORD type = 0;
@@ -68,8 +72,7 @@ TEST_F(ChecksTest, TheModelCheckRepairsAndReportsWhatTheModelCannotTake)
         WORD item;     // a setting the repair must have changed
         INT expected;  // to this
     } cases[] = {
-        {"settings the model takes are changed or reported", [] {}, UI_CHECK_NOTHING, ITEM_DM_PAPER_SIZE,
-         defaultPaper},
+        {"settings the model takes are changed or reported", [] {}, UI_CHECK_NOTHING, ITEM_DM_PAPER_SIZE, defaultPaper},
         {"a paper the model lacks is kept or not reported", [&] { Set(ITEM_DM_PAPER_SIZE, 4321); }, UI_CHECK_CHANGED,
          ITEM_DM_PAPER_SIZE, defaultPaper},
         // The samples have no job-type feature whose name a warning could
@@ -157,8 +160,8 @@ TEST_F(ChecksTest, AUserPaperWhoseStoredMarginsNoLongerFitIsResetAndListed)
     ASSERT_EQ(sto_WriteUserPaperMarginInOrder(admin_, session_, paper, &wide, nullptr, MARGIN_ORDER_SWAP_LAST),
               MARGIN_OK);
     WarningPair *pair = nullptr;
-    ASSERT_EQ(ui_RunSheetOpenChecks(resources_, admin_, session_, document_.get(), device_.get(), 1, 3, 1, 711,
-                                    units_, nullptr, &pair),
+    ASSERT_EQ(ui_RunSheetOpenChecks(resources_, admin_, session_, document_.get(), device_.get(), 1, 3, 1, 711, units_,
+                                    nullptr, &pair),
               1);
     ASSERT_NE(pair, nullptr) << "the reset is not reported";
     ASSERT_NE(pair->texts[0], nullptr);
@@ -175,10 +178,122 @@ TEST_F(ChecksTest, AUserPaperWhoseStoredMarginsNoLongerFitIsResetAndListed)
     ui_FreeWarningPair(&pair);
 
     // A second opening finds nothing to reset and no warning.
-    ASSERT_EQ(ui_RunSheetOpenChecks(resources_, admin_, session_, document_.get(), device_.get(), 1, 3, 1, 711,
-                                    units_, nullptr, &pair),
+    ASSERT_EQ(ui_RunSheetOpenChecks(resources_, admin_, session_, document_.get(), device_.get(), 1, 3, 1, 711, units_,
+                                    nullptr, &pair),
               1);
     EXPECT_EQ(pair, nullptr);
 }
 
-} // namespace
+// The checks over a model made for them: a rule of the A4 option that forces
+// the tray and the duplex setting in the order a case gives, and the poster
+// settings named so that a conflict can be worded.
+class ChecksOnBuiltModel : public csttest::EngineFixture {
+protected:
+    void OpenWithRule(std::vector<WORD> forced)
+    {
+        MbdModel m = csttest::TestModel();
+        mbd_Add(m, DDD_T_DOCUMENT_FEATURE, ITEM_PAPER_TRAY, csttest::Feature("Tray", {2651, 2652}));
+        mbd_Add(m, DDD_T_DOCUMENT_OPTION, 2651, csttest::Option("Tray 1", mbd_Word(1)));
+        mbd_Add(m, DDD_T_DOCUMENT_OPTION, 2652, csttest::Option("Tray 2", mbd_Word(2)));
+        mbd_Add(m, DDD_T_DOCUMENT_FEATURE, ITEM_OUTPUT_PAPER, csttest::Feature("Output paper", {2621}));
+        mbd_Add(m, DDD_T_DOCUMENT_OPTION, 2621, csttest::Option("Same as paper", mbd_Word(PAPER_CODE_SAME_AS_PAPER)));
+        mbd_Add(m, DDD_T_DOCUMENT_FEATURE, ITEM_POSTER_TILES, csttest::Feature("Tiles", {2961}));
+        mbd_Add(m, DDD_T_DOCUMENT_OPTION, 2961, csttest::Option("2 x 2", mbd_Word(0x0202)));
+        mbd_Add(m, DDD_T_DOCUMENT_FEATURE, ITEM_SCALING_ON, csttest::Feature("Poster", {12811}));
+        mbd_Add(m, DDD_T_DOCUMENT_OPTION, 12811, csttest::Option("On", mbd_Flag(true)));
+        mbd_Add(m, DDD_T_DOCUMENT_FEATURE, ITEM_SCALING, csttest::Feature("Scale", {}));
+        // The A4 option (801) carries rule 3, which forces the listed settings in order.
+        for (MbdRecordEntry &r : m.records)
+            if (r.type == DDD_T_DOCUMENT_OPTION && r.id == 801)
+                std::get<MbdOption>(r.body).ruleList7 = {3};
+        MbdRule force;
+        force.subject = MbdCondition{0, 0, ITEM_DM_PAPER_SIZE, mbd_Short(csttest::A4), 0};
+        force.flags = 4;
+        for (WORD item : forced)
+            force.actions.push_back(MbdCondition{0, 0, item, item == ITEM_PAPER_TRAY ? mbd_Word(2) : mbd_Short(2), 0});
+        mbd_Add(m, DDD_T_RULE7, 3, force);
+        OpenModel(m);
+        WCHAR path[MAX_PATH + 1];
+        ASSERT_EQ(itm_CopyResourceModulePath(path, MAX_PATH + 1), 1);
+        std::string name = brtest::U8(path);
+        MbdBytes strings = mbd_BuildResourceFile({{265, u"Caption"},
+                                                  {706, u"|%1s:%2s"},
+                                                  {711, u"Changed:%1s"},
+                                                  {713, u"Too large:%1s"},
+                                                  {714, u"Too small:%1s"},
+                                                  {5146, u"1033"}});
+        ASSERT_TRUE(
+            brtest::WriteDriverFile(name.substr(name.rfind('\\') + 1), std::string(strings.begin(), strings.end())));
+        resources_ = utl_LoadResourceModule();
+        ASSERT_NE(resources_, nullptr);
+        Set(ITEM_DM_PAPER_SIZE, csttest::A4);
+        Set(ITEM_PAPER_TRAY, 1);
+        Set(ITEM_DM_DUPLEX, 1);
+        Set(ITEM_OUTPUT_PAPER, PAPER_CODE_SAME_AS_PAPER);
+    }
+    HMODULE resources_ = nullptr;
+    const INT units_[2] = {0, 0};
+};
+
+TEST_F(ChecksOnBuiltModel, AChangeListedFirstForTheTrayIsNotReported)
+{
+    struct Case {
+        const char *name;
+        std::vector<WORD> forced;
+        INT answer;
+    } cases[] = {
+        {"the tray forced first is reported", {ITEM_PAPER_TRAY, ITEM_DM_DUPLEX}, UI_CHECK_NOTHING},
+        {"the duplex setting forced first is not reported", {ITEM_DM_DUPLEX, ITEM_PAPER_TRAY}, UI_CHECK_CHANGED},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenWithRule(c.forced);
+        ConstraintContext record = {session_, Doc(), Dev()};
+        WCHAR *text = nullptr;
+        EXPECT_EQ(ui_CheckSettingsAgainstModel(0, resources_, nullptr, &record, 711, units_, &text), c.answer);
+        EXPECT_EQ(Get(ITEM_PAPER_TRAY), 2) << "the rule did not run";
+        EXPECT_EQ(Get(ITEM_DM_DUPLEX), 2) << "the rule did not run";
+        EXPECT_EQ(text != nullptr, c.answer == UI_CHECK_CHANGED);
+        GlobalFree(text);
+        ddd_CloseSession(session_);
+        session_ = nullptr;
+    }
+}
+
+TEST_F(ChecksOnBuiltModel, AModelWarningKeepsSlotZeroAndThePosterConflictTakesSlotOne)
+{
+    OpenWithRule({ITEM_DM_DUPLEX});
+    Set(ITEM_LAYOUT_KIND, 1);
+    Set(ITEM_SCALING_ON, 1);
+    Set(ITEM_POSTER_TILES, 0x0202);
+    Set(ITEM_SCALING, 300);  // larger than the 2 x 2 tiles hold
+    WarningPair *pair = nullptr;
+    ASSERT_EQ(ui_RunSheetOpenChecks(resources_, nullptr, session_, Doc(), Dev(), 0, UI_CHECK_MODEL | UI_CHECK_CONFLICTS,
+                                    0, 711, units_, nullptr, &pair),
+              1);
+    ASSERT_NE(pair, nullptr);
+    INT error = -1;
+    const WCHAR *first = ui_GetWarningText(pair, 0, &error);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(std::u16string(first).rfind(u"Changed:", 0), 0u) << brtest::U8(first);
+    const WCHAR *second = ui_GetWarningText(pair, 1, &error);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(std::u16string(second),
+              std::u16string(u"Too large:|Paper size:A4|Output paper:Same as paper|Poster:On|Scale:300"));
+    ui_FreeWarningPair(&pair);
+    EXPECT_EQ(pair, nullptr);
+
+    // Without the model warning (Letter has no rule) the conflict is the first text.
+    Set(ITEM_DM_PAPER_SIZE, csttest::LETTER);
+    ASSERT_EQ(ui_RunSheetOpenChecks(resources_, nullptr, session_, Doc(), Dev(), 0, UI_CHECK_MODEL | UI_CHECK_CONFLICTS,
+                                    0, 711, units_, nullptr, &pair),
+              1);
+    ASSERT_NE(pair, nullptr);
+    ASSERT_NE(pair->texts[0], nullptr);
+    EXPECT_EQ(std::u16string(pair->texts[0]).rfind(u"Too large", 0), 0u) << brtest::U8(pair->texts[0]);
+    EXPECT_EQ(pair->texts[1], nullptr);
+    ui_FreeWarningPair(&pair);
+}
+
+}  // namespace
