@@ -32,6 +32,9 @@ BOOL WriteBits(FILE *file, DWORD width, DWORD height, const BYTE *bits, size_t s
     // The page's 1 is black; grey 0 is black.
     png_set_invert_mono(png);
     png_set_compression_level(png, 3);
+    // No row filter: on one-bit rows the adaptive choice costs more than the
+    // deflate it feeds and seldom makes the file smaller.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_write_info(png, info);
     for (DWORD y = 0; y < height; ++y)
         png_write_row(png, const_cast<png_bytep>(bits + y * stride));
