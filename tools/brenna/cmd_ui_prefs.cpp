@@ -30,6 +30,9 @@ namespace brenna {
 
 // The PNG writer of brenna ui show (cmd_ui.cpp).
 bool WritePicture(const std::string &file, const PltPicture &picture, std::string *reason);
+// A sub-dialog opened from its tab (cmd_ui_subdialog.cpp); -1 when the name is none.
+int RunUiShowSubDialog(const std::string &printer, const std::string &name, const std::string &userScript,
+                       const std::string &finish, const std::string &out);
 
 namespace {
 
@@ -242,6 +245,9 @@ int ShowPage(const PrefsOptions &o)
             return 0;
         }
     }
+    int shown = RunUiShowSubDialog(o.printer, o.page, userScript, o.finish, o.out);
+    if (shown >= 0)
+        return shown;
     return Fail("ui show: the sheets of " + o.printer + " have no tab '" + o.page +
                 "' (brenna ui pages lists them; a sub-dialog opens from its tab).");
 }

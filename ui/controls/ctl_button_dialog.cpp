@@ -108,9 +108,12 @@ INT ctl_RunSubDialog(HWND page, MessageContext *context, const ControlRow *row, 
     INT count = 0;
     SettingsSession *pageSession = pge_GetWindowSession(page);
     SheetState *sheet = pge_GetSheetState(page);
+    // A page without rows yet (a skeleton) opens its sub-dialogs all the same.
     if (!action || !action->data || !pageSession || !sheet ||
-        !pge_GetPageRows(page, pge_GetPageIndex(context), &rows, &count) || !rows)
+        !pge_GetPageRows(page, pge_GetPageIndex(context), &rows, &count))
         return 0;
+    if (!rows)
+        count = 0;
     const SubDialogDescriptor *dialog = nullptr;
     if (action->kind == CTL_ACTION_SUB_DIALOG) {
         const SubDialogSpec *spec = (const SubDialogSpec *)action->data;
