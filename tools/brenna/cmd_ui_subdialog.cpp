@@ -31,6 +31,9 @@ namespace brenna {
 
 // The PNG writer of brenna ui show (cmd_ui.cpp).
 bool WritePicture(const std::string &file, const PltPicture &picture, std::string *reason);
+// A SheetState of the printer's model and options only, to choose the tabs'
+// variants (GlobalFree); null when out of memory.
+SheetState *NewSheetProbe(PrinterDefaults &run);
 
 namespace {
 
@@ -49,12 +52,9 @@ struct SubDialogPlace {
 // sheet (the variants the printer's model takes); false when none.
 bool FindSubDialog(PrinterDefaults &run, const std::string &name, SubDialogPlace *place)
 {
-    SheetState *sheet = static_cast<SheetState *>(GlobalAlloc(GPTR, sizeof(SheetState)));
+    SheetState *sheet = NewSheetProbe(run);
     if (!sheet)
         return false;
-    sheet->printer = run.printer;
-    sheet->model = run.session;
-    pge_LoadModelOptions(sheet);
     bool found = false;
     for (INT kind : {PGE_LIST_DOCUMENT, PGE_LIST_DEVICE}) {
         INT tabs = 0;
@@ -148,6 +148,17 @@ std::string ChangedSettings(const SettingsCopy &before, const SettingsCopy &afte
 }
 
 }  // namespace
+
+SheetState *NewSheetProbe(PrinterDefaults &run)
+{
+    SheetState *sheet = static_cast<SheetState *>(GlobalAlloc(GPTR, sizeof(SheetState)));
+    if (!sheet)
+        return nullptr;
+    sheet->printer = run.printer;
+    sheet->model = run.session;
+    pge_LoadModelOptions(sheet);
+    return sheet;
+}
 
 // -1 when the name is no sub-dialog of a tab; else the command's status.
 int RunUiShowSubDialog(const std::string &printer, const std::string &name, const std::string &userScript,

@@ -68,14 +68,7 @@ INT MergeBack(SettingsSession *target, SettingsSession *source)
 {
     if (!pge_CopySettings(&target->current, &source->current))
         return 0;
-    if (!pge_IsSettingsCopyValid(&source->applied))
-        return 1;
-    if (!pge_IsSettingsCopyValid(&target->applied)) {
-        pge_FreeSettingsCopy(&target->applied);
-        if (!pge_AllocSettingsCopy(&target->applied))
-            return 0;
-    }
-    return pge_CopySettings(&target->applied, &source->applied);
+    return pge_IsSettingsCopyValid(&source->applied) ? pge_SetAppliedSettings(target, &source->applied) : 1;
 }
 
 // The sheet's title: the model's name of the item, else the string; false

@@ -23,6 +23,7 @@ TEST_F(CtlButtons, ASubDialogClosedWithOkMergesItsChoiceIntoTheTab)
     Script("dialog " + std::to_string(kSubTemplate) + "\nselect 1102 Tray\nclick 1092\n");
     Click(ID_SUB);
     EXPECT_EQ(Current(ITEM_DM_DEFAULT_SOURCE), 1) << "the dialog's choice reaches the tab's settings";
+    EXPECT_EQ(GetFocus(), Control(ID_SUB)) << "the focus is back on the button";
     std::vector<PltDesktopEvent> log = plt_DesktopLog();
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back().result, CTL_ACTION_OK);

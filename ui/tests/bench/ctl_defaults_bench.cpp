@@ -19,7 +19,7 @@ namespace {
 using namespace pgetest;
 
 struct Bench {
-    PageWorld world;
+    PageWorld *world = nullptr;
     HWND page = nullptr;
     std::vector<RowItem> items;
     std::vector<ControlRow> rows;
@@ -33,8 +33,8 @@ struct Bench {
 // whose value the document block holds.
 void FeatureRows(Bench *b)
 {
-    ModelSession *model = b->world.Sheet()->model;
-    SettingsSession *session = b->world.Session();
+    ModelSession *model = b->world->Sheet()->model;
+    SettingsSession *session = b->world->Session();
     for (DWORD item = 1; item < PGE_PSEUDO_ITEM; ++item) {
         const WCHAR *name = nullptr;
         FeatureRecord *record = nullptr;
@@ -55,21 +55,17 @@ void FeatureRows(Bench *b)
 Bench *Setup()
 {
     static Bench *bench = [] {
-        if (!MakeBenchRoot("ctl_defaults_bench"))
-            return (Bench *)nullptr;
         Bench *b = new Bench;
-        HWND owner = plt_CreateTestWindow(nullptr, (HINSTANCE)0x400000);
-        std::string why;
-        if (!b->world.Open(nullptr, &why))
-            return (Bench *)nullptr;
+        b->world = &BenchWorld("ctl_defaults_bench");
         FeatureRows(b);
         b->descriptor = {b->rows.data(), (WORD)b->rows.size(), 9999, nullptr, nullptr, 0};
         b->link = {kPage, &b->descriptor, nullptr};
         const PageLink *links[] = {&b->link};
-        if (b->rows.empty() || !b->world.ReplacePages(links, 1) || !(b->page = b->world.OpenPage(owner)))
+        HWND owner = plt_CreateTestWindow(nullptr, (HINSTANCE)0x400000);
+        if (b->rows.empty() || !b->world->ReplacePages(links, 1) || !(b->page = b->world->OpenPage(owner)))
             return (Bench *)nullptr;
         // Each press starts from the printer's settings; the further changes are accepted.
-        if (!pge_AllocSettingsCopy(&b->start) || !pge_CopySettings(&b->start, &b->world.Session()->current))
+        if (!pge_AllocSettingsCopy(&b->start) || !pge_CopySettings(&b->start, &b->world->Session()->current))
             return (Bench *)nullptr;
         return b;
     }();
@@ -83,7 +79,7 @@ void PressDefaults(benchmark::State &state)
         state.SkipWithError("no fixture sheet");
         return;
     }
-    SettingsSession *session = b->world.Session();
+    SettingsSession *session = b->world->Session();
     INT rounds = 0;
     INT failed = 0;
     for (auto _ : state) {
@@ -91,7 +87,7 @@ void PressDefaults(benchmark::State &state)
         pge_CopySettings(&session->current, &b->start);
         plt_SetDesktopScript("box ok\n");
         state.ResumeTiming();
-        MessageContext context = b->world.Context(b->page, kPage, WM_COMMAND);
+        MessageContext context = b->world->Context(b->page, kPage, WM_COMMAND);
         if (!ctl_RestorePageDefaults(&context, &b->button, &rounds))
             ++failed;
         state.PauseTiming();
