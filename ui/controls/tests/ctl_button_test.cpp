@@ -41,6 +41,26 @@ TEST_F(CtlButtons, CancelInASubDialogLeavesTheSettingsAsBeforeTheClick)
     EXPECT_TRUE(Trouble().empty());
 }
 
+TEST_F(CtlButtons, ASubDialogWithATitleItemIsCaptionedWithTheItemsName)
+{
+    struct Case {
+        WORD titleItem;
+        const char16_t *caption;
+    } cases[] = {
+        {ITEM_DM_PAPER_SIZE, u"Paper"},
+        {0, u"Sub"},  // the template's own caption
+    };
+    OpenButtonPage();
+    for (const Case &c : cases) {
+        subDialog_.titleItemId = c.titleItem;
+        Script("dialog " + std::to_string(kSubTemplate) + "\nclick 1091\n");
+        Click(ID_SUB);
+        EXPECT_EQ(Record().captionAtCancel, c.caption) << c.titleItem;
+        EXPECT_EQ(pge_GetPendingTitle(sheet_), 0) << "no title is left for the next dialog";
+    }
+    EXPECT_TRUE(Trouble().empty());
+}
+
 TEST_F(CtlButtons, OkWithARefusedEntryKeepsTheDialogOpenShowingTheStoredValue)
 {
     OpenButtonPage();
