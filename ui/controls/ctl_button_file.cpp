@@ -217,6 +217,7 @@ INT ctl_CheckFileChoice(MessageContext *context, const FileDialogSpec *spec, LPW
         path[extensionOffset - 1] == u'.') {
         length = extensionOffset - 1;
         path[length] = 0;
+        extensionOffset = (WORD)length;  // the cut path has no extension: its offset is its end
     }
     HWND page = pge_GetContextWindow(context);
     INT nameLength = AnsiLength(path + nameOffset, length - nameOffset);
