@@ -553,3 +553,11 @@ string 9235 "30,39,41,5A,61,7A"
 string 9220 "21,2F,3A,40,5B,60,7B,7E"
 string 9221 "20,20,A1,DF"
 string 9222 "81,40,9F,FC,E0,40,FC,FC"
+# Document events: the question before printing on a shared network printer,
+# and the header and footer texts' time (%1s hour, %2s minute) and dates (%1d
+# year, %2s month, %3s day) in the three orders of the user's locale.
+string 3 "This printer is shared on the network. Print the document on it?"
+string 5178 "%1s:%2s"
+string 5179 "%2s/%3s/%1d"
+string 5180 "%3s/%2s/%1d"
+string 5181 "%1d/%2s/%3s"

@@ -48,6 +48,54 @@ INT evt_FreeJobData(JobRecord *record);
 // The bytes of a header table as sent: 16 + count x (bound + 8).
 ULONGLONG evt_HeaderTableBytes(const HeaderStringTable *table);
 
+struct ModelSession;
+
+// ---- the DEVMODE of a new or reset device context (evt_docstart.cpp) ----
+
+// Builds the DEVMODE GDI is to take for a device context: the printer's own
+// merged with the application's (may be null); hands a new block (GlobalFree,
+// freed at the POST event) out through slot when it has one. 1, or -1 when the
+// settings or the model cannot be had.
+INT evt_OnCreateDcPre(HANDLE printer, const DEVMODEW *app, PDEVMODEW *slot);
+// The printer's current DEVMODE with the policy, merged with the
+// application's (mode 2) into block; 1 or -1.
+INT evt_PrepareDevmode(HANDLE printer, ModelSession *session, const DEVMODEW *app, DocumentSettings *block);
+// Takes an application's monochrome request on Windows 8 and later; 1, or 0
+// when a setting could not be written.
+INT evt_ApplyMonochromeRequest(const DEVMODEW *app, DocumentSettings *merged);
+// Hands out the merged DEVMODE, with the margin trailer when per-paper
+// margins are on (setting 387); nothing when the block cannot be made. 1.
+INT evt_AppendMarginTrailer(HANDLE printer, DocumentSettings *merged, PDEVMODEW *slot);
+// A paper's margins in trailer order (left, right, top, bottom), 46 each
+// when none are found: 0 found, -1 none at all.
+INT evt_GetPaperMargins(HANDLE printer, WORD paperId, INT userLevel, WORD margins[4]);
+
+// ---- the start of a document and the resend ----
+
+// STARTDOC: the settings block with its extended settings, the device
+// settings, names and job information into the record; 1 or -1.
+INT evt_OnStartDoc(HANDLE printer, HDC dc, const DOCINFOW *const *docInfo);
+// The job's user name into buffer (*length characters; set to the name's
+// length): 1, or 0 when the Winlogon default user was needed and did not do
+// (the buffer then holds "UnknownUser").
+INT evt_GetUserName(LPWSTR buffer, DWORD *length);
+// The text as it comes back from the ANSI code page within limit bytes, or
+// empty when it does not fit; a limit of 1024 or more does nothing. The ANSI bytes.
+INT evt_FitToAnsi(LPCWSTR text, LPWSTR output, INT limit);
+// Fills the job information from the settings' header and footer switches; 1.
+INT evt_BuildJobInfo(JobInfo *info, HANDLE printer, DocumentSettings *doc, DeviceSettings *dev,
+                     const WCHAR *documentName, ModelSession *session);
+// STARTPAGE: the page's margin trailer; 1 or -1.
+INT evt_OnStartPage(HANDLE printer, HDC dc);
+// STARTDOCPOST's question on a shared network printer: 1 go on, -1 Cancel or
+// no started document.
+INT evt_ConfirmSharedPrinter(HANDLE printer, HDC dc);
+// The prebuilt job headers into the record (one, or one per fax recipient);
+// 1 also without a table, -1 when a header could not be built.
+INT evt_BuildHeaderTable(HANDLE printer, HDC dc);
+// The job data again between two batch escapes; 1, or -1 when one failed.
+INT evt_ResendJobData(HANDLE printer, HDC dc);
+
 // The document-event export: 1 done, 0 not handled, -1 failed.
 UI_EXPORT int WINAPI DrvDocumentEvent(HANDLE printer, HDC dc, int event, ULONG inSize, PVOID in, ULONG outSize,
                                       PVOID out);

@@ -95,11 +95,12 @@ TEST_F(EvtRecords, DocumentEventAnswersByEvent)
     const Case unhandled[] = {{9, 0}, {11, 0}, {12, 0}, {14, 0}, {99, 0}};
     for (const Case &c : unhandled)
         EXPECT_EQ(DrvDocumentEvent(Handle(0x40), nullptr, c.event, 0, nullptr, 0, nullptr), c.answer) << c.event;
+    // A printer that cannot be read makes no record.
     EXPECT_EQ(DrvDocumentEvent(Handle(0x40), nullptr, DOCUMENTEVENT_CREATEDCPRE, 0, nullptr, sizeof none, &none),
-              DOCUMENTEVENT_SUCCESS);
-    EXPECT_NE(evt_FindJobRecord(Handle(0x40)), nullptr);
-    EXPECT_EQ(DrvDocumentEvent(Handle(0x40), nullptr, DOCUMENTEVENT_DELETEDC, 0, nullptr, 0, nullptr), 1);
+              DOCUMENTEVENT_FAILURE);
+    EXPECT_EQ(none, 0u) << "nothing handed out";
     EXPECT_EQ(evt_FindJobRecord(Handle(0x40)), nullptr);
+    EXPECT_EQ(DrvDocumentEvent(Handle(0x40), nullptr, DOCUMENTEVENT_DELETEDC, 0, nullptr, 0, nullptr), 1);
 }
 
 // The host loads the module for each event; its record keeps it loaded while
@@ -123,8 +124,8 @@ TEST_F(EvtRecords, TheHostCallsTheModulesEventsOnASamplePrinter)
         if (line.rfind("DrvDocumentEvent ", 0) == 0)
             events.push_back(line);
     const std::vector<std::string> expected = {
-        "DrvDocumentEvent CREATEDCPRE -> 1", "DrvDocumentEvent CREATEDCPOST -> 1", "DrvDocumentEvent STARTDOC -> 0",
-        "DrvDocumentEvent STARTDOCPOST -> 0", "DrvDocumentEvent STARTPAGE -> 0",  "DrvDocumentEvent ENDPAGE -> 0",
+        "DrvDocumentEvent CREATEDCPRE -> 1", "DrvDocumentEvent CREATEDCPOST -> 1", "DrvDocumentEvent STARTDOC -> 1",
+        "DrvDocumentEvent STARTDOCPOST -> 1", "DrvDocumentEvent STARTPAGE -> 1",  "DrvDocumentEvent ENDPAGE -> 0",
         "DrvDocumentEvent ENDDOC -> 0",      "DrvDocumentEvent ENDDOCPOST -> 0", "DrvDocumentEvent DELETEDC -> 1"};
     EXPECT_EQ(events, expected);
 }
