@@ -8,6 +8,7 @@
 #include "ddd.h"
 #include "itm.h"
 #include "itm_ids.h"
+#include "pesc.h"
 #include "job/job_rec.h"
 
 #define PDEV_MAGIC 0x51564444u
@@ -35,22 +36,6 @@ typedef struct PaperFrame {
 } PaperFrame;
 static_assert(offsetof(PaperFrame, left) == 64);
 static_assert(offsetof(PaperFrame, modelPaper) == 96);
-
-// The 10-byte per-paper margin trailer that may follow the driver's DEVMODE
-// and that comes with the page margins escape, as the user-interface module
-// writes it: paper id (256 = none), then left, right, top and bottom.
-#pragma pack(push, 1)
-typedef struct MarginTrailer {
-    WORD paperId;
-    WORD left, right, top, bottom;  // 0.1 mm
-} MarginTrailer;
-#pragma pack(pop)
-static_assert(sizeof(MarginTrailer) == 10);
-static_assert(offsetof(MarginTrailer, left) == 2);
-static_assert(offsetof(MarginTrailer, right) == 4);
-static_assert(offsetof(MarginTrailer, top) == 6);
-static_assert(offsetof(MarginTrailer, bottom) == 8);
-#define MARGIN_TRAILER_EXTRA (DRIVER_DEVMODE_EXTRA + sizeof(MarginTrailer))  // 1338
 
 struct OutputChannel;
 struct FaxRecipientList;

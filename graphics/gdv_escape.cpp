@@ -170,8 +170,8 @@ ULONG SetDocumentName(const EscapeCall &c)
 {
     WCHAR *name = c.pdev->jobOptions.documentName;
     ULONG chars = c.inSize / sizeof(WCHAR);
-    if (chars > GDV_DOCUMENT_NAME_CHARS)
-        chars = GDV_DOCUMENT_NAME_CHARS;
+    if (chars > PESC_DOCUMENT_NAME_CHARS)
+        chars = PESC_DOCUMENT_NAME_CHARS;
     std::memcpy(name, c.in, chars * sizeof(WCHAR));
     name[chars] = 0;
     return 1;
@@ -364,7 +364,7 @@ ULONG SetJobInfo(const EscapeCall &c)
     }
     const BYTE *name = reinterpret_cast<const BYTE *>(info.documentName);
     if (Present(name)) {
-        info.documentName[GDV_DOCUMENT_NAME_CHARS] = 0;
+        info.documentName[PESC_DOCUMENT_NAME_CHARS] = 0;
         if (!StorePart(&store->documentName, name, sizeof info.documentName))
             answer = kRefused;
     }
@@ -398,7 +398,7 @@ ULONG GetJobInfo(const EscapeCall &c)
     if (TextOn(c.pdev, GDV_TEXT_OWNER) && store->ownerText)
         std::memcpy(info.ownerText, store->ownerText, sizeof info.ownerText);
     if (TextOn(c.pdev, GDV_TEXT_DOCUMENT))
-        std::memcpy(info.documentName, o.documentName, GDV_DOCUMENT_NAME_CHARS * sizeof(WCHAR));
+        std::memcpy(info.documentName, o.documentName, PESC_DOCUMENT_NAME_CHARS * sizeof(WCHAR));
     info.pageNumber = static_cast<WORD>(c.pdev->jobState.sides + 1);
     if (TextOn(c.pdev, GDV_TEXT_DATE) && store->dateBlock)
         std::memcpy(info.dateBlock, store->dateBlock, sizeof info.dateBlock);
@@ -554,7 +554,7 @@ const PrivateEscape kPrivateEscapes[] = {
     {PESC_SETTINGS_BATCH, SIZE_AT_LEAST, sizeof(WORD), SIZE_ANY, 0, false, kRefused, false, SettingsBatch},
     {PESC_SET_DOCUMENT_NAME, SIZE_SOME, 0, SIZE_ANY, 0, true, kRefused, false, SetDocumentName},
     {PESC_SET_FAX_LIST, SIZE_SOME, 0, SIZE_ANY, 0, true, 0, false, SetFaxList},
-    {PESC_SET_HEADER_TABLE, SIZE_AT_LEAST, GDV_HEADER_HEAD_BYTES, SIZE_ANY, 0, true, kRefused, false, SetHeaderTable},
+    {PESC_SET_HEADER_TABLE, SIZE_AT_LEAST, PESC_HEADER_HEAD_BYTES, SIZE_ANY, 0, true, kRefused, false, SetHeaderTable},
     {PESC_GET_APPESC_STATE, SIZE_ANY, 0, SIZE_EXACT, sizeof(AppEscapeState), false, kRefused, false, GetAppEscState},
     {PESC_SET_APPESC_STATE, SIZE_EXACT, sizeof(AppEscapeState), SIZE_ANY, 0, false, kRefused, false, SetAppEscState},
     {PESC_GET_PROMPT_DUE, SIZE_ANY, 0, SIZE_EXACT, sizeof(DWORD), false, kRefused, false, GetPromptDue},

@@ -35,17 +35,17 @@ const char *gdv_HeaderStatusName(INT status)
 INT gdv_CopyHeaderTable(const BYTE *table, ULONG size, HeaderTableCopy **copy)
 {
     *copy = nullptr;
-    if (!table || size < GDV_HEADER_HEAD_BYTES)
+    if (!table || size < PESC_HEADER_HEAD_BYTES)
         return TRC_ERROR(GDV_HEADER_SHORT);
     DWORD count = ReadDword(table);
     DWORD bound = ReadDword(table + 4);
     ULONGLONG stride = static_cast<ULONGLONG>(bound) + 4;
     ULONGLONG body = static_cast<ULONGLONG>(count) * (stride + 4);
-    if (body > GDV_HEADER_TABLE_LIMIT)
+    if (body > PESC_HEADER_TABLE_LIMIT)
         return TRC_ERROR(GDV_HEADER_TOO_LARGE);
-    if (body > size - GDV_HEADER_HEAD_BYTES)
+    if (body > size - PESC_HEADER_HEAD_BYTES)
         return TRC_ERROR(GDV_HEADER_SHORT);
-    const BYTE *entries = table + GDV_HEADER_HEAD_BYTES;
+    const BYTE *entries = table + PESC_HEADER_HEAD_BYTES;
     const BYTE *placeholders = entries + count * stride;
     for (DWORD i = 0; i < count; i++) {
         DWORD length = ReadDword(entries + i * stride);

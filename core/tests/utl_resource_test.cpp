@@ -59,10 +59,10 @@ TEST_F(UtlResource, TextsOfTheModule)
     struct Case { UINT id; const char *text; };
     const Case cases[] = {{265, "Printer Settings"}, {16, "Custom"}, {17, "1033"}, {5146, "1033"},
                           {703, "%1s x %2s mm"}, {706, "\n\t%1s : %2s"}, {1770, "Urgent"}, {1789, "Message"},
-                          {6, "Printer Driver"}};
+                          {6, "Printer Driver"}, {3, "This printer is shared on the network. Print the document on it?"}};
     for (const Case &c : cases)
         EXPECT_EQ(brtest::U8(String(c.id)), c.text) << c.id;
-    EXPECT_EQ(String(3), u"");  // an id the module does not hold
+    EXPECT_EQ(String(4321), u"");  // an id the module does not hold
     // Reading direction: neither text reads right to left.
     EXPECT_NE(String(5146), u"1037");
     EXPECT_NE(String(5146), u"");

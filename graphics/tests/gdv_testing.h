@@ -103,9 +103,17 @@ protected:
     void SetUp() override
     {
         RootFixture::SetUp();
+        // The graphics module's tests send the user-interface module's escapes
+        // themselves: its document events stay off.
+        plt_GdiHostEnableEvents(false);
         for (const auto &p : kSamplePrinters)
             ASSERT_TRUE(brtest::AddSamplePrinter(p.name, p.model)) << p.model;
         plt_GdiHostClearLog();
+    }
+    void TearDown() override
+    {
+        plt_GdiHostEnableEvents(true);
+        RootFixture::TearDown();
     }
 };
 

@@ -549,3 +549,19 @@ control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
 control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
 control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
 end
+# Byte lists of identity and password fields (format as 9219 above): 9235
+# letters and digits, 9220 the printable marks, 9221 the space and the
+# half-width katakana of code page 932, 9222 every double-byte character of
+# code page 932 (lead bytes 81-9F and E0-FC).
+string 9235 "30,39,41,5A,61,7A"
+string 9220 "21,2F,3A,40,5B,60,7B,7E"
+string 9221 "20,20,A1,DF"
+string 9222 "81,40,9F,FC,E0,40,FC,FC"
+# Document events: the question before printing on a shared network printer,
+# and the header and footer texts' time (%1s hour, %2s minute) and dates (%1d
+# year, %2s month, %3s day) in the three orders of the user's locale.
+string 3 "This printer is shared on the network. Print the document on it?"
+string 5178 "%1s:%2s"
+string 5179 "%2s/%3s/%1d"
+string 5180 "%3s/%2s/%1d"
+string 5181 "%1d/%2s/%3s"

@@ -1,7 +1,7 @@
 // The printer-interface header: what a printer driver's user-interface module and
 // the spooler pass each other: the modes of DrvConvertDevMode, which the driver
-// core's DEVMODE conversion answers, and the property headers that the sheet
-// exports are given.
+// core's DEVMODE conversion answers, the property headers that the sheet
+// exports are given, and the document events GDI calls DrvDocumentEvent with.
 #pragma once
 
 #include "compstui.h"
@@ -79,3 +79,37 @@ static_assert(sizeof(DRIVER_UPGRADE_INFO_1) == 16);
 #define QCP_SOURCEPROFILE 0x0001
 #define QCP_PROFILEMEMORY 0x0001
 #define QCP_PROFILEDISK 0x0002
+
+// Events of DrvDocumentEvent, called by GDI around a printer context's calls.
+#define DOCUMENTEVENT_CREATEDCPRE 1
+#define DOCUMENTEVENT_CREATEDCPOST 2
+#define DOCUMENTEVENT_RESETDCPRE 3
+#define DOCUMENTEVENT_RESETDCPOST 4
+#define DOCUMENTEVENT_STARTDOC 5
+#define DOCUMENTEVENT_STARTDOCPRE 5
+#define DOCUMENTEVENT_STARTPAGE 6
+#define DOCUMENTEVENT_ENDPAGE 7
+#define DOCUMENTEVENT_ENDDOC 8
+#define DOCUMENTEVENT_ENDDOCPRE 8
+#define DOCUMENTEVENT_ABORTDOC 9
+#define DOCUMENTEVENT_DELETEDC 10
+#define DOCUMENTEVENT_ESCAPE 11
+#define DOCUMENTEVENT_ENDDOCPOST 12
+#define DOCUMENTEVENT_STARTDOCPOST 13
+#define DOCUMENTEVENT_QUERYFILTER 14
+// Its answers.
+#define DOCUMENTEVENT_SUCCESS 1
+#define DOCUMENTEVENT_UNSUPPORTED 0
+#define DOCUMENTEVENT_FAILURE (-1)
+
+// The input of DOCUMENTEVENT_CREATEDCPRE: the device and the DEVMODE CreateDC
+// was given; the output is a slot for a DEVMODE pointer the driver hands out.
+typedef struct _DOCEVENT_CREATEDCPRE {
+    PWSTR pszDriver;
+    PWSTR pszDevice;
+    PDEVMODEW pdm;
+    BOOL bIC;
+} DOCEVENT_CREATEDCPRE, *PDCEVENT_CREATEDCPRE;
+static_assert(sizeof(DOCEVENT_CREATEDCPRE) == 32);
+static_assert(offsetof(DOCEVENT_CREATEDCPRE, pdm) == 16 && offsetof(DOCEVENT_CREATEDCPRE, bIC) == 24);
+

@@ -647,6 +647,9 @@ int PrintDocument(int argc, char **argv, bool summary)
         if (!plt_SetSetting("krpdl_log", plt_ToUtf8(kTraceLog)))
             return Fail("print: the library's call log cannot be switched on");
     }
+    // The player sends the user-interface module's escapes itself: the
+    // module's document events stay off for its device context.
+    plt_GdiHostEnableEvents(false);
     UipPlayer player;
     std::u16string name = plt_FromUtf8(printer);
     if (!uip_Open(&player, name.c_str(), settings)) {

@@ -2,7 +2,7 @@
 #include "uip.h"
 
 #include "ddd_session.h"
-#include "gdv_escape.h"
+#include "pesc.h"
 #include "itm_behav.h"
 #include "itm_ids.h"
 #include "jhd.h"

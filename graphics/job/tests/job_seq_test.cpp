@@ -481,11 +481,11 @@ TEST_F(Sequencer, TheJobHeaderOfTheUserOrTheTable)
         if (r.table) {
             // The table as the escape keeps it: count, bound, the rest of the head, entries, placeholders.
             const DWORD bound = 200, count = static_cast<DWORD>(r.entries.size());
-            std::vector<BYTE> wire(GDV_HEADER_HEAD_BYTES + count * (bound + 8), 0);
+            std::vector<BYTE> wire(PESC_HEADER_HEAD_BYTES + count * (bound + 8), 0);
             std::memcpy(wire.data(), &count, 4);
             std::memcpy(wire.data() + 4, &bound, 4);
             for (DWORD i = 0; i < count; i++) {
-                BYTE *entry = wire.data() + GDV_HEADER_HEAD_BYTES + i * (bound + 4);
+                BYTE *entry = wire.data() + PESC_HEADER_HEAD_BYTES + i * (bound + 4);
                 DWORD length = static_cast<DWORD>(r.entries[i].size());
                 std::memcpy(entry, &length, 4);
                 std::memcpy(entry + 4, r.entries[i].data(), length);

@@ -45,3 +45,23 @@ bool plt_IsHostDc(HDC dc);
 // program instead of loading the file (a test's logging driver); its
 // DrvDisableDriver is the one its table lists. A null function ends that.
 void plt_GdiHostServeDriver(LPCWSTR path, PFN_DrvEnableDriver enable);
+
+// A document-event function as a printer's configuration module exports it
+// (DrvDocumentEvent).
+typedef int(WINAPI *PltDocumentEventFn)(HANDLE printer, HDC dc, int event, ULONG inSize, PVOID in, ULONG outSize,
+                                        PVOID out);
+// The host calls the printer's configuration module (DRIVER_INFO_2W
+// pConfigFile, loaded for each event and freed after it) at the points GDI
+// documents, and logs each call as "DrvDocumentEvent STARTDOC -> 1". This serves
+// the events of a configuration file path from a function of the calling
+// program instead of loading the file; a null function ends that.
+void plt_GdiHostServeEvents(LPCWSTR configPath, PltDocumentEventFn fn);
+// Turns the document events off for every printer (no module is called) or on
+// again; they are on in a new process.
+void plt_GdiHostEnableEvents(bool on);
+// Logs the input and output bytes of each ExtEscape after its answer line, as
+// "  in 01 00 00 00" and "  out ..." (the output only when the answer is above 0).
+void plt_GdiHostLogEscapeBytes(bool on);
+// The name the log gives a document event ("CREATEDCPRE", ...; "EVENT 99" for
+// an unknown one).
+std::string plt_DocumentEventName(int event);

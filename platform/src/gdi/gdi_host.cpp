@@ -5,10 +5,14 @@
 // CreateDCW enables a device record, completes it and enables its surface;
 // StartDocW opens a RAW spool job on the printer handle; ResetDCW makes a new
 // record and hands the document over; DeleteDC disables everything and, with
-// the driver's last device context, disables and frees the driver.
+// the driver's last device context, disables and frees the driver. Around
+// these calls the printer's configuration module gets its document events
+// (DrvDocumentEvent), where GDI documents them.
 #include <windows.h>
 #include <winddi.h>
 #include <winspool.h>
+
+#include <winddiui.h>
 
 #include "gdi_dc.h"
 #include "gdi_internal.h"
@@ -40,6 +44,7 @@ struct HostDriver {
 struct HostDc {
     HANDLE printer = nullptr;
     std::u16string printerName;
+    std::u16string configFile;  // the printer's configuration module, empty when none
     HostDriver *driver = nullptr;
     DHPDEV pdev = nullptr;
     HDEV hdev = nullptr;
@@ -65,6 +70,9 @@ struct HostTables {
     ULONG_PTR nextDev = 0x7d0000;
     std::vector<std::string> log;
     std::map<std::u16string, PFN_DrvEnableDriver> served;  // by upper-case path
+    std::map<std::u16string, PltDocumentEventFn> servedEvents;  // by upper-case configuration path
+    bool eventsOff = false;
+    bool logEscapeBytes = false;
 };
 
 HostTables &Host()
@@ -117,8 +125,9 @@ std::u16string Upper(const std::u16string &s)
     return out;
 }
 
-// The driver path of the printer's driver information (level 2).
-bool DriverPath(HANDLE printer, std::u16string &path)
+// The driver path of the printer's driver information (level 2), and its
+// configuration module's path (empty when none).
+bool DriverPath(HANDLE printer, std::u16string &path, std::u16string &config)
 {
     DWORD needed = 0;
     GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
@@ -131,7 +140,70 @@ bool DriverPath(HANDLE printer, std::u16string &path)
     if (!info->pDriverPath)
         return false;
     path = info->pDriverPath;
+    config = info->pConfigFile ? info->pConfigFile : TEXT("");
     return true;
+}
+
+const char *const kEventNames[] = {nullptr,      "CREATEDCPRE", "CREATEDCPOST", "RESETDCPRE", "RESETDCPOST",
+                                   "STARTDOC",   "STARTPAGE",   "ENDPAGE",      "ENDDOC",     "ABORTDOC",
+                                   "DELETEDC",   "ESCAPE",      "ENDDOCPOST",   "STARTDOCPOST", "QUERYFILTER"};
+
+// One document event of the printer's configuration module, loaded for the
+// call and freed after it (the module keeps itself loaded when it needs to).
+// DOCUMENTEVENT_UNSUPPORTED without a module, without the export or with the
+// events turned off; nothing is logged then.
+int Event(HANDLE printer, const std::u16string &config, HDC dc, int event, ULONG inSize, PVOID in, ULONG outSize,
+          PVOID out)
+{
+    PltDocumentEventFn fn = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(Host().lock);
+        if (Host().eventsOff || config.empty())
+            return DOCUMENTEVENT_UNSUPPORTED;
+        auto served = Host().servedEvents.find(Upper(config));
+        if (served != Host().servedEvents.end())
+            fn = served->second;
+    }
+    HMODULE module = nullptr;
+    if (!fn) {
+        DWORD error = GetLastError();
+        module = LoadLibraryW(config.c_str());
+        if (module)
+            fn = reinterpret_cast<PltDocumentEventFn>(reinterpret_cast<void *>(GetProcAddress(module, "DrvDocumentEvent")));
+        SetLastError(error);
+        if (!fn) {
+            if (module)
+                FreeLibrary(module);
+            return DOCUMENTEVENT_UNSUPPORTED;
+        }
+    }
+    int answer = fn(printer, dc, event, inSize, in, outSize, out);
+    Log("DrvDocumentEvent " + plt_DocumentEventName(event) + " -> " + std::to_string(answer));
+    if (module) {
+        DWORD error = GetLastError();
+        FreeLibrary(module);
+        SetLastError(error);
+    }
+    return answer;
+}
+
+int Event(HostDc *dc, HDC handle, int event, ULONG inSize = 0, PVOID in = nullptr, ULONG outSize = 0,
+          PVOID out = nullptr)
+{
+    return Event(dc->printer, dc->configFile, handle, event, inSize, in, outSize, out);
+}
+
+std::string Hex(const void *bytes, int size)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    std::string out;
+    const BYTE *b = static_cast<const BYTE *>(bytes);
+    for (int i = 0; b && i < size; i++) {
+        out += ' ';
+        out += kDigits[b[i] >> 4];
+        out += kDigits[b[i] & 15];
+    }
+    return out;
 }
 
 // The driver of the path, loaded and enabled once for the process; one more
@@ -351,15 +423,36 @@ HDC WINAPI CreateDCW(LPCWSTR driverName, LPCWSTR device, LPCWSTR port, const DEV
         return nullptr;
     }
     std::u16string path;
-    if (!DriverPath(dc->printer, path)) {
+    if (!DriverPath(dc->printer, path, dc->configFile)) {
         DWORD error = GetLastError();
         ClosePrinter(dc->printer);
         SetLastError(error ? error : ERROR_UNKNOWN_PRINTER_DRIVER);
         return nullptr;
     }
+    // The configuration module may hand out the DEVMODE the device record takes;
+    // it frees that block at CREATEDCPOST.
+    DOCEVENT_CREATEDCPRE pre{nullptr, name.data(), const_cast<DEVMODEW *>(devmode), FALSE};
+    PDEVMODEW handed = nullptr;
+    if (Event(dc.get(), nullptr, DOCUMENTEVENT_CREATEDCPRE, sizeof pre, &pre, sizeof handed, &handed) ==
+        DOCUMENTEVENT_FAILURE) {
+        ClosePrinter(dc->printer);
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (handed)
+        devmode = handed;
+    // Ends CREATEDCPOST's pairing: the module frees what it handed out; when
+    // the context did not come to be, its device context is deleted at once
+    // for the module too (DELETEDC), which Windows leaves unsaid.
+    auto post = [&](HDC made) {
+        Event(dc.get(), made, DOCUMENTEVENT_CREATEDCPOST, sizeof handed, handed ? &handed : nullptr);
+        if (!made)
+            Event(dc.get(), nullptr, DOCUMENTEVENT_DELETEDC);
+    };
     dc->driver = TakeDriver(path);
     if (!dc->driver) {
         DWORD error = GetLastError();
+        post(nullptr);
         ClosePrinter(dc->printer);
         SetLastError(error);
         return nullptr;
@@ -370,14 +463,20 @@ HDC WINAPI CreateDCW(LPCWSTR driverName, LPCWSTR device, LPCWSTR port, const DEV
         if (dc->pdev)
             DisableRecord(dc.get(), dc->pdev);
         DropDriver(dc->driver);
+        post(nullptr);
         ClosePrinter(dc->printer);
         SetLastError(error);
         return nullptr;
     }
-    std::lock_guard<std::mutex> hold(Host().lock);
-    Host().nextDc += 4;
-    HDC handle = reinterpret_cast<HDC>(Host().nextDc);
-    Host().dcs[Host().nextDc] = std::move(dc);
+    HostDc *kept = dc.get();
+    HDC handle;
+    {
+        std::lock_guard<std::mutex> hold(Host().lock);
+        Host().nextDc += 4;
+        handle = reinterpret_cast<HDC>(Host().nextDc);
+        Host().dcs[Host().nextDc] = std::move(dc);
+    }
+    Event(kept, handle, DOCUMENTEVENT_CREATEDCPOST, sizeof handed, handed ? &handed : nullptr);
     return handle;
 }
 
@@ -389,39 +488,55 @@ HDC WINAPI ResetDCW(HDC handle, const DEVMODEW *devmode)
         return nullptr;
     }
     Log("ResetDCW");
+    // As at CREATEDCPRE, the module may hand out the DEVMODE the new record takes.
+    PDEVMODEW given = const_cast<DEVMODEW *>(devmode);
+    PDEVMODEW handed = nullptr;
+    if (Event(dc, handle, DOCUMENTEVENT_RESETDCPRE, sizeof given, &given, sizeof handed, &handed) ==
+        DOCUMENTEVENT_FAILURE) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (handed)
+        devmode = handed;
+    HDC done = nullptr;
     HostDc next;
     next.printer = dc->printer;
     next.printerName = dc->printerName;
     next.driver = dc->driver;
     std::vector<BYTE> copy = devmode ? CopyDevmode(devmode) : PrinterDevmode(dc->printer);
-    if (!EnableRecord(&next, copy))
-        return nullptr;
-    auto reset = Fn<PFN_DrvResetPDEV>(dc->driver, INDEX_DrvResetPDEV);
-    BOOL ok = reset ? reset(dc->pdev, next.pdev) : TRUE;
+    if (EnableRecord(&next, copy)) {
+        auto reset = Fn<PFN_DrvResetPDEV>(dc->driver, INDEX_DrvResetPDEV);
+        BOOL ok = reset ? reset(dc->pdev, next.pdev) : TRUE;
+        DWORD error = GetLastError();
+        Log("DrvResetPDEV -> " + Answer(ok));
+        if (!ok) {
+            DisableRecord(&next, next.pdev);
+            SetLastError(error);
+        } else {
+            DisableSurface(dc, dc->pdev);
+            DisableRecord(dc, dc->pdev);
+            dc->pdev = next.pdev;
+            dc->hdev = next.hdev;
+            dc->gdiInfo = next.gdiInfo;
+            dc->devInfo = next.devInfo;
+            dc->surface = nullptr;
+            // Without a surface the device context keeps its record; it can only be deleted.
+            if (EnableSurface(dc)) {
+                if (dc->inDocument) {
+                    auto start = Fn<PFN_DrvStartDoc>(dc->driver, INDEX_DrvStartDoc);
+                    BOOL started = start ? start(&dc->so, dc->document.data(), dc->job) : TRUE;
+                    Log("DrvStartDoc " + std::to_string(dc->job) + " -> " + Answer(started));
+                }
+                done = handle;
+            }
+        }
+    }
+    // The module frees what it handed out; its answer does not change ResetDC's,
+    // on which Windows is silent.
     DWORD error = GetLastError();
-    Log("DrvResetPDEV -> " + Answer(ok));
-    if (!ok) {
-        DisableRecord(&next, next.pdev);
-        SetLastError(error);
-        return nullptr;
-    }
-    DisableSurface(dc, dc->pdev);
-    DisableRecord(dc, dc->pdev);
-    dc->pdev = next.pdev;
-    dc->hdev = next.hdev;
-    dc->gdiInfo = next.gdiInfo;
-    dc->devInfo = next.devInfo;
-    dc->surface = nullptr;
-    if (!EnableSurface(dc)) {
-        // The device context keeps its record without a surface; it can only be deleted.
-        return nullptr;
-    }
-    if (dc->inDocument) {
-        auto start = Fn<PFN_DrvStartDoc>(dc->driver, INDEX_DrvStartDoc);
-        BOOL started = start ? start(&dc->so, dc->document.data(), dc->job) : TRUE;
-        Log("DrvStartDoc " + std::to_string(dc->job) + " -> " + Answer(started));
-    }
-    return handle;
+    Event(dc, handle, DOCUMENTEVENT_RESETDCPOST, sizeof handed, handed ? &handed : nullptr);
+    SetLastError(error);
+    return done;
 }
 
 BOOL WINAPI DeleteDC(HDC handle)
@@ -434,6 +549,7 @@ BOOL WINAPI DeleteDC(HDC handle)
         return FALSE;
     }
     Log("DeleteDC");
+    Event(dc, handle, DOCUMENTEVENT_DELETEDC);
     gdc_ForgetDc(handle);
     if (dc->inDocument)
         FinishDocument(dc, ED_ABORTDOC);
@@ -452,6 +568,11 @@ int WINAPI StartDocW(HDC handle, const DOCINFOW *info)
     HostDc *dc = FindDc(handle);
     if (!dc || !info || dc->inDocument || !dc->surface) {
         SetLastError(dc ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+        return SP_ERROR;
+    }
+    const DOCINFOW *given = info;
+    if (Event(dc, handle, DOCUMENTEVENT_STARTDOC, sizeof given, &given) == DOCUMENTEVENT_FAILURE) {
+        SetLastError(ERROR_CANCELLED);
         return SP_ERROR;
     }
     dc->document = info->lpszDocName ? info->lpszDocName : TEXT("");
@@ -473,6 +594,12 @@ int WINAPI StartDocW(HDC handle, const DOCINFOW *info)
         SetLastError(error);
         return SP_ERROR;
     }
+    // A failed STARTDOCPOST aborts the document as AbortDoc would.
+    if (Event(dc, handle, DOCUMENTEVENT_STARTDOCPOST, sizeof job, &job) == DOCUMENTEVENT_FAILURE) {
+        AbortDoc(handle);
+        SetLastError(ERROR_CANCELLED);
+        return SP_ERROR;
+    }
     return static_cast<int>(job);
 }
 
@@ -481,6 +608,10 @@ int WINAPI StartPage(HDC handle)
     HostDc *dc = FindDc(handle);
     if (!dc || !dc->inDocument || dc->inPage) {
         SetLastError(dc ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+        return SP_ERROR;
+    }
+    if (Event(dc, handle, DOCUMENTEVENT_STARTPAGE) == DOCUMENTEVENT_FAILURE) {
+        SetLastError(ERROR_CANCELLED);
         return SP_ERROR;
     }
     BOOL spooled = StartPagePrinter(dc->printer);
@@ -501,13 +632,16 @@ int WINAPI EndPage(HDC handle)
         SetLastError(dc ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
         return SP_ERROR;
     }
+    // A failed ENDPAGE still ends the page (Windows does not say otherwise);
+    // EndPage then answers SP_ERROR.
+    bool drawn = Event(dc, handle, DOCUMENTEVENT_ENDPAGE) != DOCUMENTEVENT_FAILURE;
     auto send = Fn<PFN_DrvSendPage>(dc->driver, INDEX_DrvSendPage);
     BOOL ok = send ? send(&dc->so) : TRUE;
     Log("DrvSendPage -> " + Answer(ok));
     BOOL spooled = EndPagePrinter(dc->printer);
     Log("EndPagePrinter -> " + Answer(spooled));
     dc->inPage = false;
-    return ok && spooled ? 1 : SP_ERROR;
+    return ok && spooled && drawn ? 1 : SP_ERROR;
 }
 
 int WINAPI EndDoc(HDC handle)
@@ -519,7 +653,15 @@ int WINAPI EndDoc(HDC handle)
     }
     if (dc->inPage)
         EndPage(handle);
-    return FinishDocument(dc, 0) ? 1 : SP_ERROR;
+    // The module's own pages of ENDDOC pass through StartPage and EndPage like
+    // an application's; a failed ENDDOC still ends the document (Windows does
+    // not say otherwise), and EndDoc answers SP_ERROR.
+    bool drawn = Event(dc, handle, DOCUMENTEVENT_ENDDOC) != DOCUMENTEVENT_FAILURE;
+    if (dc->inPage)
+        EndPage(handle);
+    bool ended = FinishDocument(dc, 0);
+    Event(dc, handle, DOCUMENTEVENT_ENDDOCPOST);
+    return ended && drawn ? 1 : SP_ERROR;
 }
 
 int WINAPI AbortDoc(HDC handle)
@@ -529,6 +671,7 @@ int WINAPI AbortDoc(HDC handle)
         SetLastError(dc ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
         return SP_ERROR;
     }
+    Event(dc, handle, DOCUMENTEVENT_ABORTDOC);
     return FinishDocument(dc, ED_ABORTDOC) ? 1 : SP_ERROR;
 }
 
@@ -542,6 +685,16 @@ int WINAPI ExtEscape(HDC handle, int escape, int inputBytes, LPCSTR input, int o
     auto fn = Fn<PFN_DrvEscape>(dc->driver, INDEX_DrvEscape);
     ULONG answer = fn ? fn(&dc->so, static_cast<ULONG>(escape), static_cast<ULONG>(inputBytes), const_cast<LPSTR>(input), static_cast<ULONG>(outputBytes), output) : 0;
     Log("DrvEscape " + std::to_string(escape) + " -> " + std::to_string(static_cast<int>(answer)));
+    bool bytes;
+    {
+        std::lock_guard<std::mutex> hold(Host().lock);
+        bytes = Host().logEscapeBytes;
+    }
+    if (bytes) {
+        Log("  in" + Hex(input, inputBytes > 0 ? inputBytes : 0));
+        if (static_cast<int>(answer) > 0 && output && outputBytes > 0)
+            Log("  out" + Hex(output, outputBytes));
+    }
     return static_cast<int>(answer);
 }
 
@@ -622,6 +775,36 @@ void plt_GdiHostServeDriver(LPCWSTR path, PFN_DrvEnableDriver enable)
         Host().served[Upper(path)] = enable;
     else
         Host().served.erase(Upper(path));
+}
+
+void plt_GdiHostServeEvents(LPCWSTR configPath, PltDocumentEventFn fn)
+{
+    std::lock_guard<std::mutex> hold(Host().lock);
+    if (!configPath)
+        return;
+    if (fn)
+        Host().servedEvents[Upper(configPath)] = fn;
+    else
+        Host().servedEvents.erase(Upper(configPath));
+}
+
+void plt_GdiHostEnableEvents(bool on)
+{
+    std::lock_guard<std::mutex> hold(Host().lock);
+    Host().eventsOff = !on;
+}
+
+void plt_GdiHostLogEscapeBytes(bool on)
+{
+    std::lock_guard<std::mutex> hold(Host().lock);
+    Host().logEscapeBytes = on;
+}
+
+std::string plt_DocumentEventName(int event)
+{
+    if (event > 0 && event < static_cast<int>(sizeof kEventNames / sizeof kEventNames[0]))
+        return kEventNames[event];
+    return "EVENT " + std::to_string(event);
 }
 
 std::vector<std::string> plt_GdiHostLog()
