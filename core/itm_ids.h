@@ -126,6 +126,7 @@
 #define ITEM_ANNOTATION_FONT_WIDTH 372u
 #define ITEM_JOB_SETTINGS_PATH 374u    // per-job settings file path, 258-byte text
 #define ITEM_FAX_RECIPIENT_COUNT 380u  // the number of fax recipients
+#define ITEM_FAX_AS_PRINTER 381u       // 1: a fax model's job prints as on a printer (the prompt offers both groups)
 #define ITEM_EDGE_TO_EDGE 383u         // 1: print to the paper's edges, without the paper's margins
 #define ITEM_NUMERIC_CHOICE 385u       // a number chosen from 50 to 240
 #define ITEM_PAPER_MARGIN_MODE 387u    // 1: per-paper margins, carried in a trailer after the DEVMODE

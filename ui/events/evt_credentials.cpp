@@ -760,5 +760,6 @@ INT evt_RunCredentialsPrompt(HWND owner, CredentialsPrompt *prompt)
         trc_Printf(TEXT("The credentials prompt (template %d) cannot be shown."), EVT_TEMPLATE_CREDENTIALS);
         return -1;
     }
-    return answer ? 1 : 0;
+    // Only OK ends the dialog with TRUE; a dialog closed any other way changes nothing.
+    return answer == TRUE ? 1 : 0;
 }
