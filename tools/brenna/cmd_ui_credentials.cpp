@@ -194,13 +194,15 @@ int Credentials(const CredentialsOptions &o)
 int RunUiCredentials(int argc, char **argv)
 {
     CredentialsOptions o;
+    for (int i = 0; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::printf("%s", kUiHelp);
+            return 0;
+        }
     for (int i = 0; i < argc; ++i) {
         std::string a = argv[i];
         bool value = i + 1 < argc;
-        if (a == "--help") {
-            std::printf("%s", kUiHelp);
-            return 0;
-        } else if (a == "--printer" && value) {
+        if (a == "--printer" && value) {
             o.printer = argv[++i];
         } else if (a == "--group" && value) {
             std::string g = argv[++i];
