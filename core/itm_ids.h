@@ -126,6 +126,7 @@
 #define ITEM_ANNOTATION_FONT_WIDTH 372u
 #define ITEM_JOB_SETTINGS_PATH 374u    // per-job settings file path, 258-byte text
 #define ITEM_FAX_RECIPIENT_COUNT 380u  // the number of fax recipients
+#define ITEM_FAX_AS_PRINTER 381u       // 1: a fax model's job prints as on a printer (the prompt offers both groups)
 #define ITEM_EDGE_TO_EDGE 383u         // 1: print to the paper's edges, without the paper's margins
 #define ITEM_NUMERIC_CHOICE 385u       // a number chosen from 50 to 240
 #define ITEM_PAPER_MARGIN_MODE 387u    // 1: per-paper margins, carried in a trailer after the DEVMODE
@@ -275,9 +276,22 @@
 #define ITEM_ACCOUNT_MODE 5163u
 #define ITEM_PROMPT_ADMIN 5164u          // prompt for the user's name (account mode 0)
 #define ITEM_PROMPT_USER 5165u           // prompt for the user's name (account mode not 0)
+// The print-time credentials prompt: 0 in the switch it reads (5168 while the
+// account mode is 0, else 5169) opens it at the model's defaults; the masks
+// star the identity fields (5170 both identities, 5172 the third field, while
+// the account mode is 0; 5171 all three otherwise).
+#define ITEM_CREDENTIALS_KEEP_ACCOUNT 5168u
+#define ITEM_CREDENTIALS_KEEP 5169u
+#define ITEM_CREDENTIALS_MASK_IDS 5170u
+#define ITEM_CREDENTIALS_MASK 5171u
+#define ITEM_CREDENTIALS_MASK_THIRD 5172u
 #define ITEM_ACCOUNT_OWNER_NAME 5174u    // second user name of the account data
+#define ITEM_ACCOUNT_OWNER_PASSWORD 5175u  // its password (stored scrambled)
+#define ITEM_ACCOUNT_OWNER_EXTRA 5176u     // the prompt's third field of the first group (stored as typed)
 #define ITEM_ACCOUNT_USER_ID_MODE 5178u  // the user-id selector while the account mode is not 0
 #define ITEM_OWNER_FROM_INPUT 5183u      // the job owner comes from the user's input
+#define ITEM_ACCOUNT_SECOND_ID 5184u        // the prompt's second group: identity
+#define ITEM_ACCOUNT_SECOND_PASSWORD 5185u  // its password (stored scrambled)
 // Printer options copied into every document (to 456, 457, 1332, 1333, 1334).
 #define ITEM_DEVICE_FAX_MODE 5648u
 #define ITEM_DEVICE_OFFER_STREAM_VERSION 5649u

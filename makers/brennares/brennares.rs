@@ -565,3 +565,30 @@ string 5178 "%1s:%2s"
 string 5179 "%2s/%3s/%1d"
 string 5180 "%3s/%2s/%1d"
 string 5181 "%1d/%2s/%3s"
+# The print-time credentials prompt: the first group (user name, password and
+# department) or the second (account id and PIN), chosen by the radio buttons;
+# both groups stand in the same place and only the chosen one shows (the
+# template shows the first). 5192 is
+# the notice of a cancelled prompt.
+string 5192 "The document is not printed without the credentials the printer asks for."
+dialog 3550
+caption "Print Credentials"
+font 8 "MS Shell Dlg"
+style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
+size 0 0 232 132
+control Button 3552 "&User and password" 7 7 100 10 BS_AUTORADIOBUTTON|WS_TABSTOP|WS_GROUP
+control Button 3553 "A&ccount and PIN" 115 7 100 10 BS_AUTORADIOBUTTON
+control Static 1299 "User &name:" 7 28 70 8 SS_LEFT
+control Edit 1343 "" 80 26 145 12 ES_AUTOHSCROLL|WS_BORDER|WS_TABSTOP|WS_GROUP
+control Static 1300 "&Password:" 7 46 70 8 SS_LEFT
+control Edit 1347 "" 80 44 145 12 ES_PASSWORD|ES_AUTOHSCROLL|WS_BORDER|WS_TABSTOP
+control Static 3522 "&Department:" 7 64 70 8 SS_LEFT
+control Edit 3523 "" 80 62 145 12 ES_AUTOHSCROLL|WS_BORDER|WS_TABSTOP
+control Static 3529 "Account &ID:" 7 28 70 8 SS_LEFT|~WS_VISIBLE
+control Edit 3531 "" 80 26 145 12 ES_AUTOHSCROLL|WS_BORDER|WS_TABSTOP|~WS_VISIBLE
+control Static 3530 "PI&N:" 7 46 70 8 SS_LEFT|~WS_VISIBLE
+control Edit 3532 "" 80 44 145 12 ES_PASSWORD|ES_AUTOHSCROLL|WS_BORDER|WS_TABSTOP|~WS_VISIBLE
+control Button 1092 "OK" 65 110 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
+control Button 1091 "Cancel" 120 110 50 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1341 "&Help" 175 110 50 14 BS_PUSHBUTTON|WS_TABSTOP
+end

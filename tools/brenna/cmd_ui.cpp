@@ -53,6 +53,8 @@ extern const char kUiHelp[] =
     "       brenna ui prefs --printer NAME [--host app|shell|none] [ID=VALUE...] [--script FILE]\n"
     "                       [--ok|--apply|--cancel] [--out DIR]\n"
     "       brenna ui props --printer NAME [ID=VALUE...] [--script FILE] [--ok|--apply|--cancel] [--out DIR]\n"
+    "       brenna ui credentials --printer NAME [--group 0|1] [ID=TEXT...] [--script FILE] [--ok|--cancel]\n"
+    "                             [--out FILE.png]\n"
     "pages: the tabs and sub-dialogs the sheet gets for the printer's model, in the sheet's order\n"
     "(a tab, then its sub-dialogs indented), each with its page index, name, template, handler\n"
     "kind (1 property page, 3 and 4 dialogs), row count and help id; which variant of a tab was\n"
@@ -113,7 +115,21 @@ extern const char kUiHelp[] =
     "settings 439 and 374 and the messages shown.\n"
     "props: the device sheet through the shell's printer properties; prints whether it stored.\n"
     "exit status: 0 done, 1 an unknown printer, a change no control of the sheet takes or a\n"
-    "sheet that did not run (one line on standard error), 2 a wrong command line\n";
+    "sheet that did not run (one line on standard error), 2 a wrong command line\n"
+    "credentials: the print-time credentials prompt over the printer's current settings, as the\n"
+    "start of a document shows it, acted on as a user:\n"
+    "  --group 0|1       the group chosen with its radio button (0 user name, password and\n"
+    "                    department; 1 account id and PIN); else the one the settings select\n"
+    "  ID=TEXT           TEXT typed into the field of setting ID (5174 user name, 5175 password,\n"
+    "                    5176 department, 5184 account id, 5185 PIN) and the field left; an empty\n"
+    "                    TEXT empties the field\n"
+    "  --script FILE     further actions in the desktop's verbs (type, tab, check, click, enter, ...)\n"
+    "  --ok, --cancel    the button pressed at the end (else the prompt is closed unanswered)\n"
+    "  --out FILE.png    a picture of the prompt before that button, its masked fields as stars\n"
+    "Prints each message shown, then what the prompt would store: the group and the five\n"
+    "settings, secrets as one star a character. Nothing is stored.\n"
+    "  exit status: 0 done (also when cancelled), 1 an entry refused (its message, one line on\n"
+    "  standard error), an unknown printer or a prompt that cannot show, 2 a wrong command line\n";
 
 // Writes a window picture as a PNG file (the desktop's picture writer).
 bool WritePicture(const std::string &file, const PltPicture &picture, std::string *reason)
@@ -279,6 +295,18 @@ bool ParseIds(const std::string &text, std::vector<int> *ids)
 }
 
 // The module whose templates are shown; null with the reason.
+const BYTE *TemplateOf(HMODULE module, int id, DWORD *size);
+
+// Whether the module holds every one of the templates.
+bool HasTemplates(HMODULE module, const std::vector<int> &ids)
+{
+    DWORD size = 0;
+    for (int id : ids)
+        if (!TemplateOf(module, id, &size))
+            return false;
+    return true;
+}
+
 HMODULE OpenModule(const Options &o, std::string *resFile, std::string &error)
 {
     if (!o.resources.empty()) {
@@ -316,6 +344,21 @@ HMODULE OpenModule(const Options &o, std::string *resFile, std::string &error)
         const DRIVER_INFO_2W *d = reinterpret_cast<const DRIVER_INFO_2W *>(info.data());
         if (d->pConfigFile)
             m = LoadLibraryExW(d->pConfigFile, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        // The dialogs the module shows from its resource module (the print-time
+        // prompt): the resource module beside it when the module lacks the templates.
+        std::u16string config = d->pConfigFile ? std::u16string((const char16_t *)d->pConfigFile) : u"";
+        size_t slash = config.find_last_of(u'\\');
+        HMODULE resources = nullptr;
+        if (m && slash != std::u16string::npos && !HasTemplates(m, o.ids)) {
+            std::u16string path = config.substr(0, slash + 1) + u"brennares.zrs";
+            resources = LoadLibraryExW((LPCWSTR)path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        }
+        if (resources && HasTemplates(resources, o.ids)) {
+            FreeLibrary(m);
+            m = resources;
+        } else if (resources) {
+            FreeLibrary(resources);
+        }
     }
     ClosePrinter(printer);
     if (!m)
@@ -834,9 +877,12 @@ int RunUiPages(int argc, char **argv);
 int RunUiField(int argc, char **argv);
 int RunUiPrefs(const char *command, int argc, char **argv);
 int RunUiShowPage(int argc, char **argv);
+int RunUiCredentials(int argc, char **argv);
 
 int RunUi(int argc, char **argv)
 {
+    if (argc >= 1 && std::strcmp(argv[0], "credentials") == 0)
+        return RunUiCredentials(argc - 1, argv + 1);
     if (argc >= 1 && std::strcmp(argv[0], "pages") == 0)
         return RunUiPages(argc - 1, argv + 1);
     if (argc >= 1 && std::strcmp(argv[0], "field") == 0)

@@ -99,16 +99,9 @@ DWORD SecretRoom(DWORD maxLength)
     return room > 0 ? (DWORD)room + 1 : 0;
 }
 
-// The stored form of a text: scrambled for a secret field (an empty text
-// stays empty, since there is nothing to scramble); a new copy or null.
 WCHAR *StoredForm(const EditSpec *editing, LPCWSTR text)
 {
-    if (!IsSecretSpec(editing) || !text || !text[0])
-        return CopyText(text);
-    LPWSTR scrambled = nullptr;
-    if (!scr_ConvertSecretText(SCR_MODE_ENCODE, text, &scrambled))
-        return nullptr;
-    return scrambled;
+    return ctl_MakeStoredText(editing ? editing->flags : 0, text);
 }
 
 void FreeCache(EditCache *cache)
@@ -510,7 +503,17 @@ INT ctl_WarnEditText(MessageContext *context, const ControlRow *row, const EditS
     INT minimum = 0, maximum = 0;
     pge_GetNumericRange(context, row, &minimum, &maximum);
     WORD item = pge_GetCurrentItemId(window, row);
-    ULONGLONG arguments[5] = {(ULONGLONG)(ULONG_PTR)name, 0, 0, 0, 0};
+    if (cache)
+        cache->warning = 1;
+    INT shown = ctl_ShowTextRuleWarning(window, id, name, minimum, maximum, item == ITEM_USER_TEXT ? 1 : minimum);
+    if (cache)
+        cache->warning = 0;
+    return shown;
+}
+
+INT ctl_ShowTextRuleWarning(HWND owner, INT id, LPCWSTR name, INT minimum, INT maximum, INT from)
+{
+    ULONGLONG arguments[5] = {(ULONGLONG)(ULONG_PTR)(name ? name : TEXT("")), 0, 0, 0, 0};
     auto number = [](INT v) { return (ULONGLONG)(LONGLONG)v; };
     bool known = true;
     switch (id) {
@@ -527,7 +530,7 @@ INT ctl_WarnEditText(MessageContext *context, const ControlRow *row, const EditS
         arguments[1] = number(maximum);
         break;
     case CTL_STR_FROM_RULE:
-        arguments[1] = number(item == ITEM_USER_TEXT ? 1 : minimum), arguments[2] = number(maximum);
+        arguments[1] = number(from), arguments[2] = number(maximum);
         break;
     default:
         known = false;
@@ -536,15 +539,21 @@ INT ctl_WarnEditText(MessageContext *context, const ControlRow *row, const EditS
     WCHAR *text = nullptr;
     if (known)
         uut_LoadFormattedString(nullptr, &text, 0, (UINT)id, arguments);
-    if (cache)
-        cache->warning = 1;
-    INT shown = text ? uut_ResourceMessageBox(window, CTL_STR_WARNING_CAPTION, nullptr, MB_ICONWARNING, UUT_NO_STRING,
+    INT shown = text ? uut_ResourceMessageBox(owner, CTL_STR_WARNING_CAPTION, nullptr, MB_ICONWARNING, UUT_NO_STRING,
                                               text)
-                     : uut_ResourceMessageBox(window, CTL_STR_WARNING_CAPTION, nullptr, MB_ICONWARNING, id, nullptr);
-    if (cache)
-        cache->warning = 0;
+                     : uut_ResourceMessageBox(owner, CTL_STR_WARNING_CAPTION, nullptr, MB_ICONWARNING, id, nullptr);
     GlobalFree(text);
     return shown > 0 ? 1 : 0;
+}
+
+WCHAR *ctl_MakeStoredText(DWORD flags, LPCWSTR text)
+{
+    if (!(flags & UUT_EDIT_SECRET) || !text || !text[0])
+        return CopyText(text);
+    LPWSTR scrambled = nullptr;
+    if (!scr_ConvertSecretText(SCR_MODE_ENCODE, text, &scrambled))
+        return nullptr;
+    return scrambled;
 }
 
 INT ctl_CommitEdit(MessageContext *context, UINT message, const ControlRow *row, const EditSpec *editing, INT check)

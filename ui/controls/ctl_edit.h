@@ -91,6 +91,17 @@ INT ctl_LiveUpdateEdit(MessageContext *context, const ControlRow *row, const Edi
 // Shows the warning of a refused text (the filter's text id with its
 // arguments, caption 265); 1 when the box was shown, 0 when none could open.
 INT ctl_WarnEditText(MessageContext *context, const ControlRow *row, const EditSpec *editing);
+// Shows a text rule's warning (caption 265, warning icon): string id formatted
+// with the setting's name and its limits as the id takes them (425 name, min,
+// max, max, max / 2; 445, 447, 743 name, min, max; 737 name, max; 738 name,
+// from, max), the unformatted string when formatting fails; 1 when shown.
+INT ctl_ShowTextRuleWarning(HWND owner, INT id, LPCWSTR name, INT minimum, INT maximum, INT from);
+
+// The stored form of a text field's text (flags of its edit record): scrambled
+// for UUT_EDIT_SECRET, as typed otherwise; an emptied secret stores the empty
+// text, since the scrambler has no form for it. A new copy (GlobalFree), null
+// when out of memory or the text cannot be scrambled.
+WCHAR *ctl_MakeStoredText(DWORD flags, LPCWSTR text);
 
 // The cache of an edit on a page window, made empty when missing (text
 // buffers only for a text field; no edit record: none); null when out of memory.

@@ -20,24 +20,6 @@ const DWORD kServerPathBytes = 260;
 // HTML Help's command of a topic by its context id.
 const UINT kHtmlHelpContext = 15;  // HH_HELP_CONTEXT
 
-// How a help file is shown, by the extension after its last '.' (compared
-// exactly, case included).
-enum HelpViewer { HELP_NONE, HELP_HTML, HELP_WINHELP };
-HelpViewer ViewerOf(const WCHAR *path)
-{
-    const WCHAR *dot = nullptr;
-    for (const WCHAR *p = path; *p; ++p)
-        if (*p == TEXT('.'))
-            dot = p;
-    if (!dot)
-        return HELP_NONE;
-    if (lstrcmpW(dot, TEXT(".chm")) == 0)
-        return HELP_HTML;
-    if (lstrcmpW(dot, TEXT(".hlp")) == 0)
-        return HELP_WINHELP;
-    return HELP_NONE;
-}
-
 // Kept until the process ends.
 HMODULE g_viewer = nullptr;
 HtmlHelpFunction g_helpFunction = nullptr;
@@ -89,6 +71,21 @@ void pge_LoadHtmlHelp(HWND owner, LPCWSTR path, UINT command, DWORD_PTR data)
     g_helpFunction(owner, path, command, data);
 }
 
+INT pge_GetHelpViewer(LPCWSTR path)
+{
+    const WCHAR *dot = nullptr;
+    for (const WCHAR *p = path; p && *p; ++p)
+        if (*p == TEXT('.'))
+            dot = p;
+    if (!dot)
+        return PGE_HELP_NONE;
+    if (lstrcmpW(dot, TEXT(".chm")) == 0)
+        return PGE_HELP_HTML;
+    if (lstrcmpW(dot, TEXT(".hlp")) == 0)
+        return PGE_HELP_WINHELP;
+    return PGE_HELP_NONE;
+}
+
 WCHAR *pge_GetDriverHelpFile(HANDLE printer)
 {
     DRIVER_INFO_3W *info = (DRIVER_INFO_3W *)utl_GetPrinterDriverAlloc(printer, 3);
@@ -114,13 +111,13 @@ DWORD pge_ShowContextHelp(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     const WCHAR *path = pge_GetHelpPath(pge_GetSheetState(window));
     if (!descriptor || !path || !path[0])
         return 1;
-    HelpViewer viewer = ViewerOf(path);
-    if (viewer == HELP_NONE)
+    INT viewer = pge_GetHelpViewer(path);
+    if (viewer == PGE_HELP_NONE)
         return 1;
     if (message == WM_NOTIFY && lParam && ((const NMHDR *)lParam)->code == PSN_HELP) {
         if (descriptor->helpId == 0)
             return 1;
-        if (viewer == HELP_HTML)
+        if (viewer == PGE_HELP_HTML)
             pge_LoadHtmlHelp(nullptr, path, kHtmlHelpContext, descriptor->helpId);
         else
             WinHelpW(window, path, HELP_CONTEXT, descriptor->helpId);
@@ -132,7 +129,7 @@ DWORD pge_ShowContextHelp(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     for (const INT *pair = descriptor->helpPairs; pair[0] != 0; pair += 2) {
         if (GetDlgItem(window, pair[0]) != control)
             continue;
-        if (viewer == HELP_HTML)
+        if (viewer == PGE_HELP_HTML)
             pge_LoadHtmlHelp(nullptr, path, kHtmlHelpContext, (DWORD_PTR)(DWORD)pair[1]);
         else
             WinHelpW(control, path, HELP_WM_HELP, (ULONG_PTR)descriptor->helpPairs);

@@ -85,6 +85,12 @@ void pge_LoadHtmlHelp(HWND owner, LPCWSTR path, UINT command, DWORD_PTR data);
 
 // ---- context help (pge_help.cpp) ----
 
+// How a help file is shown, by the extension after its last '.' (compared
+// exactly, case included): HTML Help for ".chm", WinHelp for ".hlp", else none.
+#define PGE_HELP_NONE 0
+#define PGE_HELP_HTML 1
+#define PGE_HELP_WINHELP 2
+INT pge_GetHelpViewer(LPCWSTR path);
 // A new copy (pge_FreeMemory) of the help file the printer's driver
 // registers (DRIVER_INFO_3W.pHelpFile), or null when it has none.
 WCHAR *pge_GetDriverHelpFile(HANDLE printer);
