@@ -4,8 +4,9 @@
 # (439 = 1), an application's document properties to a per-job file that 374
 # names, a user-default sheet of no known host to printer data (439 = 0, no
 # per-job file), and every tab is pictured; brenna ui props stores
-# the device sheet. An unknown printer, a change no control takes and an
-# unknown host fail with one line; --help names the hosts.
+# the device sheet; a change is made on the control bound to it. An unknown
+# printer, a change no control takes and an unknown host fail with one line;
+# --help names the hosts.
 # Usage: ui_prefs_hosts.sh BUILD_DIR BRENNA MODELS_DIR SOURCE_DIR
 source "$(dirname "$0")/common.bash"
 fresh_root
@@ -35,7 +36,11 @@ has out.txt "device sheet of C: stored to printer data"
 
 fails 1 "brenna: ui prefs: no printer 'X' (brenna printer list shows the installed printers)." \
     "$brenna" ui prefs --printer X --ok
-fails 1 "brenna: ui prefs: no control of the sheet shows setting 12." "$brenna" ui prefs --printer C 12=2
+fails 1 "brenna: ui prefs: no control of the sheet shows setting 18." "$brenna" ui prefs --printer C 18=1
+# A change is made on the control bound to it: the paper on the Basic tab.
+succeeds "$brenna" ui prefs --printer C --host app 8=11 12=3 --ok
+has out.txt "8 = 11: the DEVMODE"
+has out.txt "12 = 3: the DEVMODE"
 fails 2 "brenna: ui prefs: there is no host 'web'; the hosts are app, shell and none." \
     "$brenna" ui prefs --printer C --host web
 
