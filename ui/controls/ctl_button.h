@@ -135,7 +135,7 @@ static_assert(sizeof(OPENFILENAMEW) == 152);
 
 // Resource strings of the file dialogs.
 #define CTL_STR_FILE_CAPTION 265
-#define CTL_STR_FILE_LIMITS 448  // formatted: 1, directory limit x 3, directory limit / 2, name limit
+#define CTL_STR_FILE_LIMITS 448  // formatted: 1, directory limit twice, directory limit / 2, name limit
 #define CTL_HEADER_SHELL_TARGET 29
 
 // Sub-dialog and nested sheet (kinds 4 and 5) on a new session over copies of
@@ -154,3 +154,5 @@ INT ctl_CheckFileChoice(MessageContext *context, const FileDialogSpec *spec, LPW
                         WORD extensionOffset);
 // Page defaults with the other settings brought in line: 1 done, 0 failed.
 INT ctl_RecheckAllSettings(MessageContext *context, const ControlRow *row);
+// The same, with the number of passes of the defaults builder in *rounds (may be null).
+INT ctl_RestorePageDefaults(MessageContext *context, const ControlRow *row, INT *rounds);
