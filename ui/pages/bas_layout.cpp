@@ -134,9 +134,47 @@ void SetModeText(HWND page, INT controlId, UINT stringId, const ULONGLONG *argum
 
 PageDescriptor bas_LayoutPage = {kLayoutRows, (WORD)N(kLayoutRows), 1730, kLayoutHelp, kLayoutExtras, 0};
 
+namespace {
+
+// The mode of item 321 (1 poster, 2 booklet, else 0); -1 when it cannot be read.
+INT LayoutMode(MessageContext *context)
+{
+    ValueSlot value = {};
+    if (!uut_ReadPageSetting(context, ITEM_LAYOUT_KIND, &value))
+        return -1;
+    INT kind = itm_ReadIntValue(ITEM_TYPE_BYTE, &value);
+    return kind == 1 ? 1 : kind == 2 ? 2 : 0;
+}
+
+// Shows and enables the mode's controls, hides and disables the others.
+void ShowModeControls(HWND page, INT mode)
+{
+    for (const ModeControl &c : kModeControls) {
+        HWND control = GetDlgItem(page, c.controlId);
+        bool shown = (mode & c.modeMask) != 0;
+        EnableWindow(control, shown ? TRUE : FALSE);
+        ShowWindow(control, shown ? SW_SHOW : SW_HIDE);
+    }
+}
+
+}  // namespace
+
 INT_PTR CALLBACK bas_LayoutDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return bas_RunProcedure(window, message, wParam, lParam, BAS_PAGE_LAYOUT, PGE_HANDLER_ACTIVATE, nullptr, 0);
+    INT_PTR answer =
+        bas_RunProcedure(window, message, wParam, lParam, BAS_PAGE_LAYOUT, PGE_HANDLER_ACTIVATE, nullptr, 0);
+    // Rows of the mode's controls show their items' states after the page row
+    // has applied the mode: the mode is applied again once they have.
+    bool shows = message == WM_INITDIALOG || message == WM_COMMAND || message == WM_VSCROLL ||
+                 ctl_NotifyCode(message, lParam) == (UINT)PSN_SETACTIVE;
+    MessageContext context = {};
+    if (shows && pge_InitContext(&context, window, nullptr, BAS_PAGE_LAYOUT, (INT)message, PGE_HANDLER_ACTIVATE)) {
+        INT mode = LayoutMode(&context);
+        if (mode >= 0)
+            ShowModeControls(window, mode);
+        pge_FreeMemory(pge_GetChangedIds(&context));
+    }
+    return answer;
 }
 
 INT_PTR bas_LayoutModeHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
@@ -149,18 +187,11 @@ INT_PTR bas_LayoutModeHandler(MessageContext *context, UINT message, WPARAM wPar
     bool refresh = message == PGE_MSG_REFRESH && pge_IsIdChanged(context, ITEM_LAYOUT_KIND);
     if (!activation && !refresh)
         return 0;
-    ValueSlot value = {};
-    if (!uut_ReadPageSetting(context, ITEM_LAYOUT_KIND, &value))
+    INT mode = LayoutMode(context);
+    if (mode < 0)
         return 0;
-    INT kind = itm_ReadIntValue(ITEM_TYPE_BYTE, &value);
-    INT mode = kind == 1 ? 1 : kind == 2 ? 2 : 0;
     HWND page = pge_GetContextWindow(context);
-    for (const ModeControl &c : kModeControls) {
-        HWND control = GetDlgItem(page, c.controlId);
-        bool shown = (mode & c.modeMask) != 0;
-        EnableWindow(control, shown ? TRUE : FALSE);
-        ShowWindow(control, shown ? SW_SHOW : SW_HIDE);
-    }
+    ShowModeControls(page, mode);
     if (mode != 0)
         SetModeText(page, BAS_ID_MODE_TEXT, mode == 1 ? BAS_STR_POSTER_MODE : BAS_STR_BOOKLET_MODE, nullptr);
     if (mode == 2) {

@@ -54,16 +54,21 @@ has out.txt "page 3 (graphics) of the document sheet of C shown"
 has out.txt "picture: $work/graphics.png"
 succeeds "$brenna" ui show --printer C --page 6 --out "$work/device"
 has out.txt "page 6 (device-options) of the device sheet of C shown"
-fails 1 "brenna: ui show: the sheets of C have no tab 'layout' (brenna ui pages lists them; a sub-dialog opens from its tab)." \
-    "$brenna" ui show --printer C --page layout
+fails 1 "brenna: ui show: the sheets of C have no tab 'nope' (brenna ui pages lists them; a sub-dialog opens from its tab)." \
+    "$brenna" ui show --printer C --page nope
 
 # A sub-dialog opens from its tab through the tab's sub-dialog action (by its
 # descriptor while no control of the tab opens it), is pictured and closed
-# with OK or Cancel; a sub-dialog has no Apply.
-succeeds "$brenna" ui show --printer C --page page-16 --ok --out "$work/layout.png"
-has out.txt "page 16 of the document sheet of C shown from its tab basic through its descriptor: OK"
+# with OK or Cancel; a sub-dialog has no Apply. The Basic tab's dialogs go by
+# their names: the layout dialog through its button, the job-type dialog of
+# a normal job (whose button opens none) by its descriptor.
+succeeds "$brenna" ui show --printer C --page layout --ok --out "$work/layout.png"
+has out.txt "page 16 of the document sheet of C shown from its tab basic through its button 1352: OK"
 has out.txt "changed: none"
 has out.txt "picture: $work/layout.png"
+succeeds "$brenna" ui show --printer C --page box-print --out "$work/box-print.png"
+has out.txt "page 44 of the document sheet of C shown from its tab basic through its descriptor: Cancel"
+has out.txt "picture: $work/box-print.png"
 succeeds "$brenna" ui show --printer C --page 24
 has out.txt "page 24 of the device sheet of C shown from its tab device-settings through its descriptor: Cancel"
 fails 2 "brenna: ui show: a sub-dialog has no Apply button; close it with --ok or --cancel." \

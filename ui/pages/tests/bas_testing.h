@@ -117,11 +117,29 @@ protected:
         ModelSession *model = ddd_OpenSession(printer_);
         if (!model)
             return nullptr;
-        bool ok = sto_LoadUserSettings(printer_, model, info.get(), USER_MODE_WHOLE) &&
-                  dmv_ApplyUserSettings(printer_, model, device.get(), info.get(), USER_MODE_WHOLE);
+        bool ok = sto_LoadUserSettings(printer_, model, info.get(), USER_MODE_KEEP_ACCOUNT) &&
+                  dmv_ApplyUserSettings(printer_, model, device.get(), info.get(), USER_MODE_KEEP_ACCOUNT);
         ddd_CloseSession(model);
-        ddd_FreeSession(model);
         return ok ? std::move(device) : nullptr;
+    }
+
+    // The output DEVMODE with the ExtendedSettings that OK stored where the
+    // sheet's host asked (439 and 374 of the DEVMODE say where); null when
+    // they cannot be read.
+    std::unique_ptr<OutBlock> WithStoredExtended(OutBlock &out)
+    {
+        auto whole = std::make_unique<OutBlock>();
+        std::memcpy(whole->block.get(), out.block.get(), DRIVER_DEVMODE_SIZE);
+        std::u16string path = out.Text(ITEM_JOB_SETTINGS_PATH);
+        BYTE user = (BYTE)out.Value(ITEM_EXTENDED_IN_USER_STORE, ITEM_TYPE_BYTE);
+        WORD store = user == 0 ? UI_STORE_PRINTER_DATA : path.empty() ? UI_STORE_USER : UI_STORE_JOB_FILE;
+        ModelSession *model = ddd_OpenSession(printer_);
+        if (!model)
+            return nullptr;
+        INT ok = ui_LoadExtendedSettings(printer_, model, path.c_str(), store, &whole->block->extended, nullptr,
+                                         nullptr);
+        ddd_CloseSession(model);
+        return ok ? std::move(whole) : nullptr;
     }
 
     // The texts of the message boxes shown, oldest first.
@@ -138,10 +156,7 @@ protected:
     // Replaces the capability word of the installed model description.
     static bool PatchCapabilities(const std::string &model, DWORD capabilities)
     {
-        std::string upper = model;
-        for (char &c : upper)
-            c = (char)std::toupper((unsigned char)c);
-        std::string path = brtest::DriverDirectoryHostPath() + upper + ".DDD";
+        std::string path = brtest::DriverDirectoryHostPath() + "/" + model + ".ddd";
         std::ifstream in(path, std::ios::binary);
         std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         in.close();
