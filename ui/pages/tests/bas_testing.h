@@ -14,6 +14,8 @@
 #include "ui_exports.h"
 #include "ui_sheet.h"
 
+#include "tests/ui_sheet_testing.h"
+
 #include "desktop_testing.h"
 #include "driver_install.h"
 #include "plt/desktop.h"
@@ -38,17 +40,8 @@ inline DWORD SampleCapabilities(const std::string &model)
     return model == "brk2040" ? 0x4440016u : model == "brc5150" ? 0x64001Cu : 0x40440012u;
 }
 
-// The module handle the module paths are recorded with.
-inline HMODULE FakeModule()
-{
-    return reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x7e490000));
-}
-
-// A full settings block for a sheet's output DEVMODE, zeroed.
-struct OutBlock {
-    std::unique_ptr<DocumentSettings> block = std::make_unique<DocumentSettings>();
-    OutBlock() { std::memset(block.get(), 0, sizeof(DocumentSettings)); }
-    DEVMODEW *Devmode() { return &block->devmode.dm; }
+// A sheet's output DEVMODE, zeroed, and the settings it holds.
+struct OutBlock : sheettests::OutBlock {
     ULONGLONG Value(WORD item, WORD type) { return itm_GetTypedValue(block.get(), nullptr, item, type); }
     std::u16string Text(WORD item)
     {
@@ -63,22 +56,11 @@ protected:
     // when given (0: as compiled).
     void Install(const std::string &model, DWORD capabilities = 0)
     {
-        ASSERT_TRUE(brtest::AddSamplePrinter(kPrinter, model));
+        sheettests::InstallSamplePrinter(kPrinter, model, &printer_);
+        // The sheets read the description when they open.
         if (capabilities) {
             ASSERT_TRUE(PatchCapabilities(model, capabilities));
         }
-        std::u16string module = std::u16string(brtest::kDriverDirectory) + u"brennaui.dll";
-        itm_InitModulePaths(FakeModule(), module.c_str());
-        ASSERT_TRUE(itm_LoadSettingsLibrary(FakeModule()));
-        std::u16string name = kPrinter;
-        HANDLE admin = nullptr;
-        PRINTER_DEFAULTSW all = {nullptr, nullptr, PRINTER_ALL_ACCESS};
-        ASSERT_TRUE(OpenPrinterW(name.data(), &admin, &all));
-        BYTE id[STO_PRNID_BYTES] = {};
-        ASSERT_TRUE(sto_GetPrnIdForWrite(admin, id));
-        ClosePrinter(admin);
-        ASSERT_TRUE(OpenPrinterW(name.data(), &printer_, nullptr));
-        plt_ClearMessageBoxLog();
         plt_ClearDesktopLog();
     }
     void TearDown() override
