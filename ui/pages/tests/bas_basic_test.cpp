@@ -85,3 +85,45 @@ TEST_F(BasicTabTest, TheOutputPaperOfThePaperItselfGivesOneHundred)
 }
 
 }  // namespace
+
+namespace {
+
+// The mode controls of the layout dialog as a user finds them: the mouse
+// rests on each, and the controls a mode hides cannot be reached (1519 shows
+// its mode's text in modes 1 and 2, 1777 the booklet's sheet count).
+TEST_F(BasicTabTest, EachLayoutModeShowsOnlyItsControls)
+{
+    struct Case {
+        const char *radio;
+        std::vector<int> shown;  // of 1519 and 1777, then the booklet's 1498 and 1503
+    };
+    const int probes[] = {1519, 1777, 1498, 1503};
+    const Case cases[] = {{"1513", {0, 0, 0, 0}}, {"1514", {1, 0, 0, 0}}, {"1515", {1, 1, 1, 1}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.radio);
+        TearDown();
+        SetUp();
+        ExpectTrouble();
+        Install("brk2040");
+        std::string script = std::string("click 1352\ndialog 529\nclick ") + c.radio + "\n";
+        for (int id : probes)
+            script += "hover " + std::to_string(id) + "\n";
+        script += "click 1092\nok\n";
+        OutBlock out;
+        DWORD result = 0;
+        ASSERT_EQ(RunDocument(script, out.Devmode(), &result), CPSUI_OK);
+        std::vector<int> shown;
+        for (int id : probes) {
+            bool failed = false;
+            for (const PltDesktopEvent &e : plt_DesktopLog())
+                failed = failed || (e.kind == "action-failed" &&
+                                    e.text.find("control " + std::to_string(id) + " is hidden") != std::string::npos);
+            shown.push_back(failed ? 0 : 1);
+        }
+        EXPECT_EQ(shown, c.shown);
+        // The mode is what OK hands back.
+        EXPECT_EQ(out.Value(ITEM_LAYOUT_KIND, ITEM_TYPE_BYTE), (ULONGLONG)(c.radio[3] - '3'));
+    }
+}
+
+}  // namespace
