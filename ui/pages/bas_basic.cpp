@@ -437,14 +437,19 @@ INT_PTR bas_OpenJobTypeDialog(MessageContext *context, UINT message, WPARAM wPar
 
 namespace {
 
-// 1 when the item holds its model default; -1 when either cannot be read.
+// 1 when the item holds its model default, 0 when not or the model gives it
+// none; -1 when either cannot be read.
 INT HoldsDefault(MessageContext *context, WORD item)
 {
     ValueSlot current = {}, fallback = {};
     WORD type = 0;
     DWORD size = 0;
-    if (!uut_ReadPageSetting(context, item, &current) ||
-        itm_GetItemDefault(pge_GetModelData(context), item, &type, &size, &fallback) != 1)
+    if (!uut_ReadPageSetting(context, item, &current))
+        return -1;
+    INT found = itm_GetItemDefault(pge_GetModelData(context), item, &type, &size, &fallback);
+    if (found == 2)
+        return 0;
+    if (found != 1)
         return -1;
     INT same = itm_ReadIntValue(type, &current) == itm_ReadIntValue(type, &fallback) ? 1 : 0;
     itm_FreeItemDefault(item, &fallback, type);
@@ -482,8 +487,12 @@ INT_PTR bas_RestoreDefaultsButton(MessageContext *context, UINT message, WPARAM 
     ValueSlot feed = {}, fallback = {};
     WORD type = 0;
     DWORD size = 0;
-    if (!uut_ReadPageSetting(context, ITEM_FEED_EDGE, &feed) ||
-        itm_GetItemDefault(pge_GetModelData(context), ITEM_FEED_EDGE, &type, &size, &fallback) != 1)
+    if (!uut_ReadPageSetting(context, ITEM_FEED_EDGE, &feed))
+        return 1;
+    INT found = itm_GetItemDefault(pge_GetModelData(context), ITEM_FEED_EDGE, &type, &size, &fallback);
+    if (found == 2)
+        return answer;
+    if (found != 1)
         return 1;
     bool differs = (itm_ReadIntValue(type, &feed) & 0xFF) != (itm_ReadIntValue(type, &fallback) & 0xFF);
     itm_FreeItemDefault(ITEM_FEED_EDGE, &fallback, type);

@@ -127,3 +127,31 @@ TEST_F(BasicTabTest, EachLayoutModeShowsOnlyItsControls)
 }
 
 }  // namespace
+
+namespace {
+
+// Restore defaults brings the settings that follow the page's back in line:
+// the black-and-white request (345) and dmColor (15) of a job no longer
+// monochrome; the feed edge (438) only where the model gives it a default,
+// which the colour sample does not: it stays as the application set it.
+TEST_F(BasicTabTest, RestoreDefaultsRealignsTheSettingsThatFollowThePage)
+{
+    Install("brc5150");
+    OutBlock first;
+    DWORD result = 0;
+    ASSERT_EQ(RunDocument("ok\n", first.Devmode(), &result), CPSUI_OK);
+    ULONGLONG request = first.Value(ITEM_MONOCHROME_REQUEST, ITEM_TYPE_BYTE);
+    ULONGLONG colour = first.Value(ITEM_DM_COLOR, ITEM_TYPE_SHORT);
+    ULONGLONG feed = first.Value(ITEM_FEED_EDGE, ITEM_TYPE_BYTE);
+    // The application hands back a DEVMODE asking for black and white, another feed edge.
+    ASSERT_EQ(itm_SetTypedValue(first.block.get(), nullptr, ITEM_MONOCHROME_REQUEST, ITEM_TYPE_BYTE, 1), 0);
+    ASSERT_EQ(itm_SetTypedValue(first.block.get(), nullptr, ITEM_FEED_EDGE, ITEM_TYPE_BYTE, feed == 2 ? 1 : 2), 0);
+    OutBlock out;
+    ASSERT_EQ(RunDocument("select 1615 Colour\nclick 1090\nok\n", out.Devmode(), &result, first.Devmode()), CPSUI_OK);
+    EXPECT_EQ(out.Value(ITEM_COLOR_MODE, ITEM_TYPE_BYTE), 0u);
+    EXPECT_EQ(out.Value(ITEM_MONOCHROME_REQUEST, ITEM_TYPE_BYTE), request);
+    EXPECT_EQ(out.Value(ITEM_DM_COLOR, ITEM_TYPE_SHORT), colour);
+    EXPECT_EQ(out.Value(ITEM_FEED_EDGE, ITEM_TYPE_BYTE), feed == 2 ? 1u : 2u);
+}
+
+}  // namespace
