@@ -109,7 +109,8 @@
 #define ITEM_ACCOUNT_STRING 329u        // account string, ANSI text in the settings
 #define ITEM_BANNER_SHEET 332u          // banner sheet (0 none, 1, 2)
 #define ITEM_BANNER_TRAY 333u           // the tray of the banner sheet
-#define ITEM_JOB_TYPE 334u              // job type (0 normal, 1 secure print, 2 sample print)
+#define ITEM_JOB_TYPE 334u              // job type (0 normal, 1 secure print, 2 sample print, 3 box print,
+                                        // 4 delayed print)
 #define ITEM_JOB_NAME_MODE 335u         // 0: the job name item, 1: the document name
 #define ITEM_HEADER_MODE 336u           // header mode switch
 #define ITEM_PUNCH 341u                 // physical punch value sent to the finisher
@@ -151,6 +152,7 @@
 #define ITEM_INSERT_PAPER_ORIENTATION 412u
 #define ITEM_INSERTER_PAPER_ORIENTATION 413u
 #define ITEM_BOX_NUMBER 435u      // box number, digits
+#define ITEM_BOX_PASSWORD 436u    // short box password, four digits, stored as typed
 #define ITEM_FEED_EDGE 438u       // 2: long edge first, else short edge
 #define ITEM_EXTENDED_IN_USER_STORE 439u  // 1: a sheet stored the extended settings in a per-job file or
                                          // the per-user key, 0 (the default): in printer data
@@ -185,11 +187,13 @@
 #define ITEM_ACCOUNT_LINE_OFF 1321u       // the account line is not written
 #define ITEM_SCALE_FIELD_VALID 1324u      // dmScale is announced
 #define ITEM_BKTP_LINE_ON 1328u           // the @BKTP line is written
+#define ITEM_LAYOUT_SWITCH 1330u          // a layout switch of the model's catalogue (layout dialog)
 #define ITEM_PAPER_FIELDS_VALID 1331u     // the paper-size fields are announced
 #define ITEM_OFFER_STREAM_VERSION 1332u   // applications are told the device's stream version
 #define ITEM_FAX_MODE 1333u
 #define ITEM_PRINTER_OPTION_B 1334u  // copied from the printer's ITEM_DEVICE_OPTION_B
 #define ITEM_FONT_TYPE 1335u
+#define ITEM_PAGE_FRAMES 1337u       // a frame drawn around each page of an N-up side
 #define ITEM_DRIVER_COLLATE 1344u  // the driver collates (bit 31 of the second word)
 
 // ---- what the job options and the page layout read (private part, in id order) ----
@@ -238,6 +242,7 @@
 #define ITEM_IMAGE_PROFILE_PATH 1833u  // profile file of images
 #define ITEM_INSERT_PAGE_FIRST 1834u   // 1834-1853: the page numbers that take an insert sheet
 #define ITEM_INSERT_PAGE_LAST 1853u
+#define ITEM_LONG_BOX_PASSWORD 1858u  // long box password, stored scrambled
 
 // ---- DeviceSettings ----
 
@@ -259,7 +264,7 @@
 #define ITEM_COLOR_CENSUS_LIMIT 5126u   // census: most colours in the low byte, white counted in bits 8-11
 #define ITEM_USER_ID_MODE 5127u         // the user-id selector while the account mode is 0
 #define ITEM_USER_ID 5129u              // stored scrambled
-#define ITEM_PASSWORD 5130u             // stored scrambled
+#define ITEM_PASSWORD 5130u             // short password of secure print, stored as typed
 #define ITEM_STAPLER_IN_USE 5134u       // the installed stapler is used
 #define ITEM_MODEL_CLASS 5137u
 #define ITEM_LOCK 5138u              // the lock value of the sheets
@@ -273,6 +278,7 @@
 #define ITEM_ACCOUNT_USER_NAME 5150u       // user name of the account data
 #define ITEM_SPECIAL_1 5153u               // policy key "Special1"; with 4129 it turns the colour census on
 #define ITEM_BOOKLET_SECTION_SHEETS 5158u  // sheets per booklet section of booklet kind 1
+#define ITEM_LONG_PASSWORD 5159u           // long password of secure print, stored scrambled
 #define ITEM_ACCOUNT_MODE 5163u
 #define ITEM_PROMPT_ADMIN 5164u          // prompt for the user's name (account mode 0)
 #define ITEM_PROMPT_USER 5165u           // prompt for the user's name (account mode not 0)

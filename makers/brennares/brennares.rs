@@ -231,7 +231,46 @@ caption "Basic"
 font 8 "MS Shell Dlg"
 style WS_CHILD|WS_CAPTION|DS_CONTROL
 size 0 0 252 218
-control Static -1 "Basic" 7 7 238 10 SS_LEFT
+control Static 1174 "Paper size:" 7 7 113 8 SS_LEFT
+control ComboBox 1006 "" 7 17 113 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Static 1175 "Output paper:" 7 33 113 8 SS_LEFT
+control ComboBox 1008 "" 7 43 113 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Static 1327 "Copies:" 7 61 32 8 SS_LEFT
+control Edit 1011 "" 40 59 30 12 ES_AUTOHSCROLL|WS_TABSTOP|ES_NUMBER WS_EX_CLIENTEDGE
+control msctls_updown32 1029 "" 70 59 10 12 UDS_ALIGNRIGHT|UDS_AUTOBUDDY|UDS_ARROWKEYS
+control Button 3836 "Portrait" 7 75 55 10 BS_AUTORADIOBUTTON|WS_GROUP|WS_TABSTOP
+control Button 3837 "Landscape" 64 75 56 10 BS_AUTORADIOBUTTON
+control Button 1184 "Manual zoom" 7 89 62 10 BS_AUTOCHECKBOX|WS_TABSTOP
+control Static 1177 "Zoom:" 70 91 22 8 SS_LEFT
+control Edit 1010 "" 92 89 22 12 ES_AUTOHSCROLL|WS_TABSTOP|ES_NUMBER WS_EX_CLIENTEDGE
+control Static 1185 "%" 115 91 6 8 SS_LEFT
+control Static 1350 "Pages per sheet:" 7 105 113 8 SS_LEFT
+control ComboBox 1351 "" 7 115 113 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Static 1176 "Page order:" 7 131 113 8 SS_LEFT
+control ComboBox 1007 "" 7 141 113 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Button 3834 "Page frames" 7 157 113 10 BS_AUTOCHECKBOX|WS_TABSTOP
+control Static 1179 "Two-sided printing:" 7 171 113 8 SS_LEFT
+control ComboBox 1012 "" 7 181 113 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Static 1616 "Colour mode:" 7 199 50 8 SS_LEFT
+control ComboBox 1615 "" 60 197 60 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Static 1105 "" 121 115 5 10 SS_LEFT
+control Static 1761 "" 121 141 5 10 SS_LEFT
+control Static 1762 "" 121 181 5 10 SS_LEFT
+control Static 1187 "" 128 7 117 48 SS_LEFT WS_EX_STATICEDGE
+control Static 1186 "" 128 57 117 14 SS_LEFT
+control Static 3838 "" 128 73 117 16 SS_LEFT
+control Static 1698 "Job type:" 128 92 117 8 SS_LEFT
+control ComboBox 1699 "" 128 102 60 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Button 3833 "Settings..." 190 101 55 14 BS_PUSHBUTTON|WS_TABSTOP
+control Static 1716 "Favourites:" 128 118 117 8 SS_LEFT
+control ComboBox 1013 "" 128 128 117 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Button 1355 "Add..." 128 144 56 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1356 "Edit..." 189 144 56 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1352 "Layout..." 128 162 56 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1354 "Paper..." 189 162 56 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 3831 "Web page" 128 180 56 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1090 "Restore defaults" 189 180 56 14 BS_PUSHBUTTON|WS_TABSTOP
+control Static 3835 "" 128 198 117 8 SS_LEFT
 end
 dialog 521
 caption "Paper Source"
@@ -343,11 +382,53 @@ dialog 529
 caption "Layout"
 font 8 "MS Shell Dlg"
 style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
-size 0 0 220 120
-control Static -1 "Layout" 7 7 206 10 SS_LEFT
-control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
-control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
-control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+size 0 0 300 222
+control Button 1513 "Normal" 7 7 60 10 BS_AUTORADIOBUTTON|WS_GROUP|WS_TABSTOP
+control Button 1514 "Poster" 70 7 60 10 BS_AUTORADIOBUTTON
+control Button 1515 "Booklet" 133 7 60 10 BS_AUTORADIOBUTTON
+control Static 1519 "" 7 20 286 10 SS_LEFT
+control Static 1475 "Poster tiles:" 7 35 60 8 SS_LEFT
+control ComboBox 1476 "" 70 33 80 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Button 1477 "Cut marks" 160 34 80 10 BS_AUTOCHECKBOX|WS_TABSTOP
+control Static 1498 "Booklet" 7 50 286 8 SS_LEFT
+control Button 1496 "Left binding" 7 61 70 10 BS_AUTORADIOBUTTON|WS_GROUP|WS_TABSTOP
+control Button 1497 "Right binding" 80 61 70 10 BS_AUTORADIOBUTTON
+control Static 1520 "Booklet sections:" 7 75 120 8 SS_LEFT
+control Button 1507 "One booklet" 7 85 80 10 BS_AUTORADIOBUTTON|WS_GROUP|WS_TABSTOP
+control Button 1517 "Device sections" 90 85 80 10 BS_AUTORADIOBUTTON
+control Button 1518 "Sections of" 173 85 70 10 BS_AUTORADIOBUTTON
+control Static 1500 "Sheets per section:" 7 101 72 8 SS_LEFT
+control Edit 1501 "" 80 99 24 12 ES_AUTOHSCROLL|WS_TABSTOP|ES_NUMBER WS_EX_CLIENTEDGE
+control msctls_updown32 1502 "" 104 99 10 12 UDS_ALIGNRIGHT|UDS_AUTOBUDDY|UDS_ARROWKEYS
+control Static 1503 "sheets" 118 101 30 8 SS_LEFT
+control Static 2980 "Side count:" 160 101 60 8 SS_LEFT
+control Button 1521 "Side count" 7 115 140 10 BS_AUTOCHECKBOX|WS_TABSTOP
+control Static 1777 "" 150 115 143 10 SS_LEFT
+control Static 1765 "" 290 128 3 3 SS_LEFT
+control Static 1504 "Gutter" 7 130 60 8 SS_LEFT
+control Button 1505 "Gutter" 7 140 60 10 BS_AUTOCHECKBOX|WS_TABSTOP
+control Button 1506 "Gutter shrinks the page" 70 140 110 10 BS_AUTOCHECKBOX|WS_TABSTOP
+control Static 1511 "Gutter width:" 7 155 82 8 SS_LEFT
+control Edit 1509 "" 90 153 30 12 ES_AUTOHSCROLL|WS_TABSTOP|ES_NUMBER WS_EX_CLIENTEDGE
+control msctls_updown32 1510 "" 120 153 10 12 UDS_ALIGNRIGHT|UDS_AUTOBUDDY|UDS_ARROWKEYS
+control Static 1533 "mm" 134 155 20 8 SS_LEFT
+control Static 1751 "Unit:" 160 150 40 8 SS_LEFT
+control Button 1752 "mm" 160 160 30 10 BS_AUTORADIOBUTTON|WS_GROUP|WS_TABSTOP
+control Button 1753 "in" 195 160 30 10 BS_AUTORADIOBUTTON
+control Static 2981 "Turn pages:" 7 172 60 8 SS_LEFT
+control ComboBox 2982 "" 70 170 80 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Static 2983 "Orientation:" 155 172 50 8 SS_LEFT
+control ComboBox 2984 "" 208 170 85 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Static 2985 "Layout switch:" 7 186 60 8 SS_LEFT
+control ComboBox 2986 "" 70 184 80 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Static 1534 "" 155 186 60 10 SS_LEFT
+control Static 1531 "" 220 186 30 10 SS_LEFT
+control Static 1508 "" 255 186 30 10 SS_LEFT
+control Static 3838 "" 7 204 100 10 SS_LEFT
+control Button 1092 "OK" 110 202 45 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
+control Button 1091 "Cancel" 157 202 45 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1090 "&Defaults" 204 202 45 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1341 "Help" 251 202 45 14 BS_PUSHBUTTON|WS_TABSTOP
 end
 dialog 525
 caption "Stamp"
@@ -383,11 +464,20 @@ dialog 533
 caption "Secure Print"
 font 8 "MS Shell Dlg"
 style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
-size 0 0 220 120
-control Static -1 "Secure Print" 7 7 206 10 SS_LEFT
-control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
-control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
-control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+size 0 0 220 130
+control Static 1545 "User ID:" 7 9 62 8 SS_LEFT
+control Edit 1549 "" 70 7 143 12 ES_AUTOHSCROLL|WS_TABSTOP WS_EX_CLIENTEDGE
+control Static 1546 "Password:" 7 25 62 8 SS_LEFT
+control Edit 1550 "" 70 23 143 12 ES_AUTOHSCROLL|WS_TABSTOP|ES_PASSWORD WS_EX_CLIENTEDGE
+control Static 1547 "Job name:" 7 41 62 8 SS_LEFT
+control ComboBox 1553 "" 70 39 143 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Static 1548 "Document name:" 7 57 62 8 SS_LEFT
+control Edit 1552 "" 70 55 143 12 ES_AUTOHSCROLL|WS_TABSTOP WS_EX_CLIENTEDGE
+control Static 1554 "The job waits at the printer until it is released there." 7 88 206 18 SS_LEFT
+control Button 1092 "OK" 7 110 48 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
+control Button 1091 "Cancel" 60 110 48 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1090 "&Defaults" 113 110 48 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1341 "Help" 166 110 47 14 BS_PUSHBUTTON|WS_TABSTOP
 end
 dialog 513
 caption "Font Substitution"
@@ -513,31 +603,60 @@ dialog 3340
 caption "Sample Print"
 font 8 "MS Shell Dlg"
 style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
-size 0 0 220 120
-control Static -1 "Sample Print" 7 7 206 10 SS_LEFT
-control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
-control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
-control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+size 0 0 220 130
+control Static 1545 "User ID:" 7 9 62 8 SS_LEFT
+control Edit 1549 "" 70 7 143 12 ES_AUTOHSCROLL|WS_TABSTOP WS_EX_CLIENTEDGE
+control Static 1547 "Job name:" 7 25 62 8 SS_LEFT
+control ComboBox 1553 "" 70 23 143 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Static 1548 "Document name:" 7 41 62 8 SS_LEFT
+control Edit 1552 "" 70 39 143 12 ES_AUTOHSCROLL|WS_TABSTOP WS_EX_CLIENTEDGE
+control Static 1554 "The job waits at the printer until it is released there." 7 88 206 18 SS_LEFT
+control Button 1092 "OK" 7 110 48 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
+control Button 1091 "Cancel" 60 110 48 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1090 "&Defaults" 113 110 48 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1341 "Help" 166 110 47 14 BS_PUSHBUTTON|WS_TABSTOP
 end
 dialog 3377
 caption "Delayed Print"
 font 8 "MS Shell Dlg"
 style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
-size 0 0 220 120
-control Static -1 "Delayed Print" 7 7 206 10 SS_LEFT
-control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
-control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
-control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+size 0 0 220 130
+control Static 3370 "Hour:" 7 9 62 8 SS_LEFT
+control Edit 3371 "" 70 7 24 12 ES_AUTOHSCROLL|WS_TABSTOP|ES_NUMBER WS_EX_CLIENTEDGE
+control msctls_updown32 3372 "" 94 7 10 12 UDS_ALIGNRIGHT|UDS_AUTOBUDDY|UDS_ARROWKEYS
+control Static 3373 "Minute:" 7 25 62 8 SS_LEFT
+control Edit 3374 "" 70 23 24 12 ES_AUTOHSCROLL|WS_TABSTOP|ES_NUMBER WS_EX_CLIENTEDGE
+control msctls_updown32 3375 "" 94 23 10 12 UDS_ALIGNRIGHT|UDS_AUTOBUDDY|UDS_ARROWKEYS
+control Static 1547 "Job name:" 7 41 62 8 SS_LEFT
+control ComboBox 1553 "" 70 39 143 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Static 1548 "Document name:" 7 57 62 8 SS_LEFT
+control Edit 1552 "" 70 55 143 12 ES_AUTOHSCROLL|WS_TABSTOP WS_EX_CLIENTEDGE
+control Static 1554 "The job waits at the printer until it is released there." 7 88 206 18 SS_LEFT
+control Button 1092 "OK" 7 110 48 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
+control Button 1091 "Cancel" 60 110 48 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1090 "&Defaults" 113 110 48 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1341 "Help" 166 110 47 14 BS_PUSHBUTTON|WS_TABSTOP
 end
 dialog 3400
 caption "Box Print"
 font 8 "MS Shell Dlg"
 style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
-size 0 0 220 120
-control Static -1 "Box Print" 7 7 206 10 SS_LEFT
-control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
-control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
-control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+size 0 0 220 130
+control Static 1551 "Box number:" 7 9 62 8 SS_LEFT
+control Edit 1557 "" 70 7 40 12 ES_AUTOHSCROLL|WS_TABSTOP|ES_NUMBER WS_EX_CLIENTEDGE
+control Static 1559 "1 - 500" 114 9 99 8 SS_LEFT
+control Static 1556 "Box password:" 7 25 62 8 SS_LEFT
+control Edit 1558 "" 70 23 80 12 ES_AUTOHSCROLL|WS_TABSTOP|ES_PASSWORD WS_EX_CLIENTEDGE
+control Static 1560 "digits" 154 25 59 8 SS_LEFT
+control Static 1547 "Job name:" 7 41 62 8 SS_LEFT
+control ComboBox 1553 "" 70 39 143 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Static 1548 "Document name:" 7 57 62 8 SS_LEFT
+control Edit 1552 "" 70 55 143 12 ES_AUTOHSCROLL|WS_TABSTOP WS_EX_CLIENTEDGE
+control Static 1554 "The job waits at the printer until it is released there." 7 88 206 18 SS_LEFT
+control Button 1092 "OK" 7 110 48 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
+control Button 1091 "Cancel" 60 110 48 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1090 "&Defaults" 113 110 48 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1341 "Help" 166 110 47 14 BS_PUSHBUTTON|WS_TABSTOP
 end
 dialog 3670
 caption "Page Numbers"
@@ -549,6 +668,54 @@ control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
 control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
 control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
 end
+
+# The Basic tab, the layout dialog and the job-type dialogs. The texts of the
+# layout modes (438 poster, 439 booklet) and the sheets of a booklet section
+# (1814: its sheets, then the pages they hold).
+string 438 "The page is enlarged and printed over several sheets that make one poster."
+string 439 "The pages are printed two to a side, to be folded into a booklet."
+string 1814 "Each section takes %1d sheets, which hold %2d pages."
+# The box number is outside its range (%1s setting, %2d first, %3d last box).
+string 446 "%1s must be a number from %2d to %3d."
+# A setting put back: one line of the list of 711 (name and value).
+string 702 "\n\t%1s : %2s"
+# Refused text of the document name of a box job and of the box number.
+string 4723 "The document name may hold only letters, digits and signs. Enter up to 24 characters."
+string 4726 "The box number may hold only digits."
+# Access keys of the labels: the letter after "&" is marked in the label, or
+# the whole text is appended to a label without that letter.
+string 9110 "(&M)"
+string 9111 "(&Z)"
+string 9112 "(&C)"
+string 9113 "(&S)"
+string 9114 "(&U)"
+string 9115 "(&G)"
+string 9116 "(&R)"
+string 9118 "(&T)"
+string 9120 "(&L)"
+string 9121 "(&O)"
+string 9123 "(&J)"
+string 9124 "(&P)"
+string 9125 "(&E)"
+string 9126 "(&T)"
+string 9127 "(&K)"
+string 9129 "(&H)"
+string 9130 "(&G)"
+string 9131 "(&R)"
+string 9132 "(&W)"
+string 9133 "(&N)"
+string 9134 "(&I)"
+string 9142 "(&P)"
+string 9022 "(&H)"
+string 9023 "(&M)"
+string 9070 "(&B)"
+string 9071 "(&P)"
+string 9207 "(&M)"
+string 9208 "(&I)"
+string 9209 "(&U)"
+string 9210 "(&J)"
+string 9211 "(&D)"
+string 9282 "(&F)"
 # Byte lists of identity and password fields (format as 9219 above): 9235
 # letters and digits, 9220 the printable marks, 9221 the space and the
 # half-width katakana of code page 932, 9222 every double-byte character of

@@ -766,11 +766,12 @@ bool PrintVariantRoads(Demo &d)
 }
 
 // Opens the printer's printing preferences (the user's defaults) as the
-// shell's preferences window does, presses OK, which stores them to the
-// per-user key, and writes a picture of every tab into preferences/.
+// shell's preferences window does, chooses A5 on the Basic tab, presses OK,
+// which stores them to the per-user key, and writes a picture of every tab
+// into preferences/.
 bool OpenPreferences(Demo &d)
 {
-    return Run(RunUi, {"prefs", "--printer", kPrinterName, "--host", "shell", "--ok", "--out",
+    return Run(RunUi, {"prefs", "--printer", kPrinterName, "--host", "shell", "8=11", "--ok", "--out",
                        d.out + "/preferences"}) == 0;
 }
 
@@ -837,7 +838,8 @@ const Step kSteps[] = {
     {"print an EMF page made elsewhere (brenna print --emf) through the GDI host, the graphics module and the host "
      "module",
      PrintLetterRoad},
-    {"open the printing preferences, press OK and picture every tab (brenna ui prefs --ok)", OpenPreferences},
+    {"open the printing preferences, choose A5, press OK and picture every tab (brenna ui prefs 8=11 --ok)",
+     OpenPreferences},
     {"say where the pages are", SayWhere},
 };
 

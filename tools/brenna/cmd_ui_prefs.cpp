@@ -10,6 +10,7 @@
 
 #include "engine/pge.h"
 #include "engine/pge_sheets.h"
+#include "itm_ids.h"
 #include "pgf.h"
 #include "plt/desktop.h"
 #include "plt/shell.h"
@@ -105,6 +106,88 @@ std::string SheetScript(const PrefsOptions &o, WORD firstTemplate, const std::ve
     return script;
 }
 
+// The script lines that make a change as a user would: the tab of the first
+// control bound to the setting is shown, then the control is used (a choice
+// in a list or combo box, a radio button checked, a number or text typed and
+// the field left). False with the error line when no control takes it.
+bool ChangeScript(PrinterDefaults &run, INT kind, const ItemChange &change, std::string &lines, std::string &error)
+{
+    SheetState *sheet = static_cast<SheetState *>(GlobalAlloc(GPTR, sizeof(SheetState)));
+    if (!sheet) {
+        error = "out of memory.";
+        return false;
+    }
+    sheet->printer = run.printer;
+    sheet->model = run.session;
+    pge_LoadModelOptions(sheet);
+    INT tabs = 0;
+    const PageLink *const *all = pge_GetSheetTabs(kind, &tabs);
+    bool found = false;
+    for (INT t = 0; t < tabs && !found; ++t) {
+        const PageLink *tab = pge_SelectPageVariant(all[t], sheet);
+        const PageDescriptor *page = tab ? tab->page : nullptr;
+        for (INT r = 0; page && page->rows && r < page->rowCount && !found; ++r) {
+            const ControlRow &row = page->rows[r];
+            if (row.controlId == PGE_PAGE_CONTROL || row.itemCount < 1 || !row.items ||
+                row.items[0].item != change.item)
+                continue;
+            std::string id = std::to_string(row.controlId);
+            std::string value = change.type == ITEM_TYPE_STRING ? plt_ToUtf8(change.text.c_str())
+                                                                : std::to_string(change.number);
+            std::string line;
+            if (row.kind == PGE_KIND_COMBO || row.kind == PGE_KIND_LIST) {
+                std::string choice = ChoiceName(run.session, change.item, change.number);
+                if (choice.empty())
+                    continue;
+                line = "select " + id + " " + choice + "\n";
+            } else if (row.kind == PGE_KIND_EDIT) {
+                line = "type " + id + " " + value + "\ntab\n";
+            } else {
+                continue;
+            }
+            lines += "page " + std::to_string(t) + "\n" + line;
+            found = true;
+        }
+    }
+    GlobalFree(sheet);
+    if (!found)
+        error = "no control of the sheet shows setting " + std::to_string(change.item) + ".";
+    return found;
+}
+
+// Where a change went and what OK stored: a setting of the document's blocks
+// as the output DEVMODE holds it, one of the user block as given; the user
+// ids, passwords and box passwords as one star a character.
+void PrintStoredChange(PrinterDefaults &run, const ItemChange &change)
+{
+    static const WORD kSecrets[] = {ITEM_USER_ID, ITEM_PASSWORD, ITEM_LONG_PASSWORD, ITEM_BOX_PASSWORD,
+                                    ITEM_LONG_BOX_PASSWORD};
+    bool secret = false;
+    for (WORD item : kSecrets)
+        secret = secret || item == change.item;
+    if (change.item >= ITEM_OPTION_FIRST) {
+        std::string shown = secret ? std::string(change.text.size(), '*') : plt_ToUtf8(change.text.c_str());
+        std::printf("%u = %s: the user settings\n", (unsigned)change.item,
+                    change.type == ITEM_TYPE_STRING ? shown.c_str() : std::to_string(change.number).c_str());
+        return;
+    }
+    WORD type = 0;
+    DWORD size = 0;
+    ValueSlot value = {};
+    if (itm_GetValue(change.item, run.document.get(), run.device.get(), &type, &size, &value) != ITM_STATUS_OK) {
+        std::printf("%u: not stored\n", (unsigned)change.item);
+        return;
+    }
+    const char *where = change.item >= ITEM_EXTENDED_LAYOUT_WORD ? "the extended settings" : "the DEVMODE";
+    if (type == ITEM_TYPE_STRING) {
+        std::string text = value.pointer ? plt_ToUtf8((const WCHAR *)value.pointer) : "";
+        std::printf("%u = %s: %s\n", (unsigned)change.item, secret ? std::string(text.size(), '*').c_str() : text.c_str(),
+                    where);
+    } else {
+        std::printf("%u = %d: %s\n", (unsigned)change.item, itm_ReadIntValue(type, &value), where);
+    }
+}
+
 void PrintMessages()
 {
     for (const PltMessageBox &box : plt_MessageBoxLog())
@@ -126,15 +209,19 @@ int RunSheet(const PrefsOptions &o)
     PrinterDefaults run;
     if (!OpenSheetRun(o, run, userScript, error))
         return Fail("ui " + o.command + ": " + error);
-    // The sheet's pages bind no control to a setting yet, so no change can be made on one.
+    INT kind = o.command == "prefs" ? PGE_LIST_DOCUMENT : PGE_LIST_DEVICE;
+    // Each change is made on the control bound to it, before the user's own lines.
+    std::string changes;
+    std::vector<ItemChange> parsedChanges;
     for (const std::string &change : o.changes) {
         ItemChange parsed;
-        if (!ParseItemChange(change.c_str(), run.session, parsed, error))
+        if (!ParseItemChange(change.c_str(), run.session, parsed, error) ||
+            !ChangeScript(run, kind, parsed, changes, error))
             return Fail("ui " + o.command + ": " + error);
-        return Fail("ui " + o.command + ": no control of the sheet shows setting " + std::to_string(parsed.item) +
-                    ".");
+        parsedChanges.push_back(parsed);
     }
-    INT kind = o.command == "prefs" ? PGE_LIST_DOCUMENT : PGE_LIST_DEVICE;
+    if (!changes.empty())
+        userScript = changes + "page 0\n" + userScript;
     std::vector<std::string> names;
     WORD firstTemplate = 0;
     if (!SheetTabs(run, kind, names, firstTemplate))
@@ -183,6 +270,8 @@ int RunSheet(const PrefsOptions &o)
             std::printf("document sheet of %s (%s host): stored to %s\n", o.printer.c_str(), o.host.c_str(), store);
             std::printf("file: %s\n", path.empty() ? "-" : path.c_str());
             std::printf("439 = %u\n374 = %s\n", (unsigned)choice, path.c_str());
+            for (const ItemChange &c : parsedChanges)
+                PrintStoredChange(run, c);
         }
         PrintMessages();
     }

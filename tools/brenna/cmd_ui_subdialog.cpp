@@ -203,6 +203,10 @@ int RunUiShowSubDialog(const std::string &printer, const std::string &name, cons
     sheetPage.lParam = (LPARAM)session;
     HWND tab = CreateDialogParamW((HINSTANCE)utl_GetResourceModule(), MAKEINTRESOURCEW(place.tab->dialog->templateId),
                                   owner, place.tab->dialog->procedure, (LPARAM)&sheetPage);
+    // Shown as the sheet shows its active tab, so that its buttons can be clicked.
+    ShowWindow(owner, SW_SHOW);
+    if (tab)
+        ShowWindow(tab, SW_SHOW);
     int status = 0;
     std::string how;
     SettingsCopy before = {};

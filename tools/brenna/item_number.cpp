@@ -3,6 +3,7 @@
 #include "ddd_session.h"
 #include "itm.h"
 #include "itm_ids.h"
+#include "itm_option.h"
 
 #include "plt/text.h"
 
@@ -64,7 +65,8 @@ struct Choice {
 
 // The choices of an item's feature with their names; false when the item has
 // no feature with choices or a choice is not a number.
-bool ChoicesOf(ModelSession *session, WORD item, std::string &feature, std::vector<Choice> &choices)
+bool ChoicesOf(ModelSession *session, WORD item, std::string &feature, std::vector<Choice> &choices,
+               bool *range = nullptr)
 {
     if (!session)
         return false;
@@ -76,6 +78,8 @@ bool ChoicesOf(ModelSession *session, WORD item, std::string &feature, std::vect
         return false;
     feature = name && name[0] ? plt_ToUtf8(name) : "item " + std::to_string(item);
     ddd_ReleaseRecord(record);
+    if (range)
+        *range = kind == ITM_CONTROL_RANGE;
     bool numbers = count > 0;
     for (DWORD n = 1; numbers && n <= count; ++n) {
         OptionValue *option = nullptr;
@@ -210,8 +214,11 @@ bool ParseItemValue(WORD item, const char *text, ModelSession *session, ItemChan
     }
     std::string feature;
     std::vector<Choice> choices;
-    if (ChoicesOf(session, item, feature, choices)) {
-        bool found = false;
+    bool range = false;
+    if (ChoicesOf(session, item, feature, choices, &range)) {
+        // A numeric range's two options are its limits, which the settings'
+        // own checks hold a value to; a list's options are its choices.
+        bool found = range;
         for (const Choice &c : choices)
             found = found || c.value == change.number;
         if (!found) {

@@ -32,7 +32,8 @@ INT PreCheck(HWND page, MessageContext *context, SheetState *sheet, WORD item)
     WORD type = 0;
     DWORD size = 0;
     ValueSlot value = {};
-    if (itm_GetValue(item, document, device, &type, &size, &value) != ITM_STATUS_OK)
+    // A pseudo item names a button or group and holds no value: only its rules are checked.
+    if (item < PGE_PSEUDO_ITEM && itm_GetValue(item, document, device, &type, &size, &value) != ITM_STATUS_OK)
         return -1;
     ConstraintResult *result = cst_NewResult();
     if (!result)

@@ -7,20 +7,20 @@
 
 #include "uut.h"
 
+#include "pages/bas.h"
+
 #include <array>
 #include <utility>
 
 namespace {
 
 // Help ids most pages pair with the built-in buttons (OK, Cancel, defaults and
-// help of a sub-dialog); the Basic tab pairs its defaults button with 1190.
+// help of a sub-dialog).
 const INT kButtonHelp[] = {1092, 1520, 1091, 1530, 1090, 1540, 1341, 7777, 0, 0};
-const INT kBasicButtonHelp[] = {1092, 1520, 1091, 1530, 1090, 1190, 1341, 7777, 0, 0};
 
 // A page without rows yet, with its help context id.
 #define PLACEHOLDER(help) {nullptr, 0, help, kButtonHelp, nullptr, 0}
 
-PageDescriptor g_basic = {nullptr, 0, 9999, kBasicButtonHelp, nullptr, 0};
 PageDescriptor g_paperSource = PLACEHOLDER(9999);
 PageDescriptor g_graphics = PLACEHOLDER(9999);
 PageDescriptor g_graphicsMono = PLACEHOLDER(9999);
@@ -32,10 +32,8 @@ PageDescriptor g_page10 = PLACEHOLDER(1550);
 PageDescriptor g_imageAdjust = PLACEHOLDER(8888);
 PageDescriptor g_advanced = PLACEHOLDER(9999);
 PageDescriptor g_customPaper = PLACEHOLDER(1630);
-PageDescriptor g_layout = PLACEHOLDER(1730);
 PageDescriptor g_page20 = PLACEHOLDER(1990);
 PageDescriptor g_banner = PLACEHOLDER(91030);
-PageDescriptor g_securePrint = PLACEHOLDER(90080);
 PageDescriptor g_fontSubstitution = PLACEHOLDER(4150);
 PageDescriptor g_userForms = PLACEHOLDER(4270);
 PageDescriptor g_colourBalance = PLACEHOLDER(8888);
@@ -47,9 +45,6 @@ PageDescriptor g_editFavourites = PLACEHOLDER(93100);
 PageDescriptor g_pageNumbers = PLACEHOLDER(1295);
 PageDescriptor g_pageNumberDialog = PLACEHOLDER(94070);
 PageDescriptor g_page40 = PLACEHOLDER(96050);
-PageDescriptor g_samplePrint = PLACEHOLDER(90150);
-PageDescriptor g_delayedPrint = PLACEHOLDER(90160);
-PageDescriptor g_boxPrint = PLACEHOLDER(90170);
 PageDescriptor g_deviceSettingsAuth = PLACEHOLDER(9999);
 PageDescriptor g_pageNumbersShort = PLACEHOLDER(0);
 
@@ -63,15 +58,15 @@ INT_PTR CALLBACK PlaceholderTab(HWND window, UINT message, WPARAM wParam, LPARAM
 }
 
 // Sub-dialog links: no dialog descriptor.
-const PageLink kLayout = {16, &g_layout, nullptr};
+const PageLink kLayout = {16, &bas_LayoutPage, nullptr};
 const PageLink kPaperMargins = {28, &g_paperMargins, nullptr};
 const PageLink kPage29 = {29, &g_page29, nullptr};
 const PageLink kAddFavourite = {35, &g_addFavourite, nullptr};
 const PageLink kEditFavourites = {36, &g_editFavourites, nullptr};
-const PageLink kSecurePrint = {22, &g_securePrint, nullptr};
-const PageLink kSamplePrint = {42, &g_samplePrint, nullptr};
-const PageLink kBoxPrint = {44, &g_boxPrint, nullptr};
-const PageLink kDelayedPrint = {43, &g_delayedPrint, nullptr};
+const PageLink kSecurePrint = {22, &bas_SecurePrintPage, nullptr};
+const PageLink kSamplePrint = {42, &bas_SamplePrintPage, nullptr};
+const PageLink kBoxPrint = {44, &bas_BoxPrintPage, nullptr};
+const PageLink kDelayedPrint = {43, &bas_DelayedPrintPage, nullptr};
 const PageLink kPage10 = {10, &g_page10, nullptr};
 const PageLink kPage20 = {20, &g_page20, nullptr};
 const PageLink kBanner = {21, &g_banner, nullptr};
@@ -101,7 +96,7 @@ const PageLink *const kDeviceSettingsSubs[] = {&kFontSubstitution, &kUserForms};
 
 // Tab descriptors: template, procedure, tab number, title string (none: the
 // template's caption names the tab), title item, sub-dialogs.
-const DialogDescriptor kBasicTab = {520, PlaceholderTab<1>, 1, PGE_NONE, 0, kBasicSubs, COUNT(kBasicSubs)};
+const DialogDescriptor kBasicTab = {520, bas_BasicPageProc, 1, PGE_NONE, 0, kBasicSubs, COUNT(kBasicSubs)};
 const DialogDescriptor kPaperSourceTab = {521, PlaceholderTab<2>, 2, PGE_NONE, 0, kPaperSourceSubs,
                                           COUNT(kPaperSourceSubs)};
 const DialogDescriptor kGraphicsTab = {505, PlaceholderTab<3>, 3, PGE_NONE, 0, kGraphicsSubs, COUNT(kGraphicsSubs)};
@@ -113,7 +108,7 @@ const DialogDescriptor kDeviceSettingsAuthTab = {3580, PlaceholderTab<46>, 46, P
                                                  COUNT(kDeviceSettingsSubs)};
 const DialogDescriptor kDeviceOptionsTab = {503, PlaceholderTab<6>, 6, PGE_NONE, 0, nullptr, 0};
 
-const PageLink kBasic = {1, &g_basic, &kBasicTab};
+const PageLink kBasic = {1, &bas_BasicPage, &kBasicTab};
 const PageLink kPaperSource = {2, &g_paperSource, &kPaperSourceTab};
 const PageLink kGraphics = {3, &g_graphics, &kGraphicsTab};
 const PageLink kGraphicsMono = {3, &g_graphicsMono, &kGraphicsMonoTab};
@@ -159,7 +154,8 @@ const WCHAR *pge_GetPageName(INT page)
     static const Name kNames[] = {
         {1, TEXT("basic")},          {2, TEXT("paper-source")},    {3, TEXT("graphics")},
         {13, TEXT("advanced")},      {5, TEXT("device-settings")}, {46, TEXT("device-settings")},
-        {6, TEXT("device-options")},
+        {6, TEXT("device-options")}, {16, TEXT("layout")},          {22, TEXT("secure-print")},
+        {42, TEXT("sample-print")},  {43, TEXT("delayed-print")},   {44, TEXT("box-print")},
     };
     for (const Name &n : kNames)
         if (n.page == page)

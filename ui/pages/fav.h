@@ -20,3 +20,13 @@ INT fav_FreeState(SheetState *sheet);
 // number 2; the FavoritesState is freed in every case. 1, or 0 when a store
 // failed.
 INT fav_SaveOnClose(DocumentSettings *document, DeviceSettings *device, SheetState *sheet, INT applied);
+
+// Row handlers of the Basic tab's favourites box (1013) and its add (1355) and
+// edit (1356) buttons. Until the favourites' pages come they run only the
+// kind's default (the buttons open their dialogs by their actions).
+INT_PTR fav_FavoritesBoxHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
+                                const ControlRow *row, const void *kindData);
+INT_PTR fav_AddButtonHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
+                             const ControlRow *row, const void *kindData);
+INT_PTR fav_EditButtonHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
+                              const ControlRow *row, const void *kindData);

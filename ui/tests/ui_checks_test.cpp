@@ -75,21 +75,20 @@ TEST_F(ChecksTest, TheModelCheckRepairsAndReportsWhatTheModelCannotTake)
         {"settings the model takes are changed or reported", [] {}, UI_CHECK_NOTHING, ITEM_DM_PAPER_SIZE, defaultPaper},
         {"a paper the model lacks is kept or not reported", [&] { Set(ITEM_DM_PAPER_SIZE, 4321); }, UI_CHECK_CHANGED,
          ITEM_DM_PAPER_SIZE, defaultPaper},
-        // The samples have no job-type feature whose name a warning could
-        // give: the job is repaired, and the text that cannot be built is no
-        // failure of the sheet.
-        {"a secure job without a user id stays secure",
+        // A job type that needs a user id goes back to a normal job, and the
+        // warning names the job type by the samples' feature.
+        {"a secure job without a user id stays secure or is not reported",
          [&] {
              Set(ITEM_JOB_TYPE, 1);
              SetText(ITEM_USER_ID, u"");
          },
-         UI_CHECK_NOTHING, ITEM_JOB_TYPE, 0},
-        {"a sample job without a user id stays a sample",
+         UI_CHECK_CHANGED, ITEM_JOB_TYPE, 0},
+        {"a sample job without a user id stays a sample or is not reported",
          [&] {
              Set(ITEM_JOB_TYPE, 2);
              SetText(ITEM_USER_ID, u"");
          },
-         UI_CHECK_NOTHING, ITEM_JOB_TYPE, 0},
+         UI_CHECK_CHANGED, ITEM_JOB_TYPE, 0},
         {"a secure job with its user id is changed",
          [&] {
              Set(ITEM_JOB_TYPE, 1);

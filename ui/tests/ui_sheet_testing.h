@@ -67,25 +67,32 @@ struct OutBlock {
     }
 };
 
+// Adds the sample printer on a model with the module's settings library loaded
+// and the printer's identity made, as adding the printer makes it, and opens
+// it for the user into *printer; a failed step fails the test.
+inline void InstallSamplePrinter(const char16_t *printerName, const std::string &model, HANDLE *printer)
+{
+    ASSERT_TRUE(brtest::AddSamplePrinter(printerName, model));
+    std::u16string module = std::u16string(brtest::kDriverDirectory) + u"brennaui.dll";
+    itm_InitModulePaths(FakeModule(), module.c_str());
+    ASSERT_TRUE(itm_LoadSettingsLibrary(FakeModule()));
+    std::u16string name = printerName;
+    HANDLE admin = nullptr;
+    PRINTER_DEFAULTSW all = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(name.data(), &admin, &all));
+    BYTE id[STO_PRNID_BYTES] = {};
+    ASSERT_TRUE(sto_GetPrnIdForWrite(admin, id));
+    ClosePrinter(admin);
+    ASSERT_TRUE(OpenPrinterW(name.data(), printer, nullptr));
+    plt_ClearMessageBoxLog();
+}
+
 class SheetFixture : public brtest::DesktopFixture {
 protected:
     void SetUp() override
     {
         DesktopFixture::SetUp();
-        ASSERT_TRUE(brtest::AddSamplePrinter(kPrinter, kModel));
-        std::u16string module = std::u16string(brtest::kDriverDirectory) + u"brennaui.dll";
-        itm_InitModulePaths(FakeModule(), module.c_str());
-        ASSERT_TRUE(itm_LoadSettingsLibrary(FakeModule()));
-        std::u16string name = kPrinter;
-        // The printer's identity, as adding the printer makes it.
-        HANDLE admin = nullptr;
-        PRINTER_DEFAULTSW all = {nullptr, nullptr, PRINTER_ALL_ACCESS};
-        ASSERT_TRUE(OpenPrinterW(name.data(), &admin, &all));
-        BYTE id[STO_PRNID_BYTES] = {};
-        ASSERT_TRUE(sto_GetPrnIdForWrite(admin, id));
-        ClosePrinter(admin);
-        ASSERT_TRUE(OpenPrinterW(name.data(), &printer_, nullptr));
-        plt_ClearMessageBoxLog();
+        InstallSamplePrinter(kPrinter, kModel, &printer_);
     }
     void TearDown() override
     {

@@ -4,8 +4,9 @@
 # (439 = 1), an application's document properties to a per-job file that 374
 # names, a user-default sheet of no known host to printer data (439 = 0, no
 # per-job file), and every tab is pictured; brenna ui props stores
-# the device sheet. An unknown printer, a change no control takes and an
-# unknown host fail with one line; --help names the hosts.
+# the device sheet; a change is made on the control bound to it. An unknown
+# printer, a change no control takes and an unknown host fail with one line;
+# --help names the hosts.
 # Usage: ui_prefs_hosts.sh BUILD_DIR BRENNA MODELS_DIR SOURCE_DIR
 source "$(dirname "$0")/common.bash"
 fresh_root
@@ -35,7 +36,11 @@ has out.txt "device sheet of C: stored to printer data"
 
 fails 1 "brenna: ui prefs: no printer 'X' (brenna printer list shows the installed printers)." \
     "$brenna" ui prefs --printer X --ok
-fails 1 "brenna: ui prefs: no control of the sheet shows setting 12." "$brenna" ui prefs --printer C 12=2
+fails 1 "brenna: ui prefs: no control of the sheet shows setting 18." "$brenna" ui prefs --printer C 18=1
+# A change is made on the control bound to it: the paper on the Basic tab.
+succeeds "$brenna" ui prefs --printer C --host app 8=11 12=3 --ok
+has out.txt "8 = 11: the DEVMODE"
+has out.txt "12 = 3: the DEVMODE"
 fails 2 "brenna: ui prefs: there is no host 'web'; the hosts are app, shell and none." \
     "$brenna" ui prefs --printer C --host web
 
@@ -49,16 +54,21 @@ has out.txt "page 3 (graphics) of the document sheet of C shown"
 has out.txt "picture: $work/graphics.png"
 succeeds "$brenna" ui show --printer C --page 6 --out "$work/device"
 has out.txt "page 6 (device-options) of the device sheet of C shown"
-fails 1 "brenna: ui show: the sheets of C have no tab 'layout' (brenna ui pages lists them; a sub-dialog opens from its tab)." \
-    "$brenna" ui show --printer C --page layout
+fails 1 "brenna: ui show: the sheets of C have no tab 'nope' (brenna ui pages lists them; a sub-dialog opens from its tab)." \
+    "$brenna" ui show --printer C --page nope
 
 # A sub-dialog opens from its tab through the tab's sub-dialog action (by its
 # descriptor while no control of the tab opens it), is pictured and closed
-# with OK or Cancel; a sub-dialog has no Apply.
-succeeds "$brenna" ui show --printer C --page page-16 --ok --out "$work/layout.png"
-has out.txt "page 16 of the document sheet of C shown from its tab basic through its descriptor: OK"
+# with OK or Cancel; a sub-dialog has no Apply. The Basic tab's dialogs go by
+# their names: the layout dialog through its button, the job-type dialog of
+# a normal job (whose button opens none) by its descriptor.
+succeeds "$brenna" ui show --printer C --page layout --ok --out "$work/layout.png"
+has out.txt "page 16 of the document sheet of C shown from its tab basic through its button 1352: OK"
 has out.txt "changed: none"
 has out.txt "picture: $work/layout.png"
+succeeds "$brenna" ui show --printer C --page box-print --out "$work/box-print.png"
+has out.txt "page 44 of the document sheet of C shown from its tab basic through its descriptor: Cancel"
+has out.txt "picture: $work/box-print.png"
 succeeds "$brenna" ui show --printer C --page 24
 has out.txt "page 24 of the device sheet of C shown from its tab device-settings through its descriptor: Cancel"
 fails 2 "brenna: ui show: a sub-dialog has no Apply button; close it with --ok or --cancel." \

@@ -1,0 +1,157 @@
+// The Basic tab as a user meets it in an application's document sheet: the
+// paper, copies and zoom fields, the labels and their access keys, the state
+// of a read-only sheet, what OK hands back in the DEVMODE.
+#include "pages/tests/bas_testing.h"
+
+#include "pages/bas.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using bastests::OutBlock;
+
+class BasicTabTest : public bastests::PagesFixture {};
+
+TEST_F(BasicTabTest, APaperChosenOnTheTabIsWhatOkHandsBack)
+{
+    struct Case {
+        const char *model;
+        const char *paper;
+        SHORT code;
+    };
+    const Case cases[] = {{"brk2040", "A5", 11}, {"brk2040", "Legal", 5}, {"brc5150", "A3", 8}, {"brc5150", "A4", 9}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.model) + " " + c.paper);
+        TearDown();
+        SetUp();
+        Install(c.model);
+        OutBlock out;
+        DWORD result = 0;
+        ASSERT_EQ(RunDocument(std::string("select 1006 ") + c.paper + "\nok\n", out.Devmode(), &result), CPSUI_OK);
+        EXPECT_EQ(result, (DWORD)CPSUI_OK);
+        EXPECT_EQ((SHORT)out.Value(ITEM_DM_PAPER_SIZE, ITEM_TYPE_SHORT), c.code);
+    }
+}
+
+TEST_F(BasicTabTest, TheCopiesFieldTakesAsManyDigitsAsTheModelsMostCopies)
+{
+    struct Case {
+        const char *model;
+        const char *typed;
+        SHORT copies;
+    };
+    // 9999 copies take four digits, 999 three: the fifth and fourth are not typed in.
+    const Case cases[] = {{"brc5150", "12345", 1234}, {"brc5150", "9999", 9999}, {"brk2040", "1234", 123},
+                          {"brk2040", "999", 999}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.model) + " " + c.typed);
+        TearDown();
+        SetUp();
+        Install(c.model);
+        OutBlock out;
+        DWORD result = 0;
+        ASSERT_EQ(RunDocument(std::string("type 1011 ") + c.typed + "\ntab\nok\n", out.Devmode(), &result),
+                  CPSUI_OK);
+        EXPECT_EQ((SHORT)out.Value(ITEM_DM_COPIES, ITEM_TYPE_SHORT), c.copies);
+    }
+}
+
+TEST_F(BasicTabTest, ManualZoomOnSetsOneHundredAndOffShowsTheFit)
+{
+    Install("brk2040");
+    OutBlock out;
+    DWORD result = 0;
+    // On: 100 in the field; a typed zoom is kept; off again: the fit of A4 on A5.
+    ASSERT_EQ(RunDocument("select 1008 A5\ncheck 1184\ntype 1010 80\ntab\nok\n", out.Devmode(), &result), CPSUI_OK);
+    EXPECT_EQ(out.Value(ITEM_SCALING_ON, ITEM_TYPE_FLAG), 1u);
+    EXPECT_EQ(out.Value(ITEM_SCALING, ITEM_TYPE_WORD), 80u);
+    OutBlock off;
+    ASSERT_EQ(RunDocument("click 1184\nok\n", off.Devmode(), &result, out.Devmode()), CPSUI_OK);
+    EXPECT_EQ(off.Value(ITEM_SCALING_ON, ITEM_TYPE_FLAG), 0u);
+    WORD fit = (WORD)off.Value(ITEM_SCALING, ITEM_TYPE_WORD);
+    EXPECT_LT(fit, 100u);
+    EXPECT_GT(fit, 50u);
+}
+
+TEST_F(BasicTabTest, TheOutputPaperOfThePaperItselfGivesOneHundred)
+{
+    Install("brc5150");
+    OutBlock out;
+    DWORD result = 0;
+    ASSERT_EQ(RunDocument("select 1008 A5\nselect 1008 #0\nok\n", out.Devmode(), &result), CPSUI_OK);
+    EXPECT_EQ(out.Value(ITEM_OUTPUT_PAPER, ITEM_TYPE_WORD), 267u);
+    EXPECT_EQ(out.Value(ITEM_SCALING, ITEM_TYPE_WORD), 100u);
+}
+
+}  // namespace
+
+namespace {
+
+// The mode controls of the layout dialog as a user finds them: the mouse
+// rests on each, and the controls a mode hides cannot be reached (1519 shows
+// its mode's text in modes 1 and 2, 1777 the booklet's sheet count).
+TEST_F(BasicTabTest, EachLayoutModeShowsOnlyItsControls)
+{
+    struct Case {
+        const char *radio;
+        std::vector<int> shown;  // of 1519 and 1777, then the booklet's 1498 and 1503
+    };
+    const int probes[] = {1519, 1777, 1498, 1503};
+    const Case cases[] = {{"1513", {0, 0, 0, 0}}, {"1514", {1, 0, 0, 0}}, {"1515", {1, 1, 1, 1}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.radio);
+        TearDown();
+        SetUp();
+        ExpectTrouble();
+        Install("brk2040");
+        std::string script = std::string("click 1352\ndialog 529\nclick ") + c.radio + "\n";
+        for (int id : probes)
+            script += "hover " + std::to_string(id) + "\n";
+        script += "click 1092\nok\n";
+        OutBlock out;
+        DWORD result = 0;
+        ASSERT_EQ(RunDocument(script, out.Devmode(), &result), CPSUI_OK);
+        std::vector<int> shown;
+        for (int id : probes) {
+            bool failed = false;
+            for (const PltDesktopEvent &e : plt_DesktopLog())
+                failed = failed || (e.kind == "action-failed" &&
+                                    e.text.find("control " + std::to_string(id) + " is hidden") != std::string::npos);
+            shown.push_back(failed ? 0 : 1);
+        }
+        EXPECT_EQ(shown, c.shown);
+        // The mode is what OK hands back.
+        EXPECT_EQ(out.Value(ITEM_LAYOUT_KIND, ITEM_TYPE_BYTE), (ULONGLONG)(c.radio[3] - '3'));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Restore defaults brings the settings that follow the page's back in line:
+// the black-and-white request (345) and dmColor (15) of a job no longer
+// monochrome; the feed edge (438) only where the model gives it a default,
+// which the colour sample does not: it stays as the application set it.
+TEST_F(BasicTabTest, RestoreDefaultsRealignsTheSettingsThatFollowThePage)
+{
+    Install("brc5150");
+    OutBlock first;
+    DWORD result = 0;
+    ASSERT_EQ(RunDocument("ok\n", first.Devmode(), &result), CPSUI_OK);
+    ULONGLONG request = first.Value(ITEM_MONOCHROME_REQUEST, ITEM_TYPE_BYTE);
+    ULONGLONG colour = first.Value(ITEM_DM_COLOR, ITEM_TYPE_SHORT);
+    ULONGLONG feed = first.Value(ITEM_FEED_EDGE, ITEM_TYPE_BYTE);
+    // The application hands back a DEVMODE asking for black and white, another feed edge.
+    ASSERT_EQ(itm_SetTypedValue(first.block.get(), nullptr, ITEM_MONOCHROME_REQUEST, ITEM_TYPE_BYTE, 1), 0);
+    ASSERT_EQ(itm_SetTypedValue(first.block.get(), nullptr, ITEM_FEED_EDGE, ITEM_TYPE_BYTE, feed == 2 ? 1 : 2), 0);
+    OutBlock out;
+    ASSERT_EQ(RunDocument("select 1615 Colour\nclick 1090\nok\n", out.Devmode(), &result, first.Devmode()), CPSUI_OK);
+    EXPECT_EQ(out.Value(ITEM_COLOR_MODE, ITEM_TYPE_BYTE), 0u);
+    EXPECT_EQ(out.Value(ITEM_MONOCHROME_REQUEST, ITEM_TYPE_BYTE), request);
+    EXPECT_EQ(out.Value(ITEM_DM_COLOR, ITEM_TYPE_SHORT), colour);
+    EXPECT_EQ(out.Value(ITEM_FEED_EDGE, ITEM_TYPE_BYTE), feed == 2 ? 1u : 2u);
+}
+
+}  // namespace

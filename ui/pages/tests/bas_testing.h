@@ -1,0 +1,164 @@
+// The document sheet of a sample printer run through "compstui.dll" as an
+// application runs it, with the user's script acting on its Basic tab and the
+// dialogs it opens; the output DEVMODE and what OK stored, read back. A model's
+// option bits can be changed in the installed copy of its description, so
+// that the pages meet the models that set them. Shared by the page tests and
+// the page benchmark.
+#pragma once
+
+#include "itm.h"
+#include "itm_ids.h"
+#include "sto.h"
+#include "ddd_session.h"
+#include "dmv.h"
+#include "ui_exports.h"
+#include "ui_sheet.h"
+
+#include "tests/ui_sheet_testing.h"
+
+#include "desktop_testing.h"
+#include "driver_install.h"
+#include "plt/desktop.h"
+#include "plt/spooler.h"
+#include "plt/user.h"
+#include "utf16.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace bastests {
+
+inline const char16_t kPrinter[] = u"brenna Pages";
+
+// The capability word (header field 26) of each sample's source.
+inline DWORD SampleCapabilities(const std::string &model)
+{
+    return model == "brk2040" ? 0x4440016u : model == "brc5150" ? 0x64001Cu : 0x40440012u;
+}
+
+// A sheet's output DEVMODE, zeroed, and the settings it holds.
+struct OutBlock : sheettests::OutBlock {
+    ULONGLONG Value(WORD item, WORD type) { return itm_GetTypedValue(block.get(), nullptr, item, type); }
+    std::u16string Text(WORD item)
+    {
+        const WCHAR *text = (const WCHAR *)(ULONG_PTR)itm_GetTypedValue(block.get(), nullptr, item, ITEM_TYPE_STRING);
+        return text ? std::u16string(text) : std::u16string();
+    }
+};
+
+class PagesFixture : public brtest::DesktopFixture {
+protected:
+    // The sample printer on model, its capability word replaced by capabilities
+    // when given (0: as compiled).
+    void Install(const std::string &model, DWORD capabilities = 0)
+    {
+        sheettests::InstallSamplePrinter(kPrinter, model, &printer_);
+        // The sheets read the description when they open.
+        if (capabilities) {
+            ASSERT_TRUE(PatchCapabilities(model, capabilities));
+        }
+        plt_ClearDesktopLog();
+    }
+    void TearDown() override
+    {
+        if (printer_)
+            ClosePrinter(printer_);
+        printer_ = nullptr;
+        while (itm_SettingsLibraryReferences())
+            itm_UnloadSettingsLibrary();
+        itm_ReleaseModule();
+        DesktopFixture::TearDown();
+    }
+
+    // The document sheet with the script as its user (the Basic tab awaited
+    // first); the library's answer, the sheet's result in *result.
+    LONG RunDocument(const std::string &script, DEVMODEW *out, DWORD *result, const DEVMODEW *in = nullptr)
+    {
+        DOCUMENTPROPERTYHEADER header = {};
+        header.cbSize = sizeof header;
+        header.hPrinter = printer_;
+        header.pszPrinterName = name_.data();
+        header.pdmIn = (PDEVMODEW)in;
+        header.pdmOut = out;
+        header.fMode = DM_PROMPT | DM_COPY;
+        Script("dialog 520\n" + script);
+        return ui_CallCommonPropertySheet(Owner(), DrvDocumentPropertySheets, (LPARAM)&header, result);
+    }
+
+    // The user settings OK stored for this user, applied to a fresh device block.
+    std::unique_ptr<DeviceSettings> StoredUserSettings()
+    {
+        auto device = std::make_unique<DeviceSettings>();
+        std::memset(device.get(), 0, sizeof(DeviceSettings));
+        auto info = std::make_unique<UserSettingInfo>();
+        std::memset(info.get(), 0, sizeof(UserSettingInfo));
+        ModelSession *model = ddd_OpenSession(printer_);
+        if (!model)
+            return nullptr;
+        bool ok = sto_LoadUserSettings(printer_, model, info.get(), USER_MODE_KEEP_ACCOUNT) &&
+                  dmv_ApplyUserSettings(printer_, model, device.get(), info.get(), USER_MODE_KEEP_ACCOUNT);
+        ddd_CloseSession(model);
+        return ok ? std::move(device) : nullptr;
+    }
+
+    // The output DEVMODE with the ExtendedSettings that OK stored where the
+    // sheet's host asked (439 and 374 of the DEVMODE say where); null when
+    // they cannot be read.
+    std::unique_ptr<OutBlock> WithStoredExtended(OutBlock &out)
+    {
+        auto whole = std::make_unique<OutBlock>();
+        std::memcpy(whole->block.get(), out.block.get(), DRIVER_DEVMODE_SIZE);
+        std::u16string path = out.Text(ITEM_JOB_SETTINGS_PATH);
+        BYTE user = (BYTE)out.Value(ITEM_EXTENDED_IN_USER_STORE, ITEM_TYPE_BYTE);
+        WORD store = user == 0 ? UI_STORE_PRINTER_DATA : path.empty() ? UI_STORE_USER : UI_STORE_JOB_FILE;
+        ModelSession *model = ddd_OpenSession(printer_);
+        if (!model)
+            return nullptr;
+        INT ok = ui_LoadExtendedSettings(printer_, model, path.c_str(), store, &whole->block->extended, nullptr,
+                                         nullptr);
+        ddd_CloseSession(model);
+        return ok ? std::move(whole) : nullptr;
+    }
+
+    // The texts of the message boxes shown, oldest first.
+    static std::vector<std::u16string> Boxes()
+    {
+        std::vector<std::u16string> texts;
+        for (const PltMessageBox &box : plt_MessageBoxLog())
+            texts.push_back(box.text);
+        return texts;
+    }
+
+    HANDLE Printer() const { return printer_; }
+
+    // Replaces the capability word of the installed model description.
+    static bool PatchCapabilities(const std::string &model, DWORD capabilities)
+    {
+        std::string path = brtest::DriverDirectoryHostPath() + "/" + model + ".ddd";
+        std::ifstream in(path, std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        DWORD old = SampleCapabilities(model);
+        size_t found = bytes.size(), count = 0;
+        for (size_t i = 0; i + 4 <= bytes.size(); ++i)
+            if (std::memcmp(&bytes[i], &old, 4) == 0) {
+                found = i;
+                ++count;
+            }
+        if (count != 1)
+            return false;
+        std::memcpy(&bytes[found], &capabilities, 4);
+        std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), (std::streamsize)bytes.size());
+        return true;
+    }
+
+private:
+    HANDLE printer_ = nullptr;
+    std::u16string name_ = kPrinter;
+};
+
+}  // namespace bastests
