@@ -216,6 +216,10 @@ string 743 "%1s can hold only digits. Enter %2d to %3d digits."
 string 737 "%1s can be at most %2d characters long."
 # 738: name, minimum (1 for the user text), maximum.
 string 738 "%1s must be %2d to %3d characters long."
+# Warning of a file chosen in a file dialog whose folder or name is too long
+# (the limits in bytes, a double-byte character counting two): 1, the
+# folder's limit twice, half the folder's limit, the name's limit.
+string 448 "The folder must be %1d to %2d characters long: up to %3d single-byte or %4d double-byte characters. The file name can be at most %5d characters long.\n\nChoose a shorter folder or file name."
 # A closing sheet's settings could not be saved (the sheet does not report OK).
 string 9910 "The printing preferences could not be saved. Check that you may change this printer's settings and that the disk has room, then try again."
 

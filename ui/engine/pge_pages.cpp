@@ -2,27 +2,25 @@
 // lookups from a window's sheet to its pages and from a page to its rows.
 #include "engine/pge.h"
 
+#include "controls/ctl_button.h"
+
 #include "uut.h"
 
-// Controls and actions of the built-in push buttons.
+// Controls of the built-in push buttons.
 #define PGE_BUTTON_SUB_OK 1092
 #define PGE_BUTTON_SUB_CANCEL 1091
 #define PGE_BUTTON_DEFAULTS 1090
 #define PGE_BUTTON_HELP 1341
-#define PGE_ACTION_SUB_OK 1
-#define PGE_ACTION_SUB_CANCEL 2
-#define PGE_ACTION_DEFAULTS 3
-#define PGE_ACTION_HELP 6
 
 namespace {
 
 const RowFlags kKeepOnReadOnly = PGE_ROW_KEEP_READONLY;
 
-// Kind data of a built-in button: the action it runs.
-const INT kActionSubOk = PGE_ACTION_SUB_OK;
-const INT kActionSubCancel = PGE_ACTION_SUB_CANCEL;
-const INT kActionDefaults = PGE_ACTION_DEFAULTS;
-const INT kActionHelp = PGE_ACTION_HELP;
+// Kind data of a built-in button: the action it runs, which takes no data.
+const ButtonAction kActionSubOk = {CTL_ACTION_OK, nullptr};
+const ButtonAction kActionSubCancel = {CTL_ACTION_CANCEL, nullptr};
+const ButtonAction kActionDefaults = {CTL_ACTION_DEFAULTS, nullptr};
+const ButtonAction kActionHelp = {CTL_ACTION_HELP, nullptr};
 
 } // namespace
 

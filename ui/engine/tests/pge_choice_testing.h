@@ -244,6 +244,8 @@ protected:
     virtual void Prepare(DocumentSettings *, DeviceSettings *) {}
     // The texts of the resource module; a test may add its own.
     virtual std::map<UINT, std::u16string> Strings() { return kStrings; }
+    // Further resources of the resource module (dialog templates of a test's sub-dialogs).
+    virtual std::vector<MbdResource> Resources() { return {}; }
 
     void InstallStrings()
     {
@@ -251,7 +253,7 @@ protected:
         ASSERT_EQ(itm_CopyResourceModulePath(path, MAX_PATH + 1), 1);
         std::string name = brtest::U8(path);
         name = name.substr(name.rfind('\\') + 1);
-        MbdBytes bytes = mbd_BuildResourceFile(Strings());
+        MbdBytes bytes = mbd_BuildResourceFile(Strings(), Resources());
         ASSERT_TRUE(brtest::WriteDriverFile(name, std::string(bytes.begin(), bytes.end())));
     }
 
@@ -315,8 +317,9 @@ protected:
         pge_SetCurrentPage(sheet_, kPage);
         page_ = {rows_.data(), static_cast<WORD>(rows_.size()), 9999, nullptr, nullptr, 0};
         link_ = {kPage, &page_, nullptr};
-        const PageLink *links[] = {&link_};
-        sheet_->pageCache = pge_CreatePageCache(links, 1);
+        std::vector<const PageLink *> links = {&link_};
+        links.insert(links.end(), extraLinks_.begin(), extraLinks_.end());
+        sheet_->pageCache = pge_CreatePageCache(links.data(), static_cast<INT>(links.size()));
         ASSERT_NE(sheet_->pageCache, nullptr);
         settings_ = pge_CreateSession(Owner(), sheet_, &start_, nullptr);
         ASSERT_NE(settings_, nullptr);
@@ -535,6 +538,8 @@ protected:
     SheetState *sheet_ = nullptr;
     SettingsSession *settings_ = nullptr;
     std::vector<ControlRow> rows_;
+    // Pages of the sheet besides the fixture page (a test's sub-dialogs).
+    std::vector<const PageLink *> extraLinks_;
     std::vector<std::unique_ptr<FixtureRow>> data_;
     PageDescriptor page_ = {};
     PageLink link_ = {};
