@@ -5,6 +5,7 @@
 #include "pages/dvp_pages.h"
 
 #include "controls/ctl.h"
+#include "controls/ctl_button.h"
 #include "controls/ctl_edit.h"
 #include "engine/pge.h"
 #include "engine/pge_dispatch.h"
@@ -366,22 +367,23 @@ const RowItem kUserId[] = {{DVP_ITEM_LOGON_NAME, PGE_PASS_ACTIVATE | PGE_PASS_RE
                            {ITEM_ACCOUNT_USER_NAME, PGE_PASS_ACTIVATE | PGE_PASS_REFRESH},
                            {DVP_ITEM_NONE, PGE_PASS_ACTIVATE | PGE_PASS_REFRESH}};
 
-// Button actions of the rows: page defaults, and the forms dialog.
-const INT kDefaultsAction = 3;
-const INT *const kFormsAction = nullptr;
+// Button actions of the rows: page defaults, and the forms dialog without a pre-check.
+const ButtonAction kDefaultsAction = {CTL_ACTION_DEFAULTS, nullptr};
+const SubDialogSpec kFormsDialog = {&dvp_UserFormsDialog, 0, 0};
+const ButtonAction kFormsAction = {CTL_ACTION_SUB_DIALOG, &kFormsDialog};
 
 const EditSpec *const kUserIdSpec = &UserIdEditSpec;
 
 const ControlRow kDeviceRows[] = {
     {DVP_ID_ACCOUNT_MODE, 1, kAccountMode, PGE_KIND_COMBO, nullptr, nullptr, 3473, PGE_NONE, nullptr},
     {DVP_ID_SELECTOR, 2, kSelector, PGE_KIND_COMBO, dvp_AccountSelectorRowHandler, nullptr, 1298, PGE_NONE, nullptr},
-    {DVP_ID_FORMS_BUTTON, 0, nullptr, PGE_KIND_BUTTON, nullptr, kFormsAction, PGE_NONE, PGE_NONE, nullptr},
+    {DVP_ID_FORMS_BUTTON, 0, nullptr, PGE_KIND_BUTTON, nullptr, &kFormsAction, PGE_NONE, PGE_NONE, nullptr},
     {DVP_ID_RESET_BUTTON, 0, nullptr, PGE_KIND_BUTTON, dvp_ResetAccountButtonHandler, &kDefaultsAction, PGE_NONE,
      PGE_NONE, nullptr},
 };
 
 const ControlRow kDeviceExRows[] = {
-    {DVP_ID_FORMS_BUTTON, 0, nullptr, PGE_KIND_BUTTON, nullptr, kFormsAction, PGE_NONE, PGE_NONE, nullptr},
+    {DVP_ID_FORMS_BUTTON, 0, nullptr, PGE_KIND_BUTTON, nullptr, &kFormsAction, PGE_NONE, PGE_NONE, nullptr},
     {DVP_ID_RESET_BUTTON, 0, nullptr, PGE_KIND_BUTTON, dvp_ResetAccountButtonHandler, &kDefaultsAction, PGE_NONE,
      PGE_NONE, nullptr},
     {DVP_ID_LOCK, 1, kLock, PGE_KIND_COMBO, nullptr, nullptr, 1301, PGE_NONE, nullptr},

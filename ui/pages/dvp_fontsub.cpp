@@ -4,6 +4,7 @@
 // model's table again.
 #include "pages/dvp_pages.h"
 
+#include "controls/ctl_button.h"
 #include "engine/pge.h"
 #include "engine/pge_dispatch.h"
 #include "uut.h"
@@ -397,3 +398,9 @@ PageDescriptor dvp_FontSubstPage = {kFontRows, (WORD)(sizeof(kFontRows) / sizeof
 
 const SubDialogDescriptor dvp_FontSubstDialog = {DVP_TEMPLATE_FONT_SUBST, dvp_FontSubstDlgProc, DVP_PAGE_FONT_SUBST,
                                                  PGE_NONE, 0};
+
+namespace {
+const SubDialogSpec kFontSubstSpec = {&dvp_FontSubstDialog, 0, 0};
+} // namespace
+
+const ButtonAction dvp_FontSubstAction = {CTL_ACTION_SUB_DIALOG, &kFontSubstSpec};

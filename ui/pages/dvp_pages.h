@@ -120,9 +120,13 @@ extern PageDescriptor dvp_DeviceSettingsExPage;   // page 46
 extern PageDescriptor dvp_AuthPanelPage;          // page 47
 extern PageDescriptor dvp_FontSubstPage;          // page 23
 extern PageDescriptor dvp_UserFormsPage;          // page 24
-// The sub-dialog descriptions of the forms and the font substitution dialog.
+// The sub-dialog descriptions of the forms and the font substitution dialog,
+// and the button action that opens the font substitution dialog (no row of
+// the tab uses it: its button 1064 stays hidden).
 extern const SubDialogDescriptor dvp_UserFormsDialog;
 extern const SubDialogDescriptor dvp_FontSubstDialog;
+struct ButtonAction;
+extern const ButtonAction dvp_FontSubstAction;
 
 // ---- device settings tab and panel (dvp_device.cpp) ----
 
