@@ -257,6 +257,7 @@ void ShowFormLength(HWND window, UserFormEntry *first, INT slot, INT axis)
     }
     WCHAR text[32];
     FormatLength(value, first->unit, text);
+    lstrcpynW(first->shown[axis], text, 32);
     SetDlgItemTextW(window, kEditIds[axis], text);
 }
 
@@ -307,6 +308,9 @@ static INT CommitFormLength(MessageContext *context, UserFormEntry *first, INT s
         return kOutOfRange;
     WCHAR text[32] = {};
     GetDlgItemTextW(window, kEditIds[axis], text, 32);
+    // A size is written only when its text differs from what the edit showed, so that it never drifts.
+    if (lstrcmpW(text, first->shown[axis]) == 0)
+        return kStored;
     INT value = dvp_ParseFormLength(text, first->unit);
     INT low = 0, high = 0;
     GetFormLimits(window, first, first->unit, axis, &low, &high);
@@ -364,6 +368,7 @@ static INT StepFormLength(MessageContext *context, HWND window, UserFormEntry *f
     }
     WCHAR shown[32];
     FormatLength(next, first->unit, shown);
+    lstrcpynW(first->shown[axis], shown, 32);
     SetDlgItemTextW(window, kEditIds[axis], shown);
     Length(entry, axis) = (WORD)ClampTenths(first, axis, ToTenths(next, first->unit));
     return kStored;
@@ -644,9 +649,9 @@ static INT_PTR dvp_ResetUserForms(HWND window)
 
 namespace {
 
-// Registers the sizes of the slots below limit as their spooler forms (the
-// sizes read at opening with readSizes); -1 all set, else the slot refused.
-INT SetForms(HANDLE printer, UserFormEntry *first, INT readSizes, INT limit)
+// Registers the sizes of the slots below limit as their spooler forms; a slot
+// whose form the spooler lacks gets it added. -1 all set, else the slot refused.
+INT SetForms(HANDLE printer, UserFormEntry *first, INT limit)
 {
     INT slot = 0;
     for (UserFormEntry *entry = first; entry && slot < limit; entry = entry->next, ++slot) {
@@ -655,14 +660,41 @@ INT SetForms(HANDLE printer, UserFormEntry *first, INT readSizes, INT limit)
         FORM_INFO_1W form = {};
         form.Flags = 0;
         form.pName = name;
-        form.Size.cx = (LONG)(readSizes ? entry->readWidth : entry->width) * 100;
-        form.Size.cy = (LONG)(readSizes ? entry->readHeight : entry->height) * 100;
+        form.Size.cx = (LONG)entry->width * 100;
+        form.Size.cy = (LONG)entry->height * 100;
         form.ImageableArea.right = form.Size.cx;
         form.ImageableArea.bottom = form.Size.cy;
-        if (!SetFormW(printer, name, 1, (LPBYTE)&form))
+        entry->added = 0;
+        if (SetFormW(printer, name, 1, (LPBYTE)&form))
+            continue;
+        if (GetLastError() != ERROR_INVALID_FORM_NAME || !AddFormW(printer, 1, (LPBYTE)&form))
             return slot;
+        entry->added = 1;
     }
     return -1;
+}
+
+// Puts the forms of the slots below limit back as they were at opening: the
+// sizes read then, or no form where one was added.
+void RestoreForms(HANDLE printer, UserFormEntry *first, INT limit)
+{
+    INT slot = 0;
+    for (UserFormEntry *entry = first; entry && slot < limit; entry = entry->next, ++slot) {
+        WCHAR name[32];
+        lstrcpynW(name, entry->formName, 32);
+        if (entry->added) {
+            DeleteFormW(printer, name);
+            entry->added = 0;
+            continue;
+        }
+        FORM_INFO_1W form = {};
+        form.pName = name;
+        form.Size.cx = (LONG)entry->readWidth * 100;
+        form.Size.cy = (LONG)entry->readHeight * 100;
+        form.ImageableArea.right = form.Size.cx;
+        form.ImageableArea.bottom = form.Size.cy;
+        SetFormW(printer, name, 1, (LPBYTE)&form);
+    }
 }
 
 // Writes a slot's sizes or name into a device block; 1 or 0.
@@ -697,8 +729,13 @@ INT HasChanges(const UserFormEntry *first, DeviceSettings *opened)
     for (const UserFormEntry *entry = first; entry; entry = entry->next, ++slot) {
         if (entry->width != entry->readWidth || entry->height != entry->readHeight)
             return 1;
-        const WCHAR *name = (const WCHAR *)(ULONG_PTR)itm_GetTypedValue(
-            nullptr, opened, (WORD)(ITEM_USER_PAPER_NAME + slot), ITEM_TYPE_STRING);
+        WORD type = 0;
+        DWORD size = 0;
+        ValueSlot value = {};
+        const WCHAR *name = itm_GetValue((WORD)(ITEM_USER_PAPER_NAME + slot), nullptr, opened, &type, &size, &value) ==
+                                    ITM_STATUS_OK
+                                ? (const WCHAR *)value.pointer
+                                : nullptr;
         if (lstrcmpW(name ? name : TEXT(""), entry->displayName) != 0)
             return 1;
     }
@@ -727,10 +764,10 @@ static INT StoreSlots(HWND window, UserFormEntry *first)
     if (!sheet->printerName || !OpenPrinterW(sheet->printerName, &printer, &access))
         return 0;
     INT sizes = first->writePermission == 1;
-    INT refused = sizes ? SetForms(printer, first, 0, DVP_FORM_SLOTS) : -1;
-    // A form the spooler refuses stores nothing: the forms already set go back to the sizes read at opening.
+    INT refused = sizes ? SetForms(printer, first, DVP_FORM_SLOTS) : -1;
+    // A form the spooler refuses stores nothing: the forms already set go back as they were at opening.
     if (refused > 0)
-        SetForms(printer, first, 1, refused);
+        RestoreForms(printer, first, refused);
     INT done = refused < 0;
     DeviceSettings *fresh = done ? (DeviceSettings *)GlobalAlloc(GPTR, sizeof(DeviceSettings)) : nullptr;
     done = fresh && dmv_LoadDeviceSettings(printer, fresh, sheet->model);
@@ -738,6 +775,8 @@ static INT StoreSlots(HWND window, UserFormEntry *first)
     for (UserFormEntry *entry = first; done && entry; entry = entry->next, ++slot)
         done = PutSlot(fresh, entry, slot, sizes, 1);
     done = done && dmv_SaveDeviceSettings(printer, fresh, sheet->model, sheet->editable);
+    if (!done && refused < 0 && sizes)
+        RestoreForms(printer, first, DVP_FORM_SLOTS);
     slot = 0;
     for (UserFormEntry *entry = first; done && entry; entry = entry->next, ++slot)
         PutSlot(dialogDevice, entry, slot, sizes, 1);

@@ -91,6 +91,7 @@ struct UserFormEntry {
     WORD height;
     WORD readWidth;         // the size read from the spooler at opening
     WORD readHeight;
+    WORD added;             // 1 while OK has added the slot's form to the spooler
     WCHAR displayName[33];
     UserFormEntry *next;
     // first entry only
@@ -99,6 +100,7 @@ struct UserFormEntry {
     WORD suppress;          // 1: the next validation on leaving an edit is skipped
     WORD unit;              // PGE_UNIT_MM or PGE_UNIT_INCH
     INT writePermission;    // 1 when the machine key takes a test value
+    WCHAR shown[2][32];     // what the width and height edits last showed: an unchanged text is not stored
 };
 
 // The font substitution dialog's state: the core's face list (its derived
