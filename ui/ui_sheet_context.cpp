@@ -6,6 +6,7 @@
 #include "dmv.h"
 #include "engine/pge.h"
 #include "itm_behav.h"
+#include "pages/dvp_pages.h"
 #include "pages/fav.h"
 #include "pages/pcq.h"
 #include "pages/sum.h"
@@ -147,6 +148,8 @@ void FreeSheetState(SheetState *sheet)
     pge_FreeSnapshotChain(sheet);
     pcq_FreePrinterTips(sheet);
     sum_FreeIconRecord(sheet);
+    dvp_FreeFontSubstState(&sheet->fontSubst);
+    dvp_FreeUserForms(&sheet->userForms);
     pge_FreeTitleStrings(sheet);
     pge_FreeMemory(sheet->extraBlock);
     fav_FreeState(sheet);

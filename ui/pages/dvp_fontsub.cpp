@@ -379,12 +379,15 @@ INT_PTR dvp_DefaultFontSubstHandler(MessageContext *context, UINT message, WPARA
 
 namespace {
 
+// The list, OK and Cancel stay usable on a read-only sheet: the user may look.
+const RowFlags kKeep = PGE_ROW_KEEP_READONLY;
+
 const ControlRow kFontRows[] = {
-    {DVP_ID_FACE_LIST, 0, nullptr, PGE_KIND_LIST, dvp_FontListRowHandler, nullptr, PGE_NONE, PGE_NONE, nullptr},
+    {DVP_ID_FACE_LIST, 0, nullptr, PGE_KIND_LIST, dvp_FontListRowHandler, nullptr, PGE_NONE, PGE_NONE, &kKeep},
     {DVP_ID_DEVICE_FONTS, 0, nullptr, PGE_KIND_LIST, dvp_DeviceFontRowHandler, nullptr, PGE_NONE, PGE_NONE, nullptr},
-    {DVP_ID_FONT_OK, 0, nullptr, PGE_KIND_BUTTON, dvp_SaveFontSubstTable, nullptr, PGE_NONE, PGE_NONE, nullptr},
+    {DVP_ID_FONT_OK, 0, nullptr, PGE_KIND_BUTTON, dvp_SaveFontSubstTable, nullptr, PGE_NONE, PGE_NONE, &kKeep},
     {DVP_ID_FONT_CANCEL, 0, nullptr, PGE_KIND_BUTTON, dvp_CancelFontSubstHandler, nullptr, PGE_NONE, PGE_NONE,
-     nullptr},
+     &kKeep},
     {DVP_ID_FONT_DEFAULTS, 0, nullptr, PGE_KIND_BUTTON, dvp_DefaultFontSubstHandler, nullptr, PGE_NONE, PGE_NONE,
      nullptr},
 };

@@ -1025,9 +1025,11 @@ INT_PTR dvp_CancelUserFormsHandler(MessageContext *context, UINT message, WPARAM
 namespace {
 
 const TextSpec kNoText = {PGE_TEXT_MODE_STATE, PGE_NONE, {0, 0}};
+// The list, OK and Cancel stay usable on a read-only sheet: the user may look.
+const RowFlags kKeep = PGE_ROW_KEEP_READONLY;
 
 const ControlRow kFormRows[] = {
-    {DVP_ID_FORM_LIST, 0, nullptr, PGE_KIND_LIST, dvp_FormListRowHandler, nullptr, PGE_NONE, PGE_NONE, nullptr},
+    {DVP_ID_FORM_LIST, 0, nullptr, PGE_KIND_LIST, dvp_FormListRowHandler, nullptr, PGE_NONE, PGE_NONE, &kKeep},
     {DVP_ID_FORM_WIDTH, 0, nullptr, PGE_KIND_EDIT, dvp_FormWidthRowHandler, nullptr, PGE_NONE, PGE_NONE, nullptr},
     {DVP_ID_FORM_WIDTH_SPIN, 0, nullptr, PGE_KIND_UPDOWN, dvp_FormSpinRowHandler, nullptr, PGE_NONE, PGE_NONE,
      nullptr},
@@ -1043,9 +1045,9 @@ const ControlRow kFormRows[] = {
     {DVP_ID_FORM_NAME, 0, nullptr, PGE_KIND_EDIT, dvp_FormNameRowHandler, nullptr, PGE_NONE, PGE_NONE, nullptr},
     {DVP_ID_FORM_DEFAULTS, 0, nullptr, PGE_KIND_BUTTON, dvp_ResetUserFormsHandler, nullptr, PGE_NONE, PGE_NONE,
      nullptr},
-    {DVP_ID_FORM_OK, 0, nullptr, PGE_KIND_BUTTON, dvp_SaveUserForms, nullptr, PGE_NONE, PGE_NONE, nullptr},
+    {DVP_ID_FORM_OK, 0, nullptr, PGE_KIND_BUTTON, dvp_SaveUserForms, nullptr, PGE_NONE, PGE_NONE, &kKeep},
     {DVP_ID_FORM_CANCEL, 0, nullptr, PGE_KIND_BUTTON, dvp_CancelUserFormsHandler, nullptr, PGE_NONE, PGE_NONE,
-     nullptr},
+     &kKeep},
 };
 
 const INT kFormHelp[] = {DVP_ID_FORM_LIST, 9149, DVP_ID_FORM_WIDTH, 9150, DVP_ID_FORM_HEIGHT, 9151,

@@ -7,7 +7,11 @@
 
 #include "ddd_session.h"
 #include "dmv.h"
+#include "controls/ctl_button.h"
+#include "engine/pge_sheets.h"
 #include "pages/dvp_pages.h"
+#include "ui_sheet.h"
+#include "sto.h"
 
 #include "plt/root.h"
 
@@ -35,6 +39,88 @@ protected:
         plt_ClearDesktopLog();
         plt_ClearMessageBoxLog();
         return RunDevice(Owner(), 0, script, &result);
+    }
+    // Runs the font substitution dialog as its button description runs on the
+    // device tab's window (no control of the tab opens it), with the script.
+    void RunFontSubstitution(const std::string &script, bool editable = true)
+    {
+        SettingsSession *session = ui_CreateSheetContext(Printer(), nullptr);
+        ASSERT_NE(session, nullptr);
+        SheetState *sheet = session->sheet;
+        sheet->sheetMode = PGE_SHEET_DEVICE;
+        sheet->editable = editable ? 1 : 0;
+        ASSERT_TRUE(sheet->model || (sheet->model = ddd_OpenSession(Printer())) != nullptr);
+        pge_LoadModelOptions(sheet);
+        pge_LoadMeasureSystem(sheet);
+        pge_ResetUnit(sheet);
+        INT count = 0;
+        const PageLink **links = pge_AllocSheetPageList(PGE_LIST_DEVICE, sheet, &count);
+        ASSERT_TRUE(links && pge_CollectSheetPages(PGE_LIST_DEVICE, sheet, links));
+        sheet->pageCache = pge_CreatePageCache(links, count);
+        pge_FreeMemory((void *)links);
+        PROPSHEETPAGEW page = {};
+        page.dwSize = sizeof page;
+        page.lParam = (LPARAM)session;
+        HWND tab = CreateDialogParamW((HINSTANCE)utl_GetResourceModule(), MAKEINTRESOURCEW(DVP_TEMPLATE_DEVICE), Owner(),
+                                      dvp_DeviceSettingsPageProc, (LPARAM)&page);
+        ASSERT_NE(tab, nullptr);
+        plt_ClearDesktopLog();
+        plt_ClearMessageBoxLog();
+        Script(script);
+        MessageContext context = {};
+        pge_InitContext(&context, tab, Owner(), DVP_PAGE_DEVICE, WM_COMMAND, PGE_HANDLER_PAGE);
+        const ControlRow row = {DVP_ID_FONT_BUTTON, 0, nullptr, PGE_KIND_BUTTON, nullptr, &dvp_FontSubstAction,
+                                PGE_NONE, PGE_NONE, nullptr};
+        ctl_RunButtonAction(&context, WM_COMMAND, MAKEWPARAM(DVP_ID_FONT_BUTTON, BN_CLICKED), 0, &row,
+                            &dvp_FontSubstAction);
+        pge_FreeMemory(context.changedIds);
+        DestroyWindow(tab);
+        pge_FreePageCache(sheet->pageCache);
+        sheet->pageCache = nullptr;
+        ui_DestroySheetContext(session);
+    }
+    // The printer's font substitution table (or the model's default) as pairs.
+    std::vector<std::pair<std::u16string, std::u16string>> Table()
+    {
+        std::vector<std::pair<std::u16string, std::u16string>> pairs;
+        LPWSTR list = sto_ReadFontSubstTable(Printer());
+        for (LPCWSTR p = list; p && *p;) {
+            std::u16string face = p;
+            p += face.size() + 1;
+            std::u16string font = p;
+            p += font.size() + 1;
+            pairs.emplace_back(face, font);
+        }
+        GlobalFree(list);
+        return pairs;
+    }
+    void StoreTable(const std::vector<std::pair<std::u16string, std::u16string>> &pairs)
+    {
+        std::u16string list;
+        for (const auto &pair : pairs)
+            list += pair.first + u'\0' + pair.second + u'\0';
+        list += u'\0';
+        HANDLE admin = nullptr;
+        PRINTER_DEFAULTSW all = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+        std::u16string printer = sheettests::kPrinter;
+        ASSERT_TRUE(OpenPrinterW(printer.data(), &admin, &all));
+        EXPECT_TRUE(sto_WriteFontSubstTable(admin, 0, list.c_str()));
+        ClosePrinter(admin);
+    }
+    // The TrueType faces of the system in the order the dialog lists them.
+    static std::vector<std::u16string> Faces()
+    {
+        FontFaceList *faces = (FontFaceList *)GlobalAlloc(GPTR, sizeof(FontFaceList));
+        HDC dc = GetDC(nullptr);
+        faces->dc = dc;
+        faces->goOn = 1;
+        EnumFontFamiliesW(dc, nullptr, utl_EnumFontFamilyProc, (LPARAM)faces);
+        ReleaseDC(nullptr, dc);
+        std::vector<std::u16string> names;
+        for (FontFaceNode *node = faces->head; node; node = node->next)
+            names.push_back(node->name);
+        utl_FreeFontList(&faces);
+        return names;
     }
     // The spooler's form of user paper slot (from 0).
     FormSize Form(INT slot)
