@@ -611,3 +611,11 @@ string 9258 "The user-defined forms cannot be shown."
 # stored user id is cut (%1s: the user-id choice).
 string 5191 "Enter a user name, or let the printer ask for it when a document is printed."
 string 492 "The user ID is too long for %1s and will be shortened. Do you want to continue?"
+# Byte lists of identity and password fields (format as 9219 above): 9235
+# letters and digits, 9220 the printable marks, 9221 the space and the
+# half-width katakana of code page 932, 9222 every double-byte character of
+# code page 932 (lead bytes 81-9F and E0-FC).
+string 9235 "30,39,41,5A,61,7A"
+string 9220 "21,2F,3A,40,5B,60,7B,7E"
+string 9221 "20,20,A1,DF"
+string 9222 "81,40,9F,FC,E0,40,FC,FC"

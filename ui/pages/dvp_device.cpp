@@ -23,9 +23,10 @@ const INT kStrCaption = 265;
 const INT kStrTruncate = 492;
 const INT kStrUserIdMissing = 5191;
 
-// The user id's character lists and their refusal message.
-const UINT kUserIdSingle[] = {9235, 0};
-const UINT kUserIdDouble[] = {9220, 9221, 9222, 0};
+// The user id's character lists (letters and digits, marks, the space and
+// half-width katakana; the double-byte characters) and their refusal message.
+const UINT kUserIdSingle[] = {9235, 9220, 9221, 0};
+const UINT kUserIdDouble[] = {9222, 0};
 const CharFilter kUserIdFilter = {kUserIdSingle, kUserIdDouble, nullptr, nullptr, 425};
 
 // The description of the user-id edit; its length limit is each sheet's own
