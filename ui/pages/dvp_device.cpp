@@ -7,6 +7,7 @@
 #include "controls/ctl.h"
 #include "controls/ctl_button.h"
 #include "controls/ctl_edit.h"
+#include "controls/ctl_list.h"
 #include "engine/pge.h"
 #include "engine/pge_dispatch.h"
 #include "engine/pge_values.h"
@@ -281,9 +282,7 @@ INT_PTR dvp_UserIdEditHandler(MessageContext *context, UINT message, WPARAM wPar
         if (selected && item != DVP_ITEM_NONE)
             SendMessageW(edit, EM_LIMITTEXT, (WPARAM)limit, 0);
     }
-    UINT code = ctl_NotifyCode(message, lParam);
-    // The tab's OK leaves the page first: the missing id is told then, as at a validation.
-    if (message == PGE_MSG_VALIDATE || code == (UINT)PSN_KILLACTIVE) {
+    if (message == PGE_MSG_VALIDATE) {
         if (uut_HasModelOption(sheet, DVP_OPTION_AUTH_TAB) && dvp_UserIdMissing(context)) {
             uut_ResourceMessageBox(window, kStrCaption, nullptr, MB_ICONWARNING, kStrUserIdMissing, nullptr);
             return 1;
@@ -374,10 +373,12 @@ const SubDialogSpec kFormsDialog = {&dvp_UserFormsDialog, 0, 0};
 const ButtonAction kFormsAction = {CTL_ACTION_SUB_DIALOG, &kFormsDialog};
 
 const EditSpec *const kUserIdSpec = &UserIdEditSpec;
+// The combo boxes list the options of their current item.
+const ListSpec kOptions = {CTL_LIST_SINGLE, 0, 0, 0, 0, nullptr, nullptr, nullptr};
 
 const ControlRow kDeviceRows[] = {
-    {DVP_ID_ACCOUNT_MODE, 1, kAccountMode, PGE_KIND_COMBO, nullptr, nullptr, 3473, PGE_NONE, nullptr},
-    {DVP_ID_SELECTOR, 2, kSelector, PGE_KIND_COMBO, dvp_AccountSelectorRowHandler, nullptr, 1298, PGE_NONE, nullptr},
+    {DVP_ID_ACCOUNT_MODE, 1, kAccountMode, PGE_KIND_COMBO, nullptr, &kOptions, 3473, PGE_NONE, nullptr},
+    {DVP_ID_SELECTOR, 2, kSelector, PGE_KIND_COMBO, dvp_AccountSelectorRowHandler, &kOptions, 1298, PGE_NONE, nullptr},
     {DVP_ID_FORMS_BUTTON, 0, nullptr, PGE_KIND_BUTTON, nullptr, &kFormsAction, PGE_NONE, PGE_NONE, nullptr},
     {DVP_ID_RESET_BUTTON, 0, nullptr, PGE_KIND_BUTTON, dvp_ResetAccountButtonHandler, &kDefaultsAction, PGE_NONE,
      PGE_NONE, nullptr},
@@ -387,11 +388,11 @@ const ControlRow kDeviceExRows[] = {
     {DVP_ID_FORMS_BUTTON, 0, nullptr, PGE_KIND_BUTTON, nullptr, &kFormsAction, PGE_NONE, PGE_NONE, nullptr},
     {DVP_ID_RESET_BUTTON, 0, nullptr, PGE_KIND_BUTTON, dvp_ResetAccountButtonHandler, &kDefaultsAction, PGE_NONE,
      PGE_NONE, nullptr},
-    {DVP_ID_LOCK, 1, kLock, PGE_KIND_COMBO, nullptr, nullptr, 1301, PGE_NONE, nullptr},
+    {DVP_ID_LOCK, 1, kLock, PGE_KIND_COMBO, nullptr, &kOptions, 1301, PGE_NONE, nullptr},
 };
 
 const ControlRow kPanelRows[] = {
-    {DVP_ID_SELECTOR, 2, kSelector, PGE_KIND_COMBO, dvp_PanelSelectorRowHandler, nullptr, 1298, PGE_NONE, nullptr},
+    {DVP_ID_SELECTOR, 2, kSelector, PGE_KIND_COMBO, dvp_PanelSelectorRowHandler, &kOptions, 1298, PGE_NONE, nullptr},
     {DVP_ID_USER_ID, 4, kUserId, PGE_KIND_EDIT, dvp_UserIdEditHandler, &kUserIdSpec, DVP_ID_USER_ID_LABEL, PGE_NONE,
      nullptr},
     {DVP_ID_PANEL_DEFAULTS, 0, nullptr, PGE_KIND_BUTTON, nullptr, &kDefaultsAction, PGE_NONE, PGE_NONE, nullptr},
@@ -441,6 +442,23 @@ DWORD MessageControl(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
+// The validation of the panel's rows (2526); 1 when one objects.
+INT ValidatePanel(HWND window)
+{
+    const ControlRow *rows = nullptr;
+    INT count = 0;
+    if (!pge_GetPageRows(window, DVP_PAGE_AUTH_PANEL, &rows, &count) || !rows)
+        return 0;
+    MessageContext *context = (MessageContext *)GlobalAlloc(GPTR, sizeof(MessageContext));
+    if (!context)
+        return 0;
+    pge_InitContext(context, window, GetParent(window), DVP_PAGE_AUTH_PANEL, PGE_MSG_VALIDATE, PGE_HANDLER_PAGE);
+    INT objection = pge_BroadcastToControls(context, PGE_MSG_VALIDATE, 0, 0, rows, count, 0);
+    pge_FreeMemory(context->changedIds);
+    GlobalFree(context);
+    return objection != 0;
+}
+
 } // namespace
 
 PageDescriptor dvp_DeviceSettingsPage = {ROWS(kDeviceRows), 9999, kDeviceHelp, nullptr, 0};
@@ -486,6 +504,11 @@ INT_PTR CALLBACK dvp_DeviceSettingsExPageProc(HWND window, UINT message, WPARAM 
     if (code == (UINT)PSN_HELP)
         return pge_RunPageProcedure(window, message, wParam, lParam, DVP_PAGE_DEVICE_AUTH, PGE_HANDLER_PAGE);
     SheetState *sheet = pge_GetSheetState(window);
+    // The panel is validated before the tab applies anything: an objection keeps the page and stores nothing.
+    if (sheet && code == (UINT)PSN_APPLY && ValidatePanel(window)) {
+        SetWindowLongPtrW(window, DWLP_MSGRESULT, PSNRET_INVALID_NOCHANGEPAGE);
+        return TRUE;
+    }
     // An apply binds the page in view again: the panel counts as in view while it applies.
     if (sheet && code == (UINT)PSN_APPLY)
         pge_SetCurrentPage(sheet, DVP_PAGE_AUTH_PANEL);

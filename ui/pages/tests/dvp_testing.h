@@ -30,15 +30,62 @@ struct FormSize {
     bool operator==(const FormSize &) const = default;
 };
 
-class DeviceSheetFixture : public sheettests::SheetFixture {
+// The colour sample "brenna Colour" (device tab 501) and the monochrome sample
+// "brenna Mono" (tab 3580 with the authentication panel), both added before
+// any module of the driver is loaded.
+class DeviceSheetFixture : public brtest::DesktopFixture {
 protected:
-    // Runs the device sheet with the script as its user; the library's answer.
-    LONG Run(const std::string &script)
+    void SetUp() override
     {
-        DWORD result = 0;
+        DesktopFixture::SetUp();
+        ASSERT_TRUE(brtest::AddSamplePrinter(sheettests::kPrinter, sheettests::kModel));
+        ASSERT_TRUE(brtest::AddSamplePrinter(kMono, "brk2040"));
+        std::u16string module = std::u16string(brtest::kDriverDirectory) + u"brennaui.dll";
+        itm_InitModulePaths(sheettests::FakeModule(), module.c_str());
+        ASSERT_TRUE(itm_LoadSettingsLibrary(sheettests::FakeModule()));
+        for (const char16_t *printer : {sheettests::kPrinter, kMono}) {
+            std::u16string name = printer;
+            HANDLE admin = nullptr;
+            PRINTER_DEFAULTSW all = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+            ASSERT_TRUE(OpenPrinterW(name.data(), &admin, &all));
+            BYTE id[STO_PRNID_BYTES] = {};
+            ASSERT_TRUE(sto_GetPrnIdForWrite(admin, id));
+            ClosePrinter(admin);
+            HANDLE handle = nullptr;
+            ASSERT_TRUE(OpenPrinterW(name.data(), &handle, nullptr));
+            printers_.push_back(handle);
+        }
+        plt_ClearMessageBoxLog();
+    }
+    void TearDown() override
+    {
+        for (HANDLE printer : printers_)
+            ClosePrinter(printer);
+        printers_.clear();
+        while (itm_SettingsLibraryReferences())
+            itm_UnloadSettingsLibrary();
+        itm_ReleaseModule();
+        DesktopFixture::TearDown();
+    }
+
+    static constexpr const char16_t *kMono = u"brenna Mono";
+
+    // The colour sample's printer handle, or the monochrome one's with mono.
+    HANDLE Printer(bool mono = false) const { return printers_.empty() ? nullptr : printers_[mono ? 1 : 0]; }
+
+    // Runs a device sheet with the script as its user (read-only with
+    // DPS_NOPERMISSION); the library's answer.
+    LONG Run(const std::string &script, bool mono = false, WORD flags = 0)
+    {
+        DEVICEPROPERTYHEADER header = {};
+        header.cbSize = sizeof header;
+        header.Flags = flags;
+        header.hPrinter = Printer(mono);
         plt_ClearDesktopLog();
         plt_ClearMessageBoxLog();
-        return RunDevice(Owner(), 0, script, &result);
+        Script(script);
+        DWORD result = 0;
+        return ui_CallCommonPropertySheet(Owner(), DrvDevicePropertySheets, (LPARAM)&header, &result);
     }
     // Runs the font substitution dialog as its button description runs on the
     // device tab's window (no control of the tab opens it), with the script.
@@ -155,12 +202,12 @@ protected:
         ClosePrinter(admin);
     }
     // The printer's stored device settings.
-    std::unique_ptr<DeviceSettings> Stored()
+    std::unique_ptr<DeviceSettings> Stored(bool mono = false)
     {
         auto block = std::make_unique<DeviceSettings>();
-        ModelSession *model = ddd_OpenSession(Printer());
+        ModelSession *model = ddd_OpenSession(Printer(mono));
         EXPECT_NE(model, nullptr);
-        EXPECT_TRUE(model && dmv_LoadDeviceSettings(Printer(), block.get(), model));
+        EXPECT_TRUE(model && dmv_LoadDeviceSettings(Printer(mono), block.get(), model));
         if (model)
             ddd_CloseSession(model);
         return block;
@@ -190,13 +237,6 @@ protected:
             texts.push_back(box.text);
         return texts;
     }
-    // A resource string of the module.
-    static std::u16string Res(UINT id)
-    {
-        WCHAR text[512] = {};
-        utl_LoadResourceString(id, text, 512);
-        return text;
-    }
     // The desktop trouble as one text, empty when there is none; the log is
     // cleared, so that trouble a test expects is not reported again.
     static std::string Trouble()
@@ -207,6 +247,9 @@ protected:
         plt_ClearDesktopLog();
         return text;
     }
+
+private:
+    std::vector<HANDLE> printers_;
 };
 
 } // namespace dvptest
