@@ -157,7 +157,7 @@ const WCHAR *pge_GetPageName(INT page)
     static const Name kNames[] = {
         {1, TEXT("basic")},          {2, TEXT("paper-source")},    {3, TEXT("graphics")},
         {13, TEXT("advanced")},      {5, TEXT("device-settings")}, {46, TEXT("device-settings")},
-        {6, TEXT("device-options")},
+        {6, TEXT("device-options")}, {23, TEXT("font-substitution")}, {24, TEXT("user-forms")},
     };
     for (const Name &n : kNames)
         if (n.page == page)

@@ -50,7 +50,8 @@ PROPSHEETPAGEW *pge_BuildPropSheetPages(const PageLink *const *list, SheetState 
 const PageLink *const *pge_GetSheetTabs(INT sheetKind, INT *count);
 // The name a page goes by in the command line: the tabs' names ("basic",
 // "paper-source", "graphics", "advanced", "device-settings",
-// "device-options"), null for a page that has none yet.
+// "device-options") and the device tab's dialogs ("font-substitution",
+// "user-forms"), null for a page that has none yet.
 const WCHAR *pge_GetPageName(INT page);
 // The variant a tab link stands for when the sheet's model asks for it, or null.
 const PageLink *pge_GetTabVariant(const PageLink *tab);
