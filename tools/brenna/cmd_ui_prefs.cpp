@@ -30,6 +30,12 @@ namespace brenna {
 
 // The PNG writer of brenna ui show (cmd_ui.cpp).
 bool WritePicture(const std::string &file, const PltPicture &picture, std::string *reason);
+// A SheetState of the printer's model and options only, to choose the tabs'
+// variants (GlobalFree); null when out of memory (cmd_ui_subdialog.cpp).
+SheetState *NewSheetProbe(PrinterDefaults &run);
+// A sub-dialog opened from its tab (cmd_ui_subdialog.cpp); -1 when the name is none.
+int RunUiShowSubDialog(const std::string &printer, const std::string &name, const std::string &userScript,
+                       const std::string &finish, const std::string &out);
 
 namespace {
 
@@ -52,12 +58,9 @@ struct PrefsOptions {
 bool SheetTabs(PrinterDefaults &run, INT kind, std::vector<std::string> &names, WORD &firstTemplate,
                std::vector<INT> *pages = nullptr)
 {
-    SheetState *sheet = static_cast<SheetState *>(GlobalAlloc(GPTR, sizeof(SheetState)));
+    SheetState *sheet = NewSheetProbe(run);
     if (!sheet)
         return false;
-    sheet->printer = run.printer;
-    sheet->model = run.session;
-    pge_LoadModelOptions(sheet);
     INT tabs = 0;
     const PageLink *const *all = pge_GetSheetTabs(kind, &tabs);
     for (INT i = 0; i < tabs; ++i) {
@@ -242,6 +245,9 @@ int ShowPage(const PrefsOptions &o)
             return 0;
         }
     }
+    int shown = RunUiShowSubDialog(o.printer, o.page, userScript, o.finish, o.out);
+    if (shown >= 0)
+        return shown;
     return Fail("ui show: the sheets of " + o.printer + " have no tab '" + o.page +
                 "' (brenna ui pages lists them; a sub-dialog opens from its tab).");
 }

@@ -18,12 +18,17 @@ namespace {
 // Longest shell target loaded from a string, terminator excluded.
 const INT kTargetChars = 259;
 
-// The rows of the context's page; false without them.
+// The rows of the context's page (none on a page without rows yet); false
+// when the page is not in the sheet's table.
 bool PageRows(MessageContext *context, HWND page, const ControlRow **rows, INT *count)
 {
     *rows = nullptr;
     *count = 0;
-    return pge_GetPageRows(page, pge_GetPageIndex(context), rows, count) && *rows;
+    if (!pge_GetPageRows(page, pge_GetPageIndex(context), rows, count))
+        return false;
+    if (!*rows)
+        *count = 0;
+    return true;
 }
 
 // OK of a sub-dialog: the rows validate, the page is left and applied, and the

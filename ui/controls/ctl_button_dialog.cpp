@@ -68,14 +68,7 @@ INT MergeBack(SettingsSession *target, SettingsSession *source)
 {
     if (!pge_CopySettings(&target->current, &source->current))
         return 0;
-    if (!pge_IsSettingsCopyValid(&source->applied))
-        return 1;
-    if (!pge_IsSettingsCopyValid(&target->applied)) {
-        pge_FreeSettingsCopy(&target->applied);
-        if (!pge_AllocSettingsCopy(&target->applied))
-            return 0;
-    }
-    return pge_CopySettings(&target->applied, &source->applied);
+    return pge_IsSettingsCopyValid(&source->applied) ? pge_SetAppliedSettings(target, &source->applied) : 1;
 }
 
 // The sheet's title: the model's name of the item, else the string; false
@@ -108,9 +101,12 @@ INT ctl_RunSubDialog(HWND page, MessageContext *context, const ControlRow *row, 
     INT count = 0;
     SettingsSession *pageSession = pge_GetWindowSession(page);
     SheetState *sheet = pge_GetSheetState(page);
+    // A page without rows yet (a skeleton) opens its sub-dialogs all the same.
     if (!action || !action->data || !pageSession || !sheet ||
-        !pge_GetPageRows(page, pge_GetPageIndex(context), &rows, &count) || !rows)
+        !pge_GetPageRows(page, pge_GetPageIndex(context), &rows, &count))
         return 0;
+    if (!rows)
+        count = 0;
     const SubDialogDescriptor *dialog = nullptr;
     if (action->kind == CTL_ACTION_SUB_DIALOG) {
         const SubDialogSpec *spec = (const SubDialogSpec *)action->data;

@@ -32,6 +32,8 @@ INT pge_FreeSettingsCopies(SettingsSession *session);
 void pge_RestoreSettings(SettingsSession *session, INT initial);
 // applied := current, made first when needed; 1 or 0.
 INT pge_CommitSettings(SettingsSession *session);
+// applied := a copy of source (a sub-dialog's applied settings), made first when needed; 1 or 0.
+INT pge_SetAppliedSettings(SettingsSession *session, const SettingsCopy *source);
 // The DWLP_USER slot of a page or dialog window.
 SettingsSession *pge_GetWindowSession(HWND window);
 // The session's SheetState, null when the window has no session.

@@ -185,14 +185,20 @@ void pge_RestoreSettings(SettingsSession *session, INT initial)
 // applied := current, the applied copy made first when there is none.
 INT pge_CommitSettings(SettingsSession *session)
 {
-    if (!session || !pge_IsSettingsCopyValid(&session->current))
+    return session ? pge_SetAppliedSettings(session, &session->current) : 0;
+}
+
+// applied := source, the applied copy made first when there is none.
+INT pge_SetAppliedSettings(SettingsSession *session, const SettingsCopy *source)
+{
+    if (!session || !pge_IsSettingsCopyValid(source))
         return 0;
     if (!pge_IsSettingsCopyValid(&session->applied)) {
         pge_FreeSettingsCopy(&session->applied);
         if (!pge_AllocSettingsCopy(&session->applied))
             return 0;
     }
-    return pge_CopySettings(&session->applied, &session->current);
+    return pge_CopySettings(&session->applied, source);
 }
 
 // The DWLP_USER slot of a page or dialog window.

@@ -9,6 +9,9 @@
 
 #include "uut.h"
 
+#include <array>
+#include <utility>
+
 namespace {
 
 // Help ids most pages pair with the built-in buttons (OK, Cancel, defaults and
@@ -314,4 +317,32 @@ INT_PTR pge_RunPlaceholderPage(HWND window, UINT message, WPARAM wParam, LPARAM 
                                WORD handlerKind)
 {
     return pge_RunPageProcedure(window, message, wParam, lParam, page, handlerKind);
+}
+
+namespace {
+
+template <INT page>
+INT_PTR CALLBACK TablePage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const PageInfo *info = pge_GetPageInfo(page);
+    return pge_RunPlaceholderPage(window, message, wParam, lParam, page, info ? info->handlerKind : 0);
+}
+
+template <INT... pages>
+constexpr std::array<DLGPROC, sizeof...(pages)> TableProcedures(std::integer_sequence<INT, pages...>)
+{
+    return {TablePage<pages>...};
+}
+
+const std::array<DLGPROC, PGE_PAGE_SLOTS> kTableProcedures =
+    TableProcedures(std::make_integer_sequence<INT, PGE_PAGE_SLOTS>());
+
+}  // namespace
+
+DLGPROC pge_GetPageProcedure(INT page)
+{
+    const PageInfo *info = pge_GetPageInfo(page);
+    if (!info || !info->templateId)
+        return nullptr;
+    return kTableProcedures[(size_t)page];
 }

@@ -51,3 +51,15 @@ succeeds "$brenna" ui show --printer C --page 6 --out "$work/device"
 has out.txt "page 6 (device-options) of the device sheet of C shown"
 fails 1 "brenna: ui show: the sheets of C have no tab 'layout' (brenna ui pages lists them; a sub-dialog opens from its tab)." \
     "$brenna" ui show --printer C --page layout
+
+# A sub-dialog opens from its tab through the tab's sub-dialog action (by its
+# descriptor while no control of the tab opens it), is pictured and closed
+# with OK or Cancel; a sub-dialog has no Apply.
+succeeds "$brenna" ui show --printer C --page page-16 --ok --out "$work/layout.png"
+has out.txt "page 16 of the document sheet of C shown from its tab basic through its descriptor: OK"
+has out.txt "changed: none"
+has out.txt "picture: $work/layout.png"
+succeeds "$brenna" ui show --printer C --page 24
+has out.txt "page 24 of the device sheet of C shown from its tab device-settings through its descriptor: Cancel"
+fails 2 "brenna: ui show: a sub-dialog has no Apply button; close it with --ok or --cancel." \
+    "$brenna" ui show --printer C --page 16 --apply

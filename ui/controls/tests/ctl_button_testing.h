@@ -62,6 +62,7 @@ struct ButtonRecord {
     INT result = -100;                 // the last action's result
     std::vector<INT> tabsMade;         // page indexes of the nested sheet in the order they were made
     std::u16string editAtCancel;       // the sub-dialog's copies edit when Cancel was clicked
+    std::u16string captionAtCancel;    // and its caption
 };
 inline ButtonRecord &Record()
 {
@@ -86,6 +87,8 @@ inline INT_PTR CALLBACK SubDialogProc(HWND window, UINT message, WPARAM wParam, 
         WCHAR text[32] = {};
         GetDlgItemTextW(window, ID_SUB_EDIT, text, 32);
         Record().editAtCancel = text;
+        GetWindowTextW(window, text, 32);
+        Record().captionAtCancel = text;
     }
     return pge_RunPageProcedure(window, message, wParam, lParam, kSubPage, PGE_HANDLER_ACTIVATE);
 }

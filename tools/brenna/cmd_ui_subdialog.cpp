@@ -1,0 +1,267 @@
+// brenna ui show --printer NAME --page INDEX|page-INDEX for a sub-dialog: its
+// tab is made over the printer's sheet settings as the driver fills it, and
+// the sub-dialog opens from the tab through the push-button action of a
+// sub-dialog, as the button of the tab that names it is clicked, or, where no
+// control of the tab opens it, by its descriptor from the page table. The
+// user's script acts on the sub-dialog, which is pictured and closed with OK
+// or Cancel; then the settings it changed are named.
+#include "commands.h"
+#include "tool_settings.h"
+
+#include "controls/ctl_button.h"
+#include "engine/pge.h"
+#include "engine/pge_dispatch.h"
+#include "engine/pge_sheets.h"
+#include "plt/desktop.h"
+#include "plt/text.h"
+#include "plt/user.h"
+#include "plt/window.h"
+#include "ui_sheet.h"
+#include "utl.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace brenna {
+
+// The PNG writer of brenna ui show (cmd_ui.cpp).
+bool WritePicture(const std::string &file, const PltPicture &picture, std::string *reason);
+// A SheetState of the printer's model and options only, to choose the tabs'
+// variants (GlobalFree); null when out of memory.
+SheetState *NewSheetProbe(PrinterDefaults &run);
+
+namespace {
+
+// The buttons of a sub-dialog's skeleton.
+const WORD kSubOk = 1092;
+const WORD kSubCancel = 1091;
+
+// A sub-dialog of a tab of the sheet: the tab's link and the sub-dialog's page.
+struct SubDialogPlace {
+    INT sheetKind = 0;
+    const PageLink *tab = nullptr;
+    INT page = -1;
+};
+
+// The sub-dialog the name or index stands for, found in the tabs of either
+// sheet (the variants the printer's model takes); false when none.
+bool FindSubDialog(PrinterDefaults &run, const std::string &name, SubDialogPlace *place)
+{
+    SheetState *sheet = NewSheetProbe(run);
+    if (!sheet)
+        return false;
+    bool found = false;
+    for (INT kind : {PGE_LIST_DOCUMENT, PGE_LIST_DEVICE}) {
+        INT tabs = 0;
+        const PageLink *const *all = pge_GetSheetTabs(kind, &tabs);
+        for (INT i = 0; !found && i < tabs; ++i) {
+            const PageLink *tab = pge_SelectPageVariant(all[i], sheet);
+            for (WORD j = 0; tab->dialog && j < tab->dialog->subDialogCount; ++j) {
+                INT page = tab->dialog->subDialogs[j]->pageIndex;
+                const WCHAR *own = pge_GetPageName(page);
+                std::string pageName = own ? plt_ToUtf8(own) : "page-" + std::to_string(page);
+                if (name == pageName || name == std::to_string(page)) {
+                    *place = {kind, tab, page};
+                    found = true;
+                    break;
+                }
+            }
+        }
+        if (found)
+            break;
+    }
+    GlobalFree(sheet);
+    return found;
+}
+
+// The row of the tab whose button opens the sub-dialog, or null.
+const ControlRow *OpeningButton(HWND tab, INT tabPage, INT page, WORD templateId)
+{
+    const ControlRow *rows = nullptr;
+    INT count = 0;
+    if (!pge_GetPageRows(tab, tabPage, &rows, &count) || !rows)
+        return nullptr;
+    for (INT i = 0; i < count; ++i) {
+        const ControlRow &row = rows[i];
+        const ButtonAction *action = static_cast<const ButtonAction *>(row.kindData);
+        if (row.kind != PGE_KIND_BUTTON || !action || action->kind != CTL_ACTION_SUB_DIALOG || !action->data)
+            continue;
+        const SubDialogDescriptor *dialog = static_cast<const SubDialogSpec *>(action->data)->dialog;
+        if (dialog && (dialog->tabNumber == page || dialog->templateId == templateId))
+            return &row;
+    }
+    return nullptr;
+}
+
+// The sheet's settings session as the sheet opens it, with its page cache.
+SettingsSession *OpenSheetSession(PrinterDefaults &run, INT sheetKind)
+{
+    SettingsSession *session = ui_CreateSheetContext(run.printer, nullptr);
+    if (!session)
+        return nullptr;
+    SheetState *sheet = session->sheet;
+    sheet->sheetMode = sheetKind == PGE_LIST_DEVICE ? PGE_SHEET_DEVICE : PGE_SHEET_DOCUMENT;
+    sheet->editable = 1;
+    INT count = 0;
+    const PageLink **links = nullptr;
+    bool ok = (sheet->model || (sheet->model = ddd_OpenSession(run.printer))) && pge_LoadModelOptions(sheet);
+    if (ok) {
+        pge_LoadMeasureSystem(sheet);
+        pge_ResetUnit(sheet);
+        links = pge_AllocSheetPageList(sheetKind, sheet, &count);
+        ok = links && pge_CollectSheetPages(sheetKind, sheet, links) &&
+             (sheet->pageCache = pge_CreatePageCache(links, count)) != nullptr;
+    }
+    pge_FreeMemory((void *)links);
+    if (!ok) {
+        ui_DestroySheetContext(session);
+        return nullptr;
+    }
+    return session;
+}
+
+// Names the settings whose stored bytes differ between two copies, by id.
+std::string ChangedSettings(const SettingsCopy &before, const SettingsCopy &after)
+{
+    std::string ids;
+    for (DWORD item = 1; item < PGE_PSEUDO_ITEM; ++item) {
+        WORD typeA = 0, typeB = 0;
+        DWORD sizeA = 0, sizeB = 0;
+        ValueSlot a = {}, b = {};
+        if (itm_GetValue((WORD)item, before.document, before.device, &typeA, &sizeA, &a) != ITM_STATUS_OK ||
+            itm_GetValue((WORD)item, after.document, after.device, &typeB, &sizeB, &b) != ITM_STATUS_OK)
+            continue;
+        // A font is compared by its record, not by where it lies.
+        bool differs = typeA != typeB ||
+                       (typeA == ITEM_TYPE_LOGFONT ? sizeA != sizeB || !a.pointer || !b.pointer ||
+                                                         std::memcmp(a.pointer, b.pointer, sizeA) != 0
+                                                   : itm_CompareValues(typeA, &a, &b) != 0);
+        if (differs)
+            ids += (ids.empty() ? "" : " ") + std::to_string(item);
+    }
+    return ids.empty() ? "none" : ids;
+}
+
+}  // namespace
+
+SheetState *NewSheetProbe(PrinterDefaults &run)
+{
+    SheetState *sheet = static_cast<SheetState *>(GlobalAlloc(GPTR, sizeof(SheetState)));
+    if (!sheet)
+        return nullptr;
+    sheet->printer = run.printer;
+    sheet->model = run.session;
+    pge_LoadModelOptions(sheet);
+    return sheet;
+}
+
+// -1 when the name is no sub-dialog of a tab; else the command's status.
+int RunUiShowSubDialog(const std::string &printer, const std::string &name, const std::string &userScript,
+                       const std::string &finish, const std::string &out)
+{
+    PrinterDefaults run;
+    std::string error;
+    if (!OpenPrinterDefaults(printer, run, error))
+        return Fail("ui show: " + error);
+    SubDialogPlace place;
+    if (!FindSubDialog(run, name, &place))
+        return -1;
+    if (finish == "apply")
+        return Fail("ui show: a sub-dialog has no Apply button; close it with --ok or --cancel.", 2);
+    const PageInfo *info = pge_GetPageInfo(place.page);
+    WORD templateId = info ? info->templateId : 0;
+    std::string picture = out;
+    if (!picture.empty() && (picture.size() < 4 || picture.substr(picture.size() - 4) != ".png")) {
+        std::error_code ec;
+        std::filesystem::create_directories(picture, ec);
+        picture += "/page-" + std::to_string(place.page) + ".png";
+    }
+    std::string script = "dialog " + std::to_string(templateId) + "\n" + userScript;
+    if (!userScript.empty() && userScript.back() != '\n')
+        script += "\n";
+    if (!picture.empty())
+        script += "picture " + picture + "\n";
+    script += "click " + std::to_string(finish == "ok" ? kSubOk : kSubCancel) + "\n";
+    std::string why;
+    if (!plt_SetDesktopScript(script, &why))
+        return Fail("ui show: the script has a bad line: " + why + ".");
+    SettingsSession *session = OpenSheetSession(run, place.sheetKind);
+    if (!session)
+        return Fail("ui show: the sheet of " + printer + " cannot be opened.");
+    plt_SetPictureWriter(WritePicture);
+    plt_ClearMessageBoxLog();
+    plt_ClearDesktopLog();
+    HWND owner = plt_CreateTestWindow(nullptr, (HINSTANCE)0x400000);
+    // The tab as the sheet makes it: its own procedure over the session.
+    PROPSHEETPAGEW sheetPage = {};
+    sheetPage.dwSize = sizeof sheetPage;
+    sheetPage.lParam = (LPARAM)session;
+    HWND tab = CreateDialogParamW((HINSTANCE)utl_GetResourceModule(), MAKEINTRESOURCEW(place.tab->dialog->templateId),
+                                  owner, place.tab->dialog->procedure, (LPARAM)&sheetPage);
+    int status = 0;
+    std::string how;
+    SettingsCopy before = {};
+    NMHDR header = {};
+    header.hwndFrom = owner;
+    header.code = (UINT)PSN_SETACTIVE;
+    if (tab)
+        SendMessageW(tab, WM_NOTIFY, 0, (LPARAM)&header);
+    // What the tab shows once active is what the sub-dialog's changes are told against.
+    if (!tab || !pge_AllocSettingsCopy(&before) || !pge_CopySettings(&before, &session->current)) {
+        status = Fail("ui show: the tab of page " + std::to_string(place.page) + " cannot be made.");
+    } else {
+        INT tabPage = place.tab->pageIndex;
+        if (const ControlRow *button = OpeningButton(tab, tabPage, place.page, templateId)) {
+            how = "its button " + std::to_string(button->controlId);
+            if (!plt_Act(tab, "click " + std::to_string(button->controlId), &why))
+                status = Fail("ui show: the button " + std::to_string(button->controlId) + " cannot be clicked: " +
+                              why + ".");
+        } else {
+            how = "its descriptor";
+            SubDialogDescriptor dialog = {templateId, pge_GetPageProcedure(place.page), place.page, PGE_NONE, 0};
+            SubDialogSpec spec = {&dialog, 0, 0};
+            ButtonAction action = {CTL_ACTION_SUB_DIALOG, &spec};
+            ControlRow row = {PGE_PAGE_CONTROL, 0, nullptr, PGE_KIND_BUTTON, nullptr, &action, PGE_NONE, PGE_NONE,
+                              nullptr};
+            MessageContext context;
+            pge_InitContext(&context, tab, owner, tabPage, WM_COMMAND, PGE_HANDLER_PAGE);
+            if (!dialog.procedure || !ctl_RunSubDialog(tab, &context, &row, &action))
+                status = Fail("ui show: page " + std::to_string(place.page) + " did not open.");
+            pge_FreeMemory(pge_GetChangedIds(&context));
+        }
+    }
+    INT_PTR answer = -1;
+    for (const PltDesktopEvent &e : plt_DesktopLog())
+        if (e.kind == "dialog" && e.id == templateId && e.text == "ended")
+            answer = (INT_PTR)e.result;
+    for (const PltMessageBox &box : plt_MessageBoxLog())
+        std::printf("message: %s\n", plt_ToUtf8(box.text.c_str()).c_str());
+    if (status == 0) {
+        const WCHAR *tabName = pge_GetPageName(place.tab->pageIndex);
+        std::printf("page %d of the %s sheet of %s shown from its tab %s through %s: %s\n", place.page,
+                    place.sheetKind == PGE_LIST_DOCUMENT ? "document" : "device", printer.c_str(),
+                    tabName ? plt_ToUtf8(tabName).c_str() : std::to_string(place.tab->pageIndex).c_str(), how.c_str(),
+                    answer == CTL_ACTION_OK ? "OK" : answer == -1 ? "not shown" : "Cancel");
+        std::printf("changed: %s\n", ChangedSettings(before, session->current).c_str());
+        if (!picture.empty() && std::filesystem::exists(picture))
+            std::printf("picture: %s\n", picture.c_str());
+        if (answer == -1)
+            status = Fail("ui show: page " + std::to_string(place.page) + " did not show.");
+    }
+    pge_FreeSettingsCopy(&before);
+    if (tab)
+        DestroyWindow(tab);
+    plt_SetPictureWriter(nullptr);
+    plt_DestroyTestWindow(owner);
+    pge_FreePageCache(session->sheet->pageCache);
+    session->sheet->pageCache = nullptr;
+    ui_DestroySheetContext(session);
+    return status;
+}
+
+}  // namespace brenna
