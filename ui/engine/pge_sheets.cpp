@@ -341,6 +341,15 @@ const std::array<DLGPROC, PGE_PAGE_SLOTS> kTableProcedures =
 
 DLGPROC pge_GetPageProcedure(INT page)
 {
+    // Pages whose own code is here run on their own procedure.
+    struct Own {
+        INT page;
+        DLGPROC procedure;
+    };
+    static const Own kOwn[] = {{23, dvp_FontSubstDlgProc}, {24, dvp_UserFormsDlgProc}};
+    for (const Own &own : kOwn)
+        if (own.page == page)
+            return own.procedure;
     const PageInfo *info = pge_GetPageInfo(page);
     if (!info || !info->templateId)
         return nullptr;

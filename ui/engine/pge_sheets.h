@@ -59,9 +59,10 @@ const PageLink *pge_GetTabVariant(const PageLink *tab);
 // common steps for the page index and handler kind, with no rows.
 INT_PTR pge_RunPlaceholderPage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, INT page,
                                WORD handlerKind);
-// A dialog procedure of the engine's common steps for a page index of the page
-// table with the handler kind the table gives it; null outside 0 to 48 or for
-// an index without a template.
+// The dialog procedure of a page index of the page table: the page's own
+// where its code has one, else the engine's common steps with the handler
+// kind the table gives it; null outside 0 to 48 or for an index without a
+// template.
 DLGPROC pge_GetPageProcedure(INT page);
 
 // ---- tooltips (pge_tooltip.cpp) ----
