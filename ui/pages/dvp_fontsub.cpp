@@ -239,28 +239,9 @@ INT_PTR dvp_FontSubstInitDialog(HWND window, UINT message, WPARAM wParam, LPARAM
     return pge_OnInitDialogActive(window, message, wParam, lParam, page, call);
 }
 
-// WM_COMMAND: IDCANCEL frees the state before the engine's handling.
-INT_PTR dvp_FontSubstCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam, INT page, PageCall *call)
-{
-    if (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) {
-        if (SheetState *sheet = pge_GetSheetState(window))
-            dvp_FreeFontSubstState(&sheet->fontSubst);
-        INT_PTR answer = pge_OnControlMessage(window, message, wParam, lParam, page, call);
-        EndDialog(window, IDCANCEL);
-        return answer;
-    }
-    return pge_OnControlMessage(window, message, wParam, lParam, page, call);
-}
-
 INT_PTR CALLBACK dvp_FontSubstDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    SlotHandler handler = nullptr;
-    WORD slot = 0;
-    if (!pge_LookupHandler(message, wParam, lParam, PGE_HANDLER_ACTIVATE, &handler, &slot))
-        return 0;
-    pge_OverrideHandler(dvp_FontSubstInitDialog, 1, &handler, slot);
-    pge_OverrideHandler(dvp_FontSubstCommand, 0, &handler, slot);
-    return pge_DispatchMessage(window, message, wParam, lParam, DVP_PAGE_FONT_SUBST, PGE_HANDLER_ACTIVATE, handler);
+    return dvp_RunSubDialog(window, message, wParam, lParam, DVP_PAGE_FONT_SUBST, dvp_FontSubstInitDialog);
 }
 
 // ---- the rows ----
@@ -343,15 +324,9 @@ INT_PTR dvp_SaveFontSubstTable(MessageContext *context, UINT message, WPARAM wPa
 }
 
 INT_PTR dvp_CancelFontSubstHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM,
-                                   const ControlRow *, const void *)
+                                   const ControlRow *row, const void *)
 {
-    if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED)
-        return 1;
-    HWND window = pge_GetContextWindow(context);
-    if (SheetState *sheet = pge_GetSheetState(window))
-        dvp_FreeFontSubstState(&sheet->fontSubst);
-    EndDialog(window, DVP_ID_FONT_CANCEL);
-    return 0;
+    return dvp_CloseSubDialog(context, message, wParam, row);
 }
 
 INT_PTR dvp_DefaultFontSubstHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM,

@@ -844,28 +844,9 @@ static INT_PTR dvp_UserFormsInitDialog(HWND window, UINT message, WPARAM wParam,
     return answer;
 }
 
-// WM_COMMAND: IDCANCEL frees the chain before the engine's handling.
-static INT_PTR dvp_UserFormsCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam, INT page, PageCall *call)
-{
-    if (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) {
-        if (SheetState *sheet = pge_GetSheetState(window))
-            dvp_FreeUserForms(&sheet->userForms);
-        INT_PTR answer = pge_OnControlMessage(window, message, wParam, lParam, page, call);
-        EndDialog(window, IDCANCEL);
-        return answer;
-    }
-    return pge_OnControlMessage(window, message, wParam, lParam, page, call);
-}
-
 INT_PTR CALLBACK dvp_UserFormsDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    SlotHandler handler = nullptr;
-    WORD slot = 0;
-    if (!pge_LookupHandler(message, wParam, lParam, PGE_HANDLER_ACTIVATE, &handler, &slot))
-        return 0;
-    pge_OverrideHandler(dvp_UserFormsInitDialog, 1, &handler, slot);
-    pge_OverrideHandler(dvp_UserFormsCommand, 0, &handler, slot);
-    return pge_DispatchMessage(window, message, wParam, lParam, DVP_PAGE_USER_FORMS, PGE_HANDLER_ACTIVATE, handler);
+    return dvp_RunSubDialog(window, message, wParam, lParam, DVP_PAGE_USER_FORMS, dvp_UserFormsInitDialog);
 }
 
 // ---- the rows ----
@@ -1010,16 +991,10 @@ INT_PTR dvp_SaveUserForms(MessageContext *context, UINT message, WPARAM wParam, 
     return dvp_UserFormsOk(context);
 }
 
-INT_PTR dvp_CancelUserFormsHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM, const ControlRow *,
+INT_PTR dvp_CancelUserFormsHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM, const ControlRow *row,
                                    const void *)
 {
-    if (message != WM_COMMAND || Notification(wParam) != BN_CLICKED)
-        return 1;
-    HWND window = pge_GetContextWindow(context);
-    if (SheetState *sheet = pge_GetSheetState(window))
-        dvp_FreeUserForms(&sheet->userForms);
-    EndDialog(window, DVP_ID_FORM_CANCEL);
-    return 0;
+    return dvp_CloseSubDialog(context, message, wParam, row);
 }
 
 namespace {

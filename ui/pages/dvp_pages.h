@@ -7,7 +7,7 @@
 // default handlers.
 #pragma once
 
-#include "engine/pge_records.h"
+#include "engine/pge_dispatch.h"
 
 #include "utl.h"
 
@@ -154,7 +154,17 @@ INT dvp_FillLoginUserName(INT limit, const UINT *singleRanges, const UINT *doubl
 // is 0) and the edit is empty; 0 otherwise or on a failed read.
 INT dvp_UserIdMissing(MessageContext *context);
 
-// ---- user-defined forms (dvp_forms.cpp, dvp_forms_rows.cpp) ----
+// ---- the sub-dialogs' common steps (dvp_dialog.cpp) ----
+
+// The procedure of a sub-dialog of the tab: the engine's kind-4 steps with
+// its own WM_INITDIALOG handler; Escape frees its state and ends it.
+INT_PTR dvp_RunSubDialog(HWND window, UINT message, WPARAM wParam, LPARAM lParam, INT page, SlotHandler init);
+// A button that ends the dialog with its id after freeing the dialog's state; 0, 1 for other messages.
+INT_PTR dvp_CloseSubDialog(MessageContext *context, UINT message, WPARAM wParam, const ControlRow *row);
+// Frees the forms chain and the font substitution state of the window's sheet.
+void dvp_FreeDialogState(HWND window);
+
+// ---- user-defined forms (dvp_forms.cpp) ----
 
 INT_PTR CALLBACK dvp_UserFormsDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // A length text in display units (0.1 mm, or 0.01 inch), -1 when it does not parse.
