@@ -573,13 +573,21 @@ static INT_PTR dvp_FormSpinStep(MessageContext *context, INT axis, WPARAM wParam
     return 0;
 }
 
+// The selected slot's entry, with the first entry and the slot; null without a chain.
+static UserFormEntry *SelectedEntry(HWND window, UserFormEntry **first, INT *slot)
+{
+    *first = First(window);
+    *slot = SelectedSlot(window);
+    return Slot(*first, *slot);
+}
+
 // EN_CHANGE of the name edit: a name of at most 14 ANSI bytes is kept,
 // a longer one refused and the stored name shown again.
 static INT_PTR dvp_FormNameChanged(HWND window)
 {
-    UserFormEntry *first = First(window);
-    INT slot = SelectedSlot(window);
-    UserFormEntry *entry = Slot(first, slot);
+    UserFormEntry *first = nullptr;
+    INT slot = 0;
+    UserFormEntry *entry = SelectedEntry(window, &first, &slot);
     if (!entry)
         return 1;
     HWND edit = GetDlgItem(window, DVP_ID_FORM_NAME);
@@ -603,9 +611,9 @@ static INT_PTR dvp_FormNameChanged(HWND window)
 // Box 1014: set enables the name and shows it, cleared empties it.
 static INT_PTR dvp_FormNameChecked(HWND window)
 {
-    UserFormEntry *first = First(window);
-    INT slot = SelectedSlot(window);
-    UserFormEntry *entry = Slot(first, slot);
+    UserFormEntry *first = nullptr;
+    INT slot = 0;
+    UserFormEntry *entry = SelectedEntry(window, &first, &slot);
     if (!entry)
         return 1;
     BOOL set = IsDlgButtonChecked(window, DVP_ID_FORM_NAME_CHECK) == BST_CHECKED;
