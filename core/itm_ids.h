@@ -275,10 +275,12 @@
 #define ITEM_FAX_NO_PREFIX 5145u
 #define ITEM_UI_LANGUAGE 5146u             // user-interface language id of the resource module
 #define ITEM_USER_TEXT 5147u               // 258-byte text of the user block; its length rule counts from 1
+#define ITEM_ACCOUNT_GROUP 5148u           // 26-byte text of the account data
 #define ITEM_ACCOUNT_USER_NAME 5150u       // user name of the account data
 #define ITEM_SPECIAL_1 5153u               // policy key "Special1"; with 4129 it turns the colour census on
 #define ITEM_BOOKLET_SECTION_SHEETS 5158u  // sheets per booklet section of booklet kind 1
 #define ITEM_LONG_PASSWORD 5159u           // long password of secure print, stored scrambled
+#define ITEM_ACCOUNT_CODE 5161u          // 34-byte text of the account data
 #define ITEM_ACCOUNT_MODE 5163u
 #define ITEM_PROMPT_ADMIN 5164u          // prompt for the user's name (account mode 0)
 #define ITEM_PROMPT_USER 5165u           // prompt for the user's name (account mode not 0)

@@ -91,6 +91,9 @@ BOOL ui_ApplyDeviceSheet(SettingsSession *session);
 // Adds a spooler form for every paper of the model that has none; 1 when
 // every needed form was added.
 INT ui_RegisterModelForms(HANDLE printer, ModelSession *model);
+// The size of user paper slot's spooler form in 0.1 mm (micrometres + 50) / 100:
+// 1 read, 0 (2100 by 2970) when the form cannot be read or its size does not fit 16 bits.
+INT ui_ReadUserFormSize(HANDLE printer, WORD slot, WORD *width, WORD *height);
 // 1 when path names a per-job settings file this module made: listed in this
 // user's temp-file list of the model, named "VTF...", ending ".tmp" and lying
 // in the temporary, Windows, system or current directory. Never another

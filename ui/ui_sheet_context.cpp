@@ -6,6 +6,7 @@
 #include "dmv.h"
 #include "engine/pge.h"
 #include "itm_behav.h"
+#include "pages/dvp_pages.h"
 #include "pages/fav.h"
 #include "pages/pcq.h"
 #include "pages/sum.h"
@@ -14,14 +15,49 @@
 #include "utl.h"
 #include "utl_text.h"
 
-namespace {
-
-// A form's size in micrometres as tenths of a millimetre, rounded.
-WORD TenthsOfMillimetre(LONG micrometres)
+// A form's size in micrometres as tenths of a millimetre, rounded; -1 when
+// the size does not fit 16 bits.
+static LONG TenthsOfMillimetre(LONG micrometres)
 {
     LONG tenths = (micrometres + 50) / 100;
-    return (WORD)(tenths < 0 ? 0 : tenths > 0xFFFF ? 0xFFFF : tenths);
+    return tenths <= 0 || tenths > 0xFFFF ? -1 : tenths;
 }
+
+INT ui_ReadUserFormSize(HANDLE printer, WORD slot, WORD *width, WORD *height)
+{
+    if (!width || !height)
+        return 0;
+    *width = 2100;
+    *height = 2970;
+    WCHAR name[64];
+    if (!printer || !utl_MakeUserDefinedName(slot, name, 64))
+        return 0;
+    BYTE buffer[sizeof(FORM_INFO_1W) + 2 * 64 * sizeof(WCHAR)];
+    DWORD needed = 0;
+    BYTE *form = buffer;
+    BYTE *allocated = nullptr;
+    BOOL read = GetFormW(printer, name, 1, form, sizeof buffer, &needed);
+    if (!read && needed > sizeof buffer && (allocated = (BYTE *)GlobalAlloc(GPTR, needed)) != nullptr) {
+        form = allocated;
+        read = GetFormW(printer, name, 1, form, needed, &needed);
+    }
+    LONG cx = -1, cy = -1;
+    if (read) {
+        const FORM_INFO_1W *info = (const FORM_INFO_1W *)form;
+        cx = TenthsOfMillimetre(info->Size.cx);
+        cy = TenthsOfMillimetre(info->Size.cy);
+    }
+    if (allocated)
+        GlobalFree(allocated);
+    // A size that does not fit reads as an unreadable form, so that storing it back changes nothing.
+    if (cx < 0 || cy < 0)
+        return 0;
+    *width = (WORD)cx;
+    *height = (WORD)cy;
+    return 1;
+}
+
+namespace {
 
 // Writes a WORD setting of the device block; 1 or 0.
 INT SetDeviceWord(DocumentSettings *document, DeviceSettings *device, WORD item, WORD value)
@@ -35,28 +71,10 @@ INT SetDeviceWord(DocumentSettings *document, DeviceSettings *device, WORD item,
 // settings 5889 + i and 5909 + i; an unreadable form gives A4. 1 or 0.
 INT LoadUserPaperSizes(HANDLE printer, DocumentSettings *document, DeviceSettings *device)
 {
-    BYTE buffer[sizeof(FORM_INFO_1W) + 2 * 64 * sizeof(WCHAR)];
     for (WORD i = 0; i < ITEM_USER_PAPER_SLOTS; ++i) {
-        WCHAR name[64];
-        if (!utl_MakeUserDefinedName(i, name, 64))
-            return 0;
         WORD width = 2100;
         WORD height = 2970;
-        DWORD needed = 0;
-        BYTE *form = buffer;
-        BYTE *allocated = nullptr;
-        BOOL read = GetFormW(printer, name, 1, form, sizeof buffer, &needed);
-        if (!read && needed > sizeof buffer && (allocated = (BYTE *)GlobalAlloc(GPTR, needed)) != nullptr) {
-            form = allocated;
-            read = GetFormW(printer, name, 1, form, needed, &needed);
-        }
-        if (read) {
-            const FORM_INFO_1W *info = (const FORM_INFO_1W *)form;
-            width = TenthsOfMillimetre(info->Size.cx);
-            height = TenthsOfMillimetre(info->Size.cy);
-        }
-        if (allocated)
-            GlobalFree(allocated);
+        ui_ReadUserFormSize(printer, i, &width, &height);
         if (!SetDeviceWord(document, device, (WORD)(ITEM_USER_PAPER_WIDTH + i), width) ||
             !SetDeviceWord(document, device, (WORD)(ITEM_USER_PAPER_HEIGHT + i), height))
             return 0;
@@ -130,6 +148,8 @@ void FreeSheetState(SheetState *sheet)
     pge_FreeSnapshotChain(sheet);
     pcq_FreePrinterTips(sheet);
     sum_FreeIconRecord(sheet);
+    dvp_FreeFontSubstState(&sheet->fontSubst);
+    dvp_FreeUserForms(&sheet->userForms);
     pge_FreeTitleStrings(sheet);
     pge_FreeMemory(sheet->extraBlock);
     fav_FreeState(sheet);

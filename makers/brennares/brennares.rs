@@ -300,20 +300,6 @@ style WS_CHILD|WS_CAPTION|DS_CONTROL
 size 0 0 252 218
 control Static -1 "Advanced" 7 7 238 10 SS_LEFT
 end
-dialog 501
-caption "Device Settings"
-font 8 "MS Shell Dlg"
-style WS_CHILD|WS_CAPTION|DS_CONTROL
-size 0 0 252 218
-control Static -1 "Device Settings" 7 7 238 10 SS_LEFT
-end
-dialog 3580
-caption "Device Settings"
-font 8 "MS Shell Dlg"
-style WS_CHILD|WS_CAPTION|DS_CONTROL
-size 0 0 252 218
-control Static -1 "Device Settings" 7 7 238 10 SS_LEFT
-end
 dialog 503
 caption "Device Options"
 font 8 "MS Shell Dlg"
@@ -478,26 +464,6 @@ control Button 1092 "OK" 7 110 48 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
 control Button 1091 "Cancel" 60 110 48 14 BS_PUSHBUTTON|WS_TABSTOP
 control Button 1090 "&Defaults" 113 110 48 14 BS_PUSHBUTTON|WS_TABSTOP
 control Button 1341 "Help" 166 110 47 14 BS_PUSHBUTTON|WS_TABSTOP
-end
-dialog 513
-caption "Font Substitution"
-font 8 "MS Shell Dlg"
-style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
-size 0 0 220 120
-control Static -1 "Font Substitution" 7 7 206 10 SS_LEFT
-control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
-control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
-control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
-end
-dialog 514
-caption "User-Defined Forms"
-font 8 "MS Shell Dlg"
-style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
-size 0 0 220 120
-control Static -1 "User-Defined Forms" 7 7 206 10 SS_LEFT
-control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
-control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
-control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
 end
 dialog 536
 caption "Header and Footer"
@@ -716,6 +682,101 @@ string 9209 "(&U)"
 string 9210 "(&J)"
 string 9211 "(&D)"
 string 9282 "(&F)"
+# The device settings tab, its variant with the authentication panel, the
+# font substitution and the user-defined forms dialogs: their templates and
+# texts. Button 1064 (font substitution) stays hidden on both tabs.
+dialog 501
+caption "Device Settings"
+font 8 "MS Shell Dlg"
+style WS_CHILD|WS_CAPTION|DS_CONTROL
+size 0 0 252 218
+control Button 3470 "User authentication" 7 7 238 80 BS_GROUPBOX
+control Static 3473 "&Account mode:" 14 22 90 8 SS_LEFT
+control ComboBox 3474 "" 110 20 128 60 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Static 1298 "User &ID:" 14 40 90 8 SS_LEFT
+control ComboBox 1061 "" 110 38 128 60 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Button 1064 "Font &Substitution..." 7 100 110 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1065 "User-Defined &Forms..." 7 120 110 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1090 "&Defaults" 195 197 50 14 BS_PUSHBUTTON|WS_TABSTOP
+end
+dialog 3580
+caption "Device Settings"
+font 8 "MS Shell Dlg"
+style WS_CHILD|WS_CAPTION|DS_CONTROL
+size 0 0 252 218
+control Button 3581 "Printer" 7 7 238 34 BS_GROUPBOX
+control Static 1301 "&Lock:" 14 22 90 8 SS_LEFT
+control ComboBox 1063 "" 110 20 128 60 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Button 3521 "User authentication" 7 46 238 70 BS_GROUPBOX
+control Static 1298 "User &ID:" 14 62 90 8 SS_LEFT
+control ComboBox 1061 "" 110 60 128 60 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Static 1299 "&User name:" 14 80 90 8 SS_LEFT
+control Edit 1343 "" 110 78 128 12 ES_AUTOHSCROLL|WS_BORDER|WS_TABSTOP
+control Button 3533 "Reset &panel" 188 96 50 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1064 "Font &Substitution..." 7 124 110 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1065 "User-Defined &Forms..." 7 144 110 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1090 "&Defaults" 195 197 50 14 BS_PUSHBUTTON|WS_TABSTOP
+end
+dialog 513
+caption "Font Substitution"
+font 8 "MS Shell Dlg"
+style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
+size 0 0 260 190
+control Static 1318 "TrueType font" 7 7 120 8 SS_LEFT
+control Static 1319 "Printer font" 130 7 120 8 SS_LEFT
+control ListBox 1223 "" 7 18 246 110 LBS_NOTIFY|LBS_USETABSTOPS|LBS_NOINTEGRALHEIGHT|WS_VSCROLL|WS_BORDER|WS_TABSTOP
+control Static 1320 "&Substitute with:" 7 136 80 8 SS_LEFT
+control ComboBox 1268 "" 90 134 163 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Button 1307 "OK" 93 170 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
+control Button 1308 "Cancel" 148 170 50 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1309 "&Defaults" 203 170 50 14 BS_PUSHBUTTON|WS_TABSTOP
+end
+dialog 514
+caption "User-Defined Forms"
+font 8 "MS Shell Dlg"
+style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
+size 0 0 280 230
+control ListBox 1286 "" 7 7 266 90 LBS_NOTIFY|LBS_USETABSTOPS|LBS_NOINTEGRALHEIGHT|WS_VSCROLL|WS_BORDER|WS_TABSTOP
+control Static 1275 "&Width:" 7 106 150 8 SS_LEFT
+control Edit 1010 "" 160 104 50 12 ES_AUTOHSCROLL|WS_BORDER|WS_TABSTOP
+control msctls_updown32 1029 "" 210 104 10 12 UDS_ARROWKEYS
+control Static 1278 "mm" 224 106 20 8 SS_LEFT
+control Static 1276 "&Height:" 7 124 150 8 SS_LEFT
+control Edit 1011 "" 160 122 50 12 ES_AUTOHSCROLL|WS_BORDER|WS_TABSTOP
+control msctls_updown32 1030 "" 210 122 10 12 UDS_ARROWKEYS
+control Static 1279 "mm" 224 124 20 8 SS_LEFT
+control Button 1565 "&Millimetres" 7 142 70 10 BS_AUTORADIOBUTTON|WS_GROUP|WS_TABSTOP
+control Button 1566 "In&ches" 80 142 70 10 BS_AUTORADIOBUTTON
+control Button 1014 "Use a &display name" 7 160 120 10 BS_AUTOCHECKBOX|WS_GROUP|WS_TABSTOP
+control Static 1274 "&Name:" 7 178 40 8 SS_LEFT
+control Edit 1204 "" 50 176 100 12 ES_AUTOHSCROLL|WS_BORDER|WS_TABSTOP
+control Button 1306 "OK" 113 210 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
+control Button 1305 "Cancel" 168 210 50 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1304 "&Defaults" 223 210 50 14 BS_PUSHBUTTON|WS_TABSTOP
+end
+# Font substitution: the choice of no substitution, and OK without the access
+# that storing the table needs.
+string 81 "Download as soft font"
+string 9257 "The font substitution table could not be saved. Check that you may change this printer's settings, then try again."
+# User-defined forms: the field names and their access keys, the refusals
+# (377 a height below the width, 379 a width above the height, 728 margins
+# that do not fit), the size of a list line (%1s width, %2s height), a change
+# that cannot be stored, and slots that cannot be read.
+string 372 "Width"
+string 373 "Height"
+string 9213 "&H"
+string 9214 "&W"
+string 377 "The height cannot be smaller than the width."
+string 379 "The width cannot be larger than the height."
+string 728 "The paper's margins do not fit this size."
+string 9254 "%1s x %2s mm"
+string 9255 "%1s x %2s in"
+string 9256 "The user-defined forms could not be saved. Check that you may change this printer's settings, then try again."
+string 9258 "The user-defined forms cannot be shown."
+# Device settings: the user id that must be typed, and the question before a
+# stored user id is cut (%1s: the user-id choice).
+string 5191 "Enter a user name, or let the printer ask for it when a document is printed."
+string 492 "The user ID is too long for %1s and will be shortened. Do you want to continue?"
 # Byte lists of identity and password fields (format as 9219 above): 9235
 # letters and digits, 9220 the printable marks, 9221 the space and the
 # half-width katakana of code page 932, 9222 every double-byte character of

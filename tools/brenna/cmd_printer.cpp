@@ -29,7 +29,7 @@ namespace {
 
 const char kAddUsage[] =
     "usage: brenna printer add --name NAME --model FILE [--port PORT] [--shared] [--network] [--replace]";
-const char kPrinterUsage[] = "usage: brenna printer add|list|show|remove|data ... (see 'brenna help printer')";
+const char kPrinterUsage[] = "usage: brenna printer add|list|show|remove|data|forms|fontsub ... (see 'brenna help printer')";
 const char kShowUsage[] = "usage: brenna printer show --printer NAME";
 const char kRemoveUsage[] = "usage: brenna printer remove --printer NAME";
 
@@ -682,12 +682,20 @@ int RunRemove(int argc, char **argv)
 
 // printer data: the printer's printer data values and sections (cmd_printer_data.cpp).
 int RunPrinterData(int argc, char **argv);
+// printer forms: the spooler's forms and the user papers (cmd_printer_forms.cpp).
+int RunPrinterForms(int argc, char **argv);
+// printer fontsub: the font substitution table (cmd_printer_fontsub.cpp).
+int RunPrinterFontSub(int argc, char **argv);
 
 // Dispatches "printer add", "list", "show", "remove", "data", "event" and "upgrade".
 int RunPrinter(int argc, char **argv)
 {
     if (argc >= 1 && !std::strcmp(argv[0], "data"))
         return RunPrinterData(argc - 1, argv + 1);
+    if (argc >= 1 && !std::strcmp(argv[0], "forms"))
+        return RunPrinterForms(argc - 1, argv + 1);
+    if (argc >= 1 && !std::strcmp(argv[0], "fontsub"))
+        return RunPrinterFontSub(argc - 1, argv + 1);
     if (argc >= 1 && !std::strcmp(argv[0], "add"))
         return RunAdd(argc - 1, argv + 1);
     if (argc >= 1 && !std::strcmp(argv[0], "list"))

@@ -41,6 +41,21 @@ namespace {
 const WORD kSubOk = 1092;
 const WORD kSubCancel = 1091;
 
+// OK and Cancel of a sub-dialog: the skeleton's, or the dialog's own where
+// its template has others.
+struct CloseButtons {
+    INT page;
+    WORD ok, cancel;
+};
+CloseButtons ClosingButtons(INT page)
+{
+    static const CloseButtons kOwn[] = {{23, 1307, 1308}, {24, 1306, 1305}};
+    for (const CloseButtons &own : kOwn)
+        if (own.page == page)
+            return own;
+    return {page, kSubOk, kSubCancel};
+}
+
 // A sub-dialog of a tab of the sheet: the tab's link and the sub-dialog's page.
 struct SubDialogPlace {
     INT sheetKind = 0;
@@ -186,7 +201,8 @@ int RunUiShowSubDialog(const std::string &printer, const std::string &name, cons
         script += "\n";
     if (!picture.empty())
         script += "picture " + picture + "\n";
-    script += "click " + std::to_string(finish == "ok" ? kSubOk : kSubCancel) + "\n";
+    CloseButtons buttons = ClosingButtons(place.page);
+    script += "click " + std::to_string(finish == "ok" ? buttons.ok : buttons.cancel) + "\n";
     std::string why;
     if (!plt_SetDesktopScript(script, &why))
         return Fail("ui show: the script has a bad line: " + why + ".");
@@ -203,10 +219,11 @@ int RunUiShowSubDialog(const std::string &printer, const std::string &name, cons
     sheetPage.lParam = (LPARAM)session;
     HWND tab = CreateDialogParamW((HINSTANCE)utl_GetResourceModule(), MAKEINTRESOURCEW(place.tab->dialog->templateId),
                                   owner, place.tab->dialog->procedure, (LPARAM)&sheetPage);
-    // Shown as the sheet shows its active tab, so that its buttons can be clicked.
-    ShowWindow(owner, SW_SHOW);
-    if (tab)
+    // Shown as the sheet shows its page, so that a user can click the tab's buttons.
+    if (tab) {
+        ShowWindow(owner, SW_SHOW);
         ShowWindow(tab, SW_SHOW);
+    }
     int status = 0;
     std::string how;
     SettingsCopy before = {};
@@ -250,7 +267,7 @@ int RunUiShowSubDialog(const std::string &printer, const std::string &name, cons
         std::printf("page %d of the %s sheet of %s shown from its tab %s through %s: %s\n", place.page,
                     place.sheetKind == PGE_LIST_DOCUMENT ? "document" : "device", printer.c_str(),
                     tabName ? plt_ToUtf8(tabName).c_str() : std::to_string(place.tab->pageIndex).c_str(), how.c_str(),
-                    answer == CTL_ACTION_OK ? "OK" : answer == -1 ? "not shown" : "Cancel");
+                    answer == CTL_ACTION_OK || answer == buttons.ok ? "OK" : answer == -1 ? "not shown" : "Cancel");
         std::printf("changed: %s\n", ChangedSettings(before, session->current).c_str());
         if (!picture.empty() && std::filesystem::exists(picture))
             std::printf("picture: %s\n", picture.c_str());

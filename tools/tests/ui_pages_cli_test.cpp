@@ -61,8 +61,9 @@ TEST_F(UiPagesCli, EachSampleModelGetsItsTabsAndVariants)
         {"Fax", "document", mono, "variant: graphics from template 537: the model is a monochrome device"},
         {"Colour", "device", {5, 23, 24, 6},
          "variant: device-settings from template 501: the model lacks option 0x2000000 (authentication)"},
-        {"Mono", "device", {5, 23, 24, 6},
-         "variant: device-settings from template 501: the model lacks option 0x2000000 (authentication)"},
+        // The monochrome sample takes the tab with the authentication panel, page 47 on the tab's window.
+        {"Mono", "device", {46, 47, 23, 24, 6},
+         "variant: device-settings from template 3580: the model has option 0x2000000 (authentication)"},
     };
     for (const Case &c : cases) {
         Result r = brtest::RunBrenna({"ui", "pages", "--printer", c.printer, "--sheet", c.sheet});

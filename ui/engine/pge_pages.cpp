@@ -72,6 +72,7 @@ const PageInfo kPageInfo[] = {
     {43, 3377, 0, PGE_HANDLER_ACTIVATE, 6, 0, 90160}, // delayed print
     {44, 3400, 0, PGE_HANDLER_ACTIVATE, 4, 0, 90170}, // box print
     {46, 3580, 0, PGE_HANDLER_PAGE, 3, 0, 9999},      // device settings tab with authentication
+    {47, 3580, 0, PGE_HANDLER_PAGE, 4, 0, 9999},      // its authentication panel, on the tab's window
     {48, 3670, 0, PGE_HANDLER_ACTIVATE, 11, 0, 0},    // page-number list
 };
 

@@ -29,7 +29,8 @@ struct WarningPair;
 struct FavoritesState;
 struct PrinterTipRecord;
 struct SummaryIconRecord;
-struct FontListState;
+struct FontSubstState;
+struct UserFormEntry;
 
 // Page table size and the page index of a dialog without a slot.
 #define PGE_PAGE_SLOTS 49
@@ -180,7 +181,9 @@ struct SheetState {
     WCHAR tipText[PGE_TIP_TEXT_CHARS];
     SummaryIconRecord *summaryIcons;
     WORD restrictions;                // 0x0001: header-and-footer lock
-    FontListState *fontList;          // font substitution state
+    FontSubstState *fontSubst;        // font substitution dialog, while it is open
+    UserFormEntry *userForms;         // user-defined forms dialog, while it is open
+    DWORD userIdLimit;                // length limit of the panel's user id, 0 until first worked out
     void *extraBlock;                 // last extra block, freed with the state
 };
 

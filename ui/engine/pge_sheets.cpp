@@ -5,6 +5,8 @@
 #include "engine/pge_sheets.h"
 #include "engine/pge_dispatch.h"
 
+#include "pages/dvp_pages.h"
+
 #include "uut.h"
 
 #include "pages/bas.h"
@@ -25,7 +27,6 @@ PageDescriptor g_paperSource = PLACEHOLDER(9999);
 PageDescriptor g_graphics = PLACEHOLDER(9999);
 PageDescriptor g_graphicsMono = PLACEHOLDER(9999);
 PageDescriptor g_trueTypeFonts = PLACEHOLDER(3080);
-PageDescriptor g_deviceSettings = PLACEHOLDER(9999);
 PageDescriptor g_deviceOptions = PLACEHOLDER(9999);
 PageDescriptor g_about = PLACEHOLDER(9999);
 PageDescriptor g_page10 = PLACEHOLDER(1550);
@@ -34,8 +35,6 @@ PageDescriptor g_advanced = PLACEHOLDER(9999);
 PageDescriptor g_customPaper = PLACEHOLDER(1630);
 PageDescriptor g_page20 = PLACEHOLDER(1990);
 PageDescriptor g_banner = PLACEHOLDER(91030);
-PageDescriptor g_fontSubstitution = PLACEHOLDER(4150);
-PageDescriptor g_userForms = PLACEHOLDER(4270);
 PageDescriptor g_colourBalance = PLACEHOLDER(8888);
 PageDescriptor g_colourProfiles = PLACEHOLDER(8888);
 PageDescriptor g_paperMargins = PLACEHOLDER(9060);
@@ -45,7 +44,6 @@ PageDescriptor g_editFavourites = PLACEHOLDER(93100);
 PageDescriptor g_pageNumbers = PLACEHOLDER(1295);
 PageDescriptor g_pageNumberDialog = PLACEHOLDER(94070);
 PageDescriptor g_page40 = PLACEHOLDER(96050);
-PageDescriptor g_deviceSettingsAuth = PLACEHOLDER(9999);
 PageDescriptor g_pageNumbersShort = PLACEHOLDER(0);
 
 #undef PLACEHOLDER
@@ -80,8 +78,10 @@ const PageLink kColourBalance = {26, &g_colourBalance, nullptr};
 const PageLink kColourProfiles = {27, &g_colourProfiles, nullptr};
 const PageLink kTrueTypeFonts = {4, &g_trueTypeFonts, nullptr};
 const PageLink kAbout = {8, &g_about, nullptr};
-const PageLink kFontSubstitution = {23, &g_fontSubstitution, nullptr};
-const PageLink kUserForms = {24, &g_userForms, nullptr};
+const PageLink kFontSubstitution = {23, &dvp_FontSubstPage, nullptr};
+const PageLink kUserForms = {24, &dvp_UserFormsPage, nullptr};
+// The authentication panel: rows of the variant tab's window, no dialog of its own.
+const PageLink kAuthPanel = {47, &dvp_AuthPanelPage, nullptr};
 
 // Each tab's sub-dialogs in the order of its page list.
 const PageLink *const kBasicSubs[] = {&kLayout,      &kPaperMargins, &kPage29,      &kAddFavourite, &kEditFavourites,
@@ -91,6 +91,7 @@ const PageLink *const kPaperSourceSubs[] = {&kPage10,      &kPage20, &kBanner,  
 const PageLink *const kGraphicsSubs[] = {&kImageAdjust, &kColourBalance, &kColourProfiles};
 const PageLink *const kAdvancedSubs[] = {&kTrueTypeFonts, &kAbout};
 const PageLink *const kDeviceSettingsSubs[] = {&kFontSubstitution, &kUserForms};
+const PageLink *const kDeviceSettingsAuthSubs[] = {&kAuthPanel, &kFontSubstitution, &kUserForms};
 
 #define COUNT(a) (WORD)(sizeof(a) / sizeof((a)[0]))
 
@@ -102,10 +103,10 @@ const DialogDescriptor kPaperSourceTab = {521, PlaceholderTab<2>, 2, PGE_NONE, 0
 const DialogDescriptor kGraphicsTab = {505, PlaceholderTab<3>, 3, PGE_NONE, 0, kGraphicsSubs, COUNT(kGraphicsSubs)};
 const DialogDescriptor kGraphicsMonoTab = {537, PlaceholderTab<3>, 3, PGE_NONE, 0, nullptr, 0};
 const DialogDescriptor kAdvancedTab = {504, PlaceholderTab<13>, 13, PGE_NONE, 0, kAdvancedSubs, COUNT(kAdvancedSubs)};
-const DialogDescriptor kDeviceSettingsTab = {501, PlaceholderTab<5>, 5, PGE_NONE, 0, kDeviceSettingsSubs,
+const DialogDescriptor kDeviceSettingsTab = {501, dvp_DeviceSettingsPageProc, 5, PGE_NONE, 0, kDeviceSettingsSubs,
                                              COUNT(kDeviceSettingsSubs)};
-const DialogDescriptor kDeviceSettingsAuthTab = {3580, PlaceholderTab<46>, 46, PGE_NONE, 0, kDeviceSettingsSubs,
-                                                 COUNT(kDeviceSettingsSubs)};
+const DialogDescriptor kDeviceSettingsAuthTab = {3580, dvp_DeviceSettingsExPageProc, 46, PGE_NONE, 0,
+                                                 kDeviceSettingsAuthSubs, COUNT(kDeviceSettingsAuthSubs)};
 const DialogDescriptor kDeviceOptionsTab = {503, PlaceholderTab<6>, 6, PGE_NONE, 0, nullptr, 0};
 
 const PageLink kBasic = {1, &bas_BasicPage, &kBasicTab};
@@ -113,8 +114,8 @@ const PageLink kPaperSource = {2, &g_paperSource, &kPaperSourceTab};
 const PageLink kGraphics = {3, &g_graphics, &kGraphicsTab};
 const PageLink kGraphicsMono = {3, &g_graphicsMono, &kGraphicsMonoTab};
 const PageLink kAdvanced = {13, &g_advanced, &kAdvancedTab};
-const PageLink kDeviceSettings = {5, &g_deviceSettings, &kDeviceSettingsTab};
-const PageLink kDeviceSettingsAuth = {46, &g_deviceSettingsAuth, &kDeviceSettingsAuthTab};
+const PageLink kDeviceSettings = {5, &dvp_DeviceSettingsPage, &kDeviceSettingsTab};
+const PageLink kDeviceSettingsAuth = {46, &dvp_DeviceSettingsExPage, &kDeviceSettingsAuthTab};
 const PageLink kDeviceOptions = {6, &g_deviceOptions, &kDeviceOptionsTab};
 
 // The tabs of each sheet in their order.
@@ -156,6 +157,7 @@ const WCHAR *pge_GetPageName(INT page)
         {13, TEXT("advanced")},      {5, TEXT("device-settings")}, {46, TEXT("device-settings")},
         {6, TEXT("device-options")}, {16, TEXT("layout")},          {22, TEXT("secure-print")},
         {42, TEXT("sample-print")},  {43, TEXT("delayed-print")},   {44, TEXT("box-print")},
+        {23, TEXT("font-substitution")}, {24, TEXT("user-forms")},
     };
     for (const Name &n : kNames)
         if (n.page == page)
@@ -336,6 +338,15 @@ const std::array<DLGPROC, PGE_PAGE_SLOTS> kTableProcedures =
 
 DLGPROC pge_GetPageProcedure(INT page)
 {
+    // Pages whose own code is here run on their own procedure.
+    struct Own {
+        INT page;
+        DLGPROC procedure;
+    };
+    static const Own kOwn[] = {{23, dvp_FontSubstDlgProc}, {24, dvp_UserFormsDlgProc}};
+    for (const Own &own : kOwn)
+        if (own.page == page)
+            return own.procedure;
     const PageInfo *info = pge_GetPageInfo(page);
     if (!info || !info->templateId)
         return nullptr;

@@ -50,9 +50,9 @@ PROPSHEETPAGEW *pge_BuildPropSheetPages(const PageLink *const *list, SheetState 
 const PageLink *const *pge_GetSheetTabs(INT sheetKind, INT *count);
 // The name a page goes by in the command line: the tabs' names ("basic",
 // "paper-source", "graphics", "advanced", "device-settings",
-// "device-options") and the Basic tab's dialogs ("layout", "secure-print",
-// "sample-print", "delayed-print", "box-print"), null for a page that has
-// none yet.
+// "device-options"), the Basic tab's dialogs ("layout", "secure-print",
+// "sample-print", "delayed-print", "box-print") and the device tab's dialogs
+// ("font-substitution", "user-forms"), null for a page that has none yet.
 const WCHAR *pge_GetPageName(INT page);
 // The variant a tab link stands for when the sheet's model asks for it, or null.
 const PageLink *pge_GetTabVariant(const PageLink *tab);
@@ -60,9 +60,10 @@ const PageLink *pge_GetTabVariant(const PageLink *tab);
 // common steps for the page index and handler kind, with no rows.
 INT_PTR pge_RunPlaceholderPage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, INT page,
                                WORD handlerKind);
-// A dialog procedure of the engine's common steps for a page index of the page
-// table with the handler kind the table gives it; null outside 0 to 48 or for
-// an index without a template.
+// The dialog procedure of a page index of the page table: the page's own
+// where its code has one, else the engine's common steps with the handler
+// kind the table gives it; null outside 0 to 48 or for an index without a
+// template.
 DLGPROC pge_GetPageProcedure(INT page);
 
 // ---- tooltips (pge_tooltip.cpp) ----

@@ -70,6 +70,22 @@ succeeds "$brenna" ui show --printer C --page box-print --out "$work/box-print.p
 has out.txt "page 44 of the document sheet of C shown from its tab basic through its descriptor: Cancel"
 has out.txt "picture: $work/box-print.png"
 succeeds "$brenna" ui show --printer C --page 24
-has out.txt "page 24 of the device sheet of C shown from its tab device-settings through its descriptor: Cancel"
+has out.txt "page 24 of the device sheet of C shown from its tab device-settings through its button 1065: Cancel"
+# The device tab's own dialogs by name: the forms through button 1065, font
+# substitution by its descriptor (no control of the tab opens it); what OK
+# stored is what brenna printer forms and fontsub show.
+printf 'select 1286 #1\ntype 1010 150\ntab\ntype 1204 Labels\n' > "$work/forms.txt"
+succeeds "$brenna" ui show --printer C --page user-forms --script "$work/forms.txt" --ok
+has out.txt "page 24 of the device sheet of C shown from its tab device-settings through its button 1065: OK"
+succeeds "$brenna" printer forms --printer C
+has out.txt "  Custom2    150.0 x 297.0 mm  named Labels"
+printf 'select 1223 #0\nselect 1268 Brenna Mono\n' > "$work/fonts.txt"
+succeeds "$brenna" ui show --printer C --page font-substitution --script "$work/fonts.txt" --ok
+has out.txt "page 23 of the device sheet of C shown from its tab device-settings through its descriptor: OK"
+succeeds "$brenna" printer fontsub --printer C
+has out.txt "font substitution table of the printer:"
+has out.txt "  DejaVu Sans -> Brenna Mono"
+fails 1 "brenna: printer fontsub: no printer 'Nobody' (brenna printer list shows the installed printers)." \
+    "$brenna" printer fontsub --printer Nobody
 fails 2 "brenna: ui show: a sub-dialog has no Apply button; close it with --ok or --cancel." \
     "$brenna" ui show --printer C --page 16 --apply

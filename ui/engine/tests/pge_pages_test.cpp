@@ -76,7 +76,7 @@ TEST(PgePageTable, PageDataOfTheSheets)
         {4, 869, 0, PGE_HANDLER_ACTIVATE, 5, 0, 3080}, {11, 506, 0, PGE_HANDLER_DIALOG, 13, 0, 8888},
         {19, 525, 0, PGE_HANDLER_ACTIVATE, 29, 0, 7250}, {21, 534, 0, PGE_HANDLER_ACTIVATE, 7, 0, 91030},
         {40, 3460, 0, PGE_HANDLER_ACTIVATE, 3, 0, 96050}, {46, 3580, 0, PGE_HANDLER_PAGE, 3, 0, 9999},
-        {48, 3670, 0, PGE_HANDLER_ACTIVATE, 11, 0, 0},
+        {47, 3580, 0, PGE_HANDLER_PAGE, 4, 0, 9999},      {48, 3670, 0, PGE_HANDLER_ACTIVATE, 11, 0, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.page);
@@ -89,7 +89,7 @@ TEST(PgePageTable, PageDataOfTheSheets)
         EXPECT_EQ(info->altRowCount, c.altRows);
         EXPECT_EQ(info->helpId, c.help);
     }
-    for (INT empty : {0, 7, 9, 12, 15, 30, 34, 39, 41, 45, 47})
+    for (INT empty : {0, 7, 9, 12, 15, 30, 34, 39, 41, 45})
         EXPECT_EQ(pge_GetPageInfo(empty), nullptr) << empty;
 }
 

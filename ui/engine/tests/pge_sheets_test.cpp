@@ -60,7 +60,7 @@ TEST_F(PgeSheets, EachSheetListsItsTabsWithTheirSubDialogsForTheModel)
         {"colour document", 2, false, PGE_LIST_DOCUMENT, colourDocument, {520, 521, 505, 504}},
         {"monochrome document", 1, false, PGE_LIST_DOCUMENT, monoDocument, {520, 521, 537, 504}},
         {"device", 2, false, PGE_LIST_DEVICE, {5, 23, 24, 6}, {501, 503}},
-        {"device with authentication", 1, true, PGE_LIST_DEVICE, {46, 23, 24, 6}, {3580, 503}},
+        {"device with authentication", 1, true, PGE_LIST_DEVICE, {46, 47, 23, 24, 6}, {3580, 503}},
         // The authentication option has nothing to do with the document sheet.
         {"colour document with the option", 2, true, PGE_LIST_DOCUMENT, colourDocument, {520, 521, 505, 504}},
         {"unknown kind", 2, false, 3, {}, {}},
@@ -169,7 +169,7 @@ TEST_F(PgeSheets, EveryPageOfTheListsAgreesWithThePageTable)
             }
         }
     }
-    ASSERT_EQ(links.size(), 4u + 1 + 24 + 2 + 1 + 2 + 2);
+    ASSERT_EQ(links.size(), 4u + 1 + 24 + 2 + 1 + 2 + 3);
     for (const PageLink *link : links) {
         const PageInfo *info = pge_GetPageInfo(link->pageIndex);
         ASSERT_NE(info, nullptr) << link->pageIndex;
@@ -181,7 +181,8 @@ TEST_F(PgeSheets, EveryPageOfTheListsAgreesWithThePageTable)
                 << link->pageIndex;
             EXPECT_EQ(info->handlerKind, PGE_HANDLER_PAGE) << link->pageIndex;
             EXPECT_NE(link->dialog->procedure, nullptr);
-        } else {
+        } else if (link->pageIndex != 47) {
+            // The authentication panel (47) runs on its tab's window; every other link without a dialog is a sub-dialog.
             EXPECT_NE(info->handlerKind, PGE_HANDLER_PAGE) << link->pageIndex << " is a sub-dialog";
         }
     }

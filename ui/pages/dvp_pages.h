@@ -1,0 +1,181 @@
+// Pages of the printer-properties sheet: the device settings tab in its two
+// variants (page 5, and page 46 with the authentication panel, page 47, for
+// models with option 0x2000000), the user-defined forms dialog (page 24) that
+// its button 1065 opens, and the font substitution dialog (page 23). Each is a
+// table-driven page of the page engine: the descriptors here are the ones the
+// sheet's page lists name, with the row handlers that refine the kinds'
+// default handlers.
+#pragma once
+
+#include "engine/pge_dispatch.h"
+
+#include "utl.h"
+
+// Page indexes.
+#define DVP_PAGE_DEVICE 5
+#define DVP_PAGE_DEVICE_AUTH 46
+#define DVP_PAGE_AUTH_PANEL 47
+#define DVP_PAGE_FONT_SUBST 23
+#define DVP_PAGE_USER_FORMS 24
+
+// Dialog templates.
+#define DVP_TEMPLATE_DEVICE 501
+#define DVP_TEMPLATE_DEVICE_AUTH 3580
+#define DVP_TEMPLATE_FONT_SUBST 513
+#define DVP_TEMPLATE_USER_FORMS 514
+
+// Model options the tab tests.
+#define DVP_OPTION_AUTH_TAB 0x2000000u   // the variant tab with the panel
+#define DVP_OPTION_LOGON_NAME 0x1000000u // selector value 0 shows the logon name
+
+// Controls of the tabs and the panel.
+#define DVP_ID_ACCOUNT_MODE 3474
+#define DVP_ID_SELECTOR 1061
+#define DVP_ID_LOCK 1063
+#define DVP_ID_FONT_BUTTON 1064  // hidden: nothing opens the font dialog from the tab
+#define DVP_ID_FORMS_BUTTON 1065
+#define DVP_ID_RESET_BUTTON 1090
+#define DVP_ID_USER_ID 1343
+#define DVP_ID_USER_ID_LABEL 1299
+#define DVP_ID_PANEL_DEFAULTS 3533
+
+// Controls of the forms dialog.
+#define DVP_ID_FORM_LIST 1286
+#define DVP_ID_FORM_WIDTH 1010
+#define DVP_ID_FORM_WIDTH_SPIN 1029
+#define DVP_ID_FORM_HEIGHT 1011
+#define DVP_ID_FORM_HEIGHT_SPIN 1030
+#define DVP_ID_FORM_MM 1565
+#define DVP_ID_FORM_INCH 1566
+#define DVP_ID_FORM_NAME_CHECK 1014
+#define DVP_ID_FORM_NAME_LABEL 1274
+#define DVP_ID_FORM_NAME 1204
+#define DVP_ID_FORM_DEFAULTS 1304
+#define DVP_ID_FORM_OK 1306
+#define DVP_ID_FORM_CANCEL 1305
+#define DVP_ID_FORM_WIDTH_RANGE 1275
+#define DVP_ID_FORM_HEIGHT_RANGE 1276
+#define DVP_ID_FORM_WIDTH_UNIT 1278
+#define DVP_ID_FORM_HEIGHT_UNIT 1279
+
+// Controls of the font substitution dialog.
+#define DVP_ID_FACE_LIST 1223
+#define DVP_ID_DEVICE_FONTS 1268
+#define DVP_ID_FONT_OK 1307
+#define DVP_ID_FONT_CANCEL 1308
+#define DVP_ID_FONT_DEFAULTS 1309
+#define DVP_ID_FONT_COLUMN 1318  // its width places the list's second column
+
+// Pseudo items of the panel's edit: the logon name (shows a text, stores
+// nothing) and the rows' entry for no item.
+#define DVP_ITEM_LOGON_NAME 0x9017u
+#define DVP_ITEM_NONE 0x9032u
+
+// Slots of the forms dialog, their name length (ANSI bytes) and the size a
+// form that cannot be read takes (0.1 mm).
+#define DVP_FORM_SLOTS 20
+#define DVP_FORM_NAME_BYTES 14
+#define DVP_FORM_DEFAULT_WIDTH 2100
+#define DVP_FORM_DEFAULT_HEIGHT 2970
+
+// Length limit of the user id at start, and the room the logon text takes.
+#define DVP_USER_ID_CHARS 31
+#define DVP_NAME_CHARS 260
+
+// One slot of the forms dialog, chained; the first also holds the dialog's
+// state. Lengths in 0.1 mm.
+struct UserFormEntry {
+    WCHAR formName[32];     // the core's user-defined name of the slot
+    WORD paperCode;         // the slot's size-range paper, 0 when the model has fewer
+    WORD width;
+    WORD height;
+    WORD readWidth;         // the size read from the spooler at opening
+    WORD readHeight;
+    WORD added;             // 1 while OK has added the slot's form to the spooler
+    WCHAR displayName[33];
+    UserFormEntry *next;
+    // first entry only
+    DWORD minWidth, maxWidth, minHeight, maxHeight;
+    WORD thumb[2];          // last positions of the width and height up-downs
+    WORD suppress;          // 1: the next validation on leaving an edit is skipped
+    WORD unit;              // PGE_UNIT_MM or PGE_UNIT_INCH
+    INT writePermission;    // 1 when the machine key takes a test value
+    WCHAR shown[2][32];     // what the width and height edits last showed: an unchanged text is not stored
+};
+
+// The font substitution dialog's state: the core's face list (its derived
+// blocks hold each face's chosen index and the device font names), the pair
+// list being edited and the model's device font names.
+struct FontSubstState {
+    FontFaceList *faces;    // derived[0]: INT chosen index per face; derived[1]: the names below
+    LPWSTR pairs;           // the current pair list (GlobalFree)
+    WCHAR (*deviceFonts)[33];
+    INT deviceFontCount;
+    HDC dc;                 // the working device context while faces are enumerated
+    DWORD goOn;             // 0 once storing a face failed
+};
+
+// ---- descriptors the sheet's page lists name ----
+
+extern PageDescriptor dvp_DeviceSettingsPage;     // page 5
+extern PageDescriptor dvp_DeviceSettingsExPage;   // page 46
+extern PageDescriptor dvp_AuthPanelPage;          // page 47
+extern PageDescriptor dvp_FontSubstPage;          // page 23
+extern PageDescriptor dvp_UserFormsPage;          // page 24
+// The sub-dialog descriptions of the forms and the font substitution dialog,
+// and the button action that opens the font substitution dialog (no row of
+// the tab uses it: its button 1064 stays hidden).
+extern const SubDialogDescriptor dvp_UserFormsDialog;
+extern const SubDialogDescriptor dvp_FontSubstDialog;
+struct ButtonAction;
+extern const ButtonAction dvp_FontSubstAction;
+
+// ---- device settings tab and panel (dvp_device.cpp) ----
+
+INT_PTR CALLBACK dvp_DeviceSettingsPageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK dvp_DeviceSettingsExPageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR dvp_AccountSelectorRowHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
+                                      const ControlRow *row, const void *kindData);
+INT_PTR dvp_PanelSelectorRowHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
+                                    const ControlRow *row, const void *kindData);
+INT_PTR dvp_UserIdEditHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
+                              const ControlRow *row, const void *kindData);
+INT_PTR dvp_ResetAccountButtonHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
+                                      const ControlRow *row, const void *kindData);
+INT_PTR dvp_UpdateAuthPanel(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
+                            const ControlRow *row, const void *kindData);
+// Writes the logon text of the panel's edit into output (limit + 1 characters
+// at least): the user name alone or "user\computer", each replaced by
+// "UnknownUser" or "UnknownHost" when it cannot be had or the filter refuses
+// it, cut to limit ANSI bytes; 1, or 0 with output empty.
+INT dvp_FillLoginUserName(INT limit, const UINT *singleRanges, const UINT *doubleRanges, DWORD flags,
+                          INT userOnly, LPWSTR output);
+// 1 when the user must type a user id (the prompt switch of the account mode
+// is 0) and the edit is empty; 0 otherwise or on a failed read.
+INT dvp_UserIdMissing(MessageContext *context);
+
+// ---- the sub-dialogs' common steps (dvp_dialog.cpp) ----
+
+// The procedure of a sub-dialog of the tab: the engine's kind-4 steps with
+// its own WM_INITDIALOG handler; Escape frees its state and ends it.
+INT_PTR dvp_RunSubDialog(HWND window, UINT message, WPARAM wParam, LPARAM lParam, INT page, SlotHandler init);
+// A button that ends the dialog with its id after freeing the dialog's state; 0, 1 for other messages.
+INT_PTR dvp_CloseSubDialog(MessageContext *context, UINT message, WPARAM wParam, const ControlRow *row);
+// Frees the forms chain and the font substitution state of the window's sheet.
+void dvp_FreeDialogState(HWND window);
+
+// ---- user-defined forms (dvp_forms.cpp) ----
+
+INT_PTR CALLBACK dvp_UserFormsDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// A length text in display units (0.1 mm, or 0.01 inch), -1 when it does not parse.
+INT dvp_ParseFormLength(LPCWSTR text, INT unit);
+// The chain of the twenty slots for a sheet; null when it cannot be completed
+// (nothing is left behind). Freed with dvp_FreeUserForms.
+UserFormEntry *dvp_LoadUserForms(SheetState *sheet, const DeviceSettings *device);
+void dvp_FreeUserForms(UserFormEntry **chain);
+
+// ---- font substitution (dvp_fontsub.cpp) ----
+
+INT_PTR CALLBACK dvp_FontSubstDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Frees the state and clears the pointer.
+void dvp_FreeFontSubstState(FontSubstState **state);
