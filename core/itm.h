@@ -30,6 +30,8 @@
 // the caller's block, bounded by it). Answers the status.
 WORD itm_GetValue(WORD item, DocumentSettings *document, DeviceSettings *device, WORD *type, DWORD *size,
                   ValueSlot *value);
+// An item's stored number widened to 32 bits, 0 when it cannot be read.
+INT itm_ReadIntItem(WORD item, DocumentSettings *document, DeviceSettings *device);
 // Writes one item (a number in the slot's low bytes, or a pointer to the text or
 // LOGFONTW; size in bytes, a STRING's with its NUL). Answers the status.
 WORD itm_SetValue(WORD item, DocumentSettings *document, DeviceSettings *device, WORD type, DWORD size,

@@ -64,7 +64,8 @@ DMA_GET_VALUE GetEntry()
 {
     Lock();
     if (!g_library.getValue && g_library.library)
-        g_library.getValue = reinterpret_cast<DMA_GET_VALUE>(reinterpret_cast<void *>(GetProcAddress(g_library.library, "dma_GetValue")));
+        g_library.getValue = reinterpret_cast<DMA_GET_VALUE>(
+            reinterpret_cast<void *>(GetProcAddress(g_library.library, "dma_GetValue")));
     DMA_GET_VALUE entry = g_library.getValue;
     Unlock();
     return entry;
@@ -75,7 +76,8 @@ DMA_SET_VALUE SetEntry()
 {
     Lock();
     if (!g_library.setValue && g_library.library)
-        g_library.setValue = reinterpret_cast<DMA_SET_VALUE>(reinterpret_cast<void *>(GetProcAddress(g_library.library, "dma_SetValue")));
+        g_library.setValue = reinterpret_cast<DMA_SET_VALUE>(
+            reinterpret_cast<void *>(GetProcAddress(g_library.library, "dma_SetValue")));
     DMA_SET_VALUE entry = g_library.setValue;
     Unlock();
     return entry;
@@ -133,7 +135,7 @@ bool OffsetToPointer(DocumentSettings *document, DeviceSettings *device, WORD ty
     return true;
 }
 
-} // namespace
+}  // namespace
 
 // Reads one item through the library (item 0x9030 is answered here).
 WORD itm_GetValue(WORD item, DocumentSettings *document, DeviceSettings *device, WORD *type, DWORD *size,
@@ -161,6 +163,16 @@ WORD itm_GetValue(WORD item, DocumentSettings *document, DeviceSettings *device,
         }
     }
     return status;
+}
+
+INT itm_ReadIntItem(WORD item, DocumentSettings *document, DeviceSettings *device)
+{
+    WORD type = 0;
+    DWORD size = 0;
+    ValueSlot value{};
+    if (itm_GetValue(item, document, device, &type, &size, &value) != ITM_STATUS_OK)
+        return 0;
+    return itm_ReadIntValue(type, &value);
 }
 
 // Writes one item through the library; no fault guard.

@@ -56,12 +56,7 @@ INT job_UsesStampPattern(const Pdev *pdev)
 
 INT job_ReadIntItem(DocumentSettings *doc, DeviceSettings *dev, WORD item)
 {
-    WORD type = 0;
-    DWORD size = 0;
-    ValueSlot value{};
-    if (itm_GetValue(item, doc, dev, &type, &size, &value) != ITM_STATUS_OK)
-        return 0;
-    return itm_ReadIntValue(type, &value);
+    return itm_ReadIntItem(item, doc, dev);
 }
 
 INT job_RecordItem(Pdev *pdev, WORD item)

@@ -47,12 +47,7 @@ bool SendOk(UipPlayer *p, int code, const void *in, size_t inSize, void *out = n
 
 INT ReadItem(DocumentSettings *doc, DeviceSettings *dev, WORD item)
 {
-    WORD type = 0;
-    DWORD size = 0;
-    ValueSlot value{};
-    if (itm_GetValue(item, doc, dev, &type, &size, &value) != ITM_STATUS_OK)
-        return 0;
-    return itm_ReadIntValue(type, &value);
+    return itm_ReadIntItem(item, doc, dev);
 }
 
 void ApplyChanges(UipPlayer *p, DocumentSettings *doc)

@@ -59,12 +59,7 @@ bool SendOk(HDC dc, DWORD code, const void *in, size_t inSize, void *out = nullp
 
 INT ReadInt(DocumentSettings *doc, DeviceSettings *dev, WORD item)
 {
-    WORD type = 0;
-    DWORD size = 0;
-    ValueSlot value{};
-    if (itm_GetValue(item, doc, dev, &type, &size, &value) != ITM_STATUS_OK)
-        return 0;
-    return itm_ReadIntValue(type, &value);
+    return itm_ReadIntItem(item, doc, dev);
 }
 
 bool ReadIntOk(DocumentSettings *doc, DeviceSettings *dev, WORD item, INT *out)
