@@ -565,3 +565,6 @@ string 5178 "%1s:%2s"
 string 5179 "%2s/%3s/%1d"
 string 5180 "%3s/%2s/%1d"
 string 5181 "%1d/%2s/%3s"
+# The header and footer page number's suffix, right after the number (at most
+# 20 characters).
+string 5145 "p"
