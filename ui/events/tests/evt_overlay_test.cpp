@@ -35,6 +35,7 @@ const char16_t kDriverPath[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\
 std::vector<std::string> g_calls;              // "5003 1", "5004 10,20", "text Anna", ...
 std::map<ULONG, std::vector<BYTE>> g_replies;  // reply bytes by escape code
 std::set<ULONG> g_failing;                     // escape codes that answer 0
+std::vector<std::pair<LONG, LONG>> g_textAt;   // each text's background corner
 
 struct RecPdev {
     HDEV hdev;
@@ -96,6 +97,7 @@ BOOL APIENTRY RecTextOut(SURFOBJ *, STROBJ *str, FONTOBJ *, CLIPOBJ *, RECTL *, 
 {
     std::u16string text(str->pwszOrg, str->cGlyphs);
     g_calls.push_back("text " + std::string(text.begin(), text.end()));
+    g_textAt.emplace_back(str->rclBkGround.left, str->rclBkGround.top);
     return TRUE;
 }
 
@@ -161,6 +163,7 @@ protected:
         dc_ = CreateDCW(nullptr, u"Recorder", nullptr, nullptr);
         ASSERT_NE(dc_, nullptr) << GetLastError();
         g_calls.clear();
+        g_textAt.clear();
         g_replies.clear();
         g_failing.clear();
         settings_ = std::make_unique<DocumentSettings>();
@@ -360,6 +363,29 @@ TEST_F(EvtOverlay, ATiledFramedStampIsPlacedOncePerTileAtTheFirstTile)
     EXPECT_GT(places, 1u) << "a page of 4000 x 3000 pixels holds more than one tile";
     EXPECT_EQ(places, texts) << "one placement before each tile's text";
     EXPECT_EQ(g_calls[3], "5004 0,0") << "the first tile's offset is none";
+    ASSERT_FALSE(g_textAt.empty());
+    for (const auto &at : g_textAt)
+        EXPECT_EQ(at, g_textAt.front()) << "every tile's text is drawn at the first tile";
+}
+
+TEST_F(EvtOverlay, TilesBeyondASixteenBitPlacementAreLeftOut)
+{
+    // A small empty circle over an area of 100000 pixels square: millions of
+    // tiles, 65536 of them addressable.
+    SetNumber(ITEM_DM_PRINT_QUALITY, 72);
+    SetStamp(u"", 100, 400, 2, true);
+    OverlayInfo overlay{};
+    SetArea(overlay, 0, 0, 100000, 100000);
+    ASSERT_EQ(evt_DrawStamp(dc_, settings_.get(), &overlay), 1);
+    std::set<std::string> offsets;
+    size_t places = 0;
+    for (const std::string &c : g_calls)
+        if (c.rfind("5004 ", 0) == 0) {
+            ++places;
+            offsets.insert(c);
+        }
+    EXPECT_EQ(places, 65536u);
+    EXPECT_EQ(offsets.size(), places) << "no tile is drawn twice";
 }
 
 TEST_F(EvtOverlay, AreasOfNoSizeDrawNothing)
