@@ -50,6 +50,9 @@ ULONGLONG evt_HeaderTableBytes(const HeaderStringTable *table);
 
 struct ModelSession;
 
+// A setting of the blocks as a number; 0 when it cannot be read.
+INT evt_ReadSetting(DocumentSettings *doc, DeviceSettings *dev, WORD item);
+
 // ---- the DEVMODE of a new or reset device context (evt_docstart.cpp) ----
 
 // Builds the DEVMODE GDI is to take for a device context: the printer's own

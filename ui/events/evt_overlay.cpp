@@ -47,16 +47,6 @@ bool SendDrawingState(HDC dc, DWORD code, DWORD state)
     return Send(dc, code, &state, sizeof state, &reply, sizeof reply) > 0;
 }
 
-INT ReadInt(DocumentSettings *doc, WORD item)
-{
-    WORD type = 0;
-    DWORD size = 0;
-    ValueSlot value{};
-    if (itm_GetValue(item, doc, nullptr, &type, &size, &value) != ITM_STATUS_OK)
-        return 0;
-    return itm_ReadIntValue(type, &value);
-}
-
 // A LOGFONTW setting into font; false (font zeroed) when it cannot be read.
 bool ReadFont(DocumentSettings *doc, WORD item, LOGFONTW *font)
 {
@@ -328,17 +318,17 @@ INT evt_DrawStamp(HDC dc, DocumentSettings *settings, const OverlayInfo *overlay
     if (!SendDrawingState(dc, PESC_STAMP_DRAWING, PESC_DRAWING_BEGIN))
         return TRC_ERROR(-1);
     // Setting 1288 set: the stamp is tiled over the whole page.
-    bool tiled = ReadInt(settings, ITEM_STAMP_PER_SHEET) == 1;
-    WORD alignment = tiled ? 0 : static_cast<WORD>(ReadInt(settings, ITEM_STAMP_ALIGNMENT));
+    bool tiled = evt_ReadSetting(settings, nullptr, ITEM_STAMP_PER_SHEET) == 1;
+    WORD alignment = tiled ? 0 : static_cast<WORD>(evt_ReadSetting(settings, nullptr, ITEM_STAMP_ALIGNMENT));
     LOGFONTW font;
     ReadFont(settings, ITEM_STAMP_FONT, &font);
     const WCHAR *stored =
         reinterpret_cast<const WCHAR *>(static_cast<ULONG_PTR>(
             itm_GetTypedValue(settings, nullptr, ITEM_STAMP_TEXT, ITEM_TYPE_STRING)));
-    INT result = evt_DrawOverlayText(dc, overlay, ReadInt(settings, ITEM_DM_PRINT_QUALITY), alignment, &font,
+    INT result = evt_DrawOverlayText(dc, overlay, evt_ReadSetting(settings, nullptr, ITEM_DM_PRINT_QUALITY), alignment, &font,
                                      stored ? stored : TEXT(""),
-                                     static_cast<COLORREF>(ReadInt(settings, ITEM_STAMP_COLOR)),
-                                     static_cast<WORD>(ReadInt(settings, ITEM_STAMP_FRAME)), tiled ? 0 : 1);
+                                     static_cast<COLORREF>(evt_ReadSetting(settings, nullptr, ITEM_STAMP_COLOR)),
+                                     static_cast<WORD>(evt_ReadSetting(settings, nullptr, ITEM_STAMP_FRAME)), tiled ? 0 : 1);
     SendDrawingState(dc, PESC_STAMP_DRAWING, PESC_DRAWING_END);
     return result;
 }
@@ -355,8 +345,8 @@ INT evt_DrawAnnotation(HDC dc, DocumentSettings *settings, const OverlayInfo *ov
         return 1;
     if (!SendDrawingState(dc, PESC_ANNOTATION_DRAWING, PESC_DRAWING_BEGIN))
         return TRC_ERROR(-1);
-    COLORREF colour = static_cast<COLORREF>(ReadInt(settings, ITEM_ANNOTATION_COLOR));
-    INT resolution = ReadInt(settings, ITEM_DM_PRINT_QUALITY);
+    COLORREF colour = static_cast<COLORREF>(evt_ReadSetting(settings, nullptr, ITEM_ANNOTATION_COLOR));
+    INT resolution = evt_ReadSetting(settings, nullptr, ITEM_DM_PRINT_QUALITY);
     LOGFONTW font;
     ReadFont(settings, ITEM_ANNOTATION_FONT, &font);
     WCHAR suffix[kPageSuffixChars + 1] = {};

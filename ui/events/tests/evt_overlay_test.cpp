@@ -4,10 +4,9 @@
 // the device context, areas of no size, and the extra page of the document end.
 #include "events/evt_docevent.h"
 
-#include "driver_install.h"
+#include "evt_testing.h"
 #include "plt/gdihost.h"
 #include "plt/spooler.h"
-#include "root_fixture.h"
 #include "utl_stamp.h"
 
 #include <winddi.h>
@@ -27,7 +26,6 @@
 
 namespace {
 
-const char16_t kPrinter[] = u"brenna Colour";
 const char16_t kDriverPath[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\brennagr.dll";
 
 // ---- the recording driver ----
@@ -143,20 +141,13 @@ void Reply(ULONG code, const T &value)
     g_replies[code].assign(bytes, bytes + sizeof(T));
 }
 
-HMODULE FakeModule()
-{
-    return reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x7e490000));
-}
-
-class EvtOverlay : public brtest::RootFixture {
+class EvtOverlay : public brtest::EvtSettingsFixture {
 protected:
     void SetUp() override
     {
-        RootFixture::SetUp();
-        ASSERT_TRUE(brtest::AddSamplePrinter(kPrinter, "brc5150"));
-        std::u16string module = std::u16string(brtest::kDriverDirectory) + u"brennaui.dll";
-        itm_InitModulePaths(FakeModule(), module.c_str());
-        ASSERT_TRUE(itm_LoadSettingsLibrary(FakeModule()));
+        EvtSettingsFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(plt_AddTestPrinter(u"Recorder", u"brenna recorder", u"test.ddd")) << GetLastError();
         plt_GdiHostEnableEvents(false);
         plt_GdiHostServeDriver(kDriverPath, RecEnableDriver);
@@ -181,10 +172,7 @@ protected:
         }
         plt_GdiHostServeDriver(kDriverPath, nullptr);
         plt_GdiHostEnableEvents(true);
-        while (itm_SettingsLibraryReferences())
-            itm_UnloadSettingsLibrary();
-        itm_ReleaseModule();
-        RootFixture::TearDown();
+        EvtSettingsFixture::TearDown();
     }
     static void SetArea(OverlayInfo &overlay, float x0, float y0, float x1, float y1)
     {
