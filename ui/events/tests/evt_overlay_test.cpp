@@ -188,7 +188,7 @@ protected:
         slot.raw = value;
         ASSERT_EQ(itm_SetItemValue(item, settings_.get(), nullptr, -1, entry->type, &slot), 1) << item;
     }
-    void SetStamp(const std::u16string &text, LONG points, LONG weight, WORD frame, bool tiled)
+    void SetStamp(const std::u16string &text, LONG points, LONG weight, WORD frame, bool tiled, bool italic = false)
     {
         ValueSlot slot{};
         slot.pointer = const_cast<char16_t *>(text.c_str());
@@ -198,6 +198,7 @@ protected:
         LOGFONTW font{};
         font.lfHeight = points;
         font.lfWeight = weight;
+        font.lfItalic = italic;
         slot.pointer = &font;
         ASSERT_EQ(itm_SetValue(ITEM_STAMP_FONT, settings_.get(), nullptr, ITEM_TYPE_LOGFONT, sizeof font, &slot),
                   ITM_STATUS_OK);
@@ -354,6 +355,32 @@ TEST_F(EvtOverlay, ATiledFramedStampIsPlacedOncePerTileAtTheFirstTile)
     ASSERT_FALSE(g_textAt.empty());
     for (const auto &at : g_textAt)
         EXPECT_EQ(at, g_textAt.front()) << "every tile's text is drawn at the first tile";
+}
+
+TEST_F(EvtOverlay, AnItalicTextIsWiderByItsSlant)
+{
+    // The second tile's offset is the tile's width: the text's, plus
+    // 0.2679492 times its height when italic.
+    auto secondTile = [&](bool italic) {
+        g_calls.clear();
+        SetStamp(u"Draft", 24, 400, 0, true, italic);
+        EXPECT_EQ(evt_DrawPageOverlays(dc_, 0), 1);
+        for (const std::string &c : g_calls)
+            if (c.rfind("5004 ", 0) == 0 && c != "5004 0,0")
+                return std::stoi(c.substr(5));
+        return 0;
+    };
+    LOGFONTW font{};
+    font.lfHeight = -200;  // 24 points at 600 dpi
+    HFONT made = CreateFontIndirectW(&font);
+    HGDIOBJ old = SelectObject(dc_, made);
+    RECT size{0, 0, 0, 0};
+    DrawTextW(dc_, u"Draft", -1, &size, DT_CALCRECT | DT_NOCLIP);
+    SelectObject(dc_, old);
+    DeleteObject(made);
+    int upright = secondTile(false), italic = secondTile(true);
+    EXPECT_EQ(upright, size.right);
+    EXPECT_NEAR(italic - upright, size.bottom * 0.2679492, 1.0);
 }
 
 TEST_F(EvtOverlay, TilesBeyondASixteenBitPlacementAreLeftOut)
