@@ -820,3 +820,6 @@ control Button 1092 "OK" 65 110 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
 control Button 1091 "Cancel" 120 110 50 14 BS_PUSHBUTTON|WS_TABSTOP
 control Button 1341 "&Help" 175 110 50 14 BS_PUSHBUTTON|WS_TABSTOP
 end
+# The header and footer page number's suffix, right after the number (at most
+# 20 characters).
+string 5145 "p"

@@ -95,6 +95,16 @@ int OnStartDocPost(const EventCall &call)
     return confirmed == 1 ? evt_ResendJobData(call.printer, call.dc) : confirmed;
 }
 
+int OnEndPage(const EventCall &call)
+{
+    return call.dc ? evt_DrawPageOverlays(call.dc, 0) : TRC_ERROR(DOCUMENTEVENT_FAILURE);
+}
+
+int OnEndDoc(const EventCall &call)
+{
+    return call.dc ? evt_DrawPageOverlays(call.dc, 1) : TRC_ERROR(DOCUMENTEVENT_FAILURE);
+}
+
 int OnDeleteDc(const EventCall &call)
 {
     return evt_DeleteJobRecord(call.printer);
@@ -110,6 +120,8 @@ const struct {
     {DOCUMENTEVENT_RESETDCPOST, OnResetDcPost},
     {DOCUMENTEVENT_STARTDOC, OnStartDoc},
     {DOCUMENTEVENT_STARTPAGE, OnStartPage},
+    {DOCUMENTEVENT_ENDPAGE, OnEndPage},
+    {DOCUMENTEVENT_ENDDOC, OnEndDoc},
     {DOCUMENTEVENT_DELETEDC, OnDeleteDc},
     {DOCUMENTEVENT_STARTDOCPOST, OnStartDocPost},
 };

@@ -50,6 +50,9 @@ ULONGLONG evt_HeaderTableBytes(const HeaderStringTable *table);
 
 struct ModelSession;
 
+// A setting of the blocks as a number; 0 when it cannot be read.
+INT evt_ReadSetting(DocumentSettings *doc, DeviceSettings *dev, WORD item);
+
 // ---- the DEVMODE of a new or reset device context (evt_docstart.cpp) ----
 
 // Builds the DEVMODE GDI is to take for a device context: the printer's own
@@ -95,6 +98,30 @@ INT evt_ConfirmSharedPrinter(HANDLE printer, HDC dc);
 INT evt_BuildHeaderTable(HANDLE printer, HDC dc);
 // The job data again between two batch escapes; 1, or -1 when one failed.
 INT evt_ResendJobData(HANDLE printer, HDC dc);
+
+// ---- print-time overlays (evt_overlay.cpp) ----
+
+struct StampLayout;
+struct StampSize;
+
+// ENDPAGE (atEnd 0) and ENDDOC (1): the stamp and the header and footer
+// texts the graphics module asks for, at the document's end on an extra page;
+// the last drawing's answer, 1 when nothing is drawn.
+INT evt_DrawPageOverlays(HDC dc, DWORD atEnd);
+// The stamp between its begin and end escapes: 1 drawn or nothing to draw, -1 failed.
+INT evt_DrawStamp(HDC dc, DocumentSettings *settings, const OverlayInfo *overlay);
+// The header and footer texts, items of one alignment joined: 1, or -1 when
+// an escape or a drawing failed (the end escape is sent all the same).
+INT evt_DrawAnnotation(HDC dc, DocumentSettings *settings, const OverlayInfo *overlay);
+// One text with its frame at an alignment (0 tiles it) in the first overlay
+// area (areaFlag 1) or the second (0); font sizes in points. 1 or -1; an area
+// of no size draws nothing.
+INT evt_DrawOverlayText(HDC dc, const OverlayInfo *overlay, INT resolution, WORD alignment, const LOGFONTW *font,
+                        LPCWSTR text, COLORREF colour, WORD frame, INT areaFlag);
+// The frame of one instance on the page: 4 corners for a rectangle (kind 1),
+// the bounding corners of the ellipse for a circle (2); 0 for another kind.
+INT evt_FrameOutline(const StampLayout *layout, WORD kind, const StampSize *box, INT penWidth, WORD instance,
+                     POINT points[4]);
 
 // The document-event export: 1 done, 0 not handled, -1 failed.
 UI_EXPORT int WINAPI DrvDocumentEvent(HANDLE printer, HDC dc, int event, ULONG inSize, PVOID in, ULONG outSize,

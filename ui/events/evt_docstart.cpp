@@ -57,11 +57,6 @@ bool SendOk(HDC dc, DWORD code, const void *in, size_t inSize, void *out = nullp
     return Send(dc, code, in, inSize, out, outSize) > 0;
 }
 
-INT ReadInt(DocumentSettings *doc, DeviceSettings *dev, WORD item)
-{
-    return itm_ReadIntItem(item, doc, dev);
-}
-
 bool ReadIntOk(DocumentSettings *doc, DeviceSettings *dev, WORD item, INT *out)
 {
     WORD type = 0;
@@ -210,13 +205,13 @@ INT evt_GetPaperMargins(HANDLE printer, WORD paperId, INT userLevel, WORD margin
 
 INT evt_ApplyMonochromeRequest(const DEVMODEW *app, DocumentSettings *merged)
 {
-    if (!utl_IsWindows8OrLater() || ReadInt(merged, nullptr, ITEM_COLOR_MODE) == 1)
+    if (!utl_IsWindows8OrLater() || evt_ReadSetting(merged, nullptr, ITEM_COLOR_MODE) == 1)
         return 1;
     if (app->dmSize < 212 || !(app->dmFields & DM_COLOR) || app->dmColor != 1)
         return 1;
     if (!SetInt(merged, ITEM_COLOR_MODE, 1))
         return 0;
-    if (ReadInt(merged, nullptr, ITEM_MONOCHROME_REQUEST) == 1 && !SetInt(merged, ITEM_DM_COLOR, 1))
+    if (evt_ReadSetting(merged, nullptr, ITEM_MONOCHROME_REQUEST) == 1 && !SetInt(merged, ITEM_DM_COLOR, 1))
         return 0;
     return 1;
 }
@@ -269,12 +264,12 @@ INT evt_AppendMarginTrailer(HANDLE printer, DocumentSettings *merged, PDEVMODEW 
         }
         return 1;
     }
-    WORD form = static_cast<WORD>(ReadInt(merged, nullptr, ITEM_DM_PAPER_SIZE));
+    WORD form = static_cast<WORD>(evt_ReadSetting(merged, nullptr, ITEM_DM_PAPER_SIZE));
     INT paperId = 0;
     if (!utl_FormIndexToPaperId(printer, form, &paperId) || paperId <= 0)
         return 1;
     WORD margins[4];
-    evt_GetPaperMargins(printer, static_cast<WORD>(paperId), ReadInt(merged, nullptr, ITEM_MARGIN_LEVEL), margins);
+    evt_GetPaperMargins(printer, static_cast<WORD>(paperId), evt_ReadSetting(merged, nullptr, ITEM_MARGIN_LEVEL), margins);
     auto *out = static_cast<BYTE *>(GlobalAlloc(GPTR, sizeof(DriverDevmode) + sizeof(MarginTrailer)));
     if (!out)
         return 1;
@@ -284,7 +279,7 @@ INT evt_AppendMarginTrailer(HANDLE printer, DocumentSettings *merged, PDEVMODEW 
     INT extra = 0;
     if (!ReadIntOk(handed, nullptr, ITEM_DM_DRIVER_EXTRA, &extra) ||
         !SetInt(handed, ITEM_DM_DRIVER_EXTRA, static_cast<ULONGLONG>(extra + 10)) ||
-        ReadInt(handed, nullptr, ITEM_DM_DRIVER_EXTRA) != extra + 10) {
+        evt_ReadSetting(handed, nullptr, ITEM_DM_DRIVER_EXTRA) != extra + 10) {
         GlobalFree(out);
         return 1;
     }
@@ -496,10 +491,10 @@ INT evt_OnStartPage(HANDLE printer, HDC dc)
     if (SendOk(dc, PESC_GET_SETTINGS_BLOCK, nullptr, 0, page, dmv_SettingsSize(0))) {
         MarginTrailer trailer{PESC_NO_PAPER, kDefaultMargin, kDefaultMargin, kDefaultMargin, kDefaultMargin};
         INT paperId = 0;
-        WORD form = static_cast<WORD>(ReadInt(page, nullptr, ITEM_DM_PAPER_SIZE));
+        WORD form = static_cast<WORD>(evt_ReadSetting(page, nullptr, ITEM_DM_PAPER_SIZE));
         WORD margins[4];
         if (utl_FormIndexToPaperId(printer, form, &paperId) && paperId > 0 &&
-            evt_GetPaperMargins(printer, static_cast<WORD>(paperId), ReadInt(page, nullptr, ITEM_MARGIN_LEVEL),
+            evt_GetPaperMargins(printer, static_cast<WORD>(paperId), evt_ReadSetting(page, nullptr, ITEM_MARGIN_LEVEL),
                                 margins) == 0)
             trailer = MarginTrailer{static_cast<WORD>(paperId), margins[0], margins[1], margins[2], margins[3]};
         result = SendOk(dc, PESC_SET_PAGE_MARGINS, &trailer, sizeof trailer) ? 1 : TRC_ERROR(-1);
@@ -552,8 +547,8 @@ INT evt_BuildHeaderTable(HANDLE printer, HDC dc)
     if (!session)
         return 1;
     DWORD count = 1;
-    WORD recipients = static_cast<WORD>(ReadInt(&record->settings, &record->device, ITEM_FAX_RECIPIENT_COUNT));
-    bool oneForAll = ReadInt(&record->settings, &record->device, kFaxOneHeader) != 0;
+    WORD recipients = static_cast<WORD>(evt_ReadSetting(&record->settings, &record->device, ITEM_FAX_RECIPIENT_COUNT));
+    bool oneForAll = evt_ReadSetting(&record->settings, &record->device, kFaxOneHeader) != 0;
     void *list = nullptr;
     if (record->faxAnswer) {
         WORD listed = 0;
@@ -650,4 +645,10 @@ INT evt_ResendJobData(HANDLE printer, HDC dc)
                      static_cast<size_t>(evt_HeaderTableBytes(record->headerTable)));
     ok &= SendOk(dc, PESC_SETTINGS_BATCH, &end, sizeof end);
     return ok ? result : TRC_ERROR(-1);
+}
+
+// A setting as a number; 0 when it cannot be read.
+INT evt_ReadSetting(DocumentSettings *doc, DeviceSettings *dev, WORD item)
+{
+    return itm_ReadIntItem(item, doc, dev);
 }

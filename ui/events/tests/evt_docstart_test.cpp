@@ -4,10 +4,9 @@
 // ANSI fitting of the job information.
 #include "events/evt_docevent.h"
 
-#include "driver_install.h"
+#include "evt_testing.h"
 #include "plt/gdihost.h"
 #include "plt/root.h"
-#include "root_fixture.h"
 
 #include <winddiui.h>
 
@@ -20,22 +19,15 @@
 
 namespace {
 
-const char16_t kPrinter[] = u"brenna Colour";
+const char16_t *const kPrinter = brtest::kEvtPrinter;
 
-HMODULE FakeModule()
-{
-    return reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x7e490000));
-}
-
-class EvtDocStart : public brtest::RootFixture {
+class EvtDocStart : public brtest::EvtSettingsFixture {
 protected:
     void SetUp() override
     {
-        RootFixture::SetUp();
-        ASSERT_TRUE(brtest::AddSamplePrinter(kPrinter, "brc5150"));
-        std::u16string module = std::u16string(brtest::kDriverDirectory) + u"brennaui.dll";
-        itm_InitModulePaths(FakeModule(), module.c_str());
-        ASSERT_TRUE(itm_LoadSettingsLibrary(FakeModule()));
+        EvtSettingsFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         std::u16string name = kPrinter;
         ASSERT_TRUE(OpenPrinterW(name.data(), &printer_, nullptr));
         plt_GdiHostClearLog();
@@ -44,10 +36,7 @@ protected:
     {
         if (printer_)
             ClosePrinter(printer_);
-        while (itm_SettingsLibraryReferences())
-            itm_UnloadSettingsLibrary();
-        itm_ReleaseModule();
-        RootFixture::TearDown();
+        EvtSettingsFixture::TearDown();
     }
     // The escape codes each event sent, with a failed escape's answer after a
     // slash, by the event's name in the host's log; a later event of the same

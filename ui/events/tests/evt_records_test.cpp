@@ -125,8 +125,8 @@ TEST_F(EvtRecords, TheHostCallsTheModulesEventsOnASamplePrinter)
             events.push_back(line);
     const std::vector<std::string> expected = {
         "DrvDocumentEvent CREATEDCPRE -> 1", "DrvDocumentEvent CREATEDCPOST -> 1", "DrvDocumentEvent STARTDOC -> 1",
-        "DrvDocumentEvent STARTDOCPOST -> 1", "DrvDocumentEvent STARTPAGE -> 1",  "DrvDocumentEvent ENDPAGE -> 0",
-        "DrvDocumentEvent ENDDOC -> 0",      "DrvDocumentEvent ENDDOCPOST -> 0", "DrvDocumentEvent DELETEDC -> 1"};
+        "DrvDocumentEvent STARTDOCPOST -> 1", "DrvDocumentEvent STARTPAGE -> 1",  "DrvDocumentEvent ENDPAGE -> 1",
+        "DrvDocumentEvent ENDDOC -> 1",      "DrvDocumentEvent ENDDOCPOST -> 0", "DrvDocumentEvent DELETEDC -> 1"};
     EXPECT_EQ(events, expected);
 }
 
