@@ -4,6 +4,7 @@
 // spooler's forms and the printer's device settings.
 #include "dvp_testing.h"
 
+#include "plt/memory.h"
 #include "plt/spooler.h"
 
 namespace {
@@ -97,6 +98,36 @@ TEST_F(DvpForms, ChangesThatCannotBeStoredKeepTheDialogAndChangeNothing)
     EXPECT_EQ(Trouble(), "");
     EXPECT_EQ(Boxes(), kNotStored);
     EXPECT_EQ(Text(Stored().get(), ITEM_USER_PAPER_NAME + 2), u"Custom3");
+}
+
+TEST_F(DvpForms, SlotsThatCannotBeMadeEndTheDialogAsCancel)
+{
+    // Each allocation in turn fails until one of the slots' fails: the dialog
+    // says so, ends as Cancel with what it made freed, and the name its script
+    // would have typed is not stored.
+    auto script = [](unsigned n) {
+        return OnForms("select 1286 #2\ntype 1204 Lost " + std::to_string(n) + "\nclick 1306\n");
+    };
+    ASSERT_EQ(Run(script(0)), CPSUI_OK);
+    ASSERT_EQ(Text(Stored().get(), ITEM_USER_PAPER_NAME + 2), u"Lost 0");
+    const size_t live = plt_LiveBlocks(PLT_MEM_GLOBAL);
+    unsigned failed = 0;
+    for (unsigned n = 1; n < 5000 && !failed; ++n) {
+        plt_FailAllocation(PLT_MEM_GLOBAL, n);
+        Run(script(n));
+        plt_FailAllocation(PLT_MEM_GLOBAL, 0);
+        if (Boxes() == std::vector<std::u16string>{u"The user-defined forms cannot be shown."})
+            failed = n;
+    }
+    ASSERT_NE(failed, 0u);
+    bool cancelled = false;
+    for (const PltDesktopEvent &e : plt_DesktopLog())
+        if (e.kind == "dialog" && e.id == DVP_TEMPLATE_USER_FORMS && e.text == "ended")
+            cancelled = e.result == IDCANCEL;
+    EXPECT_TRUE(cancelled);
+    plt_ClearDesktopLog();
+    EXPECT_NE(Text(Stored().get(), ITEM_USER_PAPER_NAME + 2), u"Lost " + brtest::W(std::to_string(failed)));
+    EXPECT_EQ(plt_LiveBlocks(PLT_MEM_GLOBAL), live);
 }
 
 TEST_F(DvpForms, NamesAndDefaults)
