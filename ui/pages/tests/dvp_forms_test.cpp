@@ -149,6 +149,13 @@ TEST_F(DvpForms, NamesAndDefaults)
         EXPECT_EQ(Form(slot), (FormSize{210000, 297000}));
         EXPECT_EQ(Text(stored.get(), (WORD)(ITEM_USER_PAPER_NAME + slot)), u"Custom" + brtest::W(std::to_string(slot + 1)));
     }
+    // With a double-byte code page eight characters take 16 bytes: seven are kept.
+    ASSERT_TRUE(plt_SetSetting("acp", "932"));
+    ASSERT_EQ(Run(OnForms("select 1286 #6\ntype 1204 \xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae"
+                          "\xe5\x90\x8d\xe5\x89\x8d\xe3\x81\xa7\xe3\x81\x99\nclick 1306\n")),
+              CPSUI_OK);
+    EXPECT_EQ(Trouble(), "");
+    EXPECT_EQ(Text(Stored().get(), ITEM_USER_PAPER_NAME + 6), u"\u65e5\u672c\u8a9e\u306e\u540d\u524d\u3067");
 }
 
 TEST_F(DvpForms, NonAdministratorsSeeNamesThatTheyCannotEdit)
