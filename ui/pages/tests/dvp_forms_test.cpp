@@ -158,6 +158,26 @@ TEST_F(DvpForms, NamesAndDefaults)
     EXPECT_EQ(Text(Stored().get(), ITEM_USER_PAPER_NAME + 6), u"\u65e5\u672c\u8a9e\u306e\u540d\u524d\u3067");
 }
 
+TEST_F(DvpForms, TheListShowsSizesInTheSheetsUnit)
+{
+    // The list follows the sheet's unit, not the dialog's radio buttons: on a
+    // sheet in millimetres, whole millimetres whichever button is chosen.
+    struct Case {
+        const char *name;
+        const char *radio;  // a unit chosen on the dialog first, or ""
+        const char *line;   // slot 2's line of the list
+    } cases[] = {
+        {"millimetres", "", "Custom2\t215 x 279 mm\tCustom2"},
+        {"millimetres with inches chosen on the dialog", "check 1566\n", "Custom2\t215 x 279 mm\tCustom2"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PutForm(1, 215900, 279400);
+        ASSERT_EQ(Run(OnForms(std::string(c.radio) + "select 1286 " + c.line + "\nclick 1306\n")), CPSUI_OK);
+        EXPECT_EQ(Trouble(), "");
+    }
+}
+
 TEST_F(DvpForms, NonAdministratorsSeeNamesThatTheyCannotEdit)
 {
     ASSERT_EQ(Run(OnForms("select 1286 #2\ntype 1204 Label\nclick 1306\n")), CPSUI_OK);
