@@ -33,6 +33,14 @@ has out.txt "closed without storing"
 
 succeeds "$brenna" ui props --printer C --ok
 has out.txt "device sheet of C: stored to printer data"
+# The device sheet's script reaches the forms through button 1065 as a user
+# would; what the forms' OK stored is what brenna printer forms shows.
+printf 'click 1065\ndialog 514\nselect 1286 #2\ntype 1010 160\ntab\ntype 1204 Envelopes\nclick 1306\n' \
+    > "$work/props-forms.txt"
+succeeds "$brenna" ui props --printer C --script "$work/props-forms.txt" --ok
+has out.txt "device sheet of C: stored to printer data"
+succeeds "$brenna" printer forms --printer C
+has out.txt "  Custom3    160.0 x 297.0 mm  named Envelopes"
 
 fails 1 "brenna: ui prefs: no printer 'X' (brenna printer list shows the installed printers)." \
     "$brenna" ui prefs --printer X --ok

@@ -4,6 +4,7 @@
 // spooler's forms and the printer's device settings.
 #include "dvp_testing.h"
 
+#include "plt/memory.h"
 #include "plt/spooler.h"
 
 namespace {
@@ -99,6 +100,36 @@ TEST_F(DvpForms, ChangesThatCannotBeStoredKeepTheDialogAndChangeNothing)
     EXPECT_EQ(Text(Stored().get(), ITEM_USER_PAPER_NAME + 2), u"Custom3");
 }
 
+TEST_F(DvpForms, SlotsThatCannotBeMadeEndTheDialogAsCancel)
+{
+    // Each allocation in turn fails until one of the slots' fails: the dialog
+    // says so, ends as Cancel with what it made freed, and the name its script
+    // would have typed is not stored.
+    auto script = [](unsigned n) {
+        return OnForms("select 1286 #2\ntype 1204 Lost " + std::to_string(n) + "\nclick 1306\n");
+    };
+    ASSERT_EQ(Run(script(0)), CPSUI_OK);
+    ASSERT_EQ(Text(Stored().get(), ITEM_USER_PAPER_NAME + 2), u"Lost 0");
+    const size_t live = plt_LiveBlocks(PLT_MEM_GLOBAL);
+    unsigned failed = 0;
+    for (unsigned n = 1; n < 5000 && !failed; ++n) {
+        plt_FailAllocation(PLT_MEM_GLOBAL, n);
+        Run(script(n));
+        plt_FailAllocation(PLT_MEM_GLOBAL, 0);
+        if (Boxes() == std::vector<std::u16string>{u"The user-defined forms cannot be shown."})
+            failed = n;
+    }
+    ASSERT_NE(failed, 0u);
+    bool cancelled = false;
+    for (const PltDesktopEvent &e : plt_DesktopLog())
+        if (e.kind == "dialog" && e.id == DVP_TEMPLATE_USER_FORMS && e.text == "ended")
+            cancelled = e.result == IDCANCEL;
+    EXPECT_TRUE(cancelled);
+    plt_ClearDesktopLog();
+    EXPECT_NE(Text(Stored().get(), ITEM_USER_PAPER_NAME + 2), u"Lost " + brtest::W(std::to_string(failed)));
+    EXPECT_EQ(plt_LiveBlocks(PLT_MEM_GLOBAL), live);
+}
+
 TEST_F(DvpForms, NamesAndDefaults)
 {
     // A name of 14 bytes is kept, one of 15 refused; defaults give every slot A4
@@ -117,6 +148,33 @@ TEST_F(DvpForms, NamesAndDefaults)
         SCOPED_TRACE(slot);
         EXPECT_EQ(Form(slot), (FormSize{210000, 297000}));
         EXPECT_EQ(Text(stored.get(), (WORD)(ITEM_USER_PAPER_NAME + slot)), u"Custom" + brtest::W(std::to_string(slot + 1)));
+    }
+    // With a double-byte code page eight characters take 16 bytes: seven are kept.
+    ASSERT_TRUE(plt_SetSetting("acp", "932"));
+    ASSERT_EQ(Run(OnForms("select 1286 #6\ntype 1204 \xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae"
+                          "\xe5\x90\x8d\xe5\x89\x8d\xe3\x81\xa7\xe3\x81\x99\nclick 1306\n")),
+              CPSUI_OK);
+    EXPECT_EQ(Trouble(), "");
+    EXPECT_EQ(Text(Stored().get(), ITEM_USER_PAPER_NAME + 6), u"\u65e5\u672c\u8a9e\u306e\u540d\u524d\u3067");
+}
+
+TEST_F(DvpForms, TheListShowsSizesInTheSheetsUnit)
+{
+    // The list follows the sheet's unit, not the dialog's radio buttons: on a
+    // sheet in millimetres, whole millimetres whichever button is chosen.
+    struct Case {
+        const char *name;
+        const char *radio;  // a unit chosen on the dialog first, or ""
+        const char *line;   // slot 2's line of the list
+    } cases[] = {
+        {"millimetres", "", "Custom2\t215 x 279 mm\tCustom2"},
+        {"millimetres with inches chosen on the dialog", "check 1566\n", "Custom2\t215 x 279 mm\tCustom2"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PutForm(1, 215900, 279400);
+        ASSERT_EQ(Run(OnForms(std::string(c.radio) + "select 1286 " + c.line + "\nclick 1306\n")), CPSUI_OK);
+        EXPECT_EQ(Trouble(), "");
     }
 }
 
