@@ -113,13 +113,8 @@ TEST_F(BasicTabTest, EachLayoutModeShowsOnlyItsControls)
         DWORD result = 0;
         ASSERT_EQ(RunDocument(script, out.Devmode(), &result), CPSUI_OK);
         std::vector<int> shown;
-        for (int id : probes) {
-            bool failed = false;
-            for (const PltDesktopEvent &e : plt_DesktopLog())
-                failed = failed || (e.kind == "action-failed" &&
-                                    e.text.find("control " + std::to_string(id) + " is hidden") != std::string::npos);
-            shown.push_back(failed ? 0 : 1);
-        }
+        for (int id : probes)
+            shown.push_back(Refusal(id) == "hidden" ? 0 : 1);
         EXPECT_EQ(shown, c.shown);
         // The mode is what OK hands back.
         EXPECT_EQ(out.Value(ITEM_LAYOUT_KIND, ITEM_TYPE_BYTE), (ULONGLONG)(c.radio[3] - '3'));
@@ -152,6 +147,40 @@ TEST_F(BasicTabTest, RestoreDefaultsRealignsTheSettingsThatFollowThePage)
     EXPECT_EQ(out.Value(ITEM_MONOCHROME_REQUEST, ITEM_TYPE_BYTE), request);
     EXPECT_EQ(out.Value(ITEM_DM_COLOR, ITEM_TYPE_SHORT), colour);
     EXPECT_EQ(out.Value(ITEM_FEED_EDGE, ITEM_TYPE_BYTE), feed == 2 ? 1u : 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// A read-only sheet (the application gave no permission): the mouse rests on
+// each control; only the rows kept for read-only sheets take it, and the job
+// type's button (its caption is its label) keeps the state its job type
+// gives it: enabled for a normal job.
+TEST_F(BasicTabTest, AReadOnlySheetKeepsOnlyItsReadOnlyRows)
+{
+    struct Case {
+        int control;
+        const char *refusal;
+    };
+    const Case cases[] = {
+        {1352, ""},         {1187, ""},         {1186, ""},         {1356, ""},         {1354, ""},
+        {3831, ""},         {1184, "disabled"}, {1010, "disabled"}, {1011, "disabled"}, {1029, "disabled"},
+        {1006, "disabled"}, {1008, "disabled"}, {3836, "disabled"}, {3837, "disabled"}, {1351, "disabled"},
+        {1007, "disabled"}, {3834, "disabled"}, {1012, "disabled"}, {1615, "disabled"}, {1699, "disabled"},
+        {1090, "disabled"}, {1355, "disabled"}, {3835, "disabled"}, {1327, "disabled"}, {1174, "disabled"},
+        {3833, ""},
+    };
+    Install("brk2040");
+    ExpectTrouble();
+    std::string script;
+    for (const Case &c : cases)
+        script += "hover " + std::to_string(c.control) + "\n";
+    OutBlock out;
+    DWORD result = 0;
+    ASSERT_EQ(RunDocument(script + "cancel\n", out.Devmode(), &result, nullptr, DM_NOPERMISSION), CPSUI_OK);
+    for (const Case &c : cases)
+        EXPECT_EQ(Refusal(c.control), c.refusal) << c.control;
 }
 
 }  // namespace

@@ -76,7 +76,8 @@ protected:
 
     // The document sheet with the script as its user (the Basic tab awaited
     // first); the library's answer, the sheet's result in *result.
-    LONG RunDocument(const std::string &script, DEVMODEW *out, DWORD *result, const DEVMODEW *in = nullptr)
+    LONG RunDocument(const std::string &script, DEVMODEW *out, DWORD *result, const DEVMODEW *in = nullptr,
+                     DWORD mode = 0)
     {
         DOCUMENTPROPERTYHEADER header = {};
         header.cbSize = sizeof header;
@@ -84,7 +85,7 @@ protected:
         header.pszPrinterName = name_.data();
         header.pdmIn = (PDEVMODEW)in;
         header.pdmOut = out;
-        header.fMode = DM_PROMPT | DM_COPY;
+        header.fMode = DM_PROMPT | DM_COPY | mode;
         Script("dialog 520\n" + script);
         return ui_CallCommonPropertySheet(Owner(), DrvDocumentPropertySheets, (LPARAM)&header, result);
     }
@@ -131,6 +132,20 @@ protected:
         for (const PltMessageBox &box : plt_MessageBoxLog())
             texts.push_back(box.text);
         return texts;
+    }
+
+    // Why the script could not act on control id ("hidden", "disabled"), or
+    // "" when every action on it went through.
+    static std::string Refusal(int id)
+    {
+        const std::string name = "control " + std::to_string(id) + " is ";
+        for (const PltDesktopEvent &e : plt_DesktopLog())
+            if (e.kind == "action-failed") {
+                size_t at = e.text.find(name);
+                if (at != std::string::npos)
+                    return e.text.substr(at + name.size());
+            }
+        return "";
     }
 
     HANDLE Printer() const { return printer_; }
