@@ -183,4 +183,39 @@ TEST_F(BasicTabTest, AReadOnlySheetKeepsOnlyItsReadOnlyRows)
         EXPECT_EQ(Refusal(c.control), c.refusal) << c.control;
 }
 
+// F1 on a control of the tab opens the help at that control's topic, on an
+// editable sheet and (disabled controls too) on a read-only one.
+TEST_F(BasicTabTest, FOneOnEachControlOpensItsTopic)
+{
+    const std::pair<int, int> pairs[] = {
+        {1186, 1000},  {1187, 1010},  {1327, 1020},  {1011, 1020},  {1029, 1020},  {1174, 1030},  {1006, 1030},
+        {1175, 1040},  {1008, 1040},  {1184, 1050},  {1177, 1060},  {1010, 1065},  {1185, 1065},  {1179, 1100},
+        {1012, 1100},  {1350, 1080},  {1351, 1080},  {1176, 1195},  {1007, 1195},  {1352, 1095},  {1698, 10090},
+        {1699, 10090}, {3833, 10100}, {3831, 10110}, {1354, 10120}, {1615, 10020}, {1616, 10020}, {1090, 1190},
+        {1013, 10050}, {1355, 10060}, {1356, 10070}, {3835, 10140}, {3836, 10150}, {3837, 10160}, {3838, 10130},
+        {3834, 10170},
+    };
+    for (DWORD mode : {DWORD(0), DWORD(DM_NOPERMISSION)}) {
+        SCOPED_TRACE(mode);
+        TearDown();
+        SetUp();
+        Install("brk2040", 0, u"brenna.chm");
+        std::string script;
+        std::vector<std::string> expected;
+        for (const auto &p : pairs) {
+            script += "help " + std::to_string(p.first) + "\n";
+            expected.push_back(std::to_string(p.second));
+        }
+        OutBlock out;
+        DWORD result = 0;
+        ASSERT_EQ(RunDocument(script + "cancel\n", out.Devmode(), &result, nullptr, mode), CPSUI_OK);
+        std::vector<std::string> topics;
+        for (const std::string &call : HelpCalls())
+            topics.push_back(call.substr(call.rfind(' ') + 1));
+        EXPECT_EQ(topics, expected);
+        for (const std::string &call : HelpCalls())
+            EXPECT_EQ(call.substr(0, call.rfind(' ')), "htmlhelp 15") << call;
+    }
+}
+
 }  // namespace

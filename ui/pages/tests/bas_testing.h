@@ -24,6 +24,7 @@
 #include "utf16.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -54,8 +55,12 @@ class PagesFixture : public brtest::DesktopFixture {
 protected:
     // The sample printer on model, its capability word replaced by capabilities
     // when given (0: as compiled).
-    void Install(const std::string &model, DWORD capabilities = 0)
+    // With helpFile, the model's driver names that help file.
+    void Install(const std::string &model, DWORD capabilities = 0, const char16_t *helpFile = nullptr)
     {
+        if (helpFile) {
+            ASSERT_TRUE(AddDriverWithHelp(model, helpFile));
+        }
         sheettests::InstallSamplePrinter(kPrinter, model, &printer_);
         // The sheets read the description when they open.
         if (capabilities) {
@@ -148,6 +153,16 @@ protected:
         return "";
     }
 
+    // The help calls made, oldest first, as "htmlhelp COMMAND DATA".
+    static std::vector<std::string> HelpCalls()
+    {
+        std::vector<std::string> calls;
+        for (const PltDesktopCall &c : plt_DesktopCalls())
+            if (c.kind == "winhelp" || c.kind == "htmlhelp")
+                calls.push_back(c.kind + " " + c["command"] + " " + c["data"]);
+        return calls;
+    }
+
     HANDLE Printer() const { return printer_; }
 
     // Replaces the capability word of the installed model description.
@@ -172,6 +187,27 @@ protected:
     }
 
 private:
+    // Records the sample's driver with a help file before the sample printer
+    // is added (which keeps a driver already there); the spooler wants its
+    // files present, and the sample's copies replace these afterwards.
+    static bool AddDriverWithHelp(const std::string &model, const char16_t *helpFile)
+    {
+        std::u16string stem(model.begin(), model.end());
+        std::u16string name = u"brenna " + stem, driver = u"brennagr.dll", data = stem + u".ddd",
+                       config = u"brennaui.dll", help = helpFile;
+        std::filesystem::create_directories(brtest::DriverDirectoryHostPath());
+        for (const std::u16string *file : {&driver, &data, &config, &help})
+            std::ofstream(brtest::DriverDirectoryHostPath() + "/" + brtest::U8(*file)) << "file";
+        DRIVER_INFO_3W info = {};
+        info.cVersion = 3;
+        info.pName = name.data();
+        info.pDriverPath = driver.data();
+        info.pDataFile = data.data();
+        info.pConfigFile = config.data();
+        info.pHelpFile = help.data();
+        return AddPrinterDriverW(nullptr, 3, (LPBYTE)&info) != FALSE;
+    }
+
     HANDLE printer_ = nullptr;
     std::u16string name_ = kPrinter;
 };
