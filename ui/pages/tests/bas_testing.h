@@ -21,6 +21,7 @@
 #include "plt/desktop.h"
 #include "plt/spooler.h"
 #include "plt/user.h"
+#include "res_file.h"
 #include "utf16.h"
 
 #include <cstring>
@@ -184,6 +185,51 @@ protected:
         std::memcpy(&bytes[found], &capabilities, 4);
         std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), (std::streamsize)bytes.size());
         return true;
+    }
+
+    // Gives string id of the installed resource module the text; false when
+    // the module cannot be read or has no block for it.
+    static bool SetResourceString(UINT id, const std::u16string &text)
+    {
+        std::string path = brtest::DriverDirectoryHostPath() + "/brennares.zrs";
+        std::ifstream in(path, std::ios::binary);
+        std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        auto word = [&](size_t at) -> WORD {
+            return at + 2 <= bytes.size() ? (WORD)(bytes[at] | bytes[at + 1] << 8) : 0;
+        };
+        auto dword = [&](size_t at) { return (DWORD)word(at) | (DWORD)word(at + 2) << 16; };
+        if (bytes.size() < 8 || std::memcmp(bytes.data(), "BRSC", 4) != 0)
+            return false;
+        std::vector<brtest::ResEntry> entries;
+        bool found = false;
+        for (WORD i = 0; i < word(6); ++i) {
+            size_t at = 8 + 16u * i;
+            DWORD offset = dword(at + 8), size = dword(at + 12);
+            if (offset > bytes.size() || size > bytes.size() - offset)
+                return false;
+            brtest::ResEntry entry = {word(at), word(at + 2), word(at + 4),
+                                      brtest::Bytes(bytes.begin() + offset, bytes.begin() + offset + size)};
+            if (entry.type == 6 && entry.name == id / 16 + 1) {
+                std::vector<std::u16string> strings;
+                for (size_t c = 0; c + 2 <= entry.data.size() && strings.size() < 16;) {
+                    WORD length = (WORD)(entry.data[c] | entry.data[c + 1] << 8);
+                    std::u16string one;
+                    for (c += 2; length-- && c + 2 <= entry.data.size(); c += 2)
+                        one += (char16_t)(entry.data[c] | entry.data[c + 1] << 8);
+                    strings.push_back(one);
+                }
+                strings.resize(16);
+                strings[id % 16] = text;
+                entry.data = brtest::StringBlock(strings);
+                found = true;
+            }
+            entries.push_back(entry);
+        }
+        brtest::Bytes file = brtest::ResourceFile(entries);
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write((const char *)file.data(), (std::streamsize)file.size());
+        return found;
     }
 
 private:
