@@ -16,8 +16,8 @@ using bastests::OutBlock;
 // brk2040 as compiled: long user id and document name (option 0x2), the short
 // passwords. With option 0x40000000 the long, scrambled forms; with
 // 0x10000000 a chosen job type opens its dialog at once.
-const DWORD kLongSecrets = 0x4440016u | BAS_OPTION_LONG_SECRETS;
-const DWORD kOpensAtOnce = 0x4440016u | BAS_OPTION_OPEN_JOB_DIALOG;
+const DWORD kLongSecrets = bastests::SampleCapabilities("brk2040") | BAS_OPTION_LONG_SECRETS;
+const DWORD kOpensAtOnce = bastests::SampleCapabilities("brk2040") | BAS_OPTION_OPEN_JOB_DIALOG;
 
 class JobTypeTest : public bastests::PagesFixture {
 protected:

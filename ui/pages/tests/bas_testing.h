@@ -39,7 +39,7 @@ inline const char16_t kPrinter[] = u"brenna Pages";
 // The capability word (header field 26) of each sample's source.
 inline DWORD SampleCapabilities(const std::string &model)
 {
-    return model == "brk2040" ? 0x4440016u : model == "brc5150" ? 0x64001Cu : 0x40440012u;
+    return model == "brk2040" ? 0x7440016u : model == "brc5150" ? 0x64001Cu : 0x40440012u;
 }
 
 // A sheet's output DEVMODE, zeroed, and the settings it holds.
