@@ -284,3 +284,49 @@ TEST_F(BasicTabTest, AHebrewOrArabicResourceModuleMirrorsTheTab)
 }
 
 }  // namespace
+
+namespace {
+
+// A zoom typed for a poster is checked when the user leaves the field for
+// another control: a page too large for the tiles, or so small that tiles
+// stay empty, is told in a box; leaving for the manual-zoom box is not a
+// leave that checks.
+TEST_F(BasicTabTest, LeavingTheZoomForAPosterThatDoesNotFitShowsTheBox)
+{
+    struct Case {
+        const char *name;
+        const char *lines;  // after manual zoom is checked on the poster layout, to the end
+        size_t boxes;
+        WORD zoom;  // what OK hands back (the box only informs); 0: manual zoom off
+    };
+    const Case cases[] = {
+        {"too large, leaving by tab", "type 1010 400\ntab\nbox ok\nok\n", 1, 400},
+        {"too large, leaving for the copies", "type 1010 400\ntype 1011 2\nbox ok\nok\n", 1, 400},
+        {"tiles left empty", "type 1010 50\ntab\nbox ok\nok\n", 1, 50},
+        {"too large, closed by OK", "type 1010 400\nok\nbox ok\n", 1, 400},
+        {"a zoom that fits", "type 1010 150\ntab\nok\n", 0, 150},
+        {"leaving for the manual-zoom box", "type 1010 400\nclick 1184\nok\n", 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Install("brk2040");
+        OutBlock out;
+        DWORD result = 0;
+        ASSERT_EQ(RunDocument(std::string("click 1352\ndialog 529\nclick 1514\nclick 1092\ncheck 1184\n") + c.lines,
+                              out.Devmode(), &result),
+                  CPSUI_OK);
+        std::vector<std::u16string> boxes = Boxes();
+        ASSERT_EQ(boxes.size(), c.boxes);
+        if (c.boxes) {
+            EXPECT_NE(boxes[0].find(u"poster tiles"), std::u16string::npos) << brtest::U8(boxes[0]);
+        }
+        EXPECT_EQ(out.Value(ITEM_SCALING_ON, ITEM_TYPE_FLAG), c.zoom ? 1u : 0u);
+        if (c.zoom) {
+            EXPECT_EQ(out.Value(ITEM_SCALING, ITEM_TYPE_WORD), c.zoom);
+        }
+    }
+}
+
+}  // namespace
