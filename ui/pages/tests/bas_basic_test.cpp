@@ -222,30 +222,6 @@ TEST_F(BasicTabTest, FOneOnEachControlOpensItsTopic)
 
 namespace {
 
-// What the user saw at each "picture" line, and whether the window in front
-// (the sheet's frame) and its tab strip were laid out right to left.
-struct Seen {
-    PltPicture picture;
-    bool frameMirrored = false, tabsMirrored = false;
-};
-std::vector<Seen> g_seen;
-
-bool KeepPicture(const std::string &, const PltPicture &picture, std::string *)
-{
-    const LONG_PTR rtl = WS_EX_LAYOUTRTL;
-    Seen seen;
-    seen.picture = picture;
-    HWND frame = GetActiveWindow();
-    seen.frameMirrored = frame && (GetWindowLongPtrW(frame, GWL_EXSTYLE) & rtl);
-    for (HWND child = frame ? GetWindow(frame, GW_CHILD) : nullptr; child; child = GetWindow(child, GW_HWNDNEXT)) {
-        WCHAR name[64] = {};
-        if (GetClassNameW(child, name, 64) > 0 && std::u16string(name) == u"SysTabControl32")
-            seen.tabsMirrored = (GetWindowLongPtrW(child, GWL_EXSTYLE) & rtl) != 0;
-    }
-    g_seen.push_back(seen);
-    return true;
-}
-
 // The resource module's language decides the sheet's direction: Hebrew and
 // Arabic mirror the frame and its tabs, other languages leave them.
 TEST_F(BasicTabTest, AHebrewOrArabicResourceModuleMirrorsTheTab)
@@ -262,17 +238,13 @@ TEST_F(BasicTabTest, AHebrewOrArabicResourceModuleMirrorsTheTab)
         SetUp();
         Install("brk2040");
         ASSERT_TRUE(SetResourceString(5146, c.language));
-        g_seen.clear();
-        plt_SetPictureWriter(KeepPicture);
         OutBlock out;
         DWORD result = 0;
-        LONG answer = RunDocument("picture basic\ncancel\n", out.Devmode(), &result);
-        plt_SetPictureWriter(nullptr);
-        ASSERT_EQ(answer, CPSUI_OK);
-        ASSERT_EQ(g_seen.size(), 1u);
-        EXPECT_EQ(g_seen[0].frameMirrored, c.mirrored);
-        EXPECT_EQ(g_seen[0].tabsMirrored, c.mirrored);
-        pictures.push_back(g_seen[0].picture);
+        ASSERT_EQ(RunDocument("picture basic\ncancel\n", out.Devmode(), &result), CPSUI_OK);
+        const bastests::Look &look = bastests::g_looks["basic"];
+        EXPECT_EQ(look.mirrored, c.mirrored);
+        EXPECT_EQ(look.tabsMirrored, c.mirrored);
+        pictures.push_back(look.picture);
     }
     // What the user sees: the mirrored sheets look alike and unlike the others.
     auto same = [](const PltPicture &a, const PltPicture &b) {

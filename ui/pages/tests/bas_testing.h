@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,46 @@ struct OutBlock : sheettests::OutBlock {
     }
 };
 
+// What the user saw at a script's "picture NAME" line: the picture, whether
+// the window in front and its tab strip were laid out right to left, and the
+// text and state of each control in it by id.
+struct Look {
+    struct Control {
+        std::u16string text;
+        bool visible = false, enabled = false;
+    };
+    PltPicture picture;
+    bool mirrored = false, tabsMirrored = false;
+    std::map<int, Control> controls;
+};
+inline std::map<std::string, Look> g_looks;
+
+inline void AddControls(HWND parent, Look *look)
+{
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        WCHAR text[256] = {}, name[64] = {};
+        GetWindowTextW(child, text, 256);
+        look->controls.emplace(GetDlgCtrlID(child),
+                               Look::Control{text, IsWindowVisible(child) != FALSE, IsWindowEnabled(child) != FALSE});
+        if (GetClassNameW(child, name, 64) > 0 && std::u16string(name) == u"SysTabControl32")
+            look->tabsMirrored = (GetWindowLongPtrW(child, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+        AddControls(child, look);
+    }
+}
+
+inline bool TakeLook(const std::string &name, const PltPicture &picture, std::string *)
+{
+    Look look;
+    look.picture = picture;
+    HWND front = GetActiveWindow();
+    if (front) {
+        look.mirrored = (GetWindowLongPtrW(front, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+        AddControls(front, &look);
+    }
+    g_looks[name] = look;
+    return true;
+}
+
 class PagesFixture : public brtest::DesktopFixture {
 protected:
     // The sample printer on model, its capability word replaced by capabilities
@@ -68,9 +109,12 @@ protected:
             ASSERT_TRUE(PatchCapabilities(model, capabilities));
         }
         plt_ClearDesktopLog();
+        g_looks.clear();
+        plt_SetPictureWriter(TakeLook);
     }
     void TearDown() override
     {
+        plt_SetPictureWriter(nullptr);
         if (printer_)
             ClosePrinter(printer_);
         printer_ = nullptr;
