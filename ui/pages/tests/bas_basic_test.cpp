@@ -302,3 +302,53 @@ TEST_F(BasicTabTest, LeavingTheZoomForAPosterThatDoesNotFitShowsTheBox)
 }
 
 }  // namespace
+
+namespace {
+
+// The layout dialog as the user sees it in each mode: which of the mode's
+// seven controls show and take input, what the mode text (1519) says, and
+// the booklet's sheet count (1777): the section's sheets and four times as
+// many pages.
+TEST_F(BasicTabTest, EachLayoutModeShowsItsControlsAndTexts)
+{
+    const int controls[] = {1519, 1498, 1504, 1531, 1508, 1503, 1777};
+    struct Case {
+        const char *radio;
+        bool poster, booklet;  // 1519 shows in both, the other six in the booklet's
+        std::u16string modeText;
+        bool sheetCount;
+    };
+    const Case cases[] = {
+        {"1513", false, false, u"", false},
+        {"1514", true, false, u"The page is enlarged and printed over several sheets that make one poster.", false},
+        {"1515", false, true, u"The pages are printed two to a side, to be folded into a booklet.", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.radio);
+        TearDown();
+        SetUp();
+        Install("brk2040");
+        OutBlock out;
+        DWORD result = 0;
+        ASSERT_EQ(RunDocument(std::string("click 1352\ndialog 529\nclick ") + c.radio +
+                                  "\npicture mode\nclick 1092\nok\n",
+                              out.Devmode(), &result),
+                  CPSUI_OK);
+        bastests::Look &look = bastests::g_looks["mode"];
+        for (int id : controls) {
+            bool shown = c.booklet || (c.poster && id == 1519);
+            EXPECT_EQ(look.controls[id].visible, shown) << id;
+            EXPECT_EQ(look.controls[id].enabled, shown) << id;
+        }
+        if (!c.modeText.empty()) {
+            EXPECT_EQ(look.controls[1519].text, c.modeText);
+        }
+        if (c.sheetCount) {
+            // The sample's device gives no section size (5158 is 0).
+            EXPECT_EQ(out.Value(ITEM_BOOKLET_SECTION_SHEETS, ITEM_TYPE_WORD), 0u);
+            EXPECT_EQ(look.controls[1777].text, u"Each section takes 0 sheets, which hold 0 pages.");
+        }
+    }
+}
+
+}  // namespace
