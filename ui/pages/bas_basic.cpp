@@ -31,6 +31,9 @@
 #define BAS_ID_ZOOM 1010
 #define BAS_ID_JOB_TYPE_BUTTON 3833
 
+// The notification the zoom edit posts itself after it lost the focus.
+#define BAS_ZOOM_LEFT 0x7001
+
 // Pseudo items of the Basic tab's buttons: the layout dialog, the paper
 // dialogs, the job-type dialog and the web page.
 #define BAS_ITEM_LAYOUT_BUTTON 0x901bu
@@ -336,6 +339,11 @@ INT bas_SyncZoom(MessageContext *context, UINT message, const ControlRow *row)
     return 1;
 }
 
+namespace {
+// The page whose zoom edit lost the focus and awaits its leave check.
+thread_local HWND g_zoomLeavePending = nullptr;
+}  // namespace
+
 INT_PTR bas_ZoomEditHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
                             const ControlRow *row, const void *kindData)
 {
@@ -344,14 +352,30 @@ INT_PTR bas_ZoomEditHandler(MessageContext *context, UINT message, WPARAM wParam
     HWND page = pge_GetContextWindow(context);
     SheetState *sheet = pge_GetSheetState(page);
     HWND edit = ctl_GetRowControl(context, row);
-    bool check = false;
-    if (sheet && !sheet->choiceGuard) {
-        if (message == WM_COMMAND && HIWORD(wParam) == EN_KILLFOCUS)
-            check = GetFocus() != GetDlgItem(page, BAS_ID_MANUAL_ZOOM);
-        else if (ctl_NotifyCode(message, lParam) == (UINT)PSN_KILLACTIVE)
-            check = edit && GetFocus() == edit;
+    bool check = false, guarded = !sheet || sheet->choiceGuard;
+    INT_PTR answer = 0;
+    HWND manual = GetDlgItem(page, BAS_ID_MANUAL_ZOOM);
+    if (message == WM_COMMAND && HIWORD(wParam) == BAS_ZOOM_LEFT) {
+        // The focus has moved by now: the check is made unless it went to 1184.
+        check = !guarded && g_zoomLeavePending == page && GetFocus() != manual;
+        if (g_zoomLeavePending == page)
+            g_zoomLeavePending = nullptr;
+    } else {
+        if (!guarded && ctl_NotifyCode(message, lParam) == (UINT)PSN_KILLACTIVE) {
+            check = (edit && GetFocus() == edit) || g_zoomLeavePending == page;
+            g_zoomLeavePending = g_zoomLeavePending == page ? nullptr : g_zoomLeavePending;
+        }
+        answer = bas_RunDefault(context, message, wParam, lParam, row, kindData);
+        if (!guarded && message == WM_COMMAND && HIWORD(wParam) == EN_KILLFOCUS) {
+            if (GetFocus() != edit) {
+                check = GetFocus() != manual;
+            } else {
+                // The edit keeps the focus while told of its loss: the check waits until the focus has moved.
+                g_zoomLeavePending = page;
+                PostMessageW(page, WM_COMMAND, MAKEWPARAM(BAS_ID_ZOOM, BAS_ZOOM_LEFT), (LPARAM)edit);
+            }
+        }
     }
-    INT_PTR answer = bas_RunDefault(context, message, wParam, lParam, row, kindData);
     if (!check)
         return answer;
     DocumentSettings *document = nullptr;

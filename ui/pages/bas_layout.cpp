@@ -146,6 +146,18 @@ INT LayoutMode(MessageContext *context)
     return kind == 1 ? 1 : kind == 2 ? 2 : 0;
 }
 
+// The booklet's sheet count in 1777: the section's sheets (item 5158) and
+// four times as many pages; an unreadable item leaves the text.
+void ShowSheetCount(MessageContext *context, HWND page)
+{
+    ValueSlot sheets = {};
+    if (!uut_ReadPageSetting(context, ITEM_BOOKLET_SECTION_SHEETS, &sheets))
+        return;
+    INT count = itm_ReadIntValue(ITEM_TYPE_WORD, &sheets);
+    const ULONGLONG arguments[] = {(ULONGLONG)count, (ULONGLONG)(4 * count)};
+    SetModeText(page, BAS_ID_SHEET_COUNT, BAS_STR_SHEET_COUNT, arguments);
+}
+
 // Shows and enables the mode's controls, hides and disables the others.
 void ShowModeControls(HWND page, INT mode)
 {
@@ -172,6 +184,9 @@ INT_PTR CALLBACK bas_LayoutDlgProc(HWND window, UINT message, WPARAM wParam, LPA
         INT mode = LayoutMode(&context);
         if (mode >= 0)
             ShowModeControls(window, mode);
+        // 1777's own row empties it (its entry has no second line): the count is shown again after it.
+        if (mode == 2)
+            ShowSheetCount(&context, window);
         pge_FreeMemory(pge_GetChangedIds(&context));
     }
     return answer;
@@ -194,13 +209,7 @@ INT_PTR bas_LayoutModeHandler(MessageContext *context, UINT message, WPARAM wPar
     ShowModeControls(page, mode);
     if (mode != 0)
         SetModeText(page, BAS_ID_MODE_TEXT, mode == 1 ? BAS_STR_POSTER_MODE : BAS_STR_BOOKLET_MODE, nullptr);
-    if (mode == 2) {
-        ValueSlot sheets = {};
-        if (!uut_ReadPageSetting(context, ITEM_BOOKLET_SECTION_SHEETS, &sheets))
-            return 0;
-        INT count = itm_ReadIntValue(ITEM_TYPE_WORD, &sheets);
-        const ULONGLONG arguments[] = {(ULONGLONG)count, (ULONGLONG)(4 * count)};
-        SetModeText(page, BAS_ID_SHEET_COUNT, BAS_STR_SHEET_COUNT, arguments);
-    }
+    if (mode == 2)
+        ShowSheetCount(context, page);
     return 0;
 }

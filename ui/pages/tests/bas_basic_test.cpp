@@ -113,13 +113,8 @@ TEST_F(BasicTabTest, EachLayoutModeShowsOnlyItsControls)
         DWORD result = 0;
         ASSERT_EQ(RunDocument(script, out.Devmode(), &result), CPSUI_OK);
         std::vector<int> shown;
-        for (int id : probes) {
-            bool failed = false;
-            for (const PltDesktopEvent &e : plt_DesktopLog())
-                failed = failed || (e.kind == "action-failed" &&
-                                    e.text.find("control " + std::to_string(id) + " is hidden") != std::string::npos);
-            shown.push_back(failed ? 0 : 1);
-        }
+        for (int id : probes)
+            shown.push_back(Refusal(id) == "hidden" ? 0 : 1);
         EXPECT_EQ(shown, c.shown);
         // The mode is what OK hands back.
         EXPECT_EQ(out.Value(ITEM_LAYOUT_KIND, ITEM_TYPE_BYTE), (ULONGLONG)(c.radio[3] - '3'));
@@ -152,6 +147,208 @@ TEST_F(BasicTabTest, RestoreDefaultsRealignsTheSettingsThatFollowThePage)
     EXPECT_EQ(out.Value(ITEM_MONOCHROME_REQUEST, ITEM_TYPE_BYTE), request);
     EXPECT_EQ(out.Value(ITEM_DM_COLOR, ITEM_TYPE_SHORT), colour);
     EXPECT_EQ(out.Value(ITEM_FEED_EDGE, ITEM_TYPE_BYTE), feed == 2 ? 1u : 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// A read-only sheet (the application gave no permission): the mouse rests on
+// each control; only the rows kept for read-only sheets take it, and the job
+// type's button (its caption is its label) keeps the state its job type
+// gives it: enabled for a normal job.
+TEST_F(BasicTabTest, AReadOnlySheetKeepsOnlyItsReadOnlyRows)
+{
+    struct Case {
+        int control;
+        const char *refusal;
+    };
+    const Case cases[] = {
+        {1352, ""},         {1187, ""},         {1186, ""},         {1356, ""},         {1354, ""},
+        {3831, ""},         {1184, "disabled"}, {1010, "disabled"}, {1011, "disabled"}, {1029, "disabled"},
+        {1006, "disabled"}, {1008, "disabled"}, {3836, "disabled"}, {3837, "disabled"}, {1351, "disabled"},
+        {1007, "disabled"}, {3834, "disabled"}, {1012, "disabled"}, {1615, "disabled"}, {1699, "disabled"},
+        {1090, "disabled"}, {1355, "disabled"}, {3835, "disabled"}, {1327, "disabled"}, {1174, "disabled"},
+        {3833, ""},
+    };
+    Install("brk2040");
+    ExpectTrouble();
+    std::string script;
+    for (const Case &c : cases)
+        script += "hover " + std::to_string(c.control) + "\n";
+    OutBlock out;
+    DWORD result = 0;
+    ASSERT_EQ(RunDocument(script + "cancel\n", out.Devmode(), &result, nullptr, DM_NOPERMISSION), CPSUI_OK);
+    for (const Case &c : cases)
+        EXPECT_EQ(Refusal(c.control), c.refusal) << c.control;
+}
+
+// F1 on a control of the tab opens the help at that control's topic, on an
+// editable sheet and (disabled controls too) on a read-only one.
+TEST_F(BasicTabTest, FOneOnEachControlOpensItsTopic)
+{
+    const std::pair<int, int> pairs[] = {
+        {1186, 1000},  {1187, 1010},  {1327, 1020},  {1011, 1020},  {1029, 1020},  {1174, 1030},  {1006, 1030},
+        {1175, 1040},  {1008, 1040},  {1184, 1050},  {1177, 1060},  {1010, 1065},  {1185, 1065},  {1179, 1100},
+        {1012, 1100},  {1350, 1080},  {1351, 1080},  {1176, 1195},  {1007, 1195},  {1352, 1095},  {1698, 10090},
+        {1699, 10090}, {3833, 10100}, {3831, 10110}, {1354, 10120}, {1615, 10020}, {1616, 10020}, {1090, 1190},
+        {1013, 10050}, {1355, 10060}, {1356, 10070}, {3835, 10140}, {3836, 10150}, {3837, 10160}, {3838, 10130},
+        {3834, 10170},
+    };
+    for (DWORD mode : {DWORD(0), DWORD(DM_NOPERMISSION)}) {
+        SCOPED_TRACE(mode);
+        TearDown();
+        SetUp();
+        Install("brk2040", 0, u"brenna.chm");
+        std::string script;
+        std::vector<std::string> expected;
+        for (const auto &p : pairs) {
+            script += "help " + std::to_string(p.first) + "\n";
+            expected.push_back(std::to_string(p.second));
+        }
+        OutBlock out;
+        DWORD result = 0;
+        ASSERT_EQ(RunDocument(script + "cancel\n", out.Devmode(), &result, nullptr, mode), CPSUI_OK);
+        std::vector<std::string> topics;
+        for (const std::string &call : HelpCalls())
+            topics.push_back(call.substr(call.rfind(' ') + 1));
+        EXPECT_EQ(topics, expected);
+        for (const std::string &call : HelpCalls())
+            EXPECT_EQ(call.substr(0, call.rfind(' ')), "htmlhelp 15") << call;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The resource module's language decides the sheet's direction: Hebrew and
+// Arabic mirror the frame and its tabs, other languages leave them.
+TEST_F(BasicTabTest, AHebrewOrArabicResourceModuleMirrorsTheTab)
+{
+    struct Case {
+        const char16_t *language;
+        bool mirrored;
+    };
+    const Case cases[] = {{u"1033", false}, {u"1037", true}, {u"1025", true}, {u"10370", false}};
+    std::vector<PltPicture> pictures;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(brtest::U8(c.language));
+        TearDown();
+        SetUp();
+        Install("brk2040");
+        ASSERT_TRUE(SetResourceString(5146, c.language));
+        OutBlock out;
+        DWORD result = 0;
+        ASSERT_EQ(RunDocument("picture basic\ncancel\n", out.Devmode(), &result), CPSUI_OK);
+        const bastests::Look &look = bastests::g_looks["basic"];
+        EXPECT_EQ(look.mirrored, c.mirrored);
+        EXPECT_EQ(look.tabsMirrored, c.mirrored);
+        pictures.push_back(look.picture);
+    }
+    // What the user sees: the mirrored sheets look alike and unlike the others.
+    auto same = [](const PltPicture &a, const PltPicture &b) {
+        return a.width == b.width && a.height == b.height && a.rgb == b.rgb;
+    };
+    EXPECT_TRUE(same(pictures[0], pictures[3]));
+    EXPECT_TRUE(same(pictures[1], pictures[2]));
+    EXPECT_FALSE(same(pictures[0], pictures[1]));
+}
+
+}  // namespace
+
+namespace {
+
+// A zoom typed for a poster is checked when the user leaves the field for
+// another control: a page too large for the tiles, or so small that tiles
+// stay empty, is told in a box; leaving for the manual-zoom box is not a
+// leave that checks.
+TEST_F(BasicTabTest, LeavingTheZoomForAPosterThatDoesNotFitShowsTheBox)
+{
+    struct Case {
+        const char *name;
+        const char *lines;  // after manual zoom is checked on the poster layout, to the end
+        size_t boxes;
+        WORD zoom;  // what OK hands back (the box only informs); 0: manual zoom off
+    };
+    const Case cases[] = {
+        {"too large, leaving by tab", "type 1010 400\ntab\nbox ok\nok\n", 1, 400},
+        {"too large, leaving for the copies", "type 1010 400\ntype 1011 2\nbox ok\nok\n", 1, 400},
+        {"tiles left empty", "type 1010 50\ntab\nbox ok\nok\n", 1, 50},
+        {"too large, closed by OK", "type 1010 400\nok\nbox ok\n", 1, 400},
+        {"a zoom that fits", "type 1010 150\ntab\nok\n", 0, 150},
+        {"leaving for the manual-zoom box", "type 1010 400\nclick 1184\nok\n", 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Install("brk2040");
+        OutBlock out;
+        DWORD result = 0;
+        ASSERT_EQ(RunDocument(std::string("click 1352\ndialog 529\nclick 1514\nclick 1092\ncheck 1184\n") + c.lines,
+                              out.Devmode(), &result),
+                  CPSUI_OK);
+        std::vector<std::u16string> boxes = Boxes();
+        ASSERT_EQ(boxes.size(), c.boxes);
+        if (c.boxes) {
+            EXPECT_NE(boxes[0].find(u"poster tiles"), std::u16string::npos) << brtest::U8(boxes[0]);
+        }
+        EXPECT_EQ(out.Value(ITEM_SCALING_ON, ITEM_TYPE_FLAG), c.zoom ? 1u : 0u);
+        if (c.zoom) {
+            EXPECT_EQ(out.Value(ITEM_SCALING, ITEM_TYPE_WORD), c.zoom);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The layout dialog as the user sees it in each mode: which of the mode's
+// seven controls show and take input, what the mode text (1519) says, and
+// the booklet's sheet count (1777): the section's sheets and four times as
+// many pages.
+TEST_F(BasicTabTest, EachLayoutModeShowsItsControlsAndTexts)
+{
+    const int controls[] = {1519, 1498, 1504, 1531, 1508, 1503, 1777};
+    struct Case {
+        const char *radio;
+        bool poster, booklet;  // 1519 shows in both, the other six in the booklet's
+        std::u16string modeText;
+        bool sheetCount;
+    };
+    const Case cases[] = {
+        {"1513", false, false, u"", false},
+        {"1514", true, false, u"The page is enlarged and printed over several sheets that make one poster.", false},
+        {"1515", false, true, u"The pages are printed two to a side, to be folded into a booklet.", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.radio);
+        TearDown();
+        SetUp();
+        Install("brk2040");
+        OutBlock out;
+        DWORD result = 0;
+        ASSERT_EQ(RunDocument(std::string("click 1352\ndialog 529\nclick ") + c.radio +
+                                  "\npicture mode\nclick 1092\nok\n",
+                              out.Devmode(), &result),
+                  CPSUI_OK);
+        bastests::Look &look = bastests::g_looks["mode"];
+        for (int id : controls) {
+            bool shown = c.booklet || (c.poster && id == 1519);
+            EXPECT_EQ(look.controls[id].visible, shown) << id;
+            EXPECT_EQ(look.controls[id].enabled, shown) << id;
+        }
+        if (!c.modeText.empty()) {
+            EXPECT_EQ(look.controls[1519].text, c.modeText);
+        }
+        if (c.sheetCount) {
+            // The sample's device gives no section size (5158 is 0).
+            EXPECT_EQ(out.Value(ITEM_BOOKLET_SECTION_SHEETS, ITEM_TYPE_WORD), 0u);
+            EXPECT_EQ(look.controls[1777].text, u"Each section takes 0 sheets, which hold 0 pages.");
+        }
+    }
 }
 
 }  // namespace

@@ -183,12 +183,20 @@ TEST_F(JobTypeTest, ThePrintTimeShowsTwoDigitsAndItsSpinnersWrap)
     OutBlock out;
     DWORD result = 0;
     // Hour 7 shows as 07; the minute below 0 wraps to 59, the hour past 23 to 0.
-    ASSERT_EQ(RunDocument(Open("Delayed print", 3377) + "type 3371 7\ntab\nspin 3375 down\ntype 3371 23\ntab\n" +
-                              "spin 3372 up\nclick 1092\nok\n",
+    ASSERT_EQ(RunDocument(Open("Delayed print", 3377) + "type 3371 7\ntab\npicture seven\nspin 3375 down\n" +
+                              "type 3371 23\ntab\nspin 3372 up\npicture wrapped\nclick 1092\nok\n",
                           out.Devmode(), &result),
               CPSUI_OK);
     EXPECT_EQ(out.Value(ITEM_PRINT_MINUTE, ITEM_TYPE_BYTE), 59u);
     EXPECT_EQ(out.Value(ITEM_PRINT_HOUR, ITEM_TYPE_BYTE), 0u);
+    struct Shown {
+        const char *look;
+        int control;
+        std::u16string text;
+    };
+    const Shown shown[] = {{"seven", 3371, u"07"}, {"wrapped", 3371, u"00"}, {"wrapped", 3374, u"59"}};
+    for (const Shown &s : shown)
+        EXPECT_EQ(bastests::g_looks[s.look].controls[s.control].text, s.text) << s.look << " " << s.control;
 }
 
 TEST_F(JobTypeTest, WithTheModelsOptionChoosingAJobTypeOpensItsDialogAtOnce)

@@ -21,11 +21,14 @@
 #include "plt/desktop.h"
 #include "plt/spooler.h"
 #include "plt/user.h"
+#include "res_file.h"
 #include "utf16.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,21 +53,68 @@ struct OutBlock : sheettests::OutBlock {
     }
 };
 
+// What the user saw at a script's "picture NAME" line: the picture, whether
+// the window in front and its tab strip were laid out right to left, and the
+// text and state of each control in it by id.
+struct Look {
+    struct Control {
+        std::u16string text;
+        bool visible = false, enabled = false;
+    };
+    PltPicture picture;
+    bool mirrored = false, tabsMirrored = false;
+    std::map<int, Control> controls;
+};
+inline std::map<std::string, Look> g_looks;
+
+inline void AddControls(HWND parent, Look *look)
+{
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        WCHAR text[256] = {}, name[64] = {};
+        GetWindowTextW(child, text, 256);
+        look->controls.emplace(GetDlgCtrlID(child),
+                               Look::Control{text, IsWindowVisible(child) != FALSE, IsWindowEnabled(child) != FALSE});
+        if (GetClassNameW(child, name, 64) > 0 && std::u16string(name) == u"SysTabControl32")
+            look->tabsMirrored = (GetWindowLongPtrW(child, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+        AddControls(child, look);
+    }
+}
+
+inline bool TakeLook(const std::string &name, const PltPicture &picture, std::string *)
+{
+    Look look;
+    look.picture = picture;
+    HWND front = GetActiveWindow();
+    if (front) {
+        look.mirrored = (GetWindowLongPtrW(front, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+        AddControls(front, &look);
+    }
+    g_looks[name] = look;
+    return true;
+}
+
 class PagesFixture : public brtest::DesktopFixture {
 protected:
     // The sample printer on model, its capability word replaced by capabilities
     // when given (0: as compiled).
-    void Install(const std::string &model, DWORD capabilities = 0)
+    // With helpFile, the model's driver names that help file.
+    void Install(const std::string &model, DWORD capabilities = 0, const char16_t *helpFile = nullptr)
     {
+        if (helpFile) {
+            ASSERT_TRUE(AddDriverWithHelp(model, helpFile));
+        }
         sheettests::InstallSamplePrinter(kPrinter, model, &printer_);
         // The sheets read the description when they open.
         if (capabilities) {
             ASSERT_TRUE(PatchCapabilities(model, capabilities));
         }
         plt_ClearDesktopLog();
+        g_looks.clear();
+        plt_SetPictureWriter(TakeLook);
     }
     void TearDown() override
     {
+        plt_SetPictureWriter(nullptr);
         if (printer_)
             ClosePrinter(printer_);
         printer_ = nullptr;
@@ -76,7 +126,8 @@ protected:
 
     // The document sheet with the script as its user (the Basic tab awaited
     // first); the library's answer, the sheet's result in *result.
-    LONG RunDocument(const std::string &script, DEVMODEW *out, DWORD *result, const DEVMODEW *in = nullptr)
+    LONG RunDocument(const std::string &script, DEVMODEW *out, DWORD *result, const DEVMODEW *in = nullptr,
+                     DWORD mode = 0)
     {
         DOCUMENTPROPERTYHEADER header = {};
         header.cbSize = sizeof header;
@@ -84,7 +135,7 @@ protected:
         header.pszPrinterName = name_.data();
         header.pdmIn = (PDEVMODEW)in;
         header.pdmOut = out;
-        header.fMode = DM_PROMPT | DM_COPY;
+        header.fMode = DM_PROMPT | DM_COPY | mode;
         Script("dialog 520\n" + script);
         return ui_CallCommonPropertySheet(Owner(), DrvDocumentPropertySheets, (LPARAM)&header, result);
     }
@@ -133,6 +184,30 @@ protected:
         return texts;
     }
 
+    // Why the script could not act on control id ("hidden", "disabled"), or
+    // "" when every action on it went through.
+    static std::string Refusal(int id)
+    {
+        const std::string name = "control " + std::to_string(id) + " is ";
+        for (const PltDesktopEvent &e : plt_DesktopLog())
+            if (e.kind == "action-failed") {
+                size_t at = e.text.find(name);
+                if (at != std::string::npos)
+                    return e.text.substr(at + name.size());
+            }
+        return "";
+    }
+
+    // The help calls made, oldest first, as "htmlhelp COMMAND DATA".
+    static std::vector<std::string> HelpCalls()
+    {
+        std::vector<std::string> calls;
+        for (const PltDesktopCall &c : plt_DesktopCalls())
+            if (c.kind == "winhelp" || c.kind == "htmlhelp")
+                calls.push_back(c.kind + " " + c["command"] + " " + c["data"]);
+        return calls;
+    }
+
     HANDLE Printer() const { return printer_; }
 
     // Replaces the capability word of the installed model description.
@@ -156,7 +231,73 @@ protected:
         return true;
     }
 
+    // Gives string id of the installed resource module the text; false when
+    // the module cannot be read or has no block for it.
+    static bool SetResourceString(UINT id, const std::u16string &text)
+    {
+        std::string path = brtest::DriverDirectoryHostPath() + "/brennares.zrs";
+        std::ifstream in(path, std::ios::binary);
+        std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        auto word = [&](size_t at) -> WORD {
+            return at + 2 <= bytes.size() ? (WORD)(bytes[at] | bytes[at + 1] << 8) : 0;
+        };
+        auto dword = [&](size_t at) { return (DWORD)word(at) | (DWORD)word(at + 2) << 16; };
+        if (bytes.size() < 8 || std::memcmp(bytes.data(), "BRSC", 4) != 0)
+            return false;
+        std::vector<brtest::ResEntry> entries;
+        bool found = false;
+        for (WORD i = 0; i < word(6); ++i) {
+            size_t at = 8 + 16u * i;
+            DWORD offset = dword(at + 8), size = dword(at + 12);
+            if (offset > bytes.size() || size > bytes.size() - offset)
+                return false;
+            brtest::ResEntry entry = {word(at), word(at + 2), word(at + 4),
+                                      brtest::Bytes(bytes.begin() + offset, bytes.begin() + offset + size)};
+            if (entry.type == 6 && entry.name == id / 16 + 1) {
+                std::vector<std::u16string> strings;
+                for (size_t c = 0; c + 2 <= entry.data.size() && strings.size() < 16;) {
+                    WORD length = (WORD)(entry.data[c] | entry.data[c + 1] << 8);
+                    std::u16string one;
+                    for (c += 2; length-- && c + 2 <= entry.data.size(); c += 2)
+                        one += (char16_t)(entry.data[c] | entry.data[c + 1] << 8);
+                    strings.push_back(one);
+                }
+                strings.resize(16);
+                strings[id % 16] = text;
+                entry.data = brtest::StringBlock(strings);
+                found = true;
+            }
+            entries.push_back(entry);
+        }
+        brtest::Bytes file = brtest::ResourceFile(entries);
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write((const char *)file.data(), (std::streamsize)file.size());
+        return found;
+    }
+
 private:
+    // Records the sample's driver with a help file before the sample printer
+    // is added (which keeps a driver already there); the spooler wants its
+    // files present, and the sample's copies replace these afterwards.
+    static bool AddDriverWithHelp(const std::string &model, const char16_t *helpFile)
+    {
+        std::u16string stem(model.begin(), model.end());
+        std::u16string name = u"brenna " + stem, driver = u"brennagr.dll", data = stem + u".ddd",
+                       config = u"brennaui.dll", help = helpFile;
+        std::filesystem::create_directories(brtest::DriverDirectoryHostPath());
+        for (const std::u16string *file : {&driver, &data, &config, &help})
+            std::ofstream(brtest::DriverDirectoryHostPath() + "/" + brtest::U8(*file)) << "file";
+        DRIVER_INFO_3W info = {};
+        info.cVersion = 3;
+        info.pName = name.data();
+        info.pDriverPath = driver.data();
+        info.pDataFile = data.data();
+        info.pConfigFile = config.data();
+        info.pHelpFile = help.data();
+        return AddPrinterDriverW(nullptr, 3, (LPBYTE)&info) != FALSE;
+    }
+
     HANDLE printer_ = nullptr;
     std::u16string name_ = kPrinter;
 };
