@@ -245,8 +245,8 @@ int RunUiShowSubDialog(const std::string &printer, const std::string &name, cons
         } else {
             how = "its descriptor";
             SubDialogDescriptor dialog = {templateId, pge_GetPageProcedure(place.page), place.page, PGE_NONE, 0};
-            SubDialogSpec spec = {&dialog, 0, 0};
-            ButtonAction action = {CTL_ACTION_SUB_DIALOG, &spec};
+            SubDialogSpec subDialog = {&dialog, 0, 0};
+            ButtonAction action = {CTL_ACTION_SUB_DIALOG, &subDialog};
             ControlRow row = {PGE_PAGE_CONTROL, 0, nullptr, PGE_KIND_BUTTON, nullptr, &action, PGE_NONE, PGE_NONE,
                               nullptr};
             MessageContext context;

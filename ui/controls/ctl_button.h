@@ -148,9 +148,9 @@ INT ctl_RunNestedSheet(HWND page, MessageContext *context, const ControlRow *row
 // cancelled, -1 error.
 INT ctl_RunFileDialog(HWND page, MessageContext *context, const ControlRow *row, const ButtonAction *action);
 // Checks a chosen path (cut in place by CTL_FILE_DROP_EXTENSION) against the
-// spec's limits, filters and callback, showing the warning of a refusal, and
+// file dialog's limits, filters and callback, showing the warning of a refusal, and
 // stores its parts: CTL_CHOICE_*.
-INT ctl_CheckFileChoice(MessageContext *context, const FileDialogSpec *spec, LPWSTR path, WORD nameOffset,
+INT ctl_CheckFileChoice(MessageContext *context, const FileDialogSpec *fileDialog, LPWSTR path, WORD nameOffset,
                         WORD extensionOffset);
 // Page defaults with the other settings brought in line: 1 done, 0 failed.
 INT ctl_RecheckAllSettings(MessageContext *context, const ControlRow *row);

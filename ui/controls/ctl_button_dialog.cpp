@@ -74,21 +74,21 @@ INT MergeBack(SettingsSession *target, SettingsSession *source)
 
 // The sheet's title: the model's name of the item, else the string; false
 // when there is none.
-bool LoadSheetTitle(MessageContext *context, const NestedSheetSpec *spec, WCHAR *title)
+bool LoadSheetTitle(MessageContext *context, const NestedSheetSpec *nested, WCHAR *title)
 {
     title[0] = 0;
-    if (spec->titleItem != 0) {
+    if (nested->titleItem != 0) {
         const WCHAR *name = nullptr;
         FeatureRecord *record = nullptr;
         WORD error = 0;
         ModelSession *model = pge_GetModelData(context);
-        if (model && ddd_GetFeatureInfo(model, (WORD)spec->titleItem, nullptr, nullptr, &name, &record, &error) &&
+        if (model && ddd_GetFeatureInfo(model, (WORD)nested->titleItem, nullptr, nullptr, &name, &record, &error) &&
             name)
             lstrcpynW(title, name, kTitleChars + 1);
         ddd_ReleaseRecord(record);
-    } else if (spec->titleStringId != PGE_NONE) {
+    } else if (nested->titleStringId != PGE_NONE) {
         if (HMODULE resources = utl_GetResourceModule())
-            LoadStringW((HINSTANCE)resources, (UINT)spec->titleStringId, title, kTitleChars + 1);
+            LoadStringW((HINSTANCE)resources, (UINT)nested->titleStringId, title, kTitleChars + 1);
     }
     return title[0] != 0;
 }
@@ -110,16 +110,16 @@ INT ctl_RunSubDialog(HWND page, MessageContext *context, const ControlRow *row, 
         count = 0;
     const SubDialogDescriptor *dialog = nullptr;
     if (action->kind == CTL_ACTION_SUB_DIALOG) {
-        const SubDialogSpec *spec = (const SubDialogSpec *)action->data;
-        if (spec->preCheck == 1) {
-            INT checked = PreCheck(page, context, sheet, (WORD)spec->preCheckItem);
+        const SubDialogSpec *subDialog = (const SubDialogSpec *)action->data;
+        if (subDialog->preCheck == 1) {
+            INT checked = PreCheck(page, context, sheet, (WORD)subDialog->preCheckItem);
             if (checked <= 0)
                 return checked == 0 ? 1 : 0;
         }
-        dialog = spec->dialog;
+        dialog = subDialog->dialog;
     } else if (action->kind == CTL_ACTION_NESTED_SHEET) {
-        const NestedSheetSpec *spec = (const NestedSheetSpec *)action->data;
-        dialog = spec->count > 0 ? spec->tabs : nullptr;
+        const NestedSheetSpec *nested = (const NestedSheetSpec *)action->data;
+        dialog = nested->count > 0 ? nested->tabs : nullptr;
     } else {
         return 0;
     }
@@ -160,26 +160,26 @@ INT ctl_RunNestedSheet(HWND page, MessageContext *context, const ControlRow *row
                        SettingsSession *session)
 {
     (void)row;
-    const NestedSheetSpec *spec = action ? (const NestedSheetSpec *)action->data : nullptr;
+    const NestedSheetSpec *nested = action ? (const NestedSheetSpec *)action->data : nullptr;
     HMODULE resources = utl_GetResourceModule();
-    if (!spec || !spec->tabs || spec->count == 0 || !session || !resources)
+    if (!nested || !nested->tabs || nested->count == 0 || !session || !resources)
         return -1;
     WCHAR title[kTitleChars + 1];
-    if (!LoadSheetTitle(context, spec, title))
+    if (!LoadSheetTitle(context, nested, title))
         return -1;
-    auto *pages = (PROPSHEETPAGEW *)calloc(spec->count, sizeof(PROPSHEETPAGEW));
+    auto *pages = (PROPSHEETPAGEW *)calloc(nested->count, sizeof(PROPSHEETPAGEW));
     if (!pages)
         return -1;
     UINT start = 0;
-    for (WORD i = 0; i < spec->count; ++i) {
-        const SubDialogDescriptor *tab = &spec->tabs[i];
+    for (WORD i = 0; i < nested->count; ++i) {
+        const SubDialogDescriptor *tab = &nested->tabs[i];
         pages[i].dwSize = sizeof(PROPSHEETPAGEW);
         pages[i].dwFlags = PSP_HASHELP;
         pages[i].hInstance = (HINSTANCE)resources;
         pages[i].pszTemplate = MAKEINTRESOURCEW(tab->templateId);
         pages[i].pfnDlgProc = tab->procedure;
         pages[i].lParam = (LPARAM)session;
-        if (spec->startTemplateId != PGE_NONE && (INT)tab->templateId == spec->startTemplateId && start == 0)
+        if (nested->startTemplateId != PGE_NONE && (INT)tab->templateId == nested->startTemplateId && start == 0)
             start = i;
     }
     PROPSHEETHEADERW header = {};
@@ -188,7 +188,7 @@ INT ctl_RunNestedSheet(HWND page, MessageContext *context, const ControlRow *row
     header.hwndParent = page;
     header.hInstance = (HINSTANCE)resources;
     header.pszCaption = title;
-    header.nPages = spec->count;
+    header.nPages = nested->count;
     header.nStartPage = start;
     header.ppsp = pages;
     INT_PTR answer = PropertySheetW(&header);

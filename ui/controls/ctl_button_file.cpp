@@ -35,19 +35,19 @@ bool ReadText(WORD item, DocumentSettings *document, DeviceSettings *device, WCH
 
 // The text the initial folder comes from: the string, else the item's model
 // default; empty without either.
-void InitialDirectorySource(MessageContext *context, const FileDialogSpec *spec, HMODULE resources, WCHAR *text)
+void InitialDirectorySource(MessageContext *context, const FileDialogSpec *fileDialog, HMODULE resources, WCHAR *text)
 {
     text[0] = 0;
-    if (spec->initialDirectoryId != PGE_NONE) {
-        LoadStringW((HINSTANCE)resources, (UINT)spec->initialDirectoryId, text, CTL_FILE_PATH_CHARS);
+    if (fileDialog->initialDirectoryId != PGE_NONE) {
+        LoadStringW((HINSTANCE)resources, (UINT)fileDialog->initialDirectoryId, text, CTL_FILE_PATH_CHARS);
         return;
     }
-    if (!spec->initialDirectoryItem)
+    if (!fileDialog->initialDirectoryItem)
         return;
     ULONG_PTR value = 0;
     WORD type = 0;
     WORD error = 0;
-    if (ddd_GetDefaultValue(pge_GetModelData(context), (WORD)spec->initialDirectoryItem, &value, &type, &error) &&
+    if (ddd_GetDefaultValue(pge_GetModelData(context), (WORD)fileDialog->initialDirectoryItem, &value, &type, &error) &&
         type == DDD_V_STRING && value)
         lstrcpynW(text, (const WCHAR *)value, CTL_FILE_PATH_CHARS);
     ddd_FreeValue(value, type);
@@ -55,7 +55,7 @@ void InitialDirectorySource(MessageContext *context, const FileDialogSpec *spec,
 
 // The buffer of one showing: folder, initial name, texts and the dialog
 // record; false when a setting cannot be read or a macro not expanded.
-bool SetUpDialog(HWND page, MessageContext *context, const FileDialogSpec *spec, FileDialogBuffer *buffer)
+bool SetUpDialog(HWND page, MessageContext *context, const FileDialogSpec *fileDialog, FileDialogBuffer *buffer)
 {
     DocumentSettings *document = nullptr;
     DeviceSettings *device = nullptr;
@@ -63,10 +63,11 @@ bool SetUpDialog(HWND page, MessageContext *context, const FileDialogSpec *spec,
     if (!resources || !pge_GetSettingsPair(context, &document, &device))
         return false;
     WCHAR stored[CTL_FILE_PATH_CHARS] = {};
-    if (spec->directoryItem && !ReadText((WORD)spec->directoryItem, document, device, stored, CTL_FILE_PATH_CHARS))
+    if (fileDialog->directoryItem &&
+        !ReadText((WORD)fileDialog->directoryItem, document, device, stored, CTL_FILE_PATH_CHARS))
         return false;
-    if (spec->initialFileItem &&
-        !ReadText((WORD)spec->initialFileItem, document, device, buffer->path, CTL_FILE_PATH_CHARS))
+    if (fileDialog->initialFileItem &&
+        !ReadText((WORD)fileDialog->initialFileItem, document, device, buffer->path, CTL_FILE_PATH_CHARS))
         return false;
     LPCWSTR initial = nullptr;
     if (stored[0] && uut_DirectoryExists(stored)) {
@@ -74,7 +75,7 @@ bool SetUpDialog(HWND page, MessageContext *context, const FileDialogSpec *spec,
         initial = buffer->initialDirectory;
     } else {
         WCHAR source[CTL_FILE_PATH_CHARS];
-        InitialDirectorySource(context, spec, resources, source);
+        InitialDirectorySource(context, fileDialog, resources, source);
         if (source[0]) {
             if (!uut_ExpandPathMacros(source, &buffer->expandedDirectory))
                 return false;
@@ -82,14 +83,14 @@ bool SetUpDialog(HWND page, MessageContext *context, const FileDialogSpec *spec,
         }
     }
     HINSTANCE texts = (HINSTANCE)resources;
-    if (spec->titleId != PGE_NONE)
-        LoadStringW(texts, (UINT)spec->titleId, buffer->title, CTL_FILE_TEXT_CHARS);
-    if (spec->defaultExtensionId != PGE_NONE)
-        LoadStringW(texts, (UINT)spec->defaultExtensionId, buffer->defaultExtension, CTL_FILE_TEXT_CHARS);
+    if (fileDialog->titleId != PGE_NONE)
+        LoadStringW(texts, (UINT)fileDialog->titleId, buffer->title, CTL_FILE_TEXT_CHARS);
+    if (fileDialog->defaultExtensionId != PGE_NONE)
+        LoadStringW(texts, (UINT)fileDialog->defaultExtensionId, buffer->defaultExtension, CTL_FILE_TEXT_CHARS);
     bool filter = false;
-    if (spec->filterNameId != PGE_NONE) {
-        INT name = LoadStringW(texts, (UINT)spec->filterNameId, buffer->filter, CTL_FILE_TEXT_CHARS + 1);
-        INT pattern = name > 0 ? LoadStringW(texts, (UINT)spec->filterPatternId, buffer->filter + name + 1,
+    if (fileDialog->filterNameId != PGE_NONE) {
+        INT name = LoadStringW(texts, (UINT)fileDialog->filterNameId, buffer->filter, CTL_FILE_TEXT_CHARS + 1);
+        INT pattern = name > 0 ? LoadStringW(texts, (UINT)fileDialog->filterPatternId, buffer->filter + name + 1,
                                              CTL_FILE_TEXT_CHARS + 1)
                                : 0;
         filter = name > 0 && pattern > 0;
@@ -101,27 +102,27 @@ bool SetUpDialog(HWND page, MessageContext *context, const FileDialogSpec *spec,
     dialog->hwndOwner = page;
     dialog->hInstance = (HINSTANCE)resources;
     dialog->lpstrFilter = filter ? buffer->filter : nullptr;
-    dialog->nFilterIndex = spec->filterIndex;
+    dialog->nFilterIndex = fileDialog->filterIndex;
     dialog->lpstrFile = buffer->path;
     dialog->nMaxFile = CTL_FILE_PATH_CHARS;
     dialog->lpstrInitialDir = initial;
     dialog->lpstrTitle = buffer->title[0] ? buffer->title : nullptr;
-    dialog->Flags = spec->dialogFlags == CTL_FILE_FLAGS_STANDARD ? CTL_FILE_FLAGS_STANDARD_VALUE : spec->dialogFlags;
+    dialog->Flags =
+        fileDialog->dialogFlags == CTL_FILE_FLAGS_STANDARD ? CTL_FILE_FLAGS_STANDARD_VALUE : fileDialog->dialogFlags;
     dialog->lpstrDefExt = buffer->defaultExtension[0] ? buffer->defaultExtension : nullptr;
     return true;
 }
 
 // A file warning under caption 265; string 448 is filled with the limits.
-void ShowFileWarning(HWND page, const FileDialogSpec *spec, INT id)
+void ShowFileWarning(HWND page, const FileDialogSpec *fileDialog, INT id)
 {
     if (id == PGE_NONE || id == 0)
         return;
     const UINT style = MB_OK | MB_ICONWARNING;
     if (id == CTL_STR_FILE_LIMITS) {
-        const ULONGLONG arguments[] = {1, (ULONGLONG)(LONGLONG)spec->directoryLimit,
-                                       (ULONGLONG)(LONGLONG)spec->directoryLimit,
-                                       (ULONGLONG)(LONGLONG)(spec->directoryLimit / 2),
-                                       (ULONGLONG)(LONGLONG)spec->nameLimit};
+        const ULONGLONG arguments[] = {
+            1, (ULONGLONG)(LONGLONG)fileDialog->directoryLimit, (ULONGLONG)(LONGLONG)fileDialog->directoryLimit,
+            (ULONGLONG)(LONGLONG)(fileDialog->directoryLimit / 2), (ULONGLONG)(LONGLONG)fileDialog->nameLimit};
         WCHAR *text = nullptr;
         if (uut_LoadFormattedString(nullptr, &text, 0, (UINT)id, arguments) && text) {
             uut_ResourceMessageBox(page, CTL_STR_FILE_CAPTION, nullptr, style, PGE_NONE, text);
@@ -164,7 +165,7 @@ bool StorePart(WORD item, INT limit, LPCWSTR part, INT chars, DocumentSettings *
 
 // The three parts stored on a scratch copy, which replaces the settings
 // only when every store succeeded.
-bool StoreChoice(MessageContext *context, const FileDialogSpec *spec, LPCWSTR path, INT nameOffset, INT length)
+bool StoreChoice(MessageContext *context, const FileDialogSpec *fileDialog, LPCWSTR path, INT nameOffset, INT length)
 {
     DocumentSettings *document = nullptr;
     DeviceSettings *device = nullptr;
@@ -175,11 +176,12 @@ bool StoreChoice(MessageContext *context, const FileDialogSpec *spec, LPCWSTR pa
         return false;
     std::memcpy(scratch.document, document, sizeof(DocumentSettings));
     std::memcpy(scratch.device, device, sizeof(DeviceSettings));
-    bool ok = StorePart((WORD)spec->nameItem, spec->nameLimit, path + nameOffset, length - nameOffset,
-                        scratch.document, scratch.device) &&
-              StorePart((WORD)spec->directoryItem, spec->directoryLimit, path, nameOffset, scratch.document,
-                        scratch.device) &&
-              StorePart((WORD)spec->pathItem, spec->pathLimit, path, length, scratch.document, scratch.device);
+    bool ok =
+        StorePart((WORD)fileDialog->nameItem, fileDialog->nameLimit, path + nameOffset, length - nameOffset,
+                  scratch.document, scratch.device) &&
+        StorePart((WORD)fileDialog->directoryItem, fileDialog->directoryLimit, path, nameOffset, scratch.document,
+                  scratch.device) &&
+        StorePart((WORD)fileDialog->pathItem, fileDialog->pathLimit, path, length, scratch.document, scratch.device);
     if (ok) {
         std::memcpy(document, scratch.document, sizeof(DocumentSettings));
         std::memcpy(device, scratch.device, sizeof(DeviceSettings));
@@ -202,10 +204,10 @@ INT AnsiLength(LPCWSTR text, INT chars)
 
 }  // namespace
 
-INT ctl_CheckFileChoice(MessageContext *context, const FileDialogSpec *spec, LPWSTR path, WORD nameOffset,
+INT ctl_CheckFileChoice(MessageContext *context, const FileDialogSpec *fileDialog, LPWSTR path, WORD nameOffset,
                         WORD extensionOffset)
 {
-    if (!spec || !path)
+    if (!fileDialog || !path)
         return CTL_CHOICE_FAILED;
     INT length = 0;
     while (length < CTL_FILE_PATH_CHARS && path[length])
@@ -213,7 +215,7 @@ INT ctl_CheckFileChoice(MessageContext *context, const FileDialogSpec *spec, LPW
     // Offsets that do not lie in the path are no choice of the dialog's.
     if (length >= CTL_FILE_PATH_CHARS || nameOffset > length || extensionOffset > length)
         return CTL_CHOICE_FAILED;
-    if ((spec->checkFlags & CTL_FILE_DROP_EXTENSION) && extensionOffset > nameOffset &&
+    if ((fileDialog->checkFlags & CTL_FILE_DROP_EXTENSION) && extensionOffset > nameOffset &&
         path[extensionOffset - 1] == u'.') {
         length = extensionOffset - 1;
         path[length] = 0;
@@ -225,39 +227,39 @@ INT ctl_CheckFileChoice(MessageContext *context, const FileDialogSpec *spec, LPW
     INT pathLength = AnsiLength(path, length);
     if (nameLength < 0 || directoryLength < 0 || pathLength < 0)
         return CTL_CHOICE_FAILED;
-    BYTE flags = spec->checkFlags;
-    if (((flags & CTL_FILE_CHECK_NAME_LENGTH) && nameLength > spec->nameLimit) ||
-        ((flags & CTL_FILE_CHECK_DIRECTORY_LENGTH) && directoryLength > spec->directoryLimit) ||
-        ((flags & CTL_FILE_CHECK_PATH_LENGTH) && pathLength > spec->pathLimit)) {
-        ShowFileWarning(page, spec, spec->lengthWarningId);
+    BYTE flags = fileDialog->checkFlags;
+    if (((flags & CTL_FILE_CHECK_NAME_LENGTH) && nameLength > fileDialog->nameLimit) ||
+        ((flags & CTL_FILE_CHECK_DIRECTORY_LENGTH) && directoryLength > fileDialog->directoryLimit) ||
+        ((flags & CTL_FILE_CHECK_PATH_LENGTH) && pathLength > fileDialog->pathLimit)) {
+        ShowFileWarning(page, fileDialog, fileDialog->lengthWarningId);
         return CTL_CHOICE_LENGTH;
     }
     const CharFilter *filter = nullptr;
     bool allowed = true;
-    if ((flags & CTL_FILE_CHECK_NAME_CHARS) && spec->nameFilter) {
-        filter = spec->nameFilter;
+    if ((flags & CTL_FILE_CHECK_NAME_CHARS) && fileDialog->nameFilter) {
+        filter = fileDialog->nameFilter;
         allowed = PartAllowed(path + nameOffset, filter);
-    } else if ((flags & CTL_FILE_CHECK_DIRECTORY_CHARS) && spec->directoryFilter) {
-        filter = spec->directoryFilter;
+    } else if ((flags & CTL_FILE_CHECK_DIRECTORY_CHARS) && fileDialog->directoryFilter) {
+        filter = fileDialog->directoryFilter;
         WCHAR directory[CTL_FILE_PATH_CHARS] = {};
         std::memcpy(directory, path, (size_t)nameOffset * sizeof(WCHAR));
         allowed = PartAllowed(directory, filter);
     }
     if (!allowed) {
-        ShowFileWarning(page, spec, filter->warningId);
+        ShowFileWarning(page, fileDialog, filter->warningId);
         return CTL_CHOICE_CHARS;
     }
-    if (spec->check && !spec->check(context, path, nameOffset, extensionOffset)) {
-        ShowFileWarning(page, spec, spec->refusalWarningId);
+    if (fileDialog->check && !fileDialog->check(context, path, nameOffset, extensionOffset)) {
+        ShowFileWarning(page, fileDialog, fileDialog->refusalWarningId);
         return CTL_CHOICE_CALLBACK;
     }
-    return StoreChoice(context, spec, path, nameOffset, length) ? CTL_CHOICE_STORED : CTL_CHOICE_FAILED;
+    return StoreChoice(context, fileDialog, path, nameOffset, length) ? CTL_CHOICE_STORED : CTL_CHOICE_FAILED;
 }
 
 INT ctl_RunFileDialog(HWND page, MessageContext *context, const ControlRow *row, const ButtonAction *action)
 {
-    const FileDialogSpec *spec = action ? (const FileDialogSpec *)action->data : nullptr;
-    if (!spec || !page)
+    const FileDialogSpec *fileDialog = action ? (const FileDialogSpec *)action->data : nullptr;
+    if (!fileDialog || !page)
         return CTL_RESULT_ERROR;
     bool save = action->kind == CTL_ACTION_SAVE_FILE;
     INT result = CTL_RESULT_ERROR;
@@ -266,14 +268,14 @@ INT ctl_RunFileDialog(HWND page, MessageContext *context, const ControlRow *row,
         if (!buffer)
             return CTL_RESULT_ERROR;
         INT check = CTL_CHOICE_FAILED;
-        bool shown = SetUpDialog(page, context, spec, buffer);
+        bool shown = SetUpDialog(page, context, fileDialog, buffer);
         if (shown) {
             BOOL chosen = save ? GetSaveFileNameW(&buffer->dialog) : GetOpenFileNameW(&buffer->dialog);
             if (!chosen) {
                 result = CommDlgExtendedError() == 0 ? CTL_RESULT_CANCELLED : CTL_RESULT_ERROR;
                 shown = false;
             } else {
-                check = ctl_CheckFileChoice(context, spec, buffer->path, buffer->dialog.nFileOffset,
+                check = ctl_CheckFileChoice(context, fileDialog, buffer->path, buffer->dialog.nFileOffset,
                                             buffer->dialog.nFileExtension);
             }
         }
@@ -288,7 +290,7 @@ INT ctl_RunFileDialog(HWND page, MessageContext *context, const ControlRow *row,
             return CTL_RESULT_ERROR;
     }
     // The page shows what was stored: the parts' settings are refreshed.
-    const WORD ids[] = {(WORD)spec->directoryItem, (WORD)spec->nameItem, (WORD)spec->pathItem};
+    const WORD ids[] = {(WORD)fileDialog->directoryItem, (WORD)fileDialog->nameItem, (WORD)fileDialog->pathItem};
     if (ctl_AddChangedIds(context, ids, 3))
         pge_RequestRefresh(context, 1, pge_GetChangedIds(context), row);
     return CTL_RESULT_DONE;

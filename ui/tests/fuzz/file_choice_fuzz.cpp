@@ -106,22 +106,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     BYTE control = data[0];
     if (!plt_SetSetting("acp", (control & 0x40) ? "932" : "1252"))
         Die("the code page cannot be set");
-    FileDialogSpec spec = {};
-    spec.filterNameId = PGE_NONE;
-    spec.lengthWarningId = CTL_STR_FILE_LIMITS;
-    spec.initialDirectoryId = PGE_NONE;
-    spec.titleId = PGE_NONE;
-    spec.defaultExtensionId = PGE_NONE;
-    spec.checkFlags = (BYTE)(control & 0x3F);
-    spec.nameLimit = data[1];
-    spec.directoryLimit = data[2];
-    spec.pathLimit = data[3];
-    spec.check = (control & 0x80) ? RefuseX : nullptr;
-    spec.nameItem = kNameItem;
-    spec.directoryItem = kDirectoryItem;
-    spec.pathItem = kPathItem;
-    spec.nameFilter = &kDigitsOnly;
-    spec.directoryFilter = &kDigitsOnly;
+    FileDialogSpec fileDialog = {};
+    fileDialog.filterNameId = PGE_NONE;
+    fileDialog.lengthWarningId = CTL_STR_FILE_LIMITS;
+    fileDialog.initialDirectoryId = PGE_NONE;
+    fileDialog.titleId = PGE_NONE;
+    fileDialog.defaultExtensionId = PGE_NONE;
+    fileDialog.checkFlags = (BYTE)(control & 0x3F);
+    fileDialog.nameLimit = data[1];
+    fileDialog.directoryLimit = data[2];
+    fileDialog.pathLimit = data[3];
+    fileDialog.check = (control & 0x80) ? RefuseX : nullptr;
+    fileDialog.nameItem = kNameItem;
+    fileDialog.directoryItem = kDirectoryItem;
+    fileDialog.pathItem = kPathItem;
+    fileDialog.nameFilter = &kDigitsOnly;
+    fileDialog.directoryFilter = &kDigitsOnly;
     WORD nameOffset = (WORD)(data[4] | (data[5] << 8));
     WORD extensionOffset = (WORD)(data[6] | (data[7] << 8));
     std::string bytes((const char *)data + 8, size - 8);
@@ -133,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     SettingsSession *session = h.world.Session();
     std::vector<BYTE> before = Blocks(session);
     MessageContext context = h.world.Context(h.page, pgetest::kPage, WM_COMMAND);
-    INT answer = ctl_CheckFileChoice(&context, &spec, path.data(), nameOffset, extensionOffset);
+    INT answer = ctl_CheckFileChoice(&context, &fileDialog, path.data(), nameOffset, extensionOffset);
     if (answer != CTL_CHOICE_STORED) {
         if (Blocks(session) != before)
             Die("a refused choice was stored");
@@ -141,9 +141,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (nameOffset > chosen.size())
             Die("a choice with its name outside the path was stored");
         std::u16string cut(path.data());
-        CheckPart(Stored(session, kNameItem), cut.substr(nameOffset), spec.nameLimit);
-        CheckPart(Stored(session, kDirectoryItem), cut.substr(0, nameOffset), spec.directoryLimit);
-        CheckPart(Stored(session, kPathItem), cut, spec.pathLimit);
+        CheckPart(Stored(session, kNameItem), cut.substr(nameOffset), fileDialog.nameLimit);
+        CheckPart(Stored(session, kDirectoryItem), cut.substr(0, nameOffset), fileDialog.directoryLimit);
+        CheckPart(Stored(session, kPathItem), cut, fileDialog.pathLimit);
         if (chosen.compare(0, cut.size(), cut) != 0)
             Die("the checked path is not the start of the chosen one");
         // The next input starts from the same settings.
