@@ -5,6 +5,14 @@
 file(REMOVE ${CMAKE_BINARY_DIR}/fuzz_targets.txt)
 set(BRENNA_FUZZ_REPLAY_MAIN ${CMAKE_SOURCE_DIR}/cmake/fuzz_replay_main.cpp)
 
+# brenna_use_leak_check_options(TARGET)
+# The leak check's options of a sanitized program (cmake/leak_check_options.cpp),
+# exported where the sanitizer looks for them.
+function(brenna_use_leak_check_options target)
+  target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/leak_check_options.cpp)
+  target_link_options(${target} PRIVATE -Wl,--export-dynamic-symbol=__lsan_default_options)
+endfunction()
+
 # brenna_add_test(NAME SOURCES... [LIBS ...] [LABELS ...])
 # One GoogleTest program; each test case becomes its own CTest test.
 function(brenna_add_test name)
@@ -14,6 +22,9 @@ function(brenna_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES} ${T_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE brtestsupport ${T_LIBS} GTest::gtest GTest::gtest_main)
+  if(BRENNA_SANITIZE)
+    brenna_use_leak_check_options(${name})
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES LABELS unit)
   # A list of labels does not pass through the discovery's PROPERTIES: the
   # discovered tests get them from a script CTest runs once it has read the

@@ -6,19 +6,6 @@
 #include <exception>
 #include <string>
 
-// The sheets' commands load every module of the sheets, each with thread-local
-// blocks of its own; with that many, LeakSanitizer's reader of a thread's
-// dynamic thread-local records meets a damaged record at exit and stops the
-// process (a fault of the sanitizer, as the hosts' tests meet it). The leak
-// check stays on without thread-local blocks as roots, which can only report
-// more leaks, never hide one. The thread-local blocks the loader itself makes
-// are suppressed without a report on standard error, which the commands keep
-// for their own error lines.
-extern "C" __attribute__((visibility("default"))) const char *__lsan_default_options()
-{
-    return "use_tls=0:print_suppressions=0";
-}
-
 namespace {
 
 bool IsHelp(const char *word)

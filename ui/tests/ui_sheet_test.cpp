@@ -16,17 +16,6 @@
 #include <filesystem>
 #include <fstream>
 
-// The hosts' tests load every module of the sheets, each with thread-local
-// blocks of its own; with that many, LeakSanitizer's reader of a thread's
-// dynamic thread-local records meets a damaged record at exit and stops the
-// process (a fault of the sanitizer, seen with GCC 12's). The leak check stays
-// on in this program, without thread-local blocks as roots, which can only
-// report more leaks, never hide one.
-extern "C" __attribute__((visibility("default"))) const char *__lsan_default_options()
-{
-    return "use_tls=0";
-}
-
 namespace {
 
 using namespace sheettests;
