@@ -5,6 +5,7 @@
 #include "commands.h"
 #include "tool_settings.h"
 #include "item_number.h"
+#include "print_events.h"
 
 #include "ddd_session.h"
 #include "dmv.h"
@@ -48,29 +49,6 @@ struct HeaderRun {
         }
     }
 };
-
-// The header text with its control characters made visible, one line of output per LF.
-std::string Visible(const std::string &bytes)
-{
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (c == 0x1b)
-            out += "<ESC>";
-        else if (c == '\r')
-            out += "<CR>";
-        else if (c == '\n')
-            out += "<LF>\n";
-        else if (c < 0x20 || c == 0x7f) {
-            char hex[8];
-            std::snprintf(hex, sizeof(hex), "<0x%02X>", c);
-            out += hex;
-        } else
-            out += (char)c;
-    }
-    if (!out.empty() && out.back() != '\n')
-        out += "\n";
-    return out;
-}
 
 // Sets one item from "ID=VALUE" as the shared parser reads it.
 bool SetItem(const std::string &arg, ModelSession *session, DocumentSettings *doc, DeviceSettings *dev,
@@ -153,7 +131,7 @@ int RunJobHeader(int argc, char **argv)
     INT n = jhd_BuildHeader(run.session->mainFile, run.session->linkedFile, &request, out.data(), (DWORD)out.size());
     if (n < 0)
         return Fail("jobheader: the header cannot be built (code " + std::to_string(n) + ")");
-    std::fputs(Visible(std::string(out.data(), (size_t)n)).c_str(), stdout);
+    std::fputs(VisibleControls(std::string(out.data(), (size_t)n)).c_str(), stdout);
     if (request.bktpOffset)
         std::printf("(@BKTP placeholder at byte %u)\n", (unsigned)request.bktpOffset);
     return 0;

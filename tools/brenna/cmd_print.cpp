@@ -1,25 +1,26 @@
 // brenna print --printer NAME (--sample | --pages N | --draw FILE | --emf FILE...) [-o JOB.prn]
 // [--trace] [ID=VALUE...]: prints a document as an application would, or
 // enhanced metafiles a page each as the print processor plays them. A device context
-// is made on the printer through the GDI host with the printer's default
-// settings changed as given; the user-interface module's escapes are played
-// around each document call; the RAW job the driver produced is written to
-// JOB.prn for "brenna host run". --trace prints the page-description library
-// calls as the library logs them.
+// is made on the printer through the GDI host on the printer's DEVMODE
+// (DocumentPropertiesW) changed as given, as a plain application makes it; the
+// GDI host calls the user-interface module's document events around each
+// document call; the RAW job the driver produced is written to JOB.prn for
+// "brenna host run". --trace prints the page-description library calls as the
+// library logs them; --events each document event with the escapes it sent.
 #include "commands.h"
 #include "item_number.h"
 #include "itm_ids.h"
 #include "print_draw.h"
+#include "print_events.h"
 #include "tool_settings.h"
 
-#include "uip.h"
-
 #include "ddd_session.h"
-#include "gdv_escape.h"
+#include "dmv.h"
 #include "itm_behav.h"
-#include "itm_ids.h"
 #include "och.h"
+#include "pesc.h"
 
+#include "plt/desktop.h"
 #include "plt/gdihost.h"
 #include "plt/paths.h"
 #include "plt/root.h"
@@ -29,6 +30,7 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -37,6 +39,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,10 +50,11 @@ namespace brenna {
 
 extern const char kPrintHelp[] =
     "usage: brenna print --printer NAME (--sample | --pages N | --draw FILE | --emf FILE [--emf FILE...])\n"
-    "                    [-o JOB.prn] [--trace] [--fax-list FILE] [--first N] [--calls FILE] [ID=VALUE...]\n"
-    "Prints a document on the printer as an application would: a device context on the printer's\n"
-    "default settings changed by each ID=VALUE, the user-interface module's escapes around the\n"
-    "document calls, and the RAW job the driver produced written to JOB.prn (show its pages with\n"
+    "                    [-o JOB.prn] [--trace] [--fax-list FILE] [--first N] [--calls FILE]\n"
+    "                    [--events [--ok|--cancel] [--script FILE]] [ID=VALUE...]\n"
+    "Prints a document on the printer as a plain application would: a device context on the printer's\n"
+    "DEVMODE (as DocumentPropertiesW gives it) changed by each ID=VALUE, the user-interface module's\n"
+    "document events called by GDI around the document calls, and the RAW job the driver produced written to JOB.prn (show its pages with\n"
     "\"brenna host run JOB.prn --out DIR\"). The job's document is named by what is printed: the\n"
     "--draw or --emf file's name, \"sample document\" or \"N plain page(s)\".\n"
     "  --sample     the built-in document: a page of shapes, a page of lines (widths, caps,\n"
@@ -62,13 +66,15 @@ extern const char kPrintHelp[] =
     "               page: its frame's top-left at the paper's corner and at its own size, a frame\n"
     "               wider than high on a landscape page (ResetDC to landscape before it); each --emf\n"
     "               is a page. A damaged file aborts the document (no job is completed)\n"
+    "  ID=VALUE     a setting of the DEVMODE; an extended setting (1793 to 1862) is not in a DEVMODE:\n"
+    "               change it with brenna ui prefs\n"
     "  --draw FILE  a script, one call a line; blank lines and lines from # are skipped:\n"
     "                 page [N]             a page (N pages)\n"
-    "                 set ID=VALUE...      settings sent to the driver in a batch as the user-interface\n"
-    "                                      module sends them (the job takes most at its first page)\n"
+    "                 set ID=VALUE...      settings sent to the driver in a batch through the settings\n"
+    "                                      escapes (the job takes most at its first page)\n"
     "                 escape CODE [HEX]    ExtEscape with CODE and the input bytes HEX (--trace shows\n"
     "                                      its answer)\n"
-    "                 reset [ID=VALUE...]  ResetDC with the document's settings changed as given\n"
+    "                 reset [ID=VALUE...]  ResetDC with the document's DEVMODE changed as given\n"
     "                 abort                the application abandons the document (AbortDoc)\n"
     "                 CALL ARG...          a drawing call on the page before it (the calls below)\n"
     "  -o JOB.prn   where the job's bytes go\n"
@@ -76,6 +82,13 @@ extern const char kPrintHelp[] =
     "               --emf page the metafile player's lines (each record kind skipped, once)\n"
     "  --first N    print only the first N pages of the document (1 to 1000)\n"
     "  --calls FILE keep the library's log of the calls the driver made in FILE\n"
+    "  --events     print each document event with its answer, the escapes it sent decoded (margin\n"
+    "               trailers, job information texts and alignment words, job headers as their lines)\n"
+    "               and its drawing calls\n"
+    "  --ok, --cancel  the button that answers the confirmation of a shared network printer (without\n"
+    "               one it is cancelled, as an unanswered message box is)\n"
+    "  --script FILE   the credentials prompt's actions, a desktop script's lines (type ID TEXT, tab,\n"
+    "               click ID, ...; see brenna ui credentials) run when STARTDOC shows it\n"
     "  --fax-list FILE  a fax printer's recipients, stored as its \"FaxSendList\" before printing and\n"
     "               counted in setting 380 unless it is given: a line \"subject|message\", then one\n"
     "               recipient a line \"number|name|text\" (see brenna fax --help); with cover sheet\n"
@@ -84,14 +97,15 @@ extern const char kPrintHelp[] =
     "the model leaves collation to the driver), 1312=1 reverse order, 295=N pages per sheet, 321=2\n"
     "booklet (446 its kind), 321=1 poster (296=771 for 3 x 3, 1285=1 its cut marks), 336=1 the job "
     "copy.\n" BRENNA_DRAW_CALLS_HELP
-    "exit status: 0 the document printed; 1 it did not (one line names the call that failed, and\n"
-    "its job stays listed by \"brenna jobs list\"); 2 a wrong command line.\n";
+    "exit status: 0 the document printed; 1 it did not (one line names the call or the document\n"
+    "event that failed, and its job stays listed by \"brenna jobs list\"); 2 a wrong command line.\n";
 
 namespace {
 
 const char kUsage[] =
     "usage: brenna print --printer NAME (--sample | --pages N | --draw FILE | --emf FILE [--emf FILE...])\n"
-    "                    [-o JOB.prn] [--trace] [--fax-list FILE] [--first N] [--calls FILE] [ID=VALUE...]";
+    "                    [-o JOB.prn] [--trace] [--fax-list FILE] [--first N] [--calls FILE]\n"
+    "                    [--events [--ok|--cancel] [--script FILE]] [ID=VALUE...]";
 // Where the library writes its call log while --trace is on.
 const char16_t kTraceLog[] = u"C:\\brenna-print-calls.log";
 
@@ -305,51 +319,124 @@ std::string Named(const std::string &call, const Step &step)
     return step.line ? call + " on line " + std::to_string(step.line) : call;
 }
 
-// The player's DEVMODE with the changes, a paper given by number taking its form name.
-bool ResetDevmode(UipPlayer &p, const std::vector<std::pair<WORD, ULONGLONG>> &changes, DriverDevmode &devmode)
+// What the application holds while it prints: the device context, its
+// DEVMODE as last given to CreateDC or ResetDC (in a settings block, where
+// setting items are read and written), the printer's device settings and the
+// driver's settings block as last fetched through the settings escape.
+struct Printing {
+    HANDLE printer = nullptr;
+    ModelSession *session = nullptr;
+    HDC dc = nullptr;
+    std::unique_ptr<DocumentSettings> devmode = std::make_unique<DocumentSettings>();
+    std::unique_ptr<DeviceSettings> device = std::make_unique<DeviceSettings>();
+    std::unique_ptr<DocumentSettings> live = std::make_unique<DocumentSettings>();
+    ~Printing()
+    {
+        if (dc)
+            DeleteDC(dc);
+    }
+};
+
+// The one line of a setting a DEVMODE does not carry.
+std::string ExtendedRefusal(WORD item)
 {
-    DocumentSettings doc = p.settings;
+    return "setting " + std::to_string(item) +
+           " is an extended setting (1793 to 1862), which a document's DEVMODE does not carry; change it with "
+           "brenna ui prefs";
+}
+
+// The changes set in the application's DEVMODE, a paper given by number
+// taking its form name (which the driver reads before the number); false with
+// the reason.
+bool ChangeDevmode(Printing &p, const std::vector<std::pair<WORD, ULONGLONG>> &changes, std::string &error)
+{
     for (const auto &c : changes) {
-        const ItemMapEntry *entry = itm_FindEntry(c.first, nullptr);
+        WORD kind = 0;
+        const ItemMapEntry *entry = itm_FindEntry(c.first, &kind);
+        if (entry && kind == BLOCK_EXTENDED) {
+            error = ExtendedRefusal(c.first);
+            return false;
+        }
         ValueSlot slot{};
         slot.raw = c.second;
-        if (!entry || !itm_SetItemValue(c.first, &doc, &p.device, -1, entry->type, &slot))
+        if (!entry || !itm_SetItemValue(c.first, p.devmode.get(), p.device.get(), -1, entry->type, &slot)) {
+            error = "setting " + std::to_string(c.first) + " cannot be set in the DEVMODE";
             return false;
-        if (c.first == ITEM_DM_PAPER_SIZE) {
-            ModelSession *session = ddd_OpenSession(p.printer);
-            bool ok = session && itm_ResolveFormPaper(session, p.printer, &doc, &p.device) != 0;
-            if (session)
-                ddd_CloseSession(session);
-            if (!ok)
-                return false;
+        }
+        if (c.first == ITEM_DM_PAPER_SIZE &&
+            (!p.session || !itm_ResolveFormPaper(p.session, p.printer, p.devmode.get(), p.device.get()))) {
+            error = "the paper of setting " + std::to_string(c.first) + " has no form";
+            return false;
         }
     }
-    devmode = doc.devmode;
     return true;
 }
 
-// The driver's settings with the changes, sent back in a batch as the
-// user-interface module sends them; false when the driver refused them.
-bool SendSettings(UipPlayer &p, const std::vector<std::pair<WORD, ULONGLONG>> &changes)
+// The printer's DEVMODE as DocumentPropertiesW hands it to an application and
+// its device settings; false with the reason.
+bool PrinterDevmode(Printing &p, const std::u16string &name, std::string &error)
 {
-    auto escape = [&](int code, const void *in, size_t inSize, void *out, size_t outSize) {
-        return ExtEscape(p.dc, code, static_cast<int>(inSize), static_cast<LPCSTR>(in), static_cast<int>(outSize),
-                         static_cast<LPSTR>(out)) > 0;
+    std::u16string device = name;
+    LONG size = DocumentPropertiesW(nullptr, p.printer, device.data(), nullptr, nullptr, 0);
+    if (size <= 0) {
+        error = "DocumentPropertiesW answered no DEVMODE size for printer '" + plt_ToUtf8(name) + "'";
+        return false;
+    }
+    std::vector<BYTE> buffer(static_cast<size_t>(size));
+    if (DocumentPropertiesW(nullptr, p.printer, device.data(), reinterpret_cast<PDEVMODEW>(buffer.data()), nullptr,
+                            DM_OUT_BUFFER) != IDOK) {
+        error = "DocumentPropertiesW gave no DEVMODE for printer '" + plt_ToUtf8(name) + "'";
+        return false;
+    }
+    std::memcpy(&p.devmode->devmode, buffer.data(), std::min(buffer.size(), sizeof p.devmode->devmode));
+    if (!p.session || !dmv_LoadDeviceSettings(p.printer, p.device.get(), p.session)) {
+        error = "the device settings of printer '" + plt_ToUtf8(name) + "' cannot be read";
+        return false;
+    }
+    return true;
+}
+
+// The driver's settings block fetched through the settings escape; false when refused.
+bool FetchSettings(Printing &p)
+{
+    return ExtEscape(p.dc, PESC_GET_SETTINGS_BLOCK, 0, nullptr, static_cast<int>(sizeof *p.live),
+                     reinterpret_cast<LPSTR>(p.live.get())) > 0;
+}
+
+// The driver's settings with the changes, sent back in a batch through the
+// settings escapes (the application's own escapes); false when the driver
+// refused them.
+bool SendSettings(Printing &p, const std::vector<std::pair<WORD, ULONGLONG>> &changes)
+{
+    auto escape = [&](int code, const void *in, size_t inSize) {
+        return ExtEscape(p.dc, code, static_cast<int>(inSize), static_cast<LPCSTR>(in), 0, nullptr) > 0;
     };
-    if (!escape(PESC_GET_SETTINGS_BLOCK, nullptr, 0, &p.settings, sizeof p.settings))
+    if (!FetchSettings(p))
         return false;
     for (const auto &c : changes) {
         const ItemMapEntry *entry = itm_FindEntry(c.first, nullptr);
         ValueSlot slot{};
         slot.raw = c.second;
-        if (!entry || !itm_SetItemValue(c.first, &p.settings, &p.device, -1, entry->type, &slot))
+        if (!entry || !itm_SetItemValue(c.first, p.live.get(), p.device.get(), -1, entry->type, &slot))
             return false;
     }
-    WORD begin = 0, end = 1;
-    bool ok = escape(PESC_SETTINGS_BATCH, &begin, sizeof begin, nullptr, 0);
-    ok = ok && escape(PESC_SET_SETTINGS_BLOCK, &p.settings, sizeof p.settings, nullptr, 0);
-    ok = escape(PESC_SETTINGS_BATCH, &end, sizeof end, nullptr, 0) && ok;
+    WORD begin = PESC_BATCH_BEGIN, end = PESC_BATCH_END;
+    bool ok = escape(PESC_SETTINGS_BATCH, &begin, sizeof begin);
+    ok = ok && escape(PESC_SET_SETTINGS_BLOCK, p.live.get(), sizeof *p.live);
+    ok = escape(PESC_SETTINGS_BATCH, &end, sizeof end) && ok;
     return ok;
+}
+
+// ResetDC on the DEVMODE changed as given; false with the reason.
+bool ResetDocument(Printing &p, const std::vector<std::pair<WORD, ULONGLONG>> &changes, std::string &error)
+{
+    if (!ChangeDevmode(p, changes, error))
+        return false;
+    if (!ResetDCW(p.dc, &p.devmode->devmode.dm)) {
+        error = "";
+        return false;
+    }
+    return true;
 }
 
 // The last line the host logged of a damaged metafile record, without its call's name.
@@ -368,7 +455,7 @@ std::string DamageLine()
 // with its top-left at the paper's corner; a damaged file aborts the document.
 // With trace on, the player's lines (what it skipped, once a kind; what
 // failed or was damaged) are printed.
-bool PlayMetafilePage(UipPlayer &p, const Step &step, int page, bool trace, std::string &failed)
+bool PlayMetafilePage(Printing &p, const Step &step, int page, bool trace, std::string &failed)
 {
     HENHMETAFILE metafile = SetEnhMetaFileBits(static_cast<UINT>(step.bytes.size()), step.bytes.data());
     ENHMETAHEADER header{};
@@ -385,10 +472,9 @@ bool PlayMetafilePage(UipPlayer &p, const Step &step, int page, bool trace, std:
     bool landscape = f.right - f.left > f.bottom - f.top;
     bool wide = GetDeviceCaps(p.dc, PHYSICALWIDTH) > GetDeviceCaps(p.dc, PHYSICALHEIGHT);
     if (landscape != wide) {
-        DriverDevmode devmode{};
         std::vector<std::pair<WORD, ULONGLONG>> turn = {{ITEM_DM_ORIENTATION, landscape ? 2u : 1u}};
-        if (!ResetDevmode(p, turn, devmode) ||
-            !ResetDCW(p.dc, reinterpret_cast<const DEVMODEW *>(&devmode)) || uip_OnResetDcPost(&p) <= 0) {
+        std::string why;
+        if (!ResetDocument(p, turn, why)) {
             failed = "ResetDC to " + std::string(landscape ? "landscape" : "portrait") + " for " + step.path;
             AbortDoc(p.dc);
             return false;
@@ -398,7 +484,6 @@ bool PlayMetafilePage(UipPlayer &p, const Step &step, int page, bool trace, std:
         failed = "StartPage of page " + std::to_string(page);
         return false;
     }
-    uip_OnStartPage(&p);
     double dpiX = GetDeviceCaps(p.dc, LOGPIXELSX), dpiY = GetDeviceCaps(p.dc, LOGPIXELSY);
     LONG left = -GetDeviceCaps(p.dc, PHYSICALOFFSETX), top = -GetDeviceCaps(p.dc, PHYSICALOFFSETY);
     RECT rect{left, top, left + static_cast<LONG>(std::lround((f.right - f.left) * dpiX / 2540.0)),
@@ -415,7 +500,6 @@ bool PlayMetafilePage(UipPlayer &p, const Step &step, int page, bool trace, std:
         AbortDoc(p.dc);
         return false;
     }
-    uip_OnPageOverlays(&p, 0);
     if (EndPage(p.dc) <= 0) {
         failed = "EndPage of page " + std::to_string(page);
         return false;
@@ -423,13 +507,12 @@ bool PlayMetafilePage(UipPlayer &p, const Step &step, int page, bool trace, std:
     return true;
 }
 
-// Plays the steps on the player's device context as the document of that
+// Plays the steps on the application's device context as the document of that
 // name; the job id in *job (0 before StartDocW answered); false with the call
 // that failed.
-bool Play(UipPlayer &p, const std::vector<Step> &steps, const std::u16string &name, bool trace, int &job,
+bool Play(Printing &p, const std::vector<Step> &steps, const std::u16string &name, bool trace, int &job,
           std::string &failed)
 {
-    uip_OnStartDoc(&p, name.c_str());
     DOCINFOW doc{};
     doc.cbSize = sizeof doc;
     doc.lpszDocName = name.c_str();
@@ -439,7 +522,8 @@ bool Play(UipPlayer &p, const std::vector<Step> &steps, const std::u16string &na
         failed = "StartDoc";
         return false;
     }
-    uip_OnStartDocPost(&p);
+    // The settings the driver took for the job (the job copy's place among them).
+    FetchSettings(p);
     int page = 0;
     for (const Step &step : steps) {
         if (step.kind == Step::Abort) {
@@ -465,15 +549,12 @@ bool Play(UipPlayer &p, const std::vector<Step> &steps, const std::u16string &na
             continue;
         }
         if (step.kind == Step::Reset) {
-            DriverDevmode devmode{};
-            if (!ResetDevmode(p, step.changes, devmode)) {
-                failed = Named("ResetDC", step) + " (a setting it names cannot be set)";
+            std::string why;
+            if (!ResetDocument(p, step.changes, why)) {
+                failed = Named("ResetDC", step) + (why.empty() ? "" : " (" + why + ")");
                 return false;
             }
-            if (!ResetDCW(p.dc, reinterpret_cast<const DEVMODEW *>(&devmode)) || uip_OnResetDcPost(&p) <= 0) {
-                failed = Named("ResetDC", step);
-                return false;
-            }
+            FetchSettings(p);
             continue;
         }
         if (step.kind == Step::Metafile) {
@@ -487,18 +568,15 @@ bool Play(UipPlayer &p, const std::vector<Step> &steps, const std::u16string &na
             failed = Named("StartPage of page " + std::to_string(page), step);
             return false;
         }
-        uip_OnStartPage(&p);
         DrawObjects objects;
         for (const DrawCall &call : step.calls)
             if (!PlayDrawCall(p.dc, call, objects, failed))
                 return false;
-        uip_OnPageOverlays(&p, 0);
         if (EndPage(p.dc) <= 0) {
             failed = Named("EndPage of page " + std::to_string(page), step);
             return false;
         }
     }
-    uip_OnPageOverlays(&p, 1);
     if (EndDoc(p.dc) <= 0) {
         failed = "EndDoc";
         return false;
@@ -510,8 +588,9 @@ bool Play(UipPlayer &p, const std::vector<Step> &steps, const std::u16string &na
 
 int PrintDocument(int argc, char **argv, bool summary)
 {
-    std::string printer, draw, output, faxList, pages, first, calls;
-    bool sample = false, trace = false;
+    std::string printer, draw, output, faxList, pages, first, calls, promptScript;
+    bool sample = false, trace = false, events = false;
+    EventWatch watch;
     std::vector<std::string> changes, metafiles;
     for (int i = 0; i < argc; i++) {
         std::string a = argv[i];
@@ -520,7 +599,7 @@ int PrintDocument(int argc, char **argv, bool summary)
             return 0;
         }
         if ((a == "--printer" || a == "--draw" || a == "-o" || a == "--fax-list" || a == "--pages" ||
-             a == "--first" || a == "--calls" || a == "--emf") &&
+             a == "--first" || a == "--calls" || a == "--emf" || a == "--script") &&
             i + 1 >= argc) {
             return Fail("print: " + a + " needs a value\n" + kUsage, 2);
         }
@@ -544,6 +623,16 @@ int PrintDocument(int argc, char **argv, bool summary)
             sample = true;
         else if (a == "--trace")
             trace = true;
+        else if (a == "--events")
+            events = true;
+        else if (a == "--script") {
+            promptScript = argv[++i];
+            watch.prompted = true;
+        } else if (a == "--ok" || a == "--cancel") {
+            if (!watch.confirm.empty())
+                return Fail("print: give one of --ok and --cancel\n" + std::string(kUsage), 2);
+            watch.confirm = a.substr(2);
+        }
         else if (a.find('=') != std::string::npos && a[0] != '-')
             changes.push_back(a);
         else {
@@ -555,6 +644,16 @@ int PrintDocument(int argc, char **argv, bool summary)
         return Fail(std::string("print: give --printer and one of --sample, --pages, --draw and --emf\n") + kUsage, 2);
     }
     std::string error;
+    if (watch.prompted) {
+        if (!ReadInputFile(promptScript, watch.promptScript, error))
+            return Fail("print: " + error);
+        if (!watch.promptScript.empty() && watch.promptScript.back() != '\n')
+            watch.promptScript += "\n";
+        std::string check = plt_CheckDesktopScript("dialog 3550\n" + watch.promptScript);
+        if (!check.empty())
+            return Fail("print: " + promptScript + ": " + check);
+    }
+    watch.show = events;
     std::vector<Step> steps;
     SettingTexts texts;
     PrinterModel model;
@@ -647,12 +746,8 @@ int PrintDocument(int argc, char **argv, bool summary)
         if (!plt_SetSetting("krpdl_log", plt_ToUtf8(kTraceLog)))
             return Fail("print: the library's call log cannot be switched on");
     }
-    // The player sends the user-interface module's escapes itself: the
-    // module's document events stay off for its device context.
-    plt_GdiHostEnableEvents(false);
-    UipPlayer player;
     std::u16string name = plt_FromUtf8(printer);
-    if (!uip_Open(&player, name.c_str(), settings)) {
+    auto noContext = [&](const std::string &why) {
         if (logged)
             plt_SetSetting("krpdl_log", kept);
         HANDLE known = nullptr;
@@ -660,7 +755,30 @@ int PrintDocument(int argc, char **argv, bool summary)
         if (!OpenNamedPrinter(printer, &known, missing))
             return Fail("print: " + missing);
         ClosePrinter(known);
-        return Fail("print: no device context on printer '" + printer + "'");
+        return Fail("print: " + why);
+    };
+    if (!model.printer)
+        return noContext("no device context on printer '" + printer + "'");
+    Printing printing;
+    printing.printer = model.printer;
+    printing.session = model.session;
+    if (!PrinterDevmode(printing, name, error))
+        return noContext(error);
+    if (!ChangeDevmode(printing, settings, error))
+        return noContext(error);
+    // The module's document events go through the watch, which answers its
+    // questions as the options say and shows the events with --events.
+    plt_GdiHostEnableEvents(true);
+    struct Watching {
+        ~Watching() { StopEventWatch(); }
+    } watching;
+    if (!StartEventWatch(model.printer, &watch, error) && (events || watch.prompted || !watch.confirm.empty()))
+        return noContext(error);
+    printing.dc = CreateDCW(nullptr, name.c_str(), nullptr, &printing.devmode->devmode.dm);
+    if (!printing.dc) {
+        if (!watch.failed.empty())
+            return noContext("the document event " + watch.failed + " answered -1 (no device context)");
+        return noContext("no device context on printer '" + printer + "'");
     }
     // The document is named as an application names it: by the file it prints.
     std::string document = sample ? "sample document" : !draw.empty() ? fs::path(draw).filename().string() : "";
@@ -670,13 +788,18 @@ int PrintDocument(int argc, char **argv, bool summary)
         document = pages + " plain page(s)";
     int job = 0;
     std::string failed;
-    bool printed = Play(player, steps, plt_FromUtf8(document), trace, job, failed);
-    uip_Close(&player);
+    bool printed = Play(printing, steps, plt_FromUtf8(document), trace, job, failed);
+    DeleteDC(printing.dc);
+    printing.dc = nullptr;
     std::string traceError;
     if (logged) {
         plt_SetSetting("krpdl_log", kept);
         if (!PrintTrace(summary, trace, calls, traceError))
             return Fail("print: " + traceError);
+    }
+    if (!watch.failed.empty()) {
+        std::string which = job ? " (job " + std::to_string(job) + ", see brenna jobs list)" : "";
+        return Fail("print: the document event " + watch.failed + " answered -1" + which);
     }
     if (!printed) {
         std::string which = job ? " (job " + std::to_string(job) + ", see brenna jobs list)" : "";
@@ -704,12 +827,12 @@ int PrintDocument(int argc, char **argv, bool summary)
     WORD copyType = 0;
     DWORD copySize = 0;
     ValueSlot copyOn{};
-    if (itm_GetValue(ITEM_HEADER_MODE, &player.settings, &player.device, &copyType, &copySize, &copyOn) ==
+    if (itm_GetValue(ITEM_HEADER_MODE, printing.live.get(), printing.device.get(), &copyType, &copySize, &copyOn) ==
             ITM_STATUS_OK &&
         copySize >= 1 && copySize <= 4 && (copyOn.raw & ((1ull << (8 * copySize)) - 1)) == 1) {
         auto text = [&](WORD item) {
             return reinterpret_cast<const WCHAR *>(
-                itm_GetTypedValue(&player.settings, &player.device, item, ITEM_TYPE_STRING));
+                itm_GetTypedValue(printing.live.get(), printing.device.get(), item, ITEM_TYPE_STRING));
         };
         std::u16string wide = plt_FromUtf8(document);
         WCHAR *copy = och_JobCopyPath(text(ITEM_JOB_COPY_FOLDER), text(ITEM_JOB_COPY_NAME), wide.c_str(),

@@ -45,7 +45,8 @@ extern const char kUiHelp[] =
     "usage: brenna ui show [--printer NAME|--resources FILE] --template ID[,ID...] [--script FILE]\n"
     "                      [--ok|--apply|--cancel] [--out FILE.png|DIR]\n"
     "       brenna ui show --printer NAME --page NAME|INDEX [--script FILE] [--ok|--apply|--cancel]\n"
-    "                      [--out FILE.png|DIR]\n"
+    "                      [--out FILE.png|DIR]\n"    "       brenna ui show --printer NAME --page credentials [ID=TEXT...] [--script FILE] [--ok|--cancel]\n"
+    "                      [--out FILE.png]\n"
     "       brenna ui choose --printer NAME [--inches] [--decline] ID=VALUE...\n"
     "       brenna ui pages --printer NAME [--sheet document|device]\n"
     "       brenna ui field --printer NAME ID [--kind edit|combo|list|check|radio|trackbar|updown]\n"
@@ -58,7 +59,8 @@ extern const char kUiHelp[] =
     "pages: the tabs and sub-dialogs the sheet gets for the printer's model, in the sheet's order\n"
     "(a tab, then its sub-dialogs indented), each with its page index, name, template, handler\n"
     "kind (1 property page, 3 and 4 dialogs), row count and help id; which variant of a tab was\n"
-    "chosen and why; then the filled slots of the page table that the sheet does not hold.\n"
+    "chosen and why; then the filled slots of the page table that the sheet does not hold, and the\n"
+    "print-time credentials prompt (credentials, outside the page table).\n"
     "  --sheet document|device  the printing-preferences (the default) or printer-properties sheet\n"
     "  exit status: 0 listed, 1 an unknown printer or sheet kind, 2 a wrong command line\n"
     "choose: makes each change as a user's choice in a sheet of the printer's default settings,\n"
@@ -89,7 +91,8 @@ extern const char kUiHelp[] =
     "                    --out FILE.png or DIR/page-INDEX.png pictures it after the script;\n"
     "                    a sub-dialog (page-INDEX or INDEX) opens from its tab through the\n"
     "                    tab's button for it, else by its descriptor, and closes with\n"
-    "                    --ok or Cancel; the settings it changed are named by id\n"
+    "                    --ok or Cancel; the settings it changed are named by id\n"    "  --page credentials  the print-time credentials prompt as the start of a document runs it\n"
+    "                    (its options are those of brenna ui credentials below)\n"
     "exit status: 0 drawn, 1 failed (one line on standard error), 2 a wrong command line\n"
     "field: shows setting ID on a page of one control with the default handler of the kind, on the\n"
     "printer's current settings: the text or entries it shows with their states, then each typed\n"
@@ -914,9 +917,19 @@ int RunUi(int argc, char **argv)
     }
     if (argc < 1 || std::strcmp(argv[0], "show") != 0)
         return Usage(argc < 1 ? "a subcommand is needed" : std::string("unknown subcommand '") + argv[0] + "'");
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--page") == 0)
-            return RunUiShowPage(argc - 1, argv + 1);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--page") != 0)
+            continue;
+        // The credentials prompt is no page of the sheet: it runs as the start of a document runs it.
+        if (i + 1 < argc && std::strcmp(argv[i + 1], "credentials") == 0) {
+            std::vector<char *> rest;
+            for (int j = 1; j < argc; ++j)
+                if (j != i && j != i + 1)
+                    rest.push_back(argv[j]);
+            return RunUiCredentials(static_cast<int>(rest.size()), rest.data());
+        }
+        return RunUiShowPage(argc - 1, argv + 1);
+    }
     Options o;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];

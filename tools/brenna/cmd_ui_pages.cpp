@@ -8,6 +8,7 @@
 
 #include "engine/pge.h"
 #include "engine/pge_sheets.h"
+#include "events/evt_credentials.h"
 #include "plt/text.h"
 #include "uut.h"
 
@@ -99,6 +100,9 @@ int Pages(const std::string &printer, INT kind, const char *kindName)
             continue;
         std::printf("%s\n", PageLine(page, info->templateId, false, "  ").c_str());
     }
+    // The prompt STARTDOC shows is outside the page table; brenna ui show --page credentials runs it.
+    std::printf("outside the page table:\n  -   %-16s template %-5u the print-time credentials prompt\n",
+                "credentials", (unsigned)EVT_TEMPLATE_CREDENTIALS);
     pge_FreeMemory((void *)list);
     pge_FreeTitleStrings(sheet);
     GlobalFree(sheet);
