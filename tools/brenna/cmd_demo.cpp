@@ -9,7 +9,8 @@
 // collated copies and a booklet; the document printed in colour on the colour
 // PCL XL sample, its job stream read back into PNG pages and checked against
 // the library's 24-bit pages; and an EMF page made elsewhere (the letter
-// fixture, found in the build folder) on the road of the plain document; last
+// fixture, found in the build folder) on the road of the plain document; two
+// pages printed with the user-interface module's document events shown; last
 // the printer's printing preferences opened, OK pressed and every tab pictured.
 #include "commands.h"
 
@@ -765,6 +766,23 @@ bool PrintVariantRoads(Demo &d)
     return true;
 }
 
+// Prints two plain pages as an application would and shows what the
+// user-interface module's document events sent the graphics module (the
+// escapes decoded, the overlay calls) with each event's answer.
+bool PrintWithEvents(Demo &d)
+{
+    if (!d.sample) {
+        std::printf("  (the placeholder model has no papers: nothing to print)\n");
+        return true;
+    }
+    std::vector<std::string> words = {"--printer", kPrinterName, "--pages", "2", "--events"};
+    std::vector<char *> argv;
+    for (auto &w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    return PrintDocument(static_cast<int>(words.size()), argv.data(), false) == 0;
+}
+
 // Opens the printer's printing preferences (the user's defaults) as the
 // shell's preferences window does, chooses A5 on the Basic tab, presses OK,
 // which stores them to the per-user key, and writes a picture of every tab
@@ -838,6 +856,8 @@ const Step kSteps[] = {
     {"print an EMF page made elsewhere (brenna print --emf) through the GDI host, the graphics module and the host "
      "module",
      PrintLetterRoad},
+    {"show the document events of a print: each event's answer and escapes (brenna print --pages 2 --events)",
+     PrintWithEvents},
     {"open the printing preferences, choose A5, press OK and picture every tab (brenna ui prefs 8=11 --ok)",
      OpenPreferences},
     {"say where the pages are", SayWhere},

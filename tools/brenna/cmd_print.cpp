@@ -67,7 +67,7 @@ extern const char kPrintHelp[] =
     "               wider than high on a landscape page (ResetDC to landscape before it); each --emf\n"
     "               is a page. A damaged file aborts the document (no job is completed)\n"
     "  ID=VALUE     a setting of the DEVMODE; an extended setting (1793 to 1862) is not in a DEVMODE:\n"
-    "               change it with brenna ui prefs\n"
+    "               change it with brenna ui prefs; nor is a device setting: brenna ui props\n"
     "  --draw FILE  a script, one call a line; blank lines and lines from # are skipped:\n"
     "                 page [N]             a page (N pages)\n"
     "                 set ID=VALUE...      settings sent to the driver in a batch through the settings\n"
@@ -355,6 +355,13 @@ bool ChangeDevmode(Printing &p, const std::vector<std::pair<WORD, ULONGLONG>> &c
         const ItemMapEntry *entry = itm_FindEntry(c.first, &kind);
         if (entry && kind == BLOCK_EXTENDED) {
             error = ExtendedRefusal(c.first);
+            return false;
+        }
+        // The module reads the printer's own device settings: a change here would be lost without a word.
+        if (entry && kind == BLOCK_DEVICE) {
+            error = "setting " + std::to_string(c.first) +
+                    " is a device setting of the printer, which a document's DEVMODE does not carry; change it "
+                    "with brenna ui props";
             return false;
         }
         ValueSlot slot{};
@@ -649,7 +656,7 @@ int PrintDocument(int argc, char **argv, bool summary)
             return Fail("print: " + error);
         if (!watch.promptScript.empty() && watch.promptScript.back() != '\n')
             watch.promptScript += "\n";
-        std::string check = plt_CheckDesktopScript("dialog 3550\n" + watch.promptScript);
+        std::string check = plt_CheckDesktopScript(watch.promptScript);
         if (!check.empty())
             return Fail("print: " + promptScript + ": " + check);
     }

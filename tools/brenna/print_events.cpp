@@ -161,6 +161,12 @@ void PrintEscape(unsigned code, int answer, const std::vector<BYTE> &in, const s
     case PESC_GET_PAGE_INDEX:
         std::printf(answer > 0 ? " (%u)\n" : "\n", Number(out, 0, 4));
         return;
+    case PESC_PLACE_OVERLAY:
+        if (in.size() >= 8)
+            std::printf(" (offset %d, %d)\n", static_cast<INT>(Number(in, 0, 4)), static_cast<INT>(Number(in, 4, 4)));
+        else
+            std::printf("\n");
+        return;
     case PESC_SET_DOCUMENT_NAME:
         std::printf(" \"%s\"\n", Text(in, 0, PESC_DOCUMENT_NAME_CHARS + 1).c_str());
         return;
