@@ -67,7 +67,8 @@ extern const char kPrintHelp[] =
     "               wider than high on a landscape page (ResetDC to landscape before it); each --emf\n"
     "               is a page. A damaged file aborts the document (no job is completed)\n"
     "  ID=VALUE     a setting of the DEVMODE; an extended setting (1793 to 1862) is not in a DEVMODE:\n"
-    "               change it with brenna ui prefs; nor is a device setting: brenna ui props\n"
+    "               change it with brenna ui prefs; a device setting is stored in the printer for the\n"
+    "               print (as its properties sheet stores it) and put back after it\n"
     "  --draw FILE  a script, one call a line; blank lines and lines from # are skipped:\n"
     "                 page [N]             a page (N pages)\n"
     "                 set ID=VALUE...      settings sent to the driver in a batch through the settings\n"
@@ -330,12 +331,40 @@ struct Printing {
     std::unique_ptr<DocumentSettings> devmode = std::make_unique<DocumentSettings>();
     std::unique_ptr<DeviceSettings> device = std::make_unique<DeviceSettings>();
     std::unique_ptr<DocumentSettings> live = std::make_unique<DocumentSettings>();
+    std::unique_ptr<DeviceSettings> stored;  // the printer's own, put back after the print; null when unchanged
+    HANDLE administered = nullptr;           // the printer opened to store them
+    bool deviceChanged = false;              // a change names a device setting
     ~Printing()
     {
         if (dc)
             DeleteDC(dc);
+        if (stored)
+            dmv_SaveDeviceSettings(administered, stored.get(), session, 1);
+        if (administered)
+            ClosePrinter(administered);
     }
 };
+
+// The changed device settings stored in the printer for the print, as its
+// properties sheet would store them (the printer's own are put back after
+// it); false with the reason.
+bool StoreDeviceChanges(Printing &p, const std::u16string &name, std::string &error)
+{
+    if (!p.deviceChanged)
+        return true;
+    auto original = std::make_unique<DeviceSettings>();
+    std::u16string printer = name;
+    PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!OpenPrinterW(printer.data(), &p.administered, &access))
+        p.administered = nullptr;
+    if (!p.administered || !dmv_LoadDeviceSettings(p.printer, original.get(), p.session) ||
+        !dmv_SaveDeviceSettings(p.administered, p.device.get(), p.session, 1)) {
+        error = "the changed device settings cannot be stored in the printer for the print";
+        return false;
+    }
+    p.stored = std::move(original);
+    return true;
+}
 
 // The one line of a setting a DEVMODE does not carry.
 std::string ExtendedRefusal(WORD item)
@@ -348,22 +377,23 @@ std::string ExtendedRefusal(WORD item)
 // The changes set in the application's DEVMODE, a paper given by number
 // taking its form name (which the driver reads before the number); false with
 // the reason.
-bool ChangeDevmode(Printing &p, const std::vector<std::pair<WORD, ULONGLONG>> &changes, std::string &error)
+bool ChangeDevmode(Printing &p, const std::vector<std::pair<WORD, ULONGLONG>> &changes, std::string &error,
+                   bool inDocument = false)
 {
     for (const auto &c : changes) {
         WORD kind = 0;
         const ItemMapEntry *entry = itm_FindEntry(c.first, &kind);
+        if (entry && kind == BLOCK_DEVICE && inDocument) {
+            error = "setting " + std::to_string(c.first) +
+                    " is a device setting of the printer, which a document's DEVMODE does not carry";
+            return false;
+        }
         if (entry && kind == BLOCK_EXTENDED) {
             error = ExtendedRefusal(c.first);
             return false;
         }
-        // The module reads the printer's own device settings: a change here would be lost without a word.
-        if (entry && kind == BLOCK_DEVICE) {
-            error = "setting " + std::to_string(c.first) +
-                    " is a device setting of the printer, which a document's DEVMODE does not carry; change it "
-                    "with brenna ui props";
-            return false;
-        }
+        // The module reads the printer's own device settings: a change of one is stored for the print.
+        p.deviceChanged = p.deviceChanged || (entry && kind == BLOCK_DEVICE);
         ValueSlot slot{};
         slot.raw = c.second;
         if (!entry || !itm_SetItemValue(c.first, p.devmode.get(), p.device.get(), -1, entry->type, &slot)) {
@@ -437,7 +467,7 @@ bool SendSettings(Printing &p, const std::vector<std::pair<WORD, ULONGLONG>> &ch
 // ResetDC on the DEVMODE changed as given; false with the reason.
 bool ResetDocument(Printing &p, const std::vector<std::pair<WORD, ULONGLONG>> &changes, std::string &error)
 {
-    if (!ChangeDevmode(p, changes, error))
+    if (!ChangeDevmode(p, changes, error, true))
         return false;
     if (!ResetDCW(p.dc, &p.devmode->devmode.dm)) {
         error = "";
@@ -771,7 +801,7 @@ int PrintDocument(int argc, char **argv, bool summary)
     printing.session = model.session;
     if (!PrinterDevmode(printing, name, error))
         return noContext(error);
-    if (!ChangeDevmode(printing, settings, error))
+    if (!ChangeDevmode(printing, settings, error) || !StoreDeviceChanges(printing, name, error))
         return noContext(error);
     // The module's document events go through the watch, which answers its
     // questions as the options say and shows the events with --events.

@@ -2,8 +2,8 @@
 # "print --events" prints as a plain application (a DEVMODE from
 # DocumentPropertiesW, the module's document events called by the GDI host) and
 # shows each event with its answer and the escapes it sent decoded; an extended
-# or device setting on the command line fails pointing to the sheet that sets
-# it; an event answering -1 fails the print naming it; a ResetDC resends the
+# setting on the command line fails pointing to the sheet that sets it; the
+# credentials prompt takes its script's answer; an event answering -1 fails the print naming it; a ResetDC resends the
 # job data; text values given on the command line or in a script reach the job;
 # "ui pages" lists the credentials prompt and "ui show --page credentials" runs it.
 # Usage: print_events.sh BUILD_DIR BRENNA MODELS_DIR SOURCE_DIR
@@ -41,8 +41,6 @@ has out.txt "PLACE_OVERLAY -> 1 (offset"
 # Settings a DEVMODE does not carry fail with the command that sets them, on the command line and in a reset.
 fails 1 "brenna: print: setting 1829 is an extended setting (1793 to 1862), which a document's DEVMODE does not carry; change it with brenna ui prefs" \
     "$brenna" print --printer Office --pages 1 1829=x
-fails 1 "brenna: print: setting 5164 is a device setting of the printer, which a document's DEVMODE does not carry; change it with brenna ui props" \
-    "$brenna" print --printer Office --pages 1 5164=1
 printf 'page\nreset 1829=x\npage\n' >reset-extended.txt
 fails 1 "brenna: print: ResetDC on line 2 (setting 1829 is an extended setting" \
     "$brenna" print --printer Office --draw reset-extended.txt
@@ -81,6 +79,25 @@ has out.txt "event STARTDOC -> -1"
 lacks out.txt "event STARTPAGE"
 fails 1 "brenna: print: the document event STARTDOC answered -1" "$brenna" print --printer Office --pages 1
 sed -i 's/^user=.*/user=alice/' "$BRENNA_ROOT/system.conf"
+
+# The credentials prompt at STARTDOC (a device setting asks for it, stored for the
+# print and put back after it): the script's OK prints, its Cancel fails the start.
+succeeds "$brenna" printer add --name Colour --model "$models/brc5150.ddd"
+printf 'type 1343 alice\ntab\ntype 1347 s3cret\ntab\ntype 3523 Sales\ntab\nclick 1092\n' >prompt-ok.txt
+succeeds "$brenna" print --printer Colour --pages 1 5164=1 --script prompt-ok.txt --events
+has out.txt "event STARTDOC -> 1"
+has out.txt "job "
+lacks out.txt "s3cret"
+printf 'click 1091\nbox ok\n' >prompt-cancel.txt
+fails 1 "brenna: print: the document event STARTDOC answered -1" \
+    "$brenna" print --printer Colour --pages 1 5164=1 --script prompt-cancel.txt
+# A reset cannot change a device setting within the document.
+printf 'page\nreset 5164=1\npage\n' >reset-device.txt
+fails 1 "brenna: print: ResetDC on line 2 (setting 5164 is a device setting" \
+    "$brenna" print --printer Colour --draw reset-device.txt
+# The printer's own device settings are back: no prompt, nothing to answer.
+succeeds "$brenna" print --printer Colour --pages 1 --events
+has out.txt "event STARTDOC -> 1"
 
 # The credentials prompt's script is checked before anything prints.
 printf 'bogus line\n' >bad-script.txt
