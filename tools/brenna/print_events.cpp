@@ -240,7 +240,7 @@ void PrintDevmode(const char *what, const DEVMODEW *dm)
     }
     std::printf("    DEVMODE %s: %u + %u bytes, paper %d, orientation %d, copies %d, colour %d\n", what, dm->dmSize,
                 dm->dmDriverExtra, dm->dmPaperSize, dm->dmOrientation, dm->dmCopies, dm->dmColor);
-    if (dm->dmDriverExtra != MARGIN_TRAILER_EXTRA)
+    if (dm->dmDriverExtra != MARGIN_TRAILER_EXTRA || dm->dmSize != sizeof(DEVMODEW))
         return;
     MarginTrailer trailer{};
     std::memcpy(&trailer, reinterpret_cast<const BYTE *>(dm) + dm->dmSize + DRIVER_DEVMODE_EXTRA, sizeof trailer);

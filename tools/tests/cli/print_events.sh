@@ -29,6 +29,11 @@ succeeds "$brenna" print --printer Office --pages 2
 lacks out.txt "event "
 has out.txt "job 2: 2 pages"
 
+# Per-paper margins on: the DEVMODE handed out at CREATEDCPRE carries the margin trailer.
+succeeds "$brenna" print --printer Office --pages 1 387=1 --events
+has out.txt "DEVMODE handed out: 220 + 1338 bytes"
+has out.txt "margin trailer: paper 1, left 46, right 46, top 46, bottom 46 (0.1 mm)"
+
 # The header text switched on: the job information's alignment words and the drawing's escapes, closed.
 succeeds "$brenna" print --printer Office --sample --first 1 --events 1296=1
 has out.txt "annotation 1, alignment words 0 -1 -1 -1 -1 -1"
