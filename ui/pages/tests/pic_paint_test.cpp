@@ -351,3 +351,74 @@ TEST_F(PicIllustration, ColourModePicks)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PicPaint, EveryPictureOfTheResourceModuleLoads)
+{
+    HMODULE module = utl_ResourceModule();
+    ASSERT_NE(module, nullptr);
+    std::vector<INT> bitmaps = {373, 374, 529, 530, 1013, 1014, 1015, 1105, 1761, 1762};
+    for (INT id = 895; id <= 948; id++)
+        bitmaps.push_back(id);
+    for (INT id = 7000; id <= 7749; id++)
+        bitmaps.push_back(id);
+    size_t objects = plt_GdiObjectCount(0);
+    for (INT id : bitmaps) {
+        HPALETTE palette = nullptr;
+        HBITMAP bitmap = nullptr;
+        EXPECT_EQ(pic_LoadBitmapResource(module, nullptr, id, &palette, &bitmap), PIC_OK) << "bitmap " << id;
+        // Only the colour sample has 256 colours and takes the palette path.
+        EXPECT_EQ(palette != nullptr, id == 373) << "bitmap " << id;
+        if (bitmap)
+            DeleteObject(bitmap);
+        if (palette)
+            DeleteObject(palette);
+    }
+    std::vector<INT> icons;
+    for (INT id = 2354; id <= 2424; id++)
+        icons.push_back(id);
+    for (INT id : {358, 359, 360, 361, 362, 363, 364, 365, 366, 367, 368, 369, 370, 371, 372, 996, 997, 998, 999,
+                   1000, 801, 802, 803, 804, 805, 806, 807, 808})
+        icons.push_back(id);
+    for (INT id : icons)
+        EXPECT_NE(LoadIconW(module, MAKEINTRESOURCEW(id)), nullptr) << "icon " << id;
+    HPALETTE palette = nullptr;
+    HBITMAP bitmap = nullptr;
+    EXPECT_EQ(pic_LoadBitmapResource(module, nullptr, 6999, &palette, &bitmap), PIC_NO_RESOURCE);
+    EXPECT_EQ(plt_GdiObjectCount(0), objects);
+}
+
+TEST_F(PicPaint, TheTiledBackgroundRepeatsBitmap374)
+{
+    HMODULE module = utl_ResourceModule();
+    HBITMAP tile = LoadBitmapW(module, MAKEINTRESOURCEW(PIC_BITMAP_TILE));
+    ASSERT_NE(tile, nullptr);
+    BITMAP shape;
+    ASSERT_EQ(GetObjectW(tile, sizeof shape, &shape), (int)sizeof shape);
+    DeleteObject(tile);
+    PictureLayer none[1] = {{nullptr, 0, 0}};
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP surface = CreateCompatibleBitmap(screen, 2 * shape.bmWidth, 2 * shape.bmHeight);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, surface);
+    RECT rect = {0, 0, 2 * shape.bmWidth, 2 * shape.bmHeight};
+    ASSERT_EQ(pic_ComposeLayers(module, nullptr, dc, &rect, none, nullptr, TRUE, TRUE, PIC_BACK_TILED), PIC_OK);
+    int w = 0, h = 0;
+    std::vector<ULONG> px;
+    ASSERT_TRUE(plt_ReadDcPixels(dc, &w, &h, &px));
+    bool twoColours = false;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            EXPECT_EQ(px[(size_t)y * w + x], px[(size_t)(y % shape.bmHeight) * w + x % shape.bmWidth])
+                << "pixel " << x << ", " << y;
+            twoColours = twoColours || px[(size_t)y * w + x] != px[0];
+        }
+    EXPECT_TRUE(twoColours) << "the tile's dots are drawn";
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(surface);
+}
+
+} // namespace
