@@ -226,7 +226,14 @@ INT pic_ConditionCounts(INT controlId, WORD itemId, DWORD capabilities);
 // not, PIC_SETTING_FAILED in *status when the setting cannot be read.
 INT pic_TestIllustrationCondition(const ChainedCondition *condition, DocumentSettings *document,
                                   DeviceSettings *device, PictureStatus *status);
-// Walks the record's conditions (never past their count): 1 the record is
+// A test of one condition for the walk: 1 holds, 0 not, a status in *status
+// when the whole picture fails.
+typedef INT (*IllustrationTest)(const ChainedCondition *condition, void *context, PictureStatus *status);
+// Walks the conditions with the given test (never past their count): 1 the
+// record is drawn, 0 not; *status is set when the test fails the picture.
+INT pic_WalkConditionsWith(const ChainedList *conditions, INT controlId, DWORD capabilities, IllustrationTest test,
+                           void *context, PictureStatus *status);
+// Walks the record's conditions over the settings: 1 the record is
 // drawn, 0 not; *status is set when a setting cannot be read.
 INT pic_WalkIllustrationConditions(const ChainedList *conditions, INT controlId, DWORD capabilities,
                                    DocumentSettings *document, DeviceSettings *device, PictureStatus *status);

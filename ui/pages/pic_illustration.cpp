@@ -77,23 +77,46 @@ INT pic_TestIllustrationCondition(const ChainedCondition *condition, DocumentSet
     return condition->op == 2 ? !equal : equal;
 }
 
+namespace {
+
+struct SettingsPair {
+    DocumentSettings *document;
+    DeviceSettings *device;
+};
+
+INT TestOnSettings(const ChainedCondition *condition, void *context, PictureStatus *status)
+{
+    SettingsPair *pair = static_cast<SettingsPair *>(context);
+    return pic_TestIllustrationCondition(condition, pair->document, pair->device, status);
+}
+
+} // namespace
+
 INT pic_WalkIllustrationConditions(const ChainedList *conditions, INT controlId, DWORD capabilities,
                                    DocumentSettings *document, DeviceSettings *device, PictureStatus *status)
 {
+    SettingsPair pair = {document, device};
+    return pic_WalkConditionsWith(conditions, controlId, capabilities, TestOnSettings, &pair, status);
+}
+
+INT pic_WalkConditionsWith(const ChainedList *conditions, INT controlId, DWORD capabilities, IllustrationTest test,
+                           void *context, PictureStatus *status)
+{
+    if (!test)
+        return 0;
     if (!conditions || conditions->count == 0)
         return 1;
     if (!conditions->items)
         return 0;
     const ChainedCondition *items = conditions->items;
-    WORD count = conditions->count;
+    DWORD count = conditions->count;
     INT last = 1;
-    WORD i = 0;
+    DWORD i = 0;  // wider than the count, so that a step past the last cannot wrap
     // Every step moves forward and stops at the count, whatever combinators the model gives.
     while (i < count) {
         const ChainedCondition &c = items[i];
         PictureStatus read = PIC_OK;
-        INT holds = pic_ConditionCounts(controlId, c.itemId, capabilities) &&
-                    pic_TestIllustrationCondition(&c, document, device, &read);
+        INT holds = pic_ConditionCounts(controlId, c.itemId, capabilities) && test(&c, context, &read);
         if (read != PIC_OK) {
             if (status)
                 *status = read;
