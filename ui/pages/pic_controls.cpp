@@ -87,9 +87,13 @@ void Paint(HMODULE module, HWND control, HWND page, INT controlId)
     PictureStatus status = entry && entry->builder != BUILD_NONE
                                ? pic_BuildPicture(module, control, page, controlId, &settings, &layers, &palette)
                                : PIC_BAD_ARGUMENT;
+    // Drawn on the context BeginPaint gave, which is where the control is shown.
+    RECT client;
     if (status == PIC_OK && layers)
-        status = pic_PaintLayers(module, control, layers, palette, entry->offScreen, entry->offScreen,
-                                 entry->background);
+        status = dc && GetClientRect(control, &client)
+                     ? pic_ComposeLayers(module, control, dc, &client, layers, palette, entry->offScreen,
+                                         entry->offScreen, entry->background)
+                     : PIC_CALL_FAILED;
     if (status != PIC_OK && entry && entry->builder != BUILD_NONE)
         trc_Printf(TEXT("pic_PictureWndProc: control %d not painted: status %d\r\n"), controlId, (INT)status);
     if (palette)
