@@ -5,7 +5,11 @@
 // the mask rows, both bottom-up with rows padded to 32 bits; key pixels are
 // black in the image and set in the mask), and for each "bitmap ID W H" the
 // file bitmap_ID.bin, a 24-bit DIB without file header with the key pixels left
-// magenta. A bad line is reported with its number and nothing is written.
+// magenta. Two statements make pictures without rows: "shapes bitmap|icon
+// FIRST LAST W H" a framed box for each id of the range, its fill colour and
+// a bar of its position within the range telling the ids apart, and
+// "gradient ID W H" an 8-bit bitmap with a full 256-colour table whose pixels
+// run through it. A bad line is reported with its number and nothing is written.
 #include <windows.h>
 
 #include <cstdio>
@@ -24,7 +28,75 @@ struct Picture {
     unsigned id, width, height;
     std::vector<std::string> rows;
     int line;
+    bool gradient = false;  // an 8-bit bitmap of the 256-colour ramp
 };
+
+// Letters of the generated shapes: frame, bar and the fills they cycle through.
+const char kFrame = '\x01', kBar = '\x02';
+const unsigned kFills[] = {0xF0C060, 0x80C0F0, 0xA0E090, 0xF0A0C0, 0xC0C0F0, 0xF0E080};
+
+// The rows of the box of one id: key around, a black frame, the fill, and a
+// bar whose length tells the id's position in its range.
+std::vector<std::string> ShapeRows(unsigned width, unsigned height, unsigned index, unsigned count)
+{
+    std::vector<std::string> rows(height, std::string(width, '.'));
+    char fill = static_cast<char>('\x10' + index % (sizeof kFills / sizeof kFills[0]));
+    for (unsigned y = 1; y + 1 < height; y++)
+        for (unsigned x = 1; x + 1 < width; x++)
+            rows[y][x] = (y == 1 || y + 2 == height || x == 1 || x + 2 == width) ? kFrame : fill;
+    if (width > 6 && height > 6) {
+        unsigned span = width - 6, bar = count > 1 ? 1 + index * (span - 1) / (count - 1) : span;
+        for (unsigned x = 0; x < bar; x++)
+            rows[height / 2][3 + x] = kBar;
+    }
+    return rows;
+}
+
+// The 256 colours of the gradient's table: a ramp through the hues.
+unsigned RampColour(unsigned i)
+{
+    unsigned r = i < 128 ? 255 - 2 * i : 2 * (i - 128), g = i < 128 ? 2 * i : 255 - 2 * (i - 128),
+             b = (i * 3) & 0xFF;
+    return (r & 0xFF) << 16 | (g & 0xFF) << 8 | (b & 0xFF);
+}
+
+std::vector<BYTE> EncodeGradient(const Picture &p)
+{
+    std::vector<BYTE> out;
+    out.reserve(40 + 1024 + (size_t)p.width * p.height);
+    auto put32 = [&](unsigned v) {
+        for (int i = 0; i < 4; i++)
+            out.push_back(static_cast<BYTE>(v >> (8 * i)));
+    };
+    put32(40);
+    put32(p.width);
+    put32(p.height);
+    out.push_back(1);
+    out.push_back(0);
+    out.push_back(8);
+    out.push_back(0);
+    put32(0);
+    put32(0);
+    put32(0);
+    put32(0);
+    put32(256);
+    put32(0);
+    for (unsigned i = 0; i < 256; i++) {
+        unsigned c = RampColour(i);
+        out.push_back(static_cast<BYTE>(c));
+        out.push_back(static_cast<BYTE>(c >> 8));
+        out.push_back(static_cast<BYTE>(c >> 16));
+        out.push_back(0);
+    }
+    for (unsigned r = p.height; r-- > 0;) {
+        size_t start = out.size();
+        for (unsigned x = 0; x < p.width; x++)
+            out.push_back(static_cast<BYTE>((x * 256 / p.width + r * 64 / p.height) & 0xFF));
+        while ((out.size() - start) % 4)
+            out.push_back(0);
+    }
+    return out;
+}
 
 void Put16(std::vector<BYTE> &out, unsigned v)
 {
@@ -88,6 +160,10 @@ bool Fail(int line, const std::string &why)
 bool Parse(std::istream &in, std::map<char, unsigned> *colours, std::vector<Picture> *pictures)
 {
     (*colours)['.'] = kKey;
+    (*colours)[kFrame] = 0x000000;
+    (*colours)[kBar] = 0x2040A0;
+    for (unsigned i = 0; i < sizeof kFills / sizeof kFills[0]; i++)
+        (*colours)[static_cast<char>('\x10' + i)] = kFills[i];
     std::string text;
     int line = 0;
     Picture *open = nullptr;
@@ -127,6 +203,30 @@ bool Parse(std::istream &in, std::map<char, unsigned> *colours, std::vector<Pict
                     return Fail(line, statement + " " + std::to_string(p.id) + " is given twice");
             pictures->push_back(p);
             open = &pictures->back();
+        } else if (statement == "shapes") {
+            std::string kind;
+            unsigned first = 0, last = 0, width = 0, height = 0;
+            if (!(words >> kind >> first >> last >> width >> height) || (kind != "icon" && kind != "bitmap") ||
+                last > 65535 || first > last || width < 1 || width > 256 || height < 1 || height > 256)
+                return Fail(line, "shapes takes icon or bitmap, a first and last id and a size of 1 to 256 pixels");
+            for (unsigned id = first; id <= last; id++) {
+                for (const Picture &q : *pictures)
+                    if (q.icon == (kind == "icon") && q.id == id)
+                        return Fail(line, kind + " " + std::to_string(id) + " is given twice");
+                Picture p{kind == "icon", id, width, height, ShapeRows(width, height, id - first, last - first + 1),
+                          line};
+                pictures->push_back(p);
+            }
+        } else if (statement == "gradient") {
+            Picture p{false, 0, 0, 0, {}, line};
+            if (!(words >> p.id >> p.width >> p.height) || p.id > 65535 || p.width < 1 || p.width > 256 ||
+                p.height < 1 || p.height > 256)
+                return Fail(line, "gradient takes an id and a size of 1 to 256 pixels");
+            for (const Picture &q : *pictures)
+                if (!q.icon && q.id == p.id)
+                    return Fail(line, "bitmap " + std::to_string(p.id) + " is given twice");
+            p.gradient = true;
+            pictures->push_back(p);
         } else {
             return Fail(line, "unknown statement " + statement);
         }
@@ -155,7 +255,7 @@ int main(int argc, char **argv)
         return 1;
     for (const Picture &p : pictures) {
         std::string name = std::string(argv[2]) + "/" + (p.icon ? "icon_" : "bitmap_") + std::to_string(p.id) + ".bin";
-        std::vector<BYTE> bytes = Encode(p, colours);
+        std::vector<BYTE> bytes = p.gradient ? EncodeGradient(p) : Encode(p, colours);
         std::ofstream out(name, std::ios::binary);
         out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         if (!out) {

@@ -31,6 +31,7 @@ struct PrinterTipRecord;
 struct SummaryIconRecord;
 struct FontSubstState;
 struct UserFormEntry;
+struct ColorSampleRecord;
 
 // Page table size and the page index of a dialog without a slot.
 #define PGE_PAGE_SLOTS 49
@@ -185,6 +186,9 @@ struct SheetState {
     UserFormEntry *userForms;         // user-defined forms dialog, while it is open
     DWORD userIdLimit;                // length limit of the panel's user id, 0 until first worked out
     void *extraBlock;                 // last extra block, freed with the state
+    ColorSampleRecord *colorSample;   // image-adjustment sample, while its page is active
+    WNDPROC staticProc;               // the static controls' own procedure, from the first subclassed
+    WNDPROC pictureProc;              // the procedure every picture control of the sheet is given
 };
 
 // {setting id, pass mask} of a row.

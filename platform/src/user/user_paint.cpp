@@ -439,6 +439,9 @@ HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint)
     if (!dc)
         return nullptr;
     ClipToShown(dc, w, onSurface, true);
+    // As on Windows, the context draws only on what was invalid: a second
+    // BeginPaint after the window was validated draws nothing.
+    IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
     *lpPaint = PAINTSTRUCT{};
     lpPaint->hdc = dc;
     lpPaint->rcPaint = area;

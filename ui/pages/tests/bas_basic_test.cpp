@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 namespace {
 
 using bastests::OutBlock;
@@ -352,3 +355,36 @@ TEST_F(BasicTabTest, EachLayoutModeShowsItsControlsAndTexts)
 }
 
 }  // namespace
+
+namespace {
+
+// The Basic tab's picture controls are painted: the fixed bitmaps and the
+// device illustration of each sample model show more than one colour.
+TEST_F(BasicTabTest, ThePictureControlsArePainted)
+{
+    for (const char *model : {"brk2040", "brc5150"}) {
+        SCOPED_TRACE(model);
+        TearDown();
+        SetUp();
+        Install(model);
+        OutBlock out;
+        DWORD result = 0;
+        ASSERT_EQ(RunDocument("picture basic\ncancel\n", out.Devmode(), &result), CPSUI_OK);
+        const bastests::Look &look = bastests::g_looks["basic"];
+        for (int id : {1105, 1761, 1762, 1187}) {
+            auto found = look.controls.find(id);
+            if (found == look.controls.end() || !found->second.visible)
+                continue;
+            const RECT &r = found->second.place;
+            std::set<DWORD> colours;
+            for (LONG y = std::max<LONG>(r.top, 0); y < r.bottom && y < (LONG)look.picture.height; y++)
+                for (LONG x = std::max<LONG>(r.left, 0); x < r.right && x < (LONG)look.picture.width; x++) {
+                    const BYTE *p = &look.picture.rgb[3 * ((size_t)y * look.picture.width + (size_t)x)];
+                    colours.insert((DWORD)p[0] << 16 | (DWORD)p[1] << 8 | p[2]);
+                }
+            EXPECT_GT(colours.size(), 1u) << "control " << id << " shows one colour only";
+        }
+    }
+}
+
+} // namespace

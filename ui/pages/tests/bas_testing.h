@@ -60,6 +60,7 @@ struct Look {
     struct Control {
         std::u16string text;
         bool visible = false, enabled = false;
+        RECT place = {};  // in the picture
     };
     PltPicture picture;
     bool mirrored = false, tabsMirrored = false;
@@ -67,16 +68,19 @@ struct Look {
 };
 inline std::map<std::string, Look> g_looks;
 
-inline void AddControls(HWND parent, Look *look)
+inline void AddControls(HWND parent, Look *look, const RECT &front)
 {
     for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         WCHAR text[256] = {}, name[64] = {};
         GetWindowTextW(child, text, 256);
-        look->controls.emplace(GetDlgCtrlID(child),
-                               Look::Control{text, IsWindowVisible(child) != FALSE, IsWindowEnabled(child) != FALSE});
+        RECT r = {};
+        GetWindowRect(child, &r);
+        r = RECT{r.left - front.left, r.top - front.top, r.right - front.left, r.bottom - front.top};
+        look->controls.emplace(GetDlgCtrlID(child), Look::Control{text, IsWindowVisible(child) != FALSE,
+                                                                  IsWindowEnabled(child) != FALSE, r});
         if (GetClassNameW(child, name, 64) > 0 && std::u16string(name) == u"SysTabControl32")
             look->tabsMirrored = (GetWindowLongPtrW(child, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
-        AddControls(child, look);
+        AddControls(child, look, front);
     }
 }
 
@@ -87,7 +91,9 @@ inline bool TakeLook(const std::string &name, const PltPicture &picture, std::st
     HWND front = GetActiveWindow();
     if (front) {
         look.mirrored = (GetWindowLongPtrW(front, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
-        AddControls(front, &look);
+        RECT place = {};
+        GetWindowRect(front, &place);
+        AddControls(front, &look, place);
     }
     g_looks[name] = look;
     return true;

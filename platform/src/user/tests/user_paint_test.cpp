@@ -101,6 +101,45 @@ TEST_F(UserPaintTest, APictureErasesAndPaintsEachWindowThenItsVisibleChildrenInO
     DestroyWindow(top);
 }
 
+// A window procedure that paints, then hands WM_PAINT to one that paints
+// again, as a subclassed control does: the second BeginPaint finds the window
+// validated and its context draws nothing.
+LRESULT CALLBACK PaintsTwice(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg != WM_PAINT)
+        return DefWindowProcW(h, msg, wParam, lParam);
+    const COLORREF colours[2] = {RGB(0, 0, 255), RGB(255, 0, 0)};
+    for (COLORREF colour : colours) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(h, &ps);
+        RECT all;
+        GetClientRect(h, &all);
+        HBRUSH brush = CreateSolidBrush(colour);
+        FillRect(dc, &all, brush);
+        DeleteObject(brush);
+        EndPaint(h, &ps);
+    }
+    return 0;
+}
+
+TEST_F(UserPaintTest, ABeginPaintAfterTheWindowWasValidatedDrawsNothing)
+{
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = PaintsTwice;
+    wc.lpszClassName = u"PaintsTwice";
+    RegisterClassW(&wc);
+    HWND top = CreateWindowExW(0, u"PaintsTwice", u"twice", WS_POPUP | WS_VISIBLE, 0, 0, 20, 10, nullptr, nullptr,
+                               nullptr, nullptr);
+    PltPicture picture;
+    std::string why;
+    ASSERT_TRUE(plt_PaintWindow(top, &picture, &why)) << why;
+    ASSERT_EQ(picture.rgb.size(), 20u * 10u * 3u);
+    for (size_t i = 0; i < picture.rgb.size(); i += 3)
+        ASSERT_EQ((DWORD)picture.rgb[i] << 16 | (DWORD)picture.rgb[i + 1] << 8 | picture.rgb[i + 2], 0x0000FFu)
+            << "pixel " << i / 3;
+    DestroyWindow(top);
+}
+
 TEST_F(UserPaintTest, WhatNeedsPaintingIsPaintedOnceWhenAsked)
 {
     HWND top = Make(nullptr, u"top", WS_POPUP | WS_VISIBLE, 0, RECT{0, 0, 200, 100});
