@@ -149,6 +149,30 @@ TEST_F(BasicTabTest, RestoreDefaultsRealignsTheSettingsThatFollowThePage)
     EXPECT_EQ(out.Value(ITEM_FEED_EDGE, ITEM_TYPE_BYTE), feed == 2 ? 1u : 2u);
 }
 
+// The monochrome sample feeds short edge first by default (438 is 0): a
+// DEVMODE asking for the long edge keeps it through OK, and restore defaults
+// brings it back to the short edge.
+TEST_F(BasicTabTest, RestoreDefaultsPutsTheFeedEdgeBackToTheModelsDefault)
+{
+    Install("brk2040");
+    OutBlock first;
+    DWORD result = 0;
+    ASSERT_EQ(RunDocument("ok\n", first.Devmode(), &result), CPSUI_OK);
+    ASSERT_EQ(first.Value(ITEM_FEED_EDGE, ITEM_TYPE_BYTE), 0u);
+    ASSERT_EQ(itm_SetTypedValue(first.block.get(), nullptr, ITEM_FEED_EDGE, ITEM_TYPE_BYTE, 2), 0);
+    struct Case {
+        const char *script;
+        ULONGLONG feed;
+    };
+    const Case cases[] = {{"ok\n", 2}, {"click 1090\nok\n", 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.script);
+        OutBlock out;
+        ASSERT_EQ(RunDocument(c.script, out.Devmode(), &result, first.Devmode()), CPSUI_OK);
+        EXPECT_EQ(out.Value(ITEM_FEED_EDGE, ITEM_TYPE_BYTE), c.feed);
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -344,9 +368,8 @@ TEST_F(BasicTabTest, EachLayoutModeShowsItsControlsAndTexts)
             EXPECT_EQ(look.controls[1519].text, c.modeText);
         }
         if (c.sheetCount) {
-            // The sample's device gives no section size (5158 is 0).
-            EXPECT_EQ(out.Value(ITEM_BOOKLET_SECTION_SHEETS, ITEM_TYPE_WORD), 0u);
-            EXPECT_EQ(look.controls[1777].text, u"Each section takes 0 sheets, which hold 0 pages.");
+            // The sample's printer makes sections of 5 sheets (its setting 5158).
+            EXPECT_EQ(look.controls[1777].text, u"Each section takes 5 sheets, which hold 20 pages.");
         }
     }
 }
