@@ -4,8 +4,11 @@
 #include "pages/tests/bas_testing.h"
 
 #include "pages/bas.h"
+#include "utl.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -370,6 +373,58 @@ TEST_F(BasicTabTest, EachLayoutModeShowsItsControlsAndTexts)
         if (c.sheetCount) {
             // The sample's printer makes sections of 5 sheets (its setting 5158).
             EXPECT_EQ(look.controls[1777].text, u"Each section takes 5 sheets, which hold 20 pages.");
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A user paper given a size in the spooler's forms (as the print server's
+// forms or the device sheet's forms dialog set it) is what both paper lists
+// offer for that paper the next time the sheet opens, and again each time the
+// Basic tab is shown anew.
+TEST_F(BasicTabTest, AUserPaperSetInTheFormsIsInBothPaperListsAtEachActivation)
+{
+    Install("brk2040");
+    OutBlock out;
+    DWORD result = 0;
+    ASSERT_EQ(RunDocument("picture before\ncancel\n", out.Devmode(), &result), CPSUI_OK);
+    const bastests::Look before = bastests::g_looks["before"];
+    WCHAR name[32] = {};
+    ASSERT_TRUE(utl_MakeUserDefinedName(0, name, 32));
+    {
+        HANDLE admin = nullptr;
+        PRINTER_DEFAULTSW all = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+        std::u16string printer = bastests::kPrinter;
+        ASSERT_TRUE(OpenPrinterW(printer.data(), &admin, &all));
+        FORM_INFO_1W form = {};
+        form.pName = name;
+        form.Size = {150000, 200000};
+        form.ImageableArea = {0, 0, 150000, 200000};
+        if (!SetFormW(admin, name, 1, (LPBYTE)&form)) {
+            EXPECT_TRUE(AddFormW(admin, 1, (LPBYTE)&form));
+        }
+        ClosePrinter(admin);
+    }
+    ASSERT_EQ(RunDocument("picture first\npage 1\npage 0\npicture again\ncancel\n", out.Devmode(), &result),
+              CPSUI_OK);
+    // Without a form of its own the slot offers the unreadable size, A4's.
+    const std::u16string unset = std::u16string(name) + u" 210 x 297 mm", set = std::u16string(name) + u" 150 x 200 mm";
+    auto offers = [](const std::vector<std::u16string> &choices, const std::u16string &text) {
+        return std::find(choices.begin(), choices.end(), text) != choices.end();
+    };
+    for (int list : {1006, 1008}) {
+        SCOPED_TRACE(list);
+        EXPECT_TRUE(offers(before.controls.at(list).choices, unset));
+        for (const char *look : {"first", "again"}) {
+            SCOPED_TRACE(look);
+            const std::vector<std::u16string> &choices = bastests::g_looks[look].controls[list].choices;
+            EXPECT_TRUE(offers(choices, set));
+            EXPECT_FALSE(offers(choices, unset));
+            // The list is built anew, never added to: the model's papers once each.
+            EXPECT_EQ(choices.size(), before.controls.at(list).choices.size());
         }
     }
 }
