@@ -394,20 +394,7 @@ TEST_F(BasicTabTest, AUserPaperSetInTheFormsIsInBothPaperListsAtEachActivation)
     const bastests::Look before = bastests::g_looks["before"];
     WCHAR name[32] = {};
     ASSERT_TRUE(utl_MakeUserDefinedName(0, name, 32));
-    {
-        HANDLE admin = nullptr;
-        PRINTER_DEFAULTSW all = {nullptr, nullptr, PRINTER_ALL_ACCESS};
-        std::u16string printer = bastests::kPrinter;
-        ASSERT_TRUE(OpenPrinterW(printer.data(), &admin, &all));
-        FORM_INFO_1W form = {};
-        form.pName = name;
-        form.Size = {150000, 200000};
-        form.ImageableArea = {0, 0, 150000, 200000};
-        if (!SetFormW(admin, name, 1, (LPBYTE)&form)) {
-            EXPECT_TRUE(AddFormW(admin, 1, (LPBYTE)&form));
-        }
-        ClosePrinter(admin);
-    }
+    ASSERT_TRUE(sheettests::PutUserForm(bastests::kPrinter, 0, 150000, 200000));
     ASSERT_EQ(RunDocument("picture first\npage 1\npage 0\npicture again\ncancel\n", out.Devmode(), &result),
               CPSUI_OK);
     // Without a form of its own the slot offers the unreadable size, A4's.
