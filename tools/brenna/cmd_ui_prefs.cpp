@@ -194,6 +194,29 @@ void PrintMessages()
         std::printf("message: %s\n", plt_ToUtf8(box.text.c_str()).c_str());
 }
 
+// The first warning the sheet showed (an entry it refused), or "" when it
+// showed none; information boxes are not refusals.
+std::string RefusedEntry()
+{
+    for (const PltMessageBox &box : plt_MessageBoxLog())
+        if ((box.type & MB_ICONMASK) == MB_ICONWARNING) {
+            // One line: the box's line breaks and tabs become single spaces.
+            std::string text;
+            for (char c : plt_ToUtf8(box.text.c_str())) {
+                bool space = c == '\n' || c == '\r' || c == '\t' || c == ' ';
+                if (!space)
+                    text += c;
+                else if (!text.empty() && text.back() != ' ')
+                    text += ' ';
+            }
+            if (!text.empty() && text.back() == ' ')
+                text.pop_back();
+            return text.empty() || text.back() == '.' || text.back() == '?' || text.back() == '!' ? text
+                                                                                               : text + ".";
+        }
+    return "";
+}
+
 // The root, the user's script and the printer with its defaults; false with
 // the reason.
 bool OpenSheetRun(const PrefsOptions &o, PrinterDefaults &run, std::string &userScript, std::string &error)
@@ -282,6 +305,9 @@ int RunSheet(const PrefsOptions &o)
     }
     plt_SetPictureWriter(nullptr);
     plt_DestroyTestWindow(owner);
+    std::string refused = RefusedEntry();
+    if (!refused.empty())
+        return Fail("ui " + o.command + ": the sheet refused an entry: " + refused);
     if (status == 1)
         return Fail("ui " + o.command + ": the sheet's settings were not stored.");
     return status;

@@ -537,18 +537,37 @@ INT evt_UpdateCredentialButtons(HWND dialog, const CredentialsPrompt *prompt, IN
     return 1;
 }
 
+namespace {
+
+// The field's text checked by its rule (leaving: the whole entry, else a
+// keystroke's); the check's answer with the stored form in *stored, or
+// EVT_CREDENTIAL_FAILED when the field, its rule or its text is missing.
+INT CheckFieldText(HWND dialog, const CredentialsPrompt *prompt, INT control, INT leaving,
+                   const CredentialFieldRule **rule, HWND *field, WCHAR **stored)
+{
+    *stored = nullptr;
+    *rule = evt_FindCredentialRule(control);
+    *field = dialog ? GetDlgItem(dialog, control) : nullptr;
+    if (!*rule || !*field || !prompt)
+        return EVT_CREDENTIAL_FAILED;
+    WCHAR *text = FieldText(*field, (*rule)->maxChars);
+    if (!text)
+        return EVT_CREDENTIAL_FAILED;
+    INT checked = evt_CheckCredentialText(prompt, *rule, text, leaving, stored);
+    FreeClear(text);
+    return checked;
+}
+
+} // namespace
+
 INT evt_StoreCredentialOnChange(HWND dialog, const CredentialsPrompt *prompt, INT control)
 {
-    const CredentialFieldRule *rule = evt_FindCredentialRule(control);
-    HWND field = dialog ? GetDlgItem(dialog, control) : nullptr;
+    const CredentialFieldRule *rule = nullptr;
+    HWND field = nullptr;
+    WCHAR *stored = nullptr;
+    INT checked = CheckFieldText(dialog, prompt, control, 0, &rule, &field, &stored);
     if (!rule || !field || !prompt)
         return -1;
-    WCHAR *text = FieldText(field, rule->maxChars);
-    if (!text)
-        return -1;
-    WCHAR *stored = nullptr;
-    INT checked = evt_CheckCredentialText(prompt, rule, text, 0, &stored);
-    FreeClear(text);
     INT answer = -1;
     if (checked == EVT_CREDENTIAL_VALID) {
         answer = evt_WriteCredential(prompt, rule, stored) ? 1 : -1;
@@ -567,16 +586,10 @@ INT evt_StoreCredentialOnChange(HWND dialog, const CredentialsPrompt *prompt, IN
 
 INT evt_CheckCredentialOnLeave(HWND dialog, const CredentialsPrompt *prompt, INT control)
 {
-    const CredentialFieldRule *rule = evt_FindCredentialRule(control);
-    HWND field = dialog ? GetDlgItem(dialog, control) : nullptr;
-    if (!rule || !field || !prompt)
-        return -1;
-    WCHAR *text = FieldText(field, rule->maxChars);
-    if (!text)
-        return -1;
+    const CredentialFieldRule *rule = nullptr;
+    HWND field = nullptr;
     WCHAR *stored = nullptr;
-    INT checked = evt_CheckCredentialText(prompt, rule, text, 1, &stored);
-    FreeClear(text);
+    INT checked = CheckFieldText(dialog, prompt, control, 1, &rule, &field, &stored);
     if (checked == EVT_CREDENTIAL_FAILED)
         return -1;
     if (checked == EVT_CREDENTIAL_VALID) {

@@ -198,6 +198,32 @@ WCHAR *EditText(HWND control, INT chars)
     return text;
 }
 
+// The row's edit when it takes input, with its cache in *cache (null when it
+// has none); null when the row has no specification or its edit is disabled.
+HWND EnabledEdit(MessageContext *context, const ControlRow *row, const EditSpec *editing, EditCache **cache)
+{
+    HWND page = pge_GetContextWindow(context);
+    HWND control = row ? GetDlgItem(page, (INT)row->controlId) : nullptr;
+    *cache = nullptr;
+    if (!editing || !control || !IsWindowEnabled(control))
+        return nullptr;
+    *cache = ctl_FindEditCache(page, (INT)row->controlId);
+    return control;
+}
+
+// Shows the warning unless one of this edit is showing already; the cache's
+// flag keeps the focus change the box makes from warning again.
+void WarnOnce(MessageContext *context, EditCache *cache, UINT id, const ULONGLONG *arguments)
+{
+    if (cache && cache->warning)
+        return;
+    if (cache)
+        cache->warning = 1;
+    ShowWarning(context, id, arguments);
+    if (cache)
+        cache->warning = 0;
+}
+
 }  // namespace
 
 PageDescriptor bas_SecurePrintPage = {kSecureRows, (WORD)N(kSecureRows), 90080, kJobHelp, nullptr, 0};
@@ -389,11 +415,10 @@ INT_PTR bas_BoxNumberHandler(MessageContext *context, UINT message, WPARAM wPara
 
 INT bas_CheckBoxNumber(MessageContext *context, const ControlRow *row, const EditSpec *editing)
 {
-    HWND page = pge_GetContextWindow(context);
-    HWND control = row ? GetDlgItem(page, (INT)row->controlId) : nullptr;
-    if (!editing || !control || !IsWindowEnabled(control))
+    EditCache *cache = nullptr;
+    HWND control = EnabledEdit(context, row, editing, &cache);
+    if (!control)
         return 1;
-    EditCache *cache = ctl_FindEditCache(page, (INT)row->controlId);
     WCHAR *text = EditText(control, (INT)editing->maxLength + 2);
     if (!text)
         return 0;
@@ -406,15 +431,9 @@ INT bas_CheckBoxNumber(MessageContext *context, const ControlRow *row, const Edi
             accepted = 0;
         } else if (number < BAS_BOX_FIRST || number > BAS_BOX_LAST) {
             accepted = 0;
-            if (!cache || !cache->warning) {
-                if (cache)
-                    cache->warning = 1;
-                const ULONGLONG arguments[] = {(ULONGLONG)(ULONG_PTR)CurrentItemName(context, row), BAS_BOX_FIRST,
-                                               BAS_BOX_LAST};
-                ShowWarning(context, BAS_STR_BOX_RANGE, arguments);
-                if (cache)
-                    cache->warning = 0;
-            }
+            const ULONGLONG arguments[] = {(ULONGLONG)(ULONG_PTR)CurrentItemName(context, row), BAS_BOX_FIRST,
+                                           BAS_BOX_LAST};
+            WarnOnce(context, cache, BAS_STR_BOX_RANGE, arguments);
             ctl_ShowEditValue(context, row, editing);
             SetFocus(control);
         }
@@ -451,25 +470,18 @@ INT_PTR bas_BoxPasswordHandler(MessageContext *context, UINT message, WPARAM wPa
 
 INT bas_CheckBoxPasswordLength(MessageContext *context, const ControlRow *row, const EditSpec *editing)
 {
-    HWND page = pge_GetContextWindow(context);
-    HWND control = row ? GetDlgItem(page, (INT)row->controlId) : nullptr;
-    if (!editing || !control || !IsWindowEnabled(control))
+    EditCache *cache = nullptr;
+    HWND control = EnabledEdit(context, row, editing, &cache);
+    if (!control)
         return 3;
-    EditCache *cache = ctl_FindEditCache(page, (INT)row->controlId);
     if (cache && cache->warning)
         return 1;
-    if (cache)
-        cache->warning = 1;
     INT length = GetWindowTextLengthW(control);
-    INT answer = 1;
-    if (length > 0 && (DWORD)length < editing->maxLength) {
-        const ULONGLONG arguments[] = {(ULONGLONG)(ULONG_PTR)CurrentItemName(context, row), editing->maxLength};
-        ShowWarning(context, (UINT)editing->filter->warningId, arguments);
-        answer = 2;
-    }
-    if (cache)
-        cache->warning = 0;
-    return answer;
+    if (length <= 0 || (DWORD)length >= editing->maxLength)
+        return 1;
+    const ULONGLONG arguments[] = {(ULONGLONG)(ULONG_PTR)CurrentItemName(context, row), editing->maxLength};
+    WarnOnce(context, cache, (UINT)editing->filter->warningId, arguments);
+    return 2;
 }
 
 // ---- delayed print ----

@@ -8,6 +8,7 @@
 #include "sto_tmp.h"
 #include "ui_exports.h"
 #include "ui_sheet.h"
+#include "utl.h"
 
 #include "desktop_testing.h"
 #include "driver_install.h"
@@ -145,5 +146,27 @@ private:
     HANDLE printer_ = nullptr;
     std::u16string name_ = kPrinter;
 };
+
+// Gives the spooler's form of user paper slot (added when it is missing) a
+// size in micrometres, as the print server's forms would; false when the
+// printer cannot be opened for it or the form cannot be set.
+inline bool PutUserForm(const char16_t *printer, INT slot, LONG cx, LONG cy)
+{
+    WCHAR name[32] = {};
+    if (!utl_MakeUserDefinedName((WORD)slot, name, 32))
+        return false;
+    std::u16string printerName = printer;
+    HANDLE admin = nullptr;
+    PRINTER_DEFAULTSW all = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!OpenPrinterW(printerName.data(), &admin, &all))
+        return false;
+    FORM_INFO_1W form = {};
+    form.pName = name;
+    form.Size = {cx, cy};
+    form.ImageableArea = {0, 0, cx, cy};
+    bool set = SetFormW(admin, name, 1, (LPBYTE)&form) || AddFormW(admin, 1, (LPBYTE)&form);
+    ClosePrinter(admin);
+    return set;
+}
 
 } // namespace sheettests

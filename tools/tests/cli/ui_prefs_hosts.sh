@@ -5,8 +5,8 @@
 # names, a user-default sheet of no known host to printer data (439 = 0, no
 # per-job file), and every tab is pictured; brenna ui props stores
 # the device sheet; a change is made on the control bound to it. An unknown
-# printer, a change no control takes and an unknown host fail with one line;
-# --help names the hosts.
+# printer, a change no control takes, an unknown host and an entry the sheet
+# refuses fail with one line; --help names the hosts.
 # Usage: ui_prefs_hosts.sh BUILD_DIR BRENNA MODELS_DIR SOURCE_DIR
 source "$(dirname "$0")/common.bash"
 fresh_root
@@ -51,6 +51,19 @@ has out.txt "8 = 11: the DEVMODE"
 has out.txt "12 = 3: the DEVMODE"
 fails 2 "brenna: ui prefs: there is no host 'web'; the hosts are app, shell and none." \
     "$brenna" ui prefs --printer C --host web
+
+# A job type tried as a new user would: the script fills the secure-print
+# dialog its button opens. A filled dialog stores the job type; OK with no
+# user id is refused with a warning, and Cancel then puts the job type back:
+# the warning shown is the command's one error line and the status is 1.
+printf 'click 3833\ndialog 533\ntype 1549 alice\ntype 1550 4321\ntab\nclick 1092\n' > "$work/secure.txt"
+succeeds "$brenna" ui prefs --printer C 334=1 --script "$work/secure.txt" --ok
+has out.txt "334 = 1: the DEVMODE"
+printf 'click 3833\ndialog 533\nclick 1092\nbox ok\nclick 1091\nbox ok\n' > "$work/no-user.txt"
+fails 1 "brenna: ui prefs: the sheet refused an entry: Job type cannot be set to Secure print because of these settings: User ID : (none)." \
+    "$brenna" ui prefs --printer C 334=1 --script "$work/no-user.txt" --ok
+has out.txt "334 = 0: the DEVMODE"
+has out.txt "message: Job type cannot be set to Secure print"
 
 succeeds "$brenna" ui prefs --help
 has out.txt "--host app"

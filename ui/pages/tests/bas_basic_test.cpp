@@ -4,6 +4,7 @@
 #include "pages/tests/bas_testing.h"
 
 #include "pages/bas.h"
+#include "utl.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,30 @@ TEST_F(BasicTabTest, RestoreDefaultsRealignsTheSettingsThatFollowThePage)
     EXPECT_EQ(out.Value(ITEM_MONOCHROME_REQUEST, ITEM_TYPE_BYTE), request);
     EXPECT_EQ(out.Value(ITEM_DM_COLOR, ITEM_TYPE_SHORT), colour);
     EXPECT_EQ(out.Value(ITEM_FEED_EDGE, ITEM_TYPE_BYTE), feed == 2 ? 1u : 2u);
+}
+
+// The monochrome sample feeds short edge first by default (438 is 0): a
+// DEVMODE asking for the long edge keeps it through OK, and restore defaults
+// brings it back to the short edge.
+TEST_F(BasicTabTest, RestoreDefaultsPutsTheFeedEdgeBackToTheModelsDefault)
+{
+    Install("brk2040");
+    OutBlock first;
+    DWORD result = 0;
+    ASSERT_EQ(RunDocument("ok\n", first.Devmode(), &result), CPSUI_OK);
+    ASSERT_EQ(first.Value(ITEM_FEED_EDGE, ITEM_TYPE_BYTE), 0u);
+    ASSERT_EQ(itm_SetTypedValue(first.block.get(), nullptr, ITEM_FEED_EDGE, ITEM_TYPE_BYTE, 2), 0);
+    struct Case {
+        const char *script;
+        ULONGLONG feed;
+    };
+    const Case cases[] = {{"ok\n", 2}, {"click 1090\nok\n", 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.script);
+        OutBlock out;
+        ASSERT_EQ(RunDocument(c.script, out.Devmode(), &result, first.Devmode()), CPSUI_OK);
+        EXPECT_EQ(out.Value(ITEM_FEED_EDGE, ITEM_TYPE_BYTE), c.feed);
+    }
 }
 
 }  // namespace
@@ -347,9 +372,47 @@ TEST_F(BasicTabTest, EachLayoutModeShowsItsControlsAndTexts)
             EXPECT_EQ(look.controls[1519].text, c.modeText);
         }
         if (c.sheetCount) {
-            // The sample's device gives no section size (5158 is 0).
-            EXPECT_EQ(out.Value(ITEM_BOOKLET_SECTION_SHEETS, ITEM_TYPE_WORD), 0u);
-            EXPECT_EQ(look.controls[1777].text, u"Each section takes 0 sheets, which hold 0 pages.");
+            // The sample's printer makes sections of 5 sheets (its setting 5158).
+            EXPECT_EQ(look.controls[1777].text, u"Each section takes 5 sheets, which hold 20 pages.");
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A user paper given a size in the spooler's forms (as the print server's
+// forms or the device sheet's forms dialog set it) is what both paper lists
+// offer for that paper the next time the sheet opens, and again each time the
+// Basic tab is shown anew.
+TEST_F(BasicTabTest, AUserPaperSetInTheFormsIsInBothPaperListsAtEachActivation)
+{
+    Install("brk2040");
+    OutBlock out;
+    DWORD result = 0;
+    ASSERT_EQ(RunDocument("picture before\ncancel\n", out.Devmode(), &result), CPSUI_OK);
+    const bastests::Look before = bastests::g_looks["before"];
+    WCHAR name[32] = {};
+    ASSERT_TRUE(utl_MakeUserDefinedName(0, name, 32));
+    ASSERT_TRUE(sheettests::PutUserForm(bastests::kPrinter, 0, 150000, 200000));
+    ASSERT_EQ(RunDocument("picture first\npage 1\npage 0\npicture again\ncancel\n", out.Devmode(), &result),
+              CPSUI_OK);
+    // Without a form of its own the slot offers the unreadable size, A4's.
+    const std::u16string unset = std::u16string(name) + u" 210 x 297 mm", set = std::u16string(name) + u" 150 x 200 mm";
+    auto offers = [](const std::vector<std::u16string> &choices, const std::u16string &text) {
+        return std::find(choices.begin(), choices.end(), text) != choices.end();
+    };
+    for (int list : {1006, 1008}) {
+        SCOPED_TRACE(list);
+        EXPECT_TRUE(offers(before.controls.at(list).choices, unset));
+        for (const char *look : {"first", "again"}) {
+            SCOPED_TRACE(look);
+            const std::vector<std::u16string> &choices = bastests::g_looks[look].controls[list].choices;
+            EXPECT_TRUE(offers(choices, set));
+            EXPECT_FALSE(offers(choices, unset));
+            // The list is built anew, never added to: the model's papers once each.
+            EXPECT_EQ(choices.size(), before.controls.at(list).choices.size());
         }
     }
 }

@@ -61,6 +61,7 @@ struct Look {
         std::u16string text;
         bool visible = false, enabled = false;
         RECT place = {};  // in the picture
+        std::vector<std::u16string> choices;  // a combo box's entries, as its drop-down shows them
     };
     PltPicture picture;
     bool mirrored = false, tabsMirrored = false;
@@ -76,10 +77,20 @@ inline void AddControls(HWND parent, Look *look, const RECT &front)
         RECT r = {};
         GetWindowRect(child, &r);
         r = RECT{r.left - front.left, r.top - front.top, r.right - front.left, r.bottom - front.top};
-        look->controls.emplace(GetDlgCtrlID(child), Look::Control{text, IsWindowVisible(child) != FALSE,
-                                                                  IsWindowEnabled(child) != FALSE, r});
-        if (GetClassNameW(child, name, 64) > 0 && std::u16string(name) == u"SysTabControl32")
+        Look::Control control{text, IsWindowVisible(child) != FALSE, IsWindowEnabled(child) != FALSE, r, {}};
+        std::u16string kind = GetClassNameW(child, name, 64) > 0 ? std::u16string(name) : std::u16string();
+        if (kind == u"SysTabControl32")
             look->tabsMirrored = (GetWindowLongPtrW(child, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+        if (kind == u"ComboBox") {
+            LRESULT count = SendMessageW(child, CB_GETCOUNT, 0, 0);
+            for (LRESULT i = 0; i < count; ++i) {
+                WCHAR entry[256] = {};
+                if (SendMessageW(child, CB_GETLBTEXTLEN, (WPARAM)i, 0) < 256)
+                    SendMessageW(child, CB_GETLBTEXT, (WPARAM)i, (LPARAM)entry);
+                control.choices.push_back(entry);
+            }
+        }
+        look->controls.emplace(GetDlgCtrlID(child), control);
         AddControls(child, look, front);
     }
 }

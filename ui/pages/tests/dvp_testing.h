@@ -184,23 +184,7 @@ protected:
         return size;
     }
     // Sets the spooler's form of a slot (added when it is missing).
-    void PutForm(INT slot, LONG cx, LONG cy)
-    {
-        WCHAR name[32];
-        utl_MakeUserDefinedName((WORD)slot, name, 32);
-        HANDLE admin = nullptr;
-        PRINTER_DEFAULTSW all = {nullptr, nullptr, PRINTER_ALL_ACCESS};
-        std::u16string printer = sheettests::kPrinter;
-        ASSERT_TRUE(OpenPrinterW(printer.data(), &admin, &all));
-        FORM_INFO_1W form = {};
-        form.pName = name;
-        form.Size = {cx, cy};
-        form.ImageableArea = {0, 0, cx, cy};
-        if (!::SetFormW(admin, name, 1, (LPBYTE)&form)) {
-            EXPECT_TRUE(::AddFormW(admin, 1, (LPBYTE)&form));
-        }
-        ClosePrinter(admin);
-    }
+    void PutForm(INT slot, LONG cx, LONG cy) { ASSERT_TRUE(sheettests::PutUserForm(sheettests::kPrinter, slot, cx, cy)); }
     // The printer's stored device settings.
     std::unique_ptr<DeviceSettings> Stored(bool mono = false)
     {
