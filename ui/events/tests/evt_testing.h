@@ -9,6 +9,7 @@
 #include "itm.h"
 #include "pesc.h"
 #include "plt/gdihost.h"
+#include "ui_sheet.h"
 
 #include "driver_install.h"
 #include "root_fixture.h"
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <set>
@@ -91,6 +93,9 @@ struct RecordingDriver {
     WORD region = 0;
     bool locked = false, inDocument = false, pageBegun = false;
     HANDLE printer = nullptr;
+    // Changes the kept settings before each PESC_GET_SETTINGS_BLOCK answer
+    // (what an application's DEVMODE or the printer would have set).
+    std::function<void(DocumentSettings &)> adjust;
 
     // Clears the log, the script and what is kept.
     void Reset() { *this = RecordingDriver{}; }
@@ -294,7 +299,11 @@ inline ULONG RecAnswer(ULONG code, ULONG inSize, PVOID in, ULONG outSize, PVOID 
     if (RecScriptedReply(code, outSize, out))
         return 1;
     switch (code) {
-    case PESC_GET_SETTINGS_BLOCK: std::memcpy(out, &g_rec.settings, sizeof g_rec.settings); return 1;
+    case PESC_GET_SETTINGS_BLOCK:
+        if (g_rec.adjust)
+            g_rec.adjust(g_rec.settings);
+        std::memcpy(out, &g_rec.settings, sizeof g_rec.settings);
+        return 1;
     case PESC_SET_SETTINGS_BLOCK: std::memcpy(&g_rec.settings, in, sizeof g_rec.settings); return 1;
     case PESC_SET_DEVICE_CONFIG: std::memcpy(&g_rec.device, in, sizeof g_rec.device); return 1;
     case PESC_SET_DOCUMENT_NAME: RecKeep(g_rec.documentName, in, inSize); return 1;
@@ -427,6 +436,54 @@ inline BOOL APIENTRY RecEnableDriver(ULONG, ULONG, DRVENABLEDATA *data)
     return TRUE;
 }
 
+// Sets a setting of a settings block by its number; false when it cannot be set.
+inline bool RecSetItem(DocumentSettings &settings, WORD item, ULONGLONG value)
+{
+    const ItemMapEntry *entry = itm_FindEntry(item, nullptr);
+    if (!entry)
+        return false;
+    ValueSlot slot{};
+    slot.raw = value;
+    return itm_SetItemValue(item, &settings, nullptr, -1, entry->type, &slot) == 1;
+}
+inline bool RecSetText(DocumentSettings &settings, WORD item, const std::u16string &text)
+{
+    ValueSlot slot{};
+    slot.pointer = const_cast<char16_t *>(text.c_str());
+    return itm_SetItemValue(item, &settings, nullptr, -1, ITEM_TYPE_STRING, &slot) == 1;
+}
+
+// The escape codes each document event sent, from the host's log, with a
+// failed escape's answer after a slash ("5002/0"), by the event's name; a
+// later event of the same name is numbered ("STARTPAGE 2"). The last entry of
+// each is the event's answer ("-> 1").
+inline std::map<std::string, std::vector<std::string>> EscapesByEvent()
+{
+    std::map<std::string, std::vector<std::string>> out;
+    std::map<std::string, int> seen;
+    std::vector<std::string> pending;
+    for (const std::string &line : plt_GdiHostLog()) {
+        if (line.rfind("DrvEscape ", 0) == 0) {
+            size_t arrow = line.find(" -> ");
+            int code = std::stoi(line.substr(10, arrow - 10));
+            int answer = std::stoi(line.substr(arrow + 4));
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "%04X", code);
+            pending.push_back(answer > 0 ? hex : std::string(hex) + "/" + std::to_string(answer));
+        } else if (line.rfind("DrvDocumentEvent ", 0) == 0) {
+            std::string name = line.substr(17, line.find(" -> ") - 17);
+            int n = ++seen[name];
+            std::string key = n == 1 ? name : name + " " + std::to_string(n);
+            out[key] = pending;
+            out[key].push_back("-> " + line.substr(line.find(" -> ") + 4));
+            pending.clear();
+        } else if (line.rfind("DrvStartDoc", 0) == 0 || line.rfind("DrvStartPage", 0) == 0) {
+            pending.clear();
+        }
+    }
+    return out;
+}
+
 inline std::u16string RecDriverPath()
 {
     return std::u16string(kDriverDirectory) + u"brennagr.dll";
@@ -446,6 +503,7 @@ protected:
         if (HasFatalFailure())
             return;
         g_rec.Reset();
+        DllInitialize(nullptr, DLL_PROCESS_ATTACH, nullptr);  // the job-record list
         plt_GdiHostServeDriver(RecDriverPath().c_str(), RecEnableDriver);
         plt_GdiHostServeEvents(RecConfigPath().c_str(), DrvDocumentEvent);
         plt_GdiHostClearLog();
@@ -455,6 +513,8 @@ protected:
         plt_GdiHostServeEvents(RecConfigPath().c_str(), nullptr);
         plt_GdiHostServeDriver(RecDriverPath().c_str(), nullptr);
         g_rec.Reset();
+        EXPECT_EQ(ui_GetJobRecordList()->head, nullptr) << "every record is freed";
+        DllInitialize(nullptr, DLL_PROCESS_DETACH, nullptr);
         EvtSettingsFixture::TearDown();
     }
     // The answer of each document event in the host's log, in order: "STARTDOC 1".
