@@ -76,9 +76,11 @@ bool SetInt(DocumentSettings *doc, WORD item, ULONGLONG value)
     return itm_SetItemValue(item, doc, nullptr, -1, entry->type, &slot) == 1;
 }
 
+// A switch read by its own type: a flag item (a bit of a shared word, as
+// 1296 to 1301 and 1333 are) read as a byte would always be 0.
 BYTE ReadFlag(DocumentSettings *doc, DeviceSettings *dev, WORD item)
 {
-    return static_cast<BYTE>(itm_GetTypedValue(doc, dev, item, ITEM_TYPE_BYTE));
+    return static_cast<BYTE>(itm_ReadIntItem(item, doc, dev));
 }
 
 size_t Length(const WCHAR *text, size_t limit)

@@ -5,9 +5,11 @@
 #include "events/evt_docevent.h"
 
 #include "evt_testing.h"
+#include "pesc_testing.h"
 #include "sto.h"
 #include "sto_tmp.h"
 #include "plt/gdihost.h"
+#include "plt/spooler.h"
 #include "plt/user.h"
 
 #include <winddiui.h>
@@ -29,6 +31,7 @@ const char16_t *const kPrinter = brtest::kEvtPrinter;
 
 class EvtSequence : public brtest::EvtRecordingFixture {
 protected:
+    using EvtRecordingFixture::EvtRecordingFixture;
     void TearDown() override
     {
         plt_ClearMessageBoxAnswers();
@@ -38,7 +41,7 @@ protected:
     // Runs a document by steps, as an application would, whatever each call
     // answers: "create", "start", "page" (StartPage and EndPage), "reset",
     // "end", "delete".
-    static void Run(const std::vector<std::string> &steps)
+    static void Run(const std::vector<std::string> &steps, const char16_t *printer = kPrinter)
     {
         HDC dc = nullptr;
         DOCINFOW doc{};
@@ -46,7 +49,7 @@ protected:
         doc.lpszDocName = u"Sequence";
         for (const std::string &step : steps) {
             if (step == "create")
-                dc = CreateDCW(nullptr, kPrinter, nullptr, nullptr);
+                dc = CreateDCW(nullptr, printer, nullptr, nullptr);
             else if (step == "start")
                 StartDocW(dc, &doc);
             else if (step == "page") {
@@ -274,6 +277,142 @@ TEST_F(EvtSequence, HostilePerJobFilePathsAreNotOpened)
     DeleteFileW(own);
     DeleteFileW(unlisted.c_str());
     DeleteFileW(other.c_str());
+}
+
+// With per-paper margins on (setting 387), the DEVMODE a device record is
+// made with is the merged one and its 10-byte trailer: 1558 bytes, a
+// driver-extra size 10 more, the trailer's paper field setting 8 itself; a
+// paper without stored margins gets 46 on each edge there and at each page.
+TEST_F(EvtSequence, PerPaperMarginsHandOutTheExtendedBlock)
+{
+    std::u16string name = kPrinter;
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(name.data(), &printer, nullptr));
+    ModelSession *session = ddd_OpenSession(printer);
+    ASSERT_NE(session, nullptr);
+    DocumentSettings settings{};
+    DWORD size = DRIVER_DEVMODE_SIZE;
+    INT converted = 0;
+    if (PRINTER_INFO_2W *info = dmv_GetPrinterInfoWithSettings(printer, session, &settings, &size, &converted))
+        GlobalFree(info);
+    else
+        ASSERT_TRUE(itm_BuildDefaultSettings(session, &settings, nullptr, name.c_str()));
+    ddd_CloseSession(session);
+    ClosePrinter(printer);
+    for (ULONGLONG on : {0ull, 1ull}) {
+        SCOPED_TRACE(on ? "per-paper margins on" : "off");
+        ASSERT_TRUE(brtest::RecSetItem(settings, ITEM_PAPER_MARGIN_MODE, on));
+        ASSERT_TRUE(plt_SetPrinterDevmode(
+            name, std::string(reinterpret_cast<const char *>(&settings.devmode), DRIVER_DEVMODE_SIZE)));
+        g_rec.Reset();
+        Run({"create", "start", "page", "end", "delete"});
+        ASSERT_EQ(g_rec.devmodes.size(), 1u);
+        const std::vector<BYTE> &handed = g_rec.devmodes[0];
+        const auto *dm = reinterpret_cast<const DEVMODEW *>(handed.data());
+        ASSERT_EQ(handed.size(), on ? 1558u : 1548u);
+        EXPECT_EQ(dm->dmDriverExtra, on ? MARGIN_TRAILER_EXTRA : DRIVER_DEVMODE_EXTRA);
+        auto margins = g_rec.Sent(PESC_SET_PAGE_MARGINS);
+        ASSERT_EQ(margins.size(), 1u);
+        pesctest::Trailer page;
+        ASSERT_TRUE(pesctest::SplitTrailer(margins[0]->in, &page));
+        EXPECT_EQ(page.left, 46);
+        EXPECT_EQ(page.right, 46);
+        EXPECT_EQ(page.top, 46);
+        EXPECT_EQ(page.bottom, 46);
+        if (!on)
+            continue;
+        pesctest::Trailer trailer;
+        ASSERT_TRUE(pesctest::SplitTrailer(pesctest::Bytes(handed.begin() + 1548, handed.end()), &trailer));
+        EXPECT_EQ(trailer.paper, dm->dmPaperSize) << "setting 8 itself, not the paper id";
+        EXPECT_EQ(trailer.left, 46);
+        EXPECT_EQ(trailer.right, 46);
+        EXPECT_EQ(trailer.top, 46);
+        EXPECT_EQ(trailer.bottom, 46);
+    }
+}
+
+// On a fax model the job headers are prebuilt per recipient: three headers
+// for three recipients, one for all when setting 379 asks, one when the
+// graphics module answers it is no fax job, none for no recipients; a count
+// the list does not hold leaves the recipient lines out, and a range outside
+// setting 380 is refused: no table, and the resend fails.
+const char16_t kFax[] = u"brenna Fax";
+
+class EvtFaxSequence : public EvtSequence {
+protected:
+    EvtFaxSequence() : EvtSequence(kFax, "brf300") {}
+};
+
+TEST_F(EvtFaxSequence, FaxHeaderTablesFollowTheRecipients)
+{
+    std::u16string name = kFax;
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(name.data(), &printer, &all));
+    const char16_t *numbers[] = {u"5550101", u"5550202", u"5550303"};
+    std::vector<BYTE> list(FAX_LIST_HEADER_SIZE + 3 * FAX_DESTINATION_SIZE, 0);
+    std::memcpy(list.data(), u"HFAX001", 16);
+    list[16] = 3;
+    for (int i = 0; i < 3; ++i) {
+        FaxDestination d{};
+        std::memcpy(d.destination, numbers[i], 16);
+        std::memcpy(list.data() + FAX_LIST_HEADER_SIZE + i * FAX_DESTINATION_SIZE, &d, sizeof d);
+    }
+    ASSERT_EQ(sto_WriteChunkedPrinterData(printer, list.data(), static_cast<DWORD>(list.size()), u"FaxSendList",
+                                          u"FaxSendListSize"),
+              1);
+    ClosePrinter(printer);
+    struct Case {
+        const char *what;
+        DWORD faxAnswer;
+        ULONGLONG oneForAll, recipients;
+        int entries;  // -1: no table, the resend fails
+        bool lines;   // the headers carry their recipients' numbers
+    };
+    const Case cases[] = {
+        {"three recipients, a header each", 1, 0, 3, 3, true},
+        {"one header for all", 1, 1, 3, 1, true},
+        {"no fax job", 0, 0, 3, 1, false},
+        {"no recipients", 1, 0, 0, 0, false},
+        {"a count the list does not hold", 1, 0, 4, 4, false},
+        {"one header for all of no recipients", 1, 1, 0, -1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        g_rec.Reset();
+        g_rec.Reply(PESC_GET_FAX_MODE, c.faxAnswer);
+        g_rec.adjust = [&c](DocumentSettings &s) {
+            EXPECT_TRUE(brtest::RecSetItem(s, ITEM_FAX_MODE, 1));
+            EXPECT_TRUE(brtest::RecSetItem(s, ITEM_FAX_ONE_HEADER, c.oneForAll));
+            EXPECT_TRUE(brtest::RecSetItem(s, ITEM_FAX_RECIPIENT_COUNT, c.recipients));
+        };
+        plt_GdiHostClearLog();
+        Run({"create", "start", "end", "delete"}, kFax);
+        auto sent = brtest::EscapesByEvent();
+        auto tables = g_rec.Sent(PESC_SET_HEADER_TABLE);
+        if (c.entries < 0) {
+            EXPECT_TRUE(tables.empty());
+            ASSERT_FALSE(sent["STARTDOCPOST"].empty());
+            EXPECT_EQ(sent["STARTDOCPOST"].back(), "-> -1");
+            continue;
+        }
+        ASSERT_EQ(tables.size(), 1u);
+        EXPECT_EQ(sent["STARTDOCPOST"].back(), "-> 1");
+        pesctest::HeaderTable table;
+        ASSERT_TRUE(pesctest::SplitHeaderTable(tables[0]->in, &table)) << "16 + count x (bound + 8) bytes, whole";
+        ASSERT_EQ(table.count, static_cast<uint32_t>(c.entries));
+        EXPECT_EQ(tables[0]->in.size(), 16u + c.entries * (table.bound + 8u));
+        for (int i = 0; i < c.entries; ++i) {
+            const std::string &header = table.headers[i];
+            EXPECT_FALSE(header.empty());
+            for (int k = 0; k < 3; ++k) {
+                std::u16string n = numbers[k];
+                bool in = header.find(std::string(n.begin(), n.end())) != std::string::npos;
+                bool want = c.lines && (c.oneForAll || k == i);
+                EXPECT_EQ(in, want) << "header " << i << ", recipient " << k;
+            }
+        }
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "dmv.h"
 #include "events/evt_docevent.h"
 #include "itm.h"
+#include "itm_behav.h"
 #include "pesc.h"
 #include "plt/gdihost.h"
 #include "ui_sheet.h"
@@ -36,10 +37,15 @@ inline const char16_t kEvtPrinter[] = u"brenna Colour";
 
 class EvtSettingsFixture : public RootFixture {
 protected:
+    // The sample printer of a model (the colour one unless a test asks for another).
+    explicit EvtSettingsFixture(const char16_t *printer = kEvtPrinter, const char *model = "brc5150")
+        : printerName_(printer), model_(model)
+    {
+    }
     void SetUp() override
     {
         RootFixture::SetUp();
-        ASSERT_TRUE(AddSamplePrinter(kEvtPrinter, "brc5150"));
+        ASSERT_TRUE(AddSamplePrinter(printerName_, model_));
         std::u16string module = std::u16string(kDriverDirectory) + u"brennaui.dll";
         itm_InitModulePaths(FakeModule(), module.c_str());
         ASSERT_TRUE(itm_LoadSettingsLibrary(FakeModule()));
@@ -52,6 +58,8 @@ protected:
         RootFixture::TearDown();
     }
     static HMODULE FakeModule() { return reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x7e490000)); }
+    const char16_t *printerName_;
+    const char *model_;
 };
 
 // ---- the recording graphics driver ----
@@ -78,6 +86,7 @@ struct RecordingDriver {
     std::vector<RecordedEscape> escapes;
     std::vector<std::pair<LONG, LONG>> textAt;  // each text's background corner
     std::vector<std::string> pages;             // "StartDoc", "StartPage", "SendPage", "EndDoc"
+    std::vector<std::vector<BYTE>> devmodes;    // each DEVMODE a device record was made with (dmSize + dmDriverExtra)
     // Reply bytes by code, used in turn; the last one stays for later calls.
     std::map<ULONG, std::deque<std::vector<BYTE>>> replies;
     // Calls (1-based per code; 0 every call) that fail with `failAnswer`.
@@ -212,12 +221,18 @@ inline DHPDEV APIENTRY RecEnablePDEV(DEVMODEW *devmode, LPWSTR, ULONG, HSURF *, 
     caps->ulVertRes = g_recHeight;
     caps->ulLogPixelsX = caps->ulLogPixelsY = 600;
     g_rec.printer = printer;
+    if (devmode) {
+        const BYTE *bytes = reinterpret_cast<const BYTE *>(devmode);
+        g_rec.devmodes.emplace_back(bytes, bytes + devmode->dmSize + devmode->dmDriverExtra);
+    }
     std::memset(&g_rec.settings, 0, sizeof g_rec.settings);
     if (ModelSession *session = printer ? ddd_OpenSession(printer) : nullptr) {
         DWORD size = DRIVER_DEVMODE_SIZE;
         INT converted = 0;
         if (PRINTER_INFO_2W *info = dmv_GetPrinterInfoWithSettings(printer, session, &g_rec.settings, &size, &converted))
             GlobalFree(info);
+        else
+            itm_BuildDefaultSettings(session, &g_rec.settings, nullptr, nullptr);
         ddd_CloseSession(session);
     }
     if (devmode && devmode->dmSize == sizeof(DEVMODEW) && devmode->dmDriverExtra >= DRIVER_DEVMODE_EXTRA)
@@ -497,6 +512,7 @@ inline std::u16string RecConfigPath()
 // module and this program's DrvDocumentEvent serving its events.
 class EvtRecordingFixture : public EvtSettingsFixture {
 protected:
+    using EvtSettingsFixture::EvtSettingsFixture;
     void SetUp() override
     {
         EvtSettingsFixture::SetUp();
