@@ -8,7 +8,10 @@
 #include "pesc_testing.h"
 #include "sto.h"
 #include "sto_tmp.h"
+#include "plt/desktop.h"
 #include "plt/gdihost.h"
+#include "plt/root.h"
+#include "plt/window.h"
 #include "plt/spooler.h"
 #include "plt/user.h"
 
@@ -18,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <map>
 #include <string>
 #include <vector>
@@ -412,6 +416,93 @@ TEST_F(EvtFaxSequence, FaxHeaderTablesFollowTheRecipients)
                 EXPECT_EQ(in, want) << "header " << i << ", recipient " << k;
             }
         }
+    }
+}
+
+// The credentials prompt a document's start shows when the device settings
+// ask for it (account mode 0 and setting 5164 on), answered by the user.
+class EvtPromptSequence : public EvtSequence {
+protected:
+    void SetUp() override
+    {
+        EvtSequence::SetUp();
+        if (HasFatalFailure())
+            return;
+        std::string why;
+        ASSERT_TRUE(plt_InstallSystemFiles(BRENNA_SYSTEM_STAGE, &why)) << why;
+        owner_ = plt_CreateTestWindow(nullptr, reinterpret_cast<HINSTANCE>(0x400000));
+        ASSERT_NE(owner_, nullptr);
+        ShowWindow(owner_, SW_SHOW);
+        std::u16string name = kPrinter;
+        HANDLE printer = nullptr;
+        PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        ASSERT_TRUE(OpenPrinterW(name.data(), &printer, &all));
+        ModelSession *session = ddd_OpenSession(printer);
+        ASSERT_NE(session, nullptr);
+        auto device = std::make_unique<DeviceSettings>();
+        EXPECT_EQ(dmv_LoadDeviceSettings(printer, device.get(), session), 1);
+        for (auto [item, value] : {std::pair<WORD, ULONGLONG>{ITEM_ACCOUNT_MODE, 0}, {ITEM_PROMPT_ADMIN, 1}}) {
+            ValueSlot slot{};
+            slot.raw = value;
+            EXPECT_EQ(itm_SetItemValue(item, nullptr, device.get(), -1, ITEM_TYPE_BYTE, &slot), 1) << item;
+        }
+        EXPECT_EQ(dmv_SaveDeviceSettings(printer, device.get(), session, 1), 1);
+        ddd_CloseSession(session);
+        ClosePrinter(printer);
+    }
+    void TearDown() override
+    {
+        for (const PltDesktopEvent &e : plt_DesktopTrouble())
+            ADD_FAILURE() << "desktop " << e.kind << " (dialog " << e.id << "): " << e.text;
+        if (owner_)
+            DestroyWindow(owner_);
+        EvtSequence::TearDown();
+    }
+    HWND owner_ = nullptr;
+};
+
+TEST_F(EvtPromptSequence, OkAndCancelAtTheStartOfADocument)
+{
+    struct Case {
+        const char *what;
+        std::string script;
+        Codes startDoc;
+        std::u16string owner;  // the name the resend carries; empty: no resend
+    };
+    const Case cases[] = {
+        {"OK", "dialog 3550\ntype 1343 alice\ntype 1347 pa55\nclick 1092\n",
+         {"5020", "5002", "5028", "5009", "5005", "-> 1"}, u"alice"},
+        // Cancel fails the start, but the settings block and the job information still go on.
+        {"Cancel", "dialog 3550\ntype 1343 bob\nclick 1091\nbox ok\n", {"5020", "5002", "5028", "5009", "5005", "-> -1"},
+         u""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        g_rec.Reset();
+        std::string why;
+        ASSERT_TRUE(plt_SetDesktopScript(c.script, &why)) << why;
+        plt_GdiHostClearLog();
+        Run({"create", "start", "end", "delete"});
+        auto sent = brtest::EscapesByEvent();
+        EXPECT_EQ(sent["STARTDOC"], c.startDoc);
+        auto devices = g_rec.Sent(PESC_SET_DEVICE_CONFIG);
+        auto blocks = g_rec.Sent(PESC_SET_SETTINGS_BLOCK);
+        if (c.owner.empty()) {
+            EXPECT_TRUE(devices.empty()) << "nothing is resent";
+            continue;
+        }
+        ASSERT_EQ(devices.size(), 1u);
+        ASSERT_EQ(blocks.size(), 2u);
+        auto doc = std::make_unique<DocumentSettings>();
+        auto dev = std::make_unique<DeviceSettings>();
+        std::memcpy(doc.get(), blocks.back()->in.data(), sizeof(DocumentSettings));
+        std::memcpy(dev.get(), devices[0]->in.data(), sizeof(DeviceSettings));
+        WORD type = 0;
+        DWORD size = 0;
+        ValueSlot slot{};
+        ASSERT_EQ(itm_GetValue(ITEM_ACCOUNT_OWNER_NAME, doc.get(), dev.get(), &type, &size, &slot), 0);
+        ASSERT_NE(slot.pointer, nullptr);
+        EXPECT_EQ(std::u16string(static_cast<const char16_t *>(slot.pointer)), c.owner);
     }
 }
 
