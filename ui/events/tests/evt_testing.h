@@ -9,6 +9,7 @@
 #include "itm.h"
 #include "itm_behav.h"
 #include "pesc.h"
+#include "plt/fonts.h"
 #include "plt/gdihost.h"
 #include "ui_sheet.h"
 
@@ -506,6 +507,25 @@ inline std::u16string RecDriverPath()
 inline std::u16string RecConfigPath()
 {
     return std::u16string(kDriverDirectory) + u"brennaui.dll";
+}
+
+// Outside a test (fuzz targets, benchmarks): in the current root, the font
+// list a test's root has, the sample printer of a model with the settings library loaded, the job-record list
+// made, the recording driver in place of the graphics module and this
+// program's DrvDocumentEvent serving its events; false when it cannot be had.
+inline bool ServeRecordedSample(const char16_t *printer, const char *model)
+{
+    if (!plt_WriteDefaultFontList() || !AddSamplePrinter(printer, model))
+        return false;
+    HMODULE self = reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x7e4a0000));
+    std::u16string module = std::u16string(kDriverDirectory) + u"brennaui.dll";
+    itm_InitModulePaths(self, module.c_str());
+    if (!itm_LoadSettingsLibrary(self))
+        return false;
+    DllInitialize(nullptr, DLL_PROCESS_ATTACH, nullptr);
+    plt_GdiHostServeDriver(RecDriverPath().c_str(), RecEnableDriver);
+    plt_GdiHostServeEvents(RecConfigPath().c_str(), DrvDocumentEvent);
+    return true;
 }
 
 // The sample printer with the recording driver in place of the graphics

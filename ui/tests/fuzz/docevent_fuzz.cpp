@@ -38,16 +38,8 @@ DocumentSettings &Defaults()
     static DocumentSettings settings{};
     static bool open = false;
     if (!open) {
-        if (!pgetest::MakeBenchRoot("docevent_fuzz") || !brtest::AddSamplePrinter(brtest::kEvtPrinter, "brc5150"))
-            Die("the sample printer cannot be installed");
-        HMODULE self = reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x7e4a0000));
-        std::u16string module = std::u16string(brtest::kDriverDirectory) + u"brennaui.dll";
-        itm_InitModulePaths(self, module.c_str());
-        if (!itm_LoadSettingsLibrary(self))
-            Die("the settings library cannot be loaded");
-        DllInitialize(nullptr, DLL_PROCESS_ATTACH, nullptr);
-        plt_GdiHostServeDriver(brtest::RecDriverPath().c_str(), brtest::RecEnableDriver);
-        plt_GdiHostServeEvents(brtest::RecConfigPath().c_str(), DrvDocumentEvent);
+        if (!pgetest::MakeBenchRoot("docevent_fuzz") || !brtest::ServeRecordedSample(brtest::kEvtPrinter, "brc5150"))
+            Die("the sample printer cannot be served");
         std::u16string name = brtest::kEvtPrinter;
         HANDLE printer = nullptr;
         if (!OpenPrinterW(name.data(), &printer, nullptr))
