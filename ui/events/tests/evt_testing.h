@@ -215,9 +215,11 @@ inline LONG g_recWidth = 4000, g_recHeight = 3000;
 
 // The settings the graphics module starts a device context with: the
 // printer's, with the driver's own DEVMODE the context was made with.
-inline DHPDEV APIENTRY RecEnablePDEV(DEVMODEW *devmode, LPWSTR, ULONG, HSURF *, ULONG, GDIINFO *caps, ULONG, DEVINFO *,
-                                     HDEV hdev, LPWSTR, HANDLE printer)
+// The capabilities come as ULONG words, as the engine passes them.
+inline DHPDEV APIENTRY RecEnablePDEV(DEVMODEW *devmode, LPWSTR, ULONG, HSURF *, ULONG, ULONG *capsWords, ULONG,
+                                     DEVINFO *, HDEV hdev, LPWSTR, HANDLE printer)
 {
+    GDIINFO *caps = reinterpret_cast<GDIINFO *>(capsWords);
     caps->ulHorzRes = g_recWidth;
     caps->ulVertRes = g_recHeight;
     caps->ulLogPixelsX = caps->ulLogPixelsY = 600;

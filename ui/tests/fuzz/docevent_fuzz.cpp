@@ -14,6 +14,7 @@
 
 #include "evt_testing.h"
 #include "pge_testing.h"
+#include "plt/spooler.h"
 
 #include <winddiui.h>
 
@@ -139,5 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     if (ui_GetJobRecordList()->head)
         Die("a job record outlived its device context");
+    // What the host and the spooler keep of each document.
+    plt_GdiHostClearLog();
+    plt_ClearSpoolJobs();
     return 0;
 }
