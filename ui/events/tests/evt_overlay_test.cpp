@@ -146,13 +146,30 @@ TEST_F(EvtOverlay, HeaderItemsOfOneAlignmentPrintAsOneText)
 
 TEST_F(EvtOverlay, AnEmptyUserAndComputerTextIsNotAppended)
 {
-    JobInfo info = Job({0x101, 0x101, kOff, kOff, kOff, kOff});
-    std::memset(info.ownerText, 0, sizeof info.ownerText);
-    g_rec.Reply(PESC_GET_JOB_INFO, info);
-    OverlayInfo overlay{};
-    SetArea(overlay, 0, 0, 4000, 3000);
-    EXPECT_EQ(evt_DrawAnnotation(dc_, settings_.get(), &overlay), 1);
-    EXPECT_EQ(Texts(), (std::vector<std::string>{"Anna"}));
+    // Appended to another item it is left out; first of its alignment it
+    // prints alone, as an empty text (placed, with no glyph to draw).
+    struct Case {
+        std::initializer_list<SHORT> positions;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {{0x101, 0x101, kOff, kOff, kOff, kOff}, {"Anna"}},
+        {{kOff, 0x101, kOff, kOff, kOff, kOff}, {}},
+        {{kOff, 0x101, 0x101, kOff, kOff, kOff}, {" : Report"}},
+    };
+    for (const Case &c : cases) {
+        g_rec.calls.clear();
+        JobInfo info = Job(c.positions);
+        std::memset(info.ownerText, 0, sizeof info.ownerText);
+        g_rec.Reply(PESC_GET_JOB_INFO, info);
+        OverlayInfo overlay{};
+        SetArea(overlay, 0, 0, 4000, 3000);
+        EXPECT_EQ(evt_DrawAnnotation(dc_, settings_.get(), &overlay), 1);
+        EXPECT_EQ(Texts(), c.texts);
+        EXPECT_EQ(std::count_if(g_rec.calls.begin(), g_rec.calls.end(),
+                                [](const std::string &call) { return call.rfind("5004 ", 0) == 0; }),
+                  1) << "one text placed";
+    }
 }
 
 TEST_F(EvtOverlay, JobInformationTextsEndAtTheirFields)
