@@ -349,23 +349,8 @@ protected:
 
 TEST_F(EvtFaxSequence, FaxHeaderTablesFollowTheRecipients)
 {
-    std::u16string name = kFax;
-    HANDLE printer = nullptr;
-    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(name.data(), &printer, &all));
     const char16_t *numbers[] = {u"5550101", u"5550202", u"5550303"};
-    std::vector<BYTE> list(FAX_LIST_HEADER_SIZE + 3 * FAX_DESTINATION_SIZE, 0);
-    std::memcpy(list.data(), u"HFAX001", 16);
-    list[16] = 3;
-    for (int i = 0; i < 3; ++i) {
-        FaxDestination d{};
-        std::memcpy(d.destination, numbers[i], 16);
-        std::memcpy(list.data() + FAX_LIST_HEADER_SIZE + i * FAX_DESTINATION_SIZE, &d, sizeof d);
-    }
-    ASSERT_EQ(sto_WriteChunkedPrinterData(printer, list.data(), static_cast<DWORD>(list.size()), u"FaxSendList",
-                                          u"FaxSendListSize"),
-              1);
-    ClosePrinter(printer);
+    ASSERT_TRUE(brtest::WriteFaxRecipients(kFax, {numbers[0], numbers[1], numbers[2]}));
     struct Case {
         const char *what;
         DWORD faxAnswer;

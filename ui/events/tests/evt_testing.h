@@ -9,6 +9,7 @@
 #include "itm.h"
 #include "itm_behav.h"
 #include "pesc.h"
+#include "sto.h"
 #include "plt/fonts.h"
 #include "plt/gdihost.h"
 #include "ui_sheet.h"
@@ -509,6 +510,30 @@ inline std::u16string RecDriverPath()
 inline std::u16string RecConfigPath()
 {
     return std::u16string(kDriverDirectory) + u"brennaui.dll";
+}
+
+// Writes the printer's fax recipient list ("FaxSendList" in printer data),
+// one destination number an entry; false when it cannot be written.
+inline bool WriteFaxRecipients(const char16_t *printerName, const std::vector<std::u16string> &numbers)
+{
+    std::vector<BYTE> list(FAX_LIST_HEADER_SIZE + numbers.size() * FAX_DESTINATION_SIZE, 0);
+    std::memcpy(list.data(), u"HFAX001", 16);
+    WORD count = static_cast<WORD>(numbers.size());
+    std::memcpy(list.data() + 16, &count, sizeof count);
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        FaxDestination d{};
+        std::memcpy(d.destination, numbers[i].c_str(), std::min<size_t>(numbers[i].size(), 128) * 2);
+        std::memcpy(list.data() + FAX_LIST_HEADER_SIZE + i * FAX_DESTINATION_SIZE, &d, sizeof d);
+    }
+    std::u16string name = printerName;
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!OpenPrinterW(name.data(), &printer, &all))
+        return false;
+    bool written = sto_WriteChunkedPrinterData(printer, list.data(), static_cast<DWORD>(list.size()), u"FaxSendList",
+                                               u"FaxSendListSize") == 1;
+    ClosePrinter(printer);
+    return written;
 }
 
 // Outside a test (fuzz targets, benchmarks): in the current root, the font

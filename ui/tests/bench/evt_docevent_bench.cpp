@@ -152,26 +152,14 @@ void BM_FaxHeaderTable(benchmark::State &state)
     Open();
     const int recipients = static_cast<int>(state.range(0));
     const int listed = recipients > 86 ? 86 : recipients;
-    std::vector<BYTE> list(FAX_LIST_HEADER_SIZE + static_cast<size_t>(listed) * FAX_DESTINATION_SIZE, 0);
-    std::memcpy(list.data(), u"HFAX001", 16);
-    list[16] = static_cast<BYTE>(listed);
-    for (int i = 0; i < listed; ++i) {
-        FaxDestination d{};
-        std::u16string number = u"555" + std::u16string(1, static_cast<char16_t>(u'0' + i / 10)) +
-                                std::u16string(1, static_cast<char16_t>(u'0' + i % 10));
-        std::memcpy(d.destination, number.c_str(), (number.size() + 1) * 2);
-        std::memcpy(list.data() + FAX_LIST_HEADER_SIZE + static_cast<size_t>(i) * FAX_DESTINATION_SIZE, &d, sizeof d);
-    }
-    std::u16string name = kPrinter;
-    HANDLE printer = nullptr;
-    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    if (!OpenPrinterW(name.data(), &printer, &all) ||
-        sto_WriteChunkedPrinterData(printer, list.data(), static_cast<DWORD>(list.size()), u"FaxSendList",
-                                    u"FaxSendListSize") != 1) {
+    std::vector<std::u16string> numbers;
+    for (int i = 0; i < listed; ++i)
+        numbers.push_back(u"555" + std::u16string(1, static_cast<char16_t>(u'0' + i / 10)) +
+                          std::u16string(1, static_cast<char16_t>(u'0' + i % 10)));
+    if (!brtest::WriteFaxRecipients(kPrinter, numbers)) {
         state.SkipWithError("the recipient list cannot be written");
         return;
     }
-    ClosePrinter(printer);
     g_rec.Reset();
     DWORD fax = 1;
     g_rec.Reply(PESC_GET_FAX_MODE, fax);
