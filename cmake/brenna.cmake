@@ -251,7 +251,7 @@ endfunction()
 # whose tests start threads, themselves or in the code they run: they are
 # labelled "threads" too. Each program is listed in the global property
 # BRENNA_TESTS_<label> of each of its labels, from which a ThreadSanitizer run
-# takes the programs of a label (hostmodule, graphics and threads each have one).
+# takes the programs of a label (hostmodule, graphics, threads and ui each have one).
 function(brenna_add_tests_in dir prefix)
   if(BRENNA_WINDOWS)
     return()
@@ -269,7 +269,7 @@ function(brenna_add_tests_in dir prefix)
     # would leave its races unseen.
     file(STRINGS ${src} starts REGEX "std::thread|std::jthread|std::async|CreateThread|test_thread\\.h|pthread_create")
     set(tsan_labels ${labels})
-    list(FILTER tsan_labels INCLUDE REGEX "^(hostmodule|graphics|threads)$")
+    list(FILTER tsan_labels INCLUDE REGEX "^(hostmodule|graphics|threads|ui)$")
     if(starts AND NOT tsan_labels)
       message(FATAL_ERROR "${src} starts threads: name ${stem} in THREADS of its brenna_add_tests_in")
     endif()

@@ -127,6 +127,7 @@
 #define ITEM_ANNOTATION_FONT_WIDTH 372u
 #define ITEM_ANNOTATION_COLOR 373u      // COLORREF of the header and footer texts
 #define ITEM_JOB_SETTINGS_PATH 374u    // per-job settings file path, 258-byte text
+#define ITEM_FAX_ONE_HEADER 379u       // non-zero: one job header for all fax recipients
 #define ITEM_FAX_RECIPIENT_COUNT 380u  // the number of fax recipients
 #define ITEM_FAX_AS_PRINTER 381u       // 1: a fax model's job prints as on a printer (the prompt offers both groups)
 #define ITEM_EDGE_TO_EDGE 383u         // 1: print to the paper's edges, without the paper's margins
@@ -223,6 +224,12 @@
 #define ITEM_GRAPHICS_MODE_A 1293u
 #define ITEM_GRAPHICS_MODE_B 1294u
 #define ITEM_ANNOTATION_SWITCH_FIRST 1296u  // six switches of the header and footer values, 1296 to 1301
+#define ITEM_ANNOTATION_USER 1296u           // the user name
+#define ITEM_ANNOTATION_USER_COMPUTER 1297u  // the user and computer name
+#define ITEM_ANNOTATION_DOCUMENT 1298u       // the document name
+#define ITEM_ANNOTATION_PAGE 1299u           // the page number (no text of its own)
+#define ITEM_ANNOTATION_DATE 1300u           // the date
+#define ITEM_ANNOTATION_TIME 1301u           // the time
 #define ITEM_EXTRA_HOLD 1339u               // pages are held for the extra value
 #define ITEM_COVER_FROM_TRAY 1340u          // the cover sheet is printed on, else left blank as a separator
 

@@ -36,7 +36,6 @@ const WORD kItemUrgency = 1807;
 const WORD kItemReply = 1808;
 const WORD kItemShowPrefix = 1809;
 const WORD kItemSender[4] = {1820, 1821, 1822, 1823};
-const WORD kItemOneJob = 379;
 const WORD kItemFormPath = 1830;
 
 #define ROW(table, variants, kind, s1, s2, align, size, x1, x2, y, bytes, lines, pitch)                                \
@@ -335,7 +334,7 @@ INT fax_ReadCoverSettings(Pdev *pdev, CoverSettings *settings)
     settings->variant = static_cast<SHORT>(job_RecordItem(pdev, kItemVariant));
     result |= ReadText(pdev, kItemCompanyMark, settings->companyMark, 6);
     settings->severalRecipients =
-        job_RecordItem(pdev, ITEM_FAX_RECIPIENT_COUNT) >= 2 ? static_cast<SHORT>(job_RecordItem(pdev, kItemOneJob)) : 0;
+        job_RecordItem(pdev, ITEM_FAX_RECIPIENT_COUNT) >= 2 ? static_cast<SHORT>(job_RecordItem(pdev, ITEM_FAX_ONE_HEADER)) : 0;
     result |= ReadText(pdev, kItemSharedRecipient, settings->sharedRecipient, 29);
     settings->urgency = static_cast<SHORT>(job_RecordItem(pdev, kItemUrgency));
     settings->reply = static_cast<SHORT>(job_RecordItem(pdev, kItemReply));

@@ -19,7 +19,6 @@ namespace {
 const WORD kItemDataFile = 375;
 const WORD kItemCoverSheet = 376;
 const WORD kItemCoverFromForm = 377;
-const WORD kItemOneJob = 379;
 const WORD kItemFaxQueue = 381;
 
 
@@ -100,7 +99,7 @@ INT fax_GetJobSettings(Pdev *pdev)
     pdev->faxCoverKind = !pdev->faxCover ? FAX_COVER_NONE
                                          : (job_RecordItem(pdev, kItemCoverFromForm) == 0 ? FAX_COVER_FILE : FAX_COVER_FORM);
     pdev->faxRecipients = static_cast<WORD>(job_RecordItem(pdev, ITEM_FAX_RECIPIENT_COUNT));
-    pdev->faxBroadcast = pdev->faxCover && pdev->faxRecipients >= 2 && job_RecordItem(pdev, kItemOneJob) == 0 &&
+    pdev->faxBroadcast = pdev->faxCover && pdev->faxRecipients >= 2 && job_RecordItem(pdev, ITEM_FAX_ONE_HEADER) == 0 &&
                                  !pdev->faxQueue
                              ? 1
                              : 0;
@@ -243,7 +242,7 @@ INT job_CopyFaxItemsOnReset(DocumentSettings *newSettings, DocumentSettings *old
 {
     if (!newSettings || !oldSettings)
         return -1;
-    static const WORD kItems[] = {kItemCoverSheet, kItemCoverFromForm, kItemOneJob, ITEM_FAX_RECIPIENT_COUNT,
+    static const WORD kItems[] = {kItemCoverSheet, kItemCoverFromForm, ITEM_FAX_ONE_HEADER, ITEM_FAX_RECIPIENT_COUNT,
                                   kItemFaxQueue,   ITEM_JOB_SETTINGS_PATH, kItemDataFile};
     INT result = 0;
     for (WORD item : kItems) {

@@ -6,7 +6,9 @@
 // GDI host makes into the graphics driver's function table, the calls the
 // graphics module makes into the page-description library's entry points and
 // the calls the host module makes into the printer's port; the font engine's
-// glyph loads the driver asks for count as the GDI host's. The printer's own
+// glyph loads the driver asks for count as the GDI host's, the user-interface
+// module's document events (without the escapes' work in the graphics module)
+// are a stage of their own. The printer's own
 // virtual time is reported apart. The stages and the targets are taken in CPU
 // time (of the thread making each call), which the other work of a shared
 // machine leaves alone; wall time stands beside them. Each figure comes from
@@ -82,7 +84,9 @@ const char *const kFixtures[] = {"drawing.emf", "landscape.emf", "letter.emf", "
 // library's, inside the printer's port ends.
 // The font engine's glyph loads that the driver asks for (FONTOBJ_cGetGlyphs)
 // are the GDI host's work done inside the driver's calls.
-enum Stage { kDriver, kLibrary, kShowPage, kEndPage, kPrinterPort, kGlyphs, kStageCount };
+// The user-interface module's document events are timed without the graphics
+// module's work their escapes start (that counts as the driver's).
+enum Stage { kDriver, kLibrary, kShowPage, kEndPage, kPrinterPort, kGlyphs, kEvents, kStageCount };
 
 std::atomic<long long> g_spent[kStageCount];  // nanoseconds, outermost calls only
 thread_local int t_depth[kStageCount];
@@ -163,6 +167,32 @@ std::u16string g_driverPath;
 HMODULE g_driverModule = nullptr;
 void *g_driver[INDEX_LAST];
 std::vector<DRVFN> g_table;
+
+// The printer's document events served to the GDI host from the
+// configuration module's own export, timed.
+std::u16string g_configPath;
+HMODULE g_configModule = nullptr;
+PltDocumentEventFn g_events = nullptr;
+
+int WINAPI EventsThunk(HANDLE printer, HDC dc, int event, ULONG inSize, PVOID in, ULONG outSize, PVOID out)
+{
+    long long driverBefore = g_spent[kDriver].load();
+    long long start = ThreadCpuNs();
+    int answer = g_events ? g_events(printer, dc, event, inSize, in, outSize, out) : 0;
+    long long own = ThreadCpuNs() - start - (g_spent[kDriver].load() - driverBefore);
+    g_spent[kEvents] += own > 0 ? own : 0;
+    return answer;
+}
+
+void StopServingEvents()
+{
+    if (g_events)
+        plt_GdiHostServeEvents(g_configPath.c_str(), nullptr);
+    g_events = nullptr;
+    if (g_configModule)
+        FreeLibrary(g_configModule);
+    g_configModule = nullptr;
+}
 
 // The font engine's time inside an outermost call of the driver.
 class GlyphsInside {
@@ -315,7 +345,7 @@ struct Figures {
     double printMs = 0, printCpuMs = 0;  // CreateDCW to the spooled job
     double printThreadMs = 0;            // the printing thread's CPU time in it
     double hostMs = 0, hostCpuMs = 0;    // the job through the host module
-    double driverMs = 0, libraryMs = 0, showMs = 0, endMs = 0, printerMs = 0, glyphMs = 0;
+    double driverMs = 0, libraryMs = 0, showMs = 0, endMs = 0, printerMs = 0, glyphMs = 0, eventsMs = 0;
     unsigned long long virtualMs = 0;  // the printer's virtual time
     size_t bytes = 0;
     double printPeakMb = 0;  // peak resident size while it printed
@@ -349,7 +379,11 @@ struct Figures {
     // The stages in milliseconds of CPU time a printed page.
     double Gdi() const
     {
-        return Per(printThreadMs - driverMs + glyphMs);
+        return Per(printThreadMs - driverMs - eventsMs + glyphMs);
+    }
+    double Events() const
+    {
+        return Per(eventsMs);
     }
     double Graphics() const
     {
@@ -451,6 +485,7 @@ bool RunDocument(Bench &b, const std::string &name, std::vector<std::string> wor
     f.driverMs = SpentMs(kDriver);
     f.libraryMs = SpentMs(kLibrary);
     f.glyphMs = SpentMs(kGlyphs);
+    f.eventsMs = SpentMs(kEvents);
     f.printPeakMb = PeakMb();
     f.showMs = SpentMs(kShowPage);
     f.endMs = SpentMs(kEndPage);
@@ -593,20 +628,22 @@ void GhostscriptRow(const std::string &gs, const Figures &f, const std::string &
 
 void Row(const Figures &f)
 {
-    std::printf("%-42s %5zu %8.1f %8.1f %7.1f %7.1f %8.1f %8.1f %8.1f %8.1f %8.1f %7.1f %8.1f %6.0f %6.0f\n",
-                f.name.c_str(), f.pages, f.Ppm(), f.CpuPpm(), f.PerPage(), f.CpuPerPage(), f.Gdi(), f.Graphics(),
+    std::printf("%-42s %5zu %8.1f %8.1f %7.1f %7.1f %8.1f %8.2f %8.1f %8.1f %8.1f %8.1f %7.1f %8.1f %6.0f %6.0f\n",
+                f.name.c_str(), f.pages, f.Ppm(), f.CpuPpm(), f.PerPage(), f.CpuPerPage(), f.Gdi(), f.Events(),
+                f.Graphics(),
                 f.Library(), f.HostModule(), f.Per(f.printerMs), static_cast<double>(f.virtualMs) / 1000.0,
                 static_cast<double>(f.bytes) / 1024.0, f.printPeakMb, f.hostPeakMb);
 }
 
 void Shares(const Figures &f)
 {
-    double all = f.Gdi() + f.Graphics() + f.Library() + f.HostModule();
+    double all = f.Gdi() + f.Events() + f.Graphics() + f.Library() + f.HostModule();
     auto pct = [&](double v) { return all > 0 ? 100.0 * v / all : 0.0; };
     double lib = f.libraryMs > 0 ? f.libraryMs : 1;
-    std::printf("%-42s GDI host %4.1f%% (FreeType outlines %4.1f%%)  graphics %4.1f%%  library %4.1f%% (drawing "
-                "%2.0f%%, halftoning %2.0f%%, page stream %2.0f%%)  host module %4.1f%%\n",
-                f.name.c_str(), pct(f.Gdi()), pct(f.Per(f.glyphMs)), pct(f.Graphics()), pct(f.Library()),
+    std::printf("%-42s GDI host %4.1f%% (FreeType outlines %4.1f%%)  events %4.1f%%  graphics %4.1f%%  library %4.1f%% "
+                "(drawing %2.0f%%, halftoning %2.0f%%, page stream %2.0f%%)  host module %4.1f%%\n",
+                f.name.c_str(), pct(f.Gdi()), pct(f.Per(f.glyphMs)), pct(f.Events()), pct(f.Graphics()),
+                pct(f.Library()),
                 100.0 * (f.libraryMs - f.showMs - f.endMs) / lib, 100.0 * f.showMs / lib, 100.0 * f.endMs / lib,
                 pct(f.HostModule()));
 }
@@ -652,8 +689,11 @@ int main(int argc, char **argv)
         if (OpenPrinterW(name.data(), &h, nullptr)) {
             GetPrinterDriverW(h, nullptr, 2, nullptr, 0, &needed);
             info.resize(needed ? needed : 1);
-            if (GetPrinterDriverW(h, nullptr, 2, info.data(), needed, &needed))
-                g_driverPath = reinterpret_cast<const DRIVER_INFO_2W *>(info.data())->pDriverPath;
+            if (GetPrinterDriverW(h, nullptr, 2, info.data(), needed, &needed)) {
+                const auto *driver = reinterpret_cast<const DRIVER_INFO_2W *>(info.data());
+                g_driverPath = driver->pDriverPath;
+                g_configPath = driver->pConfigFile ? driver->pConfigFile : u"";
+            }
             ClosePrinter(h);
         }
         if (g_driverPath.empty()) {
@@ -661,6 +701,13 @@ int main(int argc, char **argv)
             return 1;
         }
         plt_GdiHostServeDriver(g_driverPath.c_str(), EnableDriverThunk);
+        // The document events, from the configuration module loaded once for the run.
+        g_configModule = g_configPath.empty() ? nullptr : LoadLibraryW(g_configPath.c_str());
+        g_events = g_configModule ? reinterpret_cast<PltDocumentEventFn>(reinterpret_cast<void *>(
+                                        GetProcAddress(g_configModule, "DrvDocumentEvent")))
+                                  : nullptr;
+        if (g_events)
+            plt_GdiHostServeEvents(g_configPath.c_str(), EventsThunk);
         plt_SetExportFilter(FilterExport);
         plt_TimeFontGlyphs(true);
     }
@@ -675,6 +722,7 @@ int main(int argc, char **argv)
             DeleteDC(dc);
         plt_SetExportFilter(nullptr);
         plt_GdiHostServeDriver(g_driverPath.c_str(), nullptr);
+        StopServingEvents();
         fs::remove_all(b.root, ec);
         if (!written) {
             std::fprintf(stderr, "end_to_end_bench: the sample's metafiles: %s\n",
@@ -718,8 +766,9 @@ int main(int argc, char **argv)
                 "the stages and the printer in ms of CPU time a printed page; virt s: the printer's virtual time;\n"
                 "MB prt, MB hst: peak resident size while printing and while the host module ran the job\n",
                 kModel);
-    std::printf("%-42s %5s %8s %8s %7s %7s %8s %8s %8s %8s %8s %7s %8s %6s %6s\n", "document", "pages", "ppm",
-                "cpu ppm", "wall", "cpu", "GDI host", "graphics", "library", "host mod", "printer", "virt s", "job KB",
+    std::printf("%-42s %5s %8s %8s %7s %7s %8s %8s %8s %8s %8s %8s %7s %8s %6s %6s\n", "document", "pages", "ppm",
+                "cpu ppm", "wall", "cpu", "GDI host", "events", "graphics", "library", "host mod", "printer", "virt s",
+                "job KB",
                 "MB prt", "MB hst");
     // One print first, not reported: the fonts, the library's pixel tables and
     // the modules' first loads are the process's, not a document's.
@@ -739,6 +788,7 @@ int main(int argc, char **argv)
         }
     plt_SetExportFilter(nullptr);
     plt_GdiHostServeDriver(g_driverPath.c_str(), nullptr);
+    StopServingEvents();
 
     std::printf("\nstage shares (library split into drawing, halftoning and writing the page stream)\n");
     for (size_t i = 0; i < on.size(); ++i) {

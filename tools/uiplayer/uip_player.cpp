@@ -23,7 +23,6 @@ const WORD kTextSwitch = ITEM_ANNOTATION_SWITCH_FIRST;
 // Setting that asks for prebuilt job headers.
 const WORD kPrebuiltHeaders = ITEM_FAX_MODE;
 // Fax settings of the header table: one header for all recipients, and their count.
-const WORD kFaxOneHeader = 379;
 const WORD kFaxRecipients = ITEM_FAX_RECIPIENT_COUNT;
 // The model capability under which the paper region follows the user's locale.
 const DWORD kCapInchRegion = 0x400000u;
@@ -317,7 +316,7 @@ std::vector<BYTE> uip_BuildHeaderTable(UipPlayer *p, int *result)
     // One header; on a fax model one for all recipients or one for each.
     DWORD count = 1;
     WORD recipients = static_cast<WORD>(ReadItem(&p->settings, &p->device, kFaxRecipients));
-    bool oneForAll = ReadItem(&p->settings, &p->device, kFaxOneHeader) != 0;
+    bool oneForAll = ReadItem(&p->settings, &p->device, ITEM_FAX_ONE_HEADER) != 0;
     WORD listed = 0;
     void *list = nullptr;
     const void *recipientList = nullptr;

@@ -26,9 +26,6 @@
 
 namespace {
 
-// Settings of this side that have no name of their own in the catalogue.
-const WORD kFaxOneHeader = 379;     // non-zero: one header for all fax recipients
-const WORD kFaxPromptOff = 381;     // 1: the credentials prompt shows both groups on a fax model
 // The model capability under which the user-and-computer text is the bare user name.
 const DWORD kCapOwnerIsUser = 0x2000000u;
 // The model header field of the capability words, and the bit of the paper region.
@@ -79,9 +76,11 @@ bool SetInt(DocumentSettings *doc, WORD item, ULONGLONG value)
     return itm_SetItemValue(item, doc, nullptr, -1, entry->type, &slot) == 1;
 }
 
+// A switch read by its own type: a flag item (a bit of a shared word, as
+// 1296 to 1301 and 1333 are) read as a byte would always be 0.
 BYTE ReadFlag(DocumentSettings *doc, DeviceSettings *dev, WORD item)
 {
-    return static_cast<BYTE>(itm_GetTypedValue(doc, dev, item, ITEM_TYPE_BYTE));
+    return static_cast<BYTE>(itm_ReadIntItem(item, doc, dev));
 }
 
 size_t Length(const WCHAR *text, size_t limit)
@@ -155,7 +154,7 @@ INT PromptForCredentials(JobRecord *record, ModelSession *session)
         return TRC_ERROR(-1);
     dmv_CopySettings(copy, doc, 0);
     CredentialsPrompt prompt{record->printer, copy, dev, session,
-                             record->faxAnswer && ReadFlag(doc, dev, kFaxPromptOff) != 1 ? 1u : 0u,
+                             record->faxAnswer && ReadFlag(doc, dev, ITEM_FAX_AS_PRINTER) != 1 ? 1u : 0u,
                              accountMode == 0 ? 1u : 0u};
     INT answer = evt_RunCredentialsPrompt(GetActiveWindow(), &prompt) > 0 ? 1 : -1;
     if (answer == 1) {
@@ -362,10 +361,12 @@ INT evt_BuildJobInfo(JobInfo *info, HANDLE printer, DocumentSettings *doc, Devic
                      const WCHAR *documentName, ModelSession *session)
 {
     std::memset(info, 0, sizeof *info);
+    const WORD switches[6] = {ITEM_ANNOTATION_USER, ITEM_ANNOTATION_USER_COMPUTER, ITEM_ANNOTATION_DOCUMENT,
+                              ITEM_ANNOTATION_PAGE, ITEM_ANNOTATION_DATE,          ITEM_ANNOTATION_TIME};
     bool on[6];
     bool any = false;
     for (int i = 0; i < 6; i++) {
-        on[i] = ReadFlag(doc, dev, static_cast<WORD>(ITEM_ANNOTATION_SWITCH_FIRST + i)) == 1;
+        on[i] = ReadFlag(doc, dev, switches[i]) == 1;
         any = any || on[i];
     }
     WCHAR user[1024] = {};
@@ -548,7 +549,7 @@ INT evt_BuildHeaderTable(HANDLE printer, HDC dc)
         return 1;
     DWORD count = 1;
     WORD recipients = static_cast<WORD>(evt_ReadSetting(&record->settings, &record->device, ITEM_FAX_RECIPIENT_COUNT));
-    bool oneForAll = evt_ReadSetting(&record->settings, &record->device, kFaxOneHeader) != 0;
+    bool oneForAll = evt_ReadSetting(&record->settings, &record->device, ITEM_FAX_ONE_HEADER) != 0;
     void *list = nullptr;
     if (record->faxAnswer) {
         WORD listed = 0;

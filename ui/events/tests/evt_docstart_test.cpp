@@ -38,35 +38,7 @@ protected:
             ClosePrinter(printer_);
         EvtSettingsFixture::TearDown();
     }
-    // The escape codes each event sent, with a failed escape's answer after a
-    // slash, by the event's name in the host's log; a later event of the same
-    // name is numbered ("STARTPAGE 2").
-    static std::map<std::string, std::vector<std::string>> EscapesByEvent()
-    {
-        std::map<std::string, std::vector<std::string>> out;
-        std::map<std::string, int> seen;
-        std::vector<std::string> pending;
-        for (const std::string &line : plt_GdiHostLog()) {
-            if (line.rfind("DrvEscape ", 0) == 0) {
-                size_t arrow = line.find(" -> ");
-                int code = std::stoi(line.substr(10, arrow - 10));
-                int answer = std::stoi(line.substr(arrow + 4));
-                char hex[16];
-                std::snprintf(hex, sizeof hex, "%04X", code);
-                pending.push_back(answer > 0 ? hex : std::string(hex) + "/" + std::to_string(answer));
-            } else if (line.rfind("DrvDocumentEvent ", 0) == 0) {
-                std::string name = line.substr(17, line.find(" -> ") - 17);
-                int n = ++seen[name];
-                std::string key = n == 1 ? name : name + " " + std::to_string(n);
-                out[key] = pending;
-                out[key].push_back("-> " + line.substr(line.find(" -> ") + 4));
-                pending.clear();
-            } else if (line.rfind("DrvStartDoc", 0) == 0 || line.rfind("DrvStartPage", 0) == 0) {
-                pending.clear();
-            }
-        }
-        return out;
-    }
+    static std::map<std::string, std::vector<std::string>> EscapesByEvent() { return brtest::EscapesByEvent(); }
     HANDLE printer_ = nullptr;
 };
 

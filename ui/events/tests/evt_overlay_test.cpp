@@ -26,120 +26,7 @@
 
 namespace {
 
-const char16_t kDriverPath[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\brennagr.dll";
-
-// ---- the recording driver ----
-
-std::vector<std::string> g_calls;              // "5003 1", "5004 10,20", "text Anna", ...
-std::map<ULONG, std::vector<BYTE>> g_replies;  // reply bytes by escape code
-std::set<ULONG> g_failing;                     // escape codes that answer 0
-std::vector<std::pair<LONG, LONG>> g_textAt;   // each text's background corner
-
-struct RecPdev {
-    HDEV hdev;
-    HSURF surface;
-};
-
-DHPDEV APIENTRY RecEnablePDEV(DEVMODEW *, LPWSTR, ULONG, HSURF *, ULONG, GDIINFO *caps, ULONG, DEVINFO *, HDEV hdev,
-                              LPWSTR, HANDLE)
-{
-    caps->ulHorzRes = 4000;
-    caps->ulVertRes = 3000;
-    caps->ulLogPixelsX = caps->ulLogPixelsY = 600;
-    return reinterpret_cast<DHPDEV>(new RecPdev{hdev, nullptr});
-}
-
-HSURF APIENTRY RecEnableSurface(DHPDEV dhpdev)
-{
-    auto *pdev = reinterpret_cast<RecPdev *>(dhpdev);
-    pdev->surface = EngCreateDeviceSurface(reinterpret_cast<DHSURF>(pdev), SIZEL{4000, 3000}, BMF_24BPP);
-    EngAssociateSurface(pdev->surface, pdev->hdev, HOOK_TEXTOUT | HOOK_STROKEPATH | HOOK_FILLPATH);
-    return pdev->surface;
-}
-
-VOID APIENTRY RecDisableSurface(DHPDEV dhpdev)
-{
-    EngDeleteSurface(reinterpret_cast<RecPdev *>(dhpdev)->surface);
-}
-
-VOID APIENTRY RecDisablePDEV(DHPDEV dhpdev)
-{
-    delete reinterpret_cast<RecPdev *>(dhpdev);
-}
-
-ULONG APIENTRY RecEscape(SURFOBJ *, ULONG code, ULONG inSize, PVOID in, ULONG outSize, PVOID out)
-{
-    std::string line = std::to_string(code);
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(code));
-    line = hex;
-    if ((code == PESC_STAMP_DRAWING || code == PESC_ANNOTATION_DRAWING) && inSize >= 4)
-        line += " " + std::to_string(*static_cast<DWORD *>(in));
-    if (code == PESC_PLACE_OVERLAY && inSize >= 8) {
-        const INT *at = static_cast<INT *>(in);
-        line += " " + std::to_string(at[0]) + "," + std::to_string(at[1]);
-    }
-    if (g_failing.count(code)) {
-        g_calls.push_back(line + " failed");
-        return 0;
-    }
-    g_calls.push_back(line);
-    auto reply = g_replies.find(code);
-    if (reply != g_replies.end() && out)
-        std::memcpy(out, reply->second.data(), std::min<size_t>(outSize, reply->second.size()));
-    return 1;
-}
-
-BOOL APIENTRY RecTextOut(SURFOBJ *, STROBJ *str, FONTOBJ *, CLIPOBJ *, RECTL *, RECTL *, BRUSHOBJ *, BRUSHOBJ *,
-                         POINTL *, MIX)
-{
-    std::u16string text(str->pwszOrg, str->cGlyphs);
-    g_calls.push_back("text " + std::string(text.begin(), text.end()));
-    g_textAt.emplace_back(str->rclBkGround.left, str->rclBkGround.top);
-    return TRUE;
-}
-
-// A frame's outline with its pen width.
-BOOL APIENTRY RecStrokePath(SURFOBJ *, PATHOBJ *, CLIPOBJ *, XFORMOBJ *, BRUSHOBJ *, POINTL *, LINEATTRS *line, MIX)
-{
-    float width = 1;  // a geometric pen's width is a float
-    if (line && (line->fl & LA_GEOMETRIC))
-        std::memcpy(&width, &line->elWidth, sizeof width);
-    g_calls.push_back("outline " + std::to_string(std::lround(width)));
-    return TRUE;
-}
-
-BOOL APIENTRY RecFillPath(SURFOBJ *, PATHOBJ *, CLIPOBJ *, BRUSHOBJ *, POINTL *, MIX, FLONG)
-{
-    return TRUE;
-}
-
-template <typename F>
-PFN Fn(F f)
-{
-    return reinterpret_cast<PFN>(reinterpret_cast<void *>(f));
-}
-
-BOOL APIENTRY RecEnableDriver(ULONG, ULONG, DRVENABLEDATA *data)
-{
-    static DRVFN table[] = {
-        {INDEX_DrvEnablePDEV, Fn(RecEnablePDEV)},   {INDEX_DrvEnableSurface, Fn(RecEnableSurface)},
-        {INDEX_DrvDisableSurface, Fn(RecDisableSurface)}, {INDEX_DrvDisablePDEV, Fn(RecDisablePDEV)},
-        {INDEX_DrvEscape, Fn(RecEscape)},           {INDEX_DrvTextOut, Fn(RecTextOut)},
-        {INDEX_DrvStrokePath, Fn(RecStrokePath)},   {INDEX_DrvFillPath, Fn(RecFillPath)},
-    };
-    data->iDriverVersion = DDI_DRIVER_VERSION_NT5_01;
-    data->c = sizeof table / sizeof table[0];
-    data->pdrvfn = table;
-    return TRUE;
-}
-
-template <typename T>
-void Reply(ULONG code, const T &value)
-{
-    const BYTE *bytes = reinterpret_cast<const BYTE *>(&value);
-    g_replies[code].assign(bytes, bytes + sizeof(T));
-}
+using brtest::g_rec;
 
 class EvtOverlay : public brtest::EvtSettingsFixture {
 protected:
@@ -150,27 +37,24 @@ protected:
             return;
         ASSERT_TRUE(plt_AddTestPrinter(u"Recorder", u"brenna recorder", u"test.ddd")) << GetLastError();
         plt_GdiHostEnableEvents(false);
-        plt_GdiHostServeDriver(kDriverPath, RecEnableDriver);
+        plt_GdiHostServeDriver(brtest::RecDriverPath().c_str(), brtest::RecEnableDriver);
         dc_ = CreateDCW(nullptr, u"Recorder", nullptr, nullptr);
         ASSERT_NE(dc_, nullptr) << GetLastError();
-        g_calls.clear();
-        g_textAt.clear();
-        g_replies.clear();
-        g_failing.clear();
+        g_rec.Reset();
         settings_ = std::make_unique<DocumentSettings>();
         std::memset(settings_.get(), 0, sizeof(DocumentSettings));
         SetNumber(ITEM_DM_PRINT_QUALITY, 600);
         OverlayInfo overlay{};
         overlay.pageStamp = 1;
         SetArea(overlay, 0, 0, 4000, 3000);
-        Reply(PESC_GET_OVERLAY_INFO, overlay);
+        g_rec.Reply(PESC_GET_OVERLAY_INFO, overlay);
     }
     void TearDown() override
     {
         if (dc_) {
             EXPECT_TRUE(DeleteDC(dc_));
         }
-        plt_GdiHostServeDriver(kDriverPath, nullptr);
+        plt_GdiHostServeDriver(brtest::RecDriverPath().c_str(), nullptr);
         plt_GdiHostEnableEvents(true);
         EvtSettingsFixture::TearDown();
     }
@@ -205,7 +89,7 @@ protected:
         SetNumber(ITEM_STAMP_FRAME, frame);
         SetNumber(ITEM_STAMP_PER_SHEET, tiled ? 1 : 0);
         SetNumber(ITEM_STAMP_ALIGNMENT, 0x202);
-        Reply(PESC_GET_SETTINGS_BLOCK, *settings_);
+        g_rec.Reply(PESC_GET_SETTINGS_BLOCK, *settings_);
     }
     // Job information with header texts at the given alignment words.
     static JobInfo Job(std::initializer_list<SHORT> positions)
@@ -225,15 +109,7 @@ protected:
         info.pageNumber = 3;
         return info;
     }
-    // The texts drawn, in order.
-    static std::vector<std::string> Texts()
-    {
-        std::vector<std::string> texts;
-        for (const std::string &c : g_calls)
-            if (c.rfind("text ", 0) == 0)
-                texts.push_back(c.substr(5));
-        return texts;
-    }
+    static std::vector<std::string> Texts() { return g_rec.Texts(); }
     HDC dc_ = nullptr;
     std::unique_ptr<DocumentSettings> settings_;
 };
@@ -255,35 +131,52 @@ TEST_F(EvtOverlay, HeaderItemsOfOneAlignmentPrintAsOneText)
         {"each alignment its own text", {0x101, kOff, 0x303, 0x101, kOff, kOff}, {"Anna : 3p", "Report"}},
     };
     for (const Case &c : cases) {
-        g_calls.clear();
-        Reply(PESC_GET_JOB_INFO, Job(c.positions));
+        g_rec.calls.clear();
+        g_rec.Reply(PESC_GET_JOB_INFO, Job(c.positions));
         OverlayInfo overlay{};
         SetArea(overlay, 0, 0, 4000, 3000);
         EXPECT_EQ(evt_DrawAnnotation(dc_, settings_.get(), &overlay), 1) << c.what;
         EXPECT_EQ(Texts(), c.texts) << c.what;
-        ASSERT_GE(g_calls.size(), 3u);
-        EXPECT_EQ(g_calls.front(), "5006") << c.what;
-        EXPECT_EQ(g_calls[1], "5008 1") << c.what;
-        EXPECT_EQ(g_calls.back(), "5008 0") << c.what;
+        ASSERT_GE(g_rec.calls.size(), 3u);
+        EXPECT_EQ(g_rec.calls.front(), "5006") << c.what;
+        EXPECT_EQ(g_rec.calls[1], "5008 1") << c.what;
+        EXPECT_EQ(g_rec.calls.back(), "5008 0") << c.what;
     }
 }
 
 TEST_F(EvtOverlay, AnEmptyUserAndComputerTextIsNotAppended)
 {
-    JobInfo info = Job({0x101, 0x101, kOff, kOff, kOff, kOff});
-    std::memset(info.ownerText, 0, sizeof info.ownerText);
-    Reply(PESC_GET_JOB_INFO, info);
-    OverlayInfo overlay{};
-    SetArea(overlay, 0, 0, 4000, 3000);
-    EXPECT_EQ(evt_DrawAnnotation(dc_, settings_.get(), &overlay), 1);
-    EXPECT_EQ(Texts(), (std::vector<std::string>{"Anna"}));
+    // Appended to another item it is left out; first of its alignment it
+    // prints alone, as an empty text (placed, with no glyph to draw).
+    struct Case {
+        std::initializer_list<SHORT> positions;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {{0x101, 0x101, kOff, kOff, kOff, kOff}, {"Anna"}},
+        {{kOff, 0x101, kOff, kOff, kOff, kOff}, {}},
+        {{kOff, 0x101, 0x101, kOff, kOff, kOff}, {" : Report"}},
+    };
+    for (const Case &c : cases) {
+        g_rec.calls.clear();
+        JobInfo info = Job(c.positions);
+        std::memset(info.ownerText, 0, sizeof info.ownerText);
+        g_rec.Reply(PESC_GET_JOB_INFO, info);
+        OverlayInfo overlay{};
+        SetArea(overlay, 0, 0, 4000, 3000);
+        EXPECT_EQ(evt_DrawAnnotation(dc_, settings_.get(), &overlay), 1);
+        EXPECT_EQ(Texts(), c.texts);
+        EXPECT_EQ(std::count_if(g_rec.calls.begin(), g_rec.calls.end(),
+                                [](const std::string &call) { return call.rfind("5004 ", 0) == 0; }),
+                  1) << "one text placed";
+    }
 }
 
 TEST_F(EvtOverlay, JobInformationTextsEndAtTheirFields)
 {
     JobInfo info = Job({kOff, 0x101, kOff, kOff, kOff, kOff});
     std::memset(info.ownerText, 'x', sizeof info.ownerText);  // no terminator in the field
-    Reply(PESC_GET_JOB_INFO, info);
+    g_rec.Reply(PESC_GET_JOB_INFO, info);
     OverlayInfo overlay{};
     SetArea(overlay, 0, 0, 4000, 3000);
     EXPECT_EQ(evt_DrawAnnotation(dc_, settings_.get(), &overlay), 1);
@@ -298,9 +191,10 @@ TEST_F(EvtOverlay, AFailedDrawingClosesItsEscapesAndRestoresTheContext)
         bool stamp;
     };
     for (const Case c : {Case{"header texts", false}, Case{"stamp", true}}) {
-        g_calls.clear();
-        g_failing = {PESC_PLACE_OVERLAY};
-        Reply(PESC_GET_JOB_INFO, Job({0x101, kOff, kOff, kOff, kOff, kOff}));
+        g_rec.calls.clear();
+        g_rec.failing.clear();
+        g_rec.Fail(PESC_PLACE_OVERLAY);
+        g_rec.Reply(PESC_GET_JOB_INFO, Job({0x101, kOff, kOff, kOff, kOff, kOff}));
         SetStamp(u"SECRET", 24, 700, 1, true);
         OverlayInfo overlay{};
         SetArea(overlay, 0, 0, 4000, 3000);
@@ -314,14 +208,14 @@ TEST_F(EvtOverlay, AFailedDrawingClosesItsEscapesAndRestoresTheContext)
         const std::vector<std::string> expected =
             c.stamp ? std::vector<std::string>{"5003 1", "5004 0,0 failed", "5003 0"}
                     : std::vector<std::string>{"5006", "5008 1", "5004 failed", "5008 0"};
-        ASSERT_EQ(g_calls.size(), expected.size()) << c.what;
+        ASSERT_EQ(g_rec.calls.size(), expected.size()) << c.what;
         for (size_t i = 0; i < expected.size(); ++i) {
             bool placement = expected[i].rfind("5004", 0) == 0;
             if (placement) {
-                EXPECT_EQ(g_calls[i].rfind("5004 ", 0), 0u) << c.what;
-                EXPECT_NE(g_calls[i].find(" failed"), std::string::npos) << c.what;
+                EXPECT_EQ(g_rec.calls[i].rfind("5004 ", 0), 0u) << c.what;
+                EXPECT_NE(g_rec.calls[i].find(" failed"), std::string::npos) << c.what;
             } else {
-                EXPECT_EQ(g_calls[i], expected[i]) << c.what;
+                EXPECT_EQ(g_rec.calls[i], expected[i]) << c.what;
             }
         }
         EXPECT_EQ(GetTextAlign(dc_), static_cast<UINT>(TA_BASELINE)) << c.what;
@@ -337,13 +231,13 @@ TEST_F(EvtOverlay, ATiledFramedStampIsPlacedOncePerTileAtTheFirstTile)
 {
     SetStamp(u"X", 24, 700, 1, true);
     EXPECT_EQ(evt_DrawPageOverlays(dc_, 0), 1);
-    ASSERT_GE(g_calls.size(), 5u);
-    EXPECT_EQ(g_calls[0], "5001");
-    EXPECT_EQ(g_calls[1], "5002");
-    EXPECT_EQ(g_calls[2], "5003 1");
-    EXPECT_EQ(g_calls.back(), "5003 0");
+    ASSERT_GE(g_rec.calls.size(), 5u);
+    EXPECT_EQ(g_rec.calls[0], "5001");
+    EXPECT_EQ(g_rec.calls[1], "5002");
+    EXPECT_EQ(g_rec.calls[2], "5003 1");
+    EXPECT_EQ(g_rec.calls.back(), "5003 0");
     size_t places = 0, texts = 0, outlines = 0;
-    for (const std::string &c : g_calls) {
+    for (const std::string &c : g_rec.calls) {
         places += c.rfind("5004 ", 0) == 0;
         texts += c == "text X";
         outlines += c == "outline 14";  // a 200-pixel bold font: a 14-pixel pen
@@ -351,10 +245,10 @@ TEST_F(EvtOverlay, ATiledFramedStampIsPlacedOncePerTileAtTheFirstTile)
     EXPECT_EQ(outlines, places) << "each tile's text has its rectangle";
     EXPECT_GT(places, 1u) << "a page of 4000 x 3000 pixels holds more than one tile";
     EXPECT_EQ(places, texts) << "one placement before each tile's text";
-    EXPECT_EQ(g_calls[3], "5004 0,0") << "the first tile's offset is none";
-    ASSERT_FALSE(g_textAt.empty());
-    for (const auto &at : g_textAt)
-        EXPECT_EQ(at, g_textAt.front()) << "every tile's text is drawn at the first tile";
+    EXPECT_EQ(g_rec.calls[3], "5004 0,0") << "the first tile's offset is none";
+    ASSERT_FALSE(g_rec.textAt.empty());
+    for (const auto &at : g_rec.textAt)
+        EXPECT_EQ(at, g_rec.textAt.front()) << "every tile's text is drawn at the first tile";
 }
 
 TEST_F(EvtOverlay, AnItalicTextIsWiderByItsSlant)
@@ -362,10 +256,10 @@ TEST_F(EvtOverlay, AnItalicTextIsWiderByItsSlant)
     // The second tile's offset is the tile's width: the text's, plus
     // 0.2679492 times its height when italic.
     auto secondTile = [&](bool italic) {
-        g_calls.clear();
+        g_rec.calls.clear();
         SetStamp(u"Draft", 24, 400, 0, true, italic);
         EXPECT_EQ(evt_DrawPageOverlays(dc_, 0), 1);
-        for (const std::string &c : g_calls)
+        for (const std::string &c : g_rec.calls)
             if (c.rfind("5004 ", 0) == 0 && c != "5004 0,0")
                 return std::stoi(c.substr(5));
         return 0;
@@ -394,7 +288,7 @@ TEST_F(EvtOverlay, TilesBeyondASixteenBitPlacementAreLeftOut)
     ASSERT_EQ(evt_DrawStamp(dc_, settings_.get(), &overlay), 1);
     std::set<std::string> offsets;
     size_t places = 0;
-    for (const std::string &c : g_calls)
+    for (const std::string &c : g_rec.calls)
         if (c.rfind("5004 ", 0) == 0) {
             ++places;
             offsets.insert(c);
@@ -410,11 +304,11 @@ TEST_F(EvtOverlay, AreasOfNoSizeDrawNothing)
     const float areas[][4] = {{0, 0, 0, 3000}, {0, 0, 4000, 0}, {0, 0, nan, 3000}, {0, 0, 4000, inf}};
     SetStamp(u"SECRET", 24, 400, 0, false);
     for (const auto &a : areas) {
-        g_calls.clear();
+        g_rec.calls.clear();
         OverlayInfo overlay{};
         SetArea(overlay, a[0], a[1], a[2], a[3]);
         EXPECT_EQ(evt_DrawStamp(dc_, settings_.get(), &overlay), 1);
-        EXPECT_EQ(g_calls, (std::vector<std::string>{"5003 1", "5003 0"}));
+        EXPECT_EQ(g_rec.calls, (std::vector<std::string>{"5003 1", "5003 0"}));
     }
 }
 
@@ -451,10 +345,12 @@ TEST_F(EvtOverlay, WhatTheOverlayInformationAsksFor)
         overlay.pageStamp = c.stamp;
         overlay.annotation = c.annotation;
         SetArea(overlay, 0, 0, 4000, 3000);
-        Reply(PESC_GET_OVERLAY_INFO, overlay);
-        Reply(PESC_GET_JOB_INFO, Job({0x101, kOff, kOff, kOff, kOff, kOff}));
-        g_failing = c.failing;
-        g_calls.clear();
+        g_rec.Reply(PESC_GET_OVERLAY_INFO, overlay);
+        g_rec.Reply(PESC_GET_JOB_INFO, Job({0x101, kOff, kOff, kOff, kOff, kOff}));
+        g_rec.failing.clear();
+        for (ULONG code : c.failing)
+            g_rec.Fail(code);
+        g_rec.calls.clear();
         plt_GdiHostClearLog();
         if (!c.atEnd) {
             ASSERT_EQ(StartPage(dc_), 1);
@@ -464,7 +360,7 @@ TEST_F(EvtOverlay, WhatTheOverlayInformationAsksFor)
             ASSERT_GT(EndPage(dc_), 0);
         }
         std::vector<std::string> escapes;
-        for (const std::string &call : g_calls)
+        for (const std::string &call : g_rec.calls)
             if (call.rfind("text", 0) != 0 && call.rfind("5004", 0) != 0)
                 escapes.push_back(call);
         EXPECT_EQ(escapes, c.escapes) << c.what;
@@ -483,13 +379,14 @@ TEST_F(EvtOverlay, EndPageAndEndDocEventsDrawTheOverlays)
               DOCUMENTEVENT_FAILURE) << "no device context";
     EXPECT_EQ(DrvDocumentEvent(printer, nullptr, DOCUMENTEVENT_ENDDOC, 0, nullptr, 0, nullptr),
               DOCUMENTEVENT_FAILURE) << "no device context";
-    g_failing = {PESC_STAMP_DRAWING};
+    g_rec.failing.clear();
+        g_rec.Fail(PESC_STAMP_DRAWING);
     SetStamp(u"S", 24, 400, 0, false);
     EXPECT_EQ(DrvDocumentEvent(printer, dc_, DOCUMENTEVENT_ENDPAGE, 0, nullptr, 0, nullptr), -1);
-    ASSERT_FALSE(g_calls.empty());
-    EXPECT_EQ(g_calls.front(), "5001");
-    g_failing.clear();
-    g_calls.clear();
+    ASSERT_FALSE(g_rec.calls.empty());
+    EXPECT_EQ(g_rec.calls.front(), "5001");
+    g_rec.failing.clear();
+    g_rec.calls.clear();
     EXPECT_EQ(DrvDocumentEvent(printer, dc_, DOCUMENTEVENT_ENDPAGE, 0, nullptr, 0, nullptr), 1);
     EXPECT_EQ(Texts(), (std::vector<std::string>{"S"}));
 }
