@@ -309,3 +309,15 @@ PictureStatus pic_LoadLayerRows(HMODULE module, HWND window, const LayerEntry *r
 // The icon id of a position-icon control for the page's settings, 0 for a
 // value outside its table; PIC_OK or PIC_SETTING_FAILED.
 PictureStatus pic_PositionIconId(INT controlId, DocumentSettings *document, INT *iconId);
+
+// ---- combo boxes with option pictures (pic_options.cpp) ----
+
+// Kind data of the combo rows whose entries draw their option picture:
+// duplex 1012, pages per sheet 1351, page order 1007, colour mode 1615 and
+// poster tiles 1476.
+struct ListSpec;
+extern const ListSpec pic_DuplexCombo;
+extern const ListSpec pic_PagesPerSheetCombo;
+extern const ListSpec pic_PageOrderCombo;
+extern const ListSpec pic_ColourModeCombo;
+extern const ListSpec pic_PosterCombo;
