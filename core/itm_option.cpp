@@ -461,37 +461,22 @@ INT itm_CreateIconFromDib(HMODULE, const BITMAPINFO *image, DWORD bytes, HICON *
     *icon = nullptr;
     if (palette)
         *palette = nullptr;
-    DWORD headerSize = image->bmiHeader.biSize;
-    LONG width = 0, storedHeight = 0;
-    WORD bits = 0;
-    DWORD colours = 0;
-    if (headerSize == sizeof(BITMAPCOREHEADER)) {
-        const BITMAPCOREHEADER *core = (const BITMAPCOREHEADER *)image;
-        width = core->bcWidth;
-        storedHeight = core->bcHeight;
-        bits = core->bcBitCount;
-        colours = bits == 1 ? 2 : bits == 4 ? 16 : bits == 8 ? 256 : 0;
-    } else {
-        if (headerSize < sizeof(BITMAPINFOHEADER) || bytes < sizeof(BITMAPINFOHEADER))
-            return 0;
-        width = image->bmiHeader.biWidth;
-        storedHeight = image->bmiHeader.biHeight;
-        bits = image->bmiHeader.biBitCount;
-        colours = image->bmiHeader.biClrUsed;
-        if (!colours)
-            colours = bits == 1 ? 2 : bits == 4 ? 16 : bits == 8 ? 256 : 0;
-    }
-    // The stored height counts image and mask rows; icons are 32 wide and at most 32 high.
-    LONG height = storedHeight / 2;
-    if (width != ITM_ICON_SIZE || height <= 0 || height > ITM_ICON_SIZE || colours > 256 ||
-        !(bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32))
+    // The image is checked as every packed DIB is; icons are 32 wide, at most 32 high.
+    PackedDibInfo dib;
+    if (!utl_CheckPackedDib(image, bytes, UTL_DIB_ICON, &dib))
         return 0;
+    LONG width = dib.width, height = dib.height;
+    WORD bits = dib.bitCount;
+    DWORD colours = dib.colours;
+    // The palette below reads RGB quads, which a core header's table does not hold.
+    if (width != ITM_ICON_SIZE || height > ITM_ICON_SIZE || dib.compression != BI_RGB || bits == 16 ||
+        (colours == 256 && dib.headerSize == sizeof(BITMAPCOREHEADER)))
+        return 0;
+    DWORD headerSize = dib.headerSize;
     size_t dibRow = ((size_t)width * bits + 31) / 32 * 4;
     size_t maskRow = 4;
-    size_t pixelsAt = headerSize + (size_t)colours * 4;
+    size_t pixelsAt = dib.pixelsOffset;
     size_t maskAt = pixelsAt + dibRow * (size_t)height;
-    if (maskAt + maskRow * (size_t)height > bytes)
-        return 0;
     const BYTE *base = (const BYTE *)image;
     HPALETTE made = nullptr;
     if (colours == 256) {

@@ -260,6 +260,32 @@ DWORD utl_BuildColorAdjust(ColorAdjust *out, SHORT brightness, SHORT saturation,
 // Applies an adjustment (null: copies) to count pixels of blue, green, red.
 void utl_ApplyColorAdjust(const ColorAdjust *adjust, const BYTE *in, BYTE *out, DWORD count);
 
+// ---- packed DIBs (utl_dib.cpp) ----
+
+// What utl_CheckPackedDib found of a sound packed DIB.
+typedef struct PackedDibInfo {
+    LONG width;
+    LONG height;          // image rows (an icon's image alone), always positive
+    INT topDown;          // 1 when the stored height was negative
+    WORD bitCount;
+    DWORD compression;    // BI_RGB or BI_BITFIELDS
+    DWORD headerSize;     // 12, 40, 52, 56, 108 or 124
+    DWORD colours;        // colour-table entries; 0 above 8 bits per pixel
+    DWORD pixelsOffset;   // header, bit-field masks and colour table before the pixels
+    DWORD pixelBytes;     // image rows (and an icon's mask rows)
+} PackedDibInfo;
+
+// Flags of utl_CheckPackedDib.
+#define UTL_DIB_ICON 0x1u  // the stored height counts the image and a 1-bit mask below it
+
+// 1 when the size bytes at dib hold a sound packed DIB: a known header size,
+// width 1 to 32767, height not 0 and at most 32767 rows, one plane, bit count
+// 1, 4, 8, 16, 24 or 32, compression BI_RGB or (16 and 32 bits) BI_BITFIELDS,
+// a colour table only at 8 bits per pixel or fewer and no longer than the bit
+// count allows, and header, masks, table and pixels inside the block; then
+// info (may be null) is filled. 0 for anything else, which must not be read.
+INT utl_CheckPackedDib(const void *dib, DWORD size, DWORD flags, PackedDibInfo *info);
+
 // Answers of utl_CheckIccProfile.
 #define UTL_ICC_OK 0
 #define UTL_ICC_NULL_PATH (-1)
