@@ -37,7 +37,7 @@ const INT kPunch[5][3] = {
     {2408, 2408, 2408}, {2409, 2413, 2417}, {2410, 2414, 2418}, {2411, 2415, 2419}, {2412, 2416, 2420}};
 
 // The first 16 bits of the entry's value, as the option's value.
-INT OptionValue(const OptionEntry *entry)
+INT EntryValue(const OptionEntry *entry)
 {
     return static_cast<SHORT>(entry->value.bytes[0] | (entry->value.bytes[1] << 8));
 }
@@ -70,14 +70,14 @@ INT ByOrientation(const IconRow *table, const OptionEntry *entry, DocumentSettin
     INT orientation = 0;
     if (!entry || !document || !device || !ReadInt(ITEM_DM_ORIENTATION, document, nullptr, &orientation))
         return 0;
-    return Look(table, OptionValue(entry), orientation);
+    return Look(table, EntryValue(entry), orientation);
 }
 
 INT ByValue(const IconRow *table, const OptionEntry *entry, DocumentSettings *document, DeviceSettings *device)
 {
     if (!entry || !document || !device)
         return 0;
-    return Look(table, OptionValue(entry), 1);
+    return Look(table, EntryValue(entry), 1);
 }
 
 } // namespace
@@ -109,7 +109,7 @@ INT pic_DuplexIcon(DWORD, const OptionEntry *entry, DocumentSettings *document, 
         if (pages != 1 && pages != 4 && pages != 16)
             sheet = orientation == 1 ? 2 : 1;
     }
-    return Look(kDuplex, OptionValue(entry), sheet);
+    return Look(kDuplex, EntryValue(entry), sheet);
 }
 
 INT pic_PagesPerSheetIcon(DWORD, const OptionEntry *entry, DocumentSettings *document, DeviceSettings *device)
@@ -146,7 +146,7 @@ INT pic_PunchIcon(DWORD, const OptionEntry *entry, DocumentSettings *document, D
 {
     if (!entry || !document || !device)
         return 0;
-    INT value = OptionValue(entry);
+    INT value = EntryValue(entry);
     if (value == 5) {
         INT orientation = 0;
         if (!ReadInt(ITEM_DM_ORIENTATION, document, nullptr, &orientation))
