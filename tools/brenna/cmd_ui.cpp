@@ -55,6 +55,8 @@ extern const char kUiHelp[] =
     "       brenna ui props --printer NAME [ID=VALUE...] [--script FILE] [--ok|--apply|--cancel] [--out DIR]\n"
     "       brenna ui credentials --printer NAME [--group 0|1] [ID=TEXT...] [--script FILE] [--ok|--cancel]\n"
     "                             [--out FILE.png]\n"
+    "       brenna ui preview --printer NAME --kind layout|feed|colour [ID=VALUE...] [--out FILE.png]\n"
+    "                         (brenna ui preview --help: the layers a preview chooses)\n"
     "pages: the tabs and sub-dialogs the sheet gets for the printer's model, in the sheet's order\n"
     "(a tab, then its sub-dialogs indented), each with its page index, name, template, handler\n"
     "kind (1 property page, 3 and 4 dialogs), row count and help id; which variant of a tab was\n"
@@ -880,11 +882,14 @@ int RunUiField(int argc, char **argv);
 int RunUiPrefs(const char *command, int argc, char **argv);
 int RunUiShowPage(int argc, char **argv);
 int RunUiCredentials(int argc, char **argv);
+int RunUiPreview(int argc, char **argv);
 
 int RunUi(int argc, char **argv)
 {
     if (argc >= 1 && std::strcmp(argv[0], "credentials") == 0)
         return RunUiCredentials(argc - 1, argv + 1);
+    if (argc >= 1 && std::strcmp(argv[0], "preview") == 0)
+        return RunUiPreview(argc - 1, argv + 1);
     if (argc >= 1 && std::strcmp(argv[0], "pages") == 0)
         return RunUiPages(argc - 1, argv + 1);
     if (argc >= 1 && std::strcmp(argv[0], "field") == 0)

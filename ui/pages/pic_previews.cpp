@@ -9,6 +9,8 @@
 #include "utl.h"
 #include "engine/pge.h"
 #include "pages/pic_layer_rows.h"
+#include "ddd.h"
+#include "ddd_session.h"
 #include "uut.h"
 
 #include <cstring>
@@ -91,6 +93,21 @@ const LayoutField kLayoutFields[] = {
     {ITEM_OUTPUT_ICON_FLAG, &LayoutState::setting449, 0, false},
 };
 
+// The model offers no choice of the item: its settings block holds 0 there.
+bool NotOffered(HWND page, WORD item)
+{
+    SheetState *sheet = pge_GetSheetState(page);
+    if (!sheet || !sheet->model)
+        return false;
+    FeatureRecord *record = nullptr;
+    const WCHAR *name = nullptr;
+    WORD error = 0;
+    if (!ddd_GetFeatureInfo(sheet->model, item, nullptr, nullptr, &name, &record, &error))
+        return true;
+    ddd_ReleaseRecord(record);
+    return false;
+}
+
 } // namespace
 
 INT pic_CollectLayoutState(DocumentSettings *document, HWND page, LayoutState *state)
@@ -104,6 +121,11 @@ INT pic_CollectLayoutState(DocumentSettings *document, HWND page, LayoutState *s
     for (const LayoutField &field : kLayoutFields) {
         state->*field.field = field.fallback;
         if (KeepsDefault(page, field.item))
+            continue;
+        // A model without the choice leaves a 0 that no layer table takes
+        // where the default is not 0 (one page a sheet, simplex, 2 x 2
+        // tiles): the default stands for it, so that the preview still shows.
+        if (field.fallback != 0 && NotOffered(page, field.item))
             continue;
         if (!ReadInt(field.item, field.device ? nullptr : document, field.device ? device : nullptr,
                      &(state->*field.field)))

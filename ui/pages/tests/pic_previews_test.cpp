@@ -257,27 +257,28 @@ class PicPreviewPage : public pictests::PicPage {};
 
 TEST_F(PicPreviewPage, SettingsThePageHidesOrDisablesKeepTheirDefaults)
 {
-    Set({{ITEM_PAGES_PER_SHEET, 4}, {ITEM_STAPLE, 3}, {ITEM_PUNCH, 2}, {ITEM_COLOR_MODE, 1},
-         {ITEM_DM_ORIENTATION, 2}, {ITEM_DM_COLLATE, 1}});
+    Set({{ITEM_DM_DUPLEX, 2}, {ITEM_STAPLE, 3}, {ITEM_PUNCH, 2}, {ITEM_COLOR_MODE, 1}, {ITEM_DM_ORIENTATION, 2},
+         {ITEM_DM_COLLATE, 1}, {ITEM_PAGES_PER_SHEET, 4}});
     LayoutState state;
     ASSERT_EQ(pic_CollectLayoutState(document_, page_, &state), 0);
-    EXPECT_EQ(state.pagesPerSheet, 4);
+    EXPECT_EQ(state.duplex, 2);
     EXPECT_EQ(state.staplePosition, 3);
-    EXPECT_EQ(state.sheetOrientation, 2) << "landscape with 4 pages a sheet";
     EXPECT_EQ(state.collate, 1);
+    // The colour sample's model offers no pages per sheet: one page a sheet.
+    EXPECT_EQ(state.pagesPerSheet, 1) << "a choice the model does not offer";
+    EXPECT_EQ(state.sheetOrientation, 2) << "landscape with one page a sheet";
 
-    Policy({{ITEM_PAGES_PER_SHEET, POLICY_HIDE},
+    Policy({{ITEM_DM_DUPLEX, POLICY_HIDE},
             {ITEM_STAPLE, POLICY_DIMOUT},
             {ITEM_COLOR_MODE, POLICY_HIDE},
             {ITEM_DM_COLLATE, POLICY_HIDE},
             {ITEM_BANNER_PLACE, POLICY_HIDE}});
     ASSERT_EQ(pic_CollectLayoutState(document_, page_, &state), 0);
-    EXPECT_EQ(state.pagesPerSheet, 1) << "hidden: its default";
+    EXPECT_EQ(state.duplex, 1) << "hidden: its default";
     EXPECT_EQ(state.staplePosition, 0) << "disabled: its default";
     EXPECT_EQ(state.punchPosition, 2) << "shown: its value";
     EXPECT_EQ(state.colourMode, 1) << "the colour mode counts even hidden";
     EXPECT_EQ(state.collate, 0);
-    EXPECT_EQ(state.sheetOrientation, 2) << "landscape with one page a sheet";
     EXPECT_EQ(state.setting458, 2) << "hidden: a default other than 0";
 
     EXPECT_EQ(pic_CollectLayoutState(nullptr, page_, &state), 2);
