@@ -26,19 +26,6 @@ namespace brenna {
 
 bool WritePicture(const std::string &file, const PltPicture &picture, std::string *reason);
 
-extern const char kUiPreviewHelp[] =
-    "usage: brenna ui preview --printer NAME --kind layout|feed|colour [ID=VALUE...] [--out FILE.png]\n"
-    "Builds the preview a page paints for the printer's own settings with the changes made:\n"
-    "  layout  the page-layout preview of the Basic tab and the layout dialog (control 1186)\n"
-    "  feed    the paper-feed preview (control 1527)\n"
-    "  colour  the colour-adjustment sample (control 1282)\n"
-    "and prints the layers it chose, one line each: the bitmap id and its x and y in the control.\n"
-    "  ID=VALUE          a setting changed first (as \"settings check\" takes them)\n"
-    "  --out FILE.png    the preview drawn as the control draws it\n"
-    "exit status: 0 built, 1 an unknown printer, kind or setting, a combination the model or the\n"
-    "preview's tables refuse, or a preview that cannot be drawn (one line on standard error),\n"
-    "2 a wrong command line\n";
-
 namespace {
 
 const char kPreviewUsage[] =
@@ -173,10 +160,6 @@ int RunUiPreview(int argc, char **argv)
     std::vector<std::string> changes;
     for (int i = 0; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--help" || a == "-h") {
-            std::fputs(kUiPreviewHelp, stdout);
-            return 0;
-        }
         if (a == "--printer" && i + 1 < argc)
             printer = argv[++i];
         else if (a == "--kind" && i + 1 < argc)
