@@ -196,6 +196,12 @@ ITEMS(kWebButton, {(WORD)BAS_ITEM_WEB_BUTTON, 3});
 #undef ITEMS
 
 #define N(a) (INT)(sizeof(a) / sizeof((a)[0]))
+
+// The fixed bitmaps of the picture controls 1105, 1761 and 1762 (kind data:
+// their bitmap resource ids).
+const INT kBitmap1105 = 1105;
+const INT kBitmap1761 = 1761;
+const INT kBitmap1762 = 1762;
 const ControlRow kBasicRows[] = {
     {PGE_PAGE_CONTROL, 0, nullptr, PGE_KIND_NONE, nullptr, nullptr, PGE_NONE, PGE_NONE, nullptr},
     {1184, N(kManualZoom), kManualZoom, PGE_KIND_CHECK, nullptr, nullptr, 1184, 9110, nullptr},
@@ -225,9 +231,9 @@ const ControlRow kBasicRows[] = {
     {1355, 0, nullptr, PGE_KIND_BUTTON, fav_AddButtonHandler, &kAddFavouriteAction, PGE_NONE, PGE_NONE, nullptr},
     {1356, 0, nullptr, PGE_KIND_BUTTON, fav_EditButtonHandler, &kEditFavouritesAction, PGE_NONE, PGE_NONE,
      &bas_KeepOnReadOnly},
-    {1105, 0, nullptr, PGE_KIND_NONE, pic_PictureItemHandler, nullptr, PGE_NONE, PGE_NONE, nullptr},
-    {1761, 0, nullptr, PGE_KIND_NONE, pic_PictureItemHandler, nullptr, PGE_NONE, PGE_NONE, nullptr},
-    {1762, 0, nullptr, PGE_KIND_NONE, pic_PictureItemHandler, nullptr, PGE_NONE, PGE_NONE, nullptr},
+    {1105, 0, nullptr, PGE_KIND_NONE, pic_PictureItemHandler, &kBitmap1105, PGE_NONE, PGE_NONE, nullptr},
+    {1761, 0, nullptr, PGE_KIND_NONE, pic_PictureItemHandler, &kBitmap1761, PGE_NONE, PGE_NONE, nullptr},
+    {1762, 0, nullptr, PGE_KIND_NONE, pic_PictureItemHandler, &kBitmap1762, PGE_NONE, PGE_NONE, nullptr},
     {1699, N(kJobType), kJobType, PGE_KIND_COMBO, nullptr, &bas_PlainCombo, 1698, 9123, nullptr},
     {1354, N(kPaperButton), kPaperButton, PGE_KIND_BUTTON, nullptr, &kPaperAction, 1354, 9124, &bas_KeepOnReadOnly},
     {3831, N(kWebButton), kWebButton, PGE_KIND_BUTTON, bas_PrinterWebPageButton, &kNoAction, PGE_NONE, PGE_NONE,

@@ -133,6 +133,9 @@ struct ColourRange {
 
 // ---- layer arrays (pic_layers.cpp) ----
 
+// Reads a setting widened to 32 bits: 1, or 0 when it cannot be read.
+INT pic_ReadSetting(WORD item, DocumentSettings *document, DeviceSettings *device, INT *value);
+
 // A new zero-filled layer array with room for the given layers (terminator
 // included), owned by the caller until pic_FreeLayers; null without memory.
 PictureLayer *pic_NewLayers(INT room);

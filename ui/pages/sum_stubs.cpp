@@ -1,12 +1,11 @@
-// Row handlers of the summary icons whose drawing is still to come: each
-// runs only the default handler of its row's kind.
+// Row handler of the summary icons whose tooltips are still to come: the
+// rows are the layout previews, which the picture handler paints.
 #include "pages/sum.h"
 
-#include "engine/pge.h"
+#include "pages/pic.h"
 
 INT_PTR sum_IconsItemHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
                              const ControlRow *row, const void *kindData)
 {
-    RowHandler fallback = pge_GetDefaultHandler(context);
-    return fallback ? fallback(context, message, wParam, lParam, row, kindData) : 0;
+    return pic_PictureItemHandler(context, message, wParam, lParam, row, kindData);
 }
