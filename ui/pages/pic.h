@@ -276,7 +276,7 @@ INT pic_Setting448Icon(DWORD controlId, const OptionEntry *entry, DocumentSettin
 
 // One slice of the layer rows: its name, first row, row count and the index
 // formula that picks its row (the rows themselves: pages/pic_layer_rows.h,
-// made at build time from pic_layers.txt).
+// made at build time from pic_layer_rows.txt).
 struct LayerGroup {
     const char *name;
     DWORD first;

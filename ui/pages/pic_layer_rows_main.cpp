@@ -1,5 +1,5 @@
 // brennapl SOURCE OUTPUT: makes the layer rows of the layout and paper-feed
-// previews from their readable description (pic_layers.txt) into a header:
+// previews from their readable description (pic_layer_rows.txt) into a header:
 // one enumerator a group (PIC_GROUP_<NAME>), the group table (first row, row
 // count, index formula) and the one array of every row. A description with a
 // fault (a row given twice or not at all, a bitmap id or position out of range,
@@ -160,7 +160,7 @@ int main(int argc, char **argv)
     }
 
     std::ostringstream out;
-    out << "// Made by brennapl from pic_layers.txt: the layer rows of the previews.\n"
+    out << "// Made by brennapl from pic_layer_rows.txt: the layer rows of the previews.\n"
            "#pragma once\n\n#include \"pages/pic.h\"\n\n"
            "// The groups, in the order of the description.\n"
            "enum PicLayerGroupId {\n";
