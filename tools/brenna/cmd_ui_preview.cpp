@@ -75,8 +75,8 @@ bool OpenPage(PrinterDefaults &run, PreviewPage &page)
     layout.face = u"MS Shell Dlg";
     layout.pointSize = 8;
     std::vector<BYTE> bytes = plt_WriteDialogTemplate(layout);
-    page.window = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), nullptr,
-                                             PreviewProc, 0);
+    page.window =
+        CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), nullptr, PreviewProc, 0);
     if (!page.window)
         return false;
     SetWindowLongPtrW(page.window, DWLP_USER, reinterpret_cast<LONG_PTR>(page.session));
@@ -99,8 +99,8 @@ int Draw(HWND window, const PictureLayer *layers, HPALETTE palette, const std::s
     HBITMAP target = dc ? CreateCompatibleBitmap(screen, width, height) : nullptr;
     HGDIOBJ old = target ? SelectObject(dc, target) : nullptr;
     RECT rect = {0, 0, width, height};
-    PictureStatus status = target ? pic_ComposeLayers(utl_ResourceModule(), window, dc, &rect, layers, palette,
-                                                      TRUE, TRUE, PIC_BACK_BUTTON_FACE)
+    PictureStatus status = target ? pic_ComposeLayers(utl_ResourceModule(), window, dc, &rect, layers, palette, TRUE,
+                                                      TRUE, PIC_BACK_BUTTON_FACE)
                                   : static_cast<PictureStatus>(PIC_CALL_FAILED);
     PltPicture picture;
     bool read = false;
@@ -152,7 +152,7 @@ void PrintRows(const LayerEntry *rows, INT count)
         std::printf("%d at %u, %u\n", rows[i].bitmapId, rows[i].x, rows[i].y);
 }
 
-} // namespace
+}  // namespace
 
 int RunUiPreview(int argc, char **argv)
 {
@@ -239,11 +239,10 @@ int RunUiPreview(int argc, char **argv)
     } else {
         status = pic_LoadColorSample(utl_ResourceModule(), page.window);
         if (status == PIC_OK)
-            status = pic_DrawColorSample(utl_ResourceModule(), page.window, page.window, 1282, document, &layers,
-                                         &palette);
+            status =
+                pic_DrawColorSample(utl_ResourceModule(), page.window, page.window, 1282, document, &layers, &palette);
         if (status != PIC_OK)
-            return Fail("ui preview: the colour sample cannot be made (" + std::string(pic_StatusName(status)) +
-                        ")");
+            return Fail("ui preview: the colour sample cannot be made (" + std::string(pic_StatusName(status)) + ")");
         std::printf("%d at 0, 0\n", PIC_BITMAP_COLOUR_SAMPLE);
         if (out.empty()) {
             pic_FreeLayers(layers);
@@ -263,4 +262,4 @@ int RunUiPreview(int argc, char **argv)
     return answer;
 }
 
-} // namespace brenna
+}  // namespace brenna

@@ -17,10 +17,10 @@ protected:
     void SetUp() override
     {
         RootFixture::SetUp();
-        for (const auto &p : std::vector<std::pair<std::string, std::string>>{{"Colour", "brc5150"},
-                                                                             {"Fax", "brf300"}}) {
-            Result add = brtest::RunBrenna(
-                {"printer", "add", "--name", p.first, "--model", std::string(BRENNA_MODELS_DIR) + "/" + p.second + ".ddd"});
+        for (const auto &p :
+             std::vector<std::pair<std::string, std::string>>{{"Colour", "brc5150"}, {"Fax", "brf300"}}) {
+            Result add = brtest::RunBrenna({"printer", "add", "--name", p.first, "--model",
+                                            std::string(BRENNA_MODELS_DIR) + "/" + p.second + ".ddd"});
             ASSERT_EQ(add.status, 0) << add.out;
         }
     }
@@ -61,7 +61,8 @@ TEST_F(UiPreviewCli, RefusalsAreOneLineAndStatusOne)
     } cases[] = {
         {{"--printer", "Colour", "--kind", "sideways"}, 1, "brenna: ui preview: unknown kind 'sideways'"},
         {{"--printer", "Colour", "--kind", "layout", "9999=1"}, 1, "brenna: ui preview: there is no setting 9999"},
-        {{"--printer", "Colour", "--kind", "layout", "320=12"}, 1,
+        {{"--printer", "Colour", "--kind", "layout", "320=12"},
+         1,
          "brenna: ui preview: the layout preview has no picture for these settings"},
         {{"--printer", "Nobody", "--kind", "layout"}, 1, "brenna: ui preview: "},
         {{"--kind", "layout"}, 2, "brenna: ui preview: "},
@@ -83,4 +84,4 @@ TEST_F(UiPreviewCli, RefusalsAreOneLineAndStatusOne)
     EXPECT_NE(help.out.find("\npreview: the preview a page paints"), std::string::npos) << help.out;
 }
 
-} // namespace
+}  // namespace

@@ -14,7 +14,7 @@
 namespace {
 
 struct Row {
-    long id = -1; // -1: not given yet
+    long id = -1;  // -1: not given yet
     int x = 0;
     int y = 0;
 };
@@ -50,7 +50,7 @@ std::string Upper(const std::string &name)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -64,7 +64,7 @@ int main(int argc, char **argv)
         return Fail(source, 0, "cannot be read");
     std::vector<Group> groups;
     std::vector<int> groupLines;
-    long nextId = -1; // the count a "+" line goes on with
+    long nextId = -1;  // the count a "+" line goes on with
     std::string text;
     int number = 0;
     while (std::getline(in, text)) {
@@ -154,8 +154,8 @@ int main(int argc, char **argv)
     for (size_t g = 0; g < groups.size(); g++) {
         for (size_t r = 0; r < groups[g].rows.size(); r++)
             if (groups[g].rows[r].id < 0)
-                return Fail(source, groupLines[g], "row " + std::to_string(r) + " of group " + groups[g].name +
-                                                       " is not given");
+                return Fail(source, groupLines[g],
+                            "row " + std::to_string(r) + " of group " + groups[g].name + " is not given");
         total += groups[g].rows.size();
     }
 
@@ -167,7 +167,9 @@ int main(int argc, char **argv)
     for (const Group &group : groups)
         out << "    PIC_GROUP_" << Upper(group.name) << ",\n";
     out << "    PIC_GROUP_COUNT\n};\n\n"
-           "#define PIC_LAYER_ROW_COUNT " << total << "u\n\n"
+           "#define PIC_LAYER_ROW_COUNT "
+        << total
+        << "u\n\n"
            "// Each group's slice of the rows and the index that picks its row.\n"
            "inline constexpr LayerGroup pic_LayerGroups[PIC_GROUP_COUNT] = {\n";
     size_t first = 0;

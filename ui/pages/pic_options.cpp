@@ -26,8 +26,8 @@ const IconRow kColourMode[] = {{0, 2376, 2376}, {1, 2377, 2377}, {2, 2378, 2378}
 const IconRow kPoster[] = {{514, 2379, 2379}, {771, 2380, 2380}, {1028, 2381, 2381}, {-1, 0, 0}};
 const IconRow kSetting291[] = {{0, 2400, 2400}, {3, 2401, 2401}, {4, 2402, 2402},
                                {5, 2403, 2403}, {6, 2404, 2404}, {-1, 0, 0}};
-const IconRow kStaple[] = {{0, 2382, 2382},  {1, 2388, 2388},  {2, 2386, 2386},  {3, 2390, 2390}, {4, 2384, 2384},
-                           {5, 2389, 2389},  {6, 2383, 2383},  {7, 2387, 2387},  {8, 2385, 2385}, {9, 2392, 2391},
+const IconRow kStaple[] = {{0, 2382, 2382},  {1, 2388, 2388},  {2, 2386, 2386}, {3, 2390, 2390}, {4, 2384, 2384},
+                           {5, 2389, 2389},  {6, 2383, 2383},  {7, 2387, 2387}, {8, 2385, 2385}, {9, 2392, 2391},
                            {10, 2394, 2393}, {11, 2424, 2423}, {-1, 0, 0}};
 const IconRow kSetting448[] = {{0, 2395, 2395}, {1, 2396, 2396}, {2, 2398, 2398},
                                {3, 2399, 2399}, {4, 2397, 2397}, {-1, 0, 0}};
@@ -40,17 +40,6 @@ const INT kPunch[5][3] = {
 INT EntryValue(const OptionEntry *entry)
 {
     return static_cast<SHORT>(entry->value.bytes[0] | (entry->value.bytes[1] << 8));
-}
-
-bool ReadInt(WORD item, DocumentSettings *document, DeviceSettings *device, INT *out)
-{
-    WORD type = 0;
-    DWORD size = 0;
-    ValueSlot slot = {};
-    if (itm_GetValue(item, document, device, &type, &size, &slot) != ITM_STATUS_OK)
-        return false;
-    *out = itm_ReadIntValue(type, &slot);
-    return true;
 }
 
 // The icon of the value in its column (1 portrait, 2 landscape), 0 for none.
@@ -68,7 +57,7 @@ INT Look(const IconRow *table, INT value, INT orientation)
 INT ByOrientation(const IconRow *table, const OptionEntry *entry, DocumentSettings *document, DeviceSettings *device)
 {
     INT orientation = 0;
-    if (!entry || !document || !device || !ReadInt(ITEM_DM_ORIENTATION, document, nullptr, &orientation))
+    if (!entry || !document || !device || !pic_ReadSetting(ITEM_DM_ORIENTATION, document, nullptr, &orientation))
         return 0;
     return Look(table, EntryValue(entry), orientation);
 }
@@ -80,7 +69,7 @@ INT ByValue(const IconRow *table, const OptionEntry *entry, DocumentSettings *do
     return Look(table, EntryValue(entry), 1);
 }
 
-} // namespace
+}  // namespace
 
 INT pic_HasOptionPicture(INT controlId)
 {
@@ -96,15 +85,15 @@ INT pic_DuplexIcon(DWORD, const OptionEntry *entry, DocumentSettings *document, 
     INT kind = 0;
     INT orientation = 0;
     INT pages = 0;
-    if (!entry || !document || !device || !ReadInt(ITEM_LAYOUT_KIND, document, nullptr, &kind) ||
-        !ReadInt(ITEM_DM_ORIENTATION, document, nullptr, &orientation))
+    if (!entry || !document || !device || !pic_ReadSetting(ITEM_LAYOUT_KIND, document, nullptr, &kind) ||
+        !pic_ReadSetting(ITEM_DM_ORIENTATION, document, nullptr, &orientation))
         return 0;
     // A booklet and 1, 4 or 16 pages a sheet print in the document's own
     // orientation; other counts turn the sheet. The count is read only when
     // it matters.
     INT sheet = orientation;
     if (kind != 2) {
-        if (!ReadInt(ITEM_PAGES_PER_SHEET, document, nullptr, &pages))
+        if (!pic_ReadSetting(ITEM_PAGES_PER_SHEET, document, nullptr, &pages))
             return 0;
         if (pages != 1 && pages != 4 && pages != 16)
             sheet = orientation == 1 ? 2 : 1;
@@ -149,19 +138,19 @@ INT pic_PunchIcon(DWORD, const OptionEntry *entry, DocumentSettings *document, D
     INT value = EntryValue(entry);
     if (value == 5) {
         INT orientation = 0;
-        if (!ReadInt(ITEM_DM_ORIENTATION, document, nullptr, &orientation))
+        if (!pic_ReadSetting(ITEM_DM_ORIENTATION, document, nullptr, &orientation))
             return 0;
         return orientation == 1 ? 2421 : orientation == 2 ? 2422 : 0;
     }
     if (value < 0 || value > 4)
         return 0;
     INT unit = 0;
-    if (!ReadInt(ITEM_PUNCH_UNIT, nullptr, device, &unit))
+    if (!pic_ReadSetting(ITEM_PUNCH_UNIT, nullptr, device, &unit))
         return 0;
     INT column = 1;
     if (unit != 1) {
         INT holes = 0;
-        if (!ReadInt(ITEM_PUNCH_HOLES, document, nullptr, &holes))
+        if (!pic_ReadSetting(ITEM_PUNCH_HOLES, document, nullptr, &holes))
             return 0;
         column = holes != 0 ? 2 : 0;
     }
@@ -174,7 +163,7 @@ INT pic_Setting448Icon(DWORD, const OptionEntry *entry, DocumentSettings *docume
 }
 
 // The combo boxes that draw an option picture in front of each entry.
-#define PIC_OPTION_COMBO(name, provider)                                                                     \
+#define PIC_OPTION_COMBO(name, provider)                                                                               \
     const ListSpec name = {CTL_LIST_SINGLE, 0, 0, 0, CTL_LIST_SECOND_ICON, nullptr, nullptr, provider}
 PIC_OPTION_COMBO(pic_DuplexCombo, pic_DuplexIcon);
 PIC_OPTION_COMBO(pic_PagesPerSheetCombo, pic_PagesPerSheetIcon);

@@ -4,13 +4,13 @@
 // kept between paints.
 #include "pages/pic.h"
 
-#include "itm.h"
-#include "trc.h"
-#include "utl.h"
-#include "engine/pge.h"
-#include "pages/pic_layer_rows.h"
 #include "ddd.h"
 #include "ddd_session.h"
+#include "engine/pge.h"
+#include "itm.h"
+#include "pages/pic_layer_rows.h"
+#include "trc.h"
+#include "utl.h"
 #include "uut.h"
 
 #include <cstring>
@@ -36,18 +36,6 @@ const LayerEntry *pic_LayerRow(const char *group, DWORD index)
 namespace {
 
 // ---- reading the settings ----
-
-// A number item of the pair; false when it cannot be read.
-bool ReadInt(WORD item, DocumentSettings *document, DeviceSettings *device, INT *out)
-{
-    WORD type = 0;
-    DWORD size = 0;
-    ValueSlot slot = {};
-    if (itm_GetValue(item, document, device, &type, &size, &slot) != ITM_STATUS_OK)
-        return false;
-    *out = itm_ReadIntValue(type, &slot);
-    return true;
-}
 
 // The page shows the item disabled or hidden (states 1, 6 and 7): its value
 // does not count for the preview.
@@ -108,7 +96,7 @@ bool NotOffered(HWND page, WORD item)
     return false;
 }
 
-} // namespace
+}  // namespace
 
 INT pic_CollectLayoutState(DocumentSettings *document, HWND page, LayoutState *state)
 {
@@ -127,18 +115,18 @@ INT pic_CollectLayoutState(DocumentSettings *document, HWND page, LayoutState *s
         // tiles): the default stands for it, so that the preview still shows.
         if (field.fallback != 0 && NotOffered(page, field.item))
             continue;
-        if (!ReadInt(field.item, field.device ? nullptr : document, field.device ? device : nullptr,
-                     &(state->*field.field)))
+        if (!pic_ReadSetting(field.item, field.device ? nullptr : document, field.device ? device : nullptr,
+                             &(state->*field.field)))
             return 4;
     }
     INT collate = 0;
     if (!KeepsDefault(page, ITEM_DM_COLLATE)) {
-        if (!ReadInt(ITEM_DM_COLLATE, document, nullptr, &collate))
+        if (!pic_ReadSetting(ITEM_DM_COLLATE, document, nullptr, &collate))
             return 4;
         state->collate = collate == 1;
     }
     // The colour mode counts whatever the page shows of it.
-    if (!ReadInt(ITEM_COLOR_MODE, document, nullptr, &state->colourMode))
+    if (!pic_ReadSetting(ITEM_COLOR_MODE, document, nullptr, &state->colourMode))
         return 4;
     if (!KeepsDefault(page, ITEM_STAMP_NAME)) {
         WORD type = 0;
@@ -153,7 +141,7 @@ INT pic_CollectLayoutState(DocumentSettings *document, HWND page, LayoutState *s
         INT value = 0;
         if (KeepsDefault(page, item))
             continue;
-        if (!ReadInt(item, document, nullptr, &value))
+        if (!pic_ReadSetting(item, document, nullptr, &value))
             return 4;
         if (value != 0) {
             state->annotationItem = value;
@@ -196,8 +184,14 @@ struct Index {
         ok = false;
         return *this;
     }
-    bool Many() const { return s->pagesPerSheet != 1; }
-    Index &O() { return s->orientation == 1 || s->orientation == 2 ? Digit(2, s->orientation == 2) : Fail(); }
+    bool Many() const
+    {
+        return s->pagesPerSheet != 1;
+    }
+    Index &O()
+    {
+        return s->orientation == 1 || s->orientation == 2 ? Digit(2, s->orientation == 2) : Fail();
+    }
     Index &F()
     {
         if (s->setting294 < 0 || s->setting294 > 2)
@@ -232,7 +226,10 @@ struct Index {
                    (along && (s->punchPosition == 4 || (staple >= 6 && staple <= 8)));
         return Digit(2, bit);
     }
-    Index &K() { return s->setting322 == 0 || s->setting322 == 1 ? Digit(2, s->setting322) : Fail(); }
+    Index &K()
+    {
+        return s->setting322 == 0 || s->setting322 == 1 ? Digit(2, s->setting322) : Fail();
+    }
     Index &P()
     {
         switch (s->posterTiles) {
@@ -253,7 +250,10 @@ struct Index {
         default: return Fail();
         }
     }
-    Index &D() { return s->duplex == 2 || s->duplex == 3 ? Digit(2, s->duplex == 3) : Fail(); }
+    Index &D()
+    {
+        return s->duplex == 2 || s->duplex == 3 ? Digit(2, s->duplex == 3) : Fail();
+    }
 };
 
 Index Start(const Picker &p, DWORD first = 0)
@@ -369,8 +369,8 @@ void OverlayGroups(Picker &p, bool fax)
 {
     const LayoutState *s = p.s;
     Index turn = Start(p).O();
-    Take(p, PIC_GROUP_OVERLAYTURN, s->setting437 >= 0 && s->setting437 <= 3 ? turn.Digit(4, s->setting437)
-                                                                             : turn.Fail());
+    Take(p, PIC_GROUP_OVERLAYTURN,
+         s->setting437 >= 0 && s->setting437 <= 3 ? turn.Digit(4, s->setting437) : turn.Fail());
     if (!fax)
         Take(p, PIC_GROUP_COLLATION, Start(p, s->collate != 0));
     if (!fax) {
@@ -393,7 +393,7 @@ void OverlayGroups(Picker &p, bool fax)
     }
 }
 
-} // namespace
+}  // namespace
 
 PictureStatus pic_SelectLayoutLayers(const LayoutState *state, INT faxModel, LayerEntry *rows, INT *count)
 {
@@ -411,8 +411,8 @@ PictureStatus pic_SelectLayoutLayers(const LayoutState *state, INT faxModel, Lay
     return p.status;
 }
 
-PictureStatus pic_LoadLayerRows(HMODULE module, HWND window, const LayerEntry *rows, INT count,
-                                PictureLayer **layers, HPALETTE *palette)
+PictureStatus pic_LoadLayerRows(HMODULE module, HWND window, const LayerEntry *rows, INT count, PictureLayer **layers,
+                                HPALETTE *palette)
 {
     if (!layers || (!rows && count > 0))
         return PIC_BAD_ARGUMENT;
@@ -484,9 +484,9 @@ PictureStatus pic_CollectFeedState(DocumentSettings *document, DeviceSettings *d
         {ITEM_FEED_EXTRA_ON, &FeedState::setting1329},  {ITEM_PUNCH_HOLES, &FeedState::setting445},
     };
     for (const Field &field : kFields)
-        if (!ReadInt(field.item, document, nullptr, &(state->*field.field)))
+        if (!pic_ReadSetting(field.item, document, nullptr, &(state->*field.field)))
             return PIC_SETTING_FAILED;
-    if (!ReadInt(ITEM_PUNCH_UNIT, nullptr, device, &state->setting5154))
+    if (!pic_ReadSetting(ITEM_PUNCH_UNIT, nullptr, device, &state->setting5154))
         return PIC_SETTING_FAILED;
     return PIC_OK;
 }
@@ -496,7 +496,7 @@ PictureStatus pic_SelectFeedLayers(const FeedState *s, LayerEntry *rows, INT *co
     if (!s || !rows || !count)
         return PIC_BAD_ARGUMENT;
     // {paper code, group, large}; a paper not listed has no group and is large.
-    static const INT kPapers[][3] = {{1, 2, 0},  {3, 2, 1},   {8, 0, 1},   {9, 0, 0},
+    static const INT kPapers[][3] = {{1, 2, 0},  {3, 2, 1},  {8, 0, 1},   {9, 0, 0},
                                      {12, 1, 1}, {13, 1, 0}, {257, 3, 1}, {258, 3, 0}};
     INT group = -1;
     INT large = 1;
@@ -549,8 +549,8 @@ PictureStatus pic_SelectFeedLayers(const FeedState *s, LayerEntry *rows, INT *co
     return PIC_OK;
 }
 
-PictureStatus pic_ComposeFeedPreview(HMODULE module, HWND control, DocumentSettings *document,
-                                     DeviceSettings *device, PictureLayer **layers, HPALETTE *palette)
+PictureStatus pic_ComposeFeedPreview(HMODULE module, HWND control, DocumentSettings *document, DeviceSettings *device,
+                                     PictureLayer **layers, HPALETTE *palette)
 {
     if (!layers)
         return PIC_BAD_ARGUMENT;
@@ -578,17 +578,15 @@ PictureStatus pic_PositionIconId(INT controlId, DocumentSettings *document, INT 
         INT first;
         INT second;
     };
-    static const EdgeRow kBinding1199[] = {{0, 358, 1000}, {1, 359, 999}, {3, 359, 999}, {2, 360, 997},
-                                           {7, 360, 997},  {4, 361, 996}, {8, 361, 996}, {5, 362, 998},
-                                           {6, 362, 998}};
-    static const EdgeRow kBinding1205[] = {{0, 363, 368}, {1, 364, 369}, {3, 364, 369}, {2, 365, 370},
-                                           {7, 365, 370}, {4, 366, 372}, {8, 366, 372}, {5, 367, 371},
-                                           {6, 367, 371}};
+    static const EdgeRow kBinding1199[] = {{0, 358, 1000}, {1, 359, 999}, {3, 359, 999}, {2, 360, 997}, {7, 360, 997},
+                                           {4, 361, 996},  {8, 361, 996}, {5, 362, 998}, {6, 362, 998}};
+    static const EdgeRow kBinding1205[] = {{0, 363, 368}, {1, 364, 369}, {3, 364, 369}, {2, 365, 370}, {7, 365, 370},
+                                           {4, 366, 372}, {8, 366, 372}, {5, 367, 371}, {6, 367, 371}};
     if (controlId == 1199 || controlId == 1205) {
         INT edge = 0;
         INT turn = 0;
-        if (!ReadInt(ITEM_BINDING_EDGE, document, nullptr, &edge) ||
-            !ReadInt(ITEM_TURN_PAGES, document, nullptr, &turn))
+        if (!pic_ReadSetting(ITEM_BINDING_EDGE, document, nullptr, &edge) ||
+            !pic_ReadSetting(ITEM_TURN_PAGES, document, nullptr, &turn))
             return PIC_SETTING_FAILED;
         bool second = controlId == 1199 ? (turn == 2 || turn == 3) : (turn == 1 || turn == 3);
         const EdgeRow *table = controlId == 1199 ? kBinding1199 : kBinding1205;
@@ -600,8 +598,8 @@ PictureStatus pic_PositionIconId(INT controlId, DocumentSettings *document, INT 
     if (controlId == 1508 || controlId == 1531) {
         INT gutter = 0;
         INT binding = 0;
-        if (!ReadInt(ITEM_BOOKLET_GUTTER_ON, document, nullptr, &gutter) ||
-            !ReadInt(ITEM_BOOKLET_BINDING, document, nullptr, &binding))
+        if (!pic_ReadSetting(ITEM_BOOKLET_GUTTER_ON, document, nullptr, &gutter) ||
+            !pic_ReadSetting(ITEM_BOOKLET_BINDING, document, nullptr, &binding))
             return PIC_SETTING_FAILED;
         // {1508, 1531} by (1291 set, 322 set).
         static const INT kBooklet[2][2][2] = {{{806, 807}, {805, 801}}, {{804, 808}, {803, 802}}};

@@ -18,17 +18,6 @@ namespace {
 #define PIC_SAMPLE_FIRST 2
 #define PIC_SAMPLE_LAST 127
 
-bool ReadInt(WORD item, DocumentSettings *document, INT *out)
-{
-    WORD type = 0;
-    DWORD size = 0;
-    ValueSlot slot = {};
-    if (itm_GetValue(item, document, nullptr, &type, &size, &slot) != ITM_STATUS_OK)
-        return false;
-    *out = itm_ReadIntValue(type, &slot);
-    return true;
-}
-
 // The first setting of an adjustment set (sets 0 to 2 one channel each, set 3
 // all channels); the second and third follow 4 and 8 items later.
 WORD FirstSetting(WORD set)
@@ -44,9 +33,10 @@ PictureStatus Recolour(const ColorSampleRecord *sample, DocumentSettings *docume
     INT colourSetting = 0;
     WORD first = FirstSetting(range.set);
     for (INT i = 0; i < 3; i++)
-        if (!ReadInt(static_cast<WORD>(first + 4 * i), document, &adjust[i]))
+        if (!pic_ReadSetting(static_cast<WORD>(first + 4 * i), document, nullptr, &adjust[i]))
             return PIC_SETTING_FAILED;
-    if (!ReadInt(ITEM_COLOR_MODE, document, &mode) || !ReadInt(ITEM_COLOR_SETTING, document, &colourSetting))
+    if (!pic_ReadSetting(ITEM_COLOR_MODE, document, nullptr, &mode) ||
+        !pic_ReadSetting(ITEM_COLOR_SETTING, document, nullptr, &colourSetting))
         return PIC_SETTING_FAILED;
     bool mono = mode == 1;
     if (mono)
@@ -84,7 +74,7 @@ PictureStatus Recolour(const ColorSampleRecord *sample, DocumentSettings *docume
     return PIC_OK;
 }
 
-} // namespace
+}  // namespace
 
 void pic_FreeColorSample(HWND page)
 {
@@ -138,8 +128,8 @@ PictureStatus pic_LoadColorSample(HMODULE module, HWND page)
     return PIC_OK;
 }
 
-PictureStatus pic_DrawColorSample(HMODULE module, HWND control, HWND page, INT controlId,
-                                  DocumentSettings *document, PictureLayer **layers, HPALETTE *palette)
+PictureStatus pic_DrawColorSample(HMODULE module, HWND control, HWND page, INT controlId, DocumentSettings *document,
+                                  PictureLayer **layers, HPALETTE *palette)
 {
     (void)module;
     (void)controlId;
@@ -155,7 +145,7 @@ PictureStatus pic_DrawColorSample(HMODULE module, HWND control, HWND page, INT c
         sample->headerSize < sizeof(BITMAPINFOHEADER) + (PIC_SAMPLE_LAST + 1) * sizeof(RGBQUAD))
         return PIC_NO_RESOURCE;
     INT detailed = 0;
-    if (!ReadInt(ITEM_IMAGE_ADJUST_DETAILED, document, &detailed))
+    if (!pic_ReadSetting(ITEM_IMAGE_ADJUST_DETAILED, document, nullptr, &detailed))
         return PIC_SETTING_FAILED;
     static const ColourRange kDetailed[] = {{2, 2, 97}, {0, 98, 113}, {1, 114, 127}};
     static const ColourRange kWhole[] = {{3, PIC_SAMPLE_FIRST, PIC_SAMPLE_LAST}};

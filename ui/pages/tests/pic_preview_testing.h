@@ -21,7 +21,10 @@ namespace pictests {
 
 struct Layer {
     INT id, x, y;
-    bool operator==(const Layer &other) const { return id == other.id && x == other.x && y == other.y; }
+    bool operator==(const Layer &other) const
+    {
+        return id == other.id && x == other.x && y == other.y;
+    }
 };
 inline std::ostream &operator<<(std::ostream &out, const Layer &layer)
 {
@@ -56,8 +59,7 @@ protected:
             DeviceSettings *deviceBlock = device ? device_ : nullptr;
             ASSERT_EQ(itm_GetValue(item, document, deviceBlock, &type, &size, &slot), ITM_STATUS_OK) << item;
             // The writer wants the document block whichever block holds the item.
-            ASSERT_EQ(itm_SetTypedValue(document_, deviceBlock, item, type, static_cast<ULONGLONG>(value)), 0)
-                << item;
+            ASSERT_EQ(itm_SetTypedValue(document_, deviceBlock, item, type, static_cast<ULONGLONG>(value)), 0) << item;
         }
     }
     // An administrator's policy over the sheet's model naming these items.
@@ -78,4 +80,4 @@ protected:
     DeviceSettings *device_ = nullptr;
 };
 
-} // namespace pictests
+}  // namespace pictests

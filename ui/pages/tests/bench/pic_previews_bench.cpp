@@ -108,6 +108,6 @@ void BM_FeedPreview(benchmark::State &state)
 }
 BENCHMARK(BM_FeedPreview)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();
