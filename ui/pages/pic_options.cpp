@@ -101,35 +101,19 @@ INT pic_DuplexIcon(DWORD, const OptionEntry *entry, DocumentSettings *document, 
     return Look(kDuplex, EntryValue(entry), sheet);
 }
 
-INT pic_PagesPerSheetIcon(DWORD, const OptionEntry *entry, DocumentSettings *document, DeviceSettings *device)
-{
-    return ByOrientation(kPagesPerSheet, entry, document, device);
-}
-
-INT pic_PageOrderIcon(DWORD, const OptionEntry *entry, DocumentSettings *document, DeviceSettings *device)
-{
-    return ByOrientation(kPageOrder, entry, document, device);
-}
-
-INT pic_ColourModeIcon(DWORD, const OptionEntry *entry, DocumentSettings *document, DeviceSettings *device)
-{
-    return ByValue(kColourMode, entry, document, device);
-}
-
-INT pic_PosterIcon(DWORD, const OptionEntry *entry, DocumentSettings *document, DeviceSettings *device)
-{
-    return ByValue(kPoster, entry, document, device);
-}
-
-INT pic_Setting291Icon(DWORD, const OptionEntry *entry, DocumentSettings *document, DeviceSettings *device)
-{
-    return ByValue(kSetting291, entry, document, device);
-}
-
-INT pic_StapleIcon(DWORD, const OptionEntry *entry, DocumentSettings *document, DeviceSettings *device)
-{
-    return ByOrientation(kStaple, entry, document, device);
-}
+// A provider that looks its table up by value alone or by orientation.
+#define PIC_TABLE_PROVIDER(name, lookup, table)                                                                        \
+    INT name(DWORD, const OptionEntry *entry, DocumentSettings *document, DeviceSettings *device)                      \
+    {                                                                                                                  \
+        return lookup(table, entry, document, device);                                                                 \
+    }
+PIC_TABLE_PROVIDER(pic_PagesPerSheetIcon, ByOrientation, kPagesPerSheet)
+PIC_TABLE_PROVIDER(pic_PageOrderIcon, ByOrientation, kPageOrder)
+PIC_TABLE_PROVIDER(pic_ColourModeIcon, ByValue, kColourMode)
+PIC_TABLE_PROVIDER(pic_PosterIcon, ByValue, kPoster)
+PIC_TABLE_PROVIDER(pic_Setting291Icon, ByValue, kSetting291)
+PIC_TABLE_PROVIDER(pic_StapleIcon, ByOrientation, kStaple)
+PIC_TABLE_PROVIDER(pic_Setting448Icon, ByValue, kSetting448)
 
 INT pic_PunchIcon(DWORD, const OptionEntry *entry, DocumentSettings *document, DeviceSettings *device)
 {
@@ -155,11 +139,6 @@ INT pic_PunchIcon(DWORD, const OptionEntry *entry, DocumentSettings *document, D
         column = holes != 0 ? 2 : 0;
     }
     return kPunch[value][column];
-}
-
-INT pic_Setting448Icon(DWORD, const OptionEntry *entry, DocumentSettings *document, DeviceSettings *device)
-{
-    return ByValue(kSetting448, entry, document, device);
 }
 
 // The combo boxes that draw an option picture in front of each entry.
