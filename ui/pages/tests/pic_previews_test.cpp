@@ -6,6 +6,10 @@
 
 #include "pages/pic_layer_rows.h"
 
+#include "dib_writer.h"
+#include "res_file.h"
+
+#include <cstring>
 #include <set>
 
 namespace {
@@ -382,6 +386,109 @@ TEST_F(PicPreviewPage, PositionIconsByTheirSettings)
     EXPECT_EQ(pic_PositionIconId(1186, document_, &icon), PIC_BAD_ARGUMENT);
     EXPECT_EQ(pic_PositionIconId(1199, nullptr, &icon), PIC_SETTING_FAILED);
     EXPECT_EQ(pic_SetPositionIcons(nullptr, page_, document_, 1186), PIC_BAD_ARGUMENT);
+}
+
+}  // namespace
+
+namespace {
+
+// A resource module holding only bitmap 373, an 8-bit sample of colours
+// entries (entry i: red i, green 255 - i, blue i / 2), loaded as data.
+HMODULE SampleModule(DWORD colours)
+{
+    brtest::DibBytes dib = brtest::MakeDib(
+        4, 2, 8, [](int x, int y) { return static_cast<DWORD>(x + 4 * y); }, colours,
+        [](DWORD i) { return (i << 16) | ((255 - i) << 8) | (i / 2); });
+    brtest::Bytes file = brtest::ResourceFile({{2, PIC_BITMAP_COLOUR_SAMPLE, 0, dib}});
+    EXPECT_TRUE(brtest::WriteDriverFile("sample373.zrs", std::string(file.begin(), file.end())));
+    std::u16string path = std::u16string(brtest::kDriverDirectory) + u"sample373.zrs";
+    return LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+}
+
+class PicColourSample : public pictests::PicPage {
+protected:
+    // The sample's colour table after one paint, and the paint's status.
+    PictureStatus Paint(std::vector<RGBQUAD> *table)
+    {
+        PictureLayer *layers = nullptr;
+        HPALETTE palette = nullptr;
+        PictureStatus status = pic_DrawColorSample(module_, page_, page_, 1282, document_, &layers, &palette);
+        if (status == PIC_OK) {
+            EXPECT_NE(layers, nullptr);
+            EXPECT_NE(layers[0].bitmap, nullptr);
+            EXPECT_EQ(layers[1].bitmap, nullptr);
+            const ColorSampleRecord *sample = Sheet()->colorSample;
+            table->assign(sample->header->bmiColors, sample->header->bmiColors + 256);
+        }
+        pic_FreeLayers(layers);
+        if (palette)
+            DeleteObject(palette);
+        return status;
+    }
+    static bool Same(const RGBQUAD &q, DWORD i)
+    {
+        return q.rgbRed == i && q.rgbGreen == 255 - i && q.rgbBlue == i / 2;
+    }
+    void TearDown() override
+    {
+        pic_FreeColorSample(page_);
+        if (module_)
+            FreeLibrary(module_);
+        PicPage::TearDown();
+    }
+    HMODULE module_ = nullptr;
+};
+
+TEST_F(PicColourSample, ChannelRangesRecolourOnlyTheirEntriesAndPaintsDoNotPileUp)
+{
+    module_ = SampleModule(256);
+    ASSERT_NE(module_, nullptr);
+    // Detailed adjustment: only the third set (entries 2 to 97) is changed.
+    Set({{ITEM_IMAGE_ADJUST_DETAILED, 1}, {ITEM_COLOR_MODE, 0}, {ITEM_BRIGHTNESS + 3, 40}});
+    ASSERT_EQ(pic_LoadColorSample(module_, page_), PIC_OK);
+    std::vector<RGBQUAD> first, second;
+    ASSERT_EQ(Paint(&first), PIC_OK);
+    ASSERT_EQ(Paint(&second), PIC_OK);
+    for (DWORD i = 0; i < 256; i++) {
+        bool changed = i >= 2 && i <= 97;
+        EXPECT_EQ(!Same(first[i], i), changed) << "entry " << i;
+        EXPECT_EQ(std::memcmp(&first[i], &second[i], sizeof(RGBQUAD)), 0) << "a second paint, entry " << i;
+    }
+}
+
+TEST_F(PicColourSample, MonochromeTurnsTheSampleGreyAndEntries0And1Stay)
+{
+    module_ = SampleModule(256);
+    ASSERT_NE(module_, nullptr);
+    Set({{ITEM_IMAGE_ADJUST_DETAILED, 0}, {ITEM_COLOR_MODE, 1}});
+    ASSERT_EQ(pic_LoadColorSample(module_, page_), PIC_OK);
+    std::vector<RGBQUAD> table;
+    ASSERT_EQ(Paint(&table), PIC_OK);
+    for (DWORD i = 0; i < 256; i++) {
+        bool grey = table[i].rgbRed == table[i].rgbGreen && table[i].rgbGreen == table[i].rgbBlue;
+        if (i >= 2 && i <= 127)
+            EXPECT_TRUE(grey) << "entry " << i;
+        else
+            EXPECT_TRUE(Same(table[i], i)) << "entry " << i;
+    }
+}
+
+TEST_F(PicColourSample, ASampleOfFewerThan128ColoursIsNotRewritten)
+{
+    module_ = SampleModule(64);
+    ASSERT_NE(module_, nullptr);
+    ASSERT_EQ(pic_LoadColorSample(module_, page_), PIC_OK);
+    std::vector<RGBQUAD> table;
+    EXPECT_EQ(Paint(&table), PIC_NO_RESOURCE);
+    const ColorSampleRecord *sample = Sheet()->colorSample;
+    ASSERT_NE(sample, nullptr);
+    EXPECT_EQ(sample->headerSize, sizeof(BITMAPINFOHEADER) + 64 * sizeof(RGBQUAD));
+    for (DWORD i = 0; i < 64; i++)
+        EXPECT_TRUE(Same(sample->header->bmiColors[i], i)) << "entry " << i;
+    pic_FreeColorSample(page_);
+    EXPECT_EQ(Sheet()->colorSample, nullptr);
+    EXPECT_EQ(Paint(&table), PIC_NO_RESOURCE) << "no sample loaded";
+    EXPECT_EQ(pic_LoadColorSample(nullptr, nullptr), PIC_BAD_ARGUMENT);
 }
 
 }  // namespace
