@@ -249,6 +249,16 @@ TEST(PicLayoutPreview, LayersOfEachCase)
           {7534, 99, 60},
           {7706, 2, 0},
           {7714, 2, 32}}},
+        {"a monochrome booklet has no colour layer",
+         with([](LayoutState &s) { s.layoutKind = 2, s.colourMode = 1; }),
+         0,
+         PIC_OK,
+         {{7537, 95, 15}, {7706, 2, 0}, {7714, 2, 32}}},
+        {"a monochrome poster takes the first half of its rows",
+         with([](LayoutState &s) { s.layoutKind = 1, s.colourMode = 1, s.setting1285 = 1; }),
+         0,
+         PIC_OK,
+         {{7553, 95, 15}, {7577, 95, 15}, {7706, 2, 0}, {7714, 2, 32}}},
         {"an unknown layout kind", with([](LayoutState &s) { s.layoutKind = 3; }), 0, PIC_SETTING_FAILED, {}},
     };
     for (const Case &c : cases) {
