@@ -333,6 +333,17 @@
 #define ITEM_UPGRADED_FLAG 8206u  // set to its model default by an upgrade from 0x4004
 #define ITEM_DEVICE_RANGED_NUMBER 8210u  // a device number range-checked and confirmed when changed
 
+// Settings whose values only the layout and paper-feed previews tell apart.
+#define ITEM_FEED_STAPLE 342u       // feed preview: 1 or 2 picks its staple layer
+#define ITEM_FEED_PUNCH 343u        // feed preview: punch holes shown when not 0
+#define ITEM_SOURCE_A_KIND 441u     // with 1313: 1 shows the second source icon
+#define ITEM_PUNCH_HOLES 445u       // 1 the second kind of holes (when 5154 is 0)
+#define ITEM_OUTPUT_ICON 448u       // 1 to 4 choose the icon at the preview's top
+#define ITEM_OUTPUT_ICON_FLAG 449u  // 1 the second form of that icon
+#define ITEM_BANNER_PLACE 458u      // 1 marks the banner icon
+#define ITEM_FEED_EXTRA_ON 1329u    // feed preview: its second set of layers
+#define ITEM_PUNCH_UNIT 5154u       // device block: 1 the punch unit of the third kind
+
 // ---- ids outside the item map ----
 
 // Ids that the job header and the constraint checks take like items but that

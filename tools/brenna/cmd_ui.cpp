@@ -56,6 +56,7 @@ extern const char kUiHelp[] =
     "       brenna ui props --printer NAME [ID=VALUE...] [--script FILE] [--ok|--apply|--cancel] [--out DIR]\n"
     "       brenna ui credentials --printer NAME [--group 0|1] [ID=TEXT...] [--script FILE] [--ok|--cancel]\n"
     "                             [--out FILE.png]\n"
+    "       brenna ui preview --printer NAME --kind layout|feed|colour [ID=VALUE...] [--out FILE.png]\n"
     "pages: the tabs and sub-dialogs the sheet gets for the printer's model, in the sheet's order\n"
     "(a tab, then its sub-dialogs indented), each with its page index, name, template, handler\n"
     "kind (1 property page, 3 and 4 dialogs), row count and help id; which variant of a tab was\n"
@@ -63,6 +64,14 @@ extern const char kUiHelp[] =
     "print-time credentials prompt (credentials, outside the page table).\n"
     "  --sheet document|device  the printing-preferences (the default) or printer-properties sheet\n"
     "  exit status: 0 listed, 1 an unknown printer or sheet kind, 2 a wrong command line\n"
+    "preview: the preview a page paints for the printer's own settings with the changes (layout:\n"
+    "the page-layout preview, control 1186; feed: the paper-feed preview, 1527; colour: the\n"
+    "colour-adjustment sample, 1282) and the layers it chose, one line each: the bitmap id and\n"
+    "its x and y in the control. Nothing is stored.\n"
+    "  --out FILE.png    the preview drawn as the control draws it\n"
+    "  exit status: 0 built, 1 an unknown printer, kind or setting, a combination the model or\n"
+    "  the preview's tables refuse, or a preview that cannot be drawn (one line on standard\n"
+    "  error), 2 a wrong command line\n"
     "choose: makes each change as a user's choice in a sheet of the printer's default settings,\n"
     "through the page engine's conflict rules, on a page bound to the items; prints the conflict\n"
     "class, each question or message with its answer and every setting changed, old and new.\n"
@@ -883,11 +892,14 @@ int RunUiField(int argc, char **argv);
 int RunUiPrefs(const char *command, int argc, char **argv);
 int RunUiShowPage(int argc, char **argv);
 int RunUiCredentials(int argc, char **argv);
+int RunUiPreview(int argc, char **argv);
 
 int RunUi(int argc, char **argv)
 {
     if (argc >= 1 && std::strcmp(argv[0], "credentials") == 0)
         return RunUiCredentials(argc - 1, argv + 1);
+    if (argc >= 1 && std::strcmp(argv[0], "preview") == 0)
+        return RunUiPreview(argc - 1, argv + 1);
     if (argc >= 1 && std::strcmp(argv[0], "pages") == 0)
         return RunUiPages(argc - 1, argv + 1);
     if (argc >= 1 && std::strcmp(argv[0], "field") == 0)

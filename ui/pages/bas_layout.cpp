@@ -61,7 +61,7 @@ ITEMS(kLayoutSwitch, {ITEM_LAYOUT_SWITCH, 3});
 #define N(a) (INT)(sizeof(a) / sizeof((a)[0]))
 const ControlRow kLayoutRows[] = {
     {PGE_PAGE_CONTROL, 0, nullptr, PGE_KIND_NONE, bas_LayoutModeHandler, nullptr, PGE_NONE, PGE_NONE, nullptr},
-    {1476, N(kTiles), kTiles, PGE_KIND_COMBO, nullptr, &bas_PlainCombo, 1475, 9126, nullptr},
+    {1476, N(kTiles), kTiles, PGE_KIND_COMBO, nullptr, &pic_PosterCombo, 1475, 9126, nullptr},
     {1477, N(kMarks), kMarks, PGE_KIND_CHECK, nullptr, nullptr, 1477, 9127, nullptr},
     {1513, N(kMode), kMode, PGE_KIND_RADIO, nullptr, &kModeRadios, PGE_NONE, PGE_NONE, nullptr},
     {1514, N(kMode), kMode, PGE_KIND_RADIO, nullptr, &kModeRadios, PGE_NONE, PGE_NONE, nullptr},

@@ -278,3 +278,56 @@ INT pic_StapleIcon(DWORD controlId, const OptionEntry *entry, DocumentSettings *
 INT pic_PunchIcon(DWORD controlId, const OptionEntry *entry, DocumentSettings *document, DeviceSettings *device);
 INT pic_Setting448Icon(DWORD controlId, const OptionEntry *entry, DocumentSettings *document,
                        DeviceSettings *device);
+
+// ---- layer tables of the previews (pic_previews.cpp) ----
+
+// One slice of the layer rows: its name, first row, row count and the index
+// formula that picks its row (the rows themselves: pages/pic_layer_rows.h,
+// made at build time from pic_layer_rows.txt).
+struct LayerGroup {
+    const char *name;
+    DWORD first;
+    DWORD count;
+    const char *index;
+};
+// The slice of a group by name, null when there is none.
+const LayerGroup *pic_FindLayerGroup(const char *name);
+// The row at index of a group, null when either is out of range.
+const LayerEntry *pic_LayerRow(const char *group, DWORD index);
+
+// Most rows one layout preview can collect: nine pages-per-sheet groups and
+// six overlays.
+#define PIC_MOST_LAYOUT_ROWS 15
+// Most rows of the paper-feed preview (tables F0 to F7).
+#define PIC_MOST_FEED_ROWS 8
+
+// Picks the layout preview's rows (only those with a bitmap) for a layout
+// state into rows (room for PIC_MOST_LAYOUT_ROWS) and their count; fax models
+// skip the collation, banner and 36, 32 icons. PIC_OK, or PIC_BAD_ARGUMENT
+// when a group met a value outside its table (the rows of the other groups
+// are still given), PIC_SETTING_FAILED for an unknown layout kind.
+PictureStatus pic_SelectLayoutLayers(const LayoutState *state, INT faxModel, LayerEntry *rows, INT *count);
+// Reads the paper-feed state: PIC_OK, or PIC_SETTING_FAILED when a read fails.
+PictureStatus pic_CollectFeedState(DocumentSettings *document, DeviceSettings *device, FeedState *state);
+// Picks the paper-feed preview's rows (room for PIC_MOST_FEED_ROWS); PIC_OK.
+PictureStatus pic_SelectFeedLayers(const FeedState *state, LayerEntry *rows, INT *count);
+// Loads the rows' bitmaps into a new layer array (null when none loaded);
+// PIC_OK, PIC_NO_RESOURCE when a bitmap failed (that layer is skipped), or
+// PIC_NO_MEMORY.
+PictureStatus pic_LoadLayerRows(HMODULE module, HWND window, const LayerEntry *rows, INT count,
+                                PictureLayer **layers, HPALETTE *palette);
+// The icon id of a position-icon control for the page's settings, 0 for a
+// value outside its table; PIC_OK or PIC_SETTING_FAILED.
+PictureStatus pic_PositionIconId(INT controlId, DocumentSettings *document, INT *iconId);
+
+// ---- combo boxes with option pictures (pic_options.cpp) ----
+
+// Kind data of the combo rows whose entries draw their option picture:
+// duplex 1012, pages per sheet 1351, page order 1007, colour mode 1615 and
+// poster tiles 1476.
+struct ListSpec;
+extern const ListSpec pic_DuplexCombo;
+extern const ListSpec pic_PagesPerSheetCombo;
+extern const ListSpec pic_PageOrderCombo;
+extern const ListSpec pic_ColourModeCombo;
+extern const ListSpec pic_PosterCombo;
