@@ -498,7 +498,11 @@ void PaintComboBox(const Look &k)
         ULONG_PTR data = k.ctl.cur >= 0 && k.ctl.cur < (int)k.ctl.items.size()
                              ? k.ctl.items[(size_t)k.ctl.cur].data
                              : 0;
+        // As for a list's lines, the parent draws with the control's font selected.
+        HGDIOBJ old = UseFont(k);
         DrawItem(k, ODT_COMBOBOX, (UINT)k.ctl.cur, state, face, data);
+        if (old)
+            SelectObject(k.dc, old);
     } else if (type == CBS_DROPDOWNLIST) {
         RECT face{text.left + 1, text.top + 1, text.right - 1, text.bottom - 1};
         HGDIOBJ old = UseFont(k);

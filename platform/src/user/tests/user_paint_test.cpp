@@ -243,6 +243,7 @@ TEST_F(UserPaintTest, OwnerDrawnControlsAskTheirDialogToDrawEachItem)
         Control(u"ComboBox", 13, CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, 5, 50, 60, 60),
     };
     std::vector<std::string> drawn;
+    LONG fontHeight = 0;  // the dialog font's, which a list's and a combo's entries are drawn with
     DialogHook() = [&](HWND, UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR *result) {
         if (msg != WM_DRAWITEM)
             return false;
@@ -250,9 +251,13 @@ TEST_F(UserPaintTest, OwnerDrawnControlsAskTheirDialogToDrawEachItem)
         RECT client;
         GetClientRect(di->hwndItem, &client);
         bool inside = di->rcItem.left >= 0 && di->rcItem.right <= client.right && di->rcItem.top >= 0;
+        TEXTMETRICW metrics{};
+        bool entry = di->CtlType == ODT_LISTBOX || di->CtlType == ODT_COMBOBOX;
+        bool controlFont = di->hDC && GetTextMetricsW(di->hDC, &metrics) && metrics.tmHeight == fontHeight;
         drawn.push_back(std::to_string(wParam) + " type " + std::to_string(di->CtlType) + " item " +
                         std::to_string((int)di->itemID) + " state " + std::to_string(di->itemState) +
-                        (di->hDC && inside ? "" : " (no context or outside)"));
+                        (di->hDC && inside ? "" : " (no context or outside)") +
+                        (entry && !controlFont ? " (not the control's font)" : ""));
         *result = TRUE;
         return true;
     };
@@ -266,6 +271,13 @@ TEST_F(UserPaintTest, OwnerDrawnControlsAskTheirDialogToDrawEachItem)
     SendDlgItemMessageW(dlg, 11, LB_SETCURSEL, 1, 0);
     SendDlgItemMessageW(dlg, 13, CB_SETCURSEL, 0, 0);
     EnableWindow(GetDlgItem(dlg, 12), FALSE);
+    HDC screen = GetDC(dlg);
+    HGDIOBJ before = SelectObject(screen, (HGDIOBJ)SendMessageW(dlg, WM_GETFONT, 0, 0));
+    TEXTMETRICW metrics{};
+    ASSERT_TRUE(GetTextMetricsW(screen, &metrics));
+    fontHeight = metrics.tmHeight;
+    SelectObject(screen, before);
+    ReleaseDC(dlg, screen);
     drawn.clear();
     PltPicture picture;
     ASSERT_TRUE(plt_PaintWindow(dlg, &picture));
