@@ -356,12 +356,7 @@ bool RefusedCombination(const std::string &printer, const std::vector<std::strin
     if (!OpenPrinterDefaults(printer, run, error) || !run.complete)
         return false;  // the print itself says what is wrong with the printer
     // The printer's own document settings, as the device context starts from them.
-    DWORD size = DRIVER_DEVMODE_SIZE;
-    INT converted = 0;
-    PRINTER_INFO_2W *info =
-        dmv_GetPrinterInfoWithSettings(run.printer, run.session, run.document.get(), &size, &converted);
-    if (info)
-        GlobalFree(info);
+    LoadPrinterDocument(run);
     std::deque<ItemChange> changes;
     for (const std::string &arg : args) {
         changes.emplace_back();

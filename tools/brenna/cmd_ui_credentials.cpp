@@ -132,11 +132,7 @@ int Credentials(const CredentialsOptions &o)
         return Fail("ui credentials: " + error);
     // The printer's current settings: its stored device settings and document settings.
     dmv_LoadDeviceSettings(run.printer, run.device.get(), run.session);
-    DWORD size = DRIVER_DEVMODE_SIZE;
-    INT converted = 0;
-    if (PRINTER_INFO_2W *info =
-            dmv_GetPrinterInfoWithSettings(run.printer, run.session, run.document.get(), &size, &converted))
-        GlobalFree(info);
+    LoadPrinterDocument(run);
     CredentialsPrompt prompt = {run.printer, run.document.get(), run.device.get(), run.session, 0, 0};
     prompt.accountMode = ReadNumber(prompt, ITEM_ACCOUNT_MODE) == 0 ? 1 : 0;
     prompt.faxFlag = run.session && ddd_GetJobControlKind(run.session->mainFile) == 2 &&

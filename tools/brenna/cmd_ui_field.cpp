@@ -316,11 +316,7 @@ int Field(const FieldOptions &o, SHORT kind)
     if (!ParseItemId(o.itemText.c_str(), item, error))
         return Fail("ui field: " + error);
     // The printer's current settings, where it has them.
-    DWORD size = DRIVER_DEVMODE_SIZE;
-    INT converted = 0;
-    if (PRINTER_INFO_2W *info =
-            dmv_GetPrinterInfoWithSettings(run.printer, run.session, run.document.get(), &size, &converted))
-        GlobalFree(info);
+    LoadPrinterDocument(run);
     WORD unit = o.inches ? PGE_UNIT_INCH : PGE_UNIT_MM;
     SheetState *sheet = static_cast<SheetState *>(GlobalAlloc(GPTR, sizeof(SheetState)));
     if (!sheet)

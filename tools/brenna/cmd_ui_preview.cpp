@@ -181,12 +181,7 @@ int RunUiPreview(int argc, char **argv)
     if (!OpenPrinterDefaults(printer, run, error))
         return Fail("ui preview: " + error);
     // The printer's own document settings, as a sheet starts from them.
-    DWORD size = DRIVER_DEVMODE_SIZE;
-    INT converted = 0;
-    if (PRINTER_INFO_2W *info =
-            dmv_GetPrinterInfoWithSettings(run.printer, run.session, run.document.get(), &size, &converted))
-        GlobalFree(info);
-    if (!converted && !run.complete)
+    if (!LoadPrinterDocument(run) && !run.complete)
         return Fail("ui preview: the printer's settings cannot be built (the model description is damaged)");
     for (const std::string &arg : changes) {
         ItemChange change;

@@ -95,4 +95,14 @@ bool OpenPrinterDefaults(const std::string &printer, PrinterDefaults &run, std::
     return true;
 }
 
+bool LoadPrinterDocument(PrinterDefaults &run)
+{
+    DWORD size = DRIVER_DEVMODE_SIZE;
+    INT converted = 0;
+    if (PRINTER_INFO_2W *info =
+            dmv_GetPrinterInfoWithSettings(run.printer, run.session, run.document.get(), &size, &converted))
+        GlobalFree(info);
+    return converted != 0;
+}
+
 } // namespace brenna

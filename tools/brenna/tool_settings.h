@@ -48,6 +48,11 @@ struct PrinterDefaults {
 // defaults; false with a one-line reason.
 bool OpenPrinterDefaults(const std::string &printer, PrinterDefaults &run, std::string &error);
 
+// The printer's own document settings, as a sheet or a device context starts
+// from them: its stored DEVMODE converted into run.document, which keeps the
+// defaults when the printer has none; true when a stored one was converted.
+bool LoadPrinterDocument(PrinterDefaults &run);
+
 // Whether the model's constraints refuse the changes ("ID=VALUE") made
 // together on the printer's own settings, each checked against the others'
 // final values; the refusal is the verdict line "settings check" gives for
