@@ -43,6 +43,61 @@ inline DWORD SampleCapabilities(const std::string &model)
     return model == "brk2040" ? 0x7440016u : model == "brc5150" ? 0x64001Cu : 0x40440012u;
 }
 
+// The installed description of model, with the places of its option words
+// as the core's reader finds them (header fields 26 and 39; 0 where the
+// description holds no field 39).
+struct ModelOptionPlaces {
+    std::string path;
+    std::vector<BYTE> bytes;
+    CapabilitySet options = {};
+    size_t low = 0, high = 0;
+};
+inline bool FindModelOptions(const std::string &model, ModelOptionPlaces *places)
+{
+    places->path = brtest::DriverDirectoryHostPath() + "/" + model + ".ddd";
+    std::ifstream in(places->path, std::ios::binary);
+    places->bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    ModelFile file = {};
+    if (places->bytes.empty() ||
+        ddd_OpenModelImage(places->bytes.data(), (DWORD)places->bytes.size(), &file, nullptr) != DDD_OK)
+        return false;
+    BYTE word[4];
+    bool found = ddd_CheckFormatVersion(&file) == DDD_OK && ddd_GetCapabilityBits(&file, &places->options) &&
+                 ddd_ReadHeaderElement(&file, 26, 4, 0, word) == DDD_OK;
+    places->low = file.cursor - 4;
+    places->high = 0;
+    if (found && file.dataVersion > DDD_DV_CAPS_HIGH && ddd_ReadHeaderElement(&file, 39, 4, 0, word) == DDD_OK)
+        places->high = file.cursor - 4;
+    ddd_CloseModelFile(&file);
+    return found;
+}
+
+// The model options (bits 0 to 63) of the installed description of model.
+inline bool ReadModelOptions(const std::string &model, CapabilitySet *options)
+{
+    ModelOptionPlaces places;
+    if (!FindModelOptions(model, &places))
+        return false;
+    *options = places.options;
+    return true;
+}
+
+// Gives the installed description of model these options, so that the sheets
+// opened afterwards meet them; false when a word cannot be placed (options
+// from bit 32 on need a description that holds them).
+inline bool PatchModelOptions(const std::string &model, const CapabilitySet &options)
+{
+    ModelOptionPlaces places;
+    if (!FindModelOptions(model, &places) || (options.words[1] && !places.high))
+        return false;
+    std::memcpy(&places.bytes[places.low], &options.words[0], 4);
+    if (places.high)
+        std::memcpy(&places.bytes[places.high], &options.words[1], 4);
+    std::ofstream(places.path, std::ios::binary | std::ios::trunc)
+        .write((const char *)places.bytes.data(), (std::streamsize)places.bytes.size());
+    return true;
+}
+
 // A sheet's output DEVMODE, zeroed, and the settings it holds.
 struct OutBlock : sheettests::OutBlock {
     ULONGLONG Value(WORD item, WORD type) { return itm_GetTypedValue(block.get(), nullptr, item, type); }
@@ -227,25 +282,15 @@ protected:
 
     HANDLE Printer() const { return printer_; }
 
-    // Replaces the capability word of the installed model description.
+    // Replaces the capability word of the installed model description, the
+    // options from bit 32 on kept.
     static bool PatchCapabilities(const std::string &model, DWORD capabilities)
     {
-        std::string path = brtest::DriverDirectoryHostPath() + "/" + model + ".ddd";
-        std::ifstream in(path, std::ios::binary);
-        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        in.close();
-        DWORD old = SampleCapabilities(model);
-        size_t found = bytes.size(), count = 0;
-        for (size_t i = 0; i + 4 <= bytes.size(); ++i)
-            if (std::memcmp(&bytes[i], &old, 4) == 0) {
-                found = i;
-                ++count;
-            }
-        if (count != 1)
+        CapabilitySet options = {};
+        if (!ReadModelOptions(model, &options))
             return false;
-        std::memcpy(&bytes[found], &capabilities, 4);
-        std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), (std::streamsize)bytes.size());
-        return true;
+        options.words[0] = capabilities;
+        return PatchModelOptions(model, options);
     }
 
     // Gives string id of the installed resource module the text; false when

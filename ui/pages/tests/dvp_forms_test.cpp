@@ -160,18 +160,28 @@ TEST_F(DvpForms, NamesAndDefaults)
 
 TEST_F(DvpForms, TheListShowsSizesInTheSheetsUnit)
 {
-    // The list follows the sheet's unit, not the dialog's radio buttons: on a
-    // sheet in millimetres, whole millimetres whichever button is chosen.
+    // The list follows the sheet's unit, not the dialog's radio buttons. The
+    // sheet shows inches where the model takes the locale's unit (option 23),
+    // the locale measures in inches (the default, U.S.) and the model allows
+    // inches (option 34); with option 35 it rounds them to tenths.
     struct Case {
         const char *name;
-        const char *radio;  // a unit chosen on the dialog first, or ""
-        const char *line;   // slot 2's line of the list
+        std::initializer_list<INT> options;  // model options added to the sample's
+        const char *radio;                   // a unit chosen on the dialog first, or ""
+        const char *line;                    // slot 2's line of the list
     } cases[] = {
-        {"millimetres", "", "Custom2\t215 x 279 mm\tCustom2"},
-        {"millimetres with inches chosen on the dialog", "check 1566\n", "Custom2\t215 x 279 mm\tCustom2"},
+        {"millimetres", {}, "", "Custom2\t215 x 279 mm\tCustom2"},
+        {"millimetres with inches chosen on the dialog", {}, "check 1566\n", "Custom2\t215 x 279 mm\tCustom2"},
+        {"inches", {23, 34}, "", "Custom2\t 8.50 x 11.00 in\tCustom2"},
+        {"inches with millimetres chosen on the dialog", {23, 34}, "check 1565\n",
+         "Custom2\t 8.50 x 11.00 in\tCustom2"},
+        {"inches rounded to tenths", {23, 34, 35}, "", "Custom2\t 8.5 x 11.0 in\tCustom2"},
+        {"inches not allowed", {23}, "", "Custom2\t215 x 279 mm\tCustom2"},
+        {"inches allowed on a sheet in millimetres", {34}, "", "Custom2\t215 x 279 mm\tCustom2"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        SetModelOptions(c.options);
         PutForm(1, 215900, 279400);
         ASSERT_EQ(Run(OnForms(std::string(c.radio) + "select 1286 " + c.line + "\nclick 1306\n")), CPSUI_OK);
         EXPECT_EQ(Trouble(), "");

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tests/ui_sheet_testing.h"
+#include "bas_testing.h"
 
 #include "ddd_session.h"
 #include "dmv.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +74,23 @@ protected:
 
     // The colour sample's printer handle, or the monochrome one's with mono.
     HANDLE Printer(bool mono = false) const { return printers_.empty() ? nullptr : printers_[mono ? 1 : 0]; }
+
+    // Gives the colour sample's description (the monochrome one's with mono)
+    // its own model options and these bits (0 to 63) besides; the sheets
+    // opened afterwards meet them.
+    void SetModelOptions(std::initializer_list<INT> bits, bool mono = false)
+    {
+        const char *model = mono ? "brk2040" : sheettests::kModel;
+        CapabilitySet &sample = sampleOptions_[mono ? 1 : 0];
+        if (!sampleRead_[mono ? 1 : 0]) {
+            ASSERT_TRUE(bastests::ReadModelOptions(model, &sample));
+            sampleRead_[mono ? 1 : 0] = true;
+        }
+        CapabilitySet options = sample;
+        for (INT bit : bits)
+            options.words[bit / 32] |= 1u << (bit % 32);
+        ASSERT_TRUE(bastests::PatchModelOptions(model, options));
+    }
 
     // Runs a device sheet with the script as its user (read-only with
     // DPS_NOPERMISSION); the library's answer.
@@ -234,6 +253,8 @@ protected:
 
 private:
     std::vector<HANDLE> printers_;
+    CapabilitySet sampleOptions_[2] = {};
+    bool sampleRead_[2] = {false, false};
 };
 
 } // namespace dvptest
