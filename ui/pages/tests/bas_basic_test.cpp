@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -421,8 +422,9 @@ TEST_F(BasicTabTest, AUserPaperSetInTheFormsIsInBothPaperListsAtEachActivation)
 
 namespace {
 
-// The Basic tab's picture controls are painted: the fixed bitmaps and the
-// device illustration of each sample model show more than one colour.
+// The Basic tab's picture controls are painted: the fixed bitmaps of each
+// sample model, and the inside of the colour sample's device illustration,
+// show more than one colour.
 TEST_F(BasicTabTest, ThePictureControlsArePainted)
 {
     for (const char *model : {"brk2040", "brc5150"}) {
@@ -435,10 +437,20 @@ TEST_F(BasicTabTest, ThePictureControlsArePainted)
         ASSERT_EQ(RunDocument("picture basic\ncancel\n", out.Devmode(), &result), CPSUI_OK);
         const bastests::Look &look = bastests::g_looks["basic"];
         for (int id : {1105, 1761, 1762, 1187}) {
-            auto found = look.controls.find(id);
-            if (found == look.controls.end() || !found->second.visible)
+            // brk2040 has no illustration records, so its device illustration is rightly empty.
+            bool illustrated = std::string(model) == "brc5150";
+            if (id == 1187 && !illustrated)
                 continue;
-            const RECT &r = found->second.place;
+            auto found = look.controls.find(id);
+            bool shown = found != look.controls.end() && found->second.visible;
+            EXPECT_TRUE(shown || id != 1187) << "the device illustration is not shown";
+            if (!shown)
+                continue;
+            // The illustration's inside only, since its static edge alone gives two colours;
+            // the fixed bitmaps have no frame and are too narrow to inset.
+            const RECT &place = found->second.place;
+            LONG inset = id == 1187 ? 3 : 0;
+            RECT r = {place.left + inset, place.top + inset, place.right - inset, place.bottom - inset};
             std::set<DWORD> colours;
             for (LONG y = std::max<LONG>(r.top, 0); y < r.bottom && y < (LONG)look.picture.height; y++)
                 for (LONG x = std::max<LONG>(r.left, 0); x < r.right && x < (LONG)look.picture.width; x++) {
