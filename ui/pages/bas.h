@@ -136,7 +136,7 @@ INT bas_CheckBoxNumber(MessageContext *context, const ControlRow *row, const Edi
 // The short-box-password check: 1 accepted, 2 refused (warned), 3 not checked.
 INT bas_CheckBoxPasswordLength(MessageContext *context, const ControlRow *row, const EditSpec *editing);
 
-// The edit specification the job-type dialogs give an edit on the context's
+// The edit rules the job-type dialogs give an edit on the context's
 // sheet (by model option, and for the document name by the job type); the
 // long forms without a SheetState. Null for another control.
 const EditSpec *bas_ChooseEditSpec(MessageContext *context, DWORD controlId);

@@ -1,7 +1,7 @@
 // The job-type dialogs: secure print (page 22), sample print (42), delayed
 // print (43) and box print (44). Their edits take the user id, password, box
 // number and password, print time and document name of the job, each under the
-// edit specification the model's options choose; OK and Cancel check that what
+// edit rules the model's options choose; OK and Cancel check that what
 // the job type needs is there.
 #include "pages/bas.h"
 #include "pages/bas_rows.h"
@@ -55,7 +55,7 @@ const CharFilter kBoxNameFilter = {kNameRanges, kNameWideRanges, nullptr, nullpt
 const CharFilter kLongDocumentFilter = {kNameRanges, kNameWideRanges, nullptr, nullptr, CTL_STR_LENGTH_RULE};
 const CharFilter kShortDocumentFilter = {kNameRanges, kWideDigits, nullptr, nullptr, CTL_STR_RANGE_RULE_A};
 
-// The eleven edit specifications: flags, most characters, filter, decimals,
+// The eleven sets of edit rules: flags, most characters, filter, decimals,
 // check mask (0xFF every check; 0x35 and 0x11 not on leaving the field).
 const EditSpec kUserIdLong = {0x302, 24, &kLongNameFilter, nullptr, 0xFF};
 const EditSpec kUserIdShort = {0x302, 8, &kShortNameFilter, nullptr, 0xFF};
@@ -160,7 +160,7 @@ void ServeItem(MessageContext *context, const ControlRow *row, WORD item)
         pge_SetCurrentIndex(pge_GetContextWindow(context), row, index);
 }
 
-// The default edit handler with a chosen specification.
+// The default edit handler with the chosen edit rules.
 INT_PTR RunEdit(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam, const ControlRow *row,
                 const EditSpec *editing)
 {
@@ -199,7 +199,7 @@ WCHAR *EditText(HWND control, INT chars)
 }
 
 // The row's edit when it takes input, with its cache in *cache (null when it
-// has none); null when the row has no specification or its edit is disabled.
+// has none); null when the row has no edit rules or its edit is disabled.
 HWND EnabledEdit(MessageContext *context, const ControlRow *row, const EditSpec *editing, EditCache **cache)
 {
     HWND page = pge_GetContextWindow(context);

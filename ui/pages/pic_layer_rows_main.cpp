@@ -104,28 +104,28 @@ int main(int argc, char **argv)
             !ReadNumber(dash == std::string::npos ? range.substr(0, dash) : range.substr(dash + 1), high) ||
             high < low || high >= static_cast<long>(group.rows.size()))
             return Fail(source, number, "rows " + range + " are not rows of group " + group.name);
-        std::string spec;
-        words >> spec;
+        std::string bitmap;
+        words >> bitmap;
         long id = 0;
         long every = 1;
         bool counting = false;
         long x = 0;
         long y = 0;
-        if (spec != "-") {
-            size_t plus = spec.find('+');
+        if (bitmap != "-") {
+            size_t plus = bitmap.find('+');
             if (plus != std::string::npos) {
                 counting = true;
-                std::string tail = spec.substr(plus + 1);
+                std::string tail = bitmap.substr(plus + 1);
                 if (!tail.empty() && (tail[0] != '/' || !ReadNumber(tail.substr(1), every) || every < 1))
                     return Fail(source, number, "a count steps as ID+/K with K at least 1");
                 if (plus == 0) {
                     if (nextId < 0)
                         return Fail(source, number, "a \"+\" line needs a counting line before it");
                     id = nextId;
-                } else if (!ReadNumber(spec.substr(0, plus), id)) {
+                } else if (!ReadNumber(bitmap.substr(0, plus), id)) {
                     return Fail(source, number, "a bitmap id is a number");
                 }
-            } else if (!ReadNumber(spec, id)) {
+            } else if (!ReadNumber(bitmap, id)) {
                 return Fail(source, number, "a bitmap id is a number, or - for no layer");
             }
             std::string xs;
