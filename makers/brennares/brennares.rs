@@ -281,7 +281,15 @@ caption "Paper Source"
 font 8 "MS Shell Dlg"
 style WS_CHILD|WS_CAPTION|DS_CONTROL
 size 0 0 252 218
-control Static -1 "Paper Source" 7 7 238 10 SS_LEFT
+control Static 1182 "Paper tray:" 7 7 113 8 SS_LEFT
+control ComboBox 1016 "" 7 17 113 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Button 1006 "Manual feed..." 7 35 113 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1001 "Tray options..." 7 53 113 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1031 "Collate" 7 73 113 10 BS_AUTOCHECKBOX|WS_TABSTOP
+control Static 1187 "" 128 7 117 48 SS_LEFT WS_EX_STATICEDGE
+control Static 1186 "" 128 57 117 14 SS_LEFT
+control Static 3838 "" 128 73 117 16 SS_LEFT
+control Button 3831 "Web page" 189 180 56 14 BS_PUSHBUTTON|WS_TABSTOP
 end
 dialog 505
 caption "Graphics"
@@ -342,11 +350,21 @@ dialog 509
 caption "Paper Source Options"
 font 8 "MS Shell Dlg"
 style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
-size 0 0 220 120
-control Static -1 "Paper Source Options" 7 7 206 10 SS_LEFT
-control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
-control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
-control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+size 0 0 220 140
+control Button 1211 "Check the paper in the source" 7 7 140 10 BS_AUTOCHECKBOX|WS_TABSTOP
+control Static 1214 "Paper type:" 7 23 60 8 SS_LEFT
+control ComboBox 1213 "" 70 21 80 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Static 1209 "Source:" 7 39 60 8 SS_LEFT
+control ComboBox 1210 "" 70 37 80 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Static 2710 "Second source:" 7 55 60 8 SS_LEFT
+control ComboBox 2711 "" 70 53 80 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Static 1619 "" 7 71 143 10 SS_LEFT
+control Static 1212 "" 155 7 58 60 SS_LEFT
+control Static 3838 "" 7 86 206 10 SS_LEFT
+control Button 1092 "OK" 7 120 48 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
+control Button 1091 "Cancel" 60 120 48 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1090 "&Defaults" 113 120 48 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1341 "Help" 166 120 47 14 BS_PUSHBUTTON|WS_TABSTOP
 end
 dialog 506
 caption "Image Adjustment"
@@ -359,14 +377,29 @@ control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
 control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
 end
 dialog 2590
-caption "Custom Paper Size"
+caption "Binding"
 font 8 "MS Shell Dlg"
 style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
-size 0 0 220 120
-control Static -1 "Custom Paper Size" 7 7 206 10 SS_LEFT
-control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
-control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
-control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+size 0 0 220 150
+control ComboBox 1006 "" 7 7 100 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Button 1201 "Binding margin" 7 25 100 10 BS_AUTOCHECKBOX|WS_TABSTOP
+control Static 1202 "Across:" 7 41 60 8 SS_LEFT
+control Edit 1204 "" 7 51 40 12 ES_AUTOHSCROLL|WS_TABSTOP|ES_NUMBER WS_EX_CLIENTEDGE
+control msctls_updown32 1029 "" 47 51 10 12 UDS_ALIGNRIGHT|UDS_AUTOBUDDY|UDS_ARROWKEYS
+control Static 1208 "mm" 60 53 20 8 SS_LEFT
+control Static 1203 "Down:" 7 69 60 8 SS_LEFT
+control Edit 1010 "" 7 79 40 12 ES_AUTOHSCROLL|WS_TABSTOP|ES_NUMBER WS_EX_CLIENTEDGE
+control msctls_updown32 1206 "" 47 79 10 12 UDS_ALIGNRIGHT|UDS_AUTOBUDDY|UDS_ARROWKEYS
+control Static 1209 "mm" 60 81 20 8 SS_LEFT
+control Static 1199 "" 120 7 32 32 SS_ICON
+control Static 1205 "" 160 7 32 32 SS_ICON
+control Static 1756 "Unit:" 120 51 40 8 SS_LEFT
+control Button 1757 "mm" 120 61 30 10 BS_AUTORADIOBUTTON|WS_GROUP|WS_TABSTOP
+control Button 1758 "in" 155 61 30 10 BS_AUTORADIOBUTTON
+control Button 1092 "OK" 7 130 48 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
+control Button 1091 "Cancel" 60 130 48 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1090 "&Defaults" 113 130 48 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1341 "Help" 166 130 47 14 BS_PUSHBUTTON|WS_TABSTOP
 end
 dialog 529
 caption "Layout"
@@ -431,14 +464,32 @@ control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
 control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
 end
 dialog 532
-caption "Paper Source Options"
+caption "Paper Feed"
 font 8 "MS Shell Dlg"
 style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
-size 0 0 220 120
-control Static -1 "Paper Source Options" 7 7 206 10 SS_LEFT
-control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
-control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
-control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+size 0 0 240 170
+control Button 1531 "Feed as the paper says" 7 7 140 10 BS_AUTOCHECKBOX|WS_TABSTOP
+control Static 1528 "Paper:" 7 23 50 8 SS_LEFT
+control ComboBox 1529 "" 60 21 90 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Static 1175 "Orientation:" 7 39 50 8 SS_LEFT
+control ComboBox 1007 "" 60 37 90 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Static 1176 "Per page:" 7 55 50 8 SS_LEFT
+control Static 1530 "" 60 55 90 8 SS_LEFT
+control Static 1177 "Feed:" 7 71 50 8 SS_LEFT
+control ComboBox 1009 "" 60 69 90 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Static 1778 "Turn pages:" 7 87 50 8 SS_LEFT
+control ComboBox 1779 "" 60 85 90 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Static 1178 "Face:" 7 103 50 8 SS_LEFT
+control ComboBox 1532 "" 60 101 90 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Button 1780 "Face down" 7 119 70 10 BS_AUTORADIOBUTTON|WS_GROUP|WS_TABSTOP
+control Button 1781 "Face up" 80 119 70 10 BS_AUTORADIOBUTTON
+control Button 1533 "Rotate by 180 degrees" 7 133 140 10 BS_AUTOCHECKBOX|WS_TABSTOP
+control Static 1527 "" 158 7 75 84 SS_LEFT
+control Static 1524 "" 158 95 75 30 SS_LEFT
+control Button 1092 "OK" 7 150 52 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
+control Button 1091 "Cancel" 64 150 52 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1090 "&Defaults" 121 150 52 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1341 "Help" 178 150 55 14 BS_PUSHBUTTON|WS_TABSTOP
 end
 dialog 534
 caption "Banner"
@@ -513,11 +564,33 @@ dialog 2770
 caption "Paper Options"
 font 8 "MS Shell Dlg"
 style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
-size 0 0 220 120
-control Static -1 "Paper Options" 7 7 206 10 SS_LEFT
-control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
-control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
-control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+size 0 0 220 170
+control Static 1647 "Insert position:" 7 9 60 8 SS_LEFT
+control ComboBox 1648 "" 70 7 80 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Static 1645 "" 155 7 32 32 SS_ICON
+control Static 1646 "" 188 7 32 32 SS_ICON
+control Static 1651 "Front" 155 41 32 8 SS_LEFT
+control Static 1653 "Back" 188 41 32 8 SS_LEFT
+control Button 2787 "No image shift" 7 25 100 10 BS_AUTORADIOBUTTON|WS_GROUP|WS_TABSTOP
+control Button 2786 "Image shift" 7 37 100 10 BS_AUTORADIOBUTTON
+control Static 2781 "Unit:" 7 53 40 8 SS_LEFT
+control Button 2782 "mm" 50 53 30 10 BS_AUTORADIOBUTTON|WS_GROUP|WS_TABSTOP
+control Button 2785 "in" 85 53 30 10 BS_AUTORADIOBUTTON
+control Static 2771 "Across:" 7 69 40 8 SS_LEFT
+control Static 2773 "" 50 69 100 8 SS_LEFT
+control Edit 2774 "" 50 79 40 12 ES_AUTOHSCROLL|WS_TABSTOP WS_EX_CLIENTEDGE
+control msctls_updown32 2775 "" 90 79 10 12 UDS_ALIGNRIGHT|UDS_AUTOBUDDY|UDS_ARROWKEYS
+control Static 2776 "mm" 103 81 20 8 SS_LEFT
+control Static 2772 "Down:" 7 97 40 8 SS_LEFT
+control Static 2777 "" 50 97 100 8 SS_LEFT
+control Edit 2778 "" 50 107 40 12 ES_AUTOHSCROLL|WS_TABSTOP WS_EX_CLIENTEDGE
+control msctls_updown32 2779 "" 90 107 10 12 UDS_ALIGNRIGHT|UDS_AUTOBUDDY|UDS_ARROWKEYS
+control Static 2780 "mm" 103 109 20 8 SS_LEFT
+control Static 2784 "" 130 97 80 8 SS_LEFT
+control Button 1092 "OK" 7 150 48 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
+control Button 1091 "Cancel" 60 150 48 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1090 "&Defaults" 113 150 48 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1341 "Help" 166 150 47 14 BS_PUSHBUTTON|WS_TABSTOP
 end
 dialog 929
 caption "Add Favourite"
@@ -560,14 +633,19 @@ control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
 control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
 end
 dialog 3460
-caption "Paper Source Options"
+caption "Manual Feed"
 font 8 "MS Shell Dlg"
 style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
-size 0 0 220 120
-control Static -1 "Paper Source Options" 7 7 206 10 SS_LEFT
-control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
-control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
-control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+size 0 0 220 100
+control Static 3462 "Second source:" 7 9 60 8 SS_LEFT
+control ComboBox 3461 "" 70 7 90 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Static 3464 "Feed edge:" 7 27 60 8 SS_LEFT
+control ComboBox 3463 "" 70 25 90 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Static 3465 "" 170 7 32 32 SS_ICON
+control Button 1092 "OK" 7 80 48 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
+control Button 1091 "Cancel" 60 80 48 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1090 "&Defaults" 113 80 48 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1341 "Help" 166 80 47 14 BS_PUSHBUTTON|WS_TABSTOP
 end
 dialog 3340
 caption "Sample Print"
@@ -803,6 +881,15 @@ string 5181 "%1d/%2s/%3s"
 # template shows the first). 5192 is
 # the notice of a cancelled prompt.
 string 5192 "The document is not printed without the credentials the printer asks for."
+# The paper-source tab's offer of the manual feed (%1s the tray setting's name,
+# %2s and %3s the option's text), asked before its dialog opens.
+string 5189 "%1s is not set to %2s.\n\nChoose %3s now?"
+# The feed direction of the paper-feed dialog: 442 the usual way, 441 turned;
+# 749 and 748 the same for models fed face up.
+string 441 "Feed the paper with its short edge first."
+string 442 "Feed the paper with its long edge first."
+string 748 "Feed the paper face up, short edge first."
+string 749 "Feed the paper face up, long edge first."
 dialog 3550
 caption "Print Credentials"
 font 8 "MS Shell Dlg"
@@ -1738,6 +1825,27 @@ data icon 997 icon_997.bin
 data icon 998 icon_998.bin
 data icon 999 icon_999.bin
 data icon 1000 icon_1000.bin
+# The insert-position icons of the paper-options dialog.
+data icon 875 icon_875.bin
+data icon 885 icon_885.bin
+data icon 886 icon_886.bin
+data icon 887 icon_887.bin
+data icon 888 icon_888.bin
+data icon 889 icon_889.bin
+data icon 890 icon_890.bin
+data icon 891 icon_891.bin
+data icon 892 icon_892.bin
+data icon 893 icon_893.bin
+data icon 894 icon_894.bin
+data icon 895 icon_895.bin
+data icon 896 icon_896.bin
+data icon 897 icon_897.bin
+data icon 898 icon_898.bin
+data icon 1001 icon_1001.bin
+data icon 1002 icon_1002.bin
+data icon 1003 icon_1003.bin
+data icon 1004 icon_1004.bin
+data icon 1005 icon_1005.bin
 data icon 801 icon_801.bin
 data icon 802 icon_802.bin
 data icon 803 icon_803.bin

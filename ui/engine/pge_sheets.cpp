@@ -10,6 +10,7 @@
 #include "uut.h"
 
 #include "pages/bas.h"
+#include "pages/pap_source.h"
 
 #include <array>
 #include <utility>
@@ -23,27 +24,21 @@ const INT kButtonHelp[] = {1092, 1520, 1091, 1530, 1090, 1540, 1341, 7777, 0, 0}
 // A page without rows yet, with its help context id.
 #define PLACEHOLDER(help) {nullptr, 0, help, kButtonHelp, nullptr, 0}
 
-PageDescriptor g_paperSource = PLACEHOLDER(9999);
 PageDescriptor g_graphics = PLACEHOLDER(9999);
 PageDescriptor g_graphicsMono = PLACEHOLDER(9999);
 PageDescriptor g_trueTypeFonts = PLACEHOLDER(3080);
 PageDescriptor g_deviceOptions = PLACEHOLDER(9999);
 PageDescriptor g_about = PLACEHOLDER(9999);
-PageDescriptor g_page10 = PLACEHOLDER(1550);
 PageDescriptor g_imageAdjust = PLACEHOLDER(8888);
 PageDescriptor g_advanced = PLACEHOLDER(9999);
-PageDescriptor g_customPaper = PLACEHOLDER(1630);
-PageDescriptor g_page20 = PLACEHOLDER(1990);
 PageDescriptor g_banner = PLACEHOLDER(91030);
 PageDescriptor g_colourBalance = PLACEHOLDER(8888);
 PageDescriptor g_colourProfiles = PLACEHOLDER(8888);
 PageDescriptor g_paperMargins = PLACEHOLDER(9060);
-PageDescriptor g_page29 = PLACEHOLDER(8040);
 PageDescriptor g_addFavourite = PLACEHOLDER(92030);
 PageDescriptor g_editFavourites = PLACEHOLDER(93100);
 PageDescriptor g_pageNumbers = PLACEHOLDER(1295);
 PageDescriptor g_pageNumberDialog = PLACEHOLDER(94070);
-PageDescriptor g_page40 = PLACEHOLDER(96050);
 PageDescriptor g_pageNumbersShort = PLACEHOLDER(0);
 
 #undef PLACEHOLDER
@@ -58,20 +53,20 @@ INT_PTR CALLBACK PlaceholderTab(HWND window, UINT message, WPARAM wParam, LPARAM
 // Sub-dialog links: no dialog descriptor.
 const PageLink kLayout = {16, &bas_LayoutPage, nullptr};
 const PageLink kPaperMargins = {28, &g_paperMargins, nullptr};
-const PageLink kPage29 = {29, &g_page29, nullptr};
+const PageLink kPage29 = {29, &pap_PaperOptionsPage, nullptr};
 const PageLink kAddFavourite = {35, &g_addFavourite, nullptr};
 const PageLink kEditFavourites = {36, &g_editFavourites, nullptr};
 const PageLink kSecurePrint = {22, &bas_SecurePrintPage, nullptr};
 const PageLink kSamplePrint = {42, &bas_SamplePrintPage, nullptr};
 const PageLink kBoxPrint = {44, &bas_BoxPrintPage, nullptr};
 const PageLink kDelayedPrint = {43, &bas_DelayedPrintPage, nullptr};
-const PageLink kPage10 = {10, &g_page10, nullptr};
-const PageLink kPage20 = {20, &g_page20, nullptr};
+const PageLink kPage10 = {10, &pap_TrayOptionsPage, nullptr};
+const PageLink kPage20 = {20, &pap_PaperFeedPage, nullptr};
 const PageLink kBanner = {21, &g_banner, nullptr};
 const PageLink kPageNumbers = {37, &g_pageNumbers, nullptr};
 const PageLink kPageNumberDialog = {38, &g_pageNumberDialog, nullptr};
-const PageLink kCustomPaper = {14, &g_customPaper, nullptr};
-const PageLink kPage40 = {40, &g_page40, nullptr};
+const PageLink kCustomPaper = {14, &pap_BindingPage, nullptr};
+const PageLink kPage40 = {40, &pap_ManualFeedPage, nullptr};
 const PageLink kPageNumbersShort = {48, &g_pageNumbersShort, nullptr};
 const PageLink kImageAdjust = {11, &g_imageAdjust, nullptr};
 const PageLink kColourBalance = {26, &g_colourBalance, nullptr};
@@ -98,7 +93,7 @@ const PageLink *const kDeviceSettingsAuthSubs[] = {&kAuthPanel, &kFontSubstituti
 // Tab descriptors: template, procedure, tab number, title string (none: the
 // template's caption names the tab), title item, sub-dialogs.
 const DialogDescriptor kBasicTab = {520, bas_BasicPageProc, 1, PGE_NONE, 0, kBasicSubs, COUNT(kBasicSubs)};
-const DialogDescriptor kPaperSourceTab = {521, PlaceholderTab<2>, 2, PGE_NONE, 0, kPaperSourceSubs,
+const DialogDescriptor kPaperSourceTab = {521, pap_PaperSourcePageProc, 2, PGE_NONE, 0, kPaperSourceSubs,
                                           COUNT(kPaperSourceSubs)};
 const DialogDescriptor kGraphicsTab = {505, PlaceholderTab<3>, 3, PGE_NONE, 0, kGraphicsSubs, COUNT(kGraphicsSubs)};
 const DialogDescriptor kGraphicsMonoTab = {537, PlaceholderTab<3>, 3, PGE_NONE, 0, nullptr, 0};
@@ -110,7 +105,7 @@ const DialogDescriptor kDeviceSettingsAuthTab = {3580, dvp_DeviceSettingsExPageP
 const DialogDescriptor kDeviceOptionsTab = {503, PlaceholderTab<6>, 6, PGE_NONE, 0, nullptr, 0};
 
 const PageLink kBasic = {1, &bas_BasicPage, &kBasicTab};
-const PageLink kPaperSource = {2, &g_paperSource, &kPaperSourceTab};
+const PageLink kPaperSource = {2, &pap_PaperSourcePage, &kPaperSourceTab};
 const PageLink kGraphics = {3, &g_graphics, &kGraphicsTab};
 const PageLink kGraphicsMono = {3, &g_graphicsMono, &kGraphicsMonoTab};
 const PageLink kAdvanced = {13, &g_advanced, &kAdvancedTab};
@@ -158,6 +153,8 @@ const WCHAR *pge_GetPageName(INT page)
         {6, TEXT("device-options")}, {16, TEXT("layout")},          {22, TEXT("secure-print")},
         {42, TEXT("sample-print")},  {43, TEXT("delayed-print")},   {44, TEXT("box-print")},
         {23, TEXT("font-substitution")}, {24, TEXT("user-forms")},
+        {10, TEXT("paper-options")},  {14, TEXT("binding")},         {20, TEXT("paper-feed")},
+        {40, TEXT("tray-offer")},
     };
     for (const Name &n : kNames)
         if (n.page == page)
@@ -343,7 +340,10 @@ DLGPROC pge_GetPageProcedure(INT page)
         INT page;
         DLGPROC procedure;
     };
-    static const Own kOwn[] = {{23, dvp_FontSubstDlgProc}, {24, dvp_UserFormsDlgProc}};
+    static const Own kOwn[] = {{23, dvp_FontSubstDlgProc}, {24, dvp_UserFormsDlgProc},
+                               {10, pap_Page10DlgProc},    {14, pap_CustomSizeDlgProc},
+                               {20, pap_FeedDlgProc},      {29, pap_Page29DlgProc},
+                               {40, pap_Page40DlgProc}};
     for (const Own &own : kOwn)
         if (own.page == page)
             return own.procedure;

@@ -5,6 +5,7 @@
 #include "pages/bas_rows.h"
 
 #include "pages/fav.h"
+#include "pages/pap_source.h"
 #include "pages/pcq.h"
 #include "pages/pic.h"
 #include "pages/sum.h"
@@ -70,6 +71,15 @@ INT_PTR bas_RunProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     return pge_DispatchMessage(window, message, wParam, lParam, page, handlerKind, handler);
 }
 
+LPARAM bas_DialogSession(LPARAM lParam, DLGPROC procedure)
+{
+    const PROPSHEETPAGEW *page = reinterpret_cast<const PROPSHEETPAGEW *>(lParam);
+    // A session is never taken for a page record: the record names this very procedure.
+    if (page && page->dwSize == sizeof(PROPSHEETPAGEW) && page->pfnDlgProc == procedure)
+        return page->lParam;
+    return lParam;
+}
+
 INT_PTR bas_RunDefault(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam, const ControlRow *row,
                        const void *kindData)
 {
@@ -115,23 +125,15 @@ const SubDialogDescriptor kEditFavouritesDialog = {930, EditFavouritesProc, 36, 
 const SubDialogSpec kEditFavouritesSpec = {&kEditFavouritesDialog, 0, 0};
 const ButtonAction kEditFavouritesAction = {CTL_ACTION_SUB_DIALOG, &kEditFavouritesSpec};
 
-// The paper dialogs of the nested sheet: custom paper size, paper options and
-// paper margins (their pages come with the paper-source dialogs).
-INT_PTR CALLBACK CustomPaperProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return bas_RunProcedure(window, message, wParam, lParam, 14, PGE_HANDLER_DIALOG, nullptr, 0);
-}
-INT_PTR CALLBACK PaperOptionsProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return bas_RunProcedure(window, message, wParam, lParam, 29, PGE_HANDLER_DIALOG, nullptr, 0);
-}
+// The paper dialogs of the nested sheet: binding, paper options and paper
+// margins (the margins' page comes with its dialog).
 INT_PTR CALLBACK PaperMarginsProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     return bas_RunProcedure(window, message, wParam, lParam, 28, PGE_HANDLER_DIALOG, nullptr, 0);
 }
 const SubDialogDescriptor kPaperTabs[] = {
-    {2590, CustomPaperProc, 14, PGE_NONE, 0},
-    {2770, PaperOptionsProc, 29, PGE_NONE, 0},
+    {PAP_TEMPLATE_BINDING, pap_CustomSizeDlgProc, PAP_PAGE_BINDING, PGE_NONE, 0},
+    {PAP_TEMPLATE_PAPER_OPTIONS, pap_Page29DlgProc, PAP_PAGE_PAPER_OPTIONS, PGE_NONE, 0},
     {2440, PaperMarginsProc, 28, PGE_NONE, 0},
 };
 const NestedSheetSpec kPaperSheet = {kPaperTabs, 3, PGE_NONE, 0, 0, PGE_NONE, (SHORT)BAS_ITEM_PAPER_BUTTON};

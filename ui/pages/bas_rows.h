@@ -31,6 +31,10 @@ extern const RowFlags bas_LabelFollows;
 // (own null: the standard tables alone).
 INT_PTR bas_RunProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam, INT page, WORD handlerKind,
                          SlotHandler own, WORD ownSlot);
+// The session a dialog page's WM_INITDIALOG hands over: the lParam itself for
+// a sub-dialog, the page record's lParam where the page is a tab of a nested
+// sheet (its PROPSHEETPAGEW names the procedure).
+LPARAM bas_DialogSession(LPARAM lParam, DLGPROC procedure);
 // The default handler of the row's kind (the context's, else the kind table's)
 // with the given kind data; 0 when the kind has none.
 INT_PTR bas_RunDefault(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam, const ControlRow *row,

@@ -13,6 +13,7 @@
 #include "dmv.h"
 #include "ui_exports.h"
 #include "ui_sheet.h"
+#include "utl.h"
 
 #include "tests/ui_sheet_testing.h"
 
@@ -117,12 +118,15 @@ struct Look {
         bool visible = false, enabled = false;
         RECT place = {};  // in the picture
         std::vector<std::u16string> choices;  // a combo box's entries, as its drop-down shows them
+        int iconId = 0;  // the resource id of a static's icon, among g_iconCandidates (0: none of them)
     };
     PltPicture picture;
     bool mirrored = false, tabsMirrored = false;
     std::map<int, Control> controls;
 };
 inline std::map<std::string, Look> g_looks;
+// The icon resources a look tells apart in its statics.
+inline std::vector<int> g_iconCandidates;
 
 inline void AddControls(HWND parent, Look *look, const RECT &front)
 {
@@ -144,6 +148,12 @@ inline void AddControls(HWND parent, Look *look, const RECT &front)
                     SendMessageW(child, CB_GETLBTEXT, (WPARAM)i, (LPARAM)entry);
                 control.choices.push_back(entry);
             }
+        }
+        if (kind == u"Static" && !g_iconCandidates.empty()) {
+            HICON icon = (HICON)SendMessageW(child, STM_GETICON, 0, 0);
+            for (int id : g_iconCandidates)
+                if (icon && LoadIconW((HINSTANCE)utl_GetResourceModule(), MAKEINTRESOURCEW(id)) == icon)
+                    control.iconId = id;
         }
         look->controls.emplace(GetDlgCtrlID(child), control);
         AddControls(child, look, front);
@@ -182,6 +192,7 @@ protected:
         }
         plt_ClearDesktopLog();
         g_looks.clear();
+        g_iconCandidates.clear();
         plt_SetPictureWriter(TakeLook);
     }
     void TearDown() override
