@@ -262,15 +262,33 @@ INT_PTR CALLBACK pap_Page10DlgProc(HWND window, UINT message, WPARAM wParam, LPA
     return bas_RunProcedure(window, message, wParam, lParam, PAP_PAGE_TRAY_OPTIONS, PGE_HANDLER_ACTIVATE, nullptr, 0);
 }
 
+namespace {
+
+// A dialog page activated by its own code: as a tab of the Basic tab's paper
+// sheet its WM_INITDIALOG carries the page record and the sheet activates it;
+// opened on its own it activates itself once its controls are bound.
+INT_PTR RunSelfActivatedPage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, INT page, DLGPROC procedure)
+{
+    if (message != WM_INITDIALOG)
+        return bas_RunProcedure(window, message, wParam, lParam, page, PGE_HANDLER_DIALOG, nullptr, 0);
+    LPARAM session = bas_DialogSession(lParam, procedure);
+    INT_PTR answer = bas_RunProcedure(window, message, wParam, session, page, PGE_HANDLER_DIALOG, nullptr, 0);
+    if (session == lParam) {
+        NMHDR header = {};
+        header.hwndFrom = window;
+        header.code = (UINT)PSN_SETACTIVE;
+        SendMessageW(window, WM_NOTIFY, 0, (LPARAM)&header);
+    }
+    return answer;
+}
+
+}  // namespace
+
 INT_PTR CALLBACK pap_CustomSizeDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_INITDIALOG) {
-        if (uut_IsRtlUiLanguage())
-            uut_ApplyRtlLayout(window);
-        // As a tab of the Basic tab's paper sheet the page gets its page record.
-        lParam = bas_DialogSession(lParam, pap_CustomSizeDlgProc);
-    }
-    return bas_RunProcedure(window, message, wParam, lParam, PAP_PAGE_BINDING, PGE_HANDLER_DIALOG, nullptr, 0);
+    if (message == WM_INITDIALOG && uut_IsRtlUiLanguage())
+        uut_ApplyRtlLayout(window);
+    return RunSelfActivatedPage(window, message, wParam, lParam, PAP_PAGE_BINDING, pap_CustomSizeDlgProc);
 }
 
 INT_PTR CALLBACK pap_FeedDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -280,9 +298,7 @@ INT_PTR CALLBACK pap_FeedDlgProc(HWND window, UINT message, WPARAM wParam, LPARA
 
 INT_PTR CALLBACK pap_Page29DlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_INITDIALOG)
-        lParam = bas_DialogSession(lParam, pap_Page29DlgProc);
-    return bas_RunProcedure(window, message, wParam, lParam, PAP_PAGE_PAPER_OPTIONS, PGE_HANDLER_DIALOG, nullptr, 0);
+    return RunSelfActivatedPage(window, message, wParam, lParam, PAP_PAGE_PAPER_OPTIONS, pap_Page29DlgProc);
 }
 
 INT_PTR CALLBACK pap_Page40DlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

@@ -126,6 +126,33 @@ TEST_F(PaperSourceTest, TheTabChoosesTheTrayAndTheCollation)
     }
 }
 
+TEST_F(PaperSourceTest, TheTrayOptionsButtonOpensItsDialog)
+{
+    Install("brc5150");
+    OutBlock out;
+    DWORD result = 0;
+    ASSERT_EQ(RunDocument("page 1\nclick 1001\ndialog 509\npicture options\nclick 1092\nok\n", out.Devmode(), &result),
+              CPSUI_OK);
+    EXPECT_TRUE(Shown(PAP_TEMPLATE_TRAY_OPTIONS));
+    const bastests::Look &look = bastests::g_looks["options"];
+    for (int id : {1211, 1213, 1210, 1212, 2711, 3838})
+        EXPECT_TRUE(look.controls.count(id)) << id;
+    EXPECT_EQ(look.controls.at(1214).text, u"Paper type:");
+}
+
+TEST_F(PaperSourceTest, ThePaperOptionsOpenedOnTheirOwnShowTheirSettings)
+{
+    // As a dialog of its own (not a tab of the paper sheet) the page activates itself.
+    Install("brc5150");
+    const SubDialogDescriptor dialog = {PAP_TEMPLATE_PAPER_OPTIONS, pap_Page29DlgProc, PAP_PAGE_PAPER_OPTIONS,
+                                        PGE_NONE, 0};
+    Result r = RunFromTab(dialog, "picture alone\nselect 1648 At the end\nclick 1092\n", {ITEM_PAGE_ALIGNMENT});
+    const bastests::Look &look = bastests::g_looks["alone"];
+    EXPECT_EQ(look.controls.at(1648).text, u"Before page");
+    EXPECT_FALSE(look.controls.at(2781).visible);
+    EXPECT_EQ(r.values[ITEM_PAGE_ALIGNMENT], 4);
+}
+
 TEST_F(PaperSourceTest, TheManualFeedButtonOffersTheTrayOnlyWhenItCanBeChosen)
 {
     struct Case {
