@@ -161,8 +161,9 @@ TEST_F(ModelCompileTest, ColourSampleKeepsItsInstalledOptionsInTheLinkedFile)
     EXPECT_EQ(p->duplexSizeMode, 2);
     EXPECT_EQ(p->duplexMaxSize.cy, 4200);
     ddd_ReleaseRecord(p);
-    // The envelope rule's value array expands to the envelope paper numbers.
-    ConstraintRuleRecord *rule = At<ConstraintRuleRecord>(DDD_T_RULE7, 4);
+    // The envelope rule's value array expands to the envelope paper numbers (the
+    // rules of the trays come before it).
+    ConstraintRuleRecord *rule = At<ConstraintRuleRecord>(DDD_T_RULE7, 5);
     ASSERT_NE(rule, nullptr);
     ASSERT_EQ(rule->conditions.count, 2);
     TypedValue &v = rule->conditions.items[0].value;

@@ -11,6 +11,8 @@
 #include "sto.h"
 #include "ddd_session.h"
 #include "dmv.h"
+#include "engine/pge.h"
+#include "engine/pge_sheets.h"
 #include "ui_exports.h"
 #include "ui_sheet.h"
 #include "utl.h"
@@ -174,6 +176,53 @@ inline bool TakeLook(const std::string &name, const PltPicture &picture, std::st
     g_looks[name] = look;
     return true;
 }
+
+// A tab of a sheet made on its own, as the sheet makes it: over a session of
+// the printer's settings whose page cache holds the sheet's pages, so that
+// the dialogs the tab opens find theirs. Close() frees it all.
+struct TabWindow {
+    SettingsSession *session = nullptr;
+    HWND window = nullptr;
+    // False when the session, its model or the tab's window cannot be made.
+    bool Open(HANDLE printer, HWND owner, INT sheetKind, WORD templateId, DLGPROC procedure, bool editable = true)
+    {
+        session = ui_CreateSheetContext(printer, nullptr);
+        if (!session)
+            return false;
+        SheetState *sheet = session->sheet;
+        sheet->sheetMode = sheetKind == PGE_LIST_DEVICE ? PGE_SHEET_DEVICE : PGE_SHEET_DOCUMENT;
+        sheet->editable = editable ? 1 : 0;
+        if (!sheet->model && !(sheet->model = ddd_OpenSession(printer)))
+            return false;
+        pge_LoadModelOptions(sheet);
+        pge_LoadMeasureSystem(sheet);
+        pge_ResetUnit(sheet);
+        INT count = 0;
+        const PageLink **links = pge_AllocSheetPageList(sheetKind, sheet, &count);
+        if (links && pge_CollectSheetPages(sheetKind, sheet, links))
+            sheet->pageCache = pge_CreatePageCache(links, count);
+        pge_FreeMemory((void *)links);
+        PROPSHEETPAGEW page = {};
+        page.dwSize = sizeof page;
+        page.lParam = (LPARAM)session;
+        window = CreateDialogParamW((HINSTANCE)utl_GetResourceModule(), MAKEINTRESOURCEW(templateId), owner,
+                                    procedure, (LPARAM)&page);
+        return sheet->pageCache && window;
+    }
+    ~TabWindow() { Close(); }
+    void Close()
+    {
+        if (window)
+            DestroyWindow(window);
+        window = nullptr;
+        if (session) {
+            pge_FreePageCache(session->sheet->pageCache);
+            session->sheet->pageCache = nullptr;
+            ui_DestroySheetContext(session);
+        }
+        session = nullptr;
+    }
+};
 
 class PagesFixture : public brtest::DesktopFixture {
 protected:

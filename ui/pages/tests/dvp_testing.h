@@ -110,40 +110,20 @@ protected:
     // device tab's window (no control of the tab opens it), with the script.
     void RunFontSubstitution(const std::string &script, bool editable = true)
     {
-        SettingsSession *session = ui_CreateSheetContext(Printer(), nullptr);
-        ASSERT_NE(session, nullptr);
-        SheetState *sheet = session->sheet;
-        sheet->sheetMode = PGE_SHEET_DEVICE;
-        sheet->editable = editable ? 1 : 0;
-        ASSERT_TRUE(sheet->model || (sheet->model = ddd_OpenSession(Printer())) != nullptr);
-        pge_LoadModelOptions(sheet);
-        pge_LoadMeasureSystem(sheet);
-        pge_ResetUnit(sheet);
-        INT count = 0;
-        const PageLink **links = pge_AllocSheetPageList(PGE_LIST_DEVICE, sheet, &count);
-        ASSERT_TRUE(links && pge_CollectSheetPages(PGE_LIST_DEVICE, sheet, links));
-        sheet->pageCache = pge_CreatePageCache(links, count);
-        pge_FreeMemory((void *)links);
-        PROPSHEETPAGEW page = {};
-        page.dwSize = sizeof page;
-        page.lParam = (LPARAM)session;
-        HWND tab = CreateDialogParamW((HINSTANCE)utl_GetResourceModule(), MAKEINTRESOURCEW(DVP_TEMPLATE_DEVICE), Owner(),
-                                      dvp_DeviceSettingsPageProc, (LPARAM)&page);
-        ASSERT_NE(tab, nullptr);
+        bastests::TabWindow tab;
+        ASSERT_TRUE(tab.Open(Printer(), Owner(), PGE_LIST_DEVICE, DVP_TEMPLATE_DEVICE, dvp_DeviceSettingsPageProc,
+                             editable));
         plt_ClearDesktopLog();
         plt_ClearMessageBoxLog();
         Script(script);
         MessageContext context = {};
-        pge_InitContext(&context, tab, Owner(), DVP_PAGE_DEVICE, WM_COMMAND, PGE_HANDLER_PAGE);
+        pge_InitContext(&context, tab.window, Owner(), DVP_PAGE_DEVICE, WM_COMMAND, PGE_HANDLER_PAGE);
         const ControlRow row = {DVP_ID_FONT_BUTTON, 0, nullptr, PGE_KIND_BUTTON, nullptr, &dvp_FontSubstAction,
                                 PGE_NONE, PGE_NONE, nullptr};
         ctl_RunButtonAction(&context, WM_COMMAND, MAKEWPARAM(DVP_ID_FONT_BUTTON, BN_CLICKED), 0, &row,
                             &dvp_FontSubstAction);
         pge_FreeMemory(context.changedIds);
-        DestroyWindow(tab);
-        pge_FreePageCache(sheet->pageCache);
-        sheet->pageCache = nullptr;
-        ui_DestroySheetContext(session);
+        tab.Close();
     }
     // The printer's font substitution table (or the model's default) as pairs.
     std::vector<std::pair<std::u16string, std::u16string>> Table()

@@ -44,52 +44,31 @@ protected:
     Result RunFromTab(const SubDialogDescriptor &dialog, const std::string &script, std::vector<WORD> items)
     {
         Result result;
-        SettingsSession *session = ui_CreateSheetContext(Printer(), nullptr);
-        EXPECT_NE(session, nullptr);
-        if (!session)
+        bastests::TabWindow tab;
+        EXPECT_TRUE(tab.Open(Printer(), Owner(), PGE_LIST_DOCUMENT, 521, pap_PaperSourcePageProc));
+        if (!tab.window)
             return result;
-        SheetState *sheet = session->sheet;
-        sheet->sheetMode = PGE_SHEET_DOCUMENT;
-        sheet->editable = 1;
-        EXPECT_TRUE(sheet->model || (sheet->model = ddd_OpenSession(Printer())) != nullptr);
-        pge_LoadModelOptions(sheet);
-        pge_LoadMeasureSystem(sheet);
-        pge_ResetUnit(sheet);
-        INT count = 0;
-        const PageLink **links = pge_AllocSheetPageList(PGE_LIST_DOCUMENT, sheet, &count);
-        EXPECT_TRUE(links && pge_CollectSheetPages(PGE_LIST_DOCUMENT, sheet, links));
-        sheet->pageCache = pge_CreatePageCache(links, count);
-        pge_FreeMemory((void *)links);
-        PROPSHEETPAGEW page = {};
-        page.dwSize = sizeof page;
-        page.lParam = (LPARAM)session;
-        HWND tab = CreateDialogParamW((HINSTANCE)utl_GetResourceModule(), MAKEINTRESOURCEW(521), Owner(),
-                                      pap_PaperSourcePageProc, (LPARAM)&page);
-        EXPECT_NE(tab, nullptr);
         NMHDR header = {};
         header.hwndFrom = Owner();
         header.code = (UINT)PSN_SETACTIVE;
-        SendMessageW(tab, WM_NOTIFY, 0, (LPARAM)&header);
+        SendMessageW(tab.window, WM_NOTIFY, 0, (LPARAM)&header);
         plt_ClearDesktopLog();
         plt_ClearMessageBoxLog();
         Script("dialog " + std::to_string(dialog.templateId) + "\n" + script);
         MessageContext context = {};
-        pge_InitContext(&context, tab, Owner(), PAP_PAGE_PAPER_SOURCE, WM_COMMAND, PGE_HANDLER_PAGE);
+        pge_InitContext(&context, tab.window, Owner(), PAP_PAGE_PAPER_SOURCE, WM_COMMAND, PGE_HANDLER_PAGE);
         const SubDialogSpec spec = {&dialog, 0, 0};
         const ButtonAction action = {CTL_ACTION_SUB_DIALOG, &spec};
         const ControlRow row = {PGE_PAGE_CONTROL, 0, nullptr, PGE_KIND_BUTTON, nullptr, &action,
                                 PGE_NONE, PGE_NONE, nullptr};
-        ctl_RunSubDialog(tab, &context, &row, &action);
+        ctl_RunSubDialog(tab.window, &context, &row, &action);
         pge_FreeMemory(context.changedIds);
         for (WORD item : items) {
             INT value = 0;
-            if (ctl_ReadItemNumber(session->current.document, session->current.device, item, &value))
+            if (ctl_ReadItemNumber(tab.session->current.document, tab.session->current.device, item, &value))
                 result.values[item] = value;
         }
-        DestroyWindow(tab);
-        pge_FreePageCache(sheet->pageCache);
-        sheet->pageCache = nullptr;
-        ui_DestroySheetContext(session);
+        tab.Close();
         return result;
     }
 };
