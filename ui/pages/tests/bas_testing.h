@@ -124,6 +124,7 @@ struct Look {
     };
     PltPicture picture;
     bool mirrored = false, tabsMirrored = false;
+    std::u16string caption;  // of the window in front
     std::map<int, Control> controls;
 };
 inline std::map<std::string, Look> g_looks;
@@ -169,6 +170,9 @@ inline bool TakeLook(const std::string &name, const PltPicture &picture, std::st
     HWND front = GetActiveWindow();
     if (front) {
         look.mirrored = (GetWindowLongPtrW(front, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+        WCHAR caption[256] = {};
+        GetWindowTextW(front, caption, 256);
+        look.caption = caption;
         RECT place = {};
         GetWindowRect(front, &place);
         AddControls(front, &look, place);

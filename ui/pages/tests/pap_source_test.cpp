@@ -197,6 +197,8 @@ TEST_F(PaperSourceTest, ThePaperFeedDialogOffersTheModelsFeedPapers)
                               std::string("picture papers\nselect 1529 ") + c.paper + "\nclick 1092\n",
                               {ITEM_DM_PAPER_SIZE});
         EXPECT_TRUE(Shown(PAP_TEMPLATE_PAPER_FEED));
+        // The dialog is captioned with the model's name of its title item, where the model has one.
+        EXPECT_EQ(bastests::g_looks["papers"].caption, std::string(c.model) == "brc5150" ? u"Paper feed" : u"Paper Feed");
         const std::vector<std::u16string> &listed = bastests::g_looks["papers"].controls[1529].choices;
         EXPECT_EQ(listed.size(), c.count);
         ASSERT_GE(listed.size(), c.papers.size());
