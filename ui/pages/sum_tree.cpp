@@ -231,14 +231,6 @@ bool ValueByKind(HWND window, ModelSession *model, WORD item, WORD type, const V
         if (type != ITEM_TYPE_STRING)
             return false;
         const WCHAR *text = static_cast<const WCHAR *>(value->pointer);
-        // The user id is kept scrambled: the line shows it as its field does.
-        if (item == ITEM_USER_ID) {
-            WCHAR *clear = Unscramble(text);
-            lstrcpynW(out, clear ? clear : TEXT(""), chars);
-            Wipe(clear);
-            GlobalFree(clear);
-            return true;
-        }
         lstrcpynW(out, text ? text : TEXT(""), chars);
         return true;
     }
@@ -353,15 +345,17 @@ void Expand(HWND tree, HTREEITEM item)
     SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, (LPARAM)item);
 }
 
-// One margin line: the setting's name and the length, starred against the
-// setting's default.
-INT MarginLine(HWND window, ModelSession *model, HWND tree, HTREEITEM parent, WORD item, LONG edge)
+// One margin line: the setting's name and the length, starred when it differs
+// from the edge a paper without margins of its own takes (the models give the
+// margin settings only their range, whose first value is no margin a paper
+// starts from).
+INT MarginLine(HWND window, ModelSession *model, HWND tree, HTREEITEM parent, WORD item, LONG edge, LONG fallback)
 {
     ValueSlot value;
     value.raw = 0;
     INT number = (INT)edge;
     std::memcpy(value.bytes, &number, sizeof number);
-    INT changed = DiffersFromDefault(model, item, ITEM_TYPE_LONG, &value);
+    INT changed = edge != fallback ? 1 : 0;
     WCHAR text[SUM_LINE_CHARS], shown[SUM_LINE_CHARS];
     if (!LineStart(model, item, 0, changed, text, SUM_LINE_CHARS) ||
         !NumberText(window, item, ITEM_TYPE_LONG, &value, shown, SUM_LINE_CHARS))
@@ -410,14 +404,16 @@ INT MarginGroup(HWND window, ModelSession *model, DocumentSettings *document, De
             continue;
         WCHAR valueName[16];
         wsprintfW(valueName, TEXT("%u"), (UINT)(WORD)itm_ReadIntValue(papers->valueType, &entry->value));
-        MarginSet margins = {};
+        MarginSet margins = {}, defaults = {};
+        sto_GetDefaultMarginsInOrder(&defaults, kind);
         if (!key || !sto_ReadFavoriteMargin(printer, key, valueName, kind, &margins))
-            sto_GetDefaultMarginsInOrder(&margins, kind);
+            margins = defaults;
+        // Settings 1825 to 1828 take the fourth, third, first and second edge.
+        static const INT kEdgeOf[4] = {3, 2, 0, 1};
         INT starred = 0;
-        starred |= MarginLine(window, model, tree, paper, ITEM_MARGIN_FIRST, margins.edges[3]);
-        starred |= MarginLine(window, model, tree, paper, ITEM_MARGIN_FIRST + 1, margins.edges[2]);
-        starred |= MarginLine(window, model, tree, paper, ITEM_MARGIN_FIRST + 2, margins.edges[0]);
-        starred |= MarginLine(window, model, tree, paper, ITEM_MARGIN_FIRST + 3, margins.edges[1]);
+        for (INT e = 0; e < 4; ++e)
+            starred |= MarginLine(window, model, tree, paper, (WORD)(ITEM_MARGIN_FIRST + e),
+                                  margins.edges[kEdgeOf[e]], defaults.edges[kEdgeOf[e]]);
         if (starred) {
             Expand(tree, paper);
             any = 1;
