@@ -27,24 +27,39 @@ const LONG kColumnIndent = 2;
 const INT kIconsPerColumn = 4;
 // Tip width of a tooltip window made here.
 const INT kTipWidth = 256;
-// Resource texts of the tooltips are short; longer ones are cut.
-const INT kPieceChars = 128;
+// Room of a resource text of the tooltips: no piece is longer than an entry.
+const INT kPieceChars = SUM_ICON_TEXT_CHARS;
+
+// An entry being built, and whether its text was already cut.
+struct IconText {
+    SummaryIconEntry *record;
+    bool cut;
+};
 
 // Appends part to an entry's text, cut so that it fits with its terminator at
-// a whole character (a surrogate pair is never split).
-void AppendWhole(SummaryIconEntry *entry, const WCHAR *part)
+// a whole character: a surrogate pair goes in whole or not at all, a unit of a
+// broken pair (a resource text cut by its loader) is never written, and once
+// cut nothing more is added.
+void AppendWhole(IconText *entry, const WCHAR *part)
 {
-    INT used = lstrlenW(entry->text);
-    for (const WCHAR *p = part; p && *p; ++p) {
-        bool pair = *p >= 0xD800 && *p <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF;
+    WCHAR *text = entry->record->text;
+    INT used = lstrlenW(text);
+    for (const WCHAR *p = part; !entry->cut && p && *p; ++p) {
+        bool high = *p >= 0xD800 && *p <= 0xDBFF;
+        bool low = *p >= 0xDC00 && *p <= 0xDFFF;
+        bool pair = high && p[1] >= 0xDC00 && p[1] <= 0xDFFF;
+        if ((high && !pair) || low)
+            continue;
         INT needed = pair ? 2 : 1;
-        if (used + needed > SUM_ICON_TEXT_CHARS - 1)
+        if (used + needed > SUM_ICON_TEXT_CHARS - 1) {
+            entry->cut = true;
             break;
-        entry->text[used++] = *p;
+        }
+        text[used++] = *p;
         if (pair)
-            entry->text[used++] = *++p;
+            text[used++] = *++p;
     }
-    entry->text[used] = 0;
+    text[used] = 0;
 }
 
 // What an entry is built from: the page and its settings.
@@ -61,9 +76,9 @@ bool LoadPiece(INT id, WCHAR *text)
 }
 
 // Starts a new line of the entry (the line break when it holds text already).
-void StartLine(SummaryIconEntry *entry)
+void StartLine(IconText *entry)
 {
-    if (!entry->text[0])
+    if (!entry->record->text[0])
         return;
     WCHAR text[kPieceChars];
     if (LoadPiece(SUM_STR_ICON_BREAK, text))
@@ -72,7 +87,7 @@ void StartLine(SummaryIconEntry *entry)
 
 // A line "name, separator, value text" of a setting with the value given;
 // false when the setting has no name or no option has the value.
-bool AddValueLine(const IconSource &source, SummaryIconEntry *entry, WORD item, WORD type, const ValueSlot *value)
+bool AddValueLine(const IconSource &source, IconText *entry, WORD item, WORD type, const ValueSlot *value)
 {
     WCHAR name[kPieceChars], separator[kPieceChars], shown[SUM_ICON_TEXT_CHARS];
     if (!sum_SettingName(source.model, item, name, kPieceChars) ||
@@ -89,7 +104,7 @@ bool AddValueLine(const IconSource &source, SummaryIconEntry *entry, WORD item, 
 }
 
 // A line of a fixed name and value (resource strings, or a text for the value).
-void AddFixedLine(SummaryIconEntry *entry, INT nameId, INT valueId, const WCHAR *valueText)
+void AddFixedLine(IconText *entry, INT nameId, INT valueId, const WCHAR *valueText)
 {
     WCHAR name[kPieceChars], separator[kPieceChars], value[kPieceChars];
     if (!LoadPiece(nameId, name))
@@ -123,7 +138,7 @@ bool Number(const IconSource &source, WORD item, INT *number)
 }
 
 // The line of a setting with its own value.
-bool AddLine(const IconSource &source, SummaryIconEntry *entry, WORD item)
+bool AddLine(const IconSource &source, IconText *entry, WORD item)
 {
     WORD type = 0;
     ValueSlot value;
@@ -131,7 +146,7 @@ bool AddLine(const IconSource &source, SummaryIconEntry *entry, WORD item)
 }
 
 // The line of a setting when its number passes the test; true when left out.
-template <typename Test> bool AddLineWhen(const IconSource &source, SummaryIconEntry *entry, WORD item, Test test)
+template <typename Test> bool AddLineWhen(const IconSource &source, IconText *entry, WORD item, Test test)
 {
     INT number = 0;
     if (!Number(source, item, &number))
@@ -139,13 +154,13 @@ template <typename Test> bool AddLineWhen(const IconSource &source, SummaryIconE
     return !test(number) || AddLine(source, entry, item);
 }
 
-bool Orientation(const IconSource &source, SummaryIconEntry *entry)
+bool Orientation(const IconSource &source, IconText *entry)
 {
     return AddLine(source, entry, ITEM_DM_ORIENTATION) &&
            AddLineWhen(source, entry, ITEM_TURN_PAGES, [](INT v) { return v != 0; });
 }
 
-bool Duplex(const IconSource &source, SummaryIconEntry *entry)
+bool Duplex(const IconSource &source, IconText *entry)
 {
     SheetState *sheet = pge_GetSheetState(source.window);
     if (sheet && sheet->model && ddd_GetJobControlKind(sheet->model->mainFile) == 2)
@@ -161,14 +176,14 @@ bool Duplex(const IconSource &source, SummaryIconEntry *entry)
     return AddValueLine(source, entry, ITEM_DM_COLLATE, type, &value);
 }
 
-bool Output(const IconSource &source, SummaryIconEntry *entry)
+bool Output(const IconSource &source, IconText *entry)
 {
     return AddLineWhen(source, entry, ITEM_SOURCE_A_ON, [](INT v) { return v != 0; }) &&
            AddLineWhen(source, entry, ITEM_BANNER_SHEET, [](INT v) { return v != 0; }) &&
            AddLineWhen(source, entry, ITEM_BANNER_PLACE, [](INT v) { return v == 1; });
 }
 
-bool Overlays(const IconSource &source, SummaryIconEntry *entry)
+bool Overlays(const IconSource &source, IconText *entry)
 {
     WORD type = 0;
     ValueSlot value;
@@ -189,20 +204,20 @@ bool Overlays(const IconSource &source, SummaryIconEntry *entry)
     return AddLineWhen(source, entry, ITEM_RESET_EVERY_SIDE, [](INT v) { return v == 1; });
 }
 
-bool Finishing(const IconSource &source, SummaryIconEntry *entry)
+bool Finishing(const IconSource &source, IconText *entry)
 {
     return AddLineWhen(source, entry, ITEM_STAPLE, [](INT v) { return v == 9 || v == 10; }) &&
            AddLineWhen(source, entry, ITEM_PUNCH, [](INT v) { return v == 5; }) &&
            AddLineWhen(source, entry, ITEM_LAYOUT_SWITCH, [](INT v) { return v != 0; });
 }
 
-bool OutputIcon(const IconSource &source, SummaryIconEntry *entry)
+bool OutputIcon(const IconSource &source, IconText *entry)
 {
     return AddLineWhen(source, entry, ITEM_OUTPUT_ICON, [](INT v) { return v != 0; });
 }
 
 // The builders of entries 0 to 5.
-typedef bool (*EntryBuilder)(const IconSource &source, SummaryIconEntry *entry);
+typedef bool (*EntryBuilder)(const IconSource &source, IconText *entry);
 const EntryBuilder kBuilders[SUM_ICON_COUNT] = {Orientation, Duplex, Output, Overlays, Finishing, OutputIcon};
 
 // The tooltip window of the context's kind, made when the sheet has none.
@@ -239,12 +254,12 @@ INT sum_FillIconTexts(HWND window, DocumentSettings *document, SummaryIconRecord
         return 0;
     IconSource source = {window, sheet->model, document, device};
     for (INT i = 0; i < SUM_ICON_COUNT; ++i) {
-        SummaryIconEntry *entry = &record->entries[i];
-        if (!kBuilders[i](source, entry)) {
-            entry->text[0] = 0;
+        IconText entry = {&record->entries[i], false};
+        if (!kBuilders[i](source, &entry)) {
+            entry.record->text[0] = 0;
             return 0;
         }
-        entry->shown = entry->text[0] ? 1 : 0;
+        entry.record->shown = entry.record->text[0] ? 1 : 0;
     }
     return 1;
 }

@@ -191,4 +191,20 @@ TEST_F(SummaryIcons, AHiddenIconLeavesItsToolWithoutPlace)
     EXPECT_FALSE(seen.tools[5].Shown());
 }
 
+TEST_F(SummaryIcons, ATipTooLongIsCutAtAWholeCharacter)
+{
+    // A separator so long that the second line's pair of surrogates would
+    // take the last unit of the 256: the pair is left out whole.
+    Open("brc5150");
+    std::u16string separator = u": " + std::u16string(109, u'x') + u"\U0001F600";
+    ASSERT_TRUE(SetResourceString(SUM_STR_ICON_SEPARATOR, separator));
+    Run("click 1352\ndialog 529\nselect 2982 All pages\npicture long:1534\nclick 1092\nok\n");
+    ASSERT_EQ(g_seen.count("long"), 1u);
+    std::u16string tip = g_seen["long"].tools[0].tip;
+    EXPECT_EQ(tip.size(), 254u);
+    EXPECT_EQ(tip.back(), u'x');
+    std::u16string first = u"Orientation" + separator + u"Portrait\nTurn pages";
+    EXPECT_EQ(tip.substr(0, first.size()), first);
+}
+
 } // namespace
