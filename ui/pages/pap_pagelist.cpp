@@ -52,7 +52,7 @@ bool CharactersAllowed(LPCWSTR text, const EditSpec *edit)
 {
     if (!edit || !edit->filter)
         return true;
-    std::u16string numbers;
+    std::basic_string<WCHAR> numbers;
     for (LPCWSTR p = text; *p; ++p)
         if (*p != u',')
             numbers += *p;
