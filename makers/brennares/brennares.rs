@@ -169,6 +169,40 @@ string 5052 "Guest"
 string 5146 "1033"
 # Name of a user-defined paper with its size (%1s name, %2d width, %3d height in mm).
 string 5174 "%1s (%2d x %3d mm)"
+# The settings summary tree: its group captions and the names of lines that
+# have a name of their own (5133 the per-paper margins, 5134 the binding edge).
+string 5102 "Basic"
+string 5103 "Paper source"
+string 5104 "Graphics"
+string 5110 "Margins"
+string 5117 "Image adjustment"
+string 5118 "Colour balance"
+string 5119 "Colour matching"
+string 5120 "Advanced"
+string 5123 "Cyan"
+string 5124 "Magenta"
+string 5125 "Yellow"
+string 5126 "Black"
+string 5127 "Graphics"
+string 5128 "Images"
+string 5129 "Photos"
+string 5130 "Text"
+string 5133 "Paper margins"
+string 5134 "Binding edge"
+string 5136 "Insert sheets"
+string 5137 "Inserter sheets"
+string 5147 "Insert paper"
+string 5148 "Per page"
+string 5177 "Other options"
+string 9260 "Inserter"
+# The summary icons' tooltips: the separator after a setting's name, the line
+# break between settings, the stamp line's name, and the header-and-footer
+# line's name and value.
+string 5314 ": "
+string 5315 "\n"
+string 481 "Stamp"
+string 5122 "Header and footer"
+string 5316 "On"
 
 # The Shift-JIS glyph set of the device fonts (FD_GLYPHSET), made by the build
 # from code page 932.

@@ -57,6 +57,7 @@ extern const char kUiHelp[] =
     "       brenna ui credentials --printer NAME [--group 0|1] [ID=TEXT...] [--script FILE] [--ok|--cancel]\n"
     "                             [--out FILE.png]\n"
     "       brenna ui preview --printer NAME --kind layout|feed|colour [ID=VALUE...] [--out FILE.png]\n"
+    "       brenna ui summary --printer NAME [N]\n"
     "pages: the tabs and sub-dialogs the sheet gets for the printer's model, in the sheet's order\n"
     "(a tab, then its sub-dialogs indented), each with its page index, name, template, handler\n"
     "kind (1 property page, 3 and 4 dialogs), row count and help id; which variant of a tab was\n"
@@ -72,6 +73,13 @@ extern const char kUiHelp[] =
     "  exit status: 0 built, 1 an unknown printer, kind or setting, a combination the model or\n"
     "  the preview's tables refuse, or a preview that cannot be drawn (one line on standard\n"
     "  error), 2 a wrong command line\n"
+    "summary: the settings summary the favourites dialogs show, one line a setting (\"name : value\")\n"
+    "indented under its group, a \"*\" before every value that differs from the model's default and\n"
+    "\"[+]\" after every group the tree opens (those holding a star); without N the printer's own\n"
+    "document settings, with N stored favourite N (as \"favourites show\" numbers them) with its\n"
+    "per-paper margins. Nothing is stored.\n"
+    "  exit status: 0 shown, 1 an unknown printer or a favourite that is not stored or not of the\n"
+    "  printer's model, 2 a wrong command line\n"
     "choose: makes each change as a user's choice in a sheet of the printer's default settings,\n"
     "through the page engine's conflict rules, on a page bound to the items; prints the conflict\n"
     "class, each question or message with its answer and every setting changed, old and new.\n"
@@ -893,6 +901,7 @@ int RunUiPrefs(const char *command, int argc, char **argv);
 int RunUiShowPage(int argc, char **argv);
 int RunUiCredentials(int argc, char **argv);
 int RunUiPreview(int argc, char **argv);
+int RunUiSummary(int argc, char **argv);
 
 int RunUi(int argc, char **argv)
 {
@@ -900,6 +909,8 @@ int RunUi(int argc, char **argv)
         return RunUiCredentials(argc - 1, argv + 1);
     if (argc >= 1 && std::strcmp(argv[0], "preview") == 0)
         return RunUiPreview(argc - 1, argv + 1);
+    if (argc >= 1 && std::strcmp(argv[0], "summary") == 0)
+        return RunUiSummary(argc - 1, argv + 1);
     if (argc >= 1 && std::strcmp(argv[0], "pages") == 0)
         return RunUiPages(argc - 1, argv + 1);
     if (argc >= 1 && std::strcmp(argv[0], "field") == 0)

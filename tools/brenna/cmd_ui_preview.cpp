@@ -4,6 +4,7 @@
 // combination looks as it does. Nothing is stored.
 #include "commands.h"
 #include "item_number.h"
+#include "settings_page.h"
 #include "tool_settings.h"
 
 #include "dmv.h"
@@ -30,58 +31,6 @@ namespace {
 
 const char kPreviewUsage[] =
     "usage: brenna ui preview --printer NAME --kind layout|feed|colour [ID=VALUE...] [--out FILE.png]";
-
-// The sheet, session and page window the builders read the settings through.
-struct PreviewPage {
-    SheetState *sheet = nullptr;
-    SettingsSession *session = nullptr;
-    HWND window = nullptr;
-
-    ~PreviewPage()
-    {
-        if (window) {
-            pic_FreeColorSample(window);
-            DestroyWindow(window);
-        }
-        pge_DestroySession(&session);
-        if (sheet)
-            GlobalFree(sheet);
-    }
-};
-
-INT_PTR CALLBACK PreviewProc(HWND, UINT message, WPARAM, LPARAM)
-{
-    return message == WM_INITDIALOG ? TRUE : FALSE;
-}
-
-bool OpenPage(PrinterDefaults &run, PreviewPage &page)
-{
-    page.sheet = static_cast<SheetState *>(GlobalAlloc(GPTR, sizeof(SheetState)));
-    if (!page.sheet)
-        return false;
-    page.sheet->printer = run.printer;
-    page.sheet->model = run.session;
-    page.sheet->editable = 1;
-    page.sheet->sheetMode = PGE_SHEET_DOCUMENT;
-    pge_LoadModelOptions(page.sheet);
-    SettingsCopy start = {run.document.get(), run.device.get(), 0, nullptr};
-    page.session = pge_CreateSession(nullptr, page.sheet, &start, nullptr);
-    if (!page.session)
-        return false;
-    PltDialogLayout layout;
-    layout.style = WS_POPUP;
-    layout.cx = 160;
-    layout.cy = 120;
-    layout.face = u"MS Shell Dlg";
-    layout.pointSize = 8;
-    std::vector<BYTE> bytes = plt_WriteDialogTemplate(layout);
-    page.window =
-        CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), nullptr, PreviewProc, 0);
-    if (!page.window)
-        return false;
-    SetWindowLongPtrW(page.window, DWLP_USER, reinterpret_cast<LONG_PTR>(page.session));
-    return true;
-}
 
 // Draws the layers as the control does into a picture just large enough for them.
 int Draw(HWND window, const PictureLayer *layers, HPALETTE palette, const std::string &out)
@@ -195,8 +144,9 @@ int RunUiPreview(int argc, char **argv)
     if (RefusedCombination(printer, changes, refusal))
         return Fail("ui preview: " + refusal);
 
-    PreviewPage page;
-    if (!OpenPage(run, page))
+    SettingsPage page;
+    page.beforeClose = pic_FreeColorSample;
+    if (!OpenSettingsPage(run, page))
         return Fail("ui preview: the page the preview reads its settings through cannot be made");
     DocumentSettings *document = nullptr;
     DeviceSettings *device = nullptr;

@@ -23,7 +23,8 @@ struct EditSpec;
 #define PAP_LIST_TOO_MANY (-40)   // more numbers than the list holds
 
 // What a page-number text is checked against: the edit's character lists
-// (null for none), the range of the numbers (rangeKnown 0: the lookup failed,
+// (null for none; they are put to the text without its commas, so a number
+// field's lists serve), the range of the numbers (rangeKnown 0: the lookup failed,
 // so the first number fails), and the page-list mode (modeKnown 0: unknown,
 // which fails an accepted list; mode 1 refuses duplicates).
 typedef struct PageListRules {

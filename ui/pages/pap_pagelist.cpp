@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -44,15 +45,22 @@ INT TakeNumber(LPCWSTR start, INT chars, const PageListRules *rules, DWORD *valu
     return answer;
 }
 
-// The character check of the edit's lists: a list is text, so the number
-// rules of the edit's flags are left out.
+// The character check of the edit's lists over the numbers of the text: the
+// commas between them are the list's own and are not put to the lists, so a
+// list edit takes the character lists of a number field.
 bool CharactersAllowed(LPCWSTR text, const EditSpec *edit)
 {
     if (!edit || !edit->filter)
         return true;
+    std::basic_string<WCHAR> numbers;
+    for (LPCWSTR p = text; *p; ++p)
+        if (*p != u',')
+            numbers += *p;
+    if (numbers.empty())
+        return true;
     const CharFilter *filter = edit->filter;
     DWORD flags = (edit->flags & ~(UUT_EDIT_NUMERIC | UUT_EDIT_FIXED_POINT)) | UUT_EDIT_TEXT;
-    return uut_CheckTextChars(text, filter->singleRanges, filter->doubleRanges, filter->refusedSingle,
+    return uut_CheckTextChars(numbers.c_str(), filter->singleRanges, filter->doubleRanges, filter->refusedSingle,
                               filter->refusedDouble, flags, 0) != 0;
 }
 

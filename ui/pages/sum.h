@@ -48,8 +48,52 @@ static_assert(sizeof(SummaryIconRecord) == SUM_ICON_COUNT * sizeof(SummaryIconEn
 #define SUM_VALUE_SHOWN 1
 #define SUM_VALUE_LEFT_OUT 3
 
+// Resource strings of the summary: group captions and line names.
+#define SUM_STR_BASIC 5102
+#define SUM_STR_SOURCE 5103
+#define SUM_STR_GRAPHICS 5104
+#define SUM_STR_MARGINS 5110
+#define SUM_STR_ADJUST 5117
+#define SUM_STR_BALANCE 5118
+#define SUM_STR_MATCHING 5119
+#define SUM_STR_ADVANCED 5120
+#define SUM_STR_BALANCE_A 5123
+#define SUM_STR_BALANCE_B 5124
+#define SUM_STR_BALANCE_C 5125
+#define SUM_STR_BALANCE_D 5126
+#define SUM_STR_ADJUST_B 5127
+#define SUM_STR_ADJUST_C 5128
+#define SUM_STR_ADJUST_D 5129
+#define SUM_STR_ADJUST_A 5130
+#define SUM_STR_MARGIN_GROUP 5133  // the per-paper margins (the group made from the store)
+#define SUM_STR_BINDING_EDGE 5134
+#define SUM_STR_INSERT_A 5136
+#define SUM_STR_INSERT_B 5137
+#define SUM_STR_INSERT_PAPER 5147
+#define SUM_STR_PER_PAGE 5148
+#define SUM_STR_OPTIONS 5177
+#define SUM_STR_INSERT_C 9260
+// The two states of the colour profiles: none, and the same as text and graphics.
+#define SUM_STR_NO_PROFILE 79
+#define SUM_STR_SAME_PROFILE 80
+// Icon tooltips: the separator after a name, the break between lines, the
+// stamp line's name, and the header-and-footer line's name and value.
+#define SUM_STR_ICON_SEPARATOR 5314
+#define SUM_STR_ICON_BREAK 5315
+#define SUM_STR_STAMP 481
+#define SUM_STR_ANNOTATION 5122
+#define SUM_STR_ANNOTATION_ON 5316
+
 // The root list of the summary template.
 const SummaryNode *sum_RootTemplate();
+// The list a group takes in place of list on a monochrome device, or null.
+const SummaryNode *sum_MonochromeList(const SummaryNode *list);
+// The children of the layout line (setting 321) for its value, of the job-type
+// line (334) for its value, and of the page-number list group for the
+// page-list mode; null for none.
+const SummaryNode *sum_LayoutModeList(INT mode);
+const SummaryNode *sum_JobTypeList(INT jobType);
+const SummaryNode *sum_PageListModeList(INT mode);
 
 // Shows the summary of settings (null: favourite number favorite, read from
 // the window's current settings pair) in the tree-view control treeId of
@@ -66,6 +110,15 @@ INT sum_BuildTree(MessageContext *context, HWND window, ModelSession *session, D
 // value-chosen children under the line (the tree's parent item).
 INT sum_ValueText(HWND window, ModelSession *model, DeviceSettings *device, INT treeId, HTREEITEM parent,
                   DocumentSettings *document, const SummaryNode *node, WCHAR *text, INT textChars, INT *changed);
+
+// The setting's display name cut at its first line feed; 1, or 0 when it has
+// none or it is hidden (starts with "!").
+INT sum_SettingName(ModelSession *model, WORD item, WCHAR *name, INT chars);
+// The display text of the setting's option whose value equals, cut at its
+// last carriage return (the options as the window's pages list them); 1, or 0
+// when no option has the value.
+INT sum_OptionText(HWND window, ModelSession *model, WORD item, WORD type, const ValueSlot *value,
+                   DocumentSettings *document, DeviceSettings *device, WCHAR *text, INT chars);
 
 // Row handler of the summary icons (1186 on the Basic tab, 1534 on the layout
 // dialog, and the previews 1212 and 1556): the tooltips are made at
