@@ -185,4 +185,55 @@ TEST_F(EvtLiveFax, TheTableHoldsAHeaderPerRecipientAndTheJobStartsWithIt)
     EXPECT_EQ(bytes.find(split.headers[0]), 0u) << bytes.substr(0, 300);
 }
 
+// A broadcast (a cover sheet to each of three recipients, a job each): the
+// graphics module spools one job a recipient, and each starts with that
+// recipient's prebuilt header from the table.
+TEST_F(EvtLiveFax, ABroadcastSpoolsAJobPerRecipientEachWithItsHeader)
+{
+    const char16_t *numbers[] = {u"5550101", u"5550202", u"5550303"};
+    ASSERT_TRUE(brtest::WriteFaxRecipients(kFax, {numbers[0], numbers[1], numbers[2]}));
+    Set(ITEM_FAX_MODE, 1);
+    Set(ITEM_FAX_COVER_SHEET, 1);
+    Set(ITEM_FAX_ONE_HEADER, 0);
+    Set(ITEM_FAX_RECIPIENT_COUNT, 3);
+    plt_ClearSpoolJobs();
+    HDC dc = CreateDCW(nullptr, kFax, nullptr, App());
+    ASSERT_NE(dc, nullptr) << GetLastError();
+    DOCINFOW doc = Doc(u"Broadcast");
+    int job = StartDocW(dc, &doc);
+    ASSERT_GT(job, 0);
+    JobRecord *record = Record(dc);
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(record->headerTable, nullptr) << "a fax job's headers are prebuilt";
+    Bytes table(reinterpret_cast<const BYTE *>(record->headerTable),
+                reinterpret_cast<const BYTE *>(record->headerTable) + evt_HeaderTableBytes(record->headerTable));
+    pesctest::HeaderTable split;
+    ASSERT_TRUE(pesctest::SplitHeaderTable(table, &split));
+    ASSERT_EQ(split.count, 3u);
+    ASSERT_EQ(StartPage(dc), 1);
+    ASSERT_EQ(EndPage(dc), 1);
+    ASSERT_EQ(EndDoc(dc), 1);
+    ASSERT_TRUE(DeleteDC(dc));
+    std::vector<std::string> headers;
+    for (DWORD i = 0; i < 3; ++i) {
+        PltSpoolJob spooled;
+        std::string bytes;
+        ASSERT_TRUE(plt_ReadSpoolJob(static_cast<DWORD>(job) + i, spooled, &bytes)) << "recipient " << i + 1;
+        std::u16string number = numbers[i];
+        EXPECT_NE(split.headers[i].find(std::string(number.begin(), number.end())), std::string::npos)
+            << "entry " << i << " carries its recipient";
+        EXPECT_EQ(bytes.find(split.headers[i]), 0u) << "recipient " << i + 1 << "'s job: " << bytes.substr(0, 300);
+        for (DWORD other = 0; other < 3; ++other) {
+            std::u16string elsewhere = numbers[other];
+            if (other != i) {
+                EXPECT_EQ(bytes.find(std::string(elsewhere.begin(), elsewhere.end())), std::string::npos)
+                    << "recipient " << i + 1 << "'s job names recipient " << other + 1;
+            }
+        }
+    }
+    PltSpoolJob none;
+    std::string rest;
+    EXPECT_FALSE(plt_ReadSpoolJob(static_cast<DWORD>(job) + 3, none, &rest)) << "three recipients, three jobs";
+}
+
 } // namespace
