@@ -6,7 +6,7 @@
 // host module's page has ink there that the same page without them lacks,
 // and nowhere else.
 #include "brenna_run_testing.h"
-#include "root_fixture.h"
+#include "office_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -78,14 +78,13 @@ std::string LineOf(const std::string &out, const std::string &start)
     return "";
 }
 
-class PrintOverlays : public brtest::RootFixture {
+class PrintOverlays : public brtest::OfficeFixture {
 protected:
     void SetUp() override
     {
-        RootFixture::SetUp();
-        Result add =
-            brtest::RunBrenna({"printer", "add", "--name", "Office", "--model", BRENNA_MODELS_DIR "/brk2040.ddd"});
-        ASSERT_EQ(add.status, 0) << add.out;
+        OfficeFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         // The application draws a square of its own, so that the page is not blank.
         std::ofstream(RootPath("square.txt")) << "page\nRectangle 100 100 300 300\n";
     }
