@@ -1,5 +1,5 @@
-// A stamp and a header text printed as a user prints them: brenna print with
-// the stamp and the header's user name switched on goes through the
+// A stamp and header and footer texts printed as a user prints them: brenna
+// print with the stamp, the user name and the time switched on goes through the
 // user-interface module's events and the graphics module, and the spooled job
 // runs through the host module on the simulated printer (brenna host run).
 // The overlays' drawing calls (--events) say where the module drew them; the
@@ -66,6 +66,19 @@ Box InkBox(const Page &page)
     return b;
 }
 
+// The offsets of the output's PLACE_OVERLAY lines, in order.
+std::vector<std::pair<int, int>> Placements(const std::string &out)
+{
+    std::vector<std::pair<int, int>> at;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        int x = 0, y = 0;
+        if (std::sscanf(line.c_str(), " PLACE_OVERLAY -> 1 (offset %d, %d)", &x, &y) == 2)
+            at.emplace_back(x, y);
+    }
+    return at;
+}
+
 // The first line of the output that starts (after its indent) with the text.
 std::string LineOf(const std::string &out, const std::string &start)
 {
@@ -112,13 +125,15 @@ protected:
     }
 };
 
-TEST_F(PrintOverlays, TheStampAndTheHeaderTextShowOnTheHostModulesPage)
+TEST_F(PrintOverlays, TheStampAndTheHeaderAndFooterTextsShowOnTheHostModulesPage)
 {
     Page plain, overlaid;
     PrintAndRun("plain", {}, &plain);
-    // A framed stamp "DRAFT" in the page's middle and the user's name at the top left.
-    std::string out = PrintAndRun("overlaid", {"297=Draft", "299=DRAFT", "302=1", "303=0x202", "1296=1", "351=0x101"},
-                                  &overlaid);
+    // A framed stamp "DRAFT" in the page's middle, the user's name at the top
+    // left and the time at the bottom right.
+    std::string out = PrintAndRun(
+        "overlaid", {"297=Draft", "299=DRAFT", "302=1", "303=0x202", "1296=1", "351=0x101", "1301=1", "356=0x303"},
+        &overlaid);
     ASSERT_FALSE(HasFailure());
     ASSERT_EQ(plain.width, overlaid.width);
     ASSERT_EQ(plain.height, overlaid.height);
@@ -145,17 +160,23 @@ TEST_F(PrintOverlays, TheStampAndTheHeaderTextShowOnTheHostModulesPage)
               8)
         << out;
     ASSERT_FALSE(LineOf(out, "call ExtTextOutW 0, 0 \"alice\"").empty()) << out;
-    ASSERT_NE(out.find("PLACE_OVERLAY -> 1 (offset 0, 0)"), std::string::npos) << out;
+    std::vector<std::pair<int, int>> placed = Placements(out);
+    ASSERT_EQ(placed.size(), 2u) << out;
+    EXPECT_EQ(placed[0], std::make_pair(0, 0)) << "the header at the printable area's corner";
+    const int footerX = placed[1].first, footerY = placed[1].second;
+    EXPECT_GT(footerX, 2500) << "the footer on the right";
+    EXPECT_GT(footerY, 5000) << "the footer at the bottom";
 
     const int margin = 3;  // the frame's pen and the rounding of its corners
     Box stamp = onPage(std::min(x0, x3) - margin, std::min(y0, y1) - margin, std::max(x1, x2) + margin,
                        std::max(y2, y3) + margin);
     Box stampInside = onPage(std::min(x0, x3) + margin, std::min(y0, y1) + margin, std::max(x1, x2) - margin,
                              std::max(y2, y3) - margin);
-    // The header's line: the text's cell, under an inch high, along the top.
+    // The header's and the footer's text cells, under an inch high.
     Box header = onPage(0, 0, 1500, 600);
+    Box footer = onPage(footerX, footerY, footerX + 1500, footerY + 600);
 
-    size_t inStamp = 0, inFrameText = 0, inHeader = 0, elsewhere = 0, lost = 0;
+    size_t inStamp = 0, inFrameText = 0, inHeader = 0, inFooter = 0, elsewhere = 0, lost = 0;
     for (int y = 0; y < plain.height; ++y)
         for (int x = 0; x < plain.width; ++x) {
             bool before = plain.Ink(x, y), after = overlaid.Ink(x, y);
@@ -169,15 +190,37 @@ TEST_F(PrintOverlays, TheStampAndTheHeaderTextShowOnTheHostModulesPage)
                 ++inStamp;
             } else if (header.Holds(x, y)) {
                 ++inHeader;
+            } else if (footer.Holds(x, y)) {
+                ++inFooter;
             } else {
                 ++elsewhere;
             }
         }
     EXPECT_EQ(lost, 0u) << "the overlays took no ink of the application's page";
-    EXPECT_EQ(elsewhere, 0u) << "ink outside the stamp and the header";
+    EXPECT_EQ(elsewhere, 0u) << "ink outside the stamp, the header and the footer";
     EXPECT_GT(inStamp, 1000u) << "the stamp's frame is on the page";
     EXPECT_GT(inFrameText, 1000u) << "the stamp's text is inside its frame";
     EXPECT_GT(inHeader, 1000u) << "the user's name is at the top left";
+    EXPECT_GT(inFooter, 1000u) << "the time is at the bottom right";
+}
+
+// A header text tiled over the page: its tiles, placed one by one, cover the
+// page and not only its corner.
+TEST_F(PrintOverlays, ATiledHeaderTextCoversThePage)
+{
+    Page plain, tiled;
+    PrintAndRun("plain", {}, &plain);
+    std::string out = PrintAndRun("tiled", {"1296=1"}, &tiled);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_GT(Placements(out).size(), 20u) << out;
+    // The ink the tiles added, in each quarter of the page.
+    size_t quarters[4] = {};
+    for (int y = 0; y < plain.height; ++y)
+        for (int x = 0; x < plain.width; ++x)
+            if (tiled.Ink(x, y) && !plain.Ink(x, y))
+                ++quarters[(x * 2 / plain.width) + 2 * (y * 2 / plain.height)];
+    for (int q = 0; q < 4; ++q)
+        EXPECT_GT(quarters[q], 10000u) << "quarter " << q;
 }
 
 } // namespace
