@@ -127,6 +127,7 @@
 #define ITEM_ANNOTATION_FONT_WIDTH 372u
 #define ITEM_ANNOTATION_COLOR 373u      // COLORREF of the header and footer texts
 #define ITEM_JOB_SETTINGS_PATH 374u    // per-job settings file path, 258-byte text
+#define ITEM_FAX_COVER_SHEET 376u      // 1: a fax goes with a cover sheet (with two or more recipients, a job each)
 #define ITEM_FAX_ONE_HEADER 379u       // non-zero: one job header for all fax recipients
 #define ITEM_FAX_RECIPIENT_COUNT 380u  // the number of fax recipients
 #define ITEM_FAX_AS_PRINTER 381u       // 1: a fax model's job prints as on a printer (the prompt offers both groups)

@@ -620,15 +620,6 @@ INT job_OverlayTransform(Pdev *pdev, PageTransform *result, INT x, INT y, INT la
     landscape = landscape ? 1 : 0;
     CentredMargins(&c.paper);
     const INT r = Resolution(g);
-    const INT tx = static_cast<INT>(static_cast<LONGLONG>(x) * 254 / r);
-    const INT ty = static_cast<INT>(static_cast<LONGLONG>(y) * 254 / r);
-    if (landscape) {
-        c.paper.xOffset = static_cast<SHORT>(c.paper.xOffset + ty);
-        c.paper.yOffset = static_cast<SHORT>(c.paper.yOffset + tx);
-    } else {
-        c.paper.xOffset = static_cast<SHORT>(c.paper.xOffset + tx);
-        c.paper.yOffset = static_cast<SHORT>(c.paper.yOffset - ty);
-    }
     c.landscape = c.layoutLandscape = c.sheetTurned = landscape;
     c.columns = c.rows = 1;
     c.shiftMode = 0;
@@ -641,6 +632,10 @@ INT job_OverlayTransform(Pdev *pdev, PageTransform *result, INT x, INT y, INT la
         *result = job_ThenTransform(*result, Turn(w, h));
     if (g.bookletBinding == 2)
         *result = job_ThenTransform(*result, Turn(w, h));
+    // The instance moves to the page's point (x, y), then is placed as the page
+    // is (moving the paper's offsets by it sent it the other way, off the sheet).
+    const PageTransform to = {1, 0, 0, 1, static_cast<float>(x), static_cast<float>(y)};
+    *result = job_ThenTransform(to, *result);
     return 0;
 }
 

@@ -309,9 +309,8 @@ int RunGdiInfo(int argc, char **argv)
     std::string error;
     if (!OpenWithSettings(printer, changes, "gdi info", held, error))
         return Fail(error);
-    // The information of the device context as the given DEVMODE makes it,
-    // without the configuration module's DEVMODE of CREATEDCPRE.
-    plt_GdiHostEnableEvents(false);
+    // The device context as an application gets it: the configuration module's
+    // CREATEDCPRE merges the given DEVMODE into the DEVMODE the driver sees.
     HDC dc = CreateDCW(nullptr, held.name.c_str(), nullptr, &held.doc->devmode.dm);
     if (!dc)
         return Fail("gdi info: the driver refused a device context on '" + printer + "' (error " +

@@ -226,6 +226,11 @@ void PrintEventLines(const std::vector<std::string> &log, size_t from)
             PrintEscape(code, answer, in, out);
         } else if (line.rfind("Drv", 0) == 0 && line.rfind("DrvDocumentEvent", 0) != 0) {
             std::printf("    draw %s\n", line.c_str());
+        } else {
+            // The module's own drawing calls on the printer context, decoded.
+            for (const char *call : {"ExtTextOutW ", "Polygon ", "Polyline ", "Rectangle ", "Ellipse "})
+                if (line.rfind(call, 0) == 0)
+                    std::printf("    call %s\n", line.c_str());
         }
     }
 }
@@ -326,6 +331,7 @@ bool StartEventWatch(HANDLE printer, EventWatch *watch, std::string &error)
     State().watch = watch;
     plt_GdiHostServeEvents(State().config.c_str(), WatchedEvent);
     plt_GdiHostLogEscapeBytes(watch->show);
+    plt_GdiHostLogDrawCalls(watch->show);
     return true;
 }
 
@@ -335,6 +341,7 @@ void StopEventWatch()
         return;
     plt_GdiHostServeEvents(State().config.c_str(), nullptr);
     plt_GdiHostLogEscapeBytes(false);
+    plt_GdiHostLogDrawCalls(false);
     State().watch = nullptr;
     State().config.clear();
 }

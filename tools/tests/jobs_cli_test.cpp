@@ -8,7 +8,7 @@
 #include "plt/root.h"
 
 #include "brenna_run_testing.h"
-#include "root_fixture.h"
+#include "office_testing.h"
 #include "utf16.h"
 
 #include <fstream>
@@ -24,15 +24,8 @@ bool Has(const std::string &text, const std::string &part)
     return text.find(part) != std::string::npos;
 }
 
-class JobsCli : public brtest::RootFixture {
+class JobsCli : public brtest::OfficeFixture {
 protected:
-    void SetUp() override
-    {
-        RootFixture::SetUp();
-        Result add =
-            brtest::RunBrenna({"printer", "add", "--name", "Office", "--model", BRENNA_MODELS_DIR "/brk2040.ddd"});
-        ASSERT_EQ(add.status, 0) << add.out;
-    }
     // A RAW job of printer Office holding the bytes; its id.
     DWORD Job(const std::string &bytes, const char16_t *document)
     {

@@ -4,7 +4,7 @@
 #include "plt/root.h"
 
 #include "brenna_run_testing.h"
-#include "root_fixture.h"
+#include "office_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -52,15 +52,8 @@ bool Same(const std::string &a, const std::string &b)
     return fa && fb && !sa.str().empty() && sa.str() == sb.str();
 }
 
-class PdlCliTest : public brtest::RootFixture {
+class PdlCliTest : public brtest::OfficeFixture {
 protected:
-    void SetUp() override
-    {
-        RootFixture::SetUp();
-        Result add =
-            brtest::RunBrenna({"printer", "add", "--name", "Office", "--model", BRENNA_MODELS_DIR "/brk2040.ddd"});
-        ASSERT_EQ(add.status, 0) << add.out;
-    }
     std::string Write(const std::string &name, const std::string &text)
     {
         std::string path = RootPath(name);

@@ -7,7 +7,7 @@
 #include <windows.h>
 
 #include "brenna_run_testing.h"
-#include "root_fixture.h"
+#include "office_testing.h"
 
 #include <png.h>
 
@@ -46,14 +46,13 @@ std::vector<std::string> Calls(const std::string &trace, const std::string &name
     return out;
 }
 
-class PrintPictures : public brtest::RootFixture {
+class PrintPictures : public brtest::OfficeFixture {
 protected:
     void SetUp() override
     {
-        RootFixture::SetUp();
-        Result add =
-            brtest::RunBrenna({"printer", "add", "--name", "Office", "--model", BRENNA_MODELS_DIR "/brk2040.ddd"});
-        ASSERT_EQ(add.status, 0) << add.out;
+        OfficeFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         WritePng("rgb.png", 40, 30, PNG_FORMAT_RGB, 0);
         WritePng("chart.png", 16, 16, PNG_FORMAT_RGB_COLORMAP, 16);
         WritePng("bits.png", 16, 8, PNG_FORMAT_GRAY, 0);

@@ -366,6 +366,29 @@ TEST(JobPlacement, SheetAndOverlayTransformsPlaceOnTheOutputPaper)
     EXPECT_EQ(job_NeutralPageTransform(h.pdev.get(), &t, 0, 0, 0), 0);
 }
 
+// An overlay instance placed at a point of the page lands where that point of
+// the page lands, on a portrait and a landscape page: a tile or a footer away
+// from the page's corner stays on the sheet.
+TEST(JobPlacement, AnOverlayAtAPointLandsWhereThatPointOfThePageLands)
+{
+    for (bool landscape : {false, true}) {
+        SCOPED_TRACE(landscape ? "landscape" : "portrait");
+        PdevHolder h;
+        h.pdev->pageGeometry = A4(1, landscape);
+        PageTransform origin, placed;
+        ASSERT_EQ(job_OverlayTransform(h.pdev.get(), &origin, 0, 0, landscape), 0);
+        for (Point at : {Point{120, 0}, Point{0, 340}, Point{1500, 2300}}) {
+            ASSERT_EQ(job_OverlayTransform(h.pdev.get(), &placed, (INT)at.x, (INT)at.y, landscape), 0);
+            Point p = Map(placed, 0, 0), expected = Map(origin, at.x, at.y);
+            EXPECT_NEAR(p.x, expected.x, 0.01f) << at.x << ", " << at.y;
+            EXPECT_NEAR(p.y, expected.y, 0.01f) << at.x << ", " << at.y;
+            Point q = Map(placed, 10, 20), moved = Map(origin, at.x + 10, at.y + 20);
+            EXPECT_NEAR(q.x, moved.x, 0.01f);
+            EXPECT_NEAR(q.y, moved.y, 0.01f);
+        }
+    }
+}
+
 TEST(JobSheetColour, StateQueriesAndMarks)
 {
     PdevHolder h;

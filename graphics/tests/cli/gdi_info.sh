@@ -28,7 +28,9 @@ grep -q '^  cBitsPixel  *1$' "$root.out" || fail "monochrome"
 grep -q '^  flGraphicsCaps  *0x211F$' "$root.out" || fail "caps"
 grep -q '^  hooks  *0x24EB (BITBLT STRETCHBLT TEXTOUT STROKEPATH FILLPATH STROKEANDFILLPATH COPYBITS STRETCHBLTROP)$' "$root.out" || fail "hooks"
 
-"$brenna" gdi info --printer Colour 15=2 20=1200 >"$root.out"
+# A document's resolution is its resolution pair (14): the configuration
+# module's merge takes that, not dmPrintQuality, from the DEVMODE.
+"$brenna" gdi info --printer Colour 15=2 14=0x04B004B0 >"$root.out"
 grep -q '^  cBitsPixel  *24$' "$root.out" || fail "colour"
 grep -q '^  ulHTPatternSize  *11$' "$root.out" || fail "1200 dpi pattern"
 
@@ -42,6 +44,9 @@ refused "gdi: unknown subcommand 'frobnicate'" gdi frobnicate
 refused "is not ID=VALUE" gdi info --printer Mono x=1
 refused "'abc' is not a" gdi info --printer Mono 12=abc
 refused "there is no setting 9999" gdi info --printer Mono 9999=1
-refused "refused a device context on 'Mono' (error 87)" gdi info --printer Mono 6=12 9=20 10=20
+# A 2 x 2 mm paper the graphics driver would refuse does not reach it: the
+# configuration module's merge at CREATEDCPRE keeps the printer's own paper.
+"$brenna" gdi info --printer Mono 6=12 9=20 10=20 >"$root.out"
+grep -q '^  szlPhysSize  *5100 x 6600$' "$root.out" || fail "the refused paper replaced"
 rm -rf "$root" "$root".*
 echo "gdi_info: ok"

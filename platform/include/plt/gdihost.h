@@ -62,6 +62,12 @@ void plt_GdiHostEnableEvents(bool on);
 // Logs the input and output bytes of each ExtEscape after its answer line, as
 // "  in 01 00 00 00" and "  out ..." (the output only when the answer is above 0).
 void plt_GdiHostLogEscapeBytes(bool on);
+// Logs the drawing calls made on a printer context, decoded, before the
+// driver calls each makes, in logical units: "ExtTextOutW 120, 340 \"Draft\"
+// font \"Arial\" -100 weight 700 escapement 450 colour #FF0000",
+// "Polygon (1, 2) (3, 4) ... pen 6 #FF0000", "Ellipse 10, 10, 200, 200 pen ...",
+// "Rectangle ...", "Polyline ..." ("no pen" for a null pen).
+void plt_GdiHostLogDrawCalls(bool on);
 // The name the log gives a document event ("CREATEDCPRE", ...; "EVENT 99" for
 // an unknown one).
 std::string plt_DocumentEventName(int event);

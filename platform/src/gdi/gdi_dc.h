@@ -168,6 +168,14 @@ struct DcTarget {
 bool gdh_DrawTarget(HDC dc, DcTarget *target);
 // Adds a line to the host's log of driver calls.
 void gdh_Log(const std::string &line);
+// Whether drawing calls on the device context are logged decoded: a printer
+// context of the host while plt_GdiHostLogDrawCalls is on.
+bool gdh_LogsDrawCall(HDC dc);
+// A colour as "#RRGGBB".
+std::string gdc_ColourText(COLORREF colour);
+// Logs a shape call with the pen it is drawn with appended (callers ask
+// gdh_LogsDrawCall first).
+void gdc_LogShapeCall(const DcState &state, const std::string &call);
 
 // Hands the path to the driver as GDI does: stroked with the pen (kind 1),
 // filled with the brush (2) or both (3); a null pen or hollow brush drops its

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -51,6 +52,26 @@ DcPenRecord PenRecord(HGDIOBJ pen)
         r.brushStyle = BS_NULL;
     return r;
 }
+
+} // namespace
+
+std::string gdc_ColourText(COLORREF colour)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02X%02X%02X", GetRValue(colour), GetGValue(colour), GetBValue(colour));
+    return text;
+}
+
+void gdc_LogShapeCall(const DcState &state, const std::string &call)
+{
+    DcPenRecord pen = PenRecord(state.pen);
+    if (pen.brushStyle == BS_NULL || (pen.style & PS_STYLE_MASK) == PS_NULL)
+        gdh_Log(call + " no pen");
+    else
+        gdh_Log(call + " pen " + std::to_string(pen.width) + " " + gdc_ColourText(pen.colour));
+}
+
+namespace {
 
 // A brush's head and, after it, its colour table and rows.
 bool BrushRecord(HGDIOBJ brush, DcBrushHead *head, std::vector<BYTE> *rest)

@@ -15,10 +15,27 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace {
 
 const double kPi = 3.14159265358979323846;
+
+// " (x, y) (x, y) ..." of a point list, for the drawing-call log.
+std::string PointList(const POINT *points, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; i++)
+        text += " (" + std::to_string(points[i].x) + ", " + std::to_string(points[i].y) + ")";
+    return text;
+}
+
+// " left, top, right, bottom" of a shape's box, for the drawing-call log.
+std::string BoxText(int left, int top, int right, int bottom)
+{
+    return " " + std::to_string(left) + ", " + std::to_string(top) + ", " + std::to_string(right) + ", " +
+           std::to_string(bottom);
+}
 
 // Figures in logical coordinates turned into device points as they are added.
 struct Builder {
@@ -247,6 +264,8 @@ BOOL WINAPI Polyline(HDC dc, const POINT *points, int count)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    if (gdh_LogsDrawCall(dc))
+        gdc_LogShapeCall(d->now, "Polyline" + PointList(points, count));
     Builder b{d->now, {}};
     b.Move(points[0].x, points[0].y);
     for (int i = 1; i < count; i++)
@@ -355,6 +374,8 @@ BOOL WINAPI Polygon(HDC dc, const POINT *points, int count)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    if (gdh_LogsDrawCall(dc))
+        gdc_LogShapeCall(d->now, "Polygon" + PointList(points, count));
     Builder b{d->now, {}};
     b.Move(points[0].x, points[0].y);
     for (int i = 1; i < count; i++)
@@ -368,6 +389,8 @@ BOOL WINAPI Rectangle(HDC dc, int left, int top, int right, int bottom)
     DcDrawing *d = gdc_State(dc);
     if (!d)
         return FALSE;
+    if (gdh_LogsDrawCall(dc))
+        gdc_LogShapeCall(d->now, "Rectangle" + BoxText(left, top, right, bottom));
     Box box = ShapeBox(d->now, left, top, right, bottom);
     Builder b{d->now, {}};
     // Both directions start along the top edge.
@@ -440,6 +463,8 @@ BOOL WINAPI Ellipse(HDC dc, int left, int top, int right, int bottom)
     DcDrawing *d = gdc_State(dc);
     if (!d)
         return FALSE;
+    if (gdh_LogsDrawCall(dc))
+        gdc_LogShapeCall(d->now, "Ellipse" + BoxText(left, top, right, bottom));
     Box box = ShapeBox(d->now, left, top, right, bottom);
     double cx = (box.l + box.r) / 2, cy = (box.t + box.b) / 2, rx = (box.r - box.l) / 2, ry = (box.b - box.t) / 2;
     Builder b{d->now, {}};

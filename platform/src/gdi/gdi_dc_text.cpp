@@ -14,6 +14,7 @@
 #include "plt/gdi.h"
 #include "plt/gdihost.h"
 #include "plt/system.h"
+#include "plt/text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -381,6 +382,13 @@ BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT *lprect,
     }
     if (c == 0)
         return TRUE;
+    if (gdh_LogsDrawCall(hdc)) {
+        LOGFONTW lf = SelectedFont(d->now);
+        gdh_Log("ExtTextOutW " + std::to_string(x) + ", " + std::to_string(y) + " \"" +
+                plt_ToUtf8(lpString, static_cast<int>(c)) + "\" font \"" + plt_ToUtf8(lf.lfFaceName) + "\" " +
+                std::to_string(lf.lfHeight) + " weight " + std::to_string(lf.lfWeight) + " escapement " +
+                std::to_string(lf.lfEscapement) + " colour " + gdc_ColourText(d->now.textColour));
+    }
     return TextToDriver(hdc, d, x, y, options, lprect, lpString, c, lpDx);
 }
 

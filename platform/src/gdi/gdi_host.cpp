@@ -73,6 +73,7 @@ struct HostTables {
     std::map<std::u16string, PltDocumentEventFn> servedEvents;  // by upper-case configuration path
     bool eventsOff = false;
     bool logEscapeBytes = false;
+    bool logDrawCalls = false;
 };
 
 HostTables &Host()
@@ -733,6 +734,16 @@ void gdh_Log(const std::string &line)
     Log(line);
 }
 
+bool gdh_LogsDrawCall(HDC handle)
+{
+    {
+        std::lock_guard<std::mutex> hold(Host().lock);
+        if (!Host().logDrawCalls)
+            return false;
+    }
+    return FindDc(handle) != nullptr;
+}
+
 bool gdh_DrawTarget(HDC handle, DcTarget *target)
 {
     HostDc *dc = FindDc(handle);
@@ -798,6 +809,12 @@ void plt_GdiHostLogEscapeBytes(bool on)
 {
     std::lock_guard<std::mutex> hold(Host().lock);
     Host().logEscapeBytes = on;
+}
+
+void plt_GdiHostLogDrawCalls(bool on)
+{
+    std::lock_guard<std::mutex> hold(Host().lock);
+    Host().logDrawCalls = on;
 }
 
 std::string plt_DocumentEventName(int event)

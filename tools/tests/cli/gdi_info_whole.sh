@@ -23,10 +23,18 @@ for line in "  ciDevice               (10000 = 1.0)" \
     has out.txt "$line"
 done
 lacks out.txt "a palette"
-# A monochrome page: one bit a pixel and the one-bit halftone format.
+# An application's monochrome dmColor: the configuration module turns the
+# colour mode to black and white (the one-bit halftone format), while the
+# surface stays in colour as the model's black-and-white request (345) is off.
 succeeds "$brenna" gdi info --printer Colour 15=1
-has out.txt "  cBitsPixel             1"
+has out.txt "  cBitsPixel             24"
 has out.txt "  ulHTOutputFormat       0"
+# The black-and-white request: one bit a pixel and the one-bit halftone format.
+for request in "345=1" "15=1 345=1"; do
+    succeeds "$brenna" gdi info --printer Colour $request
+    has out.txt "  cBitsPixel             1"
+    has out.txt "  ulHTOutputFormat       0"
+done
 
 succeeds "$brenna" gdi info --printer Colour --raw
 has out.txt "GDIINFO (320 bytes)"

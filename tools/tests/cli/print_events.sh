@@ -42,6 +42,20 @@ has out.txt "ANNOTATION_DRAWING -> 1 (end)"
 has out.txt "PLACE_OVERLAY -> 1 (offset"
 [ "$(grep -c 'ANNOTATION_DRAWING -> 1 (begin)' out.txt)" = "$(grep -c 'ANNOTATION_DRAWING -> 1 (end)' out.txt)" ] ||
     die "an annotation drawing was opened and not closed"
+# The header text's drawing calls, decoded: the user's name in the header font, once a tile.
+has out.txt 'call ExtTextOutW 0, 0 "alice" font "Arial" -400 weight 400 escapement 0 colour #000000'
+[ "$(grep -c '^    call ExtTextOutW ' out.txt)" = "$(grep -c 'PLACE_OVERLAY -> 1' out.txt)" ] ||
+    die "a placed header tile has no text call"
+
+# A framed stamp in the page's middle: its text and its frame's outline between the stamp escapes.
+printf 'page\nRectangle 100 100 300 300\n' >stamped.txt
+succeeds "$brenna" print --printer Office --draw stamped.txt --events 297=Draft 299=DRAFT 302=1 303=0x202
+sed -n '/STAMP_DRAWING -> 1 (begin)/,/STAMP_DRAWING -> 1 (end)/p' out.txt >stamp.txt
+has stamp.txt 'call ExtTextOutW 2275, 3133 "DRAFT"'
+has stamp.txt 'call Polygon (2242, 3121) (2641, 3121) (2641, 3262) (2242, 3262) pen 0 #000000'
+has stamp.txt "draw DrvStrokePath -> 1"
+# The application's own drawing is not the module's: its rectangle shows no call line.
+lacks out.txt "call Rectangle"
 
 # Settings a DEVMODE does not carry fail with the command that sets them, on the command line and in a reset.
 fails 1 "brenna: print: setting 1829 is an extended setting (1793 to 1862), which a document's DEVMODE does not carry; change it with brenna ui prefs" \

@@ -143,46 +143,81 @@ const char16_t kFax[] = u"brenna Fax";
 class EvtLiveFax : public EvtLive {
 protected:
     EvtLiveFax() : EvtLive(kFax, "brf300") {}
+    static constexpr const char16_t *kNumbers[] = {u"5550101", u"5550202", u"5550303"};
+    static std::string Number(size_t i)
+    {
+        std::u16string number = kNumbers[i];
+        return std::string(number.begin(), number.end());
+    }
+    // Prints one page as a fax to the three recipients, with a cover sheet or
+    // without; the header table STARTDOC built and the first spool job's id.
+    void PrintFax(bool cover, pesctest::HeaderTable *split, int *job)
+    {
+        ASSERT_TRUE(brtest::WriteFaxRecipients(kFax, {kNumbers[0], kNumbers[1], kNumbers[2]}));
+        Set(ITEM_FAX_MODE, 1);
+        Set(ITEM_FAX_COVER_SHEET, cover ? 1 : 0);
+        Set(ITEM_FAX_ONE_HEADER, 0);
+        Set(ITEM_FAX_RECIPIENT_COUNT, 3);
+        plt_ClearSpoolJobs();
+        HDC dc = CreateDCW(nullptr, kFax, nullptr, App());
+        ASSERT_NE(dc, nullptr) << GetLastError();
+        DOCINFOW doc = Doc(u"Fax");
+        *job = StartDocW(dc, &doc);
+        ASSERT_GT(*job, 0);
+        JobRecord *record = Record(dc);
+        ASSERT_NE(record, nullptr);
+        ASSERT_NE(record->headerTable, nullptr) << "a fax job's headers are prebuilt";
+        ASSERT_NE(record->faxAnswer, 0u) << "the graphics module answers it is a fax model";
+        Bytes table(reinterpret_cast<const BYTE *>(record->headerTable),
+                    reinterpret_cast<const BYTE *>(record->headerTable) + evt_HeaderTableBytes(record->headerTable));
+        ASSERT_TRUE(pesctest::SplitHeaderTable(table, split));
+        ASSERT_EQ(split->count, 3u);
+        for (uint32_t i = 0; i < split->count; ++i)
+            EXPECT_NE(split->headers[i].find(Number(i)), std::string::npos) << "entry " << i << " carries its recipient";
+        ASSERT_EQ(StartPage(dc), 1);
+        ASSERT_EQ(EndPage(dc), 1);
+        ASSERT_EQ(EndDoc(dc), 1);
+        ASSERT_TRUE(DeleteDC(dc));
+    }
 };
 
 // A fax to three recipients: the table holds three prebuilt headers, each
 // with its recipient, and the spooled job starts with the table's header.
 TEST_F(EvtLiveFax, TheTableHoldsAHeaderPerRecipientAndTheJobStartsWithIt)
 {
-    const char16_t *numbers[] = {u"5550101", u"5550202", u"5550303"};
-    ASSERT_TRUE(brtest::WriteFaxRecipients(kFax, {numbers[0], numbers[1], numbers[2]}));
-    Set(ITEM_FAX_MODE, 1);
-    Set(ITEM_FAX_ONE_HEADER, 0);
-    Set(ITEM_FAX_RECIPIENT_COUNT, 3);
-    plt_ClearSpoolJobs();
-    HDC dc = CreateDCW(nullptr, kFax, nullptr, App());
-    ASSERT_NE(dc, nullptr) << GetLastError();
-    DOCINFOW doc = Doc(u"Fax");
-    int job = StartDocW(dc, &doc);
-    ASSERT_GT(job, 0);
-    JobRecord *record = Record(dc);
-    ASSERT_NE(record, nullptr);
-    ASSERT_NE(record->headerTable, nullptr) << "a fax job's headers are prebuilt";
-    ASSERT_NE(record->faxAnswer, 0u) << "the graphics module answers it is a fax model";
-    Bytes table(reinterpret_cast<const BYTE *>(record->headerTable),
-                reinterpret_cast<const BYTE *>(record->headerTable) + evt_HeaderTableBytes(record->headerTable));
     pesctest::HeaderTable split;
-    ASSERT_TRUE(pesctest::SplitHeaderTable(table, &split));
-    ASSERT_EQ(split.count, 3u);
-    ASSERT_EQ(StartPage(dc), 1);
-    ASSERT_EQ(EndPage(dc), 1);
-    ASSERT_EQ(EndDoc(dc), 1);
-    ASSERT_TRUE(DeleteDC(dc));
+    int job = 0;
+    ASSERT_NO_FATAL_FAILURE(PrintFax(false, &split, &job));
     PltSpoolJob spooled;
     std::string bytes;
     ASSERT_TRUE(plt_ReadSpoolJob(static_cast<DWORD>(job), spooled, &bytes));
-    for (uint32_t i = 0; i < split.count; ++i) {
-        std::u16string number = numbers[i];
-        EXPECT_NE(split.headers[i].find(std::string(number.begin(), number.end())), std::string::npos)
-            << "entry " << i << " carries its recipient";
-    }
     // The job goes to the recipients as one: its header is the table's first entry, as built.
     EXPECT_EQ(bytes.find(split.headers[0]), 0u) << bytes.substr(0, 300);
+}
+
+// A broadcast (a cover sheet to each of three recipients, a job each): the
+// graphics module spools one job a recipient, and each starts with that
+// recipient's prebuilt header from the table.
+TEST_F(EvtLiveFax, ABroadcastSpoolsAJobPerRecipientEachWithItsHeader)
+{
+    pesctest::HeaderTable split;
+    int job = 0;
+    ASSERT_NO_FATAL_FAILURE(PrintFax(true, &split, &job));
+    for (DWORD i = 0; i < 3; ++i) {
+        PltSpoolJob spooled;
+        std::string bytes;
+        ASSERT_TRUE(plt_ReadSpoolJob(static_cast<DWORD>(job) + i, spooled, &bytes)) << "recipient " << i + 1;
+        EXPECT_EQ(bytes.find(split.headers[i]), 0u) << "recipient " << i + 1 << "'s job: " << bytes.substr(0, 300);
+        for (DWORD other = 0; other < 3; ++other) {
+            if (other != i) {
+                EXPECT_EQ(bytes.find(Number(other)), std::string::npos)
+                    << "recipient " << i + 1 << "'s job names recipient " << other + 1;
+            }
+        }
+    }
+    PltSpoolJob none;
+    std::string rest;
+    EXPECT_FALSE(plt_ReadSpoolJob(static_cast<DWORD>(job) + 3, none, &rest)) << "three recipients, three jobs";
 }
 
 } // namespace

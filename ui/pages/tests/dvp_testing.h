@@ -42,6 +42,9 @@ protected:
         DesktopFixture::SetUp();
         ASSERT_TRUE(brtest::AddSamplePrinter(sheettests::kPrinter, sheettests::kModel));
         ASSERT_TRUE(brtest::AddSamplePrinter(kMono, "brk2040"));
+        AddMorePrinters();
+        if (HasFatalFailure())
+            return;
         std::u16string module = std::u16string(brtest::kDriverDirectory) + u"brennaui.dll";
         itm_InitModulePaths(sheettests::FakeModule(), module.c_str());
         ASSERT_TRUE(itm_LoadSettingsLibrary(sheettests::FakeModule()));
@@ -71,6 +74,10 @@ protected:
     }
 
     static constexpr const char16_t *kMono = u"brenna Mono";
+
+    // A fixture's own printers, added with the samples before any module of
+    // the driver is loaded.
+    virtual void AddMorePrinters() {}
 
     // The colour sample's printer handle, or the monochrome one's with mono.
     HANDLE Printer(bool mono = false) const { return printers_.empty() ? nullptr : printers_[mono ? 1 : 0]; }

@@ -75,6 +75,7 @@ protected:
         plt_GdiHostServeEvents(config_.c_str(), nullptr);
         plt_GdiHostEnableEvents(true);
         plt_GdiHostLogEscapeBytes(false);
+        plt_GdiHostLogDrawCalls(false);
         plt_GdiHostServeDriver(brtest::kLogDriverPath, nullptr);
         RootFixture::TearDown();
     }
@@ -232,6 +233,68 @@ TEST_F(GdiEvents, EscapeBytesAreLoggedOnRequest)
     EXPECT_TRUE(DeleteDC(dc));
     EXPECT_EQ(plt_DocumentEventName(13), "STARTDOCPOST");
     EXPECT_EQ(plt_DocumentEventName(99), "EVENT 99");
+}
+
+// The drawing calls on a printer context, decoded on request before the
+// driver's calls; a memory context's drawing is not the printer's.
+TEST_F(GdiEvents, DrawingCallsAreLoggedOnRequest)
+{
+    HDC dc = CreateDCW(nullptr, u"Logger", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    DOCINFOW doc = Doc(u"Calls");
+    ASSERT_GT(StartDocW(dc, &doc), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    LOGFONTW lf{};
+    lf.lfHeight = -100;
+    lf.lfWeight = 700;
+    lf.lfEscapement = 450;
+    const char16_t face[] = u"Arial";
+    std::copy(face, face + 6, lf.lfFaceName);
+    HFONT font = CreateFontIndirectW(&lf);
+    HPEN pen = CreatePen(PS_SOLID, 6, RGB(255, 0, 0));
+    HGDIOBJ oldFont = SelectObject(dc, font), oldPen = SelectObject(dc, pen);
+    SetTextColor(dc, RGB(0, 0x80, 0xff));
+    const POINT square[4] = {{1, 2}, {30, 2}, {30, 40}, {1, 40}};
+
+    TextOutW(dc, 5, 6, u"off", 3);
+    Polygon(dc, square, 4);
+    for (const std::string &line : plt_GdiHostLog())
+        EXPECT_TRUE(line.rfind("TextOut", 0) != 0 && line.rfind("ExtTextOutW", 0) != 0 &&
+                    line.rfind("Polygon", 0) != 0)
+            << "logged while off: " << line;
+
+    plt_GdiHostLogDrawCalls(true);
+    plt_GdiHostClearLog();
+    TextOutW(dc, 120, 340, u"Draft", 5);
+    Polygon(dc, square, 4);
+    Polyline(dc, square, 2);
+    Rectangle(dc, 10, 20, 110, 220);
+    SelectObject(dc, GetStockObject(NULL_PEN));
+    Ellipse(dc, 10, 10, 200, 200);
+    HDC memory = CreateCompatibleDC(nullptr);
+    Rectangle(memory, 0, 0, 5, 5);
+    DeleteDC(memory);
+    plt_GdiHostLogDrawCalls(false);
+    std::vector<std::string> calls;
+    for (const std::string &line : plt_GdiHostLog())
+        if (line.rfind("Drv", 0) != 0)
+            calls.push_back(line);
+    const std::vector<std::string> expected = {
+        "ExtTextOutW 120, 340 \"Draft\" font \"Arial\" -100 weight 700 escapement 450 colour #0080FF",
+        "Polygon (1, 2) (30, 2) (30, 40) (1, 40) pen 6 #FF0000",
+        "Polyline (1, 2) (30, 2) pen 6 #FF0000",
+        "Rectangle 10, 20, 110, 220 pen 6 #FF0000",
+        "Ellipse 10, 10, 200, 200 no pen",
+    };
+    EXPECT_EQ(calls, expected);
+
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldPen);
+    DeleteObject(font);
+    DeleteObject(pen);
+    EndPage(dc);
+    EndDoc(dc);
+    EXPECT_TRUE(DeleteDC(dc));
 }
 
 } // namespace
