@@ -340,9 +340,7 @@ DLGPROC pge_GetPageProcedure(INT page)
         INT page;
         DLGPROC procedure;
     };
-    static const Own kOwn[] = {{23, dvp_FontSubstDlgProc}, {24, dvp_UserFormsDlgProc},
-                               {11, gph_ImageAdjustDlgProc}, {26, gph_ColorBalanceDlgProc},
-                               {27, gph_ColorProfileDlgProc}};
+    static const Own kOwn[] = {{23, dvp_FontSubstDlgProc}, {24, dvp_UserFormsDlgProc}};
     for (const Own &own : kOwn)
         if (own.page == page)
             return own.procedure;

@@ -75,6 +75,11 @@ INT_PTR CALLBACK gph_ImageAdjustDlgProc(HWND window, UINT message, WPARAM wParam
 INT_PTR CALLBACK gph_ColorBalanceDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK gph_ColorProfileDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// The procedure of a tab of the colour sheet: the right-to-left layout at
+// WM_INITDIALOG where the interface reads so, then the engine's dialog steps
+// over the session its page record carries.
+INT_PTR gph_RunColourTab(HWND window, UINT message, WPARAM wParam, LPARAM lParam, INT page);
+
 // ---- row handlers of the tab (gph_graphics.cpp) ----
 
 // The number a setting of the context's settings holds, widened; 1, or 0 when

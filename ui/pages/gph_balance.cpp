@@ -50,7 +50,6 @@ const CharFilter kSignedFilter = {kSignedRanges, bas_WideDigitRanges, nullptr, n
 const EditSpec kToneEdit = {UUT_EDIT_NUMERIC | UUT_EDIT_SIGN_ALLOWED, 2, &kSignedFilter, &kToneSteps, 0xFF};
 const EditSpec *const kToneEditPointer = &kToneEdit;
 const SpinSpec kToneSpin = {1};
-const TextSpec kChannelText = {PGE_TEXT_MODE_OPTION, PGE_NONE, {0, 0}};
 
 #define ITEMS(name, ...) const RowItem name[] = {__VA_ARGS__}
 ITEMS(kBalanceOn, {GPH_ITEM_BALANCE_ON, 3});
@@ -73,9 +72,9 @@ const ControlRow kBalanceRows[] = {
     TONE(2604, kSecondRow, PGE_KIND_UPDOWN, &kToneSpin),
     TONE(2605, kThirdRow, PGE_KIND_UPDOWN, &kToneSpin),
     {GPH_ID_SWATCH, 0, nullptr, PGE_KIND_NONE, gph_PaintColorSwatch, nullptr, PGE_NONE, PGE_NONE, nullptr},
-    {1260, N(kChannel), kChannel, PGE_KIND_TEXT, nullptr, &kChannelText, PGE_NONE, PGE_NONE, nullptr},
-    {1261, N(kChannel), kChannel, PGE_KIND_TEXT, nullptr, &kChannelText, PGE_NONE, PGE_NONE, nullptr},
-    {1262, N(kChannel), kChannel, PGE_KIND_TEXT, nullptr, &kChannelText, PGE_NONE, PGE_NONE, nullptr},
+    {1260, N(kChannel), kChannel, PGE_KIND_TEXT, nullptr, &bas_StateText, PGE_NONE, PGE_NONE, nullptr},
+    {1261, N(kChannel), kChannel, PGE_KIND_TEXT, nullptr, &bas_StateText, PGE_NONE, PGE_NONE, nullptr},
+    {1262, N(kChannel), kChannel, PGE_KIND_TEXT, nullptr, &bas_StateText, PGE_NONE, PGE_NONE, nullptr},
 };
 static_assert(N(kBalanceRows) == 12, "the colour-balance tab's rows as its page table entry counts them");
 #undef TONE
@@ -146,10 +145,7 @@ PageDescriptor gph_ColorBalancePage = {kBalanceRows, (WORD)N(kBalanceRows), 8888
 
 INT_PTR CALLBACK gph_ColorBalanceDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_INITDIALOG && uut_IsRtlUiLanguage())
-        uut_ApplyRtlLayout(window);
-    return bas_RunProcedure(window, message, wParam, lParam, GPH_PAGE_COLOR_BALANCE, PGE_HANDLER_DIALOG, nullptr,
-                            0);
+    return gph_RunColourTab(window, message, wParam, lParam, GPH_PAGE_COLOR_BALANCE);
 }
 
 INT gph_SwatchLevel(DWORD value, INT row)

@@ -213,9 +213,19 @@ INT_PTR CALLBACK gph_GraphicsPageProc(HWND window, UINT message, WPARAM wParam, 
 
 INT_PTR CALLBACK gph_ImageAdjustDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_INITDIALOG && uut_IsRtlUiLanguage())
-        uut_ApplyRtlLayout(window);
-    return bas_RunProcedure(window, message, wParam, lParam, GPH_PAGE_IMAGE_ADJUST, PGE_HANDLER_DIALOG, nullptr, 0);
+    return gph_RunColourTab(window, message, wParam, lParam, GPH_PAGE_IMAGE_ADJUST);
+}
+
+INT_PTR gph_RunColourTab(HWND window, UINT message, WPARAM wParam, LPARAM lParam, INT page)
+{
+    if (message == WM_INITDIALOG) {
+        if (uut_IsRtlUiLanguage())
+            uut_ApplyRtlLayout(window);
+        // A tab of the nested sheet is handed its page record, which carries the sheet's session.
+        const PROPSHEETPAGEW *sheetPage = reinterpret_cast<const PROPSHEETPAGEW *>(lParam);
+        lParam = sheetPage ? sheetPage->lParam : 0;
+    }
+    return bas_RunProcedure(window, message, wParam, lParam, page, PGE_HANDLER_DIALOG, nullptr, 0);
 }
 
 // ---- row handlers ----

@@ -233,10 +233,7 @@ PageDescriptor gph_ColorProfilePage = {kProfileRows, (WORD)N(kProfileRows), 8888
 
 INT_PTR CALLBACK gph_ColorProfileDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_INITDIALOG && uut_IsRtlUiLanguage())
-        uut_ApplyRtlLayout(window);
-    return bas_RunProcedure(window, message, wParam, lParam, GPH_PAGE_COLOR_PROFILES, PGE_HANDLER_DIALOG, nullptr,
-                            0);
+    return gph_RunColourTab(window, message, wParam, lParam, GPH_PAGE_COLOR_PROFILES);
 }
 
 INT_PTR gph_GraphicsProfileCombo(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
