@@ -85,6 +85,9 @@ INT_PTR gph_RunColourTab(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 // The number a setting of the context's settings holds, widened; 1, or 0 when
 // it cannot be read.
 INT gph_ReadSetting(MessageContext *context, WORD item, INT *value);
+// Asks for the page to be shown again with what the settings of ids hold now
+// (row: the row that changed them, may be null).
+void gph_RequestRefresh(MessageContext *context, const ControlRow *row, const WORD *ids, INT count);
 
 INT_PTR gph_SelectListItem(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
                            const ControlRow *row, const void *kindData);

@@ -204,6 +204,12 @@ INT gph_ReadSetting(MessageContext *context, WORD item, INT *value)
                : 0;
 }
 
+void gph_RequestRefresh(MessageContext *context, const ControlRow *row, const WORD *ids, INT count)
+{
+    if (ctl_AddChangedIds(context, ids, count))
+        pge_RequestRefresh(context, 1, pge_GetChangedIds(context), row);
+}
+
 // ---- procedures ----
 
 INT_PTR CALLBACK gph_GraphicsPageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -295,8 +301,7 @@ INT_PTR gph_RestoreDefaults(MessageContext *context, UINT message, WPARAM wParam
         return 1;
     // What the resets changed is shown again.
     const WORD ids[] = {ITEM_DM_RESOLUTION_PAIR, ITEM_COLOR_SETTING_LINKED, ITEM_MONOCHROME_REQUEST, ITEM_DM_COLOR};
-    if (ctl_AddChangedIds(context, ids, N(ids)))
-        pge_RequestRefresh(context, 1, pge_GetChangedIds(context), row);
+    gph_RequestRefresh(context, row, ids, N(ids));
     return answer;
 }
 

@@ -140,13 +140,6 @@ bool WritePath(MessageContext *context, WORD item, LPCWSTR path)
            itm_SetValue(item, document, device, ITEM_TYPE_STRING, sizeof(text), &value) == ITM_STATUS_OK;
 }
 
-// The page is shown again with what these settings hold now.
-void RequestRefresh(MessageContext *context, const ControlRow *row, const WORD *ids, INT count)
-{
-    if (ctl_AddChangedIds(context, ids, count))
-        pge_RequestRefresh(context, 1, pge_GetChangedIds(context), row);
-}
-
 // The part of a path after its last backslash; null when it has none.
 LPCWSTR FileNamePart(LPCWSTR path)
 {
@@ -198,6 +191,38 @@ INT Selection(HWND combo)
     return (INT)SendMessageW(combo, CB_GETCURSEL, 0, 0);
 }
 
+// The passes a profile combo takes part in: its initialisation, the show
+// passes and the user's choice.
+struct ComboPass {
+    bool init, show, chosen;
+    HWND combo;
+};
+
+// False with the answer for a message the combo leaves to its kind (or a
+// combo that is missing); true with the pass otherwise.
+bool BeginComboPass(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam, const ControlRow *row,
+                    const void *kindData, ComboPass *pass, INT_PTR *answer)
+{
+    pass->init = message == WM_INITDIALOG;
+    pass->show = ctl_IsShowPass(message, lParam) != 0;
+    pass->chosen = message == WM_COMMAND && HIWORD(wParam) == CBN_SELCHANGE;
+    *answer = 0;
+    if (!pass->init && !pass->show && !pass->chosen) {
+        if (message != WM_COMMAND)
+            *answer = bas_RunDefault(context, message, wParam, lParam, row, kindData);
+        return false;
+    }
+    pass->combo = row ? ctl_GetRowControl(context, row) : nullptr;
+    return pass->combo != nullptr;
+}
+
+// The row shows its setting's constraint state again.
+void ShowRowState(MessageContext *context, const ControlRow *row)
+{
+    SHORT state = 0;
+    ctl_UpdateControlState(pge_GetContextWindow(context), row, &state);
+}
+
 // ---- the profile check ----
 
 // The message of a profile that cannot be used (string 388).
@@ -239,14 +264,12 @@ INT_PTR CALLBACK gph_ColorProfileDlgProc(HWND window, UINT message, WPARAM wPara
 INT_PTR gph_GraphicsProfileCombo(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
                                  const ControlRow *row, const void *kindData)
 {
-    bool init = message == WM_INITDIALOG;
-    bool show = ctl_IsShowPass(message, lParam) != 0;
-    bool chosen = message == WM_COMMAND && HIWORD(wParam) == CBN_SELCHANGE;
-    if (!init && !show && !chosen)
-        return message == WM_COMMAND ? 0 : bas_RunDefault(context, message, wParam, lParam, row, kindData);
-    HWND combo = row ? ctl_GetRowControl(context, row) : nullptr;
-    if (!combo)
-        return 0;
+    ComboPass pass = {};
+    INT_PTR answer = 0;
+    if (!BeginComboPass(context, message, wParam, lParam, row, kindData, &pass, &answer))
+        return answer;
+    bool init = pass.init, chosen = pass.chosen;
+    HWND combo = pass.combo;
     if (init) {
         SendMessageW(combo, CB_RESETCONTENT, 0, 0);
         AddEntry(combo, GPH_STR_NO_PROFILE);
@@ -270,26 +293,22 @@ INT_PTR gph_GraphicsProfileCombo(MessageContext *context, UINT message, WPARAM w
         if (!WriteFlag(context, ITEM_PROFILE_ON, stored))
             return 1;
         const WORD ids[] = {ITEM_PROFILE_ON};
-        RequestRefresh(context, row, ids, N(ids));
+        gph_RequestRefresh(context, row, ids, N(ids));
     }
-    if (show) {
-        SHORT state = 0;
-        ctl_UpdateControlState(pge_GetContextWindow(context), row, &state);
-    }
+    if (pass.show)
+        ShowRowState(context, row);
     return 0;
 }
 
 INT_PTR gph_ImageProfileCombo(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
                               const ControlRow *row, const void *kindData)
 {
-    bool init = message == WM_INITDIALOG;
-    bool show = ctl_IsShowPass(message, lParam) != 0;
-    bool chosen = message == WM_COMMAND && HIWORD(wParam) == CBN_SELCHANGE;
-    if (!init && !show && !chosen)
-        return message == WM_COMMAND ? 0 : bas_RunDefault(context, message, wParam, lParam, row, kindData);
-    HWND combo = row ? ctl_GetRowControl(context, row) : nullptr;
-    if (!combo)
-        return 0;
+    ComboPass pass = {};
+    INT_PTR answer = 0;
+    if (!BeginComboPass(context, message, wParam, lParam, row, kindData, &pass, &answer))
+        return answer;
+    bool init = pass.init, chosen = pass.chosen;
+    HWND combo = pass.combo;
     INT on = 0, same = 0;
     WCHAR path[kPathChars + 1];
     if (!gph_ReadSetting(context, ITEM_IMAGE_PROFILE_ON, &on) ||
@@ -321,12 +340,10 @@ INT_PTR gph_ImageProfileCombo(MessageContext *context, UINT message, WPARAM wPar
             !WriteFlag(context, GPH_ITEM_IMAGE_PROFILE_SAME, storeSame))
             return 1;
         const WORD ids[] = {ITEM_IMAGE_PROFILE_ON, GPH_ITEM_IMAGE_PROFILE_SAME};
-        RequestRefresh(context, row, ids, N(ids));
+        gph_RequestRefresh(context, row, ids, N(ids));
     }
-    if (show) {
-        SHORT state = 0;
-        ctl_UpdateControlState(pge_GetContextWindow(context), row, &state);
-    }
+    if (pass.show)
+        ShowRowState(context, row);
     return 0;
 }
 
@@ -334,10 +351,8 @@ INT_PTR gph_ProfileLabelHandler(MessageContext *context, UINT message, WPARAM wP
                                 const ControlRow *row, const void *kindData)
 {
     INT_PTR answer = bas_RunDefault(context, message, wParam, lParam, row, kindData);
-    if (row && ctl_IsShowPass(message, lParam)) {
-        SHORT state = 0;
-        ctl_UpdateControlState(pge_GetContextWindow(context), row, &state);
-    }
+    if (row && ctl_IsShowPass(message, lParam))
+        ShowRowState(context, row);
     return answer;
 }
 
@@ -362,7 +377,7 @@ INT gph_AcceptGraphicsProfile(MessageContext *context, LPCWSTR path, WORD nameOf
     if (!WriteFlag(context, ITEM_PROFILE_ON, 1) || !WritePath(context, ITEM_PROFILE_PATH, path))
         return 0;
     const WORD ids[] = {ITEM_PROFILE_ON, ITEM_PROFILE_PATH};
-    RequestRefresh(context, nullptr, ids, N(ids));
+    gph_RequestRefresh(context, nullptr, ids, N(ids));
     return 1;
 }
 
@@ -376,7 +391,7 @@ INT gph_AcceptImageProfile(MessageContext *context, LPCWSTR path, WORD nameOffse
         !WritePath(context, ITEM_IMAGE_PROFILE_PATH, path))
         return 0;
     const WORD ids[] = {ITEM_IMAGE_PROFILE_ON, GPH_ITEM_IMAGE_PROFILE_SAME, ITEM_IMAGE_PROFILE_PATH};
-    RequestRefresh(context, nullptr, ids, N(ids));
+    gph_RequestRefresh(context, nullptr, ids, N(ids));
     return 1;
 }
 
