@@ -116,7 +116,8 @@ TEST_F(GraphicsPagesTest, TheSwatchShowsTheLevelOfEachToneRowInItsCells)
     };
     const Case cases[] = {
         {"cyan step -1 is the third level", true, "Cyan", "-1", 3, RGB(0x00, 0xFF, 0xFF), 0x400, 393},
-        {"magenta step -2 is the second level", true, "Magenta", "-2", 2, RGB(0xFF, 0x00, 0xFF), 0x200, 396},
+        {"magenta step 3 fills the row", true, "Magenta", "3", 7, RGB(0xFF, 0x00, 0xFF), 0x4000, 396},
+        {"yellow step -2 is the second level", true, "Yellow", "-2", 2, RGB(0xFF, 0xFF, 0x00), 0x200, 399},
         {"balance off leaves every cell white", false, "Cyan", "-1", 0, RGB(0xFF, 0xFF, 0xFF), 0x400, 393},
     };
     for (const Case &c : cases) {
@@ -371,10 +372,15 @@ TEST_F(GraphicsPagesTest, TheMonochromeTabEditsTheValueOfTheObjectClassShown)
 {
     Install("brk2040");
     OutBlock out;
-    // By object, graphics: the brightness edit edits 276; all alike: 274.
-    Run(kGraphics + "check 1317\nselect 1098 Graphics\ntype 1094 -12\ntab\ncheck 1311\ntype 1094 -7\ntab\nok\n", &out);
-    EXPECT_EQ((SHORT)out.Value(ITEM_BRIGHTNESS + 2, ITEM_TYPE_SHORT), -12);
+    // By object, graphics: the brightness edit edits 276; all alike: 274. The
+    // range is the feature's first two options, whatever its default is.
+    Run(kGraphics + "check 1317\nselect 1098 Graphics\ntype 1094 12\ntab\ncheck 1311\ntype 1094 -7\ntab\n" +
+            "type 1103 50\ntab\nok\n",
+        &out);
+    EXPECT_EQ((SHORT)out.Value(ITEM_BRIGHTNESS + 2, ITEM_TYPE_SHORT), 12);
     EXPECT_EQ((SHORT)out.Value(ITEM_BRIGHTNESS, ITEM_TYPE_SHORT), -7);
+    EXPECT_EQ((SHORT)out.Value(ITEM_CONTRAST, ITEM_TYPE_SHORT), 50);
+    EXPECT_TRUE(Boxes().empty());
 }
 
 }  // namespace
