@@ -1,6 +1,7 @@
 // Constraint results: the ranked result code, the id lists that grow from their
 // inline room into heap blocks, value comparison, writes and the range checks.
 #include "cst.h"
+#include "itm_option.h"
 
 #include "sto_stamp.h"
 #include "utl.h"
@@ -420,8 +421,11 @@ WORD cst_CheckNumericRange(ConstraintContext *context, const FeatureChange *chan
         !feature)
         return CST_FAILED;
     INT low = 0, high = 0;
+    // A range's options are its minimum, its maximum and then its default (as
+    // the sheets read them): the maximum is the second, not the last option.
+    WORD last = controlKind == ITM_CONTROL_RANGE && count > 2 ? 2 : static_cast<WORD>(count);
     bool ok = count > 0 && ReadLimit(context, feature, 1, change->type, &low) &&
-              ReadLimit(context, feature, static_cast<WORD>(count), change->type, &high);
+              ReadLimit(context, feature, last, change->type, &high);
     ddd_ReleaseRecord(feature);
     if (!ok)
         return CST_FAILED;

@@ -325,19 +325,60 @@ control Static 1186 "" 128 57 117 14 SS_LEFT
 control Static 3838 "" 128 73 117 16 SS_LEFT
 control Button 3831 "Web page" 189 180 56 14 BS_PUSHBUTTON|WS_TABSTOP
 end
+# The Graphics tab of colour devices.
 dialog 505
 caption "Graphics"
 font 8 "MS Shell Dlg"
 style WS_CHILD|WS_CAPTION|DS_CONTROL
 size 0 0 252 218
-control Static -1 "Graphics" 7 7 238 10 SS_LEFT
+control Static 1075 "&Colour mode:" 7 7 113 8 SS_LEFT
+control ComboBox 1079 "" 7 17 113 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Static 1077 "&Print mode:" 7 33 113 8 SS_LEFT
+control ComboBox 1080 "" 7 43 113 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Static 1082 "Colour &matching:" 7 59 113 8 SS_LEFT
+control ComboBox 1093 "" 7 69 113 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Static 1084 "&Rendering:" 7 85 113 8 SS_LEFT
+control ListBox 1224 "" 7 95 113 34 LBS_NOTIFY|LBS_NOINTEGRALHEIGHT|WS_VSCROLL|WS_BORDER|WS_TABSTOP
+control Static 1086 "" 7 131 113 8 SS_LEFT
+control Static 1094 "" 7 141 113 8 SS_LEFT
+control Button 1353 "Print &near-grey colours as grey" 7 151 113 10 BS_AUTOCHECKBOX|WS_TABSTOP
+control Static 1170 "Colour &engine:" 7 165 113 8 SS_LEFT
+control ListBox 1225 "" 7 175 113 24 LBS_NOTIFY|LBS_NOINTEGRALHEIGHT|WS_VSCROLL|WS_BORDER|WS_TABSTOP
+control Static 1285 "" 128 7 117 60 SS_LEFT WS_EX_STATICEDGE
+control Static 1092 "Choose a higher print quality for fine colour detail." 128 71 117 24 SS_LEFT
+control Button 1087 "&Image adjustment..." 128 110 117 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1091 "Colour &balance..." 128 128 117 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1088 "Colour pro&files..." 128 146 117 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1090 "Restore &defaults" 165 197 80 14 BS_PUSHBUTTON|WS_TABSTOP
 end
+# The Graphics tab of monochrome devices.
 dialog 537
 caption "Graphics"
 font 8 "MS Shell Dlg"
 style WS_CHILD|WS_CAPTION|DS_CONTROL
 size 0 0 252 218
-control Static -1 "Graphics" 7 7 238 10 SS_LEFT
+control Static 1077 "&Print mode:" 7 7 113 8 SS_LEFT
+control ComboBox 1080 "" 7 17 113 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Static 3565 "&Toner saving:" 128 7 117 8 SS_LEFT
+control ComboBox 3566 "" 128 17 117 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Button 1311 "&All objects alike" 7 37 113 10 BS_AUTORADIOBUTTON|WS_GROUP|WS_TABSTOP
+control Button 1317 "By &object" 7 49 113 10 BS_AUTORADIOBUTTON
+control Static 3560 "O&bject:" 128 37 117 8 SS_LEFT
+control ListBox 1098 "" 128 47 117 30 LBS_NOTIFY|LBS_NOINTEGRALHEIGHT|WS_VSCROLL|WS_BORDER|WS_TABSTOP
+control Static 1173 "B&rightness:" 7 85 60 8 SS_LEFT
+control Edit 1094 "" 70 83 30 12 ES_AUTOHSCROLL|WS_TABSTOP WS_EX_CLIENTEDGE
+control msctls_updown32 3563 "" 100 83 10 12 UDS_ALIGNRIGHT|UDS_AUTOBUDDY|UDS_ARROWKEYS
+control ScrollBar 1097 "" 114 84 131 10 SBS_HORZ|WS_TABSTOP
+control Static 1147 "Darker" 114 96 60 8 SS_LEFT
+control Static 1146 "Lighter" 185 96 60 8 SS_RIGHT
+control Static 1107 "&Contrast:" 7 111 60 8 SS_LEFT
+control Edit 1103 "" 70 109 30 12 ES_AUTOHSCROLL|WS_TABSTOP WS_EX_CLIENTEDGE
+control msctls_updown32 3562 "" 100 109 10 12 UDS_ALIGNRIGHT|UDS_AUTOBUDDY|UDS_ARROWKEYS
+control ScrollBar 1104 "" 114 110 131 10 SBS_HORZ|WS_TABSTOP
+control Static 1151 "Lower" 114 122 60 8 SS_LEFT
+control Static 1150 "Higher" 185 122 60 8 SS_RIGHT
+control Static 1282 "" 7 137 238 56 SS_LEFT WS_EX_STATICEDGE
+control Button 1090 "Restore &defaults" 165 197 80 14 BS_PUSHBUTTON|WS_TABSTOP
 end
 dialog 504
 caption "Advanced"
@@ -400,15 +441,30 @@ control Button 1091 "Cancel" 60 120 48 14 BS_PUSHBUTTON|WS_TABSTOP
 control Button 1090 "&Defaults" 113 120 48 14 BS_PUSHBUTTON|WS_TABSTOP
 control Button 1341 "Help" 166 120 47 14 BS_PUSHBUTTON|WS_TABSTOP
 end
+# Image adjustment, the first tab of the colour sheet.
 dialog 506
 caption "Image Adjustment"
 font 8 "MS Shell Dlg"
-style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
-size 0 0 220 120
-control Static -1 "Image Adjustment" 7 7 206 10 SS_LEFT
-control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
-control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
-control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+style WS_CHILD|WS_CAPTION|DS_CONTROL
+size 0 0 252 218
+control Button 1311 "&All objects alike" 7 7 113 10 BS_AUTORADIOBUTTON|WS_GROUP|WS_TABSTOP
+control Button 1317 "By &object" 7 19 113 10 BS_AUTORADIOBUTTON
+control Static 3530 "O&bject:" 128 7 117 8 SS_LEFT
+control ListBox 1098 "" 128 17 117 30 LBS_NOTIFY|LBS_NOINTEGRALHEIGHT|WS_VSCROLL|WS_BORDER|WS_TABSTOP
+control Static 1173 "B&rightness:" 7 57 60 8 SS_LEFT
+control Edit 1094 "" 70 55 30 12 ES_AUTOHSCROLL|WS_TABSTOP WS_EX_CLIENTEDGE
+control msctls_updown32 3531 "" 100 55 10 12 UDS_ALIGNRIGHT|UDS_AUTOBUDDY|UDS_ARROWKEYS
+control ScrollBar 1097 "" 114 56 131 10 SBS_HORZ|WS_TABSTOP
+control Static 1106 "&Saturation:" 7 75 60 8 SS_LEFT
+control Edit 1099 "" 70 73 30 12 ES_AUTOHSCROLL|WS_TABSTOP WS_EX_CLIENTEDGE
+control msctls_updown32 3533 "" 100 73 10 12 UDS_ALIGNRIGHT|UDS_AUTOBUDDY|UDS_ARROWKEYS
+control ScrollBar 1101 "" 114 74 131 10 SBS_HORZ|WS_TABSTOP
+control Static 1107 "&Contrast:" 7 93 60 8 SS_LEFT
+control Edit 1103 "" 70 91 30 12 ES_AUTOHSCROLL|WS_TABSTOP WS_EX_CLIENTEDGE
+control msctls_updown32 3532 "" 100 91 10 12 UDS_ALIGNRIGHT|UDS_AUTOBUDDY|UDS_ARROWKEYS
+control ScrollBar 1104 "" 114 92 131 10 SBS_HORZ|WS_TABSTOP
+control Static 1282 "" 7 111 238 80 SS_LEFT WS_EX_STATICEDGE
+control Button 1090 "Restore &defaults" 165 197 80 14 BS_PUSHBUTTON|WS_TABSTOP
 end
 dialog 2590
 caption "Binding"
@@ -564,26 +620,103 @@ control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
 control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
 control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
 end
+# Colour balance, the second tab of the colour sheet. The swatch 2607 is
+# drawn by the page; its hidden cells 1236 to 1256 give the places of its cells.
 dialog 512
 caption "Colour Balance"
 font 8 "MS Shell Dlg"
-style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
-size 0 0 220 120
-control Static -1 "Colour Balance" 7 7 206 10 SS_LEFT
-control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
-control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
-control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+style WS_CHILD|WS_CAPTION|DS_CONTROL
+size 0 0 252 218
+control Button 1227 "Adjust the colour &balance" 7 7 238 10 BS_AUTOCHECKBOX|WS_TABSTOP
+control Static 2606 "C&hannel:" 7 23 113 8 SS_LEFT
+control ListBox 1228 "" 7 33 113 40 LBS_NOTIFY|LBS_NOINTEGRALHEIGHT|WS_VSCROLL|WS_BORDER|WS_TABSTOP
+control Static 1260 "Highlights:" 7 82 60 8 SS_LEFT
+control Edit 2600 "" 70 80 30 12 ES_AUTOHSCROLL|WS_TABSTOP WS_EX_CLIENTEDGE
+control msctls_updown32 2603 "" 100 80 10 12 UDS_ALIGNRIGHT|UDS_AUTOBUDDY|UDS_ARROWKEYS
+control Static 1261 "Midtones:" 7 100 60 8 SS_LEFT
+control Edit 2601 "" 70 98 30 12 ES_AUTOHSCROLL|WS_TABSTOP WS_EX_CLIENTEDGE
+control msctls_updown32 2604 "" 100 98 10 12 UDS_ALIGNRIGHT|UDS_AUTOBUDDY|UDS_ARROWKEYS
+control Static 1262 "Shadows:" 7 118 60 8 SS_LEFT
+control Edit 2602 "" 70 116 30 12 ES_AUTOHSCROLL|WS_TABSTOP WS_EX_CLIENTEDGE
+control msctls_updown32 2605 "" 100 116 10 12 UDS_ALIGNRIGHT|UDS_AUTOBUDDY|UDS_ARROWKEYS
+control Static 1242 "" 132 76 14 14 SS_LEFT|~WS_VISIBLE
+control Static 1241 "" 148 76 14 14 SS_LEFT|~WS_VISIBLE
+control Static 1240 "" 164 76 14 14 SS_LEFT|~WS_VISIBLE
+control Static 1239 "" 180 76 14 14 SS_LEFT|~WS_VISIBLE
+control Static 1238 "" 196 76 14 14 SS_LEFT|~WS_VISIBLE
+control Static 1237 "" 212 76 14 14 SS_LEFT|~WS_VISIBLE
+control Static 1236 "" 228 76 14 14 SS_LEFT|~WS_VISIBLE
+control Static 1249 "" 132 94 14 14 SS_LEFT|~WS_VISIBLE
+control Static 1248 "" 148 94 14 14 SS_LEFT|~WS_VISIBLE
+control Static 1247 "" 164 94 14 14 SS_LEFT|~WS_VISIBLE
+control Static 1246 "" 180 94 14 14 SS_LEFT|~WS_VISIBLE
+control Static 1245 "" 196 94 14 14 SS_LEFT|~WS_VISIBLE
+control Static 1244 "" 212 94 14 14 SS_LEFT|~WS_VISIBLE
+control Static 1243 "" 228 94 14 14 SS_LEFT|~WS_VISIBLE
+control Static 1256 "" 132 112 14 14 SS_LEFT|~WS_VISIBLE
+control Static 1255 "" 148 112 14 14 SS_LEFT|~WS_VISIBLE
+control Static 1254 "" 164 112 14 14 SS_LEFT|~WS_VISIBLE
+control Static 1253 "" 180 112 14 14 SS_LEFT|~WS_VISIBLE
+control Static 1252 "" 196 112 14 14 SS_LEFT|~WS_VISIBLE
+control Static 1251 "" 212 112 14 14 SS_LEFT|~WS_VISIBLE
+control Static 1250 "" 228 112 14 14 SS_LEFT|~WS_VISIBLE
+control Static 2607 "" 128 72 117 58 SS_OWNERDRAW
+control Button 1090 "Restore &defaults" 165 197 80 14 BS_PUSHBUTTON|WS_TABSTOP
 end
+# Colour profiles, the third tab of the colour sheet.
 dialog 507
 caption "Colour Profiles"
 font 8 "MS Shell Dlg"
-style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
-size 0 0 220 120
-control Static -1 "Colour Profiles" 7 7 206 10 SS_LEFT
-control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
-control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
-control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+style WS_CHILD|WS_CAPTION|DS_CONTROL
+size 0 0 252 218
+control Button 1190 "&No colour matching" 7 7 238 10 BS_AUTORADIOBUTTON|WS_GROUP|WS_TABSTOP
+control Button 1191 "&White point and gamma" 7 19 238 10 BS_AUTORADIOBUTTON
+control Button 1192 "Colour &profile files" 7 31 238 10 BS_AUTORADIOBUTTON
+control Static 1193 "White p&oint:" 14 47 60 8 SS_LEFT
+control ComboBox 1196 "" 80 45 80 60 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Static 1194 "&Gamma:" 14 63 60 8 SS_LEFT
+control ComboBox 1195 "" 80 61 80 60 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Static 1076 "&Text and graphics:" 14 83 231 8 SS_LEFT
+control ComboBox 1081 "" 14 93 170 60 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Button 1000 "B&rowse..." 190 92 55 14 BS_PUSHBUTTON|WS_TABSTOP
+control Static 1078 "&Images:" 14 113 231 8 SS_LEFT
+control ComboBox 1082 "" 14 123 170 60 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Button 1001 "Bro&wse..." 190 122 55 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1090 "Restore &defaults" 165 197 80 14 BS_PUSHBUTTON|WS_TABSTOP
 end
+# The colour sheet of the Graphics tab: its title, and the profile files'
+# open-file dialog (filter, pattern, default extension, first folder, title)
+# with the messages of a path too long, a file that cannot be opened (its path
+# follows on the next line) and a file that is no usable profile.
+string 76 "Colour Settings"
+string 380 "The path of a colour profile can be at most 128 bytes long. Choose a profile in a folder with a shorter path."
+string 381 "The colour profile cannot be opened. It is missing, or its path holds characters this system's code page cannot show:"
+string 386 "Choose a Colour Profile"
+string 388 "This file is not a colour profile that can be used for printing. Choose an RGB monitor or scanner profile; a monitor profile must use the XYZ connection space."
+string 467 "Colour profiles (*.icm, *.icc)"
+string 468 "*.icm;*.icc"
+string 469 "icm"
+string 470 "%ICM%"
+# Access keys of the Graphics tab's and the colour sheet's labels.
+string 9000 "(&B)"
+string 9001 "(&H)"
+string 9002 "(&O)"
+string 9003 "(&R)"
+string 9004 "(&S)"
+string 9005 "(&C)"
+string 9048 "(&C)"
+string 9049 "(&P)"
+string 9050 "(&M)"
+string 9051 "(&R)"
+string 9052 "(&N)"
+string 9053 "(&E)"
+string 9054 "(&P)"
+string 9055 "(&B)"
+string 9056 "(&R)"
+string 9057 "(&C)"
+string 9136 "(&O)"
+string 9137 "(&G)"
+string 9501 "(&T)"
 dialog 2440
 caption "Paper Margins"
 font 8 "MS Shell Dlg"

@@ -113,6 +113,26 @@ const ControlRow *OpeningButton(HWND tab, INT tabPage, INT page, WORD templateId
     return nullptr;
 }
 
+// The row of the tab whose button opens a nested sheet at the sub-dialog's
+// template, with the template of the sheet's first tab (the showing a script
+// answers); null when no button does.
+const ControlRow *NestedSheetButton(const PageLink *tab, WORD templateId, WORD *firstTemplate)
+{
+    const PageDescriptor *descriptor = tab ? tab->page : nullptr;
+    for (WORD i = 0; descriptor && descriptor->rows && i < descriptor->rowCount; ++i) {
+        const ControlRow &row = descriptor->rows[i];
+        const ButtonAction *action = static_cast<const ButtonAction *>(row.kindData);
+        if (row.kind != PGE_KIND_BUTTON || !action || action->kind != CTL_ACTION_NESTED_SHEET || !action->data)
+            continue;
+        const NestedSheetSpec *nested = static_cast<const NestedSheetSpec *>(action->data);
+        if (nested->tabs && nested->count > 0 && nested->startTemplateId == (INT)templateId) {
+            *firstTemplate = nested->tabs[0].templateId;
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
 // The sheet's settings session as the sheet opens it, with its page cache.
 SettingsSession *OpenSheetSession(PrinterDefaults &run, INT sheetKind)
 {
@@ -196,13 +216,19 @@ int RunUiShowSubDialog(const std::string &printer, const std::string &name, cons
         std::filesystem::create_directories(picture, ec);
         picture += "/page-" + std::to_string(place.page) + ".png";
     }
-    std::string script = "dialog " + std::to_string(templateId) + "\n" + userScript;
+    // A sub-dialog that is a tab of a nested sheet shows as the sheet, which its frame's OK or Cancel closes.
+    WORD shownTemplate = templateId;
+    const ControlRow *nestedButton = NestedSheetButton(place.tab, templateId, &shownTemplate);
+    std::string script = "dialog " + std::to_string(shownTemplate) + "\n" + userScript;
     if (!userScript.empty() && userScript.back() != '\n')
         script += "\n";
     if (!picture.empty())
         script += "picture " + picture + "\n";
     CloseButtons buttons = ClosingButtons(place.page);
-    script += "click " + std::to_string(finish == "ok" ? buttons.ok : buttons.cancel) + "\n";
+    if (nestedButton)
+        script += finish == "ok" ? "ok\n" : "cancel\n";
+    else
+        script += "click " + std::to_string(finish == "ok" ? buttons.ok : buttons.cancel) + "\n";
     std::string why;
     if (!plt_SetDesktopScript(script, &why))
         return Fail("ui show: the script has a bad line: " + why + ".");
@@ -237,7 +263,8 @@ int RunUiShowSubDialog(const std::string &printer, const std::string &name, cons
         status = Fail("ui show: the tab of page " + std::to_string(place.page) + " cannot be made.");
     } else {
         INT tabPage = place.tab->pageIndex;
-        if (const ControlRow *button = OpeningButton(tab, tabPage, place.page, templateId)) {
+        const ControlRow *button = nestedButton ? nestedButton : OpeningButton(tab, tabPage, place.page, templateId);
+        if (button) {
             how = "its button " + std::to_string(button->controlId);
             if (!plt_Act(tab, "click " + std::to_string(button->controlId), &why))
                 status = Fail("ui show: the button " + std::to_string(button->controlId) + " cannot be clicked: " +
@@ -258,7 +285,7 @@ int RunUiShowSubDialog(const std::string &printer, const std::string &name, cons
     }
     INT_PTR answer = -1;
     for (const PltDesktopEvent &e : plt_DesktopLog())
-        if (e.kind == "dialog" && e.id == templateId && e.text == "ended")
+        if (e.kind == "dialog" && e.id == shownTemplate && e.text == "ended")
             answer = (INT_PTR)e.result;
     for (const PltMessageBox &box : plt_MessageBoxLog())
         std::printf("message: %s\n", plt_ToUtf8(box.text.c_str()).c_str());

@@ -11,6 +11,7 @@
 
 #include "pages/bas.h"
 #include "pages/pap_source.h"
+#include "pages/gph.h"
 
 #include <array>
 #include <utility>
@@ -24,16 +25,11 @@ const INT kButtonHelp[] = {1092, 1520, 1091, 1530, 1090, 1540, 1341, 7777, 0, 0}
 // A page without rows yet, with its help context id.
 #define PLACEHOLDER(help) {nullptr, 0, help, kButtonHelp, nullptr, 0}
 
-PageDescriptor g_graphics = PLACEHOLDER(9999);
-PageDescriptor g_graphicsMono = PLACEHOLDER(9999);
 PageDescriptor g_trueTypeFonts = PLACEHOLDER(3080);
 PageDescriptor g_deviceOptions = PLACEHOLDER(9999);
 PageDescriptor g_about = PLACEHOLDER(9999);
-PageDescriptor g_imageAdjust = PLACEHOLDER(8888);
 PageDescriptor g_advanced = PLACEHOLDER(9999);
 PageDescriptor g_banner = PLACEHOLDER(91030);
-PageDescriptor g_colourBalance = PLACEHOLDER(8888);
-PageDescriptor g_colourProfiles = PLACEHOLDER(8888);
 PageDescriptor g_paperMargins = PLACEHOLDER(9060);
 PageDescriptor g_addFavourite = PLACEHOLDER(92030);
 PageDescriptor g_editFavourites = PLACEHOLDER(93100);
@@ -68,9 +64,9 @@ const PageLink kPageNumberDialog = {38, &g_pageNumberDialog, nullptr};
 const PageLink kCustomPaper = {14, &pap_BindingPage, nullptr};
 const PageLink kPage40 = {40, &pap_ManualFeedPage, nullptr};
 const PageLink kPageNumbersShort = {48, &g_pageNumbersShort, nullptr};
-const PageLink kImageAdjust = {11, &g_imageAdjust, nullptr};
-const PageLink kColourBalance = {26, &g_colourBalance, nullptr};
-const PageLink kColourProfiles = {27, &g_colourProfiles, nullptr};
+const PageLink kImageAdjust = {11, &gph_ImageAdjustPage, nullptr};
+const PageLink kColourBalance = {26, &gph_ColorBalancePage, nullptr};
+const PageLink kColourProfiles = {27, &gph_ColorProfilePage, nullptr};
 const PageLink kTrueTypeFonts = {4, &g_trueTypeFonts, nullptr};
 const PageLink kAbout = {8, &g_about, nullptr};
 const PageLink kFontSubstitution = {23, &dvp_FontSubstPage, nullptr};
@@ -95,8 +91,8 @@ const PageLink *const kDeviceSettingsAuthSubs[] = {&kAuthPanel, &kFontSubstituti
 const DialogDescriptor kBasicTab = {520, bas_BasicPageProc, 1, PGE_NONE, 0, kBasicSubs, COUNT(kBasicSubs)};
 const DialogDescriptor kPaperSourceTab = {521, pap_PaperSourcePageProc, 2, PGE_NONE, 0, kPaperSourceSubs,
                                           COUNT(kPaperSourceSubs)};
-const DialogDescriptor kGraphicsTab = {505, PlaceholderTab<3>, 3, PGE_NONE, 0, kGraphicsSubs, COUNT(kGraphicsSubs)};
-const DialogDescriptor kGraphicsMonoTab = {537, PlaceholderTab<3>, 3, PGE_NONE, 0, nullptr, 0};
+const DialogDescriptor kGraphicsTab = {505, gph_GraphicsPageProc, 3, PGE_NONE, 0, kGraphicsSubs, COUNT(kGraphicsSubs)};
+const DialogDescriptor kGraphicsMonoTab = {537, gph_GraphicsPageProc, 3, PGE_NONE, 0, nullptr, 0};
 const DialogDescriptor kAdvancedTab = {504, PlaceholderTab<13>, 13, PGE_NONE, 0, kAdvancedSubs, COUNT(kAdvancedSubs)};
 const DialogDescriptor kDeviceSettingsTab = {501, dvp_DeviceSettingsPageProc, 5, PGE_NONE, 0, kDeviceSettingsSubs,
                                              COUNT(kDeviceSettingsSubs)};
@@ -106,8 +102,8 @@ const DialogDescriptor kDeviceOptionsTab = {503, PlaceholderTab<6>, 6, PGE_NONE,
 
 const PageLink kBasic = {1, &bas_BasicPage, &kBasicTab};
 const PageLink kPaperSource = {2, &pap_PaperSourcePage, &kPaperSourceTab};
-const PageLink kGraphics = {3, &g_graphics, &kGraphicsTab};
-const PageLink kGraphicsMono = {3, &g_graphicsMono, &kGraphicsMonoTab};
+const PageLink kGraphics = {3, &gph_GraphicsPage, &kGraphicsTab};
+const PageLink kGraphicsMono = {3, &gph_GraphicsMonoPage, &kGraphicsMonoTab};
 const PageLink kAdvanced = {13, &g_advanced, &kAdvancedTab};
 const PageLink kDeviceSettings = {5, &dvp_DeviceSettingsPage, &kDeviceSettingsTab};
 const PageLink kDeviceSettingsAuth = {46, &dvp_DeviceSettingsExPage, &kDeviceSettingsAuthTab};
@@ -155,6 +151,7 @@ const WCHAR *pge_GetPageName(INT page)
         {23, TEXT("font-substitution")}, {24, TEXT("user-forms")},
         {10, TEXT("paper-options")},  {14, TEXT("binding")},         {20, TEXT("paper-feed")},
         {40, TEXT("tray-offer")},
+        {11, TEXT("image-adjustment")}, {26, TEXT("colour-balance")}, {27, TEXT("colour-profiles")},
     };
     for (const Name &n : kNames)
         if (n.page == page)

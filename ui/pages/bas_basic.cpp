@@ -499,22 +499,37 @@ INT RestoreDefault(MessageContext *context, WORD item)
 
 }  // namespace
 
+INT bas_HoldsDefault(MessageContext *context, WORD item)
+{
+    return HoldsDefault(context, item);
+}
+
+INT bas_RestoreDefault(MessageContext *context, WORD item)
+{
+    return RestoreDefault(context, item);
+}
+
+INT bas_AlignColourDefaults(MessageContext *context)
+{
+    // Settings that follow others: aligned with their defaults once the page's are back.
+    INT same = HoldsDefault(context, ITEM_COLOR_SETTING);
+    if (same < 0 || (same == 1 && !RestoreDefault(context, ITEM_COLOR_SETTING_LINKED)))
+        return 0;
+    ValueSlot mode = {}, request = {};
+    if (!uut_ReadPageSetting(context, ITEM_COLOR_MODE, &mode) ||
+        !uut_ReadPageSetting(context, ITEM_MONOCHROME_REQUEST, &request))
+        return 0;
+    return itm_ReadIntValue(ITEM_TYPE_BYTE, &mode) == 1 || itm_ReadIntValue(ITEM_TYPE_BYTE, &request) != 1 ||
+           (RestoreDefault(context, ITEM_MONOCHROME_REQUEST) && RestoreDefault(context, ITEM_DM_COLOR));
+}
+
 INT_PTR bas_RestoreDefaultsButton(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
                                   const ControlRow *row, const void *kindData)
 {
     INT_PTR answer = bas_RunDefault(context, message, wParam, lParam, row, kindData);
     if (message != WM_COMMAND || pge_GetActionResult(context) != CTL_RESULT_DONE)
         return answer;
-    // Settings that follow others: aligned with their defaults once the page's are back.
-    INT same = HoldsDefault(context, ITEM_COLOR_SETTING);
-    if (same < 0 || (same == 1 && !RestoreDefault(context, ITEM_COLOR_SETTING_LINKED)))
-        return 1;
-    ValueSlot mode = {}, request = {};
-    if (!uut_ReadPageSetting(context, ITEM_COLOR_MODE, &mode) ||
-        !uut_ReadPageSetting(context, ITEM_MONOCHROME_REQUEST, &request))
-        return 1;
-    if (itm_ReadIntValue(ITEM_TYPE_BYTE, &mode) != 1 && itm_ReadIntValue(ITEM_TYPE_BYTE, &request) == 1 &&
-        (!RestoreDefault(context, ITEM_MONOCHROME_REQUEST) || !RestoreDefault(context, ITEM_DM_COLOR)))
+    if (!bas_AlignColourDefaults(context))
         return 1;
     ValueSlot feed = {}, fallback = {};
     WORD type = 0;

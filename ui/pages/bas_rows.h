@@ -39,3 +39,13 @@ LPARAM bas_DialogSession(LPARAM lParam, DLGPROC procedure);
 // with the given kind data; 0 when the kind has none.
 INT_PTR bas_RunDefault(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam, const ControlRow *row,
                        const void *kindData);
+
+// 1 when the setting holds its model default, 0 when not (or it has none), -1
+// when it cannot be read.
+INT bas_HoldsDefault(MessageContext *context, WORD item);
+// Writes the setting's model default into the context's settings; 1 or 0.
+INT bas_RestoreDefault(MessageContext *context, WORD item);
+// After a page's defaults: 350 back to its default when 271 holds its own, and
+// 345 and the DEVMODE colour back to theirs when the colour mode is not 1 and
+// 345 is 1; 1, or 0 when a setting cannot be read or written.
+INT bas_AlignColourDefaults(MessageContext *context);
