@@ -499,11 +499,36 @@ dialog 2440
 caption "Paper Margins"
 font 8 "MS Shell Dlg"
 style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
-size 0 0 220 120
-control Static -1 "Paper Margins" 7 7 206 10 SS_LEFT
-control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
-control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
-control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+size 0 0 280 176
+control Button 1658 "&Use margins for each paper" 7 7 200 10 BS_AUTOCHECKBOX|WS_TABSTOP
+control Static 1660 "&Paper:" 7 22 90 8 SS_LEFT
+control ListBox 1361 "" 7 32 90 110 LBS_NOTIFY|WS_VSCROLL|WS_BORDER|WS_TABSTOP
+control Static 1665 "Left:" 124 24 150 8 SS_LEFT
+control Static 1661 "" 104 32 16 16 SS_ICON
+control Edit 1666 "" 124 34 36 12 ES_AUTOHSCROLL|WS_TABSTOP WS_EX_CLIENTEDGE
+control msctls_updown32 1667 "" 160 34 10 12 UDS_ALIGNRIGHT|UDS_AUTOBUDDY|UDS_ARROWKEYS
+control Static 1668 "mm" 174 36 20 8 SS_LEFT
+control Static 1675 "Right:" 124 52 150 8 SS_LEFT
+control Static 1662 "" 104 60 16 16 SS_ICON
+control Edit 1676 "" 124 62 36 12 ES_AUTOHSCROLL|WS_TABSTOP WS_EX_CLIENTEDGE
+control msctls_updown32 1677 "" 160 62 10 12 UDS_ALIGNRIGHT|UDS_AUTOBUDDY|UDS_ARROWKEYS
+control Static 1678 "mm" 174 64 20 8 SS_LEFT
+control Static 1680 "Top:" 124 80 150 8 SS_LEFT
+control Static 1663 "" 104 88 16 16 SS_ICON
+control Edit 1681 "" 124 90 36 12 ES_AUTOHSCROLL|WS_TABSTOP WS_EX_CLIENTEDGE
+control msctls_updown32 1682 "" 160 90 10 12 UDS_ALIGNRIGHT|UDS_AUTOBUDDY|UDS_ARROWKEYS
+control Static 1683 "mm" 174 92 20 8 SS_LEFT
+control Static 1685 "Bottom:" 124 108 150 8 SS_LEFT
+control Static 1664 "" 104 116 16 16 SS_ICON
+control Edit 1686 "" 124 118 36 12 ES_AUTOHSCROLL|WS_TABSTOP WS_EX_CLIENTEDGE
+control msctls_updown32 1687 "" 160 118 10 12 UDS_ALIGNRIGHT|UDS_AUTOBUDDY|UDS_ARROWKEYS
+control Static 1688 "mm" 174 120 20 8 SS_LEFT
+control Button 1674 "mm" 7 144 40 10 BS_AUTORADIOBUTTON|WS_GROUP|WS_TABSTOP
+control Button 1690 "in" 50 144 40 10 BS_AUTORADIOBUTTON
+control Button 1092 "OK" 7 156 60 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
+control Button 1091 "Cancel" 72 156 60 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1090 "&Defaults" 137 156 60 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1341 "Help" 213 156 60 14 BS_PUSHBUTTON|WS_TABSTOP
 end
 dialog 2770
 caption "Paper Options"
@@ -676,6 +701,12 @@ string 9022 "(&H)"
 string 9023 "(&M)"
 string 9070 "(&B)"
 string 9071 "(&P)"
+string 9038 "(&U)"
+string 9039 "(&P)"
+string 9040 "(&L)"
+string 9041 "(&T)"
+string 9042 "(&R)"
+string 9043 "(&B)"
 string 9207 "(&M)"
 string 9208 "(&I)"
 string 9209 "(&U)"
@@ -769,6 +800,10 @@ string 9214 "&W"
 string 377 "The height cannot be smaller than the width."
 string 379 "The width cannot be larger than the height."
 string 728 "The paper's margins do not fit this size."
+# The paper-margins dialog: a margin the paper has no room for, and a store
+# that could not be written.
+string 727 "The paper has no room for these margins."
+string 741 "The paper margins could not be stored. Check that you may change this printer's settings, then try again."
 string 9254 "%1s x %2s mm"
 string 9255 "%1s x %2s in"
 string 9256 "The user-defined forms could not be saved. Check that you may change this printer's settings, then try again."

@@ -10,6 +10,7 @@
 #include "uut.h"
 
 #include "pages/bas.h"
+#include "pages/pap_margin.h"
 
 #include <array>
 #include <utility>
@@ -37,7 +38,6 @@ PageDescriptor g_page20 = PLACEHOLDER(1990);
 PageDescriptor g_banner = PLACEHOLDER(91030);
 PageDescriptor g_colourBalance = PLACEHOLDER(8888);
 PageDescriptor g_colourProfiles = PLACEHOLDER(8888);
-PageDescriptor g_paperMargins = PLACEHOLDER(9060);
 PageDescriptor g_page29 = PLACEHOLDER(8040);
 PageDescriptor g_addFavourite = PLACEHOLDER(92030);
 PageDescriptor g_editFavourites = PLACEHOLDER(93100);
@@ -57,7 +57,7 @@ INT_PTR CALLBACK PlaceholderTab(HWND window, UINT message, WPARAM wParam, LPARAM
 
 // Sub-dialog links: no dialog descriptor.
 const PageLink kLayout = {16, &bas_LayoutPage, nullptr};
-const PageLink kPaperMargins = {28, &g_paperMargins, nullptr};
+const PageLink kPaperMargins = {28, &pap_PaperMarginPage, nullptr};
 const PageLink kPage29 = {29, &g_page29, nullptr};
 const PageLink kAddFavourite = {35, &g_addFavourite, nullptr};
 const PageLink kEditFavourites = {36, &g_editFavourites, nullptr};
@@ -158,6 +158,7 @@ const WCHAR *pge_GetPageName(INT page)
         {6, TEXT("device-options")}, {16, TEXT("layout")},          {22, TEXT("secure-print")},
         {42, TEXT("sample-print")},  {43, TEXT("delayed-print")},   {44, TEXT("box-print")},
         {23, TEXT("font-substitution")}, {24, TEXT("user-forms")},
+        {28, TEXT("margins")},
     };
     for (const Name &n : kNames)
         if (n.page == page)
@@ -343,7 +344,10 @@ DLGPROC pge_GetPageProcedure(INT page)
         INT page;
         DLGPROC procedure;
     };
-    static const Own kOwn[] = {{23, dvp_FontSubstDlgProc}, {24, dvp_UserFormsDlgProc}};
+    static const Own kOwn[] = {
+        {23, dvp_FontSubstDlgProc}, {24, dvp_UserFormsDlgProc},
+        {28, pap_PaperMarginDlgProc},
+    };
     for (const Own &own : kOwn)
         if (own.page == page)
             return own.procedure;
