@@ -21,6 +21,7 @@
 #include "ui_sheet.h"
 
 #include <commctrl.h>
+#include <winspool.h>
 #include <prsht.h>
 
 // The dialog's own controls and strings.
@@ -505,17 +506,25 @@ INT pap_StorePaperMargins(MessageContext *context, HWND dialog)
         return 1;
     INT level = SaveLevel(context);
     bool mode = MarginModeOn(context);
+    // Printer data is written through a handle with the right to change the printer.
+    HANDLE printer = sheet->printer;
+    HANDLE own = nullptr;
+    PRINTER_DEFAULTSW defaults = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (level == UI_MARGINS_PRINTER && sheet->printerName && OpenPrinterW(sheet->printerName, &own, &defaults))
+        printer = own;
     bool ok = true;
     if (!mode) {
         // Margin mode off: a reset is the one clearing of the level's store.
         if (work->reset)
-            ok = sto_ResetPaperMargins(sheet->printer, context->model, level == UI_MARGINS_USER, work->keyPrefix) ==
+            ok = sto_ResetPaperMargins(printer, context->model, level == UI_MARGINS_USER, work->keyPrefix) ==
                  MARGIN_OK;
     } else {
-        ok = level == UI_MARGINS_USER ? StoreUserLevel(sheet->printer, context->model, work)
-                                      : StorePrinterLevel(sheet->printer, work);
+        ok = level == UI_MARGINS_USER ? StoreUserLevel(printer, context->model, work)
+                                      : StorePrinterLevel(printer, work);
         ok = ok && WriteNumber(context, ITEM_MARGIN_LEVEL, level);
     }
+    if (own)
+        ClosePrinter(own);
     if (ok) {
         work->reset = 0;
         return 1;
