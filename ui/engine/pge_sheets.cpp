@@ -10,6 +10,7 @@
 #include "uut.h"
 
 #include "pages/bas.h"
+#include "pages/pap.h"
 #include "pages/pap_margin.h"
 
 #include <array>
@@ -41,10 +42,7 @@ PageDescriptor g_colourProfiles = PLACEHOLDER(8888);
 PageDescriptor g_page29 = PLACEHOLDER(8040);
 PageDescriptor g_addFavourite = PLACEHOLDER(92030);
 PageDescriptor g_editFavourites = PLACEHOLDER(93100);
-PageDescriptor g_pageNumbers = PLACEHOLDER(1295);
-PageDescriptor g_pageNumberDialog = PLACEHOLDER(94070);
 PageDescriptor g_page40 = PLACEHOLDER(96050);
-PageDescriptor g_pageNumbersShort = PLACEHOLDER(0);
 
 #undef PLACEHOLDER
 
@@ -68,11 +66,11 @@ const PageLink kDelayedPrint = {43, &bas_DelayedPrintPage, nullptr};
 const PageLink kPage10 = {10, &g_page10, nullptr};
 const PageLink kPage20 = {20, &g_page20, nullptr};
 const PageLink kBanner = {21, &g_banner, nullptr};
-const PageLink kPageNumbers = {37, &g_pageNumbers, nullptr};
-const PageLink kPageNumberDialog = {38, &g_pageNumberDialog, nullptr};
+const PageLink kPageNumbers = {37, &pap_PageNumbersPage, nullptr};
+const PageLink kPageNumberDialog = {38, &pap_Page38Page, nullptr};
 const PageLink kCustomPaper = {14, &g_customPaper, nullptr};
 const PageLink kPage40 = {40, &g_page40, nullptr};
-const PageLink kPageNumbersShort = {48, &g_pageNumbersShort, nullptr};
+const PageLink kPageNumbersShort = {48, &pap_PageNumbersShortPage, nullptr};
 const PageLink kImageAdjust = {11, &g_imageAdjust, nullptr};
 const PageLink kColourBalance = {26, &g_colourBalance, nullptr};
 const PageLink kColourProfiles = {27, &g_colourProfiles, nullptr};
@@ -159,6 +157,7 @@ const WCHAR *pge_GetPageName(INT page)
         {42, TEXT("sample-print")},  {43, TEXT("delayed-print")},   {44, TEXT("box-print")},
         {23, TEXT("font-substitution")}, {24, TEXT("user-forms")},
         {28, TEXT("margins")},
+        {37, TEXT("page-numbers")}, {48, TEXT("page-numbers-short")}, {38, TEXT("page-38")},
     };
     for (const Name &n : kNames)
         if (n.page == page)
@@ -347,6 +346,7 @@ DLGPROC pge_GetPageProcedure(INT page)
     static const Own kOwn[] = {
         {23, dvp_FontSubstDlgProc}, {24, dvp_UserFormsDlgProc},
         {28, pap_PaperMarginDlgProc},
+        {37, pap_PageNumbersDlgProc}, {48, pap_PageNumbersShortDlgProc}, {38, pap_Page38DlgProc},
     };
     for (const Own &own : kOwn)
         if (own.page == page)
