@@ -46,6 +46,7 @@ namespace {
 struct PageListData {
     WCHAR accepted[PAP_PAGE_LIST_TEXT_MAX + 1];  // the text as last accepted
     INT busy;                                    // a message box of a commit is up
+    WCHAR refused[PAP_PAGE_LIST_TEXT_MAX + 1];   // the text last refused, until the user types
 };
 
 // The list edit: digits and commas, 99 characters.
@@ -270,6 +271,8 @@ INT pap_CommitPageNumberList(MessageContext *context, const ControlRow *row)
                        : parsed == PAP_LIST_FAILED    ? 0
                                                       : PAP_STR_BAD_LIST;
         // The focus change the box makes commits again: it shows no second box.
+        if (data)
+            lstrcpynW(data->refused, text, PAP_PAGE_LIST_TEXT_MAX + 1);
         if (stringId && !(data && data->busy)) {
             if (data)
                 data->busy = 1;
@@ -282,6 +285,12 @@ INT pap_CommitPageNumberList(MessageContext *context, const ControlRow *row)
     }
     if (data)
         data->busy = 0;
+    // The text the stored list shows is no entry: a stored list with a gap keeps
+    // what follows the gap until the user changes the text.
+    WCHAR shown[PAP_PAGE_LIST_TEXT_MAX + 1];
+    FormatList(context, shown);
+    if (lstrcmpW(shown, text) == 0)
+        return 1;
     // The twenty settings are written to a copy and taken together, so that a
     // write refused half-way leaves the stored list as it was.
     DocumentSettings *document = nullptr;
@@ -349,10 +358,18 @@ INT_PTR pap_PageListEditHandler(MessageContext *context, UINT message, WPARAM wP
             SetWindowTextW(edit, data->accepted);
         else
             lstrcpynW(data->accepted, text, PAP_PAGE_LIST_TEXT_MAX + 1);
+        data->refused[0] = 0;
         return 0;
     }
     if (message == WM_COMMAND && HIWORD(wParam) == EN_KILLFOCUS) {
-        pap_CommitPageNumberList(context, row);
+        // A text refused and not typed over since is said once: the focus the
+        // refusal puts back and takes again does not say it a second time.
+        PageListData *data = ListData(page);
+        WCHAR text[PAP_PAGE_LIST_TEXT_MAX + 1] = {0};
+        if (edit)
+            GetWindowTextW(edit, text, PAP_PAGE_LIST_TEXT_MAX + 1);
+        if (!data || !data->refused[0] || lstrcmpW(data->refused, text) != 0)
+            pap_CommitPageNumberList(context, row);
         return 0;
     }
     if (code == (UINT)PSN_KILLACTIVE || message == PGE_MSG_VALIDATE) {

@@ -1,14 +1,12 @@
-// The paper-source sub-dialogs of a sample printer opened as a user meets
-// them: the tab's window is made over the sheet's settings as the sheet makes
-// it, and the dialog opens from it through the sub-dialog action of its
+// The sub-dialogs of a sample printer's document sheet opened as a user meets
+// them: the window of the tab they belong to is made over the sheet's
+// settings as the sheet makes it, and the dialog opens from it through the sub-dialog action of its
 // descriptor, as a button of the tab would open it; the user's script acts on
 // it. The sheet is opened as a user-default sheet of no known host (printer
 // level) or as an application's sheet (user level).
 #pragma once
 
 #include "pages/tests/bas_testing.h"
-
-#include "pages/bas.h"
 
 #include "controls/ctl_button.h"
 #include "engine/pge.h"
@@ -21,7 +19,19 @@ namespace paptests {
 
 class SubDialogFixture : public bastests::PagesFixture {
 protected:
-    // Opens page from the Basic tab with the script (its "dialog TEMPLATE"
+    // The document sheet's tab whose sub-dialog the page is, or null.
+    static const PageLink *TabOf(INT page)
+    {
+        INT tabs = 0;
+        const PageLink *const *all = pge_GetSheetTabs(PGE_LIST_DOCUMENT, &tabs);
+        for (INT i = 0; i < tabs; ++i)
+            for (WORD j = 0; all[i]->dialog && j < all[i]->dialog->subDialogCount; ++j)
+                if (all[i]->dialog->subDialogs[j]->pageIndex == page)
+                    return all[i];
+        return nullptr;
+    }
+
+    // Opens page from its tab with the script (its "dialog TEMPLATE"
     // line added); the settings the dialog left in *changed (may be null).
     // The dialog's answer, -1 when it did not open.
     // prepare changes the sheet's settings before the tab is made; armed runs
@@ -58,8 +68,11 @@ protected:
             PROPSHEETPAGEW sheetPage = {};
             sheetPage.dwSize = sizeof sheetPage;
             sheetPage.lParam = (LPARAM)session;
-            HWND tab = CreateDialogParamW((HINSTANCE)utl_GetResourceModule(), MAKEINTRESOURCEW(520), Owner(),
-                                          bas_BasicPageProc, (LPARAM)&sheetPage);
+            const PageLink *link = TabOf(page);
+            HWND tab = link ? CreateDialogParamW((HINSTANCE)utl_GetResourceModule(),
+                                                 MAKEINTRESOURCEW(link->dialog->templateId), Owner(),
+                                                 link->dialog->procedure, (LPARAM)&sheetPage)
+                            : nullptr;
             if (tab) {
                 ShowWindow(tab, SW_SHOW);
                 NMHDR header = {};
@@ -72,7 +85,7 @@ protected:
                 ControlRow row = {PGE_PAGE_CONTROL, 0, nullptr, PGE_KIND_BUTTON, nullptr, &action, PGE_NONE,
                                   PGE_NONE, nullptr};
                 MessageContext context;
-                pge_InitContext(&context, tab, Owner(), 1, WM_COMMAND, PGE_HANDLER_PAGE);
+                pge_InitContext(&context, tab, Owner(), link->pageIndex, WM_COMMAND, PGE_HANDLER_PAGE);
                 if (armed)
                     armed();
                 if (dialog.procedure && ctl_RunSubDialog(tab, &context, &row, &action))
