@@ -208,6 +208,15 @@ data icon 859 icon_859.bin
 data icon 384 icon_384.bin
 data icon 252 icon_252.bin
 data icon 253 icon_253.bin
+# The margin positions of the paper-margins dialog (876, 879 to 884, 900).
+data icon 876 icon_876.bin
+data icon 900 icon_900.bin
+data icon 882 icon_882.bin
+data icon 881 icon_881.bin
+data icon 884 icon_884.bin
+data icon 883 icon_883.bin
+data icon 880 icon_880.bin
+data icon 879 icon_879.bin
 # Warnings of edit fields whose text is refused (%1s the setting's name; the
 # numbers are its limits in characters, a double-byte character counting two).
 # 425: name, minimum, maximum, maximum, half the maximum.

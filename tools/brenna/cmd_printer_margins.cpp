@@ -33,12 +33,16 @@ std::string Millimetres(LONG tenths)
     return text;
 }
 
-// The four edges in the stored order.
-std::string EdgesText(const MarginSet &set)
+// The four edges of a stored set as the dialog shows them upright: left,
+// right, top and bottom (settings 1825, 1827, 1826, 1828).
+std::string EdgesText(const MarginSet &stored)
 {
+    MarginSet shown = {}, copy = stored;
+    if (sto_ConvertMarginOrder(MARGIN_TO_CALLER, MARGIN_ORDER_SWAP_LAST, &copy, &shown) != MARGIN_OK)
+        return "?";
     std::string text;
     for (int e = 0; e < 4; ++e)
-        text += (e ? " " : "") + Millimetres(set.edges[e]);
+        text += (e ? " " : "") + Millimetres(shown.edges[e]);
     return text;
 }
 
@@ -115,7 +119,7 @@ int RunPrinterMargins(int argc, char **argv)
     }
     LoadPrinterDocument(run);
     ULONGLONG level = itm_GetTypedValue(run.document.get(), run.device.get(), ITEM_MARGIN_LEVEL, ITEM_TYPE_BYTE);
-    std::printf("paper margins of '%s' in millimetres (left top right bottom, as stored)\n", printerName.c_str());
+    std::printf("paper margins of '%s' in millimetres (left right top bottom, upright)\n", printerName.c_str());
     std::printf("level of the last save (setting 463): %s\n", level == 1 ? "user" : "printer");
     std::printf("printer level (PaperMarginArray):\n");
     PaperMarginTable *table = sto_LoadPaperMarginTable(run.printer);
