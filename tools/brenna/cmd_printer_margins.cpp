@@ -51,8 +51,7 @@ std::string PaperName(ModelSession *session, WORD paperId)
 {
     void *record = nullptr;
     std::string name = "paper " + std::to_string(paperId);
-    if (ddd_LoadRecord(DDD_BRIEF, session->mainFile, session->linkedFile, DDD_T_PAPER, paperId, 0, &record) ==
-            DDD_OK &&
+    if (ddd_LoadRecord(DDD_BRIEF, session->mainFile, session->linkedFile, DDD_T_PAPER, paperId, 0, &record) == DDD_OK &&
         record) {
         const PaperRecord *paper = (const PaperRecord *)record;
         if (paper->name && paper->name[0])
@@ -89,7 +88,7 @@ bool PrintUserValues(HKEY hive, const std::u16string &path, ModelSession *sessio
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int RunPrinterMargins(int argc, char **argv)
 {
@@ -143,4 +142,4 @@ int RunPrinterMargins(int argc, char **argv)
     return 0;
 }
 
-} // namespace brenna
+}  // namespace brenna

@@ -15,14 +15,14 @@
 #include "ddd_session.h"
 #include "itm.h"
 #include "itm_ids.h"
-#include "utl.h"
-#include "uut.h"
 #include "ui_checks.h"
 #include "ui_sheet.h"
+#include "utl.h"
+#include "uut.h"
 
 #include <commctrl.h>
-#include <winspool.h>
 #include <prsht.h>
+#include <winspool.h>
 
 // The dialog's own controls and strings.
 #define PAP_ID_MODE 1658
@@ -84,8 +84,7 @@ const ControlRow kMarginRows[] = {
     {1666, N(kLeft), kLeft, PGE_KIND_EDIT, pap_MarginEditHandler, &kMarginEditPointer, PGE_NONE, PGE_NONE, nullptr},
     {1681, N(kTop), kTop, PGE_KIND_EDIT, pap_MarginEditHandler, &kMarginEditPointer, PGE_NONE, PGE_NONE, nullptr},
     {1676, N(kRight), kRight, PGE_KIND_EDIT, pap_MarginEditHandler, &kMarginEditPointer, PGE_NONE, PGE_NONE, nullptr},
-    {1686, N(kBottom), kBottom, PGE_KIND_EDIT, pap_MarginEditHandler, &kMarginEditPointer, PGE_NONE, PGE_NONE,
-     nullptr},
+    {1686, N(kBottom), kBottom, PGE_KIND_EDIT, pap_MarginEditHandler, &kMarginEditPointer, PGE_NONE, PGE_NONE, nullptr},
     {1667, N(kLeft), kLeft, PGE_KIND_UPDOWN, pap_MarginSpinHandler, &kMarginSpin, PGE_NONE, PGE_NONE, nullptr},
     {1677, N(kRight), kRight, PGE_KIND_UPDOWN, pap_MarginSpinHandler, &kMarginSpin, PGE_NONE, PGE_NONE, nullptr},
     {1682, N(kTop), kTop, PGE_KIND_UPDOWN, pap_MarginSpinHandler, &kMarginSpin, PGE_NONE, PGE_NONE, nullptr},
@@ -253,8 +252,7 @@ void ShowRangeMessage(MessageContext *context, WORD item, INT minimum, INT maxim
     WCHAR low[PAP_NUMBER_CHARS], high[PAP_NUMBER_CHARS];
     FormatLimit(page, item, minimum, low);
     FormatLimit(page, item, maximum, high);
-    const ULONGLONG arguments[] = {(ULONGLONG)(ULONG_PTR)name, (ULONGLONG)(ULONG_PTR)low,
-                                   (ULONGLONG)(ULONG_PTR)high};
+    const ULONGLONG arguments[] = {(ULONGLONG)(ULONG_PTR)name, (ULONGLONG)(ULONG_PTR)low, (ULONGLONG)(ULONG_PTR)high};
     ShowWarning(page, PAP_STR_RANGE, arguments);
 }
 
@@ -516,11 +514,10 @@ INT pap_StorePaperMargins(MessageContext *context, HWND dialog)
     if (!mode) {
         // Margin mode off: a reset is the one clearing of the level's store.
         if (work->reset)
-            ok = sto_ResetPaperMargins(printer, context->model, level == UI_MARGINS_USER, work->keyPrefix) ==
-                 MARGIN_OK;
+            ok = sto_ResetPaperMargins(printer, context->model, level == UI_MARGINS_USER, work->keyPrefix) == MARGIN_OK;
     } else {
-        ok = level == UI_MARGINS_USER ? StoreUserLevel(printer, context->model, work)
-                                      : StorePrinterLevel(printer, work);
+        ok =
+            level == UI_MARGINS_USER ? StoreUserLevel(printer, context->model, work) : StorePrinterLevel(printer, work);
         ok = ok && WriteNumber(context, ITEM_MARGIN_LEVEL, level);
     }
     if (own)

@@ -24,17 +24,17 @@ struct ModelMarginRow {
 // The dialog's working record, from WM_INITDIALOG to apply or cancel (made by
 // pap_LoadPaperMargins, freed by pap_FreeMarginWork).
 struct MarginWork {
-    INT reset;                 // the defaults button was used: the next save replaces the whole store
-    INT minimum[4];            // every edge shares setting 1825's range
+    INT reset;       // the defaults button was used: the next save replaces the whole store
+    INT minimum[4];  // every edge shares setting 1825's range
     INT maximum[4];
-    MarginSet defaults;        // the core's defaults in the dialog's order
+    MarginSet defaults;  // the core's defaults in the dialog's order
     MarginSet zeros;
-    SHORT orientation;         // setting 7 at load: the order kind of every conversion
+    SHORT orientation;  // setting 7 at load: the order kind of every conversion
     INT modelCount;
     ModelMarginRow *modelRows;
-    INT rowCount;              // the options of setting 1824
+    INT rowCount;  // the options of setting 1824
     MarginRow *rows;
-    WCHAR *keyPrefix;          // model header string 30: the key that seeds the per-user one
+    WCHAR *keyPrefix;  // model header string 30: the key that seeds the per-user one
 };
 
 // Edge index (0 to 3) of a margin setting, -1 for any other.

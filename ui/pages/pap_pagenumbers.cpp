@@ -87,9 +87,14 @@ ITEMS(kPages, {1834, 3}, {1835, 3}, {1836, 3}, {1837, 3}, {1838, 3}, {1839, 3}, 
 #undef ITEMS
 
 #define N(a) (INT)(sizeof(a) / sizeof((a)[0]))
-#define ROW(id, items, kind, handler, data, label, mnemonic)                                                      \
-    {id, N(items), items, kind, handler, data, label, mnemonic, nullptr}
-#define PLAIN(id, kind, handler, data) {id, 0, nullptr, kind, handler, data, PGE_NONE, PGE_NONE, nullptr}
+#define ROW(id, items, kind, handler, data, label, mnemonic)                                                           \
+    {                                                                                                                  \
+        id, N(items), items, kind, handler, data, label, mnemonic, nullptr                                             \
+    }
+#define PLAIN(id, kind, handler, data)                                                                                 \
+    {                                                                                                                  \
+        id, 0, nullptr, kind, handler, data, PGE_NONE, PGE_NONE, nullptr                                               \
+    }
 
 const ControlRow kPageNumberRows[] = {
     ROW(1620, k404, PGE_KIND_CHECK, nullptr, nullptr, 1620, 9009),
@@ -235,8 +240,7 @@ INT_PTR RunPage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, INT pag
 }  // namespace
 
 PageDescriptor pap_PageNumbersPage = {kPageNumberRows, (WORD)N(kPageNumberRows), 1295, kHelp, kExtras, 0};
-PageDescriptor pap_PageNumbersShortPage = {kShortPageNumberRows, (WORD)N(kShortPageNumberRows), 0, kHelp, kExtras,
-                                           0};
+PageDescriptor pap_PageNumbersShortPage = {kShortPageNumberRows, (WORD)N(kShortPageNumberRows), 0, kHelp, kExtras, 0};
 PageDescriptor pap_Page38Page = {kPageNumberChoiceRows, (WORD)N(kPageNumberChoiceRows), 94070, kHelp, kExtras, 0};
 
 INT_PTR CALLBACK pap_PageNumbersDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

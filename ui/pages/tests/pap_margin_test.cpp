@@ -104,7 +104,10 @@ protected:
         sto_FreePaperMarginTable(table);
         ClosePrinter(printer);
     }
-    ULONGLONG After(WORD item, WORD type) { return itm_GetTypedValue(after_.document, after_.device, item, type); }
+    ULONGLONG After(WORD item, WORD type)
+    {
+        return itm_GetTypedValue(after_.document, after_.device, item, type);
+    }
 
     ModelSession *model_ = nullptr;
     std::u16string prefix_;
@@ -138,7 +141,7 @@ TEST_F(PaperMarginsTest, TheRangeMessageGivesTheBoundsInTheSheetsUnit)
         std::string box = *c.box ? "box ok\n" : "";
         std::string unit = c.unit == PGE_UNIT_INCH ? "check 1690\n" : "";
         ASSERT_EQ(Run(std::string("check 1658\nselect 1361 A4\n") + unit + "type 1666 " + c.typed + "\ntab\n" + box +
-                          "picture shown\nclick 1092\n"),
+                      "picture shown\nclick 1092\n"),
                   CTL_ACTION_OK);
         std::vector<std::u16string> expected;
         if (*c.box)
@@ -221,8 +224,7 @@ TEST_F(PaperMarginsTest, ZeroMarginsAreShownWhileModeIsOffWhen383IsOne)
         auto prepare = [&](SettingsCopy &settings) {
             itm_SetTypedValue(settings.document, settings.device, ITEM_ZERO_MARGINS, ITEM_TYPE_BYTE, c.zeros);
         };
-        ASSERT_EQ(Run("select 1361 A4\npicture off\ncheck 1658\npicture on\nclick 1091\n", false, PGE_UNIT_MM,
-                      prepare),
+        ASSERT_EQ(Run("select 1361 A4\npicture off\ncheck 1658\npicture on\nclick 1091\n", false, PGE_UNIT_MM, prepare),
                   CTL_ACTION_CANCEL);
         EXPECT_EQ(Text("off", 1686), c.shown);
         EXPECT_EQ(Text("on", 1686), "4.6");
@@ -277,8 +279,7 @@ TEST_F(PaperMarginsTest, DefaultsAndOkReplaceTheWholeStoreAtEachLevel)
         for (WORD paper : {kA4, kA5, kStale})
             PutUserMargins(paper, odd);
         PutPrinterMargins({{kA4, odd}, {kA5, odd}, {kStale, odd}});
-        ASSERT_EQ(Run(std::string("check 1658\nclick 1090\n") + (c.modeOnAgain ? "check 1658\n" : "") +
-                          "click 1092\n",
+        ASSERT_EQ(Run(std::string("check 1658\nclick 1090\n") + (c.modeOnAgain ? "check 1658\n" : "") + "click 1092\n",
                       c.printerLevel),
                   CTL_ACTION_OK);
         MarginSet set;

@@ -142,7 +142,8 @@ TEST_F(PageNumbersTest, ARefusedListIsSaidOnceACommitAndKeepsTheStoredOne)
 TEST_F(PageNumbersTest, LeavingWithAnEmptyListIsRefused)
 {
     ASSERT_NO_FATAL_FAILURE(Install("brc5150"));
-    ASSERT_EQ(Run(37, "type 1632 \nkey delete\nclick 1092\nbox ok\npicture kept\nclick 1091\n", {5}), CTL_ACTION_CANCEL);
+    ASSERT_EQ(Run(37, "type 1632 \nkey delete\nclick 1092\nbox ok\npicture kept\nclick 1091\n", {5}),
+              CTL_ACTION_CANCEL);
     EXPECT_EQ(Boxes(), std::vector<std::u16string>{kBadList});
     EXPECT_EQ(Text("kept", 1632), "");
     EXPECT_EQ(List(), Padded({5}));
