@@ -3,6 +3,8 @@
 // table stored on OK at the level the sheet's host gives.
 #include "pages/pap_margin.h"
 
+#include "pages/bas_rows.h"
+
 #include "controls/ctl.h"
 #include "controls/ctl_button.h"
 #include "controls/ctl_edit.h"
@@ -107,6 +109,14 @@ const INT kMarginExtras[] = {PGE_NONE};
 
 // ---- reading and writing the dialog's settings ----
 
+// The item's value in a slot of its type, from the context's settings; false when unreadable.
+bool ReadSetting(MessageContext *context, WORD item, DocumentSettings **document, DeviceSettings **device, WORD *type,
+                 DWORD *size, ValueSlot *slot)
+{
+    return pge_GetSettingsPair(context, document, device) &&
+           itm_GetValue(item, *document, *device, type, size, slot) == ITM_STATUS_OK;
+}
+
 bool ReadNumber(MessageContext *context, WORD item, INT *number)
 {
     DocumentSettings *document = nullptr;
@@ -114,8 +124,7 @@ bool ReadNumber(MessageContext *context, WORD item, INT *number)
     WORD type = 0;
     DWORD size = 0;
     ValueSlot slot = {};
-    if (!pge_GetSettingsPair(context, &document, &device) ||
-        itm_GetValue(item, document, device, &type, &size, &slot) != ITM_STATUS_OK)
+    if (!ReadSetting(context, item, &document, &device, &type, &size, &slot))
         return false;
     *number = itm_ReadIntValue(type, &slot);
     return true;
@@ -128,8 +137,7 @@ bool WriteNumber(MessageContext *context, WORD item, INT number)
     WORD type = 0;
     DWORD size = 0;
     ValueSlot slot = {};
-    if (!pge_GetSettingsPair(context, &document, &device) ||
-        itm_GetValue(item, document, device, &type, &size, &slot) != ITM_STATUS_OK)
+    if (!ReadSetting(context, item, &document, &device, &type, &size, &slot))
         return false;
     ctl_PutNumber(type, number, &slot);
     return itm_SetValue(item, document, device, type, size, &slot) == ITM_STATUS_OK;
@@ -264,16 +272,6 @@ void RestoreEdit(MessageContext *context, const ControlRow *row)
     ctl_NoteShownEditText(pge_GetContextWindow(context), (INT)row->controlId);
     if (HWND edit = ctl_GetRowControl(context, row))
         SetFocus(edit);
-}
-
-// The default handler of the row's kind.
-INT_PTR RunDefault(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam, const ControlRow *row,
-                   const void *kindData)
-{
-    RowHandler fallback = pge_GetDefaultHandler(context);
-    if (!fallback && row)
-        fallback = ctl_GetKindHandler((WORD)row->kind);
-    return fallback ? fallback(context, message, wParam, lParam, row, kindData) : 0;
 }
 
 // The row of a control of the page.
@@ -615,7 +613,7 @@ INT_PTR pap_MarginPaperListHandler(MessageContext *context, UINT message, WPARAM
         if (listed && WriteNumber(context, ITEM_MARGIN_PAPER, paper))
             ReloadRow(context, row);
     }
-    return RunDefault(context, message, wParam, lParam, row, kindData);
+    return bas_RunDefault(context, message, wParam, lParam, row, kindData);
 }
 
 INT_PTR pap_MarginUnitHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
@@ -686,7 +684,7 @@ INT_PTR pap_MarginEditHandler(MessageContext *context, UINT message, WPARAM wPar
             if (const ControlRow *spin = SpinRowOf(item))
                 ReloadRow(context, spin);
         }
-        INT_PTR answer = RunDefault(context, message, wParam, lParam, row, kindData);
+        INT_PTR answer = bas_RunDefault(context, message, wParam, lParam, row, kindData);
         bool mode = MarginModeOn(context);
         if (HWND edit = ctl_GetRowControl(context, row)) {
             EnableWindow(edit, TRUE);
@@ -715,7 +713,7 @@ INT_PTR pap_MarginEditHandler(MessageContext *context, UINT message, WPARAM wPar
             pge_RequestRefresh(context, 1, nullptr, row);
         return answer;
     }
-    return RunDefault(context, message, wParam, lParam, row, kindData);
+    return bas_RunDefault(context, message, wParam, lParam, row, kindData);
 }
 
 INT_PTR pap_MarginSpinHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
@@ -724,14 +722,14 @@ INT_PTR pap_MarginSpinHandler(MessageContext *context, UINT message, WPARAM wPar
     HWND page = pge_GetContextWindow(context);
     MarginWork *work = pap_GetMarginWork(page);
     if (message != WM_VSCROLL || LOWORD(wParam) != SB_THUMBPOSITION || !work)
-        return work || message != WM_VSCROLL ? RunDefault(context, message, wParam, lParam, row, kindData) : 0;
+        return work || message != WM_VSCROLL ? bas_RunDefault(context, message, wParam, lParam, row, kindData) : 0;
     WORD item = row->items[0].item;
     INT edge = pap_MarginEdgeOf(item);
     MarginRow *current = FindRow(work, CurrentPaper(context));
     const ControlRow *editRow = EditRowOf(item);
     HWND control = ctl_GetRowControl(context, row);
     if (edge < 0 || !current || !editRow || !control || !MarginModeOn(context))
-        return RunDefault(context, message, wParam, lParam, row, kindData);
+        return bas_RunDefault(context, message, wParam, lParam, row, kindData);
     LRESULT before = SendMessageW(control, UDM_GETPOS32, 0, 0);
     INT previous = current->margins[edge];
     ctl_SetEditStepping(page, editRow->controlId, 1);
@@ -790,7 +788,7 @@ INT_PTR pap_MarginIconHandler(MessageContext *context, UINT message, WPARAM wPar
 INT_PTR pap_MarginDefaultsHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
                                   const ControlRow *row, const void *kindData)
 {
-    INT_PTR answer = RunDefault(context, message, wParam, lParam, row, kindData);
+    INT_PTR answer = bas_RunDefault(context, message, wParam, lParam, row, kindData);
     HWND page = pge_GetContextWindow(context);
     MarginWork *work = pap_GetMarginWork(page);
     if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED || !work)

@@ -4,6 +4,7 @@
 // settings by the choice of setting 448.
 #include "pages/pap.h"
 
+#include "pages/bas_rows.h"
 #include "pages/pic.h"
 
 #include "controls/ctl.h"
@@ -148,16 +149,6 @@ static_assert(N(kPageNumberChoiceRows) == 7, "page 38's rows as its page table e
 
 const INT kHelp[] = {1092, 1520, 1091, 1530, 1090, 1540, 1341, 7777, 0, 0};
 const INT kExtras[] = {PGE_NONE};
-
-// The default handler of the row's kind.
-INT_PTR RunDefault(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam, const ControlRow *row,
-                   const void *kindData)
-{
-    RowHandler fallback = pge_GetDefaultHandler(context);
-    if (!fallback && row)
-        fallback = ctl_GetKindHandler((WORD)row->kind);
-    return fallback ? fallback(context, message, wParam, lParam, row, kindData) : 0;
-}
 
 PageListData *ListData(HWND page)
 {
@@ -405,7 +396,7 @@ INT_PTR pap_Page38ItemHandler(MessageContext *context, UINT message, WPARAM wPar
         const WCHAR *name = pge_GetItemListName(page, row, index);
         SetDlgItemTextW(page, PAP_ID_ITEM_TEXT, name ? name : TEXT(""));
     }
-    return RunDefault(context, message, wParam, lParam, row, kindData);
+    return bas_RunDefault(context, message, wParam, lParam, row, kindData);
 }
 
 INT_PTR pap_Page38RadioHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
@@ -413,7 +404,7 @@ INT_PTR pap_Page38RadioHandler(MessageContext *context, UINT message, WPARAM wPa
 {
     WORD item = ctl_IsShowPass(message, lParam) ? RadioSetting(context) : 0;
     INT index = item ? ChooseItem(context, row, item) : -1;
-    INT_PTR answer = RunDefault(context, message, wParam, lParam, row, kindData);
+    INT_PTR answer = bas_RunDefault(context, message, wParam, lParam, row, kindData);
     const RadioSpec *radios = (const RadioSpec *)kindData;
     HWND page = pge_GetContextWindow(context);
     OptionList *list = index >= 0 ? pge_GetRowOptionList(page, row, index) : nullptr;
