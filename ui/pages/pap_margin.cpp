@@ -42,8 +42,6 @@
 #define PAP_WORK_LIST 1
 // Room of a formatted limit, terminator included.
 #define PAP_NUMBER_CHARS 24
-// Header string 30 of the model: the machine-level key of the margins.
-#define PAP_HEADER_MARGIN_KEY 30
 
 namespace {
 
@@ -210,12 +208,6 @@ bool ShownSet(MessageContext *context, MarginWork *work, MarginSet *set)
     return true;
 }
 
-// Reloads and shows the row's value and that of the up-down or edit beside it.
-void ReloadRow(MessageContext *context, const ControlRow *row)
-{
-    pge_ReloadRowValues(context, row);
-}
-
 // A number in the sheet's unit as text: integer part and the remainder by 10
 // to the power of the item's decimals there.
 void FormatLimit(HWND page, WORD item, INT value, WCHAR text[PAP_NUMBER_CHARS])
@@ -267,7 +259,7 @@ void ShowRangeMessage(MessageContext *context, WORD item, INT minimum, INT maxim
 // Puts a setting's value back into the edit and the focus into it.
 void RestoreEdit(MessageContext *context, const ControlRow *row)
 {
-    ReloadRow(context, row);
+    pge_ReloadRowValues(context, row);
     ctl_ShowEditValue(context, row, &kMarginEdit);
     ctl_NoteShownEditText(pge_GetContextWindow(context), (INT)row->controlId);
     if (HWND edit = ctl_GetRowControl(context, row))
@@ -465,7 +457,6 @@ INT pap_LoadPaperMargins(MessageContext *context, HWND dialog)
               pge_GetNumericRange(context, RowOf(1666), &minimum, &maximum) &&
               sto_GetDefaultMarginsInOrder(&work->defaults, work->orientation) == MARGIN_OK &&
               ddd_GetRegistryBasePath(context->model->mainFile, 0, &work->keyPrefix) == DDD_OK && work->keyPrefix;
-    (void)PAP_HEADER_MARGIN_KEY;
     for (INT e = 0; e < 4; ++e) {
         work->minimum[e] = minimum;
         work->maximum[e] = maximum;
@@ -611,7 +602,7 @@ INT_PTR pap_MarginPaperListHandler(MessageContext *context, UINT message, WPARAM
         for (INT i = 0; papers && ReadNumber(context, ITEM_DM_PAPER_SIZE, &paper) && i < papers->count && !listed; ++i)
             listed = itm_ReadIntValue(papers->valueType, &papers->entries[i].value) == paper;
         if (listed && WriteNumber(context, ITEM_MARGIN_PAPER, paper))
-            ReloadRow(context, row);
+            pge_ReloadRowValues(context, row);
     }
     return bas_RunDefault(context, message, wParam, lParam, row, kindData);
 }
@@ -659,9 +650,9 @@ INT pap_ValidateMarginEdit(MessageContext *context, const ControlRow *row)
     INT stored = value;
     if (WriteNumber(context, item, value) && ReadNumber(context, item, &stored))
         current->margins[edge] = stored;
-    ReloadRow(context, row);
+    pge_ReloadRowValues(context, row);
     if (const ControlRow *spin = SpinRowOf(item))
-        ReloadRow(context, spin);
+        pge_ReloadRowValues(context, spin);
     WORD changed[] = {item, 0};
     ctl_AddChangedIds(context, changed, 1);
     return 0;
@@ -680,9 +671,9 @@ INT_PTR pap_MarginEditHandler(MessageContext *context, UINT message, WPARAM wPar
         INT edge = pap_MarginEdgeOf(item);
         if (edge >= 0 && ShownSet(context, work, &set)) {
             WriteNumber(context, item, set.edges[edge]);
-            ReloadRow(context, row);
+            pge_ReloadRowValues(context, row);
             if (const ControlRow *spin = SpinRowOf(item))
-                ReloadRow(context, spin);
+                pge_ReloadRowValues(context, spin);
         }
         INT_PTR answer = bas_RunDefault(context, message, wParam, lParam, row, kindData);
         bool mode = MarginModeOn(context);
@@ -744,8 +735,8 @@ INT_PTR pap_MarginSpinHandler(MessageContext *context, UINT message, WPARAM wPar
     if (check != 1 && stepped != previous) {
         // A step the paper has no room for is undone: the setting, the up-down and the edit.
         WriteNumber(context, item, previous);
-        ReloadRow(context, row);
-        ReloadRow(context, editRow);
+        pge_ReloadRowValues(context, row);
+        pge_ReloadRowValues(context, editRow);
         SendMessageW(control, UDM_SETPOS32, 0, before);
         ctl_ShowEditValue(context, editRow, &kMarginEdit);
         if (check == -1)
