@@ -404,7 +404,6 @@ INT_PTR pap_Page38RadioHandler(MessageContext *context, UINT message, WPARAM wPa
 {
     WORD item = ctl_IsShowPass(message, lParam) ? RadioSetting(context) : 0;
     INT index = item ? ChooseItem(context, row, item) : -1;
-    INT_PTR answer = bas_RunDefault(context, message, wParam, lParam, row, kindData);
     const RadioSpec *radios = (const RadioSpec *)kindData;
     HWND page = pge_GetContextWindow(context);
     OptionList *list = index >= 0 ? pge_GetRowOptionList(page, row, index) : nullptr;
@@ -421,5 +420,6 @@ INT_PTR pap_Page38RadioHandler(MessageContext *context, UINT message, WPARAM wPa
         lstrcpynW(title + used, suffix, PAP_TITLE_CHARS - used);
         SetDlgItemTextW(page, (INT)row->controlId, title);
     }
-    return answer;
+    // The kind's handler checks the button after its title is set.
+    return bas_RunDefault(context, message, wParam, lParam, row, kindData);
 }

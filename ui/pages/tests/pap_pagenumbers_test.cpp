@@ -198,10 +198,14 @@ TEST_F(PageNumbersTest, Page38TitlesItsRadioPairForTheSettingOf448)
         SetUp();
         Install("brc5150");
         std::string pick = c.choice ? "select 1768 #" + std::to_string(c.choice) + "\n" : "";
-        ASSERT_EQ(OpenFromTab(38, pick + "picture shown\nclick 1092\n"), CTL_ACTION_OK);
+        // The second radio button sets the second option of the pair's setting, not the other's.
+        ASSERT_EQ(OpenFromTab(38, pick + "picture shown\nclick 1774\nclick 1092\n", false, &after_), CTL_ACTION_OK);
         EXPECT_EQ(Text("shown", 1772), c.item);
         EXPECT_EQ(Text("shown", 1773), c.first);
         EXPECT_EQ(Text("shown", 1774), c.second);
+        bool along = c.choice <= 1;
+        EXPECT_EQ(itm_GetTypedValue(after_.document, after_.device, 449, ITEM_TYPE_BYTE), along ? 1u : 0u);
+        EXPECT_EQ(itm_GetTypedValue(after_.document, after_.device, 450, ITEM_TYPE_BYTE), along ? 0u : 1u);
     }
 }
 
