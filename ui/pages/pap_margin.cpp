@@ -275,26 +275,20 @@ const ControlRow *RowOf(INT controlId)
     return nullptr;
 }
 
-// The edit row of an edge, and its up-down.
+// The edit and up-down controls of each edge, in the dialog's edge order.
+const INT kEditIds[4] = {1666, 1676, 1681, 1686};
+const INT kSpinIds[4] = {1667, 1677, 1682, 1687};
+
+// The edit row of a margin setting, and its up-down's; null for another setting.
 const ControlRow *EditRowOf(WORD item)
 {
-    switch (item) {
-    case ITEM_MARGIN_FIRST: return RowOf(1666);
-    case ITEM_MARGIN_FIRST + 1: return RowOf(1681);
-    case ITEM_MARGIN_FIRST + 2: return RowOf(1676);
-    case ITEM_MARGIN_LAST: return RowOf(1686);
-    default: return nullptr;
-    }
+    INT edge = pap_MarginEdgeOf(item);
+    return edge < 0 ? nullptr : RowOf(kEditIds[edge]);
 }
 const ControlRow *SpinRowOf(WORD item)
 {
-    switch (item) {
-    case ITEM_MARGIN_FIRST: return RowOf(1667);
-    case ITEM_MARGIN_FIRST + 1: return RowOf(1682);
-    case ITEM_MARGIN_FIRST + 2: return RowOf(1677);
-    case ITEM_MARGIN_LAST: return RowOf(1687);
-    default: return nullptr;
-    }
+    INT edge = pap_MarginEdgeOf(item);
+    return edge < 0 ? nullptr : RowOf(kSpinIds[edge]);
 }
 
 void RenewUnitNames(HWND page)
