@@ -372,3 +372,30 @@ TEST_F(PaperMarginsTest, OkAgainAfterAFailedWriteStoresTheWorkTheDialogKept)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PaperMarginsTest, TheListOpensOnTheDocumentsPaper)
+{
+    struct Case {
+        SHORT documentPaper;
+        WORD shown;  // setting 1824 once the dialog showed
+    };
+    const Case cases[] = {{11, kA5}, {5, kLegal}, {8, kA3}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.documentPaper);
+        TearDown();
+        SetUp();
+        auto paper = [&](SettingsCopy &settings) {
+            itm_SetTypedValue(settings.document, settings.device, ITEM_DM_PAPER_SIZE, ITEM_TYPE_SHORT,
+                              (ULONGLONG)(USHORT)c.documentPaper);
+        };
+        ASSERT_EQ(Run("check 1658\ntype 1686 30\ntab\nclick 1092\n", false, PGE_UNIT_MM, paper), CTL_ACTION_OK);
+        EXPECT_EQ(After(ITEM_MARGIN_PAPER, ITEM_TYPE_WORD), c.shown);
+        MarginSet set;
+        ASSERT_TRUE(UserMargins(c.shown, &set));
+        EXPECT_EQ(set.edges[3], 300) << "the typed margin belongs to the document's paper";
+    }
+}
+
+}  // namespace
