@@ -210,3 +210,23 @@ TEST_F(PageNumbersTest, Page38TitlesItsRadioPairForTheSettingOf448)
 }
 
 }  // namespace
+
+namespace {
+
+// In a double-byte code page a full-width digit takes two bytes: the keystroke
+// that would make the text 100 bytes long is undone, the last accepted text kept.
+TEST_F(PageNumbersTest, AKeystrokePastNinetyNineBytesIsUndone)
+{
+    ASSERT_NO_FATAL_FAILURE(Install("brc5150"));
+    ASSERT_TRUE(plt_SetSetting("acp", "932"));
+    std::string wide;
+    for (int i = 0; i < 50; ++i)
+        wide += "\xEF\xBC\x91";  // U+FF11, a full-width 1
+    INT_PTR answer = Run(37, "type 1632 " + wide + "\npicture typed\nclick 1091\n", {6});
+    plt_SetSetting("acp", "");
+    ASSERT_EQ(answer, CTL_ACTION_CANCEL);
+    EXPECT_EQ(brtest::W(Text("typed", 1632)).size(), 49u);
+    EXPECT_EQ(List(), Padded({6}));
+}
+
+}  // namespace
