@@ -208,6 +208,7 @@
 #define ITEM_RESET_EVERY_SIDE 339u         // the command layer is reset at every side
 #define ITEM_ANNOTATION_VALUE_FIRST 351u   // six header and footer values, 351 to 356
 #define ITEM_PAGE_ALIGNMENT 382u           // where a scaled page sits in its cell, 0 to 4
+#define ITEM_ZERO_MARGINS 383u             // 1: the paper margins show zeros while per-paper margins are off
 #define ITEM_COVER_SHEET_ON 404u           // a cover or separator sheet from its own tray
 #define ITEM_TRAILING_SHEET_ON 405u        // a sheet after the job from its own tray
 #define ITEM_INSERT_SHEETS_ON 406u         // sheets inserted before chosen pages

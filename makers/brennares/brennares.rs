@@ -242,6 +242,15 @@ data icon 859 icon_859.bin
 data icon 384 icon_384.bin
 data icon 252 icon_252.bin
 data icon 253 icon_253.bin
+# The margin positions of the paper-margins dialog (876, 879 to 884, 900).
+data icon 876 icon_876.bin
+data icon 900 icon_900.bin
+data icon 882 icon_882.bin
+data icon 881 icon_881.bin
+data icon 884 icon_884.bin
+data icon 883 icon_883.bin
+data icon 880 icon_880.bin
+data icon 879 icon_879.bin
 # Warnings of edit fields whose text is refused (%1s the setting's name; the
 # numbers are its limits in characters, a double-byte character counting two).
 # 425: name, minimum, maximum, maximum, half the maximum.
@@ -721,11 +730,36 @@ dialog 2440
 caption "Paper Margins"
 font 8 "MS Shell Dlg"
 style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
-size 0 0 220 120
-control Static -1 "Paper Margins" 7 7 206 10 SS_LEFT
-control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
-control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
-control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+size 0 0 280 176
+control Button 1658 "&Use margins for each paper" 7 7 200 10 BS_AUTOCHECKBOX|WS_TABSTOP
+control Static 1660 "&Paper:" 7 22 90 8 SS_LEFT
+control ListBox 1361 "" 7 32 90 110 LBS_NOTIFY|WS_VSCROLL|WS_BORDER|WS_TABSTOP
+control Static 1665 "Left:" 124 24 150 8 SS_LEFT
+control Static 1661 "" 104 32 16 16 SS_ICON
+control Edit 1666 "" 124 34 36 12 ES_AUTOHSCROLL|WS_TABSTOP WS_EX_CLIENTEDGE
+control msctls_updown32 1667 "" 160 34 10 12 UDS_ALIGNRIGHT|UDS_AUTOBUDDY|UDS_ARROWKEYS
+control Static 1668 "mm" 174 36 20 8 SS_LEFT
+control Static 1675 "Right:" 124 52 150 8 SS_LEFT
+control Static 1662 "" 104 60 16 16 SS_ICON
+control Edit 1676 "" 124 62 36 12 ES_AUTOHSCROLL|WS_TABSTOP WS_EX_CLIENTEDGE
+control msctls_updown32 1677 "" 160 62 10 12 UDS_ALIGNRIGHT|UDS_AUTOBUDDY|UDS_ARROWKEYS
+control Static 1678 "mm" 174 64 20 8 SS_LEFT
+control Static 1680 "Top:" 124 80 150 8 SS_LEFT
+control Static 1663 "" 104 88 16 16 SS_ICON
+control Edit 1681 "" 124 90 36 12 ES_AUTOHSCROLL|WS_TABSTOP WS_EX_CLIENTEDGE
+control msctls_updown32 1682 "" 160 90 10 12 UDS_ALIGNRIGHT|UDS_AUTOBUDDY|UDS_ARROWKEYS
+control Static 1683 "mm" 174 92 20 8 SS_LEFT
+control Static 1685 "Bottom:" 124 108 150 8 SS_LEFT
+control Static 1664 "" 104 116 16 16 SS_ICON
+control Edit 1686 "" 124 118 36 12 ES_AUTOHSCROLL|WS_TABSTOP WS_EX_CLIENTEDGE
+control msctls_updown32 1687 "" 160 118 10 12 UDS_ALIGNRIGHT|UDS_AUTOBUDDY|UDS_ARROWKEYS
+control Static 1688 "mm" 174 120 20 8 SS_LEFT
+control Button 1674 "mm" 7 144 40 10 BS_AUTORADIOBUTTON|WS_GROUP|WS_TABSTOP
+control Button 1690 "in" 50 144 40 10 BS_AUTORADIOBUTTON
+control Button 1092 "OK" 7 156 60 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
+control Button 1091 "Cancel" 72 156 60 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1090 "&Defaults" 137 156 60 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1341 "Help" 213 156 60 14 BS_PUSHBUTTON|WS_TABSTOP
 end
 dialog 2770
 caption "Paper Options"
@@ -783,21 +817,57 @@ dialog 867
 caption "Page Numbers"
 font 8 "MS Shell Dlg"
 style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
-size 0 0 220 120
-control Static -1 "Page Numbers" 7 7 206 10 SS_LEFT
-control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
-control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
-control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+size 0 0 300 212
+control Button 1620 "Front cover" 7 7 120 10 BS_AUTOCHECKBOX|WS_TABSTOP
+control Static 1625 "Tray:" 140 8 50 8 SS_LEFT
+control ComboBox 1628 "" 192 6 101 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Button 1621 "Back cover" 7 23 120 10 BS_AUTOCHECKBOX|WS_TABSTOP
+control Static 1626 "Tray:" 140 24 50 8 SS_LEFT
+control ComboBox 1629 "" 192 22 101 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Button 1622 "Inserted sheets" 7 39 120 10 BS_AUTOCHECKBOX|WS_TABSTOP
+control Static 1627 "Tray:" 140 40 50 8 SS_LEFT
+control ComboBox 1630 "" 192 38 101 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Static 1631 "Pages:" 7 57 60 8 SS_LEFT
+control Edit 1632 "" 70 55 223 12 ES_AUTOHSCROLL|WS_TABSTOP WS_EX_CLIENTEDGE
+control Static 1643 "Page numbers separated by commas, at most 20." 7 70 286 8 SS_LEFT
+control Static 1623 "Sheets from the manual tray" 7 84 140 8 SS_LEFT
+control Static 1633 "Paper:" 7 98 60 8 SS_LEFT
+control ComboBox 1634 "" 70 96 80 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Static 1635 "Paper type:" 155 98 50 8 SS_LEFT
+control ComboBox 1636 "" 208 96 85 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Static 1637 "Orientation:" 7 114 60 8 SS_LEFT
+control ComboBox 1638 "" 70 112 80 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Static 1569 "" 155 110 16 16 SS_ICON
+control Static 1624 "Sheets from the inserter" 7 132 140 8 SS_LEFT
+control Static 1639 "Paper:" 7 146 60 8 SS_LEFT
+control ComboBox 1640 "" 70 144 80 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Static 1645 "Printing:" 155 146 50 8 SS_LEFT
+control ComboBox 1646 "" 208 144 85 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Static 1641 "Orientation:" 7 162 60 8 SS_LEFT
+control ComboBox 1642 "" 70 160 80 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Static 1570 "" 155 158 16 16 SS_ICON
+control Button 1092 "OK" 7 192 66 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
+control Button 1091 "Cancel" 80 192 66 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1090 "&Defaults" 153 192 66 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1341 "Help" 227 192 66 14 BS_PUSHBUTTON|WS_TABSTOP
 end
 dialog 934
 caption "Page Number"
 font 8 "MS Shell Dlg"
 style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
-size 0 0 220 120
-control Static -1 "Page Number" 7 7 206 10 SS_LEFT
-control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
-control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
-control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+size 0 0 260 130
+control Static 1767 "Position:" 7 9 60 8 SS_LEFT
+control ComboBox 1768 "" 70 7 100 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Static 1771 "" 7 24 163 8 SS_LEFT
+control Static 1772 "" 7 40 163 8 SS_LEFT
+control Button 1773 "" 7 52 163 10 BS_AUTORADIOBUTTON|WS_GROUP|WS_TABSTOP
+control Button 1774 "" 7 66 163 10 BS_AUTORADIOBUTTON
+control Static 1770 "" 7 82 3 3 SS_LEFT
+control Static 1766 "" 180 7 73 73 SS_LEFT
+control Button 1092 "OK" 7 110 58 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
+control Button 1091 "Cancel" 69 110 58 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1090 "&Defaults" 131 110 58 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1341 "Help" 195 110 58 14 BS_PUSHBUTTON|WS_TABSTOP
 end
 dialog 3460
 caption "Manual Feed"
@@ -877,11 +947,27 @@ dialog 3670
 caption "Page Numbers"
 font 8 "MS Shell Dlg"
 style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
-size 0 0 220 120
-control Static -1 "Page Numbers" 7 7 206 10 SS_LEFT
-control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
-control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
-control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+size 0 0 300 136
+control Button 1620 "Front cover" 7 7 120 10 BS_AUTOCHECKBOX|WS_TABSTOP
+control Static 1625 "Tray:" 140 8 50 8 SS_LEFT
+control ComboBox 1628 "" 192 6 101 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Button 3671 "Covers from the inserter" 7 21 160 10 BS_AUTOCHECKBOX|WS_TABSTOP
+control Button 1621 "Back cover" 7 37 120 10 BS_AUTOCHECKBOX|WS_TABSTOP
+control Static 1626 "Tray:" 140 38 50 8 SS_LEFT
+control ComboBox 1629 "" 192 36 101 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Button 1622 "Inserted sheets" 7 53 120 10 BS_AUTOCHECKBOX|WS_TABSTOP
+control Static 1627 "Tray:" 140 54 50 8 SS_LEFT
+control ComboBox 1630 "" 192 52 101 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Static 1631 "Pages:" 7 71 60 8 SS_LEFT
+control Edit 1632 "" 70 69 223 12 ES_AUTOHSCROLL|WS_TABSTOP WS_EX_CLIENTEDGE
+control Static 1643 "Page numbers separated by commas, at most 20." 7 84 286 8 SS_LEFT
+control Static 1624 "Sheets from the inserter" 7 98 140 8 SS_LEFT
+control Static 1645 "Printing:" 155 100 50 8 SS_LEFT
+control ComboBox 1646 "" 208 98 85 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Button 1092 "OK" 7 116 66 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
+control Button 1091 "Cancel" 80 116 66 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1090 "&Defaults" 153 116 66 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1341 "Help" 227 116 66 14 BS_PUSHBUTTON|WS_TABSTOP
 end
 
 # The Basic tab, the layout dialog and the job-type dialogs. The texts of the
@@ -925,6 +1011,27 @@ string 9022 "(&H)"
 string 9023 "(&M)"
 string 9070 "(&B)"
 string 9071 "(&P)"
+string 9038 "(&U)"
+string 9039 "(&P)"
+string 9040 "(&L)"
+string 9041 "(&T)"
+string 9042 "(&R)"
+string 9043 "(&B)"
+string 9009 "(&F)"
+string 9010 "(&T)"
+string 9011 "(&B)"
+string 9012 "(&R)"
+string 9013 "(&I)"
+string 9014 "(&A)"
+string 9015 "(&P)"
+string 9016 "(&S)"
+string 9017 "(&Y)"
+string 9018 "(&O)"
+string 9019 "(&E)"
+string 9020 "(&N)"
+string 9021 "(&G)"
+string 9045 "(&P)"
+string 9259 "(&C)"
 string 9207 "(&M)"
 string 9208 "(&I)"
 string 9209 "(&U)"
@@ -1018,6 +1125,21 @@ string 9214 "&W"
 string 377 "The height cannot be smaller than the width."
 string 379 "The width cannot be larger than the height."
 string 728 "The paper's margins do not fit this size."
+# The paper-margins dialog: a margin the paper has no room for, and a store
+# that could not be written.
+string 727 "The paper has no room for these margins."
+string 741 "The paper margins could not be stored. Check that you may change this printer's settings, then try again."
+# The page-number list: a bad number or character, the same number twice, more
+# than twenty numbers; the words after each radio button's option on page 38.
+string 4730 "Type page numbers from 1 to 9999, separated by commas."
+string 4731 "Each page number may be given only once."
+string 4732 "At most 20 page numbers can be given."
+# The comma between page numbers, as a byte range of the list edit.
+string 9283 "2C,2C"
+string 9215 " to the edge"
+string 9216 " to the centre"
+string 9217 " reading up"
+string 9218 " reading down"
 string 9254 "%1s x %2s mm"
 string 9255 "%1s x %2s in"
 string 9256 "The user-defined forms could not be saved. Check that you may change this printer's settings, then try again."

@@ -686,6 +686,8 @@ int RunPrinterData(int argc, char **argv);
 int RunPrinterForms(int argc, char **argv);
 // printer fontsub: the font substitution table (cmd_printer_fontsub.cpp).
 int RunPrinterFontSub(int argc, char **argv);
+// printer margins: the stored paper margins at each level (cmd_printer_margins.cpp).
+int RunPrinterMargins(int argc, char **argv);
 
 // Dispatches "printer add", "list", "show", "remove", "data", "event" and "upgrade".
 int RunPrinter(int argc, char **argv)
@@ -694,6 +696,8 @@ int RunPrinter(int argc, char **argv)
         return RunPrinterData(argc - 1, argv + 1);
     if (argc >= 1 && !std::strcmp(argv[0], "forms"))
         return RunPrinterForms(argc - 1, argv + 1);
+    if (argc >= 1 && !std::strcmp(argv[0], "margins"))
+        return RunPrinterMargins(argc - 1, argv + 1);
     if (argc >= 1 && !std::strcmp(argv[0], "fontsub"))
         return RunPrinterFontSub(argc - 1, argv + 1);
     if (argc >= 1 && !std::strcmp(argv[0], "add"))

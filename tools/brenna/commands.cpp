@@ -62,6 +62,7 @@ const char kPrinterHelp[] =
     "       brenna printer show --printer NAME\n"
     "       brenna printer remove --printer NAME\n"
     "       brenna printer data --printer NAME\n"
+    "       brenna printer margins --printer NAME [--user USER]\n"
     "       brenna printer forms --printer NAME\n"
     "       brenna printer fontsub --printer NAME\n"
     "       brenna printer event --printer NAME initialize|add-link\n"
@@ -80,6 +81,9 @@ const char kPrinterHelp[] =
     "        check of its model file\n"
     "remove  deletes the printer (the driver stays installed)\n"
     "data    the printer's printer data values and blocks (secret blocks as stars)\n"
+    "margins each paper's margins in millimetres: the printer-level table, the per-user\n"
+    "        values of the current user (or of --user USER), and the level of the last\n"
+    "        save that setting 463 of the printer's settings names; an unknown user fails\n"
     "forms   the spooler's forms (built-in, the printer's, users') with sizes and imageable\n"
     "        areas, and the twenty user papers of the printer's device settings\n"
     "fontsub the font substitution table (TrueType face -> device font), or the model's\n"
@@ -270,7 +274,7 @@ const char kJobsHelp[] =
 
 const Command kCommands[] = {
     {"root", "root init DIR                       make a new system root", kRootHelp, RunRoot},
-    {"printer", "printer add|list|show|remove|data|event|upgrade ...  install, show and remove printers; their printer data",
+    {"printer", "printer add|list|show|remove|data|margins|event|upgrade ...  install, show and remove printers; their printer data",
      kPrinterHelp, RunPrinter},
     {"model", "model compile|dump|check|session ... build, show and check model descriptions", kModelHelp,
      RunModel},

@@ -12,6 +12,8 @@
 #include "pages/bas.h"
 #include "pages/pap_source.h"
 #include "pages/gph.h"
+#include "pages/pap.h"
+#include "pages/pap_margin.h"
 
 #include <array>
 #include <utility>
@@ -30,12 +32,8 @@ PageDescriptor g_deviceOptions = PLACEHOLDER(9999);
 PageDescriptor g_about = PLACEHOLDER(9999);
 PageDescriptor g_advanced = PLACEHOLDER(9999);
 PageDescriptor g_banner = PLACEHOLDER(91030);
-PageDescriptor g_paperMargins = PLACEHOLDER(9060);
 PageDescriptor g_addFavourite = PLACEHOLDER(92030);
 PageDescriptor g_editFavourites = PLACEHOLDER(93100);
-PageDescriptor g_pageNumbers = PLACEHOLDER(1295);
-PageDescriptor g_pageNumberDialog = PLACEHOLDER(94070);
-PageDescriptor g_pageNumbersShort = PLACEHOLDER(0);
 
 #undef PLACEHOLDER
 
@@ -48,7 +46,7 @@ INT_PTR CALLBACK PlaceholderTab(HWND window, UINT message, WPARAM wParam, LPARAM
 
 // Sub-dialog links: no dialog descriptor.
 const PageLink kLayout = {16, &bas_LayoutPage, nullptr};
-const PageLink kPaperMargins = {28, &g_paperMargins, nullptr};
+const PageLink kPaperMargins = {28, &pap_PaperMarginPage, nullptr};
 const PageLink kPage29 = {29, &pap_PaperOptionsPage, nullptr};
 const PageLink kAddFavourite = {35, &g_addFavourite, nullptr};
 const PageLink kEditFavourites = {36, &g_editFavourites, nullptr};
@@ -59,11 +57,11 @@ const PageLink kDelayedPrint = {43, &bas_DelayedPrintPage, nullptr};
 const PageLink kPage10 = {10, &pap_TrayOptionsPage, nullptr};
 const PageLink kPage20 = {20, &pap_PaperFeedPage, nullptr};
 const PageLink kBanner = {21, &g_banner, nullptr};
-const PageLink kPageNumbers = {37, &g_pageNumbers, nullptr};
-const PageLink kPageNumberDialog = {38, &g_pageNumberDialog, nullptr};
+const PageLink kPageNumbers = {37, &pap_PageNumbersPage, nullptr};
+const PageLink kPageNumberDialog = {38, &pap_Page38Page, nullptr};
 const PageLink kCustomPaper = {14, &pap_BindingPage, nullptr};
 const PageLink kPage40 = {40, &pap_ManualFeedPage, nullptr};
-const PageLink kPageNumbersShort = {48, &g_pageNumbersShort, nullptr};
+const PageLink kPageNumbersShort = {48, &pap_PageNumbersShortPage, nullptr};
 const PageLink kImageAdjust = {11, &gph_ImageAdjustPage, nullptr};
 const PageLink kColourBalance = {26, &gph_ColorBalancePage, nullptr};
 const PageLink kColourProfiles = {27, &gph_ColorProfilePage, nullptr};
@@ -152,6 +150,8 @@ const WCHAR *pge_GetPageName(INT page)
         {10, TEXT("paper-options")},  {14, TEXT("binding")},         {20, TEXT("paper-feed")},
         {40, TEXT("tray-offer")},
         {11, TEXT("image-adjustment")}, {26, TEXT("colour-balance")}, {27, TEXT("colour-profiles")},
+        {28, TEXT("margins")},
+        {37, TEXT("page-numbers")}, {48, TEXT("page-numbers-short")}, {38, TEXT("page-38")},
     };
     for (const Name &n : kNames)
         if (n.page == page)
@@ -337,10 +337,12 @@ DLGPROC pge_GetPageProcedure(INT page)
         INT page;
         DLGPROC procedure;
     };
-    static const Own kOwn[] = {{23, dvp_FontSubstDlgProc}, {24, dvp_UserFormsDlgProc},
-                               {10, pap_Page10DlgProc},    {14, pap_CustomSizeDlgProc},
-                               {20, pap_FeedDlgProc},      {29, pap_Page29DlgProc},
-                               {40, pap_Page40DlgProc}};
+    static const Own kOwn[] = {
+        {23, dvp_FontSubstDlgProc},   {24, dvp_UserFormsDlgProc},       {10, pap_Page10DlgProc},
+        {14, pap_CustomSizeDlgProc},  {20, pap_FeedDlgProc},            {29, pap_Page29DlgProc},
+        {40, pap_Page40DlgProc},      {28, pap_PaperMarginDlgProc},     {37, pap_PageNumbersDlgProc},
+        {48, pap_PageNumbersShortDlgProc}, {38, pap_Page38DlgProc},
+    };
     for (const Own &own : kOwn)
         if (own.page == page)
             return own.procedure;

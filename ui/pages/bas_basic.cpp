@@ -6,6 +6,7 @@
 
 #include "pages/fav.h"
 #include "pages/pap_source.h"
+#include "pages/pap_margin.h"
 #include "pages/pcq.h"
 #include "pages/pic.h"
 #include "pages/sum.h"
@@ -126,15 +127,11 @@ const SubDialogSpec kEditFavouritesSpec = {&kEditFavouritesDialog, 0, 0};
 const ButtonAction kEditFavouritesAction = {CTL_ACTION_SUB_DIALOG, &kEditFavouritesSpec};
 
 // The paper dialogs of the nested sheet: binding, paper options and paper
-// margins (the margins' page comes with its dialog).
-INT_PTR CALLBACK PaperMarginsProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return bas_RunProcedure(window, message, wParam, lParam, 28, PGE_HANDLER_DIALOG, nullptr, 0);
-}
+// margins.
 const SubDialogDescriptor kPaperTabs[] = {
     {PAP_TEMPLATE_BINDING, pap_CustomSizeDlgProc, PAP_PAGE_BINDING, PGE_NONE, 0},
     {PAP_TEMPLATE_PAPER_OPTIONS, pap_Page29DlgProc, PAP_PAGE_PAPER_OPTIONS, PGE_NONE, 0},
-    {2440, PaperMarginsProc, 28, PGE_NONE, 0},
+    {2440, pap_PaperMarginDlgProc, 28, PGE_NONE, 0},
 };
 const NestedSheetSpec kPaperSheet = {kPaperTabs, 3, PGE_NONE, 0, 0, PGE_NONE, (SHORT)BAS_ITEM_PAPER_BUTTON};
 const ButtonAction kPaperAction = {CTL_ACTION_NESTED_SHEET, &kPaperSheet};

@@ -52,3 +52,29 @@ INT pap_ParsePageNumberList(MessageContext *context, const ControlRow *row, LPCW
 // cannot be read. The window is not read.
 INT pap_FormatPageNumberList(WCHAR *text, DWORD textBytes, HWND window, DocumentSettings *document,
                              const WORD *items, INT count);
+
+// ---- the page-number dialogs (pap_pagenumbers.cpp) ----
+
+// Pages 37 and 48 (the reduced form) and page 38: handler kind 4.
+INT_PTR CALLBACK pap_PageNumbersDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK pap_PageNumbersShortDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK pap_Page38DlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Checks the list edit's whole text and stores its numbers in settings 1834
+// to 1853 together (a refused write leaves all twenty as they were): 1
+// accepted or skipped (a disabled edit), 0 refused (said once, the focus back
+// in the edit).
+INT pap_CommitPageNumberList(MessageContext *context, const ControlRow *row);
+// Row handler of the list edit: it answers every message itself.
+INT_PTR pap_PageListEditHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
+                                const ControlRow *row, const void *kindData);
+// Page 38's item text (1772) and radio pair (1773, 1774): setting 449 for
+// setting 448 = 0 or 1, 450 for 2 to 4.
+INT_PTR pap_Page38ItemHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
+                              const ControlRow *row, const void *kindData);
+INT_PTR pap_Page38RadioHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
+                               const ControlRow *row, const void *kindData);
+
+// The pages' rows.
+extern PageDescriptor pap_PageNumbersPage;
+extern PageDescriptor pap_PageNumbersShortPage;
+extern PageDescriptor pap_Page38Page;
