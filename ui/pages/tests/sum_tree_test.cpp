@@ -177,17 +177,21 @@ TEST_F(SummaryTree, AChangedPaperIsStarredAndItsGroupExpanded)
     const Line *basic = Find(lines, u"Basic");
     ASSERT_NE(basic, nullptr);
     EXPECT_TRUE(basic->expanded);
-    // Only the group holding the star opens.
+    // Only the groups holding a star open; the paper is the only changed value,
+    // shown wherever a group lists it (the Basic tab and the paper feed).
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].depth != 0)
+            continue;
+        bool starred = false;
+        for (size_t j = i + 1; j < lines.size() && lines[j].depth > 0; ++j)
+            starred = starred || lines[j].text[0] == u'*';
+        EXPECT_EQ(lines[i].expanded, starred) << Dump(lines);
+    }
     for (const Line &line : lines) {
-        if (line.depth == 0 && line.text != u"Basic") {
-            EXPECT_FALSE(line.expanded) << Dump(lines);
+        if (line.text[0] == u'*') {
+            EXPECT_EQ(line.text, u"*Paper size : A3") << Dump(lines);
         }
     }
-    // The stars are only where values changed.
-    int stars = 0;
-    for (const Line &line : lines)
-        stars += line.text[0] == u'*' ? 1 : 0;
-    EXPECT_EQ(stars, 1) << Dump(lines);
 }
 
 TEST_F(SummaryTree, JobTypesShowTheirOwnLines)

@@ -21,7 +21,7 @@ drivers="$root/drives/c/Windows/System32/spool/drivers/x64/3"
 data='C:\Windows\System32\spool\drivers\x64\3\brc5150.cdt'
 
 # Setting 291 on: bound at the start, released at the end.
-"$brenna" print --printer Colour --pages 1 -o "$root/on.prn" 270=2 293=2 291=2 >/dev/null
+"$brenna" print --printer Colour --pages 1 -o "$root/on.prn" 270=2 293=2 291=1 >/dev/null
 printf 'LUM_LoadLUM32 %s -> 1\nLUM_DeleteParam32 1 -> 0\nLUM_FreeLUM32 1 -> 0\n' "$data" | diff - "$log"
 
 # Off: the engine is not loaded.
@@ -31,7 +31,7 @@ rm -f "$log"
 
 # Without its data file the engine gives no handle, and the job prints as without it.
 rm "$drivers/brc5150.cdt"
-"$brenna" print --printer Colour --pages 1 -o "$root/nodata.prn" 270=2 293=2 291=2 >/dev/null
+"$brenna" print --printer Colour --pages 1 -o "$root/nodata.prn" 270=2 293=2 291=1 >/dev/null
 printf 'LUM_LoadLUM32 %s -> 0\n' "$data" | diff - "$log"
 cmp "$root/off.prn" "$root/nodata.prn"
 echo "colour engine: bound, released, and unused without its data file"
