@@ -10,6 +10,7 @@
 #include "uut.h"
 
 #include "pages/bas.h"
+#include "pages/pap_advanced.h"
 
 #include <array>
 #include <utility>
@@ -26,15 +27,11 @@ const INT kButtonHelp[] = {1092, 1520, 1091, 1530, 1090, 1540, 1341, 7777, 0, 0}
 PageDescriptor g_paperSource = PLACEHOLDER(9999);
 PageDescriptor g_graphics = PLACEHOLDER(9999);
 PageDescriptor g_graphicsMono = PLACEHOLDER(9999);
-PageDescriptor g_trueTypeFonts = PLACEHOLDER(3080);
 PageDescriptor g_deviceOptions = PLACEHOLDER(9999);
-PageDescriptor g_about = PLACEHOLDER(9999);
 PageDescriptor g_page10 = PLACEHOLDER(1550);
 PageDescriptor g_imageAdjust = PLACEHOLDER(8888);
-PageDescriptor g_advanced = PLACEHOLDER(9999);
 PageDescriptor g_customPaper = PLACEHOLDER(1630);
 PageDescriptor g_page20 = PLACEHOLDER(1990);
-PageDescriptor g_banner = PLACEHOLDER(91030);
 PageDescriptor g_colourBalance = PLACEHOLDER(8888);
 PageDescriptor g_colourProfiles = PLACEHOLDER(8888);
 PageDescriptor g_paperMargins = PLACEHOLDER(9060);
@@ -67,7 +64,7 @@ const PageLink kBoxPrint = {44, &bas_BoxPrintPage, nullptr};
 const PageLink kDelayedPrint = {43, &bas_DelayedPrintPage, nullptr};
 const PageLink kPage10 = {10, &g_page10, nullptr};
 const PageLink kPage20 = {20, &g_page20, nullptr};
-const PageLink kBanner = {21, &g_banner, nullptr};
+const PageLink kBanner = {21, &pap_BannerPage, nullptr};
 const PageLink kPageNumbers = {37, &g_pageNumbers, nullptr};
 const PageLink kPageNumberDialog = {38, &g_pageNumberDialog, nullptr};
 const PageLink kCustomPaper = {14, &g_customPaper, nullptr};
@@ -76,8 +73,8 @@ const PageLink kPageNumbersShort = {48, &g_pageNumbersShort, nullptr};
 const PageLink kImageAdjust = {11, &g_imageAdjust, nullptr};
 const PageLink kColourBalance = {26, &g_colourBalance, nullptr};
 const PageLink kColourProfiles = {27, &g_colourProfiles, nullptr};
-const PageLink kTrueTypeFonts = {4, &g_trueTypeFonts, nullptr};
-const PageLink kAbout = {8, &g_about, nullptr};
+const PageLink kTrueTypeFonts = {4, &pap_TrueTypeFontPage, nullptr};
+const PageLink kAbout = {8, &pap_AboutPage, nullptr};
 const PageLink kFontSubstitution = {23, &dvp_FontSubstPage, nullptr};
 const PageLink kUserForms = {24, &dvp_UserFormsPage, nullptr};
 // The authentication panel: rows of the variant tab's window, no dialog of its own.
@@ -102,7 +99,7 @@ const DialogDescriptor kPaperSourceTab = {521, PlaceholderTab<2>, 2, PGE_NONE, 0
                                           COUNT(kPaperSourceSubs)};
 const DialogDescriptor kGraphicsTab = {505, PlaceholderTab<3>, 3, PGE_NONE, 0, kGraphicsSubs, COUNT(kGraphicsSubs)};
 const DialogDescriptor kGraphicsMonoTab = {537, PlaceholderTab<3>, 3, PGE_NONE, 0, nullptr, 0};
-const DialogDescriptor kAdvancedTab = {504, PlaceholderTab<13>, 13, PGE_NONE, 0, kAdvancedSubs, COUNT(kAdvancedSubs)};
+const DialogDescriptor kAdvancedTab = {504, pap_AdvancedPageProc, 13, PGE_NONE, 0, kAdvancedSubs, COUNT(kAdvancedSubs)};
 const DialogDescriptor kDeviceSettingsTab = {501, dvp_DeviceSettingsPageProc, 5, PGE_NONE, 0, kDeviceSettingsSubs,
                                              COUNT(kDeviceSettingsSubs)};
 const DialogDescriptor kDeviceSettingsAuthTab = {3580, dvp_DeviceSettingsExPageProc, 46, PGE_NONE, 0,
@@ -113,7 +110,7 @@ const PageLink kBasic = {1, &bas_BasicPage, &kBasicTab};
 const PageLink kPaperSource = {2, &g_paperSource, &kPaperSourceTab};
 const PageLink kGraphics = {3, &g_graphics, &kGraphicsTab};
 const PageLink kGraphicsMono = {3, &g_graphicsMono, &kGraphicsMonoTab};
-const PageLink kAdvanced = {13, &g_advanced, &kAdvancedTab};
+const PageLink kAdvanced = {13, &pap_AdvancedPage, &kAdvancedTab};
 const PageLink kDeviceSettings = {5, &dvp_DeviceSettingsPage, &kDeviceSettingsTab};
 const PageLink kDeviceSettingsAuth = {46, &dvp_DeviceSettingsExPage, &kDeviceSettingsAuthTab};
 const PageLink kDeviceOptions = {6, &g_deviceOptions, &kDeviceOptionsTab};
@@ -158,6 +155,7 @@ const WCHAR *pge_GetPageName(INT page)
         {6, TEXT("device-options")}, {16, TEXT("layout")},          {22, TEXT("secure-print")},
         {42, TEXT("sample-print")},  {43, TEXT("delayed-print")},   {44, TEXT("box-print")},
         {23, TEXT("font-substitution")}, {24, TEXT("user-forms")},
+        {4, TEXT("truetype-font")},  {8, TEXT("about")},           {21, TEXT("banner")},
     };
     for (const Name &n : kNames)
         if (n.page == page)
@@ -343,7 +341,8 @@ DLGPROC pge_GetPageProcedure(INT page)
         INT page;
         DLGPROC procedure;
     };
-    static const Own kOwn[] = {{23, dvp_FontSubstDlgProc}, {24, dvp_UserFormsDlgProc}};
+    static const Own kOwn[] = {{23, dvp_FontSubstDlgProc}, {24, dvp_UserFormsDlgProc}, {4, pap_TrueTypeFontDlgProc},
+                               {8, pap_AboutDlgProc},     {21, pap_BannerSheetDlgProc}};
     for (const Own &own : kOwn)
         if (own.page == page)
             return own.procedure;
