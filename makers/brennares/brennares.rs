@@ -308,17 +308,17 @@ control Static 3291 "&Banner place:" 7 36 70 8 SS_LEFT
 control ComboBox 3295 "" 80 34 165 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
 control Static 3296 "Printer o&ption:" 7 52 70 8 SS_LEFT
 control ComboBox 3297 "" 80 50 165 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
-control ListBox 3300 "" 7 68 238 70 LBS_NOTIFY|LBS_USETABSTOPS|LBS_NOINTEGRALHEIGHT|WS_VSCROLL|WS_BORDER|WS_TABSTOP
-control Static 3304 "&Value:" 7 145 70 8 SS_LEFT
-control ComboBox 3303 "" 80 143 165 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
-control Static 3305 "&Scale:" 7 145 70 8 SS_LEFT
-control Edit 1010 "" 80 143 30 12 ES_AUTOHSCROLL|WS_TABSTOP|ES_NUMBER WS_EX_CLIENTEDGE
-control msctls_updown32 1760 "" 110 143 10 12 UDS_ALIGNRIGHT|UDS_AUTOBUDDY|UDS_ARROWKEYS
-control Static 1185 "%" 124 145 10 8 SS_LEFT
-control Static 3310 "" 80 159 165 8 SS_LEFT
-control Static 3302 "The value applies to every page of the document." 7 171 238 8 SS_LEFT
-control Static 3309 "The printer keeps this value until it is changed again." 7 171 238 8 SS_LEFT
-control Static 3313 "Service settings are shown." 7 184 120 8 SS_LEFT
+control ListBox 3300 "" 7 68 238 62 LBS_NOTIFY|LBS_USETABSTOPS|LBS_NOINTEGRALHEIGHT|WS_VSCROLL|WS_BORDER|WS_TABSTOP
+control Static 3304 "&Value:" 7 136 70 8 SS_LEFT
+control ComboBox 3303 "" 80 134 165 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Static 3305 "&Scale:" 7 152 70 8 SS_LEFT
+control Edit 1010 "" 80 150 30 12 ES_AUTOHSCROLL|WS_TABSTOP|ES_NUMBER WS_EX_CLIENTEDGE
+control msctls_updown32 1760 "" 110 150 10 12 UDS_ALIGNRIGHT|UDS_AUTOBUDDY|UDS_ARROWKEYS
+control Static 1185 "%" 124 152 10 8 SS_LEFT
+control Static 3310 "" 140 152 105 8 SS_LEFT
+control Static 3302 "The value applies to every page of the document." 7 167 238 8 SS_LEFT
+control Static 3309 "The printer keeps this value until it is changed again." 7 177 238 8 SS_LEFT
+control Static 3313 "Service settings are shown." 130 187 115 8 SS_LEFT
 control Button 3311 "&TrueType Fonts..." 7 197 76 14 BS_PUSHBUTTON|WS_TABSTOP
 control Button 3312 "&About..." 88 197 76 14 BS_PUSHBUTTON|WS_TABSTOP
 control Button 1090 "&Reset" 169 197 76 14 BS_PUSHBUTTON|WS_TABSTOP
