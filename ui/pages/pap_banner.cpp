@@ -99,18 +99,21 @@ INT_PTR pap_BannerNoteHandler(MessageContext *context, UINT message, WPARAM wPar
 {
     INT_PTR answer = bas_RunDefault(context, message, wParam, lParam, row, kindData);
     HWND page = pge_GetContextWindow(context);
-    if (!ctl_IsShowPass(message, lParam) || !uut_HasModelOption(pge_GetSheetState(page), PAP_OPTION_BANNER_NOTE))
+    if (!ctl_IsShowPass(message, lParam))
         return answer;
+    // The note is the model's own: a model without the option never shows it.
+    bool noted = uut_HasModelOption(pge_GetSheetState(page), PAP_OPTION_BANNER_NOTE) != 0;
     ValueSlot sheet = {}, tray = {}, paper = {}, duplex = {};
-    if (!uut_ReadPageSetting(context, ITEM_BANNER_SHEET, &sheet) ||
+    if (noted && (!uut_ReadPageSetting(context, ITEM_BANNER_SHEET, &sheet) ||
         !uut_ReadPageSetting(context, ITEM_BANNER_TRAY, &tray) ||
         !uut_ReadPageSetting(context, ITEM_MANUAL_SOURCE_KIND, &paper) ||
-        !uut_ReadPageSetting(context, ITEM_DM_DUPLEX, &duplex))
+        !uut_ReadPageSetting(context, ITEM_DM_DUPLEX, &duplex)))
         return answer;
     BYTE flag = 0;
-    bool flagged = ValueNameFlag(pge_GetModelData(context), (WORD)itm_ReadIntValue(ITEM_TYPE_WORD, &paper), &flag) &&
+    bool flagged = noted &&
+                   ValueNameFlag(pge_GetModelData(context), (WORD)itm_ReadIntValue(ITEM_TYPE_WORD, &paper), &flag) &&
                    flag == 1;
-    bool shown = itm_ReadIntValue(ITEM_TYPE_BYTE, &sheet) == 1 && itm_ReadIntValue(ITEM_TYPE_WORD, &tray) == 4 &&
+    bool shown = noted && itm_ReadIntValue(ITEM_TYPE_BYTE, &sheet) == 1 && itm_ReadIntValue(ITEM_TYPE_WORD, &tray) == 4 &&
                  itm_ReadIntValue(ITEM_TYPE_SHORT, &duplex) != 1 && !flagged;
     const INT notes[] = {PAP_ID_BANNER_NOTE, PAP_ID_BANNER_NOTE_2};
     for (INT id : notes)

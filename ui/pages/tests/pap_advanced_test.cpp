@@ -6,6 +6,9 @@
 
 #include "pages/pap_advanced.h"
 
+#include "controls/ctl_button.h"
+#include "engine/pge.h"
+
 #include "plt/gdi.h"
 
 #include <gtest/gtest.h>
@@ -150,8 +153,19 @@ TEST_F(AdvancedTest, AScaleOutsideItsRangeIsNamedWithItsRangeAndKeepsTheFocus)
     OutBlock out;
     ASSERT_EQ(Run("select 3300 #0\nselect 3303 On\ntype 1010 500\ntab\nbox ok\ntype 1010 150\ntab\n", &out),
               CPSUI_OK);
-    EXPECT_TRUE(BoxShown(u"Scale must be from 25 to 400.")) << (Boxes().empty() ? "" : "");
+    EXPECT_EQ(Trouble(), "");
+    EXPECT_EQ(Boxes(), (std::vector<std::u16string>{u"Scale must be from 100 to 400."}));
     EXPECT_EQ(out.Value(ITEM_DM_SCALE, ITEM_TYPE_SHORT), 150u);
+}
+
+TEST_F(AdvancedTest, SwitchingTabsWithAScaleOutsideItsRangeInTheEditKeepsTheAdvancedTab)
+{
+    ASSERT_EQ(Run("select 3300 #0\nselect 3303 On\ntype 1010 500\npage 0\npicture stay\ntype 1010 200\ntab\n"),
+              CPSUI_OK);
+    EXPECT_EQ(Trouble(), "");
+    // Still on the Advanced tab: its scale edit took the second entry.
+    EXPECT_TRUE(Control("stay", 1010).visible);
+    EXPECT_TRUE(Control("stay", PAP_ID_FEATURE_LIST).visible);
 }
 
 TEST_F(AdvancedTest, TheTrueTypeFontDialogOpensByItsHiddenButtonsCommandWithItsRowsAndNote)
@@ -289,6 +303,82 @@ TEST_F(AboutTest, WithoutItsSizeStringTheTitleTakes18Points)
     ASSERT_EQ(Run(Open() + "click 1092\n"), CPSUI_OK);
     ASSERT_TRUE(g_fonts["about"].made);
     EXPECT_EQ(g_fonts["about"].title.lfHeight, -MulDiv(18, 96, 72));
+}
+
+}  // namespace
+
+namespace {
+
+// The banner dialog belongs to the paper-source tab; the test opens it from
+// the Advanced tab as that tab's button would, when the script pictures
+// "open-banner", and the script's next lines act on it.
+bool TakeLookOrOpenBanner(const std::string &name, const PltPicture &picture, std::string *reason)
+{
+    if (name != "open-banner")
+        return TakeAdvancedLook(name, picture, reason);
+    HWND front = GetActiveWindow();
+    HWND page = front ? FindAdvancedPage(front) : nullptr;
+    static const SubDialogDescriptor kBanner = {534, pap_BannerSheetDlgProc, PAP_PAGE_BANNER, PGE_NONE, 0};
+    static const SubDialogSpec kSpec = {&kBanner, 0, 0};
+    static const ButtonAction kAction = {CTL_ACTION_SUB_DIALOG, &kSpec};
+    ControlRow row = {PGE_PAGE_CONTROL, 0, nullptr, PGE_KIND_BUTTON, nullptr, &kAction, PGE_NONE, PGE_NONE, nullptr};
+    MessageContext context;
+    if (!page || !pge_InitContext(&context, page, GetParent(page), PAP_PAGE_ADVANCED, WM_COMMAND, PGE_HANDLER_PAGE))
+        return false;
+    INT opened = ctl_RunSubDialog(page, &context, &row, &kAction);
+    pge_FreeMemory(pge_GetChangedIds(&context));
+    return opened != 0;
+}
+
+class BannerTest : public AdvancedTest {
+protected:
+    void SetUp() override
+    {
+        AdvancedTest::SetUp();
+        plt_SetPictureWriter(TakeLookOrOpenBanner);
+    }
+    // The banner dialog with the sheet, tray and paper chosen, pictured as "banner".
+    static std::string Banner(const char *paper)
+    {
+        return std::string("picture open-banner\ndialog 534\nselect 1558 Before each job\nselect 1560 Bypass tray\n"
+                           "select 1562 ") +
+               paper + "\npicture banner\nclick 1092\n";
+    }
+};
+
+TEST_F(BannerTest, TheOneSidedNoteShowsForABypassBannerOnDuplexPaperWithFlagByte0)
+{
+    struct Case {
+        const char *name;
+        const char *before;  // lines on the Basic tab first
+        const char *paper;
+        bool option37;
+        bool shown;
+    } cases[] = {
+        {"flag byte 0 on duplex shows it", "", "Thick paper", true, true},
+        {"flag byte 1 hides it", "", "Labels", true, false},
+        {"a paper without a value record shows it", "", "Plain paper", true, true},
+        {"without option bit 37 it stays hidden", "", "Thick paper", false, false},
+        {"simplex hides it", "page 0\nselect 1012 Off\npage 3\n", "Thick paper", true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        if (!c.option37) {
+            CapabilitySet options = {};
+            ASSERT_TRUE(bastests::ReadModelOptions("brc5150", &options));
+            options.words[1] &= ~0x20u;
+            ASSERT_TRUE(bastests::PatchModelOptions("brc5150", options));
+        }
+        OutBlock out;
+        ASSERT_EQ(Run(std::string(c.before) + Banner(c.paper), &out), CPSUI_OK);
+        EXPECT_EQ(Trouble(), "");
+        EXPECT_EQ(Control("banner", PAP_ID_BANNER_NOTE).visible, c.shown);
+        EXPECT_EQ(Control("banner", PAP_ID_BANNER_NOTE_2).visible, c.shown);
+        EXPECT_EQ(out.Value(ITEM_BANNER_SHEET, ITEM_TYPE_BYTE), 1u);
+        EXPECT_EQ(out.Value(ITEM_BANNER_TRAY, ITEM_TYPE_WORD), 4u);
+    }
 }
 
 }  // namespace
