@@ -162,12 +162,10 @@ INT pap_FormatVersionText(MessageContext *context, WCHAR *text, INT room)
 
 INT_PTR CALLBACK pap_AboutDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_INITDIALOG) {
-        if (HWND hidden = GetDlgItem(window, PAP_ID_HIDDEN_ABOUT_TEXT))
-            SetWindowLongPtrW(hidden, GWL_STYLE, GetWindowLongPtrW(hidden, GWL_STYLE) & ~(LONG_PTR)WS_VISIBLE);
-    } else if (message == WM_LBUTTONDBLCLK) {
+    if (message == WM_INITDIALOG)
+        pap_HideAtStart(window, PAP_ID_HIDDEN_ABOUT_TEXT);
+    else if (message == WM_LBUTTONDBLCLK)
         pap_RevealOnDoubleClick(window, wParam, lParam, PAP_ID_HIDDEN_ABOUT_TEXT);
-    }
     // The fonts go with the window even where the engine no longer serves it.
     if (message == WM_DESTROY)
         pap_AboutFreeFonts(window, message, wParam, lParam, PAP_PAGE_ABOUT, nullptr);

@@ -113,16 +113,15 @@ void ShowControl(HWND page, INT controlId, SHORT state)
         ctl_ApplyShowState(control, state);
 }
 
-// Clears WS_VISIBLE of a template control.
-void HideAtStart(HWND window, INT controlId)
+}  // namespace
+
+PageDescriptor pap_AdvancedPage = {kAdvancedRows, (WORD)N(kAdvancedRows), 9999, kAdvancedHelp, kAdvancedExtras, 0};
+
+void pap_HideAtStart(HWND window, INT controlId)
 {
     if (HWND control = GetDlgItem(window, controlId))
         SetWindowLongPtrW(control, GWL_STYLE, GetWindowLongPtrW(control, GWL_STYLE) & ~(LONG_PTR)WS_VISIBLE);
 }
-
-}  // namespace
-
-PageDescriptor pap_AdvancedPage = {kAdvancedRows, (WORD)N(kAdvancedRows), 9999, kAdvancedHelp, kAdvancedExtras, 0};
 
 INT pap_RevealOnDoubleClick(HWND window, WPARAM wParam, LPARAM lParam, INT controlId)
 {
@@ -142,8 +141,8 @@ INT pap_RevealOnDoubleClick(HWND window, WPARAM wParam, LPARAM lParam, INT contr
 INT_PTR CALLBACK pap_AdvancedPageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_INITDIALOG) {
-        HideAtStart(window, PAP_ID_HIDDEN_BUTTON);
-        HideAtStart(window, PAP_ID_HIDDEN_TAB_TEXT);
+        pap_HideAtStart(window, PAP_ID_HIDDEN_BUTTON);
+        pap_HideAtStart(window, PAP_ID_HIDDEN_TAB_TEXT);
     } else if (message == WM_LBUTTONDBLCLK) {
         pap_RevealOnDoubleClick(window, wParam, lParam, PAP_ID_HIDDEN_TAB_TEXT);
     }

@@ -124,6 +124,9 @@ struct FeatureShowing {
 // feature, else hides and disables both; 1 done, 0 when the list cannot be asked.
 INT pap_ShowForFeature(MessageContext *context, HWND page, const ControlRow *row, const FeatureShowing *showing);
 
+// Clears WS_VISIBLE of a template control at initialisation; a missing
+// control is passed over.
+void pap_HideAtStart(HWND window, INT controlId);
 // Reveals the hidden control when the double click (key state wParam, point
 // lParam in the window's client coordinates) had the four keys down and lies
 // in the control's window; 1 revealed, else 0.

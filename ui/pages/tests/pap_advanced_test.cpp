@@ -168,6 +168,25 @@ TEST_F(AdvancedTest, SwitchingTabsWithAScaleOutsideItsRangeInTheEditKeepsTheAdva
     EXPECT_TRUE(Control("stay", PAP_ID_FEATURE_LIST).visible);
 }
 
+TEST_F(AdvancedTest, ADoubleClickMovesALineToItsNextValueOnlyOnAnEditableSheet)
+{
+    struct Case {
+        const char *name;
+        DWORD mode;
+        ULONGLONG scaling;
+    } cases[] = {
+        {"an editable sheet", 0, 1},
+        {"a sheet without permission", DM_NOPERMISSION, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectTrouble();
+        OutBlock out;
+        ASSERT_EQ(Run("dblclick 3300 #0\n", &out, c.mode), CPSUI_OK);
+        EXPECT_EQ(out.Value(ITEM_SCALE_FIELD_VALID, ITEM_TYPE_FLAG), c.scaling);
+    }
+}
+
 TEST_F(AdvancedTest, TheTrueTypeFontDialogOpensByItsHiddenButtonsCommandWithItsRowsAndNote)
 {
     OutBlock out;
