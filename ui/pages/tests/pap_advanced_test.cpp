@@ -225,6 +225,20 @@ TEST_F(AboutTest, TheDialogShowsTheModelsTitleTheBodyAndTheLineOfText)
     EXPECT_FALSE(Control("about", PAP_ID_HIDDEN_ABOUT_TEXT).visible);
 }
 
+TEST_F(AboutTest, AModelWithoutItsHeaderStringsLeavesTheirPlacesEmpty)
+{
+    TearDown();
+    PagesFixture::SetUp();
+    Install("brk2040");
+    plt_SetPictureWriter(TakeAdvancedLook);
+    ASSERT_EQ(Run(Open() + "click 1092\n"), CPSUI_OK);
+    EXPECT_EQ(Trouble(), "");
+    EXPECT_EQ(Control("about", PAP_ID_ABOUT_TITLE).text, u"");
+    const std::u16string body = Control("about", PAP_ID_ABOUT_BODY).text;
+    EXPECT_EQ(body.rfind(u" Version 2.5.35.0 (model data ", 0), 0u) << brtest::U8(body);
+    EXPECT_EQ(body.substr(body.size() - 2), u"\n\n") << brtest::U8(body);
+}
+
 TEST_F(AboutTest, TheVersionTakesAPeriodOnlyWhereTheSheetsHostIsNotKnown)
 {
     struct Case {
