@@ -187,6 +187,17 @@ TEST_F(AdvancedTest, ADoubleClickMovesALineToItsNextValueOnlyOnAnEditableSheet)
     }
 }
 
+TEST_F(AdvancedTest, ResetBringsThePagesSettingsBackToTheirDefaults)
+{
+    OutBlock out;
+    ASSERT_EQ(Run("select 3300 #0\nselect 3303 On\ncheck 3290\nselect 3295 After the job\nclick 1090\n", &out),
+              CPSUI_OK);
+    EXPECT_EQ(Trouble(), "");
+    EXPECT_EQ(out.Value(ITEM_SCALE_FIELD_VALID, ITEM_TYPE_FLAG), 0u);
+    EXPECT_EQ(out.Value(ITEM_PRINTER_OPTION_B, ITEM_TYPE_FLAG), 0u);
+    EXPECT_EQ(out.Value(ITEM_BANNER_PLACE, ITEM_TYPE_BYTE), 0u);
+}
+
 TEST_F(AdvancedTest, TheTrueTypeFontDialogOpensByItsHiddenButtonsCommandWithItsRowsAndNote)
 {
     OutBlock out;
@@ -237,6 +248,16 @@ TEST_F(AboutTest, AModelWithoutItsHeaderStringsLeavesTheirPlacesEmpty)
     const std::u16string body = Control("about", PAP_ID_ABOUT_BODY).text;
     EXPECT_EQ(body.rfind(u" Version 2.5.35.0 (model data ", 0), 0u) << brtest::U8(body);
     EXPECT_EQ(body.substr(body.size() - 2), u"\n\n") << brtest::U8(body);
+}
+
+TEST_F(AboutTest, TheWebSiteButtonOpensTheModelsDocumentTarget)
+{
+    ASSERT_EQ(Run(Open() + "click 1353\nclick 1092\n"), CPSUI_OK);
+    EXPECT_EQ(Trouble(), "");
+    std::vector<PltDesktopCall> shells = plt_DesktopCalls("shell");
+    ASSERT_EQ(shells.size(), 1u);
+    EXPECT_EQ(shells[0]["file"], "brc5150.pdf");
+    EXPECT_EQ(shells[0]["operation"], "open");
 }
 
 TEST_F(AboutTest, TheVersionTakesAPeriodOnlyWhereTheSheetsHostIsNotKnown)
