@@ -86,13 +86,8 @@ HFONT MakeFont(HWND dialog, HDC dc, INT points, LONG weight, UINT faceId, UINT s
     lstrcpynW(font.lfFaceName, TEXT("Arial"), LF_FACESIZE);
     HFONT dialogFont = (HFONT)SendMessageW(dialog, WM_GETFONT, 0, 0);
     LOGFONTW own = {};
-    if (dialogFont && GetObjectW(dialogFont, sizeof own, &own) == (INT)sizeof own) {
-        bool kept = false;
-        for (BYTE set : kKeptCharsets)
-            kept = kept || own.lfCharSet == set;
-        if (!kept)
-            font.lfCharSet = own.lfCharSet;
-    }
+    if (dialogFont && GetObjectW(dialogFont, sizeof own, &own) == (INT)sizeof own)
+        font.lfCharSet = pap_AboutFontCharset(own.lfCharSet);
     INT perInch = GetDeviceCaps(dc, LOGPIXELSY);
     font.lfHeight = -MulDiv(points, perInch, 72);
     font.lfWeight = weight;
@@ -125,6 +120,14 @@ void SetTextAndFont(HWND dialog, INT controlId, HFONT font, const WCHAR *text)
 }  // namespace
 
 PageDescriptor pap_AboutPage = {kAboutRows, (WORD)N(kAboutRows), 9999, kAboutHelp, kAboutExtras, 0};
+
+BYTE pap_AboutFontCharset(BYTE dialogCharset)
+{
+    for (BYTE set : kKeptCharsets)
+        if (dialogCharset == set)
+            return ANSI_CHARSET;
+    return dialogCharset;
+}
 
 HFONT pap_GetAboutTitleFont()
 {

@@ -137,6 +137,11 @@ INT pap_RevealOnDoubleClick(HWND window, WPARAM wParam, LPARAM lParam, INT contr
 // host is not known; at most room characters. 1, 0 when the string is missing.
 INT pap_FormatVersionText(MessageContext *context, WCHAR *text, INT room);
 
+// The character set of an About font for the dialog font's set: the
+// dialog's, except Shift-JIS, Hangul, GB2312 and Big5 (128, 129, 134, 136),
+// whose fonts keep the built-in set 0.
+BYTE pap_AboutFontCharset(BYTE dialogCharset);
+
 // The About fonts while a dialog has them (null before the first paint and
 // after WM_DESTROY).
 HFONT pap_GetAboutTitleFont();

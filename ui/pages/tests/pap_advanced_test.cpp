@@ -349,6 +349,15 @@ TEST_F(AboutTest, BothFontsAreMadeAtTheFirstPaintFreedWithTheDialogAndMadeAgainA
     }
 }
 
+TEST(AboutFonts, TheDialogFontsCharacterSetIsCopiedExceptForTheFourEastAsianSets)
+{
+    struct Case {
+        BYTE dialog, font;
+    } cases[] = {{0, 0}, {1, 1}, {128, 0}, {129, 0}, {134, 0}, {136, 0}, {130, 130}, {161, 161}, {186, 186}};
+    for (const Case &c : cases)
+        EXPECT_EQ(pap_AboutFontCharset(c.dialog), c.font) << (int)c.dialog;
+}
+
 TEST_F(AboutTest, WithoutItsSizeStringTheTitleTakes18Points)
 {
     g_fonts.clear();
