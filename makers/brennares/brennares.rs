@@ -394,7 +394,26 @@ caption "Advanced"
 font 8 "MS Shell Dlg"
 style WS_CHILD|WS_CAPTION|DS_CONTROL
 size 0 0 252 218
-control Static -1 "Advanced" 7 7 238 10 SS_LEFT
+control Button 3290 "Send the printer's &options with each job" 7 7 238 10 BS_AUTOCHECKBOX|WS_GROUP|WS_TABSTOP
+control Button 1044 "Print a settings &report page" 7 20 238 10 BS_AUTOCHECKBOX|WS_TABSTOP
+control Static 3291 "&Banner place:" 7 36 70 8 SS_LEFT
+control ComboBox 3295 "" 80 34 165 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Static 3296 "Printer o&ption:" 7 52 70 8 SS_LEFT
+control ComboBox 3297 "" 80 50 165 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control ListBox 3300 "" 7 68 238 62 LBS_NOTIFY|LBS_USETABSTOPS|LBS_NOINTEGRALHEIGHT|WS_VSCROLL|WS_BORDER|WS_TABSTOP
+control Static 3304 "&Value:" 7 136 70 8 SS_LEFT
+control ComboBox 3303 "" 80 134 165 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Static 3305 "&Scale:" 7 152 70 8 SS_LEFT
+control Edit 1010 "" 80 150 30 12 ES_AUTOHSCROLL|WS_TABSTOP|ES_NUMBER WS_EX_CLIENTEDGE
+control msctls_updown32 1760 "" 110 150 10 12 UDS_ALIGNRIGHT|UDS_AUTOBUDDY|UDS_ARROWKEYS
+control Static 1185 "%" 124 152 10 8 SS_LEFT
+control Static 3310 "" 140 152 105 8 SS_LEFT
+control Static 3302 "The value applies to every page of the document." 7 167 238 8 SS_LEFT
+control Static 3309 "The printer keeps this value until it is changed again." 7 177 238 8 SS_LEFT
+control Static 3313 "Service settings are shown." 130 187 115 8 SS_LEFT
+control Button 3311 "&TrueType Fonts..." 7 197 76 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 3312 "&About..." 88 197 76 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1090 "&Reset" 169 197 76 14 BS_PUSHBUTTON|WS_TABSTOP
 end
 dialog 503
 caption "Device Options"
@@ -414,21 +433,31 @@ dialog 869
 caption "TrueType Fonts"
 font 8 "MS Shell Dlg"
 style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
-size 0 0 220 120
-control Static -1 "TrueType Fonts" 7 7 206 10 SS_LEFT
-control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
-control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
-control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+size 0 0 220 150
+control Button 1036 "&Use the printer's fonts in place of TrueType fonts" 7 7 206 10 BS_AUTORADIOBUTTON|WS_GROUP|WS_TABSTOP
+control Button 1037 "&Download TrueType fonts to the printer" 7 20 206 10 BS_AUTORADIOBUTTON
+control Button 3140 "Download fonts as &outlines" 7 36 206 10 BS_AUTOCHECKBOX|WS_GROUP|WS_TABSTOP
+control Static 870 "Download &format:" 7 54 70 8 SS_LEFT
+control ComboBox 871 "" 80 52 133 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Static 872 "Outline &size from:" 7 70 70 8 SS_LEFT
+control ComboBox 1390 "" 80 68 133 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Static 1315 "" 7 86 206 36 SS_LEFT
+control Button 1092 "OK" 53 130 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
+control Button 1091 "Cancel" 108 130 50 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1090 "&Defaults" 163 130 50 14 BS_PUSHBUTTON|WS_TABSTOP
 end
 dialog 510
 caption "About"
 font 8 "MS Shell Dlg"
 style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
-size 0 0 220 120
-control Static -1 "About" 7 7 206 10 SS_LEFT
-control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
-control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
-control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+size 0 0 240 150
+control Static 1217 "" 7 7 60 60 SS_LEFT WS_EX_STATICEDGE
+control Static 1215 "" 74 7 159 16 SS_LEFT
+control Static 1213 "" 74 26 159 56 SS_LEFT
+control Static 1761 "" 74 86 159 16 SS_LEFT
+control Static 3281 "Service information is shown." 7 110 120 8 SS_LEFT
+control Button 1353 "&Printer Web Site" 7 130 80 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1092 "OK" 183 130 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
 end
 dialog 509
 caption "Paper Source Options"
@@ -594,11 +623,21 @@ dialog 534
 caption "Banner"
 font 8 "MS Shell Dlg"
 style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
-size 0 0 220 120
-control Static -1 "Banner" 7 7 206 10 SS_LEFT
-control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
-control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
-control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+size 0 0 240 160
+control Static 1557 "&Banner sheet:" 7 9 62 8 SS_LEFT
+control ComboBox 1558 "" 72 7 90 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Static 1559 "&Tray:" 7 25 62 8 SS_LEFT
+control ComboBox 1560 "" 72 23 90 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Static 1561 "&Paper type:" 7 41 62 8 SS_LEFT
+control ComboBox 1562 "" 72 39 90 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Static 1556 "" 170 7 63 60 SS_LEFT WS_EX_STATICEDGE
+control Static 1572 "The banner sheet is printed on one side only." 7 60 155 16 SS_LEFT
+control Static 1573 "Load the banner paper face down in the bypass tray." 7 78 155 16 SS_LEFT
+control Static 3838 "" 7 100 226 16 SS_LEFT
+control Button 1092 "OK" 7 140 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
+control Button 1091 "Cancel" 62 140 50 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1090 "&Defaults" 117 140 50 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1341 "Help" 172 140 50 14 BS_PUSHBUTTON|WS_TABSTOP
 end
 dialog 533
 caption "Secure Print"
@@ -1113,7 +1152,7 @@ end
 # Font substitution: the choice of no substitution, and OK without the access
 # that storing the table needs.
 string 81 "Download as soft font"
-string 9257 "The font substitution table could not be saved. Check that you may change this printer's settings, then try again."
+string 9261 "The font substitution table could not be saved. Check that you may change this printer's settings, then try again."
 # User-defined forms: the field names and their access keys, the refusals
 # (377 a height below the width, 379 a width above the height, 728 margins
 # that do not fit), the size of a list line (%1s width, %2s height), a change
@@ -1128,7 +1167,7 @@ string 728 "The paper's margins do not fit this size."
 # The paper-margins dialog: a margin the paper has no room for, and a store
 # that could not be written.
 string 727 "The paper has no room for these margins."
-string 741 "The paper margins could not be stored. Check that you may change this printer's settings, then try again."
+string 9263 "The paper margins could not be stored. Check that you may change this printer's settings, then try again."
 # The page-number list: a bad number or character, the same number twice, more
 # than twenty numbers; the words after each radio button's option on page 38.
 string 4730 "Type page numbers from 1 to 9999, separated by commas."
@@ -1143,7 +1182,7 @@ string 9218 " reading down"
 string 9254 "%1s x %2s mm"
 string 9255 "%1s x %2s in"
 string 9256 "The user-defined forms could not be saved. Check that you may change this printer's settings, then try again."
-string 9258 "The user-defined forms cannot be shown."
+string 9262 "The user-defined forms cannot be shown."
 # Device settings: the user id that must be typed, and the question before a
 # stored user id is cut (%1s: the user-id choice).
 string 5191 "Enter a user name, or let the printer ask for it when a document is printed."
@@ -2143,3 +2182,24 @@ data icon 805 icon_805.bin
 data icon 806 icon_806.bin
 data icon 807 icon_807.bin
 data icon 808 icon_808.bin
+
+# The Advanced tab and its dialogs: the value combo's label when the selected
+# feature cannot be shown, the driver's version (%1d.%2d.%3d.%4d, then the
+# model file's format version %5d), the About text row, the hidden button's
+# warning (%1s and %3s are settings' texts, %2s and %4s the two below), the
+# About body's line under the version, the About fonts' faces and point sizes,
+# and the TrueType-font dialog's two-part note.
+string 392 "This setting is not available:"
+string 490 "Version %1d.%2d.%3d.%4d (model data %5d)"
+string 491 "Thank you for choosing a Brenna printer."
+string 739 "%1s needs %2s when %3s is on. %4s"
+string 740 "Enter it, or clear the check box."
+string 741 "The entry is missing."
+string 742 "an entry"
+string 1815 "Copyright Brenna Printing Systems. All rights reserved."
+string 5182 "Arial"
+string 5183 "16"
+string 5185 "Arial"
+string 5186 "9"
+string 9257 "TrueType fonts replaced by printer fonts print faster; downloaded fonts look the same as on the screen."
+string 9258 "Outlines are downloaded for sizes from the chosen size upward; smaller text is sent as pictures."

@@ -106,10 +106,38 @@ std::string SheetScript(const PrefsOptions &o, WORD firstTemplate, const std::ve
     return script;
 }
 
+// The script line that makes a change on the page's first control bound to
+// the setting as a user would (a choice in a list or combo box, a number or
+// text typed and the field left); false when no control of the page takes it.
+bool PageChangeLine(PrinterDefaults &run, const PageDescriptor *page, const ItemChange &change, std::string &line)
+{
+    for (INT r = 0; page && page->rows && r < page->rowCount; ++r) {
+        const ControlRow &row = page->rows[r];
+        if (row.controlId == PGE_PAGE_CONTROL || row.itemCount < 1 || !row.items || row.items[0].item != change.item)
+            continue;
+        std::string id = std::to_string(row.controlId);
+        std::string value =
+            change.type == ITEM_TYPE_STRING ? plt_ToUtf8(change.text.c_str()) : std::to_string(change.number);
+        if (row.kind == PGE_KIND_COMBO || row.kind == PGE_KIND_LIST) {
+            // The list shows an entry's first text, before a carriage return.
+            std::string choice = ChoiceName(run.session, change.item, change.number);
+            choice = choice.substr(0, choice.find('\r'));
+            if (choice.empty())
+                continue;
+            line = "select " + id + " " + choice + "\n";
+        } else if (row.kind == PGE_KIND_EDIT) {
+            line = "type " + id + " " + value + "\ntab\n";
+        } else {
+            continue;
+        }
+        return true;
+    }
+    return false;
+}
+
 // The script lines that make a change as a user would: the tab of the first
-// control bound to the setting is shown, then the control is used (a choice
-// in a list or combo box, a radio button checked, a number or text typed and
-// the field left). False with the error line when no control takes it.
+// control bound to the setting is shown, then the control is used. False
+// with the error line when no control takes it.
 bool ChangeScript(PrinterDefaults &run, INT kind, const ItemChange &change, std::string &lines, std::string &error)
 {
     SheetState *sheet = static_cast<SheetState *>(GlobalAlloc(GPTR, sizeof(SheetState)));
@@ -125,26 +153,8 @@ bool ChangeScript(PrinterDefaults &run, INT kind, const ItemChange &change, std:
     bool found = false;
     for (INT t = 0; t < tabs && !found; ++t) {
         const PageLink *tab = pge_SelectPageVariant(all[t], sheet);
-        const PageDescriptor *page = tab ? tab->page : nullptr;
-        for (INT r = 0; page && page->rows && r < page->rowCount && !found; ++r) {
-            const ControlRow &row = page->rows[r];
-            if (row.controlId == PGE_PAGE_CONTROL || row.itemCount < 1 || !row.items ||
-                row.items[0].item != change.item)
-                continue;
-            std::string id = std::to_string(row.controlId);
-            std::string value = change.type == ITEM_TYPE_STRING ? plt_ToUtf8(change.text.c_str())
-                                                                : std::to_string(change.number);
-            std::string line;
-            if (row.kind == PGE_KIND_COMBO || row.kind == PGE_KIND_LIST) {
-                std::string choice = ChoiceName(run.session, change.item, change.number);
-                if (choice.empty())
-                    continue;
-                line = "select " + id + " " + choice + "\n";
-            } else if (row.kind == PGE_KIND_EDIT) {
-                line = "type " + id + " " + value + "\ntab\n";
-            } else {
-                continue;
-            }
+        std::string line;
+        if (tab && PageChangeLine(run, tab->page, change, line)) {
             lines += "page " + std::to_string(t) + "\n" + line;
             found = true;
         }
@@ -153,6 +163,39 @@ bool ChangeScript(PrinterDefaults &run, INT kind, const ItemChange &change, std:
     if (!found)
         error = "no control of the sheet shows setting " + std::to_string(change.item) + ".";
     return found;
+}
+
+// The script lines that make the changes on a sub-dialog that no button
+// opens, by its name or index; false with the error line when the page is
+// no such sub-dialog or none of its controls takes a change.
+bool SubDialogChangeScript(PrinterDefaults &run, const std::string &name, const std::vector<std::string> &changes,
+                           std::string &lines, std::string &error)
+{
+    const PageDescriptor *page = nullptr;
+    for (INT kind : {PGE_LIST_DOCUMENT, PGE_LIST_DEVICE}) {
+        INT tabs = 0;
+        const PageLink *const *all = pge_GetSheetTabs(kind, &tabs);
+        for (INT t = 0; t < tabs && !page; ++t)
+            for (WORD j = 0; all[t]->dialog && j < all[t]->dialog->subDialogCount && !page; ++j) {
+                const PageLink *sub = all[t]->dialog->subDialogs[j];
+                const WCHAR *own = pge_GetPageName(sub->pageIndex);
+                if (name == (own ? plt_ToUtf8(own) : "page-" + std::to_string(sub->pageIndex)) ||
+                    name == std::to_string(sub->pageIndex))
+                    page = sub->page;
+            }
+    }
+    for (const std::string &change : changes) {
+        ItemChange parsed;
+        std::string line;
+        if (!ParseItemChange(change.c_str(), run.session, parsed, error))
+            return false;
+        if (!page || !PageChangeLine(run, page, parsed, line)) {
+            error = "no control of the page shows setting " + std::to_string(parsed.item) + ".";
+            return false;
+        }
+        lines += line;
+    }
+    return true;
 }
 
 // Where a change went and what OK stored: a setting of the document's blocks
@@ -332,6 +375,9 @@ int ShowPage(const PrefsOptions &o)
         for (size_t i = 0; i < pages.size(); ++i) {
             if (o.page != names[i] && o.page != std::to_string(pages[i]))
                 continue;
+            // A tab's settings are changed through ui prefs; only a sub-dialog takes them here.
+            if (!o.changes.empty())
+                return Fail("ui show: no control of the page shows setting " + o.changes[0] + ".");
             std::string picture = o.out;
             if (!picture.empty() && (picture.size() < 4 || picture.substr(picture.size() - 4) != ".png")) {
                 std::error_code ec;
@@ -360,7 +406,11 @@ int ShowPage(const PrefsOptions &o)
             return 0;
         }
     }
-    int shown = RunUiShowSubDialog(o.printer, o.page, userScript, o.finish, o.out);
+    // A sub-dialog takes its changes on its own controls, before the user's lines.
+    std::string changes;
+    if (!o.changes.empty() && !SubDialogChangeScript(run, o.page, o.changes, changes, error))
+        return Fail("ui show: " + error);
+    int shown = RunUiShowSubDialog(o.printer, o.page, changes + userScript, o.finish, o.out);
     if (shown >= 0)
         return shown;
     return Fail("ui show: the sheets of " + o.printer + " have no tab '" + o.page +
@@ -406,8 +456,6 @@ int RunUiShowPage(int argc, char **argv)
     o.command = "show";
     if (int status = ParseSheetOptions(argc, argv, o))
         return status;
-    if (!o.changes.empty())
-        return Fail("ui show: no control of the page shows setting " + o.changes[0] + ".");
     return ShowPage(o);
 }
 

@@ -49,7 +49,8 @@ struct CloseButtons {
 };
 CloseButtons ClosingButtons(INT page)
 {
-    static const CloseButtons kOwn[] = {{23, 1307, 1308}, {24, 1306, 1305}};
+    // The About dialog has OK alone.
+    static const CloseButtons kOwn[] = {{23, 1307, 1308}, {24, 1306, 1305}, {8, 1092, 1092}};
     for (const CloseButtons &own : kOwn)
         if (own.page == page)
             return own;
@@ -265,8 +266,11 @@ int RunUiShowSubDialog(const std::string &printer, const std::string &name, cons
         INT tabPage = place.tab->pageIndex;
         const ControlRow *button = nestedButton ? nestedButton : OpeningButton(tab, tabPage, place.page, templateId);
         if (button) {
-            how = "its button " + std::to_string(button->controlId);
-            if (!plt_Act(tab, "click " + std::to_string(button->controlId), &why))
+            // A button the tab keeps hidden is pressed by its command, as no user can click it.
+            std::string id = std::to_string(button->controlId);
+            bool hidden = !IsWindowVisible(GetDlgItem(tab, (INT)button->controlId));
+            how = (hidden ? "the command of its hidden button " : "its button ") + id;
+            if (!plt_Act(tab, hidden ? "command " + id + " 0" : "click " + id, &why))
                 status = Fail("ui show: the button " + std::to_string(button->controlId) + " cannot be clicked: " +
                               why + ".");
         } else {

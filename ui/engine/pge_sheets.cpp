@@ -14,6 +14,7 @@
 #include "pages/gph.h"
 #include "pages/pap.h"
 #include "pages/pap_margin.h"
+#include "pages/pap_advanced.h"
 
 #include <array>
 #include <utility>
@@ -27,11 +28,7 @@ const INT kButtonHelp[] = {1092, 1520, 1091, 1530, 1090, 1540, 1341, 7777, 0, 0}
 // A page without rows yet, with its help context id.
 #define PLACEHOLDER(help) {nullptr, 0, help, kButtonHelp, nullptr, 0}
 
-PageDescriptor g_trueTypeFonts = PLACEHOLDER(3080);
 PageDescriptor g_deviceOptions = PLACEHOLDER(9999);
-PageDescriptor g_about = PLACEHOLDER(9999);
-PageDescriptor g_advanced = PLACEHOLDER(9999);
-PageDescriptor g_banner = PLACEHOLDER(91030);
 PageDescriptor g_addFavourite = PLACEHOLDER(92030);
 PageDescriptor g_editFavourites = PLACEHOLDER(93100);
 
@@ -56,7 +53,7 @@ const PageLink kBoxPrint = {44, &bas_BoxPrintPage, nullptr};
 const PageLink kDelayedPrint = {43, &bas_DelayedPrintPage, nullptr};
 const PageLink kPage10 = {10, &pap_TrayOptionsPage, nullptr};
 const PageLink kPage20 = {20, &pap_PaperFeedPage, nullptr};
-const PageLink kBanner = {21, &g_banner, nullptr};
+const PageLink kBanner = {21, &pap_BannerPage, nullptr};
 const PageLink kPageNumbers = {37, &pap_PageNumbersPage, nullptr};
 const PageLink kPageNumberDialog = {38, &pap_Page38Page, nullptr};
 const PageLink kCustomPaper = {14, &pap_BindingPage, nullptr};
@@ -65,8 +62,8 @@ const PageLink kPageNumbersShort = {48, &pap_PageNumbersShortPage, nullptr};
 const PageLink kImageAdjust = {11, &gph_ImageAdjustPage, nullptr};
 const PageLink kColourBalance = {26, &gph_ColorBalancePage, nullptr};
 const PageLink kColourProfiles = {27, &gph_ColorProfilePage, nullptr};
-const PageLink kTrueTypeFonts = {4, &g_trueTypeFonts, nullptr};
-const PageLink kAbout = {8, &g_about, nullptr};
+const PageLink kTrueTypeFonts = {4, &pap_TrueTypeFontPage, nullptr};
+const PageLink kAbout = {8, &pap_AboutPage, nullptr};
 const PageLink kFontSubstitution = {23, &dvp_FontSubstPage, nullptr};
 const PageLink kUserForms = {24, &dvp_UserFormsPage, nullptr};
 // The authentication panel: rows of the variant tab's window, no dialog of its own.
@@ -91,7 +88,7 @@ const DialogDescriptor kPaperSourceTab = {521, pap_PaperSourcePageProc, 2, PGE_N
                                           COUNT(kPaperSourceSubs)};
 const DialogDescriptor kGraphicsTab = {505, gph_GraphicsPageProc, 3, PGE_NONE, 0, kGraphicsSubs, COUNT(kGraphicsSubs)};
 const DialogDescriptor kGraphicsMonoTab = {537, gph_GraphicsPageProc, 3, PGE_NONE, 0, nullptr, 0};
-const DialogDescriptor kAdvancedTab = {504, PlaceholderTab<13>, 13, PGE_NONE, 0, kAdvancedSubs, COUNT(kAdvancedSubs)};
+const DialogDescriptor kAdvancedTab = {504, pap_AdvancedPageProc, 13, PGE_NONE, 0, kAdvancedSubs, COUNT(kAdvancedSubs)};
 const DialogDescriptor kDeviceSettingsTab = {501, dvp_DeviceSettingsPageProc, 5, PGE_NONE, 0, kDeviceSettingsSubs,
                                              COUNT(kDeviceSettingsSubs)};
 const DialogDescriptor kDeviceSettingsAuthTab = {3580, dvp_DeviceSettingsExPageProc, 46, PGE_NONE, 0,
@@ -102,7 +99,7 @@ const PageLink kBasic = {1, &bas_BasicPage, &kBasicTab};
 const PageLink kPaperSource = {2, &pap_PaperSourcePage, &kPaperSourceTab};
 const PageLink kGraphics = {3, &gph_GraphicsPage, &kGraphicsTab};
 const PageLink kGraphicsMono = {3, &gph_GraphicsMonoPage, &kGraphicsMonoTab};
-const PageLink kAdvanced = {13, &g_advanced, &kAdvancedTab};
+const PageLink kAdvanced = {13, &pap_AdvancedPage, &kAdvancedTab};
 const PageLink kDeviceSettings = {5, &dvp_DeviceSettingsPage, &kDeviceSettingsTab};
 const PageLink kDeviceSettingsAuth = {46, &dvp_DeviceSettingsExPage, &kDeviceSettingsAuthTab};
 const PageLink kDeviceOptions = {6, &g_deviceOptions, &kDeviceOptionsTab};
@@ -152,6 +149,7 @@ const WCHAR *pge_GetPageName(INT page)
         {11, TEXT("image-adjustment")}, {26, TEXT("colour-balance")}, {27, TEXT("colour-profiles")},
         {28, TEXT("margins")},
         {37, TEXT("page-numbers")}, {48, TEXT("page-numbers-short")}, {38, TEXT("page-38")},
+        {4, TEXT("truetype-font")},  {8, TEXT("about")},           {21, TEXT("banner")},
     };
     for (const Name &n : kNames)
         if (n.page == page)
@@ -341,7 +339,8 @@ DLGPROC pge_GetPageProcedure(INT page)
         {23, dvp_FontSubstDlgProc},   {24, dvp_UserFormsDlgProc},       {10, pap_Page10DlgProc},
         {14, pap_CustomSizeDlgProc},  {20, pap_FeedDlgProc},            {29, pap_Page29DlgProc},
         {40, pap_Page40DlgProc},      {28, pap_PaperMarginDlgProc},     {37, pap_PageNumbersDlgProc},
-        {48, pap_PageNumbersShortDlgProc}, {38, pap_Page38DlgProc},
+        {48, pap_PageNumbersShortDlgProc}, {38, pap_Page38DlgProc},  {4, pap_TrueTypeFontDlgProc},
+        {8, pap_AboutDlgProc},        {21, pap_BannerSheetDlgProc},
     };
     for (const Own &own : kOwn)
         if (own.page == page)

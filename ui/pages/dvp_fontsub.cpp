@@ -20,7 +20,7 @@ namespace {
 
 const INT kStrNoSubstitution = 81;
 const INT kStrCaption = 265;
-const INT kStrNotStored = 9257;  // OK without the access that storing needs
+const INT kStrNotStored = 9261;  // OK without the access that storing needs
 
 FontSubstState *State(HWND window)
 {

@@ -35,7 +35,7 @@ const INT kStrMargins = 728;
 const INT kStrSizeMm = 9254;
 const INT kStrSizeInch = 9255;
 const INT kStrNotStored = 9256;  // a change that cannot be stored
-const INT kStrNoForms = 9258;    // the slots cannot be read
+const INT kStrNoForms = 9262;    // the slots cannot be read
 
 // Answers of a commit or a step.
 const INT kStored = 1;

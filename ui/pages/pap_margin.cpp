@@ -35,7 +35,7 @@
 #define PAP_STR_CAPTION 265
 #define PAP_STR_RANGE 700         // name, minimum, maximum
 #define PAP_STR_NOT_ON_PAPER 727  // the margins leave no room on the paper
-#define PAP_STR_NOT_STORED 741    // the margins could not be stored
+#define PAP_STR_NOT_STORED 9263   // the margins could not be stored
 // Pseudo item of the unit pair.
 #define PAP_ITEM_UNIT 0x9028u
 // Control-data list of the work record, keyed by the page itself.

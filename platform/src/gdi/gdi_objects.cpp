@@ -451,12 +451,22 @@ int WINAPI GetObjectW(HANDLE object, int bytes, LPVOID buffer)
 {
     std::lock_guard<std::mutex> hold(gob_Shared().lock);
     auto found = gob_Shared().objects.find((ULONG_PTR)object);
-    if (found == gob_Shared().objects.end() ||
-        (found->second.kind != PLT_GDI_BITMAP && found->second.kind != PLT_GDI_PALETTE)) {
+    if (found == gob_Shared().objects.end() || (found->second.kind != PLT_GDI_BITMAP &&
+                                                found->second.kind != PLT_GDI_PALETTE &&
+                                                found->second.kind != PLT_GDI_FONT)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return 0;
     }
     const GdiObject &o = found->second;
+    // A font answers the LOGFONTW it was made from.
+    if (o.kind == PLT_GDI_FONT) {
+        if (!buffer)
+            return (int)sizeof(LOGFONTW);
+        if (bytes < (int)sizeof(LOGFONTW) || o.data.size() < sizeof(LOGFONTW))
+            return 0;
+        memcpy(buffer, o.data.data(), sizeof(LOGFONTW));
+        return (int)sizeof(LOGFONTW);
+    }
     if (o.kind == PLT_GDI_PALETTE) {
         if (!buffer)
             return (int)sizeof(WORD);

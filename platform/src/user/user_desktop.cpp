@@ -599,7 +599,10 @@ std::string Act(HWND dialog, const Line &l)
     if (v == "command") {
         long long code = 0;
         Number(l.words[1], &code);
-        SendMessageW(dialog, WM_COMMAND, MAKELONG(id, (WORD)code), (LPARAM)FindControl(dialog, id));
+        // As the control sends it: to its parent, which is a page of a property sheet.
+        HWND control = FindControl(dialog, id);
+        HWND parent = control ? GetParent(control) : nullptr;
+        SendMessageW(parent ? parent : dialog, WM_COMMAND, MAKELONG(id, (WORD)code), (LPARAM)control);
         return "";
     }
     if (v == "picture")
