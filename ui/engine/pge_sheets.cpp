@@ -10,6 +10,7 @@
 #include "uut.h"
 
 #include "pages/bas.h"
+#include "pages/fav.h"
 
 #include <array>
 #include <utility>
@@ -39,8 +40,6 @@ PageDescriptor g_colourBalance = PLACEHOLDER(8888);
 PageDescriptor g_colourProfiles = PLACEHOLDER(8888);
 PageDescriptor g_paperMargins = PLACEHOLDER(9060);
 PageDescriptor g_page29 = PLACEHOLDER(8040);
-PageDescriptor g_addFavourite = PLACEHOLDER(92030);
-PageDescriptor g_editFavourites = PLACEHOLDER(93100);
 PageDescriptor g_pageNumbers = PLACEHOLDER(1295);
 PageDescriptor g_pageNumberDialog = PLACEHOLDER(94070);
 PageDescriptor g_page40 = PLACEHOLDER(96050);
@@ -59,8 +58,8 @@ INT_PTR CALLBACK PlaceholderTab(HWND window, UINT message, WPARAM wParam, LPARAM
 const PageLink kLayout = {16, &bas_LayoutPage, nullptr};
 const PageLink kPaperMargins = {28, &g_paperMargins, nullptr};
 const PageLink kPage29 = {29, &g_page29, nullptr};
-const PageLink kAddFavourite = {35, &g_addFavourite, nullptr};
-const PageLink kEditFavourites = {36, &g_editFavourites, nullptr};
+const PageLink kAddFavourite = {35, &fav_AddFavoritePage, nullptr};
+const PageLink kEditFavourites = {36, &fav_EditFavoritesPage, nullptr};
 const PageLink kSecurePrint = {22, &bas_SecurePrintPage, nullptr};
 const PageLink kSamplePrint = {42, &bas_SamplePrintPage, nullptr};
 const PageLink kBoxPrint = {44, &bas_BoxPrintPage, nullptr};
@@ -343,7 +342,10 @@ DLGPROC pge_GetPageProcedure(INT page)
         INT page;
         DLGPROC procedure;
     };
-    static const Own kOwn[] = {{23, dvp_FontSubstDlgProc}, {24, dvp_UserFormsDlgProc}};
+    static const Own kOwn[] = {{23, dvp_FontSubstDlgProc},
+                               {24, dvp_UserFormsDlgProc},
+                               {35, fav_AddFavoriteDlgProc},
+                               {36, fav_EditFavoritesDlgProc}};
     for (const Own &own : kOwn)
         if (own.page == page)
             return own.procedure;
