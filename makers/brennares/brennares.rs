@@ -672,6 +672,8 @@ string 4717 "A favourite named \"%1s\" exists already. Choose another name."
 string 4718 "%1sApplying \"%2s\" changed these settings:%3s\n\nStore the changed settings in \"%4s\"?"
 string 4719 "%1sApplying \"%2s\" changed these settings:%3s"
 string 4720 "%1sImporting \"%2s\" changed these settings:%3s"
+# A failed export: the file (%1s) is left as it was.
+string 4721 "The favourite could not be exported to %1s."
 # The list of favourites is full (%1d: the most favourites), deleting one.
 string 482 "No more favourites can be added: the list holds %1d, the most it can hold."
 string 484 "Delete the selected favourite?"

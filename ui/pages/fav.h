@@ -52,6 +52,10 @@ struct KeyedList;
 #define FAV_ID_SUMMARY_TREE 1759
 #define FAV_ID_RESTORE_DEFAULTS 1090
 #define FAV_ID_OK 1092
+
+// Settings: the export's file name and the model's default folder of the files.
+#define FAV_ITEM_DEFAULT_FOLDER 0x9016u
+#define FAV_ITEM_FILE_NAME 375u
 #define FAV_ID_CANCEL 1091
 
 // Resource strings.
@@ -197,3 +201,35 @@ INT_PTR fav_EditOkHandler(MessageContext *context, UINT message, WPARAM wParam, 
                           const ControlRow *row, const void *kindData);
 INT_PTR fav_EditCancelHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
                               const ControlRow *row, const void *kindData);
+
+// ---- the export and import file ----
+
+#define FAV_STR_EXPORT_FAILED 4721
+// Room of a read number text and of the section lists read at first.
+#define FAV_NUMBER_CHARS 65
+#define FAV_LIST_CHARS 2048
+
+// Writes favourite n (the settings differing from favourite 1, the dialog's
+// name and comment, its margins) to path through a temporary file beside it,
+// renamed over it; 1 written, 0 failed (path left as it was).
+INT fav_ExportFile(HWND window, ModelSession *model, WORD n, LPCWSTR path);
+// Reads path into a new favourite stored under the lowest number that neither
+// the stored order nor the dialog's list uses; 1 read and stored (*number),
+// 0 refused with nothing stored.
+INT fav_ImportFile(HWND window, LPCWSTR path, DocumentSettings *settings, WCHAR name[FAV_NAME_CHARS],
+                   WCHAR **comment, WORD *number);
+// A text as the keys "Size", "String1".. and "Num" of a section; type must be
+// ITEM_TYPE_STRING. 1 or 0.
+INT fav_WriteMultiLineValue(LPCWSTR section, WORD type, LPCWSTR text, LPCWSTR file);
+// The text of a section's multi-line keys, within capacity characters with
+// its NUL, as a new text (GlobalFree); null when a key is missing, a line is
+// too long, "Num" exceeds the room or "Size" disagrees with the text.
+WCHAR *fav_ReadMultiLineValue(LPCWSTR section, LPCWSTR file, DWORD capacity);
+// A key read as a strict decimal; 1 or 0.
+INT fav_ReadIntValue(LPCWSTR section, LPCWSTR key, LPCWSTR file, INT *out);
+// The number after the first tag letter of text, up to the next stop
+// character or the end; 1 or 0.
+INT fav_ParseTaggedInt(LPCWSTR text, WCHAR tag, LPCWSTR stop, INT *out);
+// The import action of the edit dialog with the chosen path: the favourite
+// read, checked as when applied, and added to the dialog's list. 1 or 0.
+INT fav_ImportButton(MessageContext *context, LPCWSTR path);

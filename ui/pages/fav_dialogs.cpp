@@ -17,7 +17,12 @@
 #include "sto.h"
 #include "sto_fav.h"
 
+#include "ui_sheet.h"
+#include "ui_warning.h"
+#include "itm_behav.h"
+
 #include <commctrl.h>
+#include <commdlg.h>
 #include <prsht.h>
 
 namespace {
@@ -61,6 +66,14 @@ INT_PTR RunDefault(MessageContext *context, UINT message, WPARAM wParam, LPARAM 
     if (!fallback && row)
         fallback = ctl_GetKindHandler((WORD)row->kind);
     return fallback ? fallback(context, message, wParam, lParam, row, kindData) : 0;
+}
+
+const WCHAR *wcschr16(const WCHAR *text, WCHAR c)
+{
+    for (; *text; ++text)
+        if (*text == c)
+            return text;
+    return nullptr;
 }
 
 bool Clicked(UINT message, WPARAM wParam)
@@ -646,18 +659,139 @@ INT_PTR fav_DeleteButtonHandler(MessageContext *context, UINT message, WPARAM wP
 INT_PTR fav_ExportButton(MessageContext *context, UINT message, WPARAM wParam, LPARAM, const ControlRow *,
                          const void *)
 {
-    (void)context;
-    (void)message;
-    (void)wParam;
+    SheetState *sheet = SheetOf(context);
+    FavoriteEditItem *item = SelectedItem(context);
+    DocumentSettings *document = nullptr;
+    DeviceSettings *device = nullptr;
+    if (!Clicked(message, wParam) || !sheet || !item || item->flag != FAV_FLAG_USER ||
+        !pge_GetSettingsPair(context, &document, &device))
+        return 0;
+    // The default file name: the favourite's name without the characters a
+    // file name cannot hold.
+    WCHAR file[CTL_FILE_PATH_CHARS] = {};
+    INT at = 0;
+    for (const WCHAR *c = item->name; *c && at < CTL_FILE_PATH_CHARS - 1; ++c)
+        if (!wcschr16(TEXT("\\/:,;*?\"<>|"), *c))
+            file[at++] = *c;
+    ValueSlot slot = {};
+    slot.pointer = file;
+    itm_SetValue(FAV_ITEM_FILE_NAME, document, device, ITEM_TYPE_STRING, ((DWORD)lstrlenW(file) + 1) * sizeof(WCHAR),
+                 &slot);
+    // The model's default folder, made when it is missing.
+    WCHAR folder[CTL_FILE_PATH_CHARS] = {};
+    WORD type = 0;
+    DWORD size = 0;
+    ValueSlot fallback = {};
+    if (itm_GetItemDefault(sheet->model, FAV_ITEM_DEFAULT_FOLDER, &type, &size, &fallback) == 1) {
+        if (type == ITEM_TYPE_STRING && fallback.pointer)
+            lstrcpynW(folder, (const WCHAR *)fallback.pointer, CTL_FILE_PATH_CHARS);
+        itm_FreeItemDefault(FAV_ITEM_DEFAULT_FOLDER, &fallback, type);
+    }
+    if (folder[0])
+        uut_CreateDirectoryPath(folder);
+    OPENFILENAMEW dialog = {};
+    dialog.lStructSize = sizeof(dialog);
+    dialog.hwndOwner = pge_GetContextWindow(context);
+    dialog.lpstrFile = file;
+    dialog.nMaxFile = CTL_FILE_PATH_CHARS;
+    dialog.lpstrInitialDir = folder[0] ? folder : nullptr;
+    dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+    if (GetSaveFileNameW(&dialog) &&
+        !fav_ExportFile(pge_GetContextWindow(context), sheet->model, item->number, file)) {
+        const ULONGLONG arguments[] = {(ULONGLONG)(ULONG_PTR)file};
+        fav_ShowMessage(pge_GetContextWindow(context), MB_OK | MB_ICONWARNING, 0, FAV_STR_EXPORT_FAILED, arguments);
+    }
+    WCHAR empty[1] = {0};
+    slot.pointer = empty;
+    itm_SetValue(FAV_ITEM_FILE_NAME, document, device, ITEM_TYPE_STRING, sizeof(WCHAR), &slot);
     return 0;
+}
+
+INT fav_ImportButton(MessageContext *context, LPCWSTR path)
+{
+    SheetState *sheet = SheetOf(context);
+    FavoritesState *state = StateOf(context);
+    DocumentSettings *document = nullptr;
+    DeviceSettings *device = nullptr;
+    if (!sheet || !state || !pge_GetSettingsPair(context, &document, &device))
+        return 0;
+    HWND window = pge_GetContextWindow(context);
+    DocumentSettings *settings = (DocumentSettings *)GlobalAlloc(GPTR, sizeof(DocumentSettings));
+    FavoriteEditItem **items =
+        (FavoriteEditItem **)GlobalAlloc(GPTR, ((SIZE_T)state->editCount + 2) * sizeof(FavoriteEditItem *));
+    FavoriteEditItem *item = (FavoriteEditItem *)GlobalAlloc(GPTR, sizeof(FavoriteEditItem));
+    WCHAR name[FAV_NAME_CHARS] = {};
+    WCHAR *comment = nullptr;
+    WORD number = 0;
+    if (!settings || !items || !item || !fav_ImportFile(window, path, settings, name, &comment, &number)) {
+        GlobalFree(settings);
+        GlobalFree(items);
+        GlobalFree(item);
+        const ULONGLONG arguments[] = {(ULONGLONG)(ULONG_PTR)path};
+        fav_ShowMessage(window, MB_OK | MB_ICONWARNING, 0, FAV_STR_IMPORT_FAILED, arguments);
+        return 0;
+    }
+    // The imported settings get the checks of an applied favourite.
+    INT units[2] = {};
+    uut_GetUnitOptions(sheet, units);
+    WarningPair *pair = nullptr;
+    if (ui_RunSheetOpenChecks(utl_ResourceModule(), sheet->printer, sheet->model, settings, device, 0, 1, 1,
+                              PGE_NONE, units, window, &pair) &&
+        pair) {
+        INT error = 0;
+        const WCHAR *warning = ui_GetWarningText(pair, 0, &error);
+        if (!warning)
+            warning = ui_GetWarningText(pair, 1, &error);
+        if (warning) {
+            WCHAR prefix[128] = {};
+            utl_LoadResourceString(FAV_STR_TITLE_PREFIX, prefix, 128);
+            const ULONGLONG arguments[] = {(ULONGLONG)(ULONG_PTR)prefix, (ULONGLONG)(ULONG_PTR)name,
+                                           (ULONGLONG)(ULONG_PTR)warning};
+            fav_ShowMessage(window, MB_OK | MB_ICONWARNING, 0, FAV_STR_IMPORT_WARNING, arguments);
+        }
+        ui_FreeWarningPair(&pair);
+        sto_WriteFavorite(sheet->printer, sheet->model, number, settings, nullptr, nullptr, nullptr);
+    }
+    GlobalFree(settings);
+    lstrcpynW(item->name, name, FAV_ENTRY_NAME_CHARS);
+    item->comment = comment;
+    item->flag = FAV_FLAG_USER;
+    item->number = number;
+    if (state->editItems)
+        CopyMemory(items, state->editItems, (SIZE_T)state->editCount * sizeof(FavoriteEditItem *));
+    GlobalFree(state->editItems);
+    state->editItems = items;
+    INT at = state->editCount++;
+    state->editItems[at] = item;
+    HWND list = Control(context, FAV_ID_EDIT_LIST);
+    SendMessageW(list, LB_ADDSTRING, 0, (LPARAM)item->name);
+    SendMessageW(list, LB_SETITEMDATA, (WPARAM)at, (LPARAM)item);
+    for (INT i = 0; i < at; ++i)
+        if (lstrcmpW(state->editItems[i]->name, item->name) == 0) {
+            ShowNameTaken(window, item->name);
+            break;
+        }
+    SendMessageW(list, LB_SETCURSEL, (WPARAM)at, 0);
+    ShowSelection(context);
+    SetFocus(Control(context, FAV_ID_EDIT_NAME));
+    return 1;
 }
 
 INT_PTR fav_AfterImportHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM, const ControlRow *,
                                const void *)
 {
-    (void)context;
-    (void)message;
-    (void)wParam;
+    FavoritesState *state = StateOf(context);
+    if (!Clicked(message, wParam) || !state || state->editCount >= state->maximumCount)
+        return 0;
+    WCHAR path[CTL_FILE_PATH_CHARS] = {};
+    OPENFILENAMEW dialog = {};
+    dialog.lStructSize = sizeof(dialog);
+    dialog.hwndOwner = pge_GetContextWindow(context);
+    dialog.lpstrFile = path;
+    dialog.nMaxFile = CTL_FILE_PATH_CHARS;
+    dialog.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+    if (GetOpenFileNameW(&dialog))
+        fav_ImportButton(context, path);
     return 0;
 }
 
