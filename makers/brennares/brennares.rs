@@ -24,6 +24,10 @@ string 17 "1033"
 # Stronger bold for device fonts: 0 off. On, so that text the system asks to
 # be made bold prints bold on later systems too.
 string 18 "1"
+# Colour-profile choices: no profile, and the images' profile being the one of
+# text and graphics.
+string 79 "None"
+string 80 "Same as text and graphics"
 # Caption of setting conflict messages.
 string 265 "Printer Settings"
 # Range messages of numeric settings (%1s minimum, %2s maximum).
