@@ -3,6 +3,7 @@
 // and import). Names and comments follow the character rules of the edit
 // fields; the edit dialog works on items and stores them at OK only.
 #include "pages/fav.h"
+#include "pages/sum.h"
 
 #include "controls/ctl.h"
 #include "controls/ctl_button.h"
@@ -209,8 +210,10 @@ void ShowSelection(MessageContext *context)
         DocumentSettings *document = nullptr;
         DeviceSettings *device = nullptr;
         if (pge_GetSettingsPair(context, &document, &device))
-            sto_ReadFavorite(sheet->printer, sheet->model, document, device, item->number, state->workSettings,
-                             nullptr, nullptr, nullptr, state->maximumCount);
+            if (sto_ReadFavorite(sheet->printer, sheet->model, document, device, item->number, state->workSettings,
+                                 nullptr, nullptr, nullptr, state->maximumCount))
+                sum_ShowTree(context, pge_GetContextWindow(context), sheet->model, state->workSettings, item->number,
+                             FAV_ID_SUMMARY_TREE);
     }
     fav_UpdateEditButtons(context);
 }
