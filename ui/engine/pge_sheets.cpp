@@ -157,6 +157,7 @@ const WCHAR *pge_GetPageName(INT page)
         {6, TEXT("device-options")}, {16, TEXT("layout")},          {22, TEXT("secure-print")},
         {42, TEXT("sample-print")},  {43, TEXT("delayed-print")},   {44, TEXT("box-print")},
         {23, TEXT("font-substitution")}, {24, TEXT("user-forms")},
+        {35, TEXT("favourites-add")},    {36, TEXT("favourites-edit")},
     };
     for (const Name &n : kNames)
         if (n.page == page)

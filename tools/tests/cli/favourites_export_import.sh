@@ -36,3 +36,9 @@ fails 1 "brenna: favourites import: the favourite could not be imported from bad
     "$brenna" favourites import --printer Annex bad.ini
 fails 1 "brenna: favourites import: none.ini cannot be read." \
     "$brenna" favourites import --printer Annex none.ini
+
+# Both dialogs can be seen by their page names.
+succeeds "$brenna" ui show --printer Office --page favourites-edit --out "$dir/edit.png"
+has out.txt "page 36 of the document sheet of Office shown from its tab basic through its button 1356"
+succeeds "$brenna" ui show --printer Office --page favourites-add --out "$dir/add.png"
+has out.txt "page 35 of the document sheet of Office shown from its tab basic through its button 1355"
