@@ -6,6 +6,8 @@
 
 #include "engine/pge_records.h"
 
+#include "sto_margin.h"
+
 struct KeyedList;
 
 // Favourite numbers with a meaning of their own: 1 is the model's first
@@ -208,6 +210,29 @@ INT_PTR fav_EditCancelHandler(MessageContext *context, UINT message, WPARAM wPar
 // Room of a read number text and of the section lists read at first.
 #define FAV_NUMBER_CHARS 65
 #define FAV_LIST_CHARS 2048
+
+// One [Paper Margin] line: the paper, its value name and the four edges in
+// the order of the favourite's orientation.
+struct FavoriteMarginLine {
+    WORD paper;
+    WCHAR name[16];
+    MarginSet margins;
+};
+
+// What a favourites file holds beside its settings.
+struct FavoriteFileContent {
+    WCHAR name[FAV_NAME_CHARS];
+    WCHAR *comment;  // new text (fav_FreeFileContent)
+    INT driverVersion, layout;
+    FavoriteMarginLine *margins;  // new memory or null
+    INT marginCount;
+};
+
+// Reads and checks a favourites file of the model named modelName; its
+// settings go into settings (which holds the base). 1 accepted, 0 refused.
+// Nothing is stored.
+INT fav_ReadFavoriteFile(LPCWSTR path, LPCWSTR modelName, DocumentSettings *settings, FavoriteFileContent *out);
+void fav_FreeFileContent(FavoriteFileContent *content);
 
 // Writes favourite n (the settings differing from favourite 1, the dialog's
 // name and comment, its margins) to path through a temporary file beside it,

@@ -425,15 +425,9 @@ INT fav_ExportFile(HWND window, ModelSession *model, WORD n, LPCWSTR path)
 
 namespace {
 
-struct MarginLine {
-    WORD paper;
-    WCHAR name[16];
-    MarginSet margins;
-};
-
 // The [Paper Margin] lines, each "paper=Lx,Rx,Tx,Bx"; the count, -1 for a
 // line that lacks a part. *lines is new memory (GlobalFree) or null.
-INT ReadMarginLines(LPCWSTR file, MarginLine **lines)
+INT ReadMarginLines(LPCWSTR file, FavoriteMarginLine **lines)
 {
     *lines = nullptr;
     WCHAR *list = ReadList(kMargins, file, kMostListChars);
@@ -442,7 +436,7 @@ INT ReadMarginLines(LPCWSTR file, MarginLine **lines)
     INT count = 0;
     for (const WCHAR *p = list; *p; p += lstrlenW(p) + 1)
         ++count;
-    *lines = (MarginLine *)GlobalAlloc(GPTR, ((SIZE_T)count + 1) * sizeof(MarginLine));
+    *lines = (FavoriteMarginLine *)GlobalAlloc(GPTR, ((SIZE_T)count + 1) * sizeof(FavoriteMarginLine));
     if (!*lines) {
         GlobalFree(list);
         return -1;
@@ -468,7 +462,7 @@ INT ReadMarginLines(LPCWSTR file, MarginLine **lines)
             at = -1;
             break;
         }
-        MarginLine &line = (*lines)[at++];
+        FavoriteMarginLine &line = (*lines)[at++];
         line.paper = (WORD)paper;
         lstrcpynW(line.name, key, 16);
         line.margins.edges[3] = l;
@@ -536,6 +530,44 @@ INT ReadSettings(LPCWSTR file, WORD layout, DocumentSettings *settings)
 
 }  // namespace
 
+void fav_FreeFileContent(FavoriteFileContent *content)
+{
+    if (!content)
+        return;
+    GlobalFree(content->comment);
+    GlobalFree(content->margins);
+    content->comment = nullptr;
+    content->margins = nullptr;
+    content->marginCount = 0;
+}
+
+INT fav_ReadFavoriteFile(LPCWSTR path, LPCWSTR modelName, DocumentSettings *settings, FavoriteFileContent *out)
+{
+    if (!path || !modelName || !settings || !out)
+        return 0;
+    ZeroMemory(out, sizeof(*out));
+    WCHAR fileModel[34] = {};
+    if (!ReadKey(kHeader, TEXT("Model Name"), path, fileModel, 34) || lstrcmpW(fileModel, modelName) != 0 ||
+        !fav_ReadIntValue(kHeader, TEXT("DRVVersion"), path, &out->driverVersion) ||
+        !fav_ReadIntValue(kHeader, TEXT("DDMVersion"), path, &out->layout))
+        return 0;
+    WCHAR selName[FAV_NAME_CHARS + 1] = {};
+    if (!ReadKey(kHeader, TEXT("Sel Name"), path, selName, FAV_NAME_CHARS + 1) || !selName[0] ||
+        lstrlenW(selName) > FAV_NAME_BYTES)
+        return 0;
+    lstrcpynW(out->name, selName, FAV_NAME_CHARS);
+    out->comment = fav_ReadMultiLineValue(kComment, path, FAV_COMMENT_CHARS);
+    out->marginCount = out->comment ? ReadMarginLines(path, &out->margins) : -1;
+    if (out->marginCount < 0 || !ReadSettings(path, (WORD)out->layout, settings) ||
+        itm_SetTypedValue(settings, nullptr, ITEM_PRIVATE_CONFIG_STAMP, ITEM_TYPE_WORD, (WORD)out->driverVersion) !=
+            0 ||
+        itm_SetTypedValue(settings, nullptr, ITEM_PRIVATE_LAYOUT_WORD, ITEM_TYPE_WORD, (WORD)out->layout) != 0) {
+        fav_FreeFileContent(out);
+        return 0;
+    }
+    return 1;
+}
+
 INT fav_ImportFile(HWND window, LPCWSTR path, DocumentSettings *settings, WCHAR name[FAV_NAME_CHARS],
                    WCHAR **comment, WORD *number)
 {
@@ -552,63 +584,45 @@ INT fav_ImportFile(HWND window, LPCWSTR path, DocumentSettings *settings, WCHAR 
     WORD order[FAV_ORDER_ROOM];
     INT count = fav_ReadOrder(sheet, order);
     WORD n = fav_LowestFreeNumber(state, order, count < 0 ? 0 : count, state->editItems, state->editCount);
-    if (!n)
+    const WCHAR *mine =
+        (const WCHAR *)(ULONG_PTR)itm_GetTypedValue(document, nullptr, ITEM_MODEL_NAME, ITEM_TYPE_STRING);
+    if (!n || !mine)
         return 0;
-    // Everything is read and checked before anything is stored.
-    WCHAR fileModel[34] = {};
-    const WCHAR *mine = (const WCHAR *)(ULONG_PTR)itm_GetTypedValue(document, nullptr, ITEM_MODEL_NAME,
-                                                                    ITEM_TYPE_STRING);
-    INT driverVersion = 0, layout = 0;
-    if (!ReadKey(kHeader, TEXT("Model Name"), path, fileModel, 34) || !mine || lstrcmpW(fileModel, mine) != 0 ||
-        !fav_ReadIntValue(kHeader, TEXT("DRVVersion"), path, &driverVersion) ||
-        !fav_ReadIntValue(kHeader, TEXT("DDMVersion"), path, &layout))
-        return 0;
-    WCHAR selName[FAV_NAME_CHARS + 1] = {};
-    if (!ReadKey(kHeader, TEXT("Sel Name"), path, selName, FAV_NAME_CHARS + 1) || !selName[0] ||
-        lstrlenW(selName) > FAV_NAME_BYTES)
-        return 0;
-    WCHAR *selComment = fav_ReadMultiLineValue(kComment, path, FAV_COMMENT_CHARS);
-    if (!selComment)
-        return 0;
-    MarginLine *margins = nullptr;
-    INT marginCount = ReadMarginLines(path, &margins);
-    INT ok = marginCount >= 0 &&
-             sto_ReadFavorite(sheet->printer, sheet->model, document, device, FAV_DEFAULT_NUMBER, settings, nullptr,
+    // Everything is read and checked before anything is stored; the file's
+    // settings go over favourite 1's, with the printer's own device name.
+    FavoriteFileContent content = {};
+    WORD type = 0;
+    DWORD size = 0;
+    ValueSlot current = {};
+    INT ok = sto_ReadFavorite(sheet->printer, sheet->model, document, device, FAV_DEFAULT_NUMBER, settings, nullptr,
                               nullptr, nullptr, state->maximumCount) &&
-             ReadSettings(path, (WORD)layout, settings);
-    if (ok) {
-        WORD type = 0;
-        DWORD size = 0;
-        ValueSlot current = {};
+             fav_ReadFavoriteFile(path, mine, settings, &content);
+    if (ok)
         ok = itm_GetValue(ITEM_DM_DEVICE_NAME, document, nullptr, &type, &size, &current) == ITM_STATUS_OK &&
              itm_SetValue(ITEM_DM_DEVICE_NAME, settings, nullptr, type, size, &current) == ITM_STATUS_OK;
-    }
-    if (ok)
-        ok = itm_SetTypedValue(settings, nullptr, ITEM_PRIVATE_CONFIG_STAMP, ITEM_TYPE_WORD, (WORD)driverVersion) == 0 &&
-             itm_SetTypedValue(settings, nullptr, ITEM_PRIVATE_LAYOUT_WORD, ITEM_TYPE_WORD, (WORD)layout) == 0;
     if (!ok) {
-        GlobalFree(margins);
-        GlobalFree(selComment);
+        fav_FreeFileContent(&content);
         return 0;
     }
     DWORD flag = FAV_FLAG_USER;
     sto_DeleteFavoriteMargins(sheet->printer, sheet->model, n);
-    ok = sto_WriteFavorite(sheet->printer, sheet->model, n, settings, selName, selComment, &flag);
+    ok = sto_WriteFavorite(sheet->printer, sheet->model, n, settings, content.name, content.comment, &flag);
     SHORT marginOrder = MarginOrder(settings);
-    for (INT i = 0; ok && i < marginCount; ++i)
-        ok = sto_WriteFavoriteMargin(sheet->printer, sheet->model, n, marginOrder, margins[i].name,
-                                     &margins[i].margins);
-    if (ok && marginCount > 0)
-        ok = sto_WriteFavoriteMarginCount(sheet->printer, sheet->model, n, (DWORD)marginCount);
-    GlobalFree(margins);
+    for (INT i = 0; ok && i < content.marginCount; ++i)
+        ok = sto_WriteFavoriteMargin(sheet->printer, sheet->model, n, marginOrder, content.margins[i].name,
+                                     &content.margins[i].margins);
+    if (ok && content.marginCount > 0)
+        ok = sto_WriteFavoriteMarginCount(sheet->printer, sheet->model, n, (DWORD)content.marginCount);
     if (!ok) {
         // An import failing after storing leaves nothing of it behind.
         sto_DeleteFavorite(sheet->printer, sheet->model, n);
-        GlobalFree(selComment);
+        fav_FreeFileContent(&content);
         return 0;
     }
-    lstrcpynW(name, selName, FAV_NAME_CHARS);
-    *comment = selComment;
+    lstrcpynW(name, content.name, FAV_NAME_CHARS);
+    *comment = content.comment;
+    content.comment = nullptr;
+    fav_FreeFileContent(&content);
     *number = n;
     return 1;
 }
