@@ -348,8 +348,14 @@ int RunFavourites(int argc, char **argv)
     if (verb == "export")
         return Export(printer, n, out);
     FavouritesRun run;
-    if (!Open(printer, user, run, error))
+    if (!Open(printer, user, run, error)) {
+        // A printer without an identity has nothing stored: a list says so.
+        if (verb == "list" && run.printer && error.find("no identity") != std::string::npos) {
+            std::printf("%s\n", error.c_str());
+            return 0;
+        }
         return Fail(error);
+    }
     return verb == "list" ? List(run) : Show(run, n);
 }
 
