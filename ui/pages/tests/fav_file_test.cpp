@@ -274,6 +274,78 @@ TEST_F(FavouriteFileTest, FilesAnExportNeverWritesAreRefusedAndTheStoreStaysAsIt
     EXPECT_EQ(Names().back(), u"Hostile");
 }
 
+TEST_F(FavouriteFileTest, MarginsTravelAndTheBoxPasswordsStayHome)
+{
+    Install("brc5150");
+    ASSERT_EQ(Run("select 1006 A3\n" + Add("Poster", "Big") + "ok\n"), CPSUI_OK);
+    // The favourite gets margin mode, a box password and paper 9's margins.
+    ModelSession *model = ddd_OpenSession(Printer());
+    ASSERT_NE(model, nullptr);
+    WORD order[FAV_ORDER_ROOM] = {};
+    ASSERT_TRUE(sto_ReadFavoriteOrder(Printer(), model, order, FAV_ORDER_ROOM));
+    WORD n = order[0];
+    OutBlock stored;
+    ASSERT_TRUE(sto_ReadFavorite(Printer(), model, nullptr, nullptr, n, stored.block.get(), nullptr, nullptr, nullptr,
+                                 99));
+    itm_SetTypedValue(stored.block.get(), nullptr, ITEM_PAPER_MARGIN_MODE, ITEM_TYPE_BYTE, 1);
+    WCHAR secret[] = u"8642";
+    ValueSlot slot = {};
+    slot.pointer = secret;
+    ASSERT_EQ(itm_SetValue(ITEM_BOX_PASSWORD, stored.block.get(), nullptr, ITEM_TYPE_STRING, sizeof(secret), &slot),
+              ITM_STATUS_OK);
+    ASSERT_TRUE(sto_WriteFavorite(Printer(), model, n, stored.block.get(), nullptr, nullptr, nullptr));
+    // Portrait: the caller's order is top, bottom, right, left as the file's T, B, R, L.
+    const MarginSet margins = {{30, 40, 20, 10}};
+    ASSERT_TRUE(sto_WriteFavoriteMargin(Printer(), model, n, MARGIN_ORDER_SWAP_LAST, u"9", &margins));
+    ASSERT_TRUE(sto_WriteFavoriteMarginCount(Printer(), model, n, 1));
+    ddd_CloseSession(model);
+
+    ASSERT_EQ(Run(Export("Poster") + "ok\n"), CPSUI_OK);
+    EXPECT_EQ(Key(u"Paper Margin", u"9"), u"L10,R20,T30,B40");
+    WORD old = 0;
+    ASSERT_TRUE(utl_MapToOldItemId(ITEM_BOX_PASSWORD, &old));
+    std::u16string section;
+    for (char c : std::to_string(old))
+        section += (char16_t)c;
+    for (const std::u16string &s : SectionNames())
+        EXPECT_NE(s, section);
+    // Read back as a new favourite: the same margins.
+    ASSERT_EQ(Run(Import(kFile, "box ok\n") + "ok\n"), CPSUI_OK);
+    model = ddd_OpenSession(Printer());
+    ASSERT_NE(model, nullptr);
+    ZeroMemory(order, sizeof(order));
+    ASSERT_TRUE(sto_ReadFavoriteOrder(Printer(), model, order, FAV_ORDER_ROOM));
+    WORD imported = 0;
+    for (WORD k : order)
+        if (k)
+            imported = k;
+    ASSERT_NE(imported, n);
+    EXPECT_EQ(sto_ReadFavoriteMarginCount(Printer(), model, imported), 1u);
+    HKEY key = nullptr;
+    ASSERT_TRUE(sto_OpenFavoriteMarginKey(Printer(), model, &key, imported));
+    MarginSet back = {};
+    EXPECT_TRUE(sto_ReadFavoriteMargin(Printer(), key, u"9", MARGIN_ORDER_SWAP_LAST, &back));
+    RegCloseKey(key);
+    ddd_CloseSession(model);
+    EXPECT_EQ(std::vector<LONG>(back.edges, back.edges + 4), std::vector<LONG>(margins.edges, margins.edges + 4));
+}
+
+TEST_F(FavouriteFileTest, NamesOutsideTheAnsiCodePageAndLongSectionListsRoundTrip)
+{
+    Install("brc5150");
+    ASSERT_EQ(Run("select 1006 A3\n" + Add("Poster", "Big") + Export("Poster") + "ok\n"), CPSUI_OK);
+    // A name of Greek letters and more sections than 2048 characters list.
+    WritePrivateProfileStringW(u"Header", u"Sel Name", u"\u03b1\u03b2\u03b3", kFileW);
+    for (int i = 0; i < 150; ++i) {
+        std::u16string name = u"Paper Margin";
+        WCHAR key[16];
+        wsprintfW(key, u"%d", 1000 + i);
+        WritePrivateProfileStringW(name.c_str(), key, u"L1,R2,T3,B4", kFileW);
+    }
+    ASSERT_EQ(Run(Import() + "ok\n"), CPSUI_OK);
+    EXPECT_EQ(Names().back(), u"\u03b1\u03b2\u03b3");
+}
+
 TEST_F(FavouriteFileTest, AWriteFailingHalfWayLeavesTheOldFileAndSaysSo)
 {
     Install("brc5150");
