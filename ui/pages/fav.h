@@ -143,6 +143,11 @@ INT fav_ReadOrder(SheetState *sheet, WORD order[FAV_ORDER_ROOM]);
 // Removes a stored favourite with its margins; 1 or 0.
 INT fav_DeleteStored(SheetState *sheet, WORD n);
 
+// A new copy of text (GlobalFree), an empty one for null; null without memory.
+WCHAR *fav_CopyText(LPCWSTR text);
+// The margin order of the settings' orientation (MARGIN_ORDER_*).
+SHORT fav_MarginOrder(DocumentSettings *document);
+
 // Checks of a typed name and comment against the character rules; 1 valid.
 INT fav_IsValidName(LPCWSTR name);
 INT fav_IsValidComment(LPCWSTR comment, INT allowEmpty);

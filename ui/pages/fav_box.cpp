@@ -56,16 +56,6 @@ void FreeEntries(FavoritesState *state)
     uut_KeyedListFree(&state->entries);
 }
 
-// A new copy of text (GlobalFree), an empty one for null.
-WCHAR *CopyText(LPCWSTR text)
-{
-    INT length = text ? lstrlenW(text) : 0;
-    WCHAR *copy = (WCHAR *)GlobalAlloc(GPTR, ((SIZE_T)length + 1) * sizeof(WCHAR));
-    if (copy && text)
-        CopyMemory(copy, text, (SIZE_T)length * sizeof(WCHAR));
-    return copy;
-}
-
 // Copies text into room of chars characters, the cut never splitting a
 // surrogate pair.
 void CopyWhole(LPWSTR out, LPCWSTR text, INT chars)
@@ -91,14 +81,6 @@ INT SetSelectedIndex(MessageContext *context, INT index)
     if (!pge_GetSettingsPair(context, &document, &device))
         return 0;
     return itm_SetTypedValue(document, device, ITEM_SELECTED_ENTRY, ITEM_TYPE_BYTE, (ULONGLONG)(BYTE)index) == 0;
-}
-
-// The margin order of the settings' orientation.
-SHORT MarginOrder(DocumentSettings *document)
-{
-    return itm_GetTypedValue(document, nullptr, ITEM_DM_ORIENTATION, ITEM_TYPE_SHORT) == DMORIENT_LANDSCAPE
-               ? MARGIN_ORDER_SWAP_HALVES
-               : MARGIN_ORDER_SWAP_LAST;
 }
 
 // Copies the device name (setting 1) of from into to; 1 or 0.
@@ -153,7 +135,7 @@ INT CopyFavoriteMargins(HWND window, SheetState *sheet, WORD n, DocumentSettings
         return 0;
     INT host = ui_DetectPreferencesHost(window, sheet->printerName, sheet->sheetMode);
     BOOL user = host == UI_HOST_MODULE_TITLE || host == UI_HOST_BUILTIN_TITLE || host == UI_HOST_SYSTEM_TITLE;
-    SHORT order = MarginOrder(settings);
+    SHORT order = fav_MarginOrder(settings);
     WCHAR *source = nullptr;
     PaperMarginTable *table = user ? nullptr : sto_LoadPaperMarginTable(sheet->printer);
     PaperMarginTable empty = {nullptr, 0, 0};
@@ -193,6 +175,22 @@ INT CopyFavoriteMargins(HWND window, SheetState *sheet, WORD n, DocumentSettings
 }  // namespace
 
 // ---- state ----
+
+WCHAR *fav_CopyText(LPCWSTR text)
+{
+    INT length = text ? lstrlenW(text) : 0;
+    WCHAR *copy = (WCHAR *)GlobalAlloc(GPTR, ((SIZE_T)length + 1) * sizeof(WCHAR));
+    if (copy && text)
+        CopyMemory(copy, text, (SIZE_T)length * sizeof(WCHAR));
+    return copy;
+}
+
+SHORT fav_MarginOrder(DocumentSettings *document)
+{
+    return itm_GetTypedValue(document, nullptr, ITEM_DM_ORIENTATION, ITEM_TYPE_SHORT) == DMORIENT_LANDSCAPE
+               ? MARGIN_ORDER_SWAP_HALVES
+               : MARGIN_ORDER_SWAP_LAST;
+}
 
 INT fav_CreateState(SheetState *sheet)
 {
@@ -313,7 +311,7 @@ INT fav_LoadList(SheetState *sheet, const WORD *order, INT count)
         if (!entry)
             return 0;
         CopyWhole(entry->name, name, FAV_ENTRY_NAME_CHARS);
-        entry->comment = CopyText(comment);
+        entry->comment = fav_CopyText(comment);
         entry->flag = flag == FAV_FLAG_USER ? FAV_FLAG_USER : FAV_FLAG_PRESET;
         entry->number = order[i];
         if (!entry->comment || !uut_KeyedListPush(state->entries, entry->number, 0, entry)) {
@@ -662,7 +660,7 @@ INT fav_SaveOnClose(DocumentSettings *document, DeviceSettings *device, SheetSta
         if (ok && itm_GetTypedValue(document, nullptr, ITEM_PAPER_MARGIN_MODE, ITEM_TYPE_BYTE) == 1)
             ok = sto_WriteFavoriteMargins(sheet->printer, sheet->model,
                                           itm_GetTypedValue(document, nullptr, ITEM_MARGIN_LEVEL, ITEM_TYPE_BYTE) == 1,
-                                          FAV_LAST_USED_NUMBER, MarginOrder(document));
+                                          FAV_LAST_USED_NUMBER, fav_MarginOrder(document));
         else if (ok)
             sto_DeleteFavoriteMargins(sheet->printer, sheet->model, FAV_LAST_USED_NUMBER);
     }

@@ -44,15 +44,6 @@ HWND Control(MessageContext *context, INT id)
     return GetDlgItem(pge_GetContextWindow(context), id);
 }
 
-WCHAR *CopyText(LPCWSTR text)
-{
-    INT length = text ? lstrlenW(text) : 0;
-    WCHAR *copy = (WCHAR *)GlobalAlloc(GPTR, ((SIZE_T)length + 1) * sizeof(WCHAR));
-    if (copy && text)
-        CopyMemory(copy, text, (SIZE_T)length * sizeof(WCHAR));
-    return copy;
-}
-
 // The text of a control into out of chars characters.
 void ReadControl(MessageContext *context, INT id, LPWSTR out, INT chars)
 {
@@ -264,7 +255,7 @@ INT CheckEditComment(MessageContext *context)
         SetWindowTextW(Control(context, FAV_ID_EDIT_COMMENT), item->comment ? item->comment : TEXT(""));
         return 0;
     }
-    WCHAR *copy = CopyText(typed);
+    WCHAR *copy = fav_CopyText(typed);
     if (!copy)
         return 0;
     GlobalFree(item->comment);
@@ -435,13 +426,10 @@ INT fav_SaveNewFavorite(MessageContext *context, WORD *order, INT count)
     if (!sto_WriteFavoriteOrder(sheet->printer, sheet->model, order, count) ||
         !sto_WriteFavorite(sheet->printer, sheet->model, n, document, state->nameBuffer, state->commentBuffer, &flag))
         return 0;
-    SHORT order7 = itm_GetTypedValue(document, nullptr, ITEM_DM_ORIENTATION, ITEM_TYPE_SHORT) == DMORIENT_LANDSCAPE
-                       ? MARGIN_ORDER_SWAP_HALVES
-                       : MARGIN_ORDER_SWAP_LAST;
     if (itm_GetTypedValue(document, nullptr, ITEM_PAPER_MARGIN_MODE, ITEM_TYPE_BYTE) == 1)
         sto_WriteFavoriteMargins(sheet->printer, sheet->model,
                                  itm_GetTypedValue(document, nullptr, ITEM_MARGIN_LEVEL, ITEM_TYPE_BYTE) == 1, n,
-                                 order7);
+                                 fav_MarginOrder(document));
     else
         sto_DeleteFavoriteMargins(sheet->printer, sheet->model, n);
     if (!fav_ReloadList(sheet))
@@ -500,7 +488,7 @@ INT fav_FillEditList(MessageContext *context)
         if (!item)
             return 0;
         lstrcpynW(item->name, entry->name, FAV_ENTRY_NAME_CHARS);
-        item->comment = CopyText(entry->comment);
+        item->comment = fav_CopyText(entry->comment);
         item->flag = entry->flag;
         item->number = entry->number;
         state->editItems[state->editCount++] = item;

@@ -133,13 +133,6 @@ SheetState *SheetOfWindow(HWND window)
     return sheet && sheet->favorites ? sheet : nullptr;
 }
 
-SHORT MarginOrder(DocumentSettings *document)
-{
-    return itm_GetTypedValue(document, nullptr, ITEM_DM_ORIENTATION, ITEM_TYPE_SHORT) == DMORIENT_LANDSCAPE
-               ? MARGIN_ORDER_SWAP_HALVES
-               : MARGIN_ORDER_SWAP_LAST;
-}
-
 // The catalogue walk of the export: each document setting that differs from
 // the baseline, by its stable number. 1, or 0 at the first failure.
 INT WriteSettings(DocumentSettings *exported, DocumentSettings *baseline, LPCWSTR file)
@@ -195,7 +188,7 @@ INT WriteMargins(SheetState *sheet, WORD n, DocumentSettings *exported, LPCWSTR 
     HKEY key = nullptr;
     if (!sto_OpenFavoriteMarginKey(sheet->printer, sheet->model, &key, n))
         return 0;
-    SHORT order = MarginOrder(exported);
+    SHORT order = fav_MarginOrder(exported);
     INT ok = 1;
     for (DWORD index = 0; ok; ++index) {
         WCHAR name[256] = {};
@@ -607,7 +600,7 @@ INT fav_ImportFile(HWND window, LPCWSTR path, DocumentSettings *settings, WCHAR 
     DWORD flag = FAV_FLAG_USER;
     sto_DeleteFavoriteMargins(sheet->printer, sheet->model, n);
     ok = sto_WriteFavorite(sheet->printer, sheet->model, n, settings, content.name, content.comment, &flag);
-    SHORT marginOrder = MarginOrder(settings);
+    SHORT marginOrder = fav_MarginOrder(settings);
     for (INT i = 0; ok && i < content.marginCount; ++i)
         ok = sto_WriteFavoriteMargin(sheet->printer, sheet->model, n, marginOrder, content.margins[i].name,
                                      &content.margins[i].margins);
