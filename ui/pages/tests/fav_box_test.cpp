@@ -232,6 +232,21 @@ TEST_F(FavouritesTest, TheEditDialogRenamesReordersAndDeletesAtOkOnly)
     EXPECT_FALSE(Read(before[0], &beta));
 }
 
+TEST_F(FavouritesTest, DeletingTheShownFavouriteMakesTheBoxShowFavouriteOne)
+{
+    Install("brc5150");
+    OutBlock out;
+    // Alpha is shown after it is added; deleted, the box shows Draft, number 1.
+    ASSERT_EQ(Run(Add("Alpha") + "select 1013 Alpha\nclick 1356\ndialog 930\nselect 1707 Alpha\nclick 1708\n"
+                  "box ok\nclick 1092\npicture after\nok\n",
+                  &out),
+              CPSUI_OK);
+    EXPECT_EQ(out.Value(ITEM_SELECTED_ENTRY, ITEM_TYPE_BYTE), 0u);
+    std::vector<std::u16string> choices = BoxChoices("after");
+    ASSERT_EQ(choices.size(), 3u);
+    EXPECT_EQ(choices[0].substr(choices[0].size() - 5), u"Draft");
+}
+
 TEST_F(FavouritesTest, ARenameToAnotherItemsNameIsRefusedWithTheOldNameBack)
 {
     Install("brc5150");
