@@ -305,6 +305,24 @@ INT Validate(MessageContext *context)
     return pge_BroadcastToControls(context, PGE_MSG_VALIDATE, 0, 0, rows, count, 0);
 }
 
+// The common steps of the dialogs' edit fields: the limit set at
+// the start, an edit cut back to its bytes, the check on leaving and on
+// validation (not when the focus went to Cancel); 1 objects.
+INT_PTR TextField(MessageContext *context, UINT message, WPARAM wParam, INT id, INT bytes, INT chars,
+                  INT (*check)(MessageContext *))
+{
+    if (message == WM_INITDIALOG)
+        SendMessageW(Control(context, id), EM_LIMITTEXT, (WPARAM)bytes, 0);
+    else if (message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE)
+        KeepWithin(context, id, bytes, chars);
+    else if (Left(message, wParam) || message == PGE_MSG_VALIDATE) {
+        if (GetFocus() == Control(context, FAV_ID_CANCEL))
+            return 0;
+        return check(context) ? 0 : 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 PageDescriptor fav_AddFavoritePage = {kAddRows, (WORD)N(kAddRows), 92030, kAddHelp, nullptr, 0};
@@ -370,21 +388,10 @@ INT_PTR fav_AddCommentHandler(MessageContext *context, UINT message, WPARAM wPar
     FavoritesState *state = StateOf(context);
     if (!state)
         return 0;
-    if (message == WM_INITDIALOG) {
-        SendMessageW(Control(context, FAV_ID_ADD_COMMENT), EM_LIMITTEXT, FAV_COMMENT_BYTES, 0);
+    if (message == WM_INITDIALOG)
         SetWindowTextW(Control(context, FAV_ID_ADD_COMMENT), state->commentBuffer);
-        return 0;
-    }
-    if (message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE) {
-        KeepWithin(context, FAV_ID_ADD_COMMENT, FAV_COMMENT_BYTES, FAV_COMMENT_CHARS);
-        return 0;
-    }
-    if (Left(message, wParam) || message == PGE_MSG_VALIDATE) {
-        if (GetFocus() == Control(context, FAV_ID_CANCEL))
-            return 0;
-        return CheckAddComment(context) ? 0 : 1;
-    }
-    return 0;
+    return TextField(context, message, wParam, FAV_ID_ADD_COMMENT, FAV_COMMENT_BYTES, FAV_COMMENT_CHARS,
+                     CheckAddComment);
 }
 
 INT fav_RemoveSameName(SheetState *sheet, LPCWSTR name, WORD *order, INT *count)
@@ -587,40 +594,17 @@ INT_PTR fav_EditListHandler(MessageContext *context, UINT message, WPARAM wParam
     return 0;
 }
 
-INT_PTR fav_EditNameHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
-                            const ControlRow *row, const void *kindData)
+INT_PTR fav_EditNameHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM, const ControlRow *,
+                            const void *)
 {
-    (void)lParam;
-    (void)row;
-    (void)kindData;
-    if (message == WM_INITDIALOG)
-        SendMessageW(Control(context, FAV_ID_EDIT_NAME), EM_LIMITTEXT, FAV_NAME_BYTES, 0);
-    else if (message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE)
-        KeepWithin(context, FAV_ID_EDIT_NAME, FAV_NAME_BYTES, FAV_NAME_CHARS);
-    else if (Left(message, wParam) || message == PGE_MSG_VALIDATE) {
-        if (GetFocus() == Control(context, FAV_ID_CANCEL))
-            return 0;
-        return CheckEditName(context) ? 0 : 1;
-    }
-    return 0;
+    return TextField(context, message, wParam, FAV_ID_EDIT_NAME, FAV_NAME_BYTES, FAV_NAME_CHARS, CheckEditName);
 }
 
-INT_PTR fav_EditCommentHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
-                               const ControlRow *row, const void *kindData)
+INT_PTR fav_EditCommentHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM, const ControlRow *,
+                               const void *)
 {
-    (void)lParam;
-    (void)row;
-    (void)kindData;
-    if (message == WM_INITDIALOG)
-        SendMessageW(Control(context, FAV_ID_EDIT_COMMENT), EM_LIMITTEXT, FAV_COMMENT_BYTES, 0);
-    else if (message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE)
-        KeepWithin(context, FAV_ID_EDIT_COMMENT, FAV_COMMENT_BYTES, FAV_COMMENT_CHARS);
-    else if (Left(message, wParam) || message == PGE_MSG_VALIDATE) {
-        if (GetFocus() == Control(context, FAV_ID_CANCEL))
-            return 0;
-        return CheckEditComment(context) ? 0 : 1;
-    }
-    return 0;
+    return TextField(context, message, wParam, FAV_ID_EDIT_COMMENT, FAV_COMMENT_BYTES, FAV_COMMENT_CHARS,
+                     CheckEditComment);
 }
 
 INT_PTR fav_MoveUpHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM, const ControlRow *,
