@@ -479,6 +479,18 @@ INT sto_DeleteFavoriteMargins(HANDLE printer, ModelSession *model, WORD n)
     return sto_DeleteUserSubKey(printer, model, key);
 }
 
+// Deletes favourite n's key: its margins first (a key with a sub-key stays),
+// then its values with the key.
+INT sto_DeleteFavorite(HANDLE printer, ModelSession *model, WORD n)
+{
+    if (!printer || !model)
+        return 0;
+    WCHAR key[64];
+    FavoriteKey(n, FALSE, key);
+    sto_DeleteFavoriteMargins(printer, model, n);
+    return sto_DeleteUserSubKey(printer, model, key);
+}
+
 // Writes one margin set of favourite n in the stored order.
 INT sto_WriteFavoriteMargin(HANDLE printer, ModelSession *model, WORD n, SHORT kind, LPCWSTR valueName,
                             const MarginSet *caller)

@@ -36,6 +36,8 @@ INT sto_OpenFavoriteMarginKey(HANDLE printer, ModelSession *model, HKEY *out, WO
 DWORD sto_ReadFavoriteMarginCount(HANDLE printer, ModelSession *model, WORD n);
 INT sto_WriteFavoriteMarginCount(HANDLE printer, ModelSession *model, WORD n, DWORD count);
 INT sto_DeleteFavoriteMargins(HANDLE printer, ModelSession *model, WORD n);
+// Removes favourite n's key with its margins; 1 when it is gone.
+INT sto_DeleteFavorite(HANDLE printer, ModelSession *model, WORD n);
 INT sto_WriteFavoriteMargin(HANDLE printer, ModelSession *model, WORD n, SHORT kind, LPCWSTR valueName,
                             const MarginSet *caller);
 // Value number index of the open key (name out of 256 characters) in the caller's order.

@@ -837,20 +837,32 @@ caption "Add Favourite"
 font 8 "MS Shell Dlg"
 style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
 size 0 0 220 120
-control Static -1 "Add Favourite" 7 7 206 10 SS_LEFT
-control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
-control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
-control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+control Static 1700 "&Name:" 7 7 60 8 SS_LEFT
+control ComboBox 1698 "" 7 18 206 80 CBS_DROPDOWN|CBS_AUTOHSCROLL|WS_VSCROLL|WS_TABSTOP
+control Static 1701 "&Comment:" 7 36 60 8 SS_LEFT
+control Edit 1702 "" 7 47 206 44 ES_MULTILINE|ES_AUTOVSCROLL|ES_WANTRETURN|WS_VSCROLL|WS_TABSTOP WS_EX_CLIENTEDGE
+control Button 1092 "OK" 108 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
+control Button 1091 "Cancel" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
 end
 dialog 930
 caption "Edit Favourites"
 font 8 "MS Shell Dlg"
 style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
-size 0 0 220 120
-control Static -1 "Edit Favourites" 7 7 206 10 SS_LEFT
-control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
-control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
-control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+size 0 0 330 200
+control Static -1 "&Favourites:" 7 7 120 8 SS_LEFT
+control ListBox 1707 "" 7 18 120 120 LBS_NOTIFY|WS_VSCROLL|WS_BORDER|WS_TABSTOP
+control Button 1710 "Move &Up" 7 142 58 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1709 "Move &Down" 69 142 58 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1708 "De&lete" 7 160 58 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1715 "&Import..." 69 160 58 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1716 "E&xport..." 7 178 58 14 BS_PUSHBUTTON|WS_TABSTOP
+control Static 1704 "&Name:" 135 7 60 8 SS_LEFT
+control Edit 1705 "" 135 18 188 12 ES_AUTOHSCROLL|WS_TABSTOP WS_EX_CLIENTEDGE
+control Static 1703 "&Comment:" 135 34 60 8 SS_LEFT
+control Edit 1702 "" 135 45 188 30 ES_MULTILINE|ES_AUTOVSCROLL|ES_WANTRETURN|WS_VSCROLL|WS_TABSTOP WS_EX_CLIENTEDGE
+control SysTreeView32 1759 "" 135 80 188 92 WS_BORDER|WS_TABSTOP
+control Button 1092 "OK" 218 178 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
+control Button 1091 "Cancel" 273 178 50 14 BS_PUSHBUTTON|WS_TABSTOP
 end
 dialog 867
 caption "Page Numbers"
@@ -1022,6 +1034,25 @@ string 702 "\n\t%1s : %2s"
 # Refused text of the document name of a box job and of the box number.
 string 4723 "The document name may hold only letters, digits and signs. Enter up to 24 characters."
 string 4726 "The box number may hold only digits."
+# Favourites: the field labels, the title prefix of their messages, the prefix
+# of a box entry whose settings were changed since it was chosen, and the
+# messages of the add and edit dialogs and of applying and importing.
+string 4712 "Favourite name"
+string 4713 "Comment"
+string 4714 "Favourites: "
+string 4715 "(changed) "
+string 4716 "The favourite could not be imported from %1s."
+string 4717 "A favourite named \"%1s\" exists already. Choose another name."
+string 4718 "%1sApplying \"%2s\" changed these settings:%3s\n\nStore the changed settings in \"%4s\"?"
+string 4719 "%1sApplying \"%2s\" changed these settings:%3s"
+string 4720 "%1sImporting \"%2s\" changed these settings:%3s"
+# A failed export: the file (%1s) is left as it was.
+string 4721 "The favourite could not be exported to %1s."
+# The list of favourites is full (%1d: the most favourites), deleting one.
+string 482 "No more favourites can be added: the list holds %1d, the most it can hold."
+string 484 "Delete the selected favourite?"
+# Characters a comment may hold besides those of a name: line breaks.
+string 9231 "0A,0A,0D,0D"
 # Access keys of the labels: the letter after "&" is marked in the label, or
 # the whole text is appended to a label without that letter.
 string 9110 "(&M)"

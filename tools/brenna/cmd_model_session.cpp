@@ -187,9 +187,15 @@ void ShowFeature(ModelSession *session, const FeatureRecord *feature)
             std::printf("     %2u  (unreadable, error %u)\n", n, error);
             continue;
         }
-        // The choice as settings check, print and jobheader take it: ID=VALUE, then its place in the list.
-        std::string line = std::string(n == feature->defaultOption ? "   * " : "     ") +
-                           ChangeText(item, option->value, option->valueType) + "  " + U8(option->name) +
+        // The choice as settings check, print and jobheader take it: ID=VALUE, then its place in the
+        // list. A list of the model that no setting holds (from 0x9000 on, such as the favourites'
+        // presets) shows its value alone; a name's line break (name, comment) shows as " | ".
+        std::string name = U8(option->name);
+        for (size_t at = name.find('\r'); at != std::string::npos; at = name.find('\r', at))
+            name.replace(at, 1, " | ");
+        std::string choice = item >= 0x9000 ? "value " + ValueText(option->value, option->valueType)
+                                            : ChangeText(item, option->value, option->valueType);
+        std::string line = std::string(n == feature->defaultOption ? "   * " : "     ") + choice + "  " + name +
                            "  (option " + std::to_string(n) + ", " + TypeNameOf(option->valueType) +
                            (option->valueType == 1 ? std::string(", ") + ValueText(option->value, 1) : "") + ")";
         WORD type = 0;

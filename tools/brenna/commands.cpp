@@ -217,8 +217,14 @@ const char kJobHeaderHelp[] =
 const char kFavouritesHelp[] =
     "usage: brenna favourites list --printer NAME [--user USER]\n"
     "       brenna favourites show --printer NAME [--user USER] N\n"
-    "list  the favourites a user stored for the printer\n"
-    "show  favourite N (1 to 99) with its settings\n"
+    "       brenna favourites export --printer NAME N --out FILE\n"
+    "       brenna favourites import --printer NAME FILE\n"
+    "list    the favourites a user stored for the printer\n"
+    "show    favourite N (1 to 99) with its settings\n"
+    "export  writes favourite N (the user's own) to FILE, as the edit dialog's export\n"
+    "        button does\n"
+    "import  reads FILE into a new favourite through the dialog's import button; a file the\n"
+    "        dialog refuses is one line and status 1\n"
     "  --user USER  another user's store (the root's user)\n" EXIT_STATUS_TEXT;
 
 const char kPdlHelp[] =
@@ -288,7 +294,7 @@ const Command kCommands[] = {
      RunCaps},
     {"jobheader", "jobheader --printer NAME [ID=VALUE...]  the job header sent for the printer's settings",
      kJobHeaderHelp, RunJobHeader},
-    {"favourites", "favourites list|show --printer NAME [--user USER] [N]  a user's stored favourites",
+    {"favourites", "favourites list|show|export|import --printer NAME ...  a user's stored favourites",
      kFavouritesHelp, RunFavourites},
     {"pdl", "pdl run CALLS --printer NAME -o JOB.prn [--out DIR] | pages JOB.prn --out DIR  play library calls "
             "into a job; a PCL XL job's pages",

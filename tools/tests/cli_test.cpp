@@ -221,8 +221,12 @@ TEST_F(BrennaCliTest, FavouritesListAndShowReadTheUsersStore)
     ASSERT_NE(bare, nullptr);
     ASSERT_EQ(DeletePrinterDataW(bare, (LPWSTR)u"PRNID"), (DWORD)ERROR_SUCCESS);
     ClosePrinter(bare);
-    ExpectError({"favourites", "list", "--printer", "Office"},
-                "favourites list: the printer has no identity yet: nothing is stored for it.\n");
+    // Nothing is stored for it: a list says so and succeeds; show has nothing to show.
+    Result bareList = Brenna({"favourites", "list", "--printer", "Office"});
+    EXPECT_EQ(bareList.status, 0) << bareList.out;
+    EXPECT_EQ(bareList.out, "the printer has no identity yet: nothing is stored for it\n");
+    ExpectError({"favourites", "show", "--printer", "Office", "1"},
+                "favourites show: the printer has no identity yet: nothing is stored for it.\n");
 
     // Two favourites stored as the user interface stores them, shown in the order 2, 1.
     HANDLE h = OpenAsAdministrator();

@@ -15,6 +15,7 @@
 #include "pages/pap.h"
 #include "pages/pap_margin.h"
 #include "pages/pap_advanced.h"
+#include "pages/fav.h"
 
 #include <array>
 #include <utility>
@@ -29,8 +30,6 @@ const INT kButtonHelp[] = {1092, 1520, 1091, 1530, 1090, 1540, 1341, 7777, 0, 0}
 #define PLACEHOLDER(help) {nullptr, 0, help, kButtonHelp, nullptr, 0}
 
 PageDescriptor g_deviceOptions = PLACEHOLDER(9999);
-PageDescriptor g_addFavourite = PLACEHOLDER(92030);
-PageDescriptor g_editFavourites = PLACEHOLDER(93100);
 
 #undef PLACEHOLDER
 
@@ -45,8 +44,8 @@ INT_PTR CALLBACK PlaceholderTab(HWND window, UINT message, WPARAM wParam, LPARAM
 const PageLink kLayout = {16, &bas_LayoutPage, nullptr};
 const PageLink kPaperMargins = {28, &pap_PaperMarginPage, nullptr};
 const PageLink kPage29 = {29, &pap_PaperOptionsPage, nullptr};
-const PageLink kAddFavourite = {35, &g_addFavourite, nullptr};
-const PageLink kEditFavourites = {36, &g_editFavourites, nullptr};
+const PageLink kAddFavourite = {35, &fav_AddFavoritePage, nullptr};
+const PageLink kEditFavourites = {36, &fav_EditFavoritesPage, nullptr};
 const PageLink kSecurePrint = {22, &bas_SecurePrintPage, nullptr};
 const PageLink kSamplePrint = {42, &bas_SamplePrintPage, nullptr};
 const PageLink kBoxPrint = {44, &bas_BoxPrintPage, nullptr};
@@ -150,6 +149,7 @@ const WCHAR *pge_GetPageName(INT page)
         {28, TEXT("margins")},
         {37, TEXT("page-numbers")}, {48, TEXT("page-numbers-short")}, {38, TEXT("page-38")},
         {4, TEXT("truetype-font")},  {8, TEXT("about")},           {21, TEXT("banner")},
+        {35, TEXT("favourites-add")},    {36, TEXT("favourites-edit")},
     };
     for (const Name &n : kNames)
         if (n.page == page)
@@ -340,7 +340,8 @@ DLGPROC pge_GetPageProcedure(INT page)
         {14, pap_CustomSizeDlgProc},  {20, pap_FeedDlgProc},            {29, pap_Page29DlgProc},
         {40, pap_Page40DlgProc},      {28, pap_PaperMarginDlgProc},     {37, pap_PageNumbersDlgProc},
         {48, pap_PageNumbersShortDlgProc}, {38, pap_Page38DlgProc},  {4, pap_TrueTypeFontDlgProc},
-        {8, pap_AboutDlgProc},        {21, pap_BannerSheetDlgProc},
+        {8, pap_AboutDlgProc},        {21, pap_BannerSheetDlgProc},     {35, fav_AddFavoriteDlgProc},
+        {36, fav_EditFavoritesDlgProc},
     };
     for (const Own &own : kOwn)
         if (own.page == page)

@@ -110,19 +110,12 @@ const SubDialogDescriptor kLayoutDialog = {529, bas_LayoutDlgProc, BAS_PAGE_LAYO
 const SubDialogSpec kLayoutSpec = {&kLayoutDialog, 1, (SHORT)BAS_ITEM_LAYOUT_BUTTON};
 const ButtonAction kLayoutAction = {CTL_ACTION_SUB_DIALOG, &kLayoutSpec};
 
-// The favourites dialogs (their pages come with the favourites).
-INT_PTR CALLBACK AddFavouriteProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return bas_RunProcedure(window, message, wParam, lParam, 35, PGE_HANDLER_ACTIVATE, nullptr, 0);
-}
-INT_PTR CALLBACK EditFavouritesProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return bas_RunProcedure(window, message, wParam, lParam, 36, PGE_HANDLER_ACTIVATE, nullptr, 0);
-}
-const SubDialogDescriptor kAddFavouriteDialog = {929, AddFavouriteProc, 35, PGE_NONE, 0};
+// The favourites dialogs.
+const SubDialogDescriptor kAddFavouriteDialog = {FAV_TEMPLATE_ADD, fav_AddFavoriteDlgProc, FAV_PAGE_ADD, PGE_NONE, 0};
 const SubDialogSpec kAddFavouriteSpec = {&kAddFavouriteDialog, 0, 0};
 const ButtonAction kAddFavouriteAction = {CTL_ACTION_SUB_DIALOG, &kAddFavouriteSpec};
-const SubDialogDescriptor kEditFavouritesDialog = {930, EditFavouritesProc, 36, PGE_NONE, 0};
+const SubDialogDescriptor kEditFavouritesDialog = {FAV_TEMPLATE_EDIT, fav_EditFavoritesDlgProc, FAV_PAGE_EDIT,
+                                                   PGE_NONE, 0};
 const SubDialogSpec kEditFavouritesSpec = {&kEditFavouritesDialog, 0, 0};
 const ButtonAction kEditFavouritesAction = {CTL_ACTION_SUB_DIALOG, &kEditFavouritesSpec};
 
