@@ -218,8 +218,8 @@ TEST_F(CtlEdit, ALengthTypedInInchesIsStoredInTenthsOfAMillimetre)
         INT stored;
     };
     const Case cases[] = {
-        {1, "1.00", 254}, {1, "9.84", 2499}, {1, "9.85", 0}, {0, "1.0", 250}, {0, "2.0", 0}, {3, "1.18", 300},
-        {3, "1.19", 0},   {0, "x", 0},
+        {1, "1.00", 254}, {1, "9.84", 2499}, {1, "9.85", 0}, {0, "1.0", 250}, {0, "2.0", 0}, {3, "3.14", 798},
+        {3, "3.20", 0},   {0, "x", 0},
     };
     std::vector<Field> fields = LengthFields();
     world_.UseInches(true);
