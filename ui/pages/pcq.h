@@ -17,3 +17,29 @@ INT pcq_UpdatePrinterTips(MessageContext *context, HWND page);
 // Opens the printer's status monitor or web page; 1 handled, 0 failed. The
 // printer query is still to come: 0, with a trace line.
 INT pcq_OpenStatusOrWebPage(MessageContext *context);
+
+// ---- tray list (pcq_tray.cpp) ----
+
+// The ellipsis of shortened texts (resource string 477) and its most characters.
+#define PCQ_ELLIPSIS_STRING 477
+#define PCQ_ELLIPSIS_CHARS 8
+// The most characters of a text drawn in a column.
+#define PCQ_FITTED_TEXT_CHARS 255
+
+// Fits count columns into width. candidates holds levels widths per column
+// (wide first, then narrower), column after column. The first level whose sum
+// fits is widened towards the level before it; the wide level grows to fill
+// the width; when none fits the narrowest shrink in proportion. 1, 0 on bad
+// arguments.
+INT pcq_FitColumns(INT width, const INT *candidates, INT count, INT levels, INT *widths);
+// Draws text (its first 255 characters) on one line from left to right,
+// shortened with the ellipsis while it is wider; 1, 0 on bad arguments.
+INT pcq_DrawFittedText(HDC dc, HINSTANCE module, INT left, INT top, INT right, LPCWSTR text);
+// The text up to its last "(" (all of it without one); 1, 0 on bad arguments.
+INT pcq_CutAtLastParen(LPCWSTR text, WCHAR *out, INT capacity);
+// A custom size's text: what stands between its first "(" and the last ")"
+// after it; a text without them is cut at its last "("; 1, 0 on bad arguments.
+INT pcq_CustomSizeText(LPCWSTR text, WCHAR *out, INT capacity);
+// A media text without its parenthesised part (its last "(" through the last
+// ")" after it); a "(" without a ")" after it ends the text; 1, 0 on bad arguments.
+INT pcq_StripMediaParens(LPCWSTR text, WCHAR *out, INT capacity);
