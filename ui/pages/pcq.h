@@ -4,13 +4,45 @@
 
 #include "engine/pge_records.h"
 
+// One tray of the printer picture: its tool id, the model's installed-source
+// bit, the items of its region and of whether it is shown, and the byte offset
+// of its tip text in the PrinterTipRecord.
+struct PrinterTipRow {
+    WORD trayKey;
+    DWORD sourceBit;
+    WORD regionItem;
+    WORD shownItem;
+    DWORD textOffset;
+};
+// The trays, ended by a zero row.
+extern const PrinterTipRow PrinterTipTable[];
+
+// The most characters of a tip text with its terminator.
+#define PCQ_TIP_TEXT_CHARS 128
+
+// A sheet's printer tooltips: the page tooltip window, the installed sources
+// and a tip text for each tray of the table.
+struct PrinterTipRecord {
+    HWND tooltip;
+    DWORD installedSources;
+    WCHAR texts[13][PCQ_TIP_TEXT_CHARS];
+};
+
+// The installed-source bit of a paper-source record id; 0 for others.
+DWORD pcq_InstalledSourceBit(WORD sourceId);
+// The bits of the model's paper-source records; 1, 0 when it has none or one cannot be read.
+INT pcq_GetInstalledSources(ModelSession *model, DWORD *mask);
+// The tip text slot of a table row in the record; null when out of it.
+WCHAR *pcq_TipTextSlot(PrinterTipRecord *tips, const PrinterTipRow *row);
+
 // Frees the sheet's printer tooltips record and clears the slot; 1.
 INT pcq_FreePrinterTips(SheetState *sheet);
 
 // 1 when the sheet of the page holds its printer tooltips record (made on
-// first use). No record is made until the tray list comes: 0.
+// first use from the model's paper sources and the page tooltip window); 0
+// when it cannot be made.
 INT pcq_EnsurePrinterTips(HWND page);
-// Adds the printer picture's tools; 1 when every tool was added.
+// Adds a tool of empty text for each installed tray; 1 when every tool was added.
 INT pcq_AddPrinterTips(HWND page);
 // Updates the tools' regions and texts; 1 when every tool was updated (none yet).
 INT pcq_UpdatePrinterTips(MessageContext *context, HWND page);
