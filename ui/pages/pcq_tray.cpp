@@ -33,6 +33,40 @@ INT MeasureLine(HDC dc, LPCWSTR text, INT length)
     return box.right - box.left;
 }
 
+// The position of the last ch in text[begin, end), -1 for none.
+INT LastOf(LPCWSTR text, INT begin, INT end, WCHAR ch)
+{
+    for (INT i = end - 1; i >= begin; --i)
+        if (text[i] == ch)
+            return i;
+    return -1;
+}
+
+// Appends text[begin, end) to out as far as capacity allows, keeping it ended.
+void AppendSpan(WCHAR *out, INT capacity, INT *written, LPCWSTR text, INT begin, INT end)
+{
+    for (INT i = begin; i < end && *written < capacity - 1; ++i)
+        out[(*written)++] = text[i];
+    out[*written] = 0;
+}
+
+// The text without its part from the last "(" on; with keepTail what follows
+// the last ")" after that "(" is kept. Only a ")" after the "(" closes the
+// part; without one the text ends at the "(".
+INT CutParenthesised(LPCWSTR text, WCHAR *out, INT capacity, bool keepTail)
+{
+    if (!text || !out || capacity <= 0)
+        return 0;
+    const INT length = TextLength(text);
+    const INT open = LastOf(text, 0, length, u'(');
+    const INT close = keepTail && open >= 0 ? LastOf(text, open + 1, length, u')') : -1;
+    INT written = 0;
+    AppendSpan(out, capacity, &written, text, 0, open >= 0 ? open : length);
+    if (close >= 0)
+        AppendSpan(out, capacity, &written, text, close + 1, length);
+    return 1;
+}
+
 } // namespace
 
 INT pcq_FitColumns(INT width, const INT *candidates, INT count, INT levels, INT *widths)
@@ -98,20 +132,7 @@ INT pcq_DrawFittedText(HDC dc, HINSTANCE module, INT left, INT top, INT right, L
 
 INT pcq_CutAtLastParen(LPCWSTR text, WCHAR *out, INT capacity)
 {
-    if (!text || !out || capacity <= 0)
-        return 0;
-    INT end = TextLength(text);
-    for (INT i = end - 1; i >= 0; --i)
-        if (text[i] == u'(') {
-            end = i;
-            break;
-        }
-    if (end > capacity - 1)
-        end = capacity - 1;
-    for (INT i = 0; i < end; ++i)
-        out[i] = text[i];
-    out[end] = 0;
-    return 1;
+    return CutParenthesised(text, out, capacity, false);
 }
 
 INT pcq_CustomSizeText(LPCWSTR text, WCHAR *out, INT capacity)
@@ -123,42 +144,16 @@ INT pcq_CustomSizeText(LPCWSTR text, WCHAR *out, INT capacity)
     for (INT i = 0; i < length && open < 0; ++i)
         if (text[i] == u'(')
             open = i;
-    INT close = -1;
-    for (INT i = length - 1; i > open && open >= 0 && close < 0; --i)
-        if (text[i] == u')')
-            close = i;
+    const INT close = open >= 0 ? LastOf(text, open + 1, length, u')') : -1;
     // Without a "(" followed by a ")" the text is cut as any paper text.
-    if (open < 0 || close < 0)
+    if (close < 0)
         return pcq_CutAtLastParen(text, out, capacity);
-    INT count = close - open - 1;
-    if (count > capacity - 1)
-        count = capacity - 1;
-    for (INT i = 0; i < count; ++i)
-        out[i] = text[open + 1 + i];
-    out[count] = 0;
+    INT written = 0;
+    AppendSpan(out, capacity, &written, text, open + 1, close);
     return 1;
 }
 
 INT pcq_StripMediaParens(LPCWSTR text, WCHAR *out, INT capacity)
 {
-    if (!text || !out || capacity <= 0)
-        return 0;
-    const INT length = TextLength(text);
-    INT open = -1;
-    for (INT i = length - 1; i >= 0 && open < 0; --i)
-        if (text[i] == u'(')
-            open = i;
-    // Only a ")" after the last "(" closes the part; without one the text ends at the "(".
-    INT close = -1;
-    for (INT i = length - 1; i > open && open >= 0 && close < 0; --i)
-        if (text[i] == u')')
-            close = i;
-    INT written = 0;
-    const INT keepBefore = open >= 0 ? open : length;
-    for (INT i = 0; i < keepBefore && written < capacity - 1; ++i)
-        out[written++] = text[i];
-    for (INT i = close + 1; close >= 0 && i < length && written < capacity - 1; ++i)
-        out[written++] = text[i];
-    out[written] = 0;
-    return 1;
+    return CutParenthesised(text, out, capacity, true);
 }
