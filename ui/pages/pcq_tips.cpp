@@ -8,7 +8,7 @@
 #include "ddd.h"
 #include "ddd_session.h"
 
-#include "commctrl.h"
+#include <commctrl.h>
 
 #include <cstddef>
 

@@ -3,9 +3,6 @@
 // a tray's settings.
 #include "pages/pcq.h"
 
-#include "win_resource.h"
-#include "win_user.h"
-
 namespace {
 
 INT CandidateSum(const INT *candidates, INT count, INT levels, INT level)

@@ -6,7 +6,7 @@
 #include "pages/pcq.h"
 
 #include "engine/pge.h"
-#include "commctrl.h"
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
