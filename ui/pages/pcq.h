@@ -46,9 +46,6 @@ INT pcq_EnsurePrinterTips(HWND page);
 INT pcq_AddPrinterTips(HWND page);
 // Updates the tools' regions and texts; 1 when every tool was updated (none yet).
 INT pcq_UpdatePrinterTips(MessageContext *context, HWND page);
-// Opens the printer's status monitor or web page; 1 handled, 0 failed. The
-// printer query is still to come: 0, with a trace line.
-INT pcq_OpenStatusOrWebPage(MessageContext *context);
 
 // ---- tray list (pcq_tray.cpp) ----
 
@@ -75,3 +72,8 @@ INT pcq_CustomSizeText(LPCWSTR text, WCHAR *out, INT capacity);
 // A media text without its parenthesised part (its last "(" through the last
 // ")" after it); a "(" without a ")" after it ends the text; 1, 0 on bad arguments.
 INT pcq_StripMediaParens(LPCWSTR text, WCHAR *out, INT capacity);
+
+// Opens the printer's status monitor or web page; 1 handled, 0 failed. The
+// printer query is still to come: 0, with a trace line.
+INT pcq_OpenStatusOrWebPage(MessageContext *context);
+
