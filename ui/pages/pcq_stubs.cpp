@@ -1,20 +1,8 @@
-// The printer picture's tools and the status monitor until the tray list and
-// the printer query come: no record, no tools, no monitor.
+// The printer picture's tool regions and texts and the status monitor until
+// the printer query comes: no update, no monitor.
 #include "pages/pcq.h"
 
 #include "trc.h"
-
-INT pcq_EnsurePrinterTips(HWND page)
-{
-    (void)page;
-    return 0;
-}
-
-INT pcq_AddPrinterTips(HWND page)
-{
-    (void)page;
-    return 1;
-}
 
 INT pcq_UpdatePrinterTips(MessageContext *context, HWND page)
 {

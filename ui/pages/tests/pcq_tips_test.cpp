@@ -1,0 +1,87 @@
+// The printer picture's tooltips as the paper-source tab makes them: one tool
+// for each paper source of the model, in the sheet's page tooltip window.
+#include "pages/tests/bas_testing.h"
+
+#include "pages/pap_source.h"
+#include "pages/pcq.h"
+
+#include "engine/pge.h"
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+namespace {
+
+class PrinterTipsTest : public bastests::PagesFixture {
+protected:
+    // The ids of the tools of the page itself (not of its controls) in the tooltip window.
+    static std::set<UINT_PTR> PageTools(HWND tooltip, HWND page)
+    {
+        std::set<UINT_PTR> ids;
+        const INT count = (INT)SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0);
+        for (INT i = 0; i < count; ++i) {
+            WCHAR text[PCQ_TIP_TEXT_CHARS] = {};
+            TTTOOLINFOW info = {};
+            info.cbSize = sizeof info;
+            info.lpszText = text;
+            if (SendMessageW(tooltip, TTM_ENUMTOOLSW, (WPARAM)i, (LPARAM)&info) && info.hwnd == page &&
+                !(info.uFlags & TTF_IDISHWND))
+                ids.insert(info.uId);
+        }
+        return ids;
+    }
+};
+
+TEST_F(PrinterTipsTest, EachInstalledSourceGetsATool)
+{
+    Install("brc5150");
+    bastests::TabWindow tab;
+    ASSERT_TRUE(tab.Open(Printer(), Owner(), PGE_LIST_DOCUMENT, 521, pap_PaperSourcePageProc));
+    PrinterTipRecord *tips = pge_GetPictureTips(tab.session->sheet);
+    ASSERT_NE(tips, nullptr);
+    // Sources 7, 1, 3 and 4: source 7 has no bit.
+    EXPECT_EQ(tips->installedSources, 0x1u | 0x2u | 0x800u);
+    ASSERT_NE(tips->tooltip, nullptr);
+    // Of the trays' tool ids only those of the model's sources are there.
+    const std::set<UINT_PTR> tools = PageTools(tips->tooltip, tab.window);
+    std::set<UINT_PTR> trays;
+    for (const PrinterTipRow *row = PrinterTipTable; row->trayKey; ++row)
+        if (tools.count(row->trayKey))
+            trays.insert(row->trayKey);
+    EXPECT_EQ(trays, (std::set<UINT_PTR>{1, 3, 4}));
+    // A second initialisation keeps the record.
+    EXPECT_EQ(pcq_EnsurePrinterTips(tab.window), 1);
+    EXPECT_EQ(pge_GetPictureTips(tab.session->sheet), tips);
+    tab.Close();
+}
+
+TEST(PrinterTipTable, SourceBitsAndTextSlots)
+{
+    const struct {
+        WORD source;
+        DWORD bit;
+    } bits[] = {{1, 0x1},     {3, 0x2},     {2, 0x4},      {257, 0x8},    {261, 0x10},
+                {262, 0x20},  {11, 0x40},   {265, 0x80},   {266, 0x100},  {267, 0x200},
+                {4, 0x800},   {271, 0x1000}, {272, 0x2000}, {7, 0},       {260, 0},
+                {0, 0}};
+    for (const auto &b : bits)
+        EXPECT_EQ(pcq_InstalledSourceBit(b.source), b.bit) << b.source;
+    // Every row's text slot lies inside the record, one after the other.
+    PrinterTipRecord record = {};
+    std::set<WCHAR *> slots;
+    INT rows = 0;
+    for (const PrinterTipRow *row = PrinterTipTable; row->trayKey; ++row, ++rows) {
+        WCHAR *slot = pcq_TipTextSlot(&record, row);
+        ASSERT_NE(slot, nullptr) << row->trayKey;
+        slots.insert(slot);
+    }
+    EXPECT_EQ(rows, 13);
+    EXPECT_EQ(slots.size(), 13u);
+    const PrinterTipRow outside = {1, 1, 0, 0, 3300};
+    EXPECT_EQ(pcq_TipTextSlot(&record, &outside), nullptr);
+}
+
+} // namespace
