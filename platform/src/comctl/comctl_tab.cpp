@@ -32,6 +32,19 @@ void Store(UsrTab &tab, const TCITEMW *item)
         tab.image = item->iImage;
 }
 
+// The width of a tab's text in the control's font (the system font without
+// one), as Windows sizes each tab to its label.
+void Measure(HFONT font, UsrTab &tab)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+    SIZE extent{};
+    tab.textWidth = GetTextExtentPoint32W(dc, tab.text.c_str(), (int)tab.text.size(), &extent) ? (int)extent.cx : -1;
+    if (old)
+        SelectObject(dc, old);
+    DeleteDC(dc);
+}
+
 // A user's click on tab index: the parent may keep the current tab.
 void UserChoose(const UsrWindowPtr &w, int index)
 {
@@ -59,11 +72,15 @@ void UserChoose(const UsrWindowPtr &w, int index)
 
 RECT comctl_TabRect(const UsrControl &c, int index)
 {
+    // Six pixels of padding either side of the label.
+    auto width = [&](int i) {
+        const UsrTab &tab = c.tabs[(size_t)i];
+        return (tab.textWidth >= 0 ? tab.textWidth : (int)tab.text.size() * 6) + 12;
+    };
     int x = 2;
     for (int i = 0; i < index; ++i)
-        x += (int)c.tabs[(size_t)i].text.size() * 6 + 12;
-    int width = (int)c.tabs[(size_t)index].text.size() * 6 + 12;
-    return RECT{x, 2, x + width, 2 + kTabHeight};
+        x += width(i);
+    return RECT{x, 2, x + width(index), 2 + kTabHeight};
 }
 
 LRESULT CALLBACK comctl_TabProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -83,8 +100,15 @@ LRESULT CALLBACK comctl_TabProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPara
             UserChoose(w, hit);
         return 0;
     }
-    if (msg == WM_SETFONT || msg == WM_GETFONT)
+    if (msg == WM_GETFONT)
         return user_FontMessage(w, msg, wParam);
+    if (msg == WM_SETFONT) {
+        LRESULT answer = user_FontMessage(w, msg, wParam);
+        UsrLock hold = user_Lock();
+        for (UsrTab &tab : w->ctl.tabs)
+            Measure(w->font, tab);
+        return answer;
+    }
     UsrControl &c = w->ctl;
     UsrLock hold = user_Lock();
     int count = (int)c.tabs.size();
@@ -98,6 +122,7 @@ LRESULT CALLBACK comctl_TabProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPara
         int at = std::clamp((int)wParam, 0, count);
         UsrTab tab;
         Store(tab, item);
+        Measure(w->font, tab);
         c.tabs.insert(c.tabs.begin() + at, tab);
         if (c.cur >= at)
             ++c.cur;
@@ -109,6 +134,7 @@ LRESULT CALLBACK comctl_TabProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPara
         if ((int)wParam < 0 || (int)wParam >= count || !lParam)
             return FALSE;
         Store(c.tabs[wParam], (const TCITEMW *)lParam);
+        Measure(w->font, c.tabs[wParam]);
         return TRUE;
     case TCM_GETITEMW: {
         TCITEMW *item = (TCITEMW *)lParam;

@@ -63,6 +63,7 @@ struct UsrTab {
     std::u16string text;
     LPARAM param = 0;
     int image = -1;
+    int textWidth = -1;  // the text's width in the control's font; -1 not measured
 };
 
 // One tool of a tooltip window, known by its window and id.

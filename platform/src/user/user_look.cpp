@@ -628,8 +628,11 @@ void PaintTab(const Look &k)
             Background(k, r);
             DrawEdge(k.dc, &r, EDGE_RAISED, BF_LEFT | BF_TOP | BF_RIGHT);
             RECT label{r.left + 3, r.top + 3, r.right - 3, r.bottom - 2};
+            HGDIOBJ oldFont = UseFont(k);
             Text(k, k.ctl.tabs[(size_t)i].text, label, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX,
                  Sys(COLOR_BTNTEXT));
+            if (oldFont)
+                SelectObject(k.dc, oldFont);
             if (selected && k.focused)
                 Focus(k.dc, label);
         }

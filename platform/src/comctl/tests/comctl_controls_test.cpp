@@ -73,6 +73,53 @@ TEST_F(ControlsTest, TabMessagesAnswerAsWindowsDoes)
     DestroyWindow(tab);
 }
 
+// Each tab is as wide as its label in the control's font with six pixels either
+// side, the next starting where it ends; a larger font widens them all.
+TEST_F(ControlsTest, TabsAreSizedToTheirLabelsInTheControlsFont)
+{
+    HWND tab = Make(WC_TABCONTROLW, Owner());
+    ASSERT_NE(tab, nullptr);
+    const std::u16string titles[] = {u"Basic", u"Paper Source", u"W"};
+    auto widths = [&](HFONT font) {
+        SendMessageW(tab, WM_SETFONT, (WPARAM)font, FALSE);
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, font);
+        std::vector<LONG> out;
+        LONG edge = -1;
+        for (int i = 0; i < 3; ++i) {
+            RECT r{};
+            EXPECT_TRUE(SendMessageW(tab, TCM_GETITEMRECT, (WPARAM)i, (LPARAM)&r));
+            SIZE text{};
+            GetTextExtentPoint32W(dc, titles[i].c_str(), (int)titles[i].size(), &text);
+            EXPECT_EQ(r.right - r.left, text.cx + 12) << i;
+            if (edge >= 0) {
+                EXPECT_EQ(r.left, edge) << i;
+            }
+            edge = r.right;
+            out.push_back(r.right - r.left);
+        }
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        return out;
+    };
+    for (const std::u16string &t : titles) {
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = (LPWSTR)t.c_str();
+        SendMessageW(tab, TCM_INSERTITEMW, 9, (LPARAM)&item);
+    }
+    LOGFONTW small{}, large{};
+    small.lfHeight = -11;
+    large.lfHeight = -22;
+    HFONT smallFont = CreateFontIndirectW(&small), largeFont = CreateFontIndirectW(&large);
+    std::vector<LONG> narrow = widths(smallFont), wide = widths(largeFont);
+    for (size_t i = 0; i < narrow.size(); ++i)
+        EXPECT_GT(wide[i], narrow[i]) << i;
+    DestroyWindow(tab);
+    DeleteObject(smallFont);
+    DeleteObject(largeFont);
+}
+
 // A page with a tooltip over its edit (a text) and its static (an empty region).
 INT_PTR CALLBACK TipPage(HWND page, UINT msg, WPARAM wParam, LPARAM lParam)
 {
