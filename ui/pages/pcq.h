@@ -17,3 +17,101 @@ INT pcq_UpdatePrinterTips(MessageContext *context, HWND page);
 // Opens the printer's status monitor or web page; 1 handled, 0 failed. The
 // printer query is still to come: 0, with a trace line.
 INT pcq_OpenStatusOrWebPage(MessageContext *context);
+
+// ---- The printer query: sources, binding and comparisons (pcq_query.cpp) ----
+
+#include "ddd.h"
+#include "vdz_library.h"
+
+// A tray as the printer reports it: sizes in micrometres.
+struct TrayInfo {
+    DWORD number;
+    DWORD mediaDirection;
+    DWORD feedSize;
+    DWORD crossFeedSize;
+    WCHAR mediaName[256];
+};
+
+// A user-defined paper handed in by the caller (tenths of a millimetre).
+struct UserPaperEntry {
+    WORD paperCode;
+    WORD width;
+    WORD height;
+};
+static_assert(sizeof(UserPaperEntry) == 6);
+
+// A paper of the model (tenths of a millimetre).
+struct ModelPaperEntry {
+    WORD paperCode;
+    WORD width;
+    WORD height;
+};
+
+// A media name of the model.
+struct ModelMediaEntry {
+    WORD mediaCode;
+    const WCHAR *name;
+};
+
+// A paper source of the model with its custom-size limits, the paper codes
+// it accepts and the device tray number the mappings gave it.
+struct ModelTrayInfo {
+    WORD trayKey;
+    WORD minWidth;
+    WORD minHeight;
+    WORD maxWidth;
+    WORD maxHeight;
+    WORD paperCount;
+    const WORD *papers;
+    WORD deviceTray;
+};
+
+// One opening of the device-access library: its path, the loaded module and
+// the device handle. The module stays loaded from the opening to the close,
+// so that every call of the opening reaches the same instance.
+struct PcqLibrary {
+    CHAR path[MAX_PATH];
+    HMODULE module;
+    VIDIZAHANDLE device;
+};
+
+// The port monitor's media codes to media names; a code not in it gives "Anything".
+const WCHAR *pcq_MonitorMediaName(INT code);
+
+// True for "LPT1:" to "LPT3:" and names beginning "USB", "VTUSB" or "KDRUSB".
+BOOL pcq_IsBidiPort(LPCWSTR port);
+// True when the printer's port is two-way and two-way communication is on.
+BOOL pcq_UseMonitorData(HANDLE printer);
+
+// Sets the opening's library path (up to 259 characters); a later call
+// succeeds only with the same path. 1 or 0.
+INT pcq_SetLibraryPath(PcqLibrary *library, LPCSTR path);
+// The binding: the library's functions through the opening. The opening loads
+// the library and the close frees it; a library or function that cannot be
+// had answers 0 for the opening and 1 for the others.
+VIDIZAHANDLE pcq_LibOpenDevice(PcqLibrary *library, LPCSTR connection, LPCSTR model, DWORD flags);
+INT pcq_LibCloseDevice(PcqLibrary *library, VIDIZAHANDLE handle);
+INT pcq_LibSelectDevice(PcqLibrary *library, VIDIZAHANDLE handle, HWND window, LPCSTR port, LPCSTR device,
+                        LPCSTR select);
+INT pcq_LibSetAttribute(PcqLibrary *library, VIDIZAHANDLE handle, LPCSTR name, const void *value);
+INT pcq_LibGetValueBoolean(PcqLibrary *library, VIDIZAHANDLE handle, LPCSTR name, WORD index, DWORD *value);
+INT pcq_LibGetValueInteger(PcqLibrary *library, VIDIZAHANDLE handle, LPCSTR name, WORD index, INT *value);
+INT pcq_LibGetValueUInteger(PcqLibrary *library, VIDIZAHANDLE handle, LPCSTR name, WORD index, DWORD *value);
+INT pcq_LibGetValueString(PcqLibrary *library, VIDIZAHANDLE handle, LPCSTR name, WORD index, CHAR *buffer);
+
+// Compares a condition's constant K with the queried value V: 1 with *holds
+// set, 0 for a comparison error (types or sizes that do not match, an
+// operator the type does not know).
+INT pcq_TestCondition(const ChainedCondition *condition, const ValueRecord *value, INT *holds);
+// Walks a mapping's conditions over the queried values: 1 with *holds set, 0
+// for an error (an item not among the values, no values, a comparison error).
+INT pcq_EvaluateConditions(const ChainedList *conditions, const ValueRecord *values, DWORD count, INT *holds);
+
+// The paper code, width and height (tenths of a millimetre) of a tray's size.
+WORD pcq_MatchPaperSize(const TrayInfo *tray, const ModelPaperEntry *papers, DWORD paperCount,
+                        const UserPaperEntry *userPapers, DWORD userCount, const ModelTrayInfo *modelTray,
+                        WORD *width, WORD *height);
+// The media code of a tray's media name (28 when none matches) and, for a
+// custom media code, its custom name (empty when none) in customName[256].
+WORD pcq_MatchMediaType(const WCHAR *mediaName, const ModelMediaEntry *media, DWORD mediaCount,
+                        WCHAR *customName);
