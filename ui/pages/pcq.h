@@ -115,3 +115,19 @@ WORD pcq_MatchPaperSize(const TrayInfo *tray, const ModelPaperEntry *papers, DWO
 // custom media code, its custom name (empty when none) in customName[256].
 WORD pcq_MatchMediaType(const WCHAR *mediaName, const ModelMediaEntry *media, DWORD mediaCount,
                         WCHAR *customName);
+
+// Attribute kinds of the device-query rules.
+#define PCQ_KIND_BOOLEAN 1
+#define PCQ_KIND_INTEGER 4
+#define PCQ_KIND_UNSIGNED 5
+#define PCQ_KIND_STRING 6
+#define PCQ_KIND_COMPOSITE 129
+
+// Characters of a string attribute's out buffer.
+#define PCQ_STRING_CHARS 256
+
+// One attribute from the monitor data (printer given) or the opening's
+// library: out is 32 bits for booleans (16 bits written from monitor data),
+// integers and unsigned values, PCQ_STRING_CHARS characters for strings.
+// 1 or 0 (with a trace line naming the cause for damaged monitor data).
+INT pcq_GetAttribute(INT kind, HANDLE printer, PcqLibrary *library, LPCWSTR name, WORD index, void *out);
