@@ -131,3 +131,31 @@ WORD pcq_MatchMediaType(const WCHAR *mediaName, const ModelMediaEntry *media, DW
 // integers and unsigned values, PCQ_STRING_CHARS characters for strings.
 // 1 or 0 (with a trace line naming the cause for damaged monitor data).
 INT pcq_GetAttribute(INT kind, HANDLE printer, PcqLibrary *library, LPCWSTR name, WORD index, void *out);
+
+// What one opening of the device needs, in ANSI: the printer's port, the
+// device name (item 259), the library path (driver directory and model
+// string 6), model strings 7 and 8 and the device-select text (model header
+// field 37).
+#define PCQ_OPEN_TEXT_CHARS 260
+struct DeviceOpenInfo {
+    CHAR port[PCQ_OPEN_TEXT_CHARS];
+    CHAR device[PCQ_OPEN_TEXT_CHARS];
+    CHAR libraryPath[PCQ_OPEN_TEXT_CHARS];
+    CHAR connection[PCQ_OPEN_TEXT_CHARS];
+    CHAR model[PCQ_OPEN_TEXT_CHARS];
+    CHAR select[PCQ_OPEN_TEXT_CHARS];
+};
+
+// Opening modes.
+#define PCQ_MODE_QUERY 1
+#define PCQ_MODE_WEB_PAGE 2
+
+// Opens the device through the opening's library: language (string 5146)
+// and mode set, address to try in mode 2, device chosen on the port. The
+// device handle, or 0 with the device closed again.
+VIDIZAHANDLE pcq_OpenDevice(HWND window, const DeviceOpenInfo *info, PcqLibrary *library, WORD mode,
+                            LPCWSTR address);
+
+// The printer's trays from the monitor data (printer given) or the library,
+// sizes in micrometres: 1 with *trays (freed with delete[]) and *count, or 0.
+INT pcq_ReadDeviceTrays(HANDLE printer, PcqLibrary *library, TrayInfo **trays, DWORD *count);

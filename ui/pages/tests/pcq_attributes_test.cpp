@@ -5,6 +5,7 @@
 #include <winspool.h>
 
 #include "driver_install.h"
+#include "itm.h"
 #include "pages/pcq.h"
 #include "plt/root.h"
 #include "plt/spooler.h"
@@ -14,6 +15,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -218,6 +220,134 @@ TEST_F(PcqLibraryAttributes, CapacityLevelsAndTrayCountsFromTheLibrary)
     EXPECT_EQ(pcq_GetAttribute(PCQ_KIND_STRING, nullptr, &lib_, u"Name", 0, text), 1);
     EXPECT_EQ(std::u16string(text), u"BR-F300");
     EXPECT_EQ(pcq_GetAttribute(PCQ_KIND_STRING, nullptr, &lib_, u"Missing", 0, text), 0);
+}
+
+
+// The opening and the trays, through the library and through monitor data
+// written from the same device.
+class PcqDevice : public PcqAttributes {
+protected:
+    void SetUp() override
+    {
+        PcqAttributes::SetUp();
+        ASSERT_TRUE(plt_SetSetting("brdev_log", "C:\\brdev.log"));
+        std::filesystem::create_directories(RootPath("drives/c/brdev"));
+        std::u16string w = std::u16string(brtest::kDriverDirectory) + u"brdev.dll";
+        std::string path(w.begin(), w.end());
+        std::strcpy(info_.port, "USB001");
+        std::strcpy(info_.device, "BR-F300");
+        std::strcpy(info_.libraryPath, path.c_str());
+        std::strcpy(info_.connection, "USB");
+        std::strcpy(info_.model, "BRF300");
+        std::strcpy(info_.select, "KRDL:BRF300");
+        // The user-interface module's paths, through which the language string is found.
+        std::u16string ui = std::u16string(brtest::kDriverDirectory) + u"brennaui.dll";
+        itm_InitModulePaths(reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x7e480000)), ui.c_str());
+    }
+    void TearDown() override
+    {
+        if (lib_.device)
+            pcq_LibCloseDevice(&lib_, lib_.device);
+        itm_ReleaseModule();
+        PcqAttributes::TearDown();
+    }
+    void Device(const std::string &text)
+    {
+        ASSERT_TRUE(plt_WriteFileAtomic(RootPath("drives/c/brdev/USB001.txt"), text));
+    }
+    std::vector<std::string> Log() const
+    {
+        std::vector<std::string> lines;
+        std::ifstream in(RootPath("drives/c/brdev.log"));
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+    DeviceOpenInfo info_{};
+    PcqLibrary lib_{};
+};
+
+TEST_F(PcqDevice, OpensWithLanguageModeAndPort)
+{
+    Device("int NumberOfInputTray 0 0\n");
+    VIDIZAHANDLE h = pcq_OpenDevice(nullptr, &info_, &lib_, PCQ_MODE_WEB_PAGE, u"10.0.0.7");
+    ASSERT_NE(h, 0u);
+    std::string id = std::to_string(h);
+    std::vector<std::string> want = {
+        "VIDIZA_OpenDevice USB BRF300 0 -> " + id,
+        "VIDIZA_SetAttribute " + id + " _VIDIZA_LangId 1033 -> 0",
+        "VIDIZA_SetAttribute " + id + " _VIDIZA_Mode 2 -> 0",
+        "VIDIZA_SetAttribute " + id + " _VIDIZA_EWSTryAddress 10.0.0.7 -> 0",
+        "VIDIZA_SelectDevice " + id + " USB001 BR-F300 KRDL:BRF300 -> 0",
+    };
+    EXPECT_EQ(Log(), want);
+}
+
+TEST_F(PcqDevice, EachFailingCallClosesTheDevice)
+{
+    Device("int NumberOfInputTray 0 0\n");
+    const char *faults[] = {"VIDIZA_OpenDevice:1", "VIDIZA_SetAttribute:1", "VIDIZA_SetAttribute:2",
+                            "VIDIZA_SelectDevice:1"};
+    for (const char *fault : faults) {
+        ASSERT_TRUE(plt_SetSetting("brdev_fault", fault));
+        EXPECT_EQ(pcq_OpenDevice(nullptr, &info_, &lib_, PCQ_MODE_QUERY, nullptr), 0u) << fault;
+        EXPECT_EQ(lib_.module, nullptr) << fault;
+        ASSERT_TRUE(plt_SetSetting("brdev_fault", ""));
+    }
+    // Another library path for the same opening is refused.
+    std::strcpy(info_.libraryPath, "C:\\other\\brdev.dll");
+    EXPECT_EQ(pcq_OpenDevice(nullptr, &info_, &lib_, PCQ_MODE_QUERY, nullptr), 0u);
+}
+
+TEST_F(PcqDevice, TheSameTraysThroughTheLibraryAndTheMonitor)
+{
+    Device("tray 1 1 297000 210000 500 PLAIN Large\ntray 2 2 148000 105000 100 postCard -\n");
+    ASSERT_NE(pcq_OpenDevice(nullptr, &info_, &lib_, PCQ_MODE_QUERY, nullptr), 0u);
+    TrayInfo *fromLibrary = nullptr;
+    DWORD libraryCount = 0;
+    ASSERT_EQ(pcq_ReadDeviceTrays(nullptr, &lib_, &fromLibrary, &libraryCount), 1);
+    // The monitor writes tenths of a millimetre and media codes.
+    PutTrays(Trays(2, {{1, 0, 0, 1, 0, 2970, 2100, 1}, {2, 0, 0, 14, 0, 1480, 1050, 2}}));
+    TrayInfo *fromMonitor = nullptr;
+    DWORD monitorCount = 0;
+    ASSERT_EQ(pcq_ReadDeviceTrays(printer_, nullptr, &fromMonitor, &monitorCount), 1);
+    ASSERT_EQ(libraryCount, 2u);
+    ASSERT_EQ(monitorCount, 2u);
+    for (DWORD i = 0; i < 2; ++i) {
+        EXPECT_EQ(fromLibrary[i].number, fromMonitor[i].number);
+        EXPECT_EQ(fromLibrary[i].mediaDirection, fromMonitor[i].mediaDirection);
+        EXPECT_EQ(fromLibrary[i].feedSize, fromMonitor[i].feedSize);
+        EXPECT_EQ(fromLibrary[i].crossFeedSize, fromMonitor[i].crossFeedSize);
+    }
+    EXPECT_EQ(std::u16string(fromLibrary[1].mediaName), u"postCard");
+    EXPECT_EQ(std::u16string(fromMonitor[1].mediaName), u"postCard");
+    EXPECT_EQ(std::u16string(fromMonitor[0].mediaName), u"stationery");
+    delete[] fromLibrary;
+    delete[] fromMonitor;
+}
+
+TEST_F(PcqDevice, ImpossibleTrayCountsAndSizesAreRefused)
+{
+    const char *devices[] = {"int NumberOfInputTray 0 -1\n", "int NumberOfInputTray 0 70000\n",
+                             "int NumberOfInputTray 0 2\ntray 1 0 0 0 1 - -\n"};
+    for (const char *device : devices) {
+        Device(device);
+        ASSERT_NE(pcq_OpenDevice(nullptr, &info_, &lib_, PCQ_MODE_QUERY, nullptr), 0u);
+        TrayInfo *trays = nullptr;
+        DWORD count = 7;
+        EXPECT_EQ(pcq_ReadDeviceTrays(nullptr, &lib_, &trays, &count), 0) << device;
+        EXPECT_EQ(trays, nullptr);
+        EXPECT_EQ(count, 0u);
+        pcq_LibCloseDevice(&lib_, lib_.device);
+    }
+    // A monitor size whose micrometres pass 31 bits matches no paper.
+    PutTrays(Trays(1, {{1, 0, 0, 1, 0, 0x7FFFFFFF, 2100, 1}}));
+    TrayInfo *trays = nullptr;
+    DWORD count = 0;
+    ASSERT_EQ(pcq_ReadDeviceTrays(printer_, nullptr, &trays, &count), 1);
+    EXPECT_EQ(trays[0].feedSize, 0xFFFFFFFFu);
+    EXPECT_EQ(trays[0].crossFeedSize, 210000u);
+    delete[] trays;
 }
 
 }  // namespace
