@@ -159,3 +159,14 @@ VIDIZAHANDLE pcq_OpenDevice(HWND window, const DeviceOpenInfo *info, PcqLibrary 
 // The printer's trays from the monitor data (printer given) or the library,
 // sizes in micrometres: 1 with *trays (freed with delete[]) and *count, or 0.
 INT pcq_ReadDeviceTrays(HANDLE printer, PcqLibrary *library, TrayInfo **trays, DWORD *count);
+
+// The printer's network address: opens the device in web-page mode with the
+// address to try (or none), reads "_VIDIZA_NetworkAddress" into
+// address[PCQ_STRING_CHARS] and closes the device. 1 or 0.
+INT pcq_QueryNetworkAddress(HWND window, const DeviceOpenInfo *info, LPCWSTR tryAddress, WCHAR *address);
+// True when the address holds host-name or IP-address characters alone
+// (letters, digits, '.', '-', ':', '[' and ']'), so that it may go into a URL.
+BOOL pcq_IsPlainAddress(LPCWSTR address);
+// The version number of three version parts, (D << 8 | E) << 8 | F, formed
+// in unsigned arithmetic.
+DWORD pcq_VersionNumber(INT d, INT e, INT f);

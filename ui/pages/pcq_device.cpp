@@ -98,3 +98,39 @@ INT pcq_ReadDeviceTrays(HANDLE printer, PcqLibrary *library, TrayInfo **trays, D
     *count = static_cast<DWORD>(reported);
     return 1;
 }
+
+INT pcq_QueryNetworkAddress(HWND window, const DeviceOpenInfo *info, LPCWSTR tryAddress, WCHAR *address)
+{
+    if (!address)
+        return 0;
+    address[0] = 0;
+    PcqLibrary library = {};
+    if (!pcq_OpenDevice(window, info, &library, PCQ_MODE_WEB_PAGE, tryAddress))
+        return 0;
+    WCHAR text[PCQ_STRING_CHARS] = {};
+    INT ok = pcq_GetAttribute(PCQ_KIND_STRING, nullptr, &library, TEXT("_VIDIZA_NetworkAddress"), 0, text);
+    pcq_LibCloseDevice(&library, library.device);
+    if (ok)
+        std::memcpy(address, text, sizeof text);
+    return ok;
+}
+
+BOOL pcq_IsPlainAddress(LPCWSTR address)
+{
+    if (!address || !address[0])
+        return FALSE;
+    for (; *address; ++address) {
+        WCHAR c = *address;
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                     c == '-' || c == ':' || c == '[' || c == ']';
+        if (!plain)
+            return FALSE;
+    }
+    return TRUE;
+}
+
+DWORD pcq_VersionNumber(INT d, INT e, INT f)
+{
+    // Unsigned, so that a part with its top bits set cannot overflow a signed shift.
+    return ((static_cast<DWORD>(d) << 8 | static_cast<DWORD>(e)) << 8) | static_cast<DWORD>(f);
+}

@@ -263,6 +263,13 @@ protected:
             lines.push_back(line);
         return lines;
     }
+    bool Logged(const std::string &text) const
+    {
+        for (const std::string &line : Log())
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
     DeviceOpenInfo info_{};
     PcqLibrary lib_{};
 };
@@ -348,6 +355,43 @@ TEST_F(PcqDevice, ImpossibleTrayCountsAndSizesAreRefused)
     EXPECT_EQ(trays[0].feedSize, 0xFFFFFFFFu);
     EXPECT_EQ(trays[0].crossFeedSize, 210000u);
     delete[] trays;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PcqDevice, NetworkAddressInWebPageMode)
+{
+    Device("address 192.168.7.20\n");
+    WCHAR address[PCQ_STRING_CHARS] = u"x";
+    ASSERT_EQ(pcq_QueryNetworkAddress(nullptr, &info_, u"10.0.0.7", address), 1);
+    EXPECT_EQ(std::u16string(address), u"192.168.7.20");
+    EXPECT_TRUE(Logged("_VIDIZA_Mode 2 -> 0"));
+    EXPECT_TRUE(Logged("VIDIZA_CloseDevice"));
+    Device("int Other 0 1\n");
+    EXPECT_EQ(pcq_QueryNetworkAddress(nullptr, &info_, nullptr, address), 0);
+    EXPECT_EQ(address[0], 0);
+}
+
+TEST(PcqAddress, OnlyHostAndIpCharactersGoIntoAUrl)
+{
+    struct Case {
+        const char16_t *address;
+        BOOL plain;
+    };
+    const Case cases[] = {{u"192.168.7.20", TRUE},   {u"printer-3.example", TRUE}, {u"[fe80::1]", TRUE},
+                          {u"", FALSE},             {u"a/b", FALSE},             {u"x\" /c calc", FALSE},
+                          {u"host?q", FALSE},       {nullptr, FALSE}};
+    for (const Case &c : cases)
+        EXPECT_EQ(pcq_IsPlainAddress(c.address), c.plain);
+}
+
+TEST(PcqVersion, ThresholdNumbersInUnsignedArithmetic)
+{
+    EXPECT_EQ(pcq_VersionNumber(1, 2, 3), 0x010203u);
+    EXPECT_EQ(pcq_VersionNumber(0xFFFFFFFF, 0, 0), 0xFFFF0000u);
+    EXPECT_EQ(pcq_VersionNumber(-1, -1, -1), 0xFFFFFFFFu);
 }
 
 }  // namespace
