@@ -43,6 +43,7 @@
 //                 others)
 #include <windows.h>
 
+#include "mks_standin.h"
 #include "vdz_library.h"
 
 #include <plt/paths.h>
@@ -91,48 +92,17 @@ std::map<VIDIZAHANDLE, Opening> g_openings;
 // differ from the tags of earlier loads.
 VIDIZAHANDLE g_instance = 0;
 VIDIZAHANDLE g_next = 1;
-DWORD g_calls[VDZ_ENTRY_COUNT];
-std::string g_script;  // the fault script the counts belong to
+MksFaultScript g_faults;
 
 void Log(const std::string &line)
 {
-    std::string value = plt_GetSetting("brdev_log");
-    if (value.empty())
-        return;
-    std::string host;
-    std::u16string w = plt_FromUtf8(value);
-    if (plt_MapPath(w.c_str(), host, true) != ERROR_SUCCESS)
-        return;
-    if (FILE *f = std::fopen(host.c_str(), "ab")) {
-        std::string text = line + "\n";
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
-    }
+    mks_AppendLog("brdev_log", line);
 }
 
 // Counts the call; true with the scripted answer when its fault strikes.
 bool Faulted(DWORD entry, LONGLONG *answer)
 {
-    std::string script = plt_GetSetting("brdev_fault");
-    if (script != g_script) {
-        g_script = script;
-        std::memset(g_calls, 0, sizeof g_calls);
-    }
-    DWORD n = ++g_calls[entry];
-    std::stringstream items(script);
-    std::string item;
-    while (std::getline(items, item, ',')) {
-        size_t colon = item.find(':');
-        if (colon == std::string::npos || item.substr(0, colon) != kNames[entry])
-            continue;
-        if (std::strtoul(item.c_str() + colon + 1, nullptr, 10) != n)
-            continue;
-        size_t equals = item.find('=', colon);
-        *answer = equals == std::string::npos ? (entry == VDZ_OPEN ? 0 : 2)
-                                              : std::strtoll(item.c_str() + equals + 1, nullptr, 10);
-        return true;
-    }
-    return false;
+    return mks_Faulted(&g_faults, "brdev_fault", kNames[entry], entry == VDZ_OPEN ? 0 : 2, answer);
 }
 
 INT Answer(const std::string &call, INT answer, const std::string &note = "")
