@@ -170,3 +170,14 @@ BOOL pcq_IsPlainAddress(LPCWSTR address);
 // The version number of three version parts, (D << 8 | E) << 8 | F, formed
 // in unsigned arithmetic.
 DWORD pcq_VersionNumber(INT d, INT e, INT f);
+
+// The tray values of one reported tray: the paper (P), orientation (S),
+// media (M), width (W) and height (H) items of the paper source the mappings
+// gave that tray number, all WORDs. The count written to out[5] (0 when no
+// paper source of the model has the tray's number); *mediaCode gets the
+// media code and customName[256] its custom name, for the caller's custom
+// media item.
+DWORD pcq_BuildTrayValues(const TrayInfo *tray, const ModelTrayInfo *modelTrays, DWORD modelTrayCount,
+                          const ModelPaperEntry *papers, DWORD paperCount, const UserPaperEntry *userPapers,
+                          DWORD userCount, const ModelMediaEntry *media, DWORD mediaCount, BOOL feedFlag,
+                          ValueRecord out[5], WORD *mediaCode, WCHAR *customName);

@@ -4,6 +4,7 @@
 #include "pages/pcq.h"
 
 #include "trc.h"
+#include "utl.h"
 
 #include <cstring>
 #include <winspool.h>
@@ -483,4 +484,40 @@ WORD pcq_MatchMediaType(const WCHAR *mediaName, const ModelMediaEntry *media, DW
         return m.mediaCode;
     }
     return kNoMedia;
+}
+
+DWORD pcq_BuildTrayValues(const TrayInfo *tray, const ModelTrayInfo *modelTrays, DWORD modelTrayCount,
+                          const ModelPaperEntry *papers, DWORD paperCount, const UserPaperEntry *userPapers,
+                          DWORD userCount, const ModelMediaEntry *media, DWORD mediaCount, BOOL feedFlag,
+                          ValueRecord out[5], WORD *mediaCode, WCHAR *customName)
+{
+    if (!tray || !modelTrays || !out)
+        return 0;
+    const ModelTrayInfo *source = nullptr;
+    WORD items[5] = {};
+    for (DWORD i = 0; i < modelTrayCount && !source; ++i)
+        if (modelTrays[i].deviceTray == tray->number && utl_GetModeSettingIds(modelTrays[i].trayKey, items))
+            source = &modelTrays[i];
+    if (!source)
+        return 0;
+    WORD width = 0, height = 0;
+    WORD paper = pcq_MatchPaperSize(tray, papers, paperCount, userPapers, userCount, source, &width, &height);
+    WORD orientation;
+    if (tray->mediaDirection == 1)
+        orientation = feedFlag ? (tray->feedSize >= tray->crossFeedSize ? 2 : 1)
+                               : (tray->crossFeedSize >= tray->feedSize ? 2 : 1);
+    else
+        orientation = tray->mediaDirection == 2u + (feedFlag ? 1u : 0u) ? 2 : 1;
+    WORD code = pcq_MatchMediaType(tray->mediaName, media, mediaCount, customName);
+    if (mediaCode)
+        *mediaCode = code;
+    const WORD values[5] = {paper, orientation, code, width, height};
+    for (int i = 0; i < 5; ++i) {
+        out[i] = ValueRecord{};
+        out[i].item = items[i];
+        out[i].type = ITEM_TYPE_WORD;
+        out[i].size = 2;
+        std::memcpy(out[i].value.bytes, &values[i], 2);
+    }
+    return 5;
 }

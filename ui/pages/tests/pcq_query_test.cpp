@@ -5,6 +5,7 @@
 
 #include "driver_install.h"
 #include "pages/pcq.h"
+#include "utl.h"
 #include "plt/files.h"
 #include "plt/root.h"
 #include "root_fixture.h"
@@ -359,6 +360,65 @@ TEST_F(PcqBinding, AMissingFunctionAnswersFailure)
     EXPECT_EQ(pcq_LibGetValueString(&lib, h, "Name", 0, text), 1);
     EXPECT_STREQ(text, "untouched");
     pcq_LibCloseDevice(&lib, h);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PcqTrays, FiveWordsForTheSourceOfTheTraysNumber)
+{
+    const ModelPaperEntry papers[] = {{9, 2100, 2970}};
+    const WORD accepted[] = {9};
+    WORD items[5] = {};
+    ASSERT_EQ(utl_GetModeSettingIds(269, items), 1);
+    const ModelTrayInfo sources[] = {{1, 900, 1400, 2500, 3600, 1, accepted, 7},
+                                     {269, 900, 1400, 2500, 3600, 1, accepted, 2}};
+    const ModelMediaEntry media[] = {{1, u"stationery"}, {14, u"customPaper2"}};
+    struct Case {
+        const char *what;
+        DWORD number, direction, feed, cross;
+        BOOL feedFlag;
+        DWORD count;
+        WORD orientation;
+    };
+    const Case cases[] = {
+        {"direction 1, cross feed longer", 2, 1, 210000, 297000, FALSE, 5, 2},
+        {"direction 1, feed longer", 2, 1, 297000, 210000, FALSE, 5, 1},
+        {"direction 1 with the feed flag", 2, 1, 297000, 210000, TRUE, 5, 2},
+        {"direction 2", 2, 2, 297000, 210000, FALSE, 5, 2},
+        {"direction 2 with the feed flag", 2, 2, 297000, 210000, TRUE, 5, 1},
+        {"direction 3 with the feed flag", 2, 3, 297000, 210000, TRUE, 5, 2},
+        {"no source has the number", 5, 1, 297000, 210000, FALSE, 0, 0},
+    };
+    for (const Case &c : cases) {
+        TrayInfo t{};
+        t.number = c.number;
+        t.mediaDirection = c.direction;
+        t.feedSize = c.feed;
+        t.crossFeedSize = c.cross;
+        std::u16string name = u"customPaper2(Heavy)";
+        std::memcpy(t.mediaName, name.c_str(), (name.size() + 1) * sizeof(WCHAR));
+        ValueRecord out[5] = {};
+        WORD code = 0;
+        WCHAR custom[256] = {};
+        ASSERT_EQ(pcq_BuildTrayValues(&t, sources, 2, papers, 1, nullptr, 0, media, 2, c.feedFlag, out, &code, custom),
+                  c.count)
+            << c.what;
+        if (!c.count)
+            continue;
+        const WORD want[5] = {9, c.orientation, 14, 2100, 2970};
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(out[i].item, items[i]) << c.what << " " << i;
+            EXPECT_EQ(out[i].type, ITEM_TYPE_WORD);
+            EXPECT_EQ(out[i].size, 2u);
+            WORD v = 0;
+            std::memcpy(&v, out[i].value.bytes, 2);
+            EXPECT_EQ(v, want[i]) << c.what << " " << i;
+        }
+        EXPECT_EQ(code, 14);
+        EXPECT_EQ(std::u16string(custom), u"Heavy");
+    }
 }
 
 }  // namespace
