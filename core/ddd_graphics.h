@@ -25,7 +25,3 @@ WORD ddd_GetPaperWord(const void *record);
 WORD ddd_GetPaperExtras(const void *record, BYTE *kind, const SizePair **largest, const SizePair **smallest);
 // A device-font record's 32-bit length word; 0 for another record.
 DWORD ddd_GetFontRecordLength(const void *record);
-// A new path (GlobalFree): the printer's driver directory and model string n
-// of its model description; null when a step fails or the string is not a
-// plain file name (a separator, a drive or "..").
-WCHAR *ddd_GetDLLName(HANDLE printer, WORD stringNumber);

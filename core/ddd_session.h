@@ -76,6 +76,13 @@ WORD ddd_CloseSession(ModelSession *session);
 // Frees the files, the policy and the description; the files must be closed.
 WORD ddd_FreeSession(ModelSession *session);
 
+// ---- the maker's libraries beside the driver (ddd_graphics.cpp) ----
+
+// A new path (GlobalFree): the printer's driver directory and model string n
+// of its model description; null when a step fails or the string is not a
+// plain file name (a separator, a drive or "..").
+WCHAR *ddd_GetDLLName(HANDLE printer, WORD stringNumber);
+
 // ---- header fields (file layer) ----
 
 // The element count of a header field; 0 when absent or unreadable.

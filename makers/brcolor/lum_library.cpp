@@ -23,6 +23,7 @@
 #include <windows.h>
 
 #include "lum_library.h"
+#include "mks_standin.h"
 
 #include <plt/paths.h>
 #include <plt/root.h>
@@ -57,54 +58,18 @@ const char kPassSignature[] = "brcolor pass";
 std::mutex g_lock;  // engines, log and fault counters
 std::map<LUMHANDLE, LumEngine> g_engines;
 LUMHANDLE g_nextHandle = 1;
-DWORD g_calls[CLR_LUM_ENTRY_COUNT];
-std::string g_script;  // the fault script the counts belong to
+MksFaultScript g_faults;
 
 // Appends a line to the call log, if one is set.
 void Log(const std::string &line)
 {
-    std::string value = plt_GetSetting("brcolor_log");
-    if (value.empty())
-        return;
-    std::string host;
-    std::u16string w = plt_FromUtf8(value);
-    if (plt_MapPath(w.c_str(), host, true) != ERROR_SUCCESS)
-        return;
-    if (FILE *f = std::fopen(host.c_str(), "ab")) {
-        std::string text = line + "\n";
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
-    }
+    mks_AppendLog("brcolor_log", line);
 }
 
 // Counts the call; true with the scripted answer when its fault strikes.
 bool Faulted(DWORD entry, LONGLONG *answer)
 {
-    std::string script = plt_GetSetting("brcolor_fault");
-    if (script != g_script) {
-        g_script = script;
-        std::memset(g_calls, 0, sizeof g_calls);
-    }
-    DWORD n = ++g_calls[entry];
-    size_t pos = 0;
-    while (pos < script.size()) {
-        size_t end = script.find(',', pos);
-        if (end == std::string::npos)
-            end = script.size();
-        std::string item = script.substr(pos, end - pos);
-        pos = end + 1;
-        size_t colon = item.find(':');
-        if (colon == std::string::npos || item.substr(0, colon) != kNames[entry])
-            continue;
-        size_t equals = item.find('=', colon);
-        DWORD at = static_cast<DWORD>(std::strtoul(item.c_str() + colon + 1, nullptr, 10));
-        if (at != n)
-            continue;
-        *answer = equals == std::string::npos ? (entry == CLR_LUM_LOAD ? 0 : 2)
-                                              : std::strtoll(item.c_str() + equals + 1, nullptr, 10);
-        return true;
-    }
-    return false;
+    return mks_Faulted(&g_faults, "brcolor_fault", kNames[entry], entry == CLR_LUM_LOAD ? 0 : 2, answer);
 }
 
 std::string Size(DWORD width, DWORD height)

@@ -28,7 +28,7 @@ namespace brenna {
 namespace {
 
 const char kAddUsage[] =
-    "usage: brenna printer add --name NAME --model FILE [--port PORT] [--shared] [--network] [--replace]";
+    "usage: brenna printer add --name NAME --model FILE [--port PORT] [--shared] [--network] [--bidi] [--replace]";
 const char kPrinterUsage[] = "usage: brenna printer add|list|show|remove|data|forms|fontsub ... (see 'brenna help printer')";
 const char kShowUsage[] = "usage: brenna printer show --printer NAME";
 const char kRemoveUsage[] = "usage: brenna printer remove --printer NAME";
@@ -52,7 +52,7 @@ const AttributeName kAttributeNames[] = {
 
 struct AddOptions {
     std::string name, model, port = "LPT1:";
-    bool shared = false, network = false, replace = false;
+    bool shared = false, network = false, replace = false, bidi = false;
 };
 
 // Words for the spooler errors a user can meet here.
@@ -86,6 +86,8 @@ bool ParseAdd(int argc, char **argv, AddOptions &o, std::string &error)
             o.network = true;
         else if (a == "--replace")
             o.replace = true;
+        else if (a == "--bidi")
+            o.bidi = true;
         else {
             error = "printer add: unknown or incomplete option '" + a + "'\n" + kAddUsage;
             return false;
@@ -442,7 +444,8 @@ int RunAdd(int argc, char **argv)
     pi.pPrintProcessor = processor.data();
     pi.pDatatype = raw.data();
     pi.Attributes = (o.shared ? PRINTER_ATTRIBUTE_SHARED : 0) |
-                    (o.network ? PRINTER_ATTRIBUTE_NETWORK : PRINTER_ATTRIBUTE_LOCAL);
+                    (o.network ? PRINTER_ATTRIBUTE_NETWORK : PRINTER_ATTRIBUTE_LOCAL) |
+                    (o.bidi ? PRINTER_ATTRIBUTE_ENABLE_BIDI : 0);
     HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
     if (!h)
         return Fail("cannot create printer '" + o.name + "': " + ErrorText(GetLastError()));

@@ -57,7 +57,7 @@ const char kRootHelp[] =
     "BRENNA_ROOT at DIR for the other commands.\n" EXIT_STATUS_TEXT;
 
 const char kPrinterHelp[] =
-    "usage: brenna printer add --name NAME --model FILE [--port PORT] [--shared] [--network] [--replace]\n"
+    "usage: brenna printer add --name NAME --model FILE [--port PORT] [--shared] [--network] [--bidi] [--replace]\n"
     "       brenna printer list\n"
     "       brenna printer show --printer NAME\n"
     "       brenna printer remove --printer NAME\n"
@@ -74,6 +74,8 @@ const char kPrinterHelp[] =
     "  --port PORT    its port (LPT1:)\n"
     "  --shared       shared under its own name\n"
     "  --network      a network printer (else local)\n"
+    "  --bidi         two-way communication on, so a two-way port's monitor data answer\n"
+    "                 the printer query\n"
     "  --replace      replace a model file of the same name that other printers use with\n"
     "                 different bytes (names the printers it touches)\n"
     "list    one line per printer: port, driver, data file, attributes\n"

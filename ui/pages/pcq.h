@@ -77,3 +77,166 @@ INT pcq_StripMediaParens(LPCWSTR text, WCHAR *out, INT capacity);
 // printer query is still to come: 0, with a trace line.
 INT pcq_OpenStatusOrWebPage(MessageContext *context);
 
+// ---- The printer query: sources, binding and comparisons (pcq_query.cpp) ----
+
+#include "ddd.h"
+#include "vdz_library.h"
+
+// A tray as the printer reports it: sizes in micrometres.
+struct TrayInfo {
+    DWORD number;
+    DWORD mediaDirection;
+    DWORD feedSize;
+    DWORD crossFeedSize;
+    WCHAR mediaName[256];
+};
+
+// A user-defined paper handed in by the caller (tenths of a millimetre).
+struct UserPaperEntry {
+    WORD paperCode;
+    WORD width;
+    WORD height;
+};
+static_assert(sizeof(UserPaperEntry) == 6);
+
+// A paper of the model (tenths of a millimetre).
+struct ModelPaperEntry {
+    WORD paperCode;
+    WORD width;
+    WORD height;
+};
+
+// A media name of the model.
+struct ModelMediaEntry {
+    WORD mediaCode;
+    const WCHAR *name;
+};
+
+// A paper source of the model with its custom-size limits, the paper codes
+// it accepts and the device tray number the mappings gave it.
+struct ModelTrayInfo {
+    WORD trayKey;
+    WORD minWidth;
+    WORD minHeight;
+    WORD maxWidth;
+    WORD maxHeight;
+    WORD paperCount;
+    const WORD *papers;
+    WORD deviceTray;
+};
+
+// One opening of the device-access library: its path, the loaded module and
+// the device handle. The module stays loaded from the opening to the close,
+// so that every call of the opening reaches the same instance.
+struct PcqLibrary {
+    CHAR path[MAX_PATH];
+    HMODULE module;
+    VIDIZAHANDLE device;
+};
+
+// The port monitor's media codes to media names; a code not in it gives "Anything".
+const WCHAR *pcq_MonitorMediaName(INT code);
+
+// True for "LPT1:" to "LPT3:" and names beginning "USB", "VTUSB" or "KDRUSB".
+BOOL pcq_IsBidiPort(LPCWSTR port);
+// True when the printer's port is two-way and two-way communication is on.
+BOOL pcq_UseMonitorData(HANDLE printer);
+
+// Sets the opening's library path (up to 259 characters); a later call
+// succeeds only with the same path. 1 or 0.
+INT pcq_SetLibraryPath(PcqLibrary *library, LPCSTR path);
+// The binding: the library's functions through the opening. The opening loads
+// the library and the close frees it; a library or function that cannot be
+// had answers 0 for the opening and 1 for the others.
+VIDIZAHANDLE pcq_LibOpenDevice(PcqLibrary *library, LPCSTR connection, LPCSTR model, DWORD flags);
+INT pcq_LibCloseDevice(PcqLibrary *library, VIDIZAHANDLE handle);
+INT pcq_LibSelectDevice(PcqLibrary *library, VIDIZAHANDLE handle, HWND window, LPCSTR port, LPCSTR device,
+                        LPCSTR select);
+INT pcq_LibSetAttribute(PcqLibrary *library, VIDIZAHANDLE handle, LPCSTR name, const void *value);
+INT pcq_LibGetValueBoolean(PcqLibrary *library, VIDIZAHANDLE handle, LPCSTR name, WORD index, DWORD *value);
+INT pcq_LibGetValueInteger(PcqLibrary *library, VIDIZAHANDLE handle, LPCSTR name, WORD index, INT *value);
+INT pcq_LibGetValueUInteger(PcqLibrary *library, VIDIZAHANDLE handle, LPCSTR name, WORD index, DWORD *value);
+INT pcq_LibGetValueString(PcqLibrary *library, VIDIZAHANDLE handle, LPCSTR name, WORD index, CHAR *buffer);
+
+// Compares a condition's constant K with the queried value V: 1 with *holds
+// set, 0 for a comparison error (types or sizes that do not match, an
+// operator the type does not know).
+INT pcq_TestCondition(const ChainedCondition *condition, const ValueRecord *value, INT *holds);
+// Walks a mapping's conditions over the queried values: 1 with *holds set, 0
+// for an error (an item not among the values, no values, a comparison error).
+INT pcq_EvaluateConditions(const ChainedList *conditions, const ValueRecord *values, DWORD count, INT *holds);
+
+// The paper code, width and height (tenths of a millimetre) of a tray's size.
+WORD pcq_MatchPaperSize(const TrayInfo *tray, const ModelPaperEntry *papers, DWORD paperCount,
+                        const UserPaperEntry *userPapers, DWORD userCount, const ModelTrayInfo *modelTray,
+                        WORD *width, WORD *height);
+// The media code of a tray's media name (28 when none matches) and, for a
+// custom media code, its custom name (empty when none) in customName[256].
+WORD pcq_MatchMediaType(const WCHAR *mediaName, const ModelMediaEntry *media, DWORD mediaCount,
+                        WCHAR *customName);
+
+// Attribute kinds of the device-query rules.
+#define PCQ_KIND_BOOLEAN 1
+#define PCQ_KIND_INTEGER 4
+#define PCQ_KIND_UNSIGNED 5
+#define PCQ_KIND_STRING 6
+#define PCQ_KIND_COMPOSITE 129
+
+// Characters of a string attribute's out buffer.
+#define PCQ_STRING_CHARS 256
+
+// One attribute from the monitor data (printer given) or the opening's
+// library: out is 32 bits for booleans (16 bits written from monitor data),
+// integers and unsigned values, PCQ_STRING_CHARS characters for strings.
+// 1 or 0 (with a trace line naming the cause for damaged monitor data).
+INT pcq_GetAttribute(INT kind, HANDLE printer, PcqLibrary *library, LPCWSTR name, WORD index, void *out);
+
+// What one opening of the device needs, in ANSI: the printer's port, the
+// device name (item 259), the library path (driver directory and model
+// string 6), model strings 7 and 8 and the device-select text (model header
+// field 37).
+#define PCQ_OPEN_TEXT_CHARS 260
+struct DeviceOpenInfo {
+    CHAR port[PCQ_OPEN_TEXT_CHARS];
+    CHAR device[PCQ_OPEN_TEXT_CHARS];
+    CHAR libraryPath[PCQ_OPEN_TEXT_CHARS];
+    CHAR connection[PCQ_OPEN_TEXT_CHARS];
+    CHAR model[PCQ_OPEN_TEXT_CHARS];
+    CHAR select[PCQ_OPEN_TEXT_CHARS];
+};
+
+// Opening modes.
+#define PCQ_MODE_QUERY 1
+#define PCQ_MODE_WEB_PAGE 2
+
+// Opens the device through the opening's library: language (string 5146)
+// and mode set, address to try in mode 2, device chosen on the port. The
+// device handle, or 0 with the device closed again.
+VIDIZAHANDLE pcq_OpenDevice(HWND window, const DeviceOpenInfo *info, PcqLibrary *library, WORD mode,
+                            LPCWSTR address);
+
+// The printer's trays from the monitor data (printer given) or the library,
+// sizes in micrometres: 1 with *trays (freed with delete[]) and *count, or 0.
+INT pcq_ReadDeviceTrays(HANDLE printer, PcqLibrary *library, TrayInfo **trays, DWORD *count);
+
+// The printer's network address: opens the device in web-page mode with the
+// address to try (or none), reads "_VIDIZA_NetworkAddress" into
+// address[PCQ_STRING_CHARS] and closes the device. 1 or 0.
+INT pcq_QueryNetworkAddress(HWND window, const DeviceOpenInfo *info, LPCWSTR tryAddress, WCHAR *address);
+// True when the address holds host-name or IP-address characters alone
+// (letters, digits, '.', '-', ':', '[' and ']'), so that it may go into a URL.
+BOOL pcq_IsPlainAddress(LPCWSTR address);
+// The version number of three version parts, (D << 8 | E) << 8 | F, formed
+// in unsigned arithmetic.
+DWORD pcq_VersionNumber(INT d, INT e, INT f);
+
+// The tray values of one reported tray: the paper (P), orientation (S),
+// media (M), width (W) and height (H) items of the paper source the mappings
+// gave that tray number, all WORDs. The count written to out[5] (0 when no
+// paper source of the model has the tray's number); *mediaCode gets the
+// media code and customName[256] its custom name, for the caller's custom
+// media item.
+DWORD pcq_BuildTrayValues(const TrayInfo *tray, const ModelTrayInfo *modelTrays, DWORD modelTrayCount,
+                          const ModelPaperEntry *papers, DWORD paperCount, const UserPaperEntry *userPapers,
+                          DWORD userCount, const ModelMediaEntry *media, DWORD mediaCount, BOOL feedFlag,
+                          ValueRecord out[5], WORD *mediaCode, WCHAR *customName);
