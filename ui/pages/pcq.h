@@ -4,6 +4,9 @@
 
 #include "engine/pge_records.h"
 
+#include "ddd.h"
+#include "vdz_library.h"
+
 // One tray of the printer picture: its tool id, the model's installed-source
 // bit, the items of its region and of whether it is shown, and the byte offset
 // of its tip text in the PrinterTipRecord.
@@ -78,9 +81,6 @@ INT pcq_StripMediaParens(LPCWSTR text, WCHAR *out, INT capacity);
 INT pcq_OpenStatusOrWebPage(MessageContext *context);
 
 // ---- The printer query: sources, binding and comparisons (pcq_query.cpp) ----
-
-#include "ddd.h"
-#include "vdz_library.h"
 
 // A tray as the printer reports it: sizes in micrometres.
 struct TrayInfo {
