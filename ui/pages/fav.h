@@ -125,6 +125,11 @@ INT fav_LoadList(SheetState *sheet, const WORD *order, INT count);
 INT fav_FillFavoritesBox(MessageContext *context, const ControlRow *source);
 INT fav_SelectDefault(MessageContext *context);
 INT fav_SetCommentTip(MessageContext *context);
+// Owner drawing of a line of the box and of the edit dialog's list: the
+// favourite's icon (its preset's, or the user-favourite icon after the
+// presets) and its text cut to the box's 32 bytes; 1 drawn, 0 nothing to draw.
+INT fav_DrawFavoriteItem(MessageContext *context, const DRAWITEMSTRUCT *draw);
+INT fav_DrawEditItem(MessageContext *context, const DRAWITEMSTRUCT *draw);
 INT fav_ApplySelected(MessageContext *context, const ControlRow *row, INT index);
 // Entry index of the list (display order), null past the end.
 FavoriteListEntry *fav_GetEntry(const FavoritesState *state, INT index);

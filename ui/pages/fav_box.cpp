@@ -6,6 +6,7 @@
 
 #include "controls/ctl.h"
 #include "controls/ctl_button.h"
+#include "controls/ctl_list.h"
 #include "engine/pge.h"
 #include "engine/pge_dispatch.h"
 #include "engine/pge_sheets.h"
@@ -391,6 +392,91 @@ INT fav_SetCommentTip(MessageContext *context)
     return pge_UpdateToolText(window, tip, (UINT_PTR)box, TTF_IDISHWND | TTF_SUBCLASS, state->commentBuffer) != 0;
 }
 
+namespace {
+
+// The icon of a favourite: option n of the preset list for preset number n,
+// the option after the presets for the user's own favourites; null when the
+// model has none.
+HICON CreateEntryIcon(const SheetState *sheet, const FavoritesState *state, DWORD flag, WORD number)
+{
+    WORD option = flag == FAV_FLAG_USER ? (WORD)(state->presetCount + 1) : number;
+    OptionValue *value = nullptr;
+    WORD error = 0;
+    if (!sheet->model || !option || !ddd_GetOptionValue(sheet->model, FAVORITE_PRESET_ITEM, option, &value, &error) ||
+        !value)
+        return nullptr;
+    void *data = nullptr;
+    WCHAR *name = nullptr;
+    WORD type = 0;
+    BlobCopy *image = nullptr;
+    ddd_GetOptionValueFields(value, &data, &name, &type, &image);
+    HICON icon = nullptr;
+    HPALETTE palette = nullptr;
+    if (image && image->data && image->length &&
+        itm_CreateIconFromDib(utl_ResourceModule(), (const BITMAPINFO *)image->data, image->length, &icon,
+                              &palette) != 1)
+        icon = nullptr;
+    if (palette)
+        DeleteObject(palette);
+    ddd_FreeOptionValue(&value);
+    return icon;
+}
+
+// Draws one line: the icon at its left, then the text cut to 32 ANSI bytes.
+INT DrawEntry(MessageContext *context, const DRAWITEMSTRUCT *draw, INT kind, DWORD flag, WORD number, LPCWSTR text)
+{
+    static const ListSpec kIconLines = {CTL_LIST_SINGLE, 0, 0, 0, CTL_LIST_STATE_ICONS, nullptr, nullptr, nullptr};
+    SheetState *sheet = SheetOf(context);
+    FavoritesState *state = StateOf(context);
+    if (!sheet || !state)
+        return 0;
+    WCHAR shown[FAV_ENTRY_NAME_CHARS + 64] = {};
+    lstrcpynW(shown, text ? text : TEXT(""), FAV_ENTRY_NAME_CHARS + 64);
+    uut_TruncateToAnsiBytes(FAV_NAME_BYTES, shown);
+    DRAWITEMSTRUCT line = *draw;
+    HICON icon = CreateEntryIcon(sheet, state, flag, number);
+    line.itemData = (ULONG_PTR)icon;
+    INT answer = ctl_DrawListItem(&line, &kIconLines, kind, shown, nullptr);
+    if (icon)
+        DestroyIcon(icon);
+    return answer;
+}
+
+bool Drawable(const DRAWITEMSTRUCT *draw)
+{
+    return draw && draw->hwndItem && draw->hDC && (INT)draw->itemID >= 0 &&
+           (draw->itemAction & (ODA_DRAWENTIRE | ODA_SELECT));
+}
+
+}  // namespace
+
+INT fav_DrawFavoriteItem(MessageContext *context, const DRAWITEMSTRUCT *draw)
+{
+    FavoritesState *state = StateOf(context);
+    const FavoriteListEntry *entry = Drawable(draw) && state ? fav_GetEntry(state, (INT)draw->itemID) : nullptr;
+    if (!entry)
+        return 0;
+    // The line's own text: the fill put the modified prefix before the chosen name.
+    WCHAR text[FAV_ENTRY_NAME_CHARS + 64] = {};
+    LRESULT length = SendMessageW(draw->hwndItem, CB_GETLBTEXTLEN, draw->itemID, 0);
+    if (length >= 0 && length < FAV_ENTRY_NAME_CHARS + 64)
+        SendMessageW(draw->hwndItem, CB_GETLBTEXT, draw->itemID, (LPARAM)text);
+    else
+        lstrcpynW(text, entry->name, FAV_ENTRY_NAME_CHARS + 64);
+    return DrawEntry(context, draw, CTL_COMBOBOX, entry->flag, entry->number, text);
+}
+
+INT fav_DrawEditItem(MessageContext *context, const DRAWITEMSTRUCT *draw)
+{
+    if (!Drawable(draw))
+        return 0;
+    const FavoriteEditItem *item =
+        (const FavoriteEditItem *)SendMessageW(draw->hwndItem, LB_GETITEMDATA, draw->itemID, 0);
+    if (!item || item == (const FavoriteEditItem *)(LONG_PTR)LB_ERR)
+        return 0;
+    return DrawEntry(context, draw, CTL_LISTBOX, item->flag, item->number, item->name);
+}
+
 INT fav_FillFavoritesBox(MessageContext *context, const ControlRow *source)
 {
     SheetState *sheet = SheetOf(context);
@@ -524,6 +610,8 @@ INT_PTR fav_FavoritesBoxHandler(MessageContext *context, UINT message, WPARAM wP
         fav_FillFavoritesBox(context, pge_GetRefreshSource(context));
         return 0;
     }
+    if (message == WM_DRAWITEM)
+        return fav_DrawFavoriteItem(context, (const DRAWITEMSTRUCT *)lParam);
     if (message != WM_COMMAND)
         return 0;
     switch (HIWORD(wParam)) {

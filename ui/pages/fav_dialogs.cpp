@@ -590,6 +590,8 @@ INT_PTR fav_EditListHandler(MessageContext *context, UINT message, WPARAM wParam
         ShowSelection(context);
     } else if (message == WM_COMMAND && HIWORD(wParam) == LBN_SELCHANGE) {
         ShowSelection(context);
+    } else if (message == WM_DRAWITEM) {
+        return fav_DrawEditItem(context, (const DRAWITEMSTRUCT *)lParam);
     }
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include "pages/fav.h"
 #include "sto_fav.h"
+#include "sto_margin.h"
 
 #include <gtest/gtest.h>
 
@@ -289,6 +290,44 @@ TEST_F(FavouritesTest, ASettingChangedByHandMarksTheChosenEntry)
     EXPECT_EQ(BoxChoices("chosen"), (std::vector<std::u16string>{u"Draft", u"Last used settings", u"Booklet proof"}));
     EXPECT_EQ(BoxChoices("changed"),
               (std::vector<std::u16string>{u"Draft", u"Last used settings", u"(changed) Booklet proof"}));
+}
+
+TEST_F(FavouritesTest, AFailingMarginStepLeavesTheSheetsSettingsAsTheyWere)
+{
+    Install("brc5150");
+    // The first sheet seeds the presets; the A3 booklet preset then gets
+    // paper 9's margins, which choosing it copies into the printer's table.
+    OutBlock seeded;
+    ASSERT_EQ(Run("ok\n", &seeded), CPSUI_OK);
+    ModelSession *model = ddd_OpenSession(Printer());
+    ASSERT_NE(model, nullptr);
+    const MarginSet margins = {{30, 40, 20, 10}};
+    const WORD booklet = 3;
+    ASSERT_TRUE(sto_WriteFavoriteMargin(Printer(), model, booklet, MARGIN_ORDER_SWAP_LAST, u"9", &margins));
+    ASSERT_TRUE(sto_WriteFavoriteMarginCount(Printer(), model, booklet, 1));
+    auto tableCount = [this] {
+        PaperMarginTable *table = sto_LoadPaperMarginTable(Printer());
+        DWORD count = table ? table->count : 0;
+        if (table)
+            sto_FreePaperMarginTable(table);
+        return count;
+    };
+    const DWORD before = tableCount();
+    // An application's sheet holds a user's handle, which may not change the
+    // printer's data: the table's store fails, and the sheet keeps the paper
+    // and the entry it had.
+    OutBlock failed;
+    ASSERT_EQ(Run("select 1013 Booklet proof\nok\n", &failed), CPSUI_OK);
+    EXPECT_EQ(failed.Value(ITEM_DM_PAPER_SIZE, ITEM_TYPE_SHORT), seeded.Value(ITEM_DM_PAPER_SIZE, ITEM_TYPE_SHORT));
+    EXPECT_EQ(failed.Value(ITEM_SELECTED_ENTRY, ITEM_TYPE_BYTE), 0u);
+    EXPECT_EQ(tableCount(), before);
+    // Without margins to copy the same choice applies.
+    ASSERT_TRUE(sto_DeleteFavoriteMargins(Printer(), model, booklet));
+    ddd_CloseSession(model);
+    OutBlock applied;
+    ASSERT_EQ(Run("select 1013 Booklet proof\nok\n", &applied), CPSUI_OK);
+    EXPECT_EQ((SHORT)applied.Value(ITEM_DM_PAPER_SIZE, ITEM_TYPE_SHORT), 8);
+    EXPECT_EQ(applied.Value(ITEM_SELECTED_ENTRY, ITEM_TYPE_BYTE), 2u);
 }
 
 TEST_F(FavouritesTest, ChoosingAfterACancelledDropDownDoesNotApplyAgain)
