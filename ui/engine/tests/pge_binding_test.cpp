@@ -75,7 +75,7 @@ TEST_F(PgeBinding, EveryKindOfRowIsBoundByItsItems)
         {ID_NUMBER, true, true},     {ID_RADIO_A, true, true},  {ID_MORE, true, false},  // a pseudo item: no list
         {ID_CHECK, true, true},      {ID_SCROLL, true, true},   {ID_SPIN, true, true},
         {ID_LABEL, false, false},    // no items, no binding
-        {ID_ENTRY_TEXT, true, true}, {ID_SLIDER, true, true},   {ID_ICON, true, false},  // the model gives no list
+        {ID_ENTRY_TEXT, true, true}, {ID_SLIDER, true, true},   {ID_ICON, true, true},
         {ID_STATE, true, true},      {PGE_PAGE_CONTROL, true, true},
     };
     ASSERT_EQ(sizeof(cases) / sizeof(cases[0]), (size_t)kRowCount);
@@ -196,7 +196,7 @@ TEST_F(PgeBinding, StatesStayWhileAnotherPageShowsTheSetting)
         {ITEM_DM_PAPER_SIZE, 2, 1},
         {ITEM_DM_ORIENTATION, 2, 1},
         {ITEM_DM_DEFAULT_SOURCE, 1, 0},
-        {ITEM_MONOCHROME_REQUEST, 0, 0},  // the model gives it no list: bound without states
+        {ITEM_MONOCHROME_REQUEST, 1, 0},  // its list carries the options' icons
     };
     for (const Case &c : cases) {
         EXPECT_EQ(Holders(first, c.item), c.holdersBoth) << c.item;
