@@ -57,3 +57,27 @@ StampSize stp_StampBox(StampSize text, WORD frame, INT italic);
 // points (4 or 2), or 0 without a frame or for a failed mapping.
 INT stp_FramePoints(const StampLayout *layout, StampSize box, WORD frame, WORD placement, POINT origin,
                     POINT points[4]);
+
+// The stamp as the preview draws it, read from the sheet's settings.
+typedef struct StampDrawing {
+    const WCHAR *name;     // item 297
+    const WCHAR *text;     // item 299
+    LOGFONTW font;         // the face's font-list entry (item 305)
+    INT size;              // item 306, points
+    INT fontWidth;         // item 319
+    INT weight;            // item 307
+    INT italic;            // item 308
+    SHORT angle;           // item 311, tenths of a degree
+    WORD frame;            // item 302
+    WORD alignment;        // item 303
+    INT repeat;            // item 1288: a grid of repeats over the page
+    INT light;             // item 1287: the lightened stamp colour
+    COLORREF colour;       // item 301
+    INT monochrome;        // the job prints in monochrome
+    INT resolution;        // item 20, dots per inch
+} StampDrawing;
+
+// Draws the stamp on dc over the page box (the page picture already there),
+// clipped to it: the number of placements drawn, 0 when there is nothing to
+// draw (no name or text, no resolution), -1 when a GDI object cannot be made.
+INT stp_DrawStamp(HDC dc, const RECT *pageBox, const StampDrawing *stamp);

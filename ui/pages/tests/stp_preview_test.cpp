@@ -4,6 +4,8 @@
 #include "itm_option.h"
 #include "pages/stp.h"
 
+#include "root_fixture.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -150,6 +152,134 @@ TEST(StampPreview, FrameTurnsWithTheAngle)
     EXPECT_EQ(stp_FramePoints(&layout, {10, 10}, STP_FRAME_NONE, 0, origin, p), 0);
     EXPECT_EQ(stp_FramePoints(&layout, {10, 10}, STP_FRAME_RECTANGLE, 1, origin, p), 0)
         << "a single stamp has no second placement";
+}
+
+}  // namespace
+
+namespace {
+
+// A white 32-bit surface of the preview control's size, its pixels at hand.
+struct Surface {
+    static constexpr INT kWidth = 200, kHeight = 200;
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ old = nullptr;
+    DWORD *bits = nullptr;
+    Surface()
+    {
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = kWidth;
+        info.bmiHeader.biHeight = -kHeight;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        dc = CreateCompatibleDC(nullptr);
+        void *pixels = nullptr;
+        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+        bits = (DWORD *)pixels;
+        old = SelectObject(dc, bitmap);
+        for (INT i = 0; i < kWidth * kHeight; ++i)
+            bits[i] = 0xFFFFFF;
+    }
+    ~Surface()
+    {
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    // Painted pixels inside and outside the rectangle (origin and size).
+    void Count(const RECT &box, INT *inside, INT *outside) const
+    {
+        *inside = *outside = 0;
+        for (INT y = 0; y < kHeight; ++y)
+            for (INT x = 0; x < kWidth; ++x) {
+                if ((bits[y * kWidth + x] & 0xFFFFFF) == 0xFFFFFF)
+                    continue;
+                bool in = x >= box.left && x < box.left + box.right && y >= box.top && y < box.top + box.bottom;
+                ++*(in ? inside : outside);
+            }
+    }
+};
+
+// The drawing tests draw text, with the fonts of a fresh system root.
+class StampDrawingOnPage : public brtest::RootFixture {};
+
+StampDrawing Stamp()
+{
+    StampDrawing s = {};
+    s.name = TEXT("Draft");
+    s.text = TEXT("DRAFT");
+    lstrcpyW(s.font.lfFaceName, TEXT("Arial"));
+    s.size = 72;
+    s.weight = FW_BOLD;
+    s.frame = STP_FRAME_RECTANGLE;
+    s.alignment = 0x0202;
+    s.colour = RGB(0xFF, 0, 0);
+    s.resolution = 600;
+    return s;
+}
+
+TEST_F(StampDrawingOnPage, DrawsOnceInsideThePageBox)
+{
+    for (INT orientation : {0, 1}) {
+        Surface surface;
+        StampPreviewPage page;
+        stp_PreviewPageBox(orientation, &page);
+        StampDrawing stamp = Stamp();
+        EXPECT_EQ(stp_DrawStamp(surface.dc, &page.box, &stamp), 1) << orientation;
+        INT inside, outside;
+        surface.Count(page.box, &inside, &outside);
+        EXPECT_GT(inside, 0) << orientation;
+        EXPECT_EQ(outside, 0) << "drawing is clipped to the page box, orientation " << orientation;
+    }
+}
+
+TEST_F(StampDrawingOnPage, RepeatCoversThePageInAGrid)
+{
+    Surface surface;
+    StampPreviewPage page;
+    stp_PreviewPageBox(0, &page);
+    StampDrawing stamp = Stamp();
+    stamp.repeat = 1;
+    stamp.angle = 450;
+    stamp.frame = STP_FRAME_CIRCLE;
+    INT placements = stp_DrawStamp(surface.dc, &page.box, &stamp);
+    EXPECT_GT(placements, 1);
+    INT inside, outside;
+    surface.Count(page.box, &inside, &outside);
+    EXPECT_EQ(outside, 0);
+    // Every quarter of the page gets some of the grid.
+    const RECT quarters[4] = {{7, 42, 53, 75}, {60, 42, 53, 75}, {7, 117, 53, 76}, {60, 117, 53, 76}};
+    for (const RECT &q : quarters) {
+        INT in, out;
+        surface.Count(q, &in, &out);
+        EXPECT_GT(in, 0) << q.left << "," << q.top;
+    }
+}
+
+TEST_F(StampDrawingOnPage, PageAloneWithoutTextOrResolution)
+{
+    struct Case {
+        const char *name;
+        void (*change)(StampDrawing *);
+    };
+    const Case cases[] = {
+        {"empty name", [](StampDrawing *s) { s->name = TEXT(""); }},
+        {"no text", [](StampDrawing *s) { s->text = nullptr; }},
+        {"resolution 0", [](StampDrawing *s) { s->resolution = 0; }},
+        {"negative resolution", [](StampDrawing *s) { s->resolution = -300; }},
+    };
+    for (const Case &c : cases) {
+        Surface surface;
+        StampPreviewPage page;
+        stp_PreviewPageBox(0, &page);
+        StampDrawing stamp = Stamp();
+        c.change(&stamp);
+        EXPECT_EQ(stp_DrawStamp(surface.dc, &page.box, &stamp), 0) << c.name;
+        INT inside, outside;
+        surface.Count(page.box, &inside, &outside);
+        EXPECT_EQ(inside + outside, 0) << c.name;
+    }
 }
 
 }  // namespace
