@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 TEST(StampPreview, FontAndPenFollowTheResolution)
@@ -279,6 +281,49 @@ TEST_F(StampDrawingOnPage, PageAloneWithoutTextOrResolution)
         INT inside, outside;
         surface.Count(page.box, &inside, &outside);
         EXPECT_EQ(inside + outside, 0) << c.name;
+    }
+}
+
+
+TEST_F(StampDrawingOnPage, ColourLightAndGrey)
+{
+    struct Case {
+        const char *name;
+        INT light, monochrome;
+        bool grey;
+        BYTE darkest;  // no painted channel below this
+        bool reddish;  // some pixel redder than green
+    };
+    const Case cases[] = {
+        {"colour draws red", 0, 0, false, 0, true},
+        {"the light colour is the lightened entry", 1, 0, false, 0x80, true},
+        {"monochrome draws grey", 0, 1, true, 0, false},
+    };
+    for (const Case &c : cases) {
+        Surface surface;
+        StampPreviewPage page;
+        stp_PreviewPageBox(0, &page);
+        StampDrawing stamp = Stamp();
+        stamp.light = c.light;
+        stamp.monochrome = c.monochrome;
+        ASSERT_EQ(stp_DrawStamp(surface.dc, &page.box, &stamp), 1) << c.name;
+        bool grey = true, reddish = false;
+        BYTE darkest = 0xFF;
+        INT painted = 0;
+        for (INT i = 0; i < Surface::kWidth * Surface::kHeight; ++i) {
+            DWORD p = surface.bits[i] & 0xFFFFFF;
+            if (p == 0xFFFFFF)
+                continue;
+            ++painted;
+            BYTE b = (BYTE)p, g = (BYTE)(p >> 8), r = (BYTE)(p >> 16);
+            grey = grey && r == g && g == b;
+            reddish = reddish || r > g;
+            darkest = std::min({darkest, r, g, b});
+        }
+        EXPECT_GT(painted, 0) << c.name;
+        EXPECT_TRUE(grey || !c.grey) << c.name;
+        EXPECT_EQ(reddish, c.reddish) << c.name;
+        EXPECT_GE(darkest, c.darkest) << c.name;
     }
 }
 
