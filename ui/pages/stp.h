@@ -41,8 +41,8 @@ void stp_FillStampColours(COLORREF stamp, INT monochrome, PALETTEENTRY entries[S
 // A new palette of those colours (the caller deletes it) and the text colour,
 // entry 7 or, with light set, entry 15; null when the palette cannot be made.
 HPALETTE stp_MakeStampPalette(COLORREF stamp, INT monochrome, INT light, COLORREF *text);
-// The page's place for an orientation (item 7, 1 landscape).
-void stp_PreviewPageBox(INT orientation, StampPreviewPage *out);
+// The page's place for a portrait or landscape page (item 7 DMORIENT_LANDSCAPE).
+void stp_PreviewPageBox(BOOL landscape, StampPreviewPage *out);
 // Preview pixels per printer dot: 1 with the scale, 0 for a resolution of 0
 // or below (the preview then shows the page alone).
 INT stp_PreviewScale(INT resolution, float *scale);

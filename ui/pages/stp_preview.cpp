@@ -63,9 +63,9 @@ HPALETTE stp_MakeStampPalette(COLORREF stamp, INT monochrome, INT light, COLORRE
     return CreatePalette((const LOGPALETTE *)&block);
 }
 
-void stp_PreviewPageBox(INT orientation, StampPreviewPage *out)
+void stp_PreviewPageBox(BOOL landscape, StampPreviewPage *out)
 {
-    if (orientation == 1)
+    if (landscape)
         *out = {STP_PAGE_LANDSCAPE, {42, 7, 151, 106}};
     else
         *out = {STP_PAGE_PORTRAIT, {7, 42, 106, 151}};

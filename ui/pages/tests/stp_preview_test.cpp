@@ -98,13 +98,13 @@ TEST(StampPreview, TextColourIsTheStampOrItsLightEntry)
 TEST(StampPreview, PageByOrientation)
 {
     StampPreviewPage page;
-    stp_PreviewPageBox(0, &page);
+    stp_PreviewPageBox(FALSE, &page);
     EXPECT_EQ(page.bitmap, 529);
     EXPECT_EQ(page.box.left, 7);
     EXPECT_EQ(page.box.top, 42);
     EXPECT_EQ(page.box.right, 106);
     EXPECT_EQ(page.box.bottom, 151);
-    stp_PreviewPageBox(1, &page);
+    stp_PreviewPageBox(TRUE, &page);
     EXPECT_EQ(page.bitmap, 530);
     EXPECT_EQ(page.box.left, 42);
     EXPECT_EQ(page.box.top, 7);
@@ -223,7 +223,7 @@ StampDrawing Stamp()
 
 TEST_F(StampDrawingOnPage, DrawsOnceInsideThePageBox)
 {
-    for (INT orientation : {0, 1}) {
+    for (BOOL orientation : {FALSE, TRUE}) {
         Surface surface;
         StampPreviewPage page;
         stp_PreviewPageBox(orientation, &page);
@@ -240,7 +240,7 @@ TEST_F(StampDrawingOnPage, RepeatCoversThePageInAGrid)
 {
     Surface surface;
     StampPreviewPage page;
-    stp_PreviewPageBox(0, &page);
+    stp_PreviewPageBox(FALSE, &page);
     StampDrawing stamp = Stamp();
     stamp.repeat = 1;
     stamp.angle = 450;
@@ -274,7 +274,7 @@ TEST_F(StampDrawingOnPage, PageAloneWithoutTextOrResolution)
     for (const Case &c : cases) {
         Surface surface;
         StampPreviewPage page;
-        stp_PreviewPageBox(0, &page);
+        stp_PreviewPageBox(FALSE, &page);
         StampDrawing stamp = Stamp();
         c.change(&stamp);
         EXPECT_EQ(stp_DrawStamp(surface.dc, &page.box, &stamp), 0) << c.name;
@@ -302,7 +302,7 @@ TEST_F(StampDrawingOnPage, ColourLightAndGrey)
     for (const Case &c : cases) {
         Surface surface;
         StampPreviewPage page;
-        stp_PreviewPageBox(0, &page);
+        stp_PreviewPageBox(FALSE, &page);
         StampDrawing stamp = Stamp();
         stamp.light = c.light;
         stamp.monochrome = c.monochrome;
