@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -97,19 +98,20 @@ TEST(StampPreview, TextColourIsTheStampOrItsLightEntry)
 
 TEST(StampPreview, PageByOrientation)
 {
-    StampPreviewPage page;
-    stp_PreviewPageBox(FALSE, &page);
-    EXPECT_EQ(page.bitmap, 529);
-    EXPECT_EQ(page.box.left, 7);
-    EXPECT_EQ(page.box.top, 42);
-    EXPECT_EQ(page.box.right, 106);
-    EXPECT_EQ(page.box.bottom, 151);
-    stp_PreviewPageBox(TRUE, &page);
-    EXPECT_EQ(page.bitmap, 530);
-    EXPECT_EQ(page.box.left, 42);
-    EXPECT_EQ(page.box.top, 7);
-    EXPECT_EQ(page.box.right, 151);
-    EXPECT_EQ(page.box.bottom, 106);
+    struct Case {
+        BOOL landscape;
+        WORD bitmap;
+        RECT box;
+    };
+    const Case cases[] = {{FALSE, 529, {7, 42, 106, 151}}, {TRUE, 530, {42, 7, 151, 106}}};
+    for (const Case &c : cases) {
+        StampPreviewPage page;
+        stp_PreviewPageBox(c.landscape, &page);
+        EXPECT_EQ(page.bitmap, c.bitmap) << c.landscape;
+        EXPECT_EQ(std::vector<LONG>({page.box.left, page.box.top, page.box.right, page.box.bottom}),
+                  std::vector<LONG>({c.box.left, c.box.top, c.box.right, c.box.bottom}))
+            << c.landscape;
+    }
 }
 
 TEST(StampPreview, StampBoxByFrame)
