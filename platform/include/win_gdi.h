@@ -137,6 +137,8 @@ typedef struct tagPALETTEENTRY {
     BYTE peRed, peGreen, peBlue, peFlags;
 } PALETTEENTRY, *PPALETTEENTRY;
 static_assert(sizeof(PALETTEENTRY) == 4);
+// peFlags: the entry is matched to a new system-palette entry rather than an equal one.
+#define PC_NOCOLLAPSE 0x04
 
 // A palette: version 0x300, the entry count, then the entries.
 typedef struct tagLOGPALETTE {
