@@ -646,6 +646,8 @@ void PaintTree(const Look &k)
 {
     const LONG kLine = 16, kIndent = 19;
     Background(k, k.client);
+    // The items' texts are in the control's font, as its labels are measured.
+    HGDIOBJ oldFont = UseFont(k);
     const UsrControl &c = k.ctl;
     bool lines = (k.style & TVS_HASLINES) != 0, buttons = (k.style & TVS_HASBUTTONS) != 0;
     bool atRoot = (k.style & TVS_LINESATROOT) != 0;
@@ -731,6 +733,8 @@ void PaintTree(const Look &k)
         if (selected && k.focused)
             Focus(k.dc, label);
     }
+    if (oldFont)
+        SelectObject(k.dc, oldFont);
 }
 
 // The painter of each kind, by UsrKind.
