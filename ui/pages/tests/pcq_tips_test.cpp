@@ -34,15 +34,21 @@ protected:
         }
         return ids;
     }
+    // The paper-source tab of the colour-laser sample with its tooltips record.
+    void OpenSourceTab(bastests::TabWindow &tab, PrinterTipRecord **tips)
+    {
+        Install("brc5150");
+        ASSERT_TRUE(tab.Open(Printer(), Owner(), PGE_LIST_DOCUMENT, 521, pap_PaperSourcePageProc));
+        *tips = pge_GetPictureTips(tab.session->sheet);
+        ASSERT_NE(*tips, nullptr);
+    }
 };
 
 TEST_F(PrinterTipsTest, EachInstalledSourceGetsATool)
 {
-    Install("brc5150");
     bastests::TabWindow tab;
-    ASSERT_TRUE(tab.Open(Printer(), Owner(), PGE_LIST_DOCUMENT, 521, pap_PaperSourcePageProc));
-    PrinterTipRecord *tips = pge_GetPictureTips(tab.session->sheet);
-    ASSERT_NE(tips, nullptr);
+    PrinterTipRecord *tips = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenSourceTab(tab, &tips));
     // Sources 7, 1, 3 and 4: source 7 has no bit.
     EXPECT_EQ(tips->installedSources, 0x1u | 0x2u | 0x800u);
     ASSERT_NE(tips->tooltip, nullptr);
@@ -63,11 +69,9 @@ TEST_F(PrinterTipsTest, EachInstalledSourceGetsATool)
 // tray, and the tools keep their empty texts and regions.
 TEST_F(PrinterTipsTest, ActivationWithoutShownItemsLeavesToolsEmpty)
 {
-    Install("brc5150");
     bastests::TabWindow tab;
-    ASSERT_TRUE(tab.Open(Printer(), Owner(), PGE_LIST_DOCUMENT, 521, pap_PaperSourcePageProc));
-    PrinterTipRecord *tips = pge_GetPictureTips(tab.session->sheet);
-    ASSERT_NE(tips, nullptr);
+    PrinterTipRecord *tips = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenSourceTab(tab, &tips));
     NMHDR header = {};
     header.hwndFrom = Owner();
     header.code = (UINT)PSN_SETACTIVE;
