@@ -47,8 +47,12 @@ INT pcq_FreePrinterTips(SheetState *sheet);
 INT pcq_EnsurePrinterTips(HWND page);
 // Adds a tool of empty text for each installed tray; 1 when every tool was added.
 INT pcq_AddPrinterTips(HWND page);
-// Updates the tools' regions and texts; 1 when every tool was updated (none yet).
+// Updates the tools' regions and texts; 1 when every tool was updated.
 INT pcq_UpdatePrinterTips(MessageContext *context, HWND page);
+// The tip text of a tray (paper size item P, orientation item S) into text
+// (at most chars - 1 characters); 1, or 0 when no text can be had.
+INT pcq_MakeTrayTipText(MessageContext *context, HWND page, WORD trayKey, WORD paperItem, WORD orientItem,
+                        WCHAR *text, INT chars);
 
 // ---- tray list (pcq_tray.cpp) ----
 

@@ -1,15 +1,7 @@
-// The printer picture's tool regions and texts and the status monitor until
-// the printer query comes: no update, no monitor.
+// The status monitor until the printer query comes: no monitor.
 #include "pages/pcq.h"
 
 #include "trc.h"
-
-INT pcq_UpdatePrinterTips(MessageContext *context, HWND page)
-{
-    (void)context;
-    (void)page;
-    return 1;
-}
 
 INT pcq_OpenStatusOrWebPage(MessageContext *context)
 {

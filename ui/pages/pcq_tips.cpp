@@ -5,8 +5,11 @@
 #include "engine/pge.h"
 #include "engine/pge_sheets.h"
 
+#include "controls/ctl_helpers.h"
+
 #include "ddd.h"
 #include "ddd_session.h"
+#include "utl.h"
 
 #include <commctrl.h>
 
@@ -87,6 +90,184 @@ INT pcq_AddPrinterTips(HWND page)
             continue;
         if (!pge_AddTool(page, tips->tooltip, row->trayKey, TTF_SUBCLASS, TEXT("")))
             return 0;
+    }
+    return 1;
+}
+
+// Copies a text into out (chars characters with the end), cut to fit.
+static void CopyTipText(WCHAR *out, INT chars, const WCHAR *text)
+{
+    INT n = 0;
+    while (text && text[n] && n < chars - 1) {
+        out[n] = text[n];
+        ++n;
+    }
+    out[n] = 0;
+}
+
+// A new copy (GlobalFree) of the text of the item's option of a number value, or null.
+static WCHAR *NumberOptionName(ModelSession *model, WORD item, INT value)
+{
+    DWORD slot[2] = {static_cast<DWORD>(value), 0};
+    WCHAR *name = nullptr;
+    if (ddd_GetOptionName(model->mainFile, model->linkedFile, item, slot, &name) != DDD_OK)
+        return nullptr;
+    return name;
+}
+
+// The paper mode the tray's paper source lists for a paper; 0 when the source
+// or the paper is not listed.
+static INT SourcePaperMode(ModelSession *model, WORD trayKey, INT paper, WORD *mode)
+{
+    DWORD key[2] = {trayKey, 0};
+    WORD type = 0;
+    void *source = nullptr;
+    if (ddd_FindOption(DDD_BRIEF, model->mainFile, model->linkedFile, DDD_ITEM_SOURCE_A, key, &type, &source) !=
+            DDD_OK ||
+        !source)
+        return 0;
+    INT found = 0;
+    WORD id = 0;
+    for (WORD n = 1; ddd_GetSourcePaper(source, n, &id) == DDD_OK; ++n) {
+        if (id != paper)
+            continue;
+        found = ddd_GetSourcePaperMode(source, n, mode) == DDD_OK;
+        break;
+    }
+    ddd_ReleaseRecord(source);
+    return found;
+}
+
+INT pcq_MakeTrayTipText(MessageContext *context, HWND page, WORD trayKey, WORD paperItem, WORD orientItem,
+                        WCHAR *text, INT chars)
+{
+    ModelSession *model = pge_GetWindowModelData(page);
+    DocumentSettings *document = nullptr;
+    DeviceSettings *device = nullptr;
+    INT paper = 0, orient = 0;
+    if (!model || !text || chars < 1 || !pge_GetSettingsPair(context, &document, &device) ||
+        !ctl_ReadItemNumber(document, device, paperItem, &paper) ||
+        !ctl_ReadItemNumber(document, device, orientItem, &orient))
+        return 0;
+    CapabilitySet options = {};
+    pge_GetModelOptions(pge_GetSheetState(page), &options);
+    // Models with this option bit feed the two orientations the other way round.
+    const bool swapped = (options.words[0] & 0x80000000u) != 0;
+    WORD mode = 0;
+    bool matches = false;
+    if (SourcePaperMode(model, trayKey, paper, &mode)) {
+        if (mode == 0 || mode == 3)
+            matches = true;
+        else if (mode == 1)
+            matches = orient == (swapped ? 2 : 1);
+        else if (mode == 2)
+            matches = orient == (swapped ? 1 : 2);
+    }
+    if (matches) {
+        WCHAR *paperText = NumberOptionName(model, paperItem, paper);
+        WCHAR *orientText = NumberOptionName(model, orientItem, orient);
+        if (paperText && orientText) {
+            CopyTipText(text, chars, paperText);
+            INT length = lstrlenW(text);
+            if (length > 0 && text[length - 1] != TEXT(' ') && length < chars - 1)
+                text[length++] = TEXT(' ');
+            CopyTipText(text + length, chars - length, orientText);
+        }
+        if (paperText)
+            GlobalFree(paperText);
+        if (orientText)
+            GlobalFree(orientText);
+        if (paperText && orientText)
+            return 1;
+    }
+    WCHAR *name = nullptr;
+    void *value = nullptr;
+    WORD type = 0;
+    if (ddd_GetOptionValueByIndex(model->mainFile, model->linkedFile, paperItem, 1, &name, &value, &type) != DDD_OK)
+        return 0;
+    if (value)
+        GlobalFree(value);
+    if (!name)
+        return 0;
+    CopyTipText(text, chars, name);
+    GlobalFree(name);
+    return 1;
+}
+
+// The region of an item in the printer picture, from the size record its
+// first option names; 0 when the model has none.
+static INT TrayRegion(ModelSession *model, WORD regionItem, RECT *rect)
+{
+    WORD type = 0;
+    void *option = nullptr;
+    if (ddd_GetOptionByIndex(DDD_BRIEF, model->mainFile, model->linkedFile, regionItem, 1, &type, &option) !=
+            DDD_OK ||
+        !option)
+        return 0;
+    INT done = 0;
+    if (type == DDD_T_DEVICE_OPTION || type == DDD_T_DOCUMENT_OPTION) {
+        void *size = nullptr;
+        if (ddd_LoadRecord(DDD_BRIEF, model->mainFile, model->linkedFile, DDD_T_SIZE,
+                           static_cast<const OptionRecord *>(option)->sizeRecordId, 0, &size) == DDD_OK &&
+            size) {
+            const auto *record = static_cast<const SizeRecord *>(size);
+            *rect = {record->first.cx, record->first.cy, record->second.cx, record->second.cy};
+            done = 1;
+            ddd_ReleaseRecord(size);
+        }
+    }
+    ddd_ReleaseRecord(option);
+    return done;
+}
+
+INT pcq_UpdatePrinterTips(MessageContext *context, HWND page)
+{
+    SheetState *sheet = pge_GetSheetState(page);
+    PrinterTipRecord *tips = pge_GetPictureTips(sheet);
+    ModelSession *model = pge_GetWindowModelData(page);
+    DocumentSettings *document = nullptr;
+    DeviceSettings *device = nullptr;
+    if (!tips || !model || !pge_GetSettingsPair(context, &document, &device))
+        return 0;
+    RECT picture = {};
+    HWND pictureControl = GetDlgItem(page, 1187);
+    if (pictureControl && GetWindowRect(pictureControl, &picture))
+        MapWindowPoints(nullptr, page, reinterpret_cast<POINT *>(&picture), 2);
+    for (const PrinterTipRow *row = PrinterTipTable; row->trayKey; ++row) {
+        if (!(tips->installedSources & row->sourceBit))
+            continue;
+        INT shown = 0;
+        if (!ctl_ReadItemNumber(document, device, row->shownItem, &shown))
+            return 0;
+        if (shown == 0) {
+            const RECT empty = {};
+            pge_SetToolRect(page, tips->tooltip, row->trayKey, TTF_SUBCLASS, &empty);
+            continue;
+        }
+        RECT region = {};
+        if (!TrayRegion(model, row->regionItem, &region))
+            return 0;
+        region.left += picture.left;
+        region.right += picture.left;
+        region.top += picture.top;
+        region.bottom += picture.top;
+        WCHAR *slot = pcq_TipTextSlot(tips, row);
+        if (!slot)
+            return 0;
+        if (row->trayKey == 4) {
+            WCHAR *name = NumberOptionName(model, 265, 4);
+            if (!name)
+                return 0;
+            CopyTipText(slot, PCQ_TIP_TEXT_CHARS, name);
+            GlobalFree(name);
+        } else {
+            WORD ids[5] = {};
+            if (!utl_GetModeSettingIds(row->trayKey, ids) ||
+                !pcq_MakeTrayTipText(context, page, row->trayKey, ids[0], ids[1], slot, PCQ_TIP_TEXT_CHARS))
+                return 0;
+        }
+        pge_SetToolRect(page, tips->tooltip, row->trayKey, TTF_SUBCLASS, &region);
+        pge_UpdateToolText(page, tips->tooltip, row->trayKey, TTF_SUBCLASS, slot);
     }
     return 1;
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -33,15 +34,21 @@ protected:
         }
         return ids;
     }
+    // The paper-source tab of the colour-laser sample with its tooltips record.
+    void OpenSourceTab(bastests::TabWindow &tab, PrinterTipRecord **tips)
+    {
+        Install("brc5150");
+        ASSERT_TRUE(tab.Open(Printer(), Owner(), PGE_LIST_DOCUMENT, 521, pap_PaperSourcePageProc));
+        *tips = pge_GetPictureTips(tab.session->sheet);
+        ASSERT_NE(*tips, nullptr);
+    }
 };
 
 TEST_F(PrinterTipsTest, EachInstalledSourceGetsATool)
 {
-    Install("brc5150");
     bastests::TabWindow tab;
-    ASSERT_TRUE(tab.Open(Printer(), Owner(), PGE_LIST_DOCUMENT, 521, pap_PaperSourcePageProc));
-    PrinterTipRecord *tips = pge_GetPictureTips(tab.session->sheet);
-    ASSERT_NE(tips, nullptr);
+    PrinterTipRecord *tips = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenSourceTab(tab, &tips));
     // Sources 7, 1, 3 and 4: source 7 has no bit.
     EXPECT_EQ(tips->installedSources, 0x1u | 0x2u | 0x800u);
     ASSERT_NE(tips->tooltip, nullptr);
@@ -55,6 +62,32 @@ TEST_F(PrinterTipsTest, EachInstalledSourceGetsATool)
     // A second initialisation keeps the record.
     EXPECT_EQ(pcq_EnsurePrinterTips(tab.window), 1);
     EXPECT_EQ(pge_GetPictureTips(tab.session->sheet), tips);
+    tab.Close();
+}
+
+// A model without the trays' shown items: the update stops at the first
+// tray, and the tools keep their empty texts and regions.
+TEST_F(PrinterTipsTest, ActivationWithoutShownItemsLeavesToolsEmpty)
+{
+    bastests::TabWindow tab;
+    PrinterTipRecord *tips = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenSourceTab(tab, &tips));
+    NMHDR header = {};
+    header.hwndFrom = Owner();
+    header.code = (UINT)PSN_SETACTIVE;
+    SendMessageW(tab.window, WM_NOTIFY, 0, (LPARAM)&header);
+    for (UINT_PTR id : {1u, 3u, 4u}) {
+        WCHAR text[PCQ_TIP_TEXT_CHARS] = {};
+        TTTOOLINFOW info = {};
+        info.cbSize = sizeof info;
+        info.hwnd = tab.window;
+        info.uId = id;
+        info.lpszText = text;
+        ASSERT_TRUE(SendMessageW(tips->tooltip, TTM_GETTOOLINFOW, 0, (LPARAM)&info)) << id;
+        EXPECT_EQ(std::u16string(text), u"") << id;
+        EXPECT_TRUE(info.rect.left == 0 && info.rect.top == 0 && info.rect.right == 0 && info.rect.bottom == 0)
+            << id;
+    }
     tab.Close();
 }
 
