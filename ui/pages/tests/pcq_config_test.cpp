@@ -183,4 +183,49 @@ TEST_F(PcqConfig, EachLibraryCallFailingInTurn)
     }
 }
 
+TEST_F(PcqConfig, TrayPapersByExactNearAndCustomMatch)
+{
+    Open(u"Colour");
+    const std::vector<UserPaperEntry> users = {{263, 1485, 2100}};
+    struct Case {
+        const char *tray;
+        WORD paper, width, height;
+    } cases[] = {
+        {"tray 1 1 297000 210000 500 - -", 9, 2100, 2970},   // A4, which the lower tray takes
+        {"tray 1 1 210000 148000 500 - -", 263, 1480, 2100}, // A5 it does not take: 500 um from the user paper
+        {"tray 1 1 210000 147000 500 - -", 273, 1470, 2100}, // 1500 um off, and the tray has no custom sizes
+        {"tray 1 1 -5 210000 500 - -", 273, 0, 0},
+    };
+    std::vector<WORD> items = LowerTrayItems();
+    for (const Case &c : cases) {
+        Device(std::string("address a\nbool TRAY2 0 1\nbool FINISHER 0 0\n") + c.tray + "\n");
+        ASSERT_EQ(Query(users), 1) << c.tray;
+        std::map<WORD, DWORD> trays = Numbers(result_.trayValues, result_.trayCount);
+        EXPECT_EQ(trays[items[0]], c.paper) << c.tray;
+        EXPECT_EQ(trays[items[3]], c.width) << c.tray;
+        EXPECT_EQ(trays[items[4]], c.height) << c.tray;
+        EXPECT_EQ(trays[items[2]], 28u) << c.tray;
+    }
+}
+
+TEST_F(PcqConfig, TwoModelsQueryOneAfterTheOther)
+{
+    ASSERT_TRUE(brtest::AddSamplePrinter(u"Fax", "brf300"));
+    Device("address 10.0.0.1\nbool TRAY2 0 1\nbool FINISHER 0 1\ntray 1 1 297000 210000 500 - -\n");
+    Open(u"Colour");
+    ASSERT_EQ(Query(), 1);
+    EXPECT_EQ(result_.trayCount, 5u);
+    pcq_FreeQueryResult(&result_);
+    ddd_CloseSession(model_);
+    model_ = nullptr;
+    ClosePrinter(printer_);
+    printer_ = nullptr;
+    // Another model's library path belongs to its own opening.
+    Open(u"Fax");
+    ASSERT_EQ(Query(), 1);
+    ASSERT_NE(result_.address, nullptr);
+    EXPECT_EQ(std::u16string(static_cast<const WCHAR *>(result_.address->value.pointer)), u"10.0.0.1");
+    EXPECT_EQ(result_.targetCount, 0u);
+}
+
 } // namespace
