@@ -6,8 +6,6 @@
 #include "trc.h"
 #include "utl.h"
 
-#include <winspool.h>
-
 #include <cstring>
 #include <vector>
 
