@@ -29,7 +29,7 @@ namespace {
 
 const char kAddUsage[] =
     "usage: brenna printer add --name NAME --model FILE [--port PORT] [--shared] [--network] [--bidi] [--replace]";
-const char kPrinterUsage[] = "usage: brenna printer add|list|show|remove|data|forms|fontsub ... (see 'brenna help printer')";
+const char kPrinterUsage[] = "usage: brenna printer add|list|show|remove|data|forms|fontsub|query|monitor ... (see 'brenna help printer')";
 const char kShowUsage[] = "usage: brenna printer show --printer NAME";
 const char kRemoveUsage[] = "usage: brenna printer remove --printer NAME";
 
@@ -692,6 +692,10 @@ int RunPrinterFontSub(int argc, char **argv);
 // printer margins: the stored paper margins at each level (cmd_printer_margins.cpp).
 int RunPrinterMargins(int argc, char **argv);
 
+// printer query and monitor: the printer query and the port monitor's values (cmd_printer_query.cpp).
+int RunPrinterQuery(int argc, char **argv);
+int RunPrinterMonitor(int argc, char **argv);
+
 // Dispatches "printer add", "list", "show", "remove", "data", "event" and "upgrade".
 int RunPrinter(int argc, char **argv)
 {
@@ -703,6 +707,10 @@ int RunPrinter(int argc, char **argv)
         return RunPrinterMargins(argc - 1, argv + 1);
     if (argc >= 1 && !std::strcmp(argv[0], "fontsub"))
         return RunPrinterFontSub(argc - 1, argv + 1);
+    if (argc >= 1 && !std::strcmp(argv[0], "query"))
+        return RunPrinterQuery(argc - 1, argv + 1);
+    if (argc >= 1 && !std::strcmp(argv[0], "monitor"))
+        return RunPrinterMonitor(argc - 1, argv + 1);
     if (argc >= 1 && !std::strcmp(argv[0], "add"))
         return RunAdd(argc - 1, argv + 1);
     if (argc >= 1 && !std::strcmp(argv[0], "list"))

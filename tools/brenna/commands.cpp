@@ -67,6 +67,8 @@ const char kPrinterHelp[] =
     "       brenna printer fontsub --printer NAME\n"
     "       brenna printer event --printer NAME initialize|add-link\n"
     "       brenna printer upgrade --printer NAME\n"
+    "       brenna printer query --printer NAME\n"
+    "       brenna printer monitor --printer NAME [--clear]\n"
     "add     installs the driver with the model description FILE (and the linked file it\n"
     "        names, beside it) and creates the printer; FILE must open as the driver opens it\n"
     "  --name NAME    the printer's name\n"
@@ -95,7 +97,15 @@ const char kPrinterHelp[] =
     "        a user linked to it (add-link), as the spooler does\n"
     "upgrade the migration a new driver version runs: every stored settings block\n"
     "        written back in the current layout; one that cannot be read, or that a\n"
-    "        newer driver wrote, is kept (failing status when one could not be read)\n" EXIT_STATUS_TEXT;
+    "        newer driver wrote, is kept (failing status when one could not be read)\n"
+    "query   asks the printer what it has, from the port monitor's data on a two-way\n"
+    "        port with two-way communication on, else through the device-access\n"
+    "        library, and prints the options, trays and address the device options tab\n"
+    "        would set, each with the rule or paper-source mapping that gave it; stores\n"
+    "        nothing\n"
+    "monitor writes \"LM_InputTray\" and the \"LM_\" values of the model's query rules\n"
+    "        from the port's device (the library's device file), as the port monitor\n"
+    "        would; --clear removes them\n" EXIT_STATUS_TEXT;
 
 const char kModelHelp[] =
     "usage: brenna model compile SOURCE -o FILE\n"
@@ -282,7 +292,7 @@ const char kJobsHelp[] =
 
 const Command kCommands[] = {
     {"root", "root init DIR                       make a new system root", kRootHelp, RunRoot},
-    {"printer", "printer add|list|show|remove|data|margins|event|upgrade ...  install, show and remove printers; their printer data",
+    {"printer", "printer add|list|show|remove|data|margins|event|upgrade|query|monitor ...  install, show and remove printers; their printer data",
      kPrinterHelp, RunPrinter},
     {"model", "model compile|dump|check|session ... build, show and check model descriptions", kModelHelp,
      RunModel},

@@ -244,3 +244,51 @@ DWORD pcq_BuildTrayValues(const TrayInfo *tray, const ModelTrayInfo *modelTrays,
                           const ModelPaperEntry *papers, DWORD paperCount, const UserPaperEntry *userPapers,
                           DWORD userCount, const ModelMediaEntry *media, DWORD mediaCount, BOOL feedFlag,
                           ValueRecord out[5], WORD *mediaCode, WCHAR *customName);
+
+// ---- the whole query ----
+
+// The query's answer: the network address (item 8209) or none, the values of
+// rules applied as the user's choice, the trays' values and the other rules'
+// values. String entries own their text; free with pcq_FreeQueryResult.
+struct PrinterConfigResult {
+    ValueRecord *address;
+    DWORD targetCount;
+    ValueRecord *targetValues;
+    DWORD trayCount;
+    ValueRecord *trayValues;
+    DWORD otherCount;
+    ValueRecord *otherValues;
+};
+
+#define PCQ_ITEM_NETWORK_ADDRESS 8209
+#define PCQ_TARGET_CHOICE 3
+
+// Frees the address, the three arrays and the texts of their string entries; clears the result.
+void pcq_FreeQueryResult(PrinterConfigResult *result);
+
+// Values from the model's device-query rules, read from monitor data (printer
+// given) or the library; a rule whose attribute cannot be read adds nothing.
+INT pcq_ReadModelAttributes(ModelSession *model, HANDLE printer, PcqLibrary *library, ValueRecord **targets,
+                            DWORD *targetCount, ValueRecord **others, DWORD *otherCount);
+
+// One ModelTrayInfo per paper-source record, its device tray number from the
+// first mapping whose conditions hold on the values; free with pcq_FreeModelTrays.
+INT pcq_ReadModelTrays(ModelSession *model, const ValueRecord *values, DWORD valueCount, ModelTrayInfo **trays,
+                       DWORD *trayCount);
+void pcq_FreeModelTrays(ModelTrayInfo *trays, DWORD trayCount);
+
+// The trays' values: the model's papers, media and sources against the trays
+// the printer reports.
+INT pcq_ReadTrays(ModelSession *model, HANDLE printer, PcqLibrary *library, const ValueRecord *values,
+                  DWORD valueCount, const UserPaperEntry *userPapers, DWORD userCount, ValueRecord **out,
+                  DWORD *outCount);
+
+// The opening's texts for a printer and model; 0 when one cannot be made.
+INT pcq_MakeOpenInfo(HANDLE printer, ModelSession *model, LPCWSTR port, LPCWSTR device, DeviceOpenInfo *info);
+
+// The query for a printer handle (null: the library is the source without
+// monitor data); pcq_QueryPrinterConfig finds the handle through the page.
+INT pcq_QueryPrinterConfigFor(HWND window, HANDLE printer, ModelSession *model, LPCWSTR port, LPCWSTR device,
+                              DWORD userCount, const UserPaperEntry *userPapers, PrinterConfigResult *result);
+INT pcq_QueryPrinterConfig(HWND page, ModelSession *model, LPCWSTR port, LPCWSTR device, DWORD userCount,
+                           const UserPaperEntry *userPapers, PrinterConfigResult *result);

@@ -20,7 +20,7 @@ for cmd in $commands; do
         cmp -s out.txt help.txt || die "'brenna $form' differs from 'brenna help $cmd'"
     done
 done
-for words in "printer add" "printer show" "model check" "host run" "settings check" "item set" "favourites list" \
+for words in "printer add" "printer show" "printer query" "printer monitor" "model check" "host run" "settings check" "item set" "favourites list" \
              "root init" "pdl run" "pdl pages" "gdi info" "colour profile" "colour match" "jobs list" "jobs remove" "jobs purge" "jobs workfiles" "dl dump"; do
     succeeds "$brenna" $words --help
     head -n 1 out.txt | grep -q "^usage: brenna ${words%% *}" || die "'$words --help' begins: $(head -n 1 out.txt)"
