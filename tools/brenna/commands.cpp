@@ -24,6 +24,7 @@ int RunSettings(int argc, char **argv);
 int RunCaps(int argc, char **argv);
 int RunJobHeader(int argc, char **argv);
 int RunFavourites(int argc, char **argv);
+int RunStamps(int argc, char **argv);
 int RunPdl(int argc, char **argv);
 int RunGdi(int argc, char **argv);
 int RunColour(int argc, char **argv);
@@ -239,6 +240,13 @@ const char kFavouritesHelp[] =
     "        dialog refuses is one line and status 1\n"
     "  --user USER  another user's store (the root's user)\n" EXIT_STATUS_TEXT;
 
+const char kStampsHelp[] =
+    "usage: brenna stamps list --printer NAME [--user USER]\n"
+    "       brenna stamps show --printer NAME [--user USER] NAME\n"
+    "list  the built-in stamps and those the user stored for the printer, one a line\n"
+    "show  stamp NAME with its nine fields (a stored stamp before a built-in one)\n"
+    "  --user USER  another user's store (the root's user)\n" EXIT_STATUS_TEXT;
+
 const char kPdlHelp[] =
     "usage: brenna pdl run CALLS --printer NAME -o JOB.prn [--out DIR]\n"
     "       brenna pdl pages JOB.prn --out DIR\n"
@@ -308,6 +316,8 @@ const Command kCommands[] = {
      kJobHeaderHelp, RunJobHeader},
     {"favourites", "favourites list|show|export|import --printer NAME ...  a user's stored favourites",
      kFavouritesHelp, RunFavourites},
+    {"stamps", "stamps list|show --printer NAME [--user USER] [NAME]  built-in and stored stamps", kStampsHelp,
+     RunStamps},
     {"pdl", "pdl run CALLS --printer NAME -o JOB.prn [--out DIR] | pages JOB.prn --out DIR  play library calls "
             "into a job; a PCL XL job's pages",
      kPdlHelp, RunPdl},

@@ -8,7 +8,7 @@
 source "$(dirname "$0")/common.bash"
 succeeds "$brenna" help
 commands=$(sed -n 's/^  \([a-z][a-z]*\) .*/\1/p' out.txt)
-[ "$(echo $commands)" = "root printer model demo item host settings caps jobheader favourites pdl gdi colour jobs dl emf print fonts fax ui" ] ||
+[ "$(echo $commands)" = "root printer model demo item host settings caps jobheader favourites stamps pdl gdi colour jobs dl emf print fonts fax ui" ] ||
     die "the command list is: $(echo $commands)"
 for cmd in $commands; do
     succeeds "$brenna" help "$cmd"
@@ -20,7 +20,7 @@ for cmd in $commands; do
         cmp -s out.txt help.txt || die "'brenna $form' differs from 'brenna help $cmd'"
     done
 done
-for words in "printer add" "printer show" "printer query" "printer monitor" "model check" "host run" "settings check" "item set" "favourites list" \
+for words in "printer add" "printer show" "printer query" "printer monitor" "model check" "host run" "settings check" "item set" "favourites list" "stamps list" \
              "root init" "pdl run" "pdl pages" "gdi info" "colour profile" "colour match" "jobs list" "jobs remove" "jobs purge" "jobs workfiles" "dl dump"; do
     succeeds "$brenna" $words --help
     head -n 1 out.txt | grep -q "^usage: brenna ${words%% *}" || die "'$words --help' begins: $(head -n 1 out.txt)"
@@ -34,6 +34,6 @@ grep -qE '^brenna [0-9]+\.[0-9]+\.[0-9]+$' out.txt || die "the version line is: 
 
 fails 2 "brenna: unknown command 'frob'" "$brenna" frob
 fails 2 "brenna: help: unknown command 'frob'" "$brenna" help frob
-for cmd in root printer model item host settings favourites pdl gdi colour dl; do
+for cmd in root printer model item host settings favourites stamps pdl gdi colour dl; do
     fails 1 "brenna: $cmd: unknown subcommand 'frob'" "$brenna" "$cmd" frob --printer P
 done
