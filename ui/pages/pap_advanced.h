@@ -165,3 +165,7 @@ INT_PTR pap_AboutTextHandler(MessageContext *context, UINT message, WPARAM wPara
                              const ControlRow *row, const void *kindData);
 INT_PTR pap_BannerNoteHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
                               const ControlRow *row, const void *kindData);
+// The TrueType dialog's outline-size combo: lists the setting's numeric range
+// and writes the chosen line's size.
+INT_PTR pap_OutlineSizeHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
+                               const ControlRow *row, const void *kindData);

@@ -6,9 +6,12 @@
 
 #include "pages/sum.h"
 
+#include "controls/ctl.h"
 #include "controls/ctl_helpers.h"
+#include "controls/ctl_list.h"
 #include "engine/pge.h"
 #include "engine/pge_dispatch.h"
+#include "engine/pge_values.h"
 
 #include "ddd_session.h"
 #include "itm_ids.h"
@@ -55,6 +58,30 @@ const INT kNoExtras[] = {PGE_NONE};
 const DWORD kSubstitutionIds[] = {1036, 1037};
 const RadioSpec kSubstitutionRadios = {2, kSubstitutionIds};
 
+// The outline sizes: every size of the setting's range, one line each,
+// whatever options the model names; the current size is selected.
+INT FillOutlineSizes(MessageContext *context, const ControlRow *row, const ListSpec *, INT, const DRAWITEMSTRUCT *)
+{
+    HWND page = pge_GetContextWindow(context);
+    HWND combo = ctl_GetRowControl(context, row);
+    INT minimum = 0, maximum = 0;
+    if (!combo || !pge_GetNumericRange(context, row, &minimum, &maximum) || minimum > maximum)
+        return 0;
+    SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+    for (INT size = minimum; size <= maximum; ++size) {
+        WCHAR text[16] = {0};
+        wsprintfW(text, TEXT("%ld"), size);
+        SendMessageW(combo, CB_ADDSTRING, 0, (LPARAM)text);
+    }
+    const ValueRecord *current = pge_GetCurrentValue(page, row);
+    INT value = current ? itm_ReadIntValue(current->type, &current->value) : minimum - 1;
+    SendMessageW(combo, CB_SETCURSEL, value >= minimum && value <= maximum ? (WPARAM)(value - minimum) : (WPARAM)-1, 0);
+    ctl_UpdateControlState(page, row, nullptr);
+    return 1;
+}
+
+const ListSpec kOutlineSizeList = {CTL_LIST_SINGLE, 0, 0, 0, CTL_LIST_OWN_FILL, nullptr, FillOutlineSizes, nullptr};
+
 const ControlRow kTrueTypeRows[] = {
     {1036, N(kFontSubstitution), kFontSubstitution, PGE_KIND_RADIO, nullptr, &kSubstitutionRadios, PGE_NONE,
      PGE_NONE, nullptr},
@@ -62,7 +89,8 @@ const ControlRow kTrueTypeRows[] = {
      PGE_NONE, nullptr},
     {3140, N(kFontType), kFontType, PGE_KIND_CHECK, nullptr, nullptr, PGE_NONE, PGE_NONE, nullptr},
     {871, N(kDownloadFormat), kDownloadFormat, PGE_KIND_COMBO, nullptr, &bas_PlainCombo, 870, 9044, nullptr},
-    {1390, N(kOutlineSize), kOutlineSize, PGE_KIND_COMBO, nullptr, &bas_PlainCombo, 872, 9034, nullptr},
+    {1390, N(kOutlineSize), kOutlineSize, PGE_KIND_COMBO, pap_OutlineSizeHandler, &kOutlineSizeList, 872, 9034,
+     nullptr},
 };
 static_assert(N(kTrueTypeRows) == 5, "the TrueType-font dialog's rows as its page table entry counts them");
 
@@ -120,6 +148,31 @@ INT_PTR pap_BannerNoteHandler(MessageContext *context, UINT message, WPARAM wPar
         if (HWND control = GetDlgItem(page, id))
             ShowWindow(control, shown ? SW_SHOW : SW_HIDE);
     return answer;
+}
+
+INT_PTR pap_OutlineSizeHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
+                               const ControlRow *row, const void *kindData)
+{
+    if (message != WM_COMMAND || HIWORD(wParam) != CBN_SELCHANGE)
+        return bas_RunDefault(context, message, wParam, lParam, row, kindData);
+    HWND page = pge_GetContextWindow(context);
+    HWND combo = ctl_GetRowControl(context, row);
+    const ValueRecord *current = pge_GetCurrentValue(page, row);
+    INT minimum = 0, maximum = 0;
+    LRESULT line = combo ? SendMessageW(combo, CB_GETCURSEL, 0, 0) : CB_ERR;
+    if (!current || line < 0 || !pge_GetNumericRange(context, row, &minimum, &maximum) ||
+        minimum + (INT)line > maximum)
+        return 0;
+    ValueSlot value = {};
+    value.raw = (ULONGLONG)(minimum + (INT)line);
+    WORD *changed = nullptr;
+    if (pge_ApplyUserChoice(context, row, current, &value, &changed) == PGE_CHOICE_ACCEPTED)
+        pge_RequestRefresh(context, 1, changed, row);
+    else
+        pge_FreeMemory(changed);
+    // A refused size puts the stored one back on show.
+    FillOutlineSizes(context, row, nullptr, 0, nullptr);
+    return 0;
 }
 
 INT_PTR CALLBACK pap_TrueTypeFontDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

@@ -201,7 +201,7 @@ TEST_F(AdvancedTest, ResetBringsThePagesSettingsBackToTheirDefaults)
 TEST_F(AdvancedTest, TheTrueTypeFontDialogOpensByItsHiddenButtonsCommandWithItsRowsAndNote)
 {
     OutBlock out;
-    ASSERT_EQ(Run("command 3311 0\ndialog 869\npicture fonts\ncheck 1037\ncheck 3140\nselect 1390 240 points\n"
+    ASSERT_EQ(Run("command 3311 0\ndialog 869\npicture fonts\ncheck 1037\ncheck 3140\nselect 1390 173\n"
                   "click 1092\n",
                   &out),
               CPSUI_OK);
@@ -213,7 +213,14 @@ TEST_F(AdvancedTest, TheTrueTypeFontDialogOpensByItsHiddenButtonsCommandWithItsR
     EXPECT_EQ(Control("fonts", 871).choices, (std::vector<std::u16string>{u"Automatic", u"Bitmap", u"Outline"}));
     EXPECT_NE(out.Value(ITEM_FONT_SUBSTITUTION, ITEM_TYPE_BYTE), 0u);
     EXPECT_EQ(out.Value(ITEM_FONT_TYPE, ITEM_TYPE_FLAG), 1u);
-    EXPECT_EQ(out.Value(ITEM_NUMERIC_CHOICE, ITEM_TYPE_WORD), 240u);
+    // The outline sizes are the setting's whole range, not the three sizes the model names.
+    std::vector<std::u16string> sizes;
+    for (int size = 50; size <= 240; ++size) {
+        std::string digits = std::to_string(size);
+        sizes.emplace_back(digits.begin(), digits.end());
+    }
+    EXPECT_EQ(Control("fonts", 1390).choices, sizes);
+    EXPECT_EQ(out.Value(ITEM_NUMERIC_CHOICE, ITEM_TYPE_WORD), 173u);
 }
 
 class AboutTest : public AdvancedTest {

@@ -22,6 +22,8 @@ const char16_t kTwice[] = u"Each page number may be given only once.";
 const char16_t kTooMany[] = u"At most 20 page numbers can be given.";
 // The capability bit that gives the model page lists of mode 1.
 const DWORD kPageListOption = 0x8000000u;
+// Bit 38 of the model options (bit 6 of the second word): the second kind of page list, mode 2.
+const DWORD kPageListKindOption = 0x40u;
 
 std::string Text(const std::string &look, int id)
 {
@@ -108,6 +110,20 @@ TEST_F(PageNumbersTest, AnAcceptedListIsStoredInOrderAndShownAgainAsTyped)
     Install("brc5150");
     ASSERT_EQ(Run(48, "type 1632 " + Numbers(1, 20) + "\ntab\nclick 1092\n"), CTL_ACTION_OK);
     EXPECT_EQ(List(), twenty);
+}
+
+TEST_F(PageNumbersTest, PageListMode2TakesANumberTwiceAsMode0Does)
+{
+    Install("brc5150", bastests::SampleCapabilities("brc5150") | kPageListOption);
+    CapabilitySet options = {};
+    ASSERT_TRUE(bastests::ReadModelOptions("brc5150", &options));
+    options.words[1] |= kPageListKindOption;
+    ASSERT_TRUE(bastests::PatchModelOptions("brc5150", options));
+    ASSERT_EQ(Run(37, "type 1632 3,3,7\ntab\nclick 1092\n"), CTL_ACTION_OK);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(List(), Padded({3, 3, 7}));
+    ASSERT_EQ(Run(37, "picture again\nclick 1091\n", {3, 3, 7}), CTL_ACTION_CANCEL);
+    EXPECT_EQ(Text("again", 1632), "3,3,7");
 }
 
 TEST_F(PageNumbersTest, ARefusedListIsSaidOnceACommitAndKeepsTheStoredOne)
