@@ -104,7 +104,8 @@ TEST_F(AdvancedTest, TheTabShowsItsRowsWithTheTrueTypeButtonAndTheServiceTextHid
     EXPECT_FALSE(Control("tab", PAP_ID_HIDDEN_BUTTON).visible);
     EXPECT_FALSE(Control("tab", PAP_ID_HIDDEN_TAB_TEXT).visible);
     EXPECT_EQ(Control("tab", PAP_ID_FEATURE_LIST).choices,
-              (std::vector<std::u16string>{u"Scaling\tOff", u"Toner save\tOff", u"Print text in black\tOff"}));
+              (std::vector<std::u16string>{u"Scaling\tOff", u"Toner save\tOff", u"Print text in black\tOff",
+                                           u"Colour\tColour"}));
     EXPECT_EQ(Control("tab", 3295).choices, (std::vector<std::u16string>{u"Before the job", u"After the job"}));
     // A user cannot press the hidden button.
     Run("click 3311\n");
