@@ -29,7 +29,7 @@ namespace {
 
 const char kAddUsage[] =
     "usage: brenna printer add --name NAME --model FILE [--port PORT] [--shared] [--network] [--bidi] [--replace]";
-const char kPrinterUsage[] = "usage: brenna printer add|list|show|remove|data|forms|fontsub|query|monitor ... (see 'brenna help printer')";
+const char kPrinterUsage[] = "usage: brenna printer add|list|show|remove|data|forms|fontsub|margins|query|monitor ... (see 'brenna help printer')";
 const char kShowUsage[] = "usage: brenna printer show --printer NAME";
 const char kRemoveUsage[] = "usage: brenna printer remove --printer NAME";
 

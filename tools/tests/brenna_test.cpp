@@ -96,7 +96,7 @@ TEST_F(BrennaCommandTest, ErrorsGiveOneLineAndAFailingStatus)
          "brenna: printer list: BRENNA_ROOT names no system root (make one with: brenna root init DIR).\n"},
         {{"printer", "frobnicate"}, "",
          "brenna: printer: unknown subcommand 'frobnicate'.\n"
-         "usage: brenna printer add|list|show|remove|data|forms|fontsub ... (see 'brenna help printer')\n"},
+         "usage: brenna printer add|list|show|remove|data|forms|fontsub|margins|query|monitor ... (see 'brenna help printer')\n"},
         {{"root", "init"}, "", "brenna: root init: unknown or missing arguments.\nusage: brenna root init DIR\n"},
         {{"demo", "extra"}, "",
          "brenna: demo: unknown, repeated or incomplete argument 'extra' (usage: brenna demo [--out DIR] [--short]).\n"},
