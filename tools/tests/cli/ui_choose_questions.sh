@@ -35,8 +35,13 @@ lacks out.txt "question"
 succeeds "$brenna" settings defaults --printer C
 has out.txt "  322  Booklet binding              1 (Left)"
 
+# The stamp name is a text the sample offers: choosing it names the stamp choice too.
+succeeds "$brenna" ui choose --printer C 297=Draft
+has out.txt "  changed 297 (Stamp name): \"\" -> \"Draft\""
+has out.txt "  changed 298 (stamp choice): \"\" -> \"Draft\""
+
 fails 1 "brenna: ui choose: 322=7 (Booklet binding) cannot be chosen" "$brenna" ui choose --printer C 322=7
-fails 1 "brenna: ui choose: 297=Draft (stamp name) cannot be chosen" "$brenna" ui choose --printer C 297=Draft
+fails 1 "brenna: ui choose: 1855=5 (stamp own color) cannot be chosen" "$brenna" ui choose --printer C 1855=5
 fails 1 "brenna: ui choose: '322' is not ID=VALUE" "$brenna" ui choose --printer C 322
 fails 1 "brenna: ui choose: no printer 'Nobody'" "$brenna" ui choose --printer Nobody 322=0
 fails 2 "brenna: ui choose: at least one ID=VALUE is needed." "$brenna" ui choose --printer C
