@@ -207,6 +207,42 @@ TEST_F(FavouritesTest, ClosingAnAppliedSheetRewritesFavouriteTwoButKeepsItsName)
     EXPECT_EQ((SHORT)after->Value(ITEM_DM_PAPER_SIZE, ITEM_TYPE_SHORT), 8);
 }
 
+// Each entry is drawn with its icon: the model's preset icon (black on the
+// colour sample) for a preset, the user-favourite icon (blue) for the user's own.
+TEST_F(FavouritesTest, TheBoxAndTheEditListDrawEachEntrysIcon)
+{
+    Install("brc5150");
+    OutBlock out;
+    ASSERT_EQ(Run(Add("Alpha") + "picture basic\nclick 1356\ndialog 930\npicture edit\nclick 1091\nok\n", &out),
+              CPSUI_OK);
+    auto colour = [](const bastests::Look &look, LONG x, LONG y) {
+        const BYTE *p = &look.picture.rgb[3 * ((size_t)y * look.picture.width + (size_t)x)];
+        return RGB(p[0], p[1], p[2]);
+    };
+    const COLORREF kPreset = RGB(0, 0, 0), kUser = RGB(0, 128, 255);
+    // The box shows the added favourite: a run of the user icon's colour at the
+    // left of its field, longer than any letter's stroke.
+    const bastests::Look &basic = bastests::g_looks.at("basic");
+    const RECT box = basic.controls.at(FAV_ID_BOX).place;
+    LONG y = (box.top + std::min(box.bottom, box.top + 20)) / 2, run = 0, longest = 0;
+    for (LONG x = box.left; x < box.left + 48; ++x) {
+        run = colour(basic, x, y) == kUser ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    EXPECT_GE(longest, 20) << "no icon in the box's field";
+    // The edit list: the user's favourite first, then the presets, each line
+    // with its icon at its left.
+    const bastests::Look &edit = bastests::g_looks.at("edit");
+    const RECT list = edit.controls.at(FAV_ID_EDIT_LIST).place;
+    std::vector<COLORREF> icons;
+    for (LONG row = list.top + 2; row < list.bottom - 2; ++row) {
+        COLORREF c = colour(edit, list.left + 12, row);
+        if ((c == kUser || c == kPreset) && (icons.empty() || icons.back() != c))
+            icons.push_back(c);
+    }
+    EXPECT_EQ(icons, (std::vector<COLORREF>{kUser, kPreset})) << "the lines' icons from the top";
+}
+
 TEST_F(FavouritesTest, TheEditDialogRenamesReordersAndDeletesAtOkOnly)
 {
     Install("brc5150");
