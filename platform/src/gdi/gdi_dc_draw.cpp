@@ -266,8 +266,11 @@ BOOL gdc_DrawPath(HDC dc, DcDrawing *d, const DcPath &path, int kind)
     double widen = 0;
     if (stroke && Geometric(pen, state))
         widen = pen.width * TransformScale(gdc_WorldToDevice(state)) / 2 * std::max(1.0f, state.miterLimit) + 1;
-    RECTL draw{(LONG)std::floor(fix.left / 16.0 - widen), (LONG)std::floor(fix.top / 16.0 - widen),
-               (LONG)std::floor(fix.right / 16.0 + widen) + 1, (LONG)std::floor(fix.bottom / 16.0 + widen) + 1};
+    // A huge geometric pen (its width, the transform's scale and the miter
+    // limit are the caller's) is held to a range a LONG holds.
+    auto pixel = [](double v) { return (LONG)std::floor(std::clamp(v, -1073741824.0, 1073741824.0)); };
+    RECTL draw{pixel(fix.left / 16.0 - widen), pixel(fix.top / 16.0 - widen), pixel(fix.right / 16.0 + widen) + 1,
+               pixel(fix.bottom / 16.0 + widen) + 1};
     bool visible = true;
     PltDdiOwner<CLIPOBJ> clip = gdc_MakeClip(state, target.so, draw, &visible);
     if (!visible)
