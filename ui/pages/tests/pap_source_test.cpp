@@ -57,8 +57,8 @@ protected:
         Script("dialog " + std::to_string(dialog.templateId) + "\n" + script);
         MessageContext context = {};
         pge_InitContext(&context, tab.window, Owner(), PAP_PAGE_PAPER_SOURCE, WM_COMMAND, PGE_HANDLER_PAGE);
-        const SubDialogSpec spec = {&dialog, 0, 0};
-        const ButtonAction action = {CTL_ACTION_SUB_DIALOG, &spec};
+        const SubDialogSpec opening = {&dialog, 0, 0};
+        const ButtonAction action = {CTL_ACTION_SUB_DIALOG, &opening};
         const ControlRow row = {PGE_PAGE_CONTROL, 0, nullptr, PGE_KIND_BUTTON, nullptr, &action,
                                 PGE_NONE, PGE_NONE, nullptr};
         ctl_RunSubDialog(tab.window, &context, &row, &action);
