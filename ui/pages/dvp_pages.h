@@ -179,3 +179,13 @@ void dvp_FreeUserForms(UserFormEntry **chain);
 INT_PTR CALLBACK dvp_FontSubstDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Frees the state and clears the pointer.
 void dvp_FreeFontSubstState(FontSubstState **state);
+
+// ---- device options tab (dvp_options.cpp) ----
+
+// Custom media values 13 to 17 name the items 6401 to 6405 that hold their names.
+#define DVP_FIRST_CUSTOM_MEDIA 13
+#define DVP_LAST_CUSTOM_MEDIA 17
+#define DVP_FIRST_CUSTOM_MEDIA_ITEM 6401
+
+// 1 with the name item in *item when value is a custom media value, else 0 (*item untouched).
+INT dvp_CustomMediaItem(INT value, WORD *item);

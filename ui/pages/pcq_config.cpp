@@ -1,6 +1,7 @@
 // The whole printer query: the model's device-query rules, its paper sources
 // and mappings, and the trays the printer reports, turned into setting values.
 #include "pages/pcq.h"
+#include "pages/dvp_pages.h"
 
 #include "engine/pge.h"
 #include "trc.h"
@@ -15,9 +16,6 @@ const WORD kFlagUseIndex = 0x01;
 const WORD kFlagNoValue = 0x08;
 const WORD kFlagThresholds = 0x40;
 const WORD kFlagMapped = 0x80;
-const WORD kFirstCustomMedia = 13;
-const WORD kLastCustomMedia = 17;
-const WORD kFirstCustomNameItem = 6401;
 const DWORD kFeedFlagField = 26;
 const DWORD kSelectField = 37;
 
@@ -363,9 +361,10 @@ INT pcq_ReadTrays(ModelSession *model, HANDLE printer, PcqLibrary *library, cons
                                           static_cast<DWORD>(papers.size()), userPapers, userCount, media.data(),
                                           static_cast<DWORD>(media.size()), feedFlag, five, &code, custom);
             list.insert(list.end(), five, five + n);
-            if (n && code >= kFirstCustomMedia && code <= kLastCustomMedia && custom[0]) {
+            WORD nameItem = 0;
+            if (n && custom[0] && dvp_CustomMediaItem(code, &nameItem)) {
                 ValueRecord name = {};
-                name.item = static_cast<WORD>(kFirstCustomNameItem + code - kFirstCustomMedia);
+                name.item = nameItem;
                 name.type = ITEM_TYPE_STRING;
                 name.value.pointer = CopyText(custom);
                 name.size = TextBytes(custom);
