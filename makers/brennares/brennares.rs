@@ -415,13 +415,42 @@ control Button 3311 "&TrueType Fonts..." 7 197 76 14 BS_PUSHBUTTON|WS_TABSTOP
 control Button 3312 "&About..." 88 197 76 14 BS_PUSHBUTTON|WS_TABSTOP
 control Button 1090 "&Reset" 169 197 76 14 BS_PUSHBUTTON|WS_TABSTOP
 end
+# The device options tab: the installable options with the selected one's
+# value, the printer picture, the trays with the paper, orientation and media
+# each holds and the name of a custom media, the printer query with the
+# address it found, and the page's defaults. The labels 3741, 1740 and 1745 to
+# 1747 take the names of their settings, followed by the mnemonics 9088 to 9092.
 dialog 503
 caption "Device Options"
 font 8 "MS Shell Dlg"
 style WS_CHILD|WS_CAPTION|DS_CONTROL
 size 0 0 252 218
-control Static -1 "Device Options" 7 7 238 10 SS_LEFT
+control Static -1 "Installable options:" 7 7 120 8 SS_LEFT
+control ListBox 1046 "" 7 17 120 60 LBS_NOTIFY|LBS_USETABSTOPS|LBS_NOINTEGRALHEIGHT|WS_VSCROLL|WS_BORDER|WS_TABSTOP
+control Static 3741 "&Value:" 7 81 120 8 SS_LEFT
+control ComboBox 3742 "" 7 91 120 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Static 1310 "" 134 17 111 86 SS_LEFT WS_EX_STATICEDGE
+control Static 1740 "&Tray:" 7 110 70 8 SS_LEFT
+control ListBox 1739 "" 7 120 70 60 LBS_NOTIFY|LBS_NOINTEGRALHEIGHT|WS_VSCROLL|WS_BORDER|WS_TABSTOP
+control Static 1745 "&Paper size:" 84 122 52 8 SS_LEFT
+control ComboBox 1743 "" 138 120 107 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Static 1746 "&Orientation:" 84 138 52 8 SS_LEFT
+control ComboBox 1744 "" 138 136 107 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Static 1747 "&Media:" 84 154 52 8 SS_LEFT
+control ComboBox 1741 "" 138 152 107 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Static 1748 "Media &name:" 84 170 52 8 SS_LEFT
+control Edit 1752 "" 138 168 107 12 ES_AUTOHSCROLL|WS_BORDER|WS_TABSTOP
+control Button 1749 "&Query Printer" 7 184 70 14 BS_PUSHBUTTON|WS_TABSTOP
+control Static 1751 "Address:" 84 187 52 8 SS_LEFT
+control Edit 1750 "" 138 185 107 12 ES_AUTOHSCROLL|ES_READONLY|WS_BORDER|WS_TABSTOP
+control Static 1738 "The printer tells its options and trays." 7 203 180 8 SS_LEFT
+control Button 1090 "&Defaults" 195 201 50 14 BS_PUSHBUTTON|WS_TABSTOP
 end
+string 9088 "(&V)"
+string 9089 "(&T)"
+string 9090 "(&P)"
+string 9091 "(&O)"
+string 9092 "(&M)"
 dialog 524
 caption "Stamp"
 font 8 "MS Shell Dlg"

@@ -1,7 +1,7 @@
 // The page lists of the two sheets: each tab with the sub-dialogs it opens, the
 // variant of a tab that fits the model, and the PROPSHEETPAGEW records of the
-// tabs. A page whose own code is still to come stands here as a placeholder:
-// a descriptor without rows and a procedure of the engine's common steps.
+// tabs. A page table entry without code of its own runs on a procedure of the
+// engine's common steps.
 #include "engine/pge_sheets.h"
 #include "engine/pge_dispatch.h"
 
@@ -21,24 +21,6 @@
 #include <utility>
 
 namespace {
-
-// Help ids most pages pair with the built-in buttons (OK, Cancel, defaults and
-// help of a sub-dialog).
-const INT kButtonHelp[] = {1092, 1520, 1091, 1530, 1090, 1540, 1341, 7777, 0, 0};
-
-// A page without rows yet, with its help context id.
-#define PLACEHOLDER(help) {nullptr, 0, help, kButtonHelp, nullptr, 0}
-
-PageDescriptor g_deviceOptions = PLACEHOLDER(9999);
-
-#undef PLACEHOLDER
-
-// The procedure of a tab whose page is still a placeholder.
-template <INT page>
-INT_PTR CALLBACK PlaceholderTab(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return pge_RunPlaceholderPage(window, message, wParam, lParam, page, PGE_HANDLER_PAGE);
-}
 
 // Sub-dialog links: no dialog descriptor.
 const PageLink kLayout = {16, &bas_LayoutPage, nullptr};
@@ -92,7 +74,8 @@ const DialogDescriptor kDeviceSettingsTab = {501, dvp_DeviceSettingsPageProc, 5,
                                              COUNT(kDeviceSettingsSubs)};
 const DialogDescriptor kDeviceSettingsAuthTab = {3580, dvp_DeviceSettingsExPageProc, 46, PGE_NONE, 0,
                                                  kDeviceSettingsAuthSubs, COUNT(kDeviceSettingsAuthSubs)};
-const DialogDescriptor kDeviceOptionsTab = {503, PlaceholderTab<6>, 6, PGE_NONE, 0, nullptr, 0};
+const DialogDescriptor kDeviceOptionsTab = {DVP_TEMPLATE_DEVICE_OPTIONS, dvp_DeviceOptionsPageProc, 6, PGE_NONE, 0,
+                                           nullptr, 0};
 
 const PageLink kBasic = {1, &bas_BasicPage, &kBasicTab};
 const PageLink kPaperSource = {2, &pap_PaperSourcePage, &kPaperSourceTab};
@@ -101,7 +84,7 @@ const PageLink kGraphicsMono = {3, &gph_GraphicsMonoPage, &kGraphicsMonoTab};
 const PageLink kAdvanced = {13, &pap_AdvancedPage, &kAdvancedTab};
 const PageLink kDeviceSettings = {5, &dvp_DeviceSettingsPage, &kDeviceSettingsTab};
 const PageLink kDeviceSettingsAuth = {46, &dvp_DeviceSettingsExPage, &kDeviceSettingsAuthTab};
-const PageLink kDeviceOptions = {6, &g_deviceOptions, &kDeviceOptionsTab};
+const PageLink kDeviceOptions = {6, &dvp_DeviceOptionsPage, &kDeviceOptionsTab};
 
 // The tabs of each sheet in their order.
 const PageLink *const kDocumentTabs[] = {&kBasic, &kPaperSource, &kGraphics, &kAdvanced};

@@ -1,7 +1,8 @@
 // Pages of the printer-properties sheet: the device settings tab in its two
 // variants (page 5, and page 46 with the authentication panel, page 47, for
 // models with option 0x2000000), the user-defined forms dialog (page 24) that
-// its button 1065 opens, and the font substitution dialog (page 23). Each is a
+// its button 1065 opens, the font substitution dialog (page 23) and the device
+// options tab (page 6). Each is a
 // table-driven page of the page engine: the descriptors here are the ones the
 // sheet's page lists name, with the row handlers that refine the kinds'
 // default handlers.
@@ -17,12 +18,14 @@
 #define DVP_PAGE_AUTH_PANEL 47
 #define DVP_PAGE_FONT_SUBST 23
 #define DVP_PAGE_USER_FORMS 24
+#define DVP_PAGE_DEVICE_OPTIONS 6
 
 // Dialog templates.
 #define DVP_TEMPLATE_DEVICE 501
 #define DVP_TEMPLATE_DEVICE_AUTH 3580
 #define DVP_TEMPLATE_FONT_SUBST 513
 #define DVP_TEMPLATE_USER_FORMS 514
+#define DVP_TEMPLATE_DEVICE_OPTIONS 503
 
 // Model options the tab tests.
 #define DVP_OPTION_AUTH_TAB 0x2000000u   // the variant tab with the panel
@@ -122,6 +125,7 @@ extern PageDescriptor dvp_DeviceSettingsExPage;   // page 46
 extern PageDescriptor dvp_AuthPanelPage;          // page 47
 extern PageDescriptor dvp_FontSubstPage;          // page 23
 extern PageDescriptor dvp_UserFormsPage;          // page 24
+extern PageDescriptor dvp_DeviceOptionsPage;      // page 6
 // The sub-dialog descriptions of the forms and the font substitution dialog,
 // and the button action that opens the font substitution dialog (no row of
 // the tab uses it: its button 1064 stays hidden).
@@ -189,3 +193,65 @@ void dvp_FreeFontSubstState(FontSubstState **state);
 
 // 1 with the name item in *item when value is a custom media value, else 0 (*item untouched).
 INT dvp_CustomMediaItem(INT value, WORD *item);
+
+// Controls of the device options tab.
+#define DVP_ID_OPTION_LIST 1046
+#define DVP_ID_OPTION_VALUE 3742
+#define DVP_ID_TRAY_LIST 1739
+#define DVP_ID_TRAY_PAPER 1743
+#define DVP_ID_TRAY_ORIENTATION 1744
+#define DVP_ID_TRAY_MEDIA 1741
+#define DVP_ID_MEDIA_NAME 1752
+#define DVP_ID_MEDIA_NAME_LABEL 1748
+#define DVP_ID_QUERY_BUTTON 1749
+#define DVP_ID_QUERY_STATE 1738
+#define DVP_ID_ADDRESS 1750
+
+// Items of the tab: the tray shown (a tray key), the printer's network
+// address of the last query, the query button's pseudo item, and the option
+// whose value 0 makes page defaults choose tray 4.
+#define DVP_ITEM_TRAY_SHOWN 8208u
+#define DVP_ITEM_NETWORK_ADDRESS 8209u
+#define DVP_ITEM_QUERY_BUTTON 0x901Fu
+#define DVP_ITEM_DEFAULTS_OPTION 4360u
+#define DVP_DEFAULTS_TRAY 4
+
+// The paper size the combo offers only while the tray holds it.
+#define DVP_PAPER_ONLY_HELD 275
+
+// The twenty user-defined papers: their paper code and the items of their
+// width, height (0.1 mm) and name.
+struct UserPaperRow {
+    WORD paperCode;
+    WORD widthItem;
+    WORD heightItem;
+    WORD nameItem;
+};
+static_assert(sizeof(UserPaperRow) == 8, "four 16-bit fields");
+#define DVP_USER_PAPERS 20
+extern const UserPaperRow UserPaperTable[DVP_USER_PAPERS];
+
+INT_PTR CALLBACK dvp_DeviceOptionsPageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR dvp_OptionValueRowHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
+                                  const ControlRow *row, const void *kindData);
+INT_PTR dvp_TraySelectorRowHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
+                                   const ControlRow *row, const void *kindData);
+INT_PTR dvp_TrayMediaRowHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
+                                const ControlRow *row, const void *kindData);
+INT_PTR dvp_CustomMediaNameRowHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
+                                      const ControlRow *row, const void *kindData);
+INT_PTR dvp_QueryDeviceButton(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
+                              const ControlRow *row, const void *kindData);
+INT_PTR dvp_NetworkAddressRowHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
+                                     const ControlRow *row, const void *kindData);
+INT_PTR dvp_OptionsResetButtonHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
+                                      const ControlRow *row, const void *kindData);
+
+// With *index 0 and no outputs: *index becomes the count 20, answer 1. For an
+// index 1 to 20: the row's paper code, width, height and name (pointing into
+// the settings); 1, or 0 for another index or an item that cannot be read.
+INT dvp_GetUserPaper(WORD *index, DeviceSettings *device, WORD *paperCode, WORD *width, WORD *height,
+                     const WCHAR **name);
+// 1 when the zero-ended id list names an installable option, a tray item or a
+// custom media name; 0 otherwise and for a null list.
+INT dvp_ListTouchesDeviceItems(const WORD *changed);
