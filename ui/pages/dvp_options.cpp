@@ -9,6 +9,7 @@
 #include "controls/ctl.h"
 #include "controls/ctl_button.h"
 #include "controls/ctl_edit.h"
+#include "controls/ctl_helpers.h"
 #include "controls/ctl_list.h"
 #include "engine/pge.h"
 #include "engine/pge_dispatch.h"
@@ -102,14 +103,7 @@ BOOL ReadNumber(MessageContext *context, WORD item, INT *number)
 {
     DocumentSettings *document = nullptr;
     DeviceSettings *device = nullptr;
-    WORD type = 0;
-    DWORD size = 0;
-    ValueSlot value = {};
-    if (!pge_GetSettingsPair(context, &document, &device) ||
-        itm_GetValue(item, document, device, &type, &size, &value) != ITM_STATUS_OK)
-        return FALSE;
-    *number = itm_ReadIntValue(type, &value);
-    return TRUE;
+    return pge_GetSettingsPair(context, &document, &device) && ctl_ReadItemNumber(document, device, item, number);
 }
 
 // Writes a WORD item; 1 when written.
