@@ -107,7 +107,7 @@ TEST_F(DvpOptions, ThePaperSizeATrayMustHoldAlready)
 {
     // Custom size is not offered while the tray holds A4.
     ASSERT_EQ(RunOptions("select 1743 Custom size\n"), CPSUI_OK);
-    EXPECT_NE(Trouble(), "");
+    EXPECT_NE(Trouble().find("control 1743 has no line 'Custom size'"), std::string::npos);
     EXPECT_EQ(Word(Stored().get(), 6145), 9);
 }
 
