@@ -5,6 +5,8 @@
 // hand clearing the address of the last query.
 #include "dvp_testing.h"
 
+#include "controls/ctl_helpers.h"
+
 #include <filesystem>
 
 namespace {
@@ -129,6 +131,47 @@ TEST_F(DvpOptions, AChangeByHandAfterAQueryClearsTheAddress)
         ASSERT_EQ(RunOptions(c.lines), CPSUI_OK);
         EXPECT_EQ(Trouble(), "");
         EXPECT_EQ(Text(Stored().get(), DVP_ITEM_NETWORK_ADDRESS), c.address);
+    }
+}
+
+TEST_F(DvpOptions, PageDefaultsChooseTrayFourWhileOption4360IsOff)
+{
+    struct Case {
+        const char *name;
+        INT option;  // 4360 before the defaults are taken
+        bool trayFour;
+    } cases[] = {
+        {"option off", 0, true},
+        {"option on", 1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        bastests::TabWindow tab;
+        ASSERT_TRUE(tab.Open(Printer(), Owner(), PGE_LIST_DEVICE, DVP_TEMPLATE_DEVICE_OPTIONS,
+                             dvp_DeviceOptionsPageProc));
+        DocumentSettings *document = tab.session->current.document;
+        DeviceSettings *device = tab.session->current.device;
+        ValueSlot option = {};
+        option.raw = (BYTE)c.option;
+        ASSERT_TRUE(itm_SetItemValue(DVP_ITEM_DEFAULTS_OPTION, document, device, 1, ITEM_TYPE_BYTE, &option));
+        ValueSlot tray = {};
+        tray.raw = 1;
+        ASSERT_TRUE(itm_SetItemValue(ITEM_PAPER_TRAY, document, device, 2, ITEM_TYPE_WORD, &tray));
+        NMHDR header = {};
+        header.hwndFrom = Owner();
+        header.code = (UINT)PSN_SETACTIVE;
+        SendMessageW(tab.window, WM_NOTIFY, 0, (LPARAM)&header);
+        // The user clicks the defaults button.
+        SendMessageW(tab.window, WM_COMMAND, MAKEWPARAM(DVP_ID_RESET_BUTTON, BN_CLICKED),
+                     (LPARAM)GetDlgItem(tab.window, DVP_ID_RESET_BUTTON));
+        EXPECT_EQ(Trouble(), "");
+        INT value = 0;
+        ASSERT_TRUE(ctl_ReadItemNumber(document, device, ITEM_PAPER_TRAY, &value));
+        if (c.trayFour)
+            EXPECT_EQ(value, DVP_DEFAULTS_TRAY);
+        else
+            EXPECT_NE(value, DVP_DEFAULTS_TRAY);
+        tab.Close();
     }
 }
 
