@@ -105,6 +105,24 @@ TEST_F(DvpOptions, TheTraysAndTheirMediaAsTheUserChoosesThem)
     }
 }
 
+TEST_F(DvpOptions, EachActivationStartsAtTheFirstTray)
+{
+    struct Case {
+        const char *name;
+        const char *lines;
+        INT shown;  // the tray item 8208 stored
+    } cases[] = {
+        {"the tray chosen stays while the tab is shown", "select 1739 Lower tray\n", 3},
+        {"coming back to the tab shows tray 1 again", "select 1739 Lower tray\npage 0\npage 1\n", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(RunOptions(c.lines), CPSUI_OK);
+        EXPECT_EQ(Trouble(), "");
+        EXPECT_EQ(Word(Stored().get(), DVP_ITEM_TRAY_SHOWN), c.shown);
+    }
+}
+
 TEST_F(DvpOptions, ThePaperSizeATrayMustHoldAlready)
 {
     // Custom size is not offered while the tray holds A4.
