@@ -123,6 +123,17 @@ TEST_F(DvpOptions, EachActivationStartsAtTheFirstTray)
     }
 }
 
+TEST_F(DvpOptions, AReadOnlySheetQueriesNothing)
+{
+    Device(kDevice);
+    Run("dialog 501\npage 1\nclick 1749\nselect 1741 Labels\ncancel\n", false, DPS_NOPERMISSION);
+    std::string trouble = Trouble();
+    for (const char *control : {"1749", "1741"})
+        EXPECT_NE(trouble.find(std::string("control ") + control + " is disabled"), std::string::npos)
+            << control << "\n" << trouble;
+    EXPECT_EQ(Word(Stored().get(), 4098), 0);
+}
+
 TEST_F(DvpOptions, ThePaperSizeATrayMustHoldAlready)
 {
     // Custom size is not offered while the tray holds A4.
