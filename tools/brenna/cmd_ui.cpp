@@ -130,6 +130,8 @@ extern const char kUiHelp[] =
     "  --host none       a user-default sheet in a window without a title\n"
     "  ID=VALUE          the change made on the control the sheet binds to the setting, as a\n"
     "                    user makes it: its tab shown, the choice selected or the value typed\n"
+    "                    (a tray's paper, orientation or media after its tray is chosen in the\n"
+    "                    device options tab's tray list)\n"
     "  --script FILE     longer sequences in the desktop's verbs (click, select, type, page N, ...)\n"
     "  --ok, --apply, --cancel  the button pressed at the end (else the sheet is closed unanswered);\n"
     "                    message boxes get their default button unless the script answers them\n"

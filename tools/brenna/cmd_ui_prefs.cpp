@@ -12,6 +12,7 @@
 #include "engine/pge_sheets.h"
 #include "itm_ids.h"
 #include "pgf.h"
+#include "utl.h"
 #include "plt/desktop.h"
 #include "plt/shell.h"
 #include "plt/text.h"
@@ -106,6 +107,38 @@ std::string SheetScript(const PrefsOptions &o, WORD firstTemplate, const std::ve
     return script;
 }
 
+// The item a tray list shows (a tray key) on the device options tab.
+const WORD kTrayShownItem = 8208;
+
+// A tray's setting that a row shows among its items for the tray chosen in
+// the page's tray list: the line choosing that tray first; false when the row
+// does not show the setting or the page has no tray list.
+bool TrayChoiceLine(PrinterDefaults &run, const PageDescriptor *page, const ControlRow &row, WORD item,
+                    std::string &line)
+{
+    bool shown = false;
+    for (INT i = 1; i < row.itemCount && !shown; ++i)
+        shown = row.items[i].item == item;
+    WORD key = 0;
+    for (const ModeSettingRow &mode : utl_ModeSettingTable)
+        for (WORD related : mode.related)
+            if (related == item)
+                key = mode.modeItem;
+    if (!shown || !key)
+        return false;
+    for (INT r = 0; r < page->rowCount; ++r) {
+        const ControlRow &list = page->rows[r];
+        if (list.kind != PGE_KIND_LIST || list.itemCount != 1 || !list.items || list.items[0].item != kTrayShownItem)
+            continue;
+        std::string name = ChoiceName(run.session, kTrayShownItem, key);
+        if (name.empty())
+            return false;
+        line = "select " + std::to_string(list.controlId) + " " + name + "\n";
+        return true;
+    }
+    return false;
+}
+
 // The script line that makes a change on the page's first control bound to
 // the setting as a user would (a choice in a list or combo box, a number or
 // text typed and the field left); false when no control of the page takes it.
@@ -113,7 +146,9 @@ bool PageChangeLine(PrinterDefaults &run, const PageDescriptor *page, const Item
 {
     for (INT r = 0; page && page->rows && r < page->rowCount; ++r) {
         const ControlRow &row = page->rows[r];
-        if (row.controlId == PGE_PAGE_CONTROL || row.itemCount < 1 || !row.items || row.items[0].item != change.item)
+        std::string tray;
+        if (row.controlId == PGE_PAGE_CONTROL || row.itemCount < 1 || !row.items ||
+            (row.items[0].item != change.item && !TrayChoiceLine(run, page, row, change.item, tray)))
             continue;
         std::string id = std::to_string(row.controlId);
         std::string value =
@@ -124,7 +159,7 @@ bool PageChangeLine(PrinterDefaults &run, const PageDescriptor *page, const Item
             choice = choice.substr(0, choice.find('\r'));
             if (choice.empty())
                 continue;
-            line = "select " + id + " " + choice + "\n";
+            line = tray + "select " + id + " " + choice + "\n";
         } else if (row.kind == PGE_KIND_EDIT) {
             line = "type " + id + " " + value + "\ntab\n";
         } else {

@@ -2,7 +2,8 @@
 # On each sample printer the user presses the device options tab's query
 # button and OK through "ui props": what "printer query" printed for the same
 # device is what the printer's settings then hold; where the query has no
-# usable answer, the settings stay as they were.
+# usable answer, the settings stay as they were. A tray's media is chosen by
+# ID=VALUE and a custom media named through a script.
 # Usage: ui_props_query.sh BUILD_DIR BRENNA MODELS_DIR SOURCE_DIR
 source "$(dirname "$0")/common.bash"
 fresh_root
@@ -55,3 +56,19 @@ for model in brc5150 brk2040 brf300; do
     [ "$model" != brc5150 ] || least=6
     [ "$checked" -ge "$least" ] || die "$model: only $checked of the query's values are listed among the settings"
 done
+
+# A tray's media as the user chooses it: its tray picked in the tray list first.
+succeeds "$brenna" ui props --printer Pbrc5150 6178=6 --ok
+succeeds "$brenna" settings defaults --printer Pbrc5150
+cp out.txt settings.txt
+[ "$(stored 6178)" = 6 ] || die "the lower tray's media holds $(stored 6178), not 6"
+[ "$(stored 8209)" = '""' ] || die "a media changed by hand left the address $(stored 8209)"
+# A custom media named as the user types it.
+printf 'page 1\nselect 1739 Tray 1\nselect 1741 Custom media 2\ntype 1752 Recycled\n' > name.txt
+succeeds "$brenna" ui props --printer Pbrc5150 --script name.txt --ok
+succeeds "$brenna" settings defaults --printer Pbrc5150
+cp out.txt settings.txt
+[ "$(stored 6175)" = 14 ] || die "tray 1's media holds $(stored 6175), not 14"
+[ "$(stored 6402)" = '"Recycled"' ] || die "custom media 2 is named $(stored 6402)"
+fails 1 "brenna: ui props: no control of the sheet shows setting 6179." \
+    "$brenna" ui props --printer Pbrc5150 6179=6 --ok
