@@ -44,11 +44,7 @@ TEST_F(DvpDevice, ThePanelsUserIdIsStoredWithTheTab)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(RunVariant(std::string("dialog 3580\n") + c.lines + "ok\n"), CPSUI_OK);
-        std::string trouble = Trouble();
-        if (*c.trouble)
-            EXPECT_NE(trouble.find(c.trouble), std::string::npos) << trouble;
-        else
-            EXPECT_EQ(trouble, "");
+        ExpectTrouble(c.trouble);
         auto stored = VariantStored();
         EXPECT_EQ(Word(stored.get(), ITEM_USER_ID_MODE), c.selector);
         EXPECT_EQ(Text(stored.get(), ITEM_USER_NAME), c.typed);

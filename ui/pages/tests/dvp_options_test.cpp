@@ -90,11 +90,7 @@ TEST_F(DvpOptions, TheTraysAndTheirMediaAsTheUserChoosesThem)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(RunOptions(c.lines), CPSUI_OK);
-        std::string trouble = Trouble();
-        if (*c.trouble)
-            EXPECT_NE(trouble.find(c.trouble), std::string::npos) << trouble;
-        else
-            EXPECT_EQ(trouble, "");
+        ExpectTrouble(c.trouble);
         auto stored = Stored();
         EXPECT_EQ(Word(stored.get(), 6178), c.tray);
         EXPECT_EQ(Word(stored.get(), 6175), c.media);

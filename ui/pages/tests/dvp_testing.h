@@ -237,6 +237,15 @@ protected:
         plt_ClearDesktopLog();
         return text;
     }
+    // The desktop trouble holds the refusal expected, or none with an empty one; the log is cleared.
+    static void ExpectTrouble(const char *expected)
+    {
+        std::string trouble = Trouble();
+        if (*expected)
+            EXPECT_NE(trouble.find(expected), std::string::npos) << trouble;
+        else
+            EXPECT_EQ(trouble, "");
+    }
 
 private:
     std::vector<HANDLE> printers_;
