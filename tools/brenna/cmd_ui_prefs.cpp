@@ -34,6 +34,11 @@ bool WritePicture(const std::string &file, const PltPicture &picture, std::strin
 // A SheetState of the printer's model and options only, to choose the tabs'
 // variants (GlobalFree); null when out of memory (cmd_ui_subdialog.cpp).
 SheetState *NewSheetProbe(PrinterDefaults &run);
+// A page that no tab opens, by its name or index, or null; the script line
+// that makes a change on its controls that a plain choice cannot make, false
+// when it has none (cmd_ui_subdialog.cpp).
+const PageLink *LoosePage(const std::string &name);
+bool LoosePageChangeLine(PrinterDefaults &run, const PageLink *page, const ItemChange &change, std::string &line);
 // A sub-dialog opened from its tab (cmd_ui_subdialog.cpp); -1 when the name is none.
 int RunUiShowSubDialog(const std::string &printer, const std::string &name, const std::string &userScript,
                        const std::string &finish, const std::string &out);
@@ -184,12 +189,15 @@ bool SubDialogChangeScript(PrinterDefaults &run, const std::string &name, const 
                     page = sub->page;
             }
     }
+    const PageLink *loose = page ? nullptr : LoosePage(name);
+    if (loose)
+        page = loose->page;
     for (const std::string &change : changes) {
         ItemChange parsed;
         std::string line;
         if (!ParseItemChange(change.c_str(), run.session, parsed, error))
             return false;
-        if (!page || !PageChangeLine(run, page, parsed, line)) {
+        if (!page || (!LoosePageChangeLine(run, loose, parsed, line) && !PageChangeLine(run, page, parsed, line))) {
             error = "no control of the page shows setting " + std::to_string(parsed.item) + ".";
             return false;
         }
