@@ -119,7 +119,8 @@ struct Look {
         std::u16string text;
         bool visible = false, enabled = false;
         RECT place = {};  // in the picture
-        std::vector<std::u16string> choices;  // a combo box's entries, as its drop-down shows them
+        std::vector<std::u16string> choices;  // a combo box's entries, as its drop-down shows them, or a list box's lines
+        int selected = -1;                    // a list box's selected line
         int iconId = 0;  // the resource id of a static's icon, among g_iconCandidates (0: none of them)
     };
     PltPicture picture;
@@ -151,6 +152,16 @@ inline void AddControls(HWND parent, Look *look, const RECT &front)
                     SendMessageW(child, CB_GETLBTEXT, (WPARAM)i, (LPARAM)entry);
                 control.choices.push_back(entry);
             }
+        }
+        if (kind == u"ListBox") {
+            LRESULT count = SendMessageW(child, LB_GETCOUNT, 0, 0);
+            for (LRESULT i = 0; i < count; ++i) {
+                WCHAR line[256] = {};
+                if (SendMessageW(child, LB_GETTEXTLEN, (WPARAM)i, 0) < 256)
+                    SendMessageW(child, LB_GETTEXT, (WPARAM)i, (LPARAM)line);
+                control.choices.push_back(line);
+            }
+            control.selected = (int)SendMessageW(child, LB_GETCURSEL, 0, 0);
         }
         if (kind == u"Static" && !g_iconCandidates.empty()) {
             HICON icon = (HICON)SendMessageW(child, STM_GETICON, 0, 0);
