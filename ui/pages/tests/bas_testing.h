@@ -144,23 +144,20 @@ inline void AddControls(HWND parent, Look *look, const RECT &front)
         std::u16string kind = GetClassNameW(child, name, 64) > 0 ? std::u16string(name) : std::u16string();
         if (kind == u"SysTabControl32")
             look->tabsMirrored = (GetWindowLongPtrW(child, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
-        if (kind == u"ComboBox") {
-            LRESULT count = SendMessageW(child, CB_GETCOUNT, 0, 0);
+        // The entries of a combo box or the lines of a list box, as the control's messages give them.
+        auto entries = [&](UINT countMessage, UINT lengthMessage, UINT textMessage) {
+            LRESULT count = SendMessageW(child, countMessage, 0, 0);
             for (LRESULT i = 0; i < count; ++i) {
                 WCHAR entry[256] = {};
-                if (SendMessageW(child, CB_GETLBTEXTLEN, (WPARAM)i, 0) < 256)
-                    SendMessageW(child, CB_GETLBTEXT, (WPARAM)i, (LPARAM)entry);
+                if (SendMessageW(child, lengthMessage, (WPARAM)i, 0) < 256)
+                    SendMessageW(child, textMessage, (WPARAM)i, (LPARAM)entry);
                 control.choices.push_back(entry);
             }
-        }
+        };
+        if (kind == u"ComboBox")
+            entries(CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT);
         if (kind == u"ListBox") {
-            LRESULT count = SendMessageW(child, LB_GETCOUNT, 0, 0);
-            for (LRESULT i = 0; i < count; ++i) {
-                WCHAR line[256] = {};
-                if (SendMessageW(child, LB_GETTEXTLEN, (WPARAM)i, 0) < 256)
-                    SendMessageW(child, LB_GETTEXT, (WPARAM)i, (LPARAM)line);
-                control.choices.push_back(line);
-            }
+            entries(LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT);
             control.selected = (int)SendMessageW(child, LB_GETCURSEL, 0, 0);
         }
         if (kind == u"Static" && !g_iconCandidates.empty()) {

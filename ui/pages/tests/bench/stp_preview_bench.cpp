@@ -2,6 +2,7 @@
 // of the stamp pages: one stamp over the page, and a repeated stamp over the
 // page at 600 dpi, the small one (the case with the most placements) turned.
 #include "pages/stp.h"
+#include "pages/tests/stp_surface_testing.h"
 
 #include "pge_testing.h"
 
@@ -12,38 +13,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-// The preview control's size as the stamp tab makes it.
-const INT kWidth = 130;
-const INT kHeight = 210;
-
-// A memory picture of the preview control, white.
-struct Surface {
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ old = nullptr;
-    Surface()
-    {
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = kWidth;
-        info.bmiHeader.biHeight = -kHeight;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        dc = CreateCompatibleDC(nullptr);
-        void *pixels = nullptr;
-        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
-        old = SelectObject(dc, bitmap);
-        RECT all = {0, 0, kWidth, kHeight};
-        FillRect(dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
-    }
-    ~Surface()
-    {
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-};
 
 // Arg: 0 one 72-point stamp in a rectangle, 1 the 72-point stamp repeated
 // in an ellipse turned by 45 degrees, 2 a 4-point stamp repeated so (the grid
@@ -72,7 +41,7 @@ void BM_StampPreview(benchmark::State &state)
     static const bool fonts = plt_WriteDefaultFontList();
     if (!fonts)
         state.SkipWithError("the font list cannot be written");
-    Surface surface;
+    stptests::Surface surface;
     StampPreviewPage page;
     stp_PreviewPageBox(FALSE, &page);
     StampDrawing stamp = Case(static_cast<int>(state.range(0)));
