@@ -4,6 +4,7 @@
 // restriction bit, the machine-key probe, the lock value, the shell's
 // preferences window.
 #include "pages/tests/bas_testing.h"
+#include "tests/uut_testing.h"
 
 #include "pages/pap_source.h"
 #include "pages/stp_annotation.h"
@@ -12,18 +13,14 @@
 #include "engine/pge.h"
 #include "itm.h"
 #include "itm_ids.h"
-#include "trc.h"
 
-#include "driver_install.h"
 #include "plt/registry.h"
 #include "plt/root.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -133,18 +130,6 @@ protected:
     }
     static std::vector<std::u16string> Lines(const std::string &look) { return Control(look, 1578).choices; }
 
-    // Turns the trace log on into its file, and what the file holds.
-    void TraceOn()
-    {
-        ASSERT_TRUE(brtest::WriteDriverFile("brenna.cfg", "[DEFAULT]\r\nLog=0x1\r\n"));
-        trc_Init();
-    }
-    std::string TraceText()
-    {
-        std::ifstream in(RootPath("drives/c/DEBUG_LOG/WIN2000/DDI_PRNUI_TRACE_LOG.txt"), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
     SettingsCopy after_ = {};
 };
 
@@ -241,15 +226,15 @@ TEST_F(AnnotationDialogTest, LockedForUsersWhoMayNotWriteMachineSettings)
 TEST_F(AnnotationDialogTest, AProbeValueThatCannotBeDeletedIsTraced)
 {
     Install("brc5150");
-    TraceOn();
+    ASSERT_TRUE(uuttest::TraceLogOn());
     Opening opening = {STP_RESTRICT_ANNOTATION, "1", 1};
     // The first probe's write goes through, its delete fails.
     opening.armed = [] { plt_FailRegistryWrite(2, ERROR_ACCESS_DENIED); };
     ASSERT_NE(Open("picture shown\nclick 1092\n", opening), -1);
     EXPECT_TRUE(Control("shown", 1578).enabled) << "the user wrote the machine key: the dialog is editable";
-    EXPECT_NE(TraceText().find("write-check value under HKEY_LOCAL_MACHINE cannot be deleted (error 5)"),
+    EXPECT_NE(uuttest::TraceLogText(Root()).find("write-check value under HKEY_LOCAL_MACHINE cannot be deleted (error 5)"),
               std::string::npos)
-        << TraceText();
+        << uuttest::TraceLogText(Root());
     EXPECT_EQ(plt_DumpRegistry("HKLM").find("WriteCheck"), std::string::npos) << "a later probe deletes it";
 }
 
