@@ -41,7 +41,7 @@ const PageLink *LoosePage(const std::string &name);
 bool LoosePageChangeLine(PrinterDefaults &run, const PageLink *page, const ItemChange &change, std::string &line);
 // A sub-dialog opened from its tab (cmd_ui_subdialog.cpp); -1 when the name is none.
 int RunUiShowSubDialog(const std::string &printer, const std::string &name, const std::string &userScript,
-                       const std::string &finish, const std::string &out);
+                       const std::string &finish, const std::string &out, const std::string &devmode);
 
 namespace {
 
@@ -57,6 +57,7 @@ struct PrefsOptions {
     std::string finish;  // "ok", "apply", "cancel" or ""
     std::string out;
     std::string page;  // show: the page by name or index
+    std::string devmode;  // show: where a sub-dialog's DEVMODE goes after OK
 };
 
 
@@ -418,7 +419,7 @@ int ShowPage(const PrefsOptions &o)
     std::string changes;
     if (!o.changes.empty() && !SubDialogChangeScript(run, o.page, o.changes, changes, error))
         return Fail("ui show: " + error);
-    int shown = RunUiShowSubDialog(o.printer, o.page, changes + userScript, o.finish, o.out);
+    int shown = RunUiShowSubDialog(o.printer, o.page, changes + userScript, o.finish, o.out, o.devmode);
     if (shown >= 0)
         return shown;
     return Fail("ui show: the sheets of " + o.printer + " have no tab '" + o.page +
@@ -442,6 +443,8 @@ int ParseSheetOptions(int argc, char **argv, PrefsOptions &o)
             o.script = argv[++i];
         else if (a == "--out" && value)
             o.out = argv[++i];
+        else if (a == "--devmode" && value && o.command == "show")
+            o.devmode = argv[++i];
         else if (a == "--ok" || a == "--apply" || a == "--cancel")
             o.finish = a.substr(2);
         else if (a.rfind("--", 0) == 0)

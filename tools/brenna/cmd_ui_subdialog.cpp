@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -280,7 +281,7 @@ SheetState *NewSheetProbe(PrinterDefaults &run)
 
 // -1 when the name is no sub-dialog of a tab; else the command's status.
 int RunUiShowSubDialog(const std::string &printer, const std::string &name, const std::string &userScript,
-                       const std::string &finish, const std::string &out)
+                       const std::string &finish, const std::string &out, const std::string &devmode)
 {
     PrinterDefaults run;
     std::string error;
@@ -386,6 +387,18 @@ int RunUiShowSubDialog(const std::string &printer, const std::string &name, cons
             std::printf("picture: %s\n", picture.c_str());
         if (answer == -1)
             status = Fail("ui show: page " + std::to_string(place.page) + " did not show.");
+    }
+    // The DEVMODE the sheet's settings make once the dialog closed with OK, as a document is handed it.
+    if (status == 0 && !devmode.empty()) {
+        bool closedOk = answer == CTL_ACTION_OK || answer == buttons.ok;
+        std::ofstream file(devmode, std::ios::binary | std::ios::trunc);
+        if (!closedOk)
+            status = Fail("ui show: the dialog was not closed with OK: no DEVMODE is written.");
+        else if (!file.write(reinterpret_cast<const char *>(&session->current.document->devmode),
+                             sizeof session->current.document->devmode))
+            status = Fail("ui show: the DEVMODE cannot be written to " + devmode + ".");
+        else
+            std::printf("devmode: %s\n", devmode.c_str());
     }
     pge_FreeSettingsCopy(&before);
     if (tab)
