@@ -42,6 +42,7 @@ struct Opening {
     bool shell = false;
     std::string fault;
     std::function<void()> armed;
+    bool editable = true;
 };
 
 class AnnotationDialogTest : public bastests::PagesFixture {
@@ -68,7 +69,7 @@ protected:
                                     (HINSTANCE)0x400000, nullptr);
         bastests::TabWindow tab;
         INT_PTR answer = -1;
-        if (host && tab.Open(Printer(), host, PGE_LIST_DOCUMENT, 521, pap_PaperSourcePageProc)) {
+        if (host && tab.Open(Printer(), host, PGE_LIST_DOCUMENT, 521, pap_PaperSourcePageProc, o.editable)) {
             SheetState *sheet = tab.session->sheet;
             // The dialog is in no sheet's list: its page joins this sheet's table.
             sheet->pageCache->table->pages[STP_PAGE_ANNOTATION] = &stp_AnnotationPage;
@@ -236,6 +237,18 @@ TEST_F(AnnotationDialogTest, AProbeValueThatCannotBeDeletedIsTraced)
               std::string::npos)
         << uuttest::TraceLogText(Root());
     EXPECT_EQ(plt_DumpRegistry("HKLM").find("WriteCheck"), std::string::npos) << "a later probe deletes it";
+}
+
+TEST_F(AnnotationDialogTest, OnAReadOnlySheetThePlacesFrameAndLabelsGoWithTheRadios)
+{
+    Install("brc5150");
+    Opening opening;
+    opening.editable = false;
+    ASSERT_NE(Open("picture shown\ncommand 1578 2\npicture after\nclick 1092\n", opening), -1);
+    for (int id = STP_ID_PLACE_FIRST; id <= STP_ID_PLACE_FRAME_LAST; ++id)
+        EXPECT_FALSE(Control("shown", id).enabled) << "control " << id;
+    ASSERT_FALSE(Lines("after").empty());
+    EXPECT_EQ(Lines("after")[0], u"User name\tNot printed\t") << "a double click changes nothing on a read-only sheet";
 }
 
 class AnnotationLockTest : public bastests::PagesFixture {};
