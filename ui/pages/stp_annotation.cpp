@@ -277,24 +277,20 @@ INT stp_ApplyAnnotationFont(MessageContext *context, const ControlRow *row)
         charSet = font.lfCharSet;
         pitchAndFamily = font.lfPitchAndFamily;
     }
-    const BYTE bytes[7] = {font.lfUnderline,    font.lfStrikeOut,     charSet,       font.lfOutPrecision,
-                           font.lfClipPrecision, font.lfQuality, pitchAndFamily};
+    const BYTE bytes[7] = {font.lfUnderline,     font.lfStrikeOut, charSet,       font.lfOutPrecision,
+                           font.lfClipPrecision, font.lfQuality,   pitchAndFamily};
     bool written = true;
+    auto put = [&](WORD item, WORD type, ULONGLONG value) {
+        written = itm_SetTypedValue(document, device, item, type, value) == 0 && written;
+    };
     for (WORD i = 0; i < 7; ++i)
-        written = itm_SetTypedValue(document, device, (WORD)(ITEM_ANNOTATION_FONT_BYTES + i), ITEM_TYPE_BYTE,
-                                    bytes[i]) == 0 &&
-                  written;
-    written = itm_SetTypedValue(document, device, ITEM_ANNOTATION_FONT_WIDTH, ITEM_TYPE_INT, (ULONGLONG)font.lfWidth) ==
-                  0 &&
-              written;
+        put((WORD)(ITEM_ANNOTATION_FONT_BYTES + i), ITEM_TYPE_BYTE, bytes[i]);
+    put(ITEM_ANNOTATION_FONT_WIDTH, ITEM_TYPE_INT, (ULONGLONG)(ULONG)font.lfWidth);
     // A device font keeps its own name: only an installed face replaces the setting's.
-    if (kind != CTL_FONT_BY_MODEL) {
-        WCHAR face[LF_FACESIZE] = {};
-        lstrcpynW(face, font.lfFaceName, LF_FACESIZE);
-        written = itm_SetTypedValue(document, device, ITEM_ANNOTATION_FACE_NAME, ITEM_TYPE_STRING,
-                                    (ULONGLONG)(ULONG_PTR)face) == 0 &&
-                  written;
-    }
+    WCHAR face[LF_FACESIZE] = {};
+    lstrcpynW(face, font.lfFaceName, LF_FACESIZE);
+    if (kind != CTL_FONT_BY_MODEL)
+        put(ITEM_ANNOTATION_FACE_NAME, ITEM_TYPE_STRING, (ULONGLONG)(ULONG_PTR)face);
     const WORD changed[] = {ITEM_ANNOTATION_FACE_NAME,     ITEM_ANNOTATION_FONT_BYTES,
                             ITEM_ANNOTATION_FONT_BYTES + 1, ITEM_ANNOTATION_FONT_BYTES + 2,
                             ITEM_ANNOTATION_FONT_BYTES + 3, ITEM_ANNOTATION_FONT_BYTES + 4,
