@@ -687,15 +687,40 @@ control Button 1091 "Cancel" 60 110 48 14 BS_PUSHBUTTON|WS_TABSTOP
 control Button 1090 "&Defaults" 113 110 48 14 BS_PUSHBUTTON|WS_TABSTOP
 control Button 1341 "Help" 166 110 47 14 BS_PUSHBUTTON|WS_TABSTOP
 end
+# The header-and-footer dialog: the six texts with whether and where each
+# prints (the check box and the radios show the text chosen in the list), the
+# colour and the font they print in. 1609 to 1613 go with the radio group.
 dialog 536
 caption "Header and Footer"
 font 8 "MS Shell Dlg"
 style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
-size 0 0 220 120
-control Static -1 "Header and Footer" 7 7 206 10 SS_LEFT
-control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
-control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
-control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+size 0 0 260 220
+control Static 1579 "Choose a text, then whether and where it prints:" 7 7 246 8 SS_LEFT
+control ListBox 1578 "" 7 18 246 52 LBS_NOTIFY|LBS_USETABSTOPS|LBS_NOINTEGRALHEIGHT|WS_VSCROLL|WS_BORDER|WS_TABSTOP
+control Button 1369 "&Print this text" 7 74 120 10 BS_AUTOCHECKBOX|WS_TABSTOP
+control Button 1609 "Place" 7 86 246 50 BS_GROUPBOX
+control Static 1610 "Header:" 13 99 40 8 SS_LEFT
+control Button 1603 "&Left" 58 98 60 10 BS_AUTORADIOBUTTON|WS_GROUP|WS_TABSTOP
+control Button 1604 "C&entre" 122 98 60 10 BS_AUTORADIOBUTTON
+control Button 1605 "&Right" 186 98 60 10 BS_AUTORADIOBUTTON
+control Static 1611 "Footer:" 13 113 40 8 SS_LEFT
+control Button 1606 "Le&ft" 58 112 60 10 BS_AUTORADIOBUTTON
+control Button 1607 "Ce&ntre" 122 112 60 10 BS_AUTORADIOBUTTON
+control Button 1608 "Ri&ght" 186 112 60 10 BS_AUTORADIOBUTTON
+control Static 1612 "Texts that share a place" 13 124 92 8 SS_LEFT
+control Static 1613 "print one after another." 105 124 140 8 SS_LEFT
+control Static 1586 "&Colour:" 7 146 40 8 SS_LEFT
+control ComboBox 1587 "" 50 144 80 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Static 1580 "F&ont:" 7 162 40 8 SS_LEFT
+control ComboBox 1581 "" 50 160 110 120 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Static 1582 "&Size:" 166 162 22 8 SS_LEFT
+control ComboBox 1583 "" 190 160 63 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Button 1584 "&Bold" 50 178 50 10 BS_AUTOCHECKBOX|WS_TABSTOP
+control Button 1585 "&Italic" 104 178 50 10 BS_AUTOCHECKBOX|WS_TABSTOP
+control Button 1092 "OK" 7 198 56 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
+control Button 1091 "Cancel" 68 198 56 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1614 "&Defaults" 129 198 56 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1341 "Help" 190 198 63 14 BS_PUSHBUTTON|WS_TABSTOP
 end
 # Colour balance, the second tab of the colour sheet. The swatch 2607 is
 # drawn by the page; its hidden cells 1236 to 1256 give the places of its cells.

@@ -51,7 +51,7 @@ namespace brenna {
 extern const char kPrintHelp[] =
     "usage: brenna print --printer NAME (--sample | --pages N | --draw FILE | --emf FILE [--emf FILE...])\n"
     "                    [-o JOB.prn] [--trace] [--fax-list FILE] [--first N] [--calls FILE]\n"
-    "                    [--events [--ok|--cancel] [--script FILE]] [ID=VALUE...]\n"
+    "                    [--events [--ok|--cancel] [--script FILE]] [--devmode FILE] [ID=VALUE...]\n"
     "Prints a document on the printer as a plain application would: a device context on the printer's\n"
     "DEVMODE (as DocumentPropertiesW gives it) changed by each ID=VALUE, the user-interface module's\n"
     "document events called by GDI around the document calls, and the RAW job the driver produced\n"
@@ -67,6 +67,8 @@ extern const char kPrintHelp[] =
     "               page: its frame's top-left at the paper's corner and at its own size, a frame\n"
     "               wider than high on a landscape page (ResetDC to landscape before it); each --emf\n"
     "               is a page. A damaged file aborts the document (no job is completed)\n"
+    "  --devmode FILE  the application's DEVMODE is the one in FILE (as brenna ui show --devmode\n"
+    "               writes it after a dialog's OK) instead of the printer's; ID=VALUE change it\n"
     "  ID=VALUE     a setting of the DEVMODE; an extended setting (1793 to 1862) is not in a DEVMODE:\n"
     "               change it with brenna ui prefs; a device setting is stored in the printer for the\n"
     "               print (as its properties sheet stores it) and put back after it\n"
@@ -107,7 +109,7 @@ namespace {
 const char kUsage[] =
     "usage: brenna print --printer NAME (--sample | --pages N | --draw FILE | --emf FILE [--emf FILE...])\n"
     "                    [-o JOB.prn] [--trace] [--fax-list FILE] [--first N] [--calls FILE]\n"
-    "                    [--events [--ok|--cancel] [--script FILE]] [ID=VALUE...]";
+    "                    [--events [--ok|--cancel] [--script FILE]] [--devmode FILE] [ID=VALUE...]";
 // Where the library writes its call log while --trace is on.
 const char16_t kTraceLog[] = u"C:\\brenna-print-calls.log";
 
@@ -434,6 +436,25 @@ bool PrinterDevmode(Printing &p, const std::u16string &name, std::string &error)
     return true;
 }
 
+// The application's DEVMODE read from a file in place of the printer's: the
+// driver's whole DEVMODE, its sizes as the driver gives them; false with the reason.
+bool DevmodeFromFile(Printing &p, const std::string &path, std::string &error)
+{
+    std::string bytes;
+    if (!ReadInputFile(path, bytes, error))
+        return false;
+    const DEVMODEW &own = p.devmode->devmode.dm;
+    DEVMODEW given{};
+    std::memcpy(&given, bytes.data(), std::min(bytes.size(), sizeof given));
+    if (bytes.size() != sizeof p.devmode->devmode || given.dmSize != own.dmSize ||
+        given.dmDriverExtra != own.dmDriverExtra || given.dmDriverVersion != own.dmDriverVersion) {
+        error = path + " holds no DEVMODE of this driver (" + std::to_string(bytes.size()) + " bytes)";
+        return false;
+    }
+    std::memcpy(&p.devmode->devmode, bytes.data(), bytes.size());
+    return true;
+}
+
 // The driver's settings block fetched through the settings escape; false when refused.
 bool FetchSettings(Printing &p)
 {
@@ -626,7 +647,7 @@ bool Play(Printing &p, const std::vector<Step> &steps, const std::u16string &nam
 
 int PrintDocument(int argc, char **argv, bool summary)
 {
-    std::string printer, draw, output, faxList, pages, first, calls, promptScript;
+    std::string printer, draw, output, faxList, pages, first, calls, promptScript, devmodeFile;
     bool sample = false, trace = false, events = false;
     EventWatch watch;
     std::vector<std::string> changes, metafiles;
@@ -637,7 +658,7 @@ int PrintDocument(int argc, char **argv, bool summary)
             return 0;
         }
         if ((a == "--printer" || a == "--draw" || a == "-o" || a == "--fax-list" || a == "--pages" ||
-             a == "--first" || a == "--calls" || a == "--emf" || a == "--script") &&
+             a == "--first" || a == "--calls" || a == "--emf" || a == "--script" || a == "--devmode") &&
             i + 1 >= argc) {
             return Fail("print: " + a + " needs a value\n" + kUsage, 2);
         }
@@ -657,6 +678,8 @@ int PrintDocument(int argc, char **argv, bool summary)
             first = argv[++i];
         else if (a == "--calls")
             calls = argv[++i];
+        else if (a == "--devmode")
+            devmodeFile = argv[++i];
         else if (a == "--sample")
             sample = true;
         else if (a == "--trace")
@@ -801,6 +824,8 @@ int PrintDocument(int argc, char **argv, bool summary)
     printing.printer = model.printer;
     printing.session = model.session;
     if (!PrinterDevmode(printing, name, error))
+        return noContext(error);
+    if (!devmodeFile.empty() && !DevmodeFromFile(printing, devmodeFile, error))
         return noContext(error);
     if (!ChangeDevmode(printing, settings, error) || !StoreDeviceChanges(printing, name, error))
         return noContext(error);

@@ -35,9 +35,14 @@ bool WritePicture(const std::string &file, const PltPicture &picture, std::strin
 // A SheetState of the printer's model and options only, to choose the tabs'
 // variants (GlobalFree); null when out of memory (cmd_ui_subdialog.cpp).
 SheetState *NewSheetProbe(PrinterDefaults &run);
+// A page that no tab opens, by its name or index, or null; the script line
+// that makes a change on its controls that a plain choice cannot make, false
+// when it has none (cmd_ui_subdialog.cpp).
+const PageLink *LoosePage(const std::string &name);
+bool LoosePageChangeLine(PrinterDefaults &run, const PageLink *page, const ItemChange &change, std::string &line);
 // A sub-dialog opened from its tab (cmd_ui_subdialog.cpp); -1 when the name is none.
 int RunUiShowSubDialog(const std::string &printer, const std::string &name, const std::string &userScript,
-                       const std::string &finish, const std::string &out);
+                       const std::string &finish, const std::string &out, const std::string &devmode);
 
 namespace {
 
@@ -53,6 +58,7 @@ struct PrefsOptions {
     std::string finish;  // "ok", "apply", "cancel" or ""
     std::string out;
     std::string page;  // show: the page by name or index
+    std::string devmode;  // show: where a sub-dialog's DEVMODE goes after OK
 };
 
 
@@ -219,12 +225,15 @@ bool SubDialogChangeScript(PrinterDefaults &run, const std::string &name, const 
                     page = sub->page;
             }
     }
+    const PageLink *loose = page ? nullptr : LoosePage(name);
+    if (loose)
+        page = loose->page;
     for (const std::string &change : changes) {
         ItemChange parsed;
         std::string line;
         if (!ParseItemChange(change.c_str(), run.session, parsed, error))
             return false;
-        if (!page || !PageChangeLine(run, page, parsed, line)) {
+        if (!page || (!LoosePageChangeLine(run, loose, parsed, line) && !PageChangeLine(run, page, parsed, line))) {
             error = "no control of the page shows setting " + std::to_string(parsed.item) + ".";
             return false;
         }
@@ -445,7 +454,7 @@ int ShowPage(const PrefsOptions &o)
     std::string changes;
     if (!o.changes.empty() && !SubDialogChangeScript(run, o.page, o.changes, changes, error))
         return Fail("ui show: " + error);
-    int shown = RunUiShowSubDialog(o.printer, o.page, changes + userScript, o.finish, o.out);
+    int shown = RunUiShowSubDialog(o.printer, o.page, changes + userScript, o.finish, o.out, o.devmode);
     if (shown >= 0)
         return shown;
     return Fail("ui show: the sheets of " + o.printer + " have no tab '" + o.page +
@@ -469,6 +478,8 @@ int ParseSheetOptions(int argc, char **argv, PrefsOptions &o)
             o.script = argv[++i];
         else if (a == "--out" && value)
             o.out = argv[++i];
+        else if (a == "--devmode" && value && o.command == "show")
+            o.devmode = argv[++i];
         else if (a == "--ok" || a == "--apply" || a == "--cancel")
             o.finish = a.substr(2);
         else if (a.rfind("--", 0) == 0)

@@ -12,6 +12,9 @@
 #include "engine/pge.h"
 #include "engine/pge_dispatch.h"
 #include "engine/pge_sheets.h"
+#include "item_number.h"
+#include "itm_ids.h"
+#include "pages/stp_annotation.h"
 #include "plt/desktop.h"
 #include "plt/text.h"
 #include "plt/user.h"
@@ -24,6 +27,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -34,6 +38,8 @@ bool WritePicture(const std::string &file, const PltPicture &picture, std::strin
 // A SheetState of the printer's model and options only, to choose the tabs'
 // variants (GlobalFree); null when out of memory.
 SheetState *NewSheetProbe(PrinterDefaults &run);
+// A page that no tab opens, by its name or index, or null.
+const PageLink *LoosePage(const std::string &name);
 
 namespace {
 
@@ -62,10 +68,17 @@ struct SubDialogPlace {
     INT sheetKind = 0;
     const PageLink *tab = nullptr;
     INT page = -1;
+    const PageLink *loose = nullptr;  // a page of no tab, added to the sheet's pages
 };
 
+// Pages that no tab of either sheet opens: each is opened over the document
+// sheet, from its first tab, through its descriptor.
+const PageLink kHeaderFooter = {STP_PAGE_ANNOTATION, &stp_AnnotationPage, nullptr};
+const PageLink *const kLoosePages[] = {&kHeaderFooter};
+
 // The sub-dialog the name or index stands for, found in the tabs of either
-// sheet (the variants the printer's model takes); false when none.
+// sheet (the variants the printer's model takes), else among the pages no
+// tab opens; false when none.
 bool FindSubDialog(PrinterDefaults &run, const std::string &name, SubDialogPlace *place)
 {
     SheetState *sheet = NewSheetProbe(run);
@@ -90,6 +103,15 @@ bool FindSubDialog(PrinterDefaults &run, const std::string &name, SubDialogPlace
         }
         if (found)
             break;
+    }
+    const PageLink *loose = found ? nullptr : LoosePage(name);
+    if (loose) {
+        INT tabs = 0;
+        const PageLink *const *all = pge_GetSheetTabs(PGE_LIST_DOCUMENT, &tabs);
+        if (tabs > 0) {
+            *place = {PGE_LIST_DOCUMENT, pge_SelectPageVariant(all[0], sheet), loose->pageIndex, loose};
+            found = true;
+        }
     }
     GlobalFree(sheet);
     return found;
@@ -134,8 +156,9 @@ const ControlRow *NestedSheetButton(const PageLink *tab, WORD templateId, WORD *
     return nullptr;
 }
 
-// The sheet's settings session as the sheet opens it, with its page cache.
-SettingsSession *OpenSheetSession(PrinterDefaults &run, INT sheetKind)
+// The sheet's settings session as the sheet opens it, with its page cache
+// (and the page of no tab, when one is given).
+SettingsSession *OpenSheetSession(PrinterDefaults &run, INT sheetKind, const PageLink *loose)
 {
     SettingsSession *session = ui_CreateSheetContext(run.printer, nullptr);
     if (!session)
@@ -150,8 +173,11 @@ SettingsSession *OpenSheetSession(PrinterDefaults &run, INT sheetKind)
         pge_LoadMeasureSystem(sheet);
         pge_ResetUnit(sheet);
         links = pge_AllocSheetPageList(sheetKind, sheet, &count);
-        ok = links && pge_CollectSheetPages(sheetKind, sheet, links) &&
-             (sheet->pageCache = pge_CreatePageCache(links, count)) != nullptr;
+        ok = links && pge_CollectSheetPages(sheetKind, sheet, links);
+        std::vector<const PageLink *> all(links ? links : nullptr, links ? links + count : nullptr);
+        if (loose)
+            all.push_back(loose);
+        ok = ok && (sheet->pageCache = pge_CreatePageCache(all.data(), (INT)all.size())) != nullptr;
     }
     pge_FreeMemory((void *)links);
     if (!ok) {
@@ -185,6 +211,63 @@ std::string ChangedSettings(const SettingsCopy &before, const SettingsCopy &afte
 
 }  // namespace
 
+const PageLink *LoosePage(const std::string &name)
+{
+    for (const PageLink *link : kLoosePages) {
+        const WCHAR *own = pge_GetPageName(link->pageIndex);
+        std::string index = std::to_string(link->pageIndex);
+        if ((own && name == plt_ToUtf8(own)) || name == index || name == "page-" + index)
+            return link;
+    }
+    return nullptr;
+}
+
+bool LoosePageChangeLine(PrinterDefaults &run, const PageLink *page, const ItemChange &change, std::string &line)
+{
+    if (!page || page->pageIndex != STP_PAGE_ANNOTATION)
+        return false;
+    // A text's switch or place: its line chosen in the list first, then the
+    // check box or the radio of the place clicked as a user would.
+    INT slot = -1;
+    bool place = false;
+    if (change.item >= ITEM_ANNOTATION_SWITCH_FIRST && change.item < ITEM_ANNOTATION_SWITCH_FIRST + 6)
+        slot = change.item - ITEM_ANNOTATION_SWITCH_FIRST;
+    else if (change.item >= ITEM_ANNOTATION_VALUE_FIRST && change.item < ITEM_ANNOTATION_VALUE_FIRST + 6)
+        slot = change.item - ITEM_ANNOTATION_VALUE_FIRST, place = true;
+    WORD checkControl = 0;
+    if (change.item == STP_ITEM_ANNOTATION_WEIGHT)
+        checkControl = STP_ID_ANNOTATION_BOLD;
+    else if (change.item == STP_ITEM_ANNOTATION_ITALIC)
+        checkControl = STP_ID_ANNOTATION_ITALIC;
+    else if (slot >= 0 && !place)
+        checkControl = STP_ID_ANNOTATION_CHECK;
+    std::string select = slot >= 0 ? "select " + std::to_string(STP_ID_ANNOTATION_LIST) + " #" +
+                                         std::to_string(slot) + "\n"
+                                   : "";
+    if (checkControl) {
+        // Bold is a weight of 700 or more; the other check boxes are on at any value but 0.
+        auto on = [&](long long v) { return change.item == STP_ITEM_ANNOTATION_WEIGHT ? v >= FW_BOLD : v != 0; };
+        bool now = on(itm_ReadIntItem(change.item, run.document.get(), run.device.get()));
+        line = select + (on(change.number) == now ? "" : "click " + std::to_string(checkControl) + "\n");
+        return true;
+    }
+    if (place) {
+        INT units[2] = {0, 0};
+        OptionList *list = itm_BuildOptionList(run.printer, run.session, change.item, utl_ResourceModule(), 0,
+                                               nullptr, run.document.get(), run.device.get(), units);
+        INT found = -1;
+        for (INT i = 0; list && i < list->count && i <= STP_ID_PLACE_LAST - STP_ID_PLACE_FIRST; ++i)
+            if (itm_ReadIntValue(list->valueType, &list->entries[i].value) == change.number)
+                found = i;
+        itm_FreeOptionList(list);
+        if (found < 0)
+            return false;
+        line = select + "check " + std::to_string(STP_ID_PLACE_FIRST + found) + "\n";
+        return true;
+    }
+    return false;
+}
+
 SheetState *NewSheetProbe(PrinterDefaults &run)
 {
     SheetState *sheet = static_cast<SheetState *>(GlobalAlloc(GPTR, sizeof(SheetState)));
@@ -198,7 +281,7 @@ SheetState *NewSheetProbe(PrinterDefaults &run)
 
 // -1 when the name is no sub-dialog of a tab; else the command's status.
 int RunUiShowSubDialog(const std::string &printer, const std::string &name, const std::string &userScript,
-                       const std::string &finish, const std::string &out)
+                       const std::string &finish, const std::string &out, const std::string &devmode)
 {
     PrinterDefaults run;
     std::string error;
@@ -233,7 +316,7 @@ int RunUiShowSubDialog(const std::string &printer, const std::string &name, cons
     std::string why;
     if (!plt_SetDesktopScript(script, &why))
         return Fail("ui show: the script has a bad line: " + why + ".");
-    SettingsSession *session = OpenSheetSession(run, place.sheetKind);
+    SettingsSession *session = OpenSheetSession(run, place.sheetKind, place.loose);
     if (!session)
         return Fail("ui show: the sheet of " + printer + " cannot be opened.");
     plt_SetPictureWriter(WritePicture);
@@ -304,6 +387,18 @@ int RunUiShowSubDialog(const std::string &printer, const std::string &name, cons
             std::printf("picture: %s\n", picture.c_str());
         if (answer == -1)
             status = Fail("ui show: page " + std::to_string(place.page) + " did not show.");
+    }
+    // The DEVMODE the sheet's settings make once the dialog closed with OK, as a document is handed it.
+    if (status == 0 && !devmode.empty()) {
+        bool closedOk = answer == CTL_ACTION_OK || answer == buttons.ok;
+        std::ofstream file(devmode, std::ios::binary | std::ios::trunc);
+        if (!closedOk)
+            status = Fail("ui show: the dialog was not closed with OK: no DEVMODE is written.");
+        else if (!file.write(reinterpret_cast<const char *>(&session->current.document->devmode),
+                             sizeof session->current.document->devmode))
+            status = Fail("ui show: the DEVMODE cannot be written to " + devmode + ".");
+        else
+            std::printf("devmode: %s\n", devmode.c_str());
     }
     pge_FreeSettingsCopy(&before);
     if (tab)

@@ -223,4 +223,56 @@ TEST_F(PrintOverlays, ATiledHeaderTextCoversThePage)
         EXPECT_GT(quarters[q], 10000u) << "quarter " << q;
 }
 
+// The header and footer texts chosen in the header-and-footer dialog as a
+// user chooses them: after OK the sheet's DEVMODE is handed to a document on
+// the colour printer, with a stamp set in it. The document events send the
+// texts' places in the job information, place each text at its corner and
+// draw it; the printed page carries ink the page without them lacks.
+TEST_F(PrintOverlays, HeaderAndFooterTextsChosenInTheDialogPrint)
+{
+    Result add = brtest::RunBrenna({"printer", "add", "--name", "Colour", "--model", BRENNA_MODELS_DIR "/brc5150.ddd"});
+    ASSERT_EQ(add.status, 0) << add.out;
+    // The user name at the top left, the time at the bottom right.
+    std::ofstream(RootPath("choose.txt")) << "select 1578 #0\ncheck 1369\ncheck 1603\n"
+                                             "select 1578 #5\ncheck 1369\ncheck 1608\n";
+    std::string devmode = RootPath("chosen.devmode");
+    Result chosen = brtest::RunBrenna({"ui", "show", "--printer", "Colour", "--page", "header-footer", "--script",
+                                       RootPath("choose.txt"), "--ok", "--devmode", devmode});
+    ASSERT_EQ(chosen.status, 0) << chosen.out;
+    ASSERT_NE(chosen.out.find("changed: "), std::string::npos) << chosen.out;
+    for (const char *item : {" 1296", " 1301", " 356"})
+        EXPECT_NE(chosen.out.find(item), std::string::npos) << item << " chosen: " << chosen.out;
+
+    auto print = [&](const std::string &name, std::vector<std::string> settings) {
+        std::vector<std::string> words = {"print", "--printer", "Colour", "--draw", RootPath("square.txt"), "--events",
+                                          "-o", RootPath(name + ".prn")};
+        words.insert(words.end(), settings.begin(), settings.end());
+        Result printed = brtest::RunBrenna(words);
+        EXPECT_EQ(printed.status, 0) << printed.out;
+        Result pages = brtest::RunBrenna({"pdl", "pages", RootPath(name + ".prn"), "--out", RootPath(name)});
+        EXPECT_EQ(pages.status, 0) << pages.out;
+        std::ifstream in(RootPath(name + "/page0001.png"), std::ios::binary);
+        return std::make_pair(printed.out, std::string(std::istreambuf_iterator<char>(in), {}));
+    };
+    auto plain = print("plain-colour", {});
+    auto overlaid = print("chosen", {"--devmode", devmode, "297=Draft", "299=DRAFT", "302=1", "303=0x202"});
+    ASSERT_FALSE(HasFailure());
+    const std::string &out = overlaid.first;
+    // The places of the six texts as the job information carries them: the user name's
+    // 0x101, the time's 0x303, the others off.
+    EXPECT_FALSE(LineOf(out, "annotation 1, alignment words 257 -1 -1 -1 -1 771").empty()) << out;
+    EXPECT_FALSE(LineOf(out, "call ExtTextOutW 2275, 3133 \"DRAFT\"").empty()) << "the stamp set with them: " << out;
+    std::vector<std::pair<int, int>> placed = Placements(out);
+    ASSERT_EQ(placed.size(), 2u) << out;
+    EXPECT_EQ(placed[0], std::make_pair(0, 0)) << "the user name at the printable area's corner";
+    EXPECT_GT(placed[1].first, 2500) << "the time on the right";
+    EXPECT_GT(placed[1].second, 5000) << "the time at the bottom";
+    EXPECT_FALSE(LineOf(out, "ANNOTATION_DRAWING -> 1 (begin)").empty()) << out;
+    EXPECT_FALSE(LineOf(out, "ANNOTATION_DRAWING -> 1 (end)").empty()) << out;
+    EXPECT_TRUE(LineOf(plain.first, "ANNOTATION_DRAWING").empty()) << "the printer's own DEVMODE prints no texts";
+    ASSERT_FALSE(plain.second.empty());
+    ASSERT_FALSE(overlaid.second.empty());
+    EXPECT_NE(plain.second, overlaid.second) << "the texts and the stamp are on the printed page";
+}
+
 } // namespace

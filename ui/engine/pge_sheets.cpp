@@ -16,6 +16,7 @@
 #include "pages/pap_margin.h"
 #include "pages/pap_advanced.h"
 #include "pages/fav.h"
+#include "pages/stp_annotation.h"
 
 #include <array>
 #include <utility>
@@ -125,7 +126,7 @@ const WCHAR *pge_GetPageName(INT page)
         {13, TEXT("advanced")},      {5, TEXT("device-settings")}, {46, TEXT("device-settings")},
         {6, TEXT("device-options")}, {16, TEXT("layout")},          {22, TEXT("secure-print")},
         {42, TEXT("sample-print")},  {43, TEXT("delayed-print")},   {44, TEXT("box-print")},
-        {23, TEXT("font-substitution")}, {24, TEXT("user-forms")},
+        {23, TEXT("font-substitution")}, {24, TEXT("user-forms")}, {25, TEXT("header-footer")},
         {10, TEXT("paper-options")},  {14, TEXT("binding")},         {20, TEXT("paper-feed")},
         {40, TEXT("tray-offer")},
         {11, TEXT("image-adjustment")}, {26, TEXT("colour-balance")}, {27, TEXT("colour-profiles")},
@@ -324,7 +325,7 @@ DLGPROC pge_GetPageProcedure(INT page)
         {40, pap_Page40DlgProc},      {28, pap_PaperMarginDlgProc},     {37, pap_PageNumbersDlgProc},
         {48, pap_PageNumbersShortDlgProc}, {38, pap_Page38DlgProc},  {4, pap_TrueTypeFontDlgProc},
         {8, pap_AboutDlgProc},        {21, pap_BannerSheetDlgProc},     {35, fav_AddFavoriteDlgProc},
-        {36, fav_EditFavoritesDlgProc},
+        {36, fav_EditFavoritesDlgProc}, {25, stp_AnnotationDlgProc},
     };
     for (const Own &own : kOwn)
         if (own.page == page)

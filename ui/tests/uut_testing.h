@@ -22,6 +22,22 @@
 
 namespace uuttest {
 
+// Turns the user-interface module's trace log on into its file; false when the
+// configuration cannot be written.
+inline bool TraceLogOn()
+{
+    if (!brtest::WriteDriverFile("brenna.cfg", "[DEFAULT]\r\nLog=0x1\r\n"))
+        return false;
+    trc_Init();
+    return true;
+}
+// What the trace log file under the system root holds.
+inline std::string TraceLogText(const std::string &root)
+{
+    std::ifstream in(root + "/drives/c/DEBUG_LOG/WIN2000/DDI_PRNUI_TRACE_LOG.txt", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 class UutFixture : public brtest::DesktopFixture {
 protected:
     void SetUp() override
@@ -79,17 +95,9 @@ protected:
     // Switches the system's ANSI code page.
     void CodePage(const char *page) { ASSERT_TRUE(plt_SetSetting("acp", page)); }
     // Turns the trace log on into its file.
-    void TraceOn()
-    {
-        ASSERT_TRUE(brtest::WriteDriverFile("brenna.cfg", "[DEFAULT]\r\nLog=0x1\r\n"));
-        trc_Init();
-    }
+    void TraceOn() { ASSERT_TRUE(TraceLogOn()); }
     // What the trace log file holds.
-    std::string TraceText()
-    {
-        std::ifstream in(RootPath("drives/c/DEBUG_LOG/WIN2000/DDI_PRNUI_TRACE_LOG.txt"), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string TraceText() { return TraceLogText(Root()); }
 };
 
 } // namespace uuttest

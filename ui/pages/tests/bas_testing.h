@@ -119,7 +119,8 @@ struct Look {
         std::u16string text;
         bool visible = false, enabled = false;
         RECT place = {};  // in the picture
-        std::vector<std::u16string> choices;  // a combo box's entries, as its drop-down shows them
+        std::vector<std::u16string> choices;  // a combo box's entries, as its drop-down shows them, or a list box's lines
+        int selected = -1;                    // a list box's selected line
         int iconId = 0;  // the resource id of a static's icon, among g_iconCandidates (0: none of them)
     };
     PltPicture picture;
@@ -143,14 +144,21 @@ inline void AddControls(HWND parent, Look *look, const RECT &front)
         std::u16string kind = GetClassNameW(child, name, 64) > 0 ? std::u16string(name) : std::u16string();
         if (kind == u"SysTabControl32")
             look->tabsMirrored = (GetWindowLongPtrW(child, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
-        if (kind == u"ComboBox") {
-            LRESULT count = SendMessageW(child, CB_GETCOUNT, 0, 0);
+        // The entries of a combo box or the lines of a list box, as the control's messages give them.
+        auto entries = [&](UINT countMessage, UINT lengthMessage, UINT textMessage) {
+            LRESULT count = SendMessageW(child, countMessage, 0, 0);
             for (LRESULT i = 0; i < count; ++i) {
                 WCHAR entry[256] = {};
-                if (SendMessageW(child, CB_GETLBTEXTLEN, (WPARAM)i, 0) < 256)
-                    SendMessageW(child, CB_GETLBTEXT, (WPARAM)i, (LPARAM)entry);
+                if (SendMessageW(child, lengthMessage, (WPARAM)i, 0) < 256)
+                    SendMessageW(child, textMessage, (WPARAM)i, (LPARAM)entry);
                 control.choices.push_back(entry);
             }
+        };
+        if (kind == u"ComboBox")
+            entries(CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT);
+        if (kind == u"ListBox") {
+            entries(LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT);
+            control.selected = (int)SendMessageW(child, LB_GETCURSEL, 0, 0);
         }
         if (kind == u"Static" && !g_iconCandidates.empty()) {
             HICON icon = (HICON)SendMessageW(child, STM_GETICON, 0, 0);

@@ -49,16 +49,9 @@ bool TakeAdvancedLook(const std::string &name, const PltPicture &picture, std::s
     RECT place = {};
     GetWindowRect(front, &place);
     bastests::AddControls(page, &own, place);
+    // The page's controls, the feature list's lines among them.
     for (auto &entry : own.controls)
         bastests::g_looks[name].controls[entry.first] = entry.second;
-    HWND list = GetDlgItem(page, PAP_ID_FEATURE_LIST);
-    LRESULT lines = SendMessageW(list, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < lines; ++i) {
-        WCHAR line[256] = {};
-        if (SendMessageW(list, LB_GETTEXTLEN, (WPARAM)i, 0) < 256)
-            SendMessageW(list, LB_GETTEXT, (WPARAM)i, (LPARAM)line);
-        bastests::g_looks[name].controls[PAP_ID_FEATURE_LIST].choices.push_back(line);
-    }
     return true;
 }
 
