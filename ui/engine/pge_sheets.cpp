@@ -16,6 +16,7 @@
 #include "pages/pap_margin.h"
 #include "pages/pap_advanced.h"
 #include "pages/fav.h"
+#include "pages/stp.h"
 
 #include <array>
 #include <utility>
@@ -30,6 +31,10 @@ const INT kButtonHelp[] = {1092, 1520, 1091, 1530, 1090, 1540, 1341, 7777, 0, 0}
 #define PLACEHOLDER(help) {nullptr, 0, help, kButtonHelp, nullptr, 0}
 
 PageDescriptor g_deviceOptions = PLACEHOLDER(9999);
+// The stamp editor's two pages and the header-and-footer dialog.
+PageDescriptor g_newStamp = PLACEHOLDER(7250);
+PageDescriptor g_editStamp = PLACEHOLDER(7250);
+PageDescriptor g_headerFooter = PLACEHOLDER(9260);
 
 #undef PLACEHOLDER
 
@@ -68,6 +73,11 @@ const PageLink kUserForms = {24, &dvp_UserFormsPage, nullptr};
 // The authentication panel: rows of the variant tab's window, no dialog of its own.
 const PageLink kAuthPanel = {47, &dvp_AuthPanelPage, nullptr};
 
+// The Stamp tab's dialogs: the editor for a new and a stored stamp, the header and footer.
+const PageLink kNewStamp = {18, &g_newStamp, nullptr};
+const PageLink kEditStamp = {19, &g_editStamp, nullptr};
+const PageLink kHeaderFooter = {25, &g_headerFooter, nullptr};
+
 // Each tab's sub-dialogs in the order of its page list.
 const PageLink *const kBasicSubs[] = {&kLayout,      &kPaperMargins, &kPage29,      &kAddFavourite, &kEditFavourites,
                                       &kSecurePrint, &kSamplePrint,  &kBoxPrint,    &kDelayedPrint};
@@ -77,6 +87,7 @@ const PageLink *const kGraphicsSubs[] = {&kImageAdjust, &kColourBalance, &kColou
 const PageLink *const kAdvancedSubs[] = {&kTrueTypeFonts, &kAbout};
 const PageLink *const kDeviceSettingsSubs[] = {&kFontSubstitution, &kUserForms};
 const PageLink *const kDeviceSettingsAuthSubs[] = {&kAuthPanel, &kFontSubstitution, &kUserForms};
+const PageLink *const kStampSubs[] = {&kNewStamp, &kEditStamp, &kHeaderFooter};
 
 #define COUNT(a) (WORD)(sizeof(a) / sizeof((a)[0]))
 
@@ -93,6 +104,9 @@ const DialogDescriptor kDeviceSettingsTab = {501, dvp_DeviceSettingsPageProc, 5,
 const DialogDescriptor kDeviceSettingsAuthTab = {3580, dvp_DeviceSettingsExPageProc, 46, PGE_NONE, 0,
                                                  kDeviceSettingsAuthSubs, COUNT(kDeviceSettingsAuthSubs)};
 const DialogDescriptor kDeviceOptionsTab = {503, PlaceholderTab<6>, 6, PGE_NONE, 0, nullptr, 0};
+// The Stamp tab is in neither sheet: it opens in a sheet of its own.
+const DialogDescriptor kStampTab = {STP_TEMPLATE_STAMP, stp_StampPageProc, STP_PAGE_STAMP, PGE_NONE, 0, kStampSubs,
+                                    COUNT(kStampSubs)};
 
 const PageLink kBasic = {1, &bas_BasicPage, &kBasicTab};
 const PageLink kPaperSource = {2, &pap_PaperSourcePage, &kPaperSourceTab};
@@ -102,6 +116,7 @@ const PageLink kAdvanced = {13, &pap_AdvancedPage, &kAdvancedTab};
 const PageLink kDeviceSettings = {5, &dvp_DeviceSettingsPage, &kDeviceSettingsTab};
 const PageLink kDeviceSettingsAuth = {46, &dvp_DeviceSettingsExPage, &kDeviceSettingsAuthTab};
 const PageLink kDeviceOptions = {6, &g_deviceOptions, &kDeviceOptionsTab};
+const PageLink kStamp = {STP_PAGE_STAMP, &stp_StampPage, &kStampTab};
 
 // The tabs of each sheet in their order.
 const PageLink *const kDocumentTabs[] = {&kBasic, &kPaperSource, &kGraphics, &kAdvanced};
@@ -150,11 +165,17 @@ const WCHAR *pge_GetPageName(INT page)
         {37, TEXT("page-numbers")}, {48, TEXT("page-numbers-short")}, {38, TEXT("page-38")},
         {4, TEXT("truetype-font")},  {8, TEXT("about")},           {21, TEXT("banner")},
         {35, TEXT("favourites-add")},    {36, TEXT("favourites-edit")},
+        {17, TEXT("stamp")},
     };
     for (const Name &n : kNames)
         if (n.page == page)
             return n.name;
     return nullptr;
+}
+
+const PageLink *pge_GetStampPageLink()
+{
+    return &kStamp;
 }
 
 const PageLink *pge_GetTabVariant(const PageLink *tab)
@@ -341,7 +362,7 @@ DLGPROC pge_GetPageProcedure(INT page)
         {40, pap_Page40DlgProc},      {28, pap_PaperMarginDlgProc},     {37, pap_PageNumbersDlgProc},
         {48, pap_PageNumbersShortDlgProc}, {38, pap_Page38DlgProc},  {4, pap_TrueTypeFontDlgProc},
         {8, pap_AboutDlgProc},        {21, pap_BannerSheetDlgProc},     {35, fav_AddFavoriteDlgProc},
-        {36, fav_EditFavoritesDlgProc},
+        {36, fav_EditFavoritesDlgProc}, {17, stp_StampPageProc},
     };
     for (const Own &own : kOwn)
         if (own.page == page)
