@@ -63,8 +63,15 @@ int RunUiShowStamp(const std::string &printer, const std::vector<std::string> &c
         std::filesystem::create_directories(picture, ec);
         picture += "/page-" + std::to_string(STP_PAGE_STAMP) + ".png";
     }
-    std::string script = "dialog " + std::to_string(STP_TEMPLATE_STAMP) + "\n" + userScript;
-    if (!userScript.empty() && userScript.back() != '\n')
+    // The script's first "box" lines answer what the tab asks as it opens, before it shows.
+    std::string opening, rest = userScript;
+    while (rest.rfind("box ", 0) == 0) {
+        size_t end = rest.find('\n');
+        opening += rest.substr(0, end) + "\n";
+        rest = end == std::string::npos ? "" : rest.substr(end + 1);
+    }
+    std::string script = opening + "dialog " + std::to_string(STP_TEMPLATE_STAMP) + "\n" + rest;
+    if (!rest.empty() && rest.back() != '\n')
         script += "\n";
     if (!picture.empty())
         script += "picture " + picture + "\n";
