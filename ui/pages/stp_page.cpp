@@ -460,6 +460,7 @@ INT stp_CheckCurrentStamp(MessageContext *context)
     HWND window = pge_GetContextWindow(context);
     INT compared = sto_CompareStamp(sheet->printer, &stamp, sheet->model);
     if (compared == STAMP_ABSENT) {
+        // An unknown document stamp is stored at once, Cancel or not: the box only tells of it.
         if (sto_CanAddStamp(sheet->printer, stamp.name, sheet->model) == STAMP_OK) {
             ShowMessage(window, MB_OK | MB_ICONWARNING, STP_STR_STORED, stamp.name);
             sto_WriteStamp(sheet->printer, &stamp, sheet->model);

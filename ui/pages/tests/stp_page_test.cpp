@@ -262,6 +262,32 @@ TEST_F(StampTab, DeleteTakesOnlyTheUsersStamps)
     }
 }
 
+TEST_F(StampTab, ButtonsOpenTheirPages)
+{
+    struct Case {
+        const char *name;
+        std::string action;
+        int templateId;
+    };
+    const Case cases[] = {
+        {"New opens the editor", "click 1358", STP_TEMPLATE_EDITOR},
+        {"Edit opens the editor", "select 1361 #2\nclick 1359", STP_TEMPLATE_EDITOR},
+        {"a double click in the list presses Edit", "dblclick 1361 #2", STP_TEMPLATE_EDITOR},
+        {"the header-and-footer button opens its dialog", "click 1091", STP_TEMPLATE_ANNOTATION},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        plt_ClearDesktopLog();
+        bastests::OutBlock out;
+        ASSERT_EQ(Run(nullptr, c.action + "\ndialog " + std::to_string(c.templateId) + "\nclick 1091\ncancel\n", &out),
+                  0);
+        bool shown = false;
+        for (const PltDesktopEvent &e : plt_DesktopLog())
+            shown = shown || (e.kind == "dialog" && e.id == c.templateId && e.text == "ended");
+        EXPECT_TRUE(shown);
+    }
+}
+
 // ---- the font list ----
 
 TEST_F(StampTab, FontListHasNoVerticalFacesAndTheDeviceFonts)
