@@ -151,6 +151,63 @@ protected:
     ModelSession *model_ = nullptr;
 };
 
+// ---- the stamp items of the settings ----
+
+TEST_F(StampTab, StampRecordAndSettingsCarryTheNineItems)
+{
+    const std::u16string pair = u"\U0001F600";  // one character in two UTF-16 units
+    struct Case {
+        const char *name;
+        std::u16string stampName;
+        std::u16string keptName;
+    };
+    const Case cases[] = {
+        {"a short name is kept", u"Mine", u"Mine"},
+        {"32 characters are kept whole", std::u16string(32, u'n'), std::u16string(32, u'n')},
+        {"a pair across the 32nd unit is left out whole", std::u16string(31, u'n') + pair,
+         std::u16string(31, u'n')},
+        {"a pair before it is kept", std::u16string(30, u'n') + pair, std::u16string(30, u'n') + pair},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StampRecord stamp = Stamp(u"", u"TEXT");
+        // The record's name field filled to its end, as a stored record may be.
+        for (size_t i = 0; i < STAMP_NAME_CHARS; ++i)
+            stamp.name[i] = i < c.stampName.size() ? c.stampName[i] : 0;
+        stamp.flag1287 = 1;
+        stamp.flag1288 = 1;
+        stamp.item300 = 8;
+        stamp.item302 = STP_FRAME_CIRCLE;
+        stamp.alignment = 0x0103;
+        stamp.color = RGB(1, 2, 3);
+        stamp.font.lfWeight = FW_BOLD;
+        auto document = Document([&](DocumentSettings *d) { ASSERT_EQ(stp_LoadStampToSettings(d, nullptr, &stamp), 1); });
+        StampRecord back;
+        ASSERT_EQ(stp_BuildStampFromSettings(document.get(), nullptr, &back), 1);
+        EXPECT_EQ(std::u16string(back.name), c.keptName);
+        EXPECT_EQ(std::u16string(back.text), u"TEXT");
+        EXPECT_EQ(back.color, RGB(1, 2, 3));
+        EXPECT_EQ(back.flag1287, 1u);
+        EXPECT_EQ(back.flag1288, 1u);
+        EXPECT_EQ(back.item300, 8);
+        EXPECT_EQ(back.item302, STP_FRAME_CIRCLE);
+        EXPECT_EQ(back.alignment, 0x0103);
+        EXPECT_EQ(std::u16string(back.font.lfFaceName), u"Arial");
+        EXPECT_EQ(back.font.lfWeight, FW_BOLD);
+        EXPECT_EQ(back.font.lfHeight, 72);
+    }
+    // No stamp: the new-stamp template with an empty name and text.
+    auto cleared = Document([&](DocumentSettings *d) { ASSERT_EQ(stp_LoadStampToSettings(d, nullptr, nullptr), 1); });
+    StampRecord back;
+    ASSERT_EQ(stp_BuildStampFromSettings(cleared.get(), nullptr, &back), 1);
+    StampRecord templateStamp;
+    sto_BuildBuiltinStamp(&templateStamp, &STO_BUILTIN_STAMPS[0]);
+    EXPECT_EQ(back.name[0], 0);
+    EXPECT_EQ(back.text[0], 0);
+    EXPECT_EQ(back.color, templateStamp.color);
+    EXPECT_EQ(std::u16string(back.font.lfFaceName), std::u16string(templateStamp.font.lfFaceName));
+}
+
 // ---- the document's stamp against the store ----
 
 TEST_F(StampTab, DocumentStampIsSettledWithTheStore)
