@@ -14,6 +14,7 @@
 #include "utl.h"
 
 #include "plt/fonts.h"
+#include "plt/gdi.h"
 
 #include <gtest/gtest.h>
 
@@ -508,7 +509,16 @@ TEST_F(StampTab, PreviewDrawsTheStampAsItWillPrint)
         });
         bastests::g_looks.clear();
         bastests::OutBlock out;
+        // Fonts are left out: the stand-in's device contexts hold no font of their own
+        // to select back, so a font once selected into one stays held.
+        const PltGdiKind kinds[] = {PLT_GDI_BITMAP, PLT_GDI_PALETTE, PLT_GDI_PEN, PLT_GDI_BRUSH, PLT_GDI_REGION,
+                                    PLT_GDI_MEMORY_DC};
+        std::vector<size_t> before;
+        for (PltGdiKind kind : kinds)
+            before.push_back(plt_GdiObjectCount(kind));
         ASSERT_EQ(Run(document.get(), "picture preview\ncancel\n", &out), 0);
+        for (size_t k = 0; k < before.size(); ++k)
+            EXPECT_EQ(plt_GdiObjectCount(kinds[k]), before[k]) << "GDI objects of kind " << kinds[k] << " are released";
         ASSERT_EQ(bastests::g_looks.count("preview"), 1u);
         c.check(Measure(bastests::g_looks["preview"], c.landscape));
     }
