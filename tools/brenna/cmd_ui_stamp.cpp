@@ -32,10 +32,12 @@ bool WritePicture(const std::string &file, const PltPicture &picture, std::strin
 namespace {
 
 // The stamp settings listed after OK.
-const WORD kStampItems[] = {ITEM_STAMP_NAME,      ITEM_STAMP_TEXT,   ITEM_STAMP_COLOR_CHOICE,
-                            ITEM_STAMP_COLOR,     ITEM_STAMP_FRAME,  ITEM_STAMP_ALIGNMENT,
-                            ITEM_STAMP_FACE_NAME, ITEM_STAMP_FONT_HEIGHT, ITEM_STAMP_ESCAPEMENT_2,
-                            ITEM_STAMP_FIRST_PAGE_ONLY, ITEM_STAMP_LIGHT, ITEM_STAMP_REPEAT};
+const WORD kStampItems[] = {ITEM_STAMP_NAME,         ITEM_STAMP_TEXT,
+                            ITEM_STAMP_COLOR_CHOICE, ITEM_STAMP_COLOR,
+                            ITEM_STAMP_FRAME,        ITEM_STAMP_ALIGNMENT,
+                            ITEM_STAMP_FACE_NAME,    ITEM_STAMP_FONT_HEIGHT,
+                            ITEM_STAMP_ESCAPEMENT_2, ITEM_STAMP_FIRST_PAGE_ONLY,
+                            ITEM_STAMP_LIGHT,        ITEM_STAMP_REPEAT};
 
 }  // namespace
 

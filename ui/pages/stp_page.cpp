@@ -3,8 +3,8 @@
 // Delete, the header-and-footer button, the font list of the stamp faces, the
 // preview control with its window procedure, and the sheet of its own that
 // the tab opens in.
-#include "pages/stp.h"
 #include "pages/pic.h"
+#include "pages/stp.h"
 
 #include "controls/ctl.h"
 #include "controls/ctl_button.h"
@@ -46,8 +46,8 @@ struct StampFontList {
     StampFace *faces;
     INT count;
     INT room;
-    WCHAR **names;       // count + 1 pointers into faces, the option lists' argument
-    INT acquired[2];     // the option lists of 305 and 358 taken
+    WCHAR **names;    // count + 1 pointers into faces, the option lists' argument
+    INT acquired[2];  // the option lists of 305 and 358 taken
     StampFontList *next;
 };
 
@@ -214,12 +214,11 @@ INT ShowMessage(HWND owner, UINT style, UINT id, const WCHAR *name)
     return answer;
 }
 
-// The stamp items a loaded stamp changes, as the list's selection marks them.
-const WORD kLoadedItems[] = {
-    ITEM_STAMP_NAME,        ITEM_STAMP_TEXT,   ITEM_STAMP_COLOR,       ITEM_STAMP_OWN_COLOR, ITEM_STAMP_LIGHT,
-    ITEM_STAMP_FRAME,       ITEM_STAMP_ALIGNMENT, ITEM_STAMP_REPEAT,   ITEM_STAMP_COLOR_CHOICE, ITEM_STAMP_FONT,
-    ITEM_STAMP_COLOR_CHOICE, 305, 306, 307, 308, 309, 310, 311, 312, 313, 314, 315, 316, 317, 318, 319,
-};
+// The stamp items a loaded stamp changes, as the list's selection marks them;
+// the font's fields 305 to 319 follow them.
+const WORD kLoadedItems[] = {ITEM_STAMP_NAME,         ITEM_STAMP_TEXT,  ITEM_STAMP_COLOR,       ITEM_STAMP_OWN_COLOR,
+                             ITEM_STAMP_LIGHT,        ITEM_STAMP_FRAME, ITEM_STAMP_ALIGNMENT,   ITEM_STAMP_REPEAT,
+                             ITEM_STAMP_COLOR_CHOICE, ITEM_STAMP_FONT,  ITEM_STAMP_COLOR_CHOICE};
 
 #define N(a) (INT)(sizeof(a) / sizeof((a)[0]))
 
@@ -229,19 +228,30 @@ void MarkChanged(MessageContext *context, const ControlRow *row, const WORD *ids
         pge_RequestRefresh(context, 1, pge_GetChangedIds(context), row);
 }
 
+// Marks the items of a loaded stamp changed.
+void MarkLoaded(MessageContext *context, const ControlRow *row)
+{
+    WORD ids[N(kLoadedItems) + ITEM_STAMP_FONT_WIDTH - ITEM_STAMP_FACE_NAME + 1];
+    INT count = 0;
+    for (WORD id : kLoadedItems)
+        ids[count++] = id;
+    for (WORD id = ITEM_STAMP_FACE_NAME; id <= ITEM_STAMP_FONT_WIDTH; ++id)
+        ids[count++] = id;
+    MarkChanged(context, row, ids, count);
+}
+
 // ---- the pages the tab opens ----
 
 // The editor and the header-and-footer dialog run on the procedures of their
 // page-table slots.
-template <INT page>
-INT_PTR CALLBACK SlotProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+template <INT page> INT_PTR CALLBACK SlotProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     DLGPROC procedure = pge_GetPageProcedure(page);
     return procedure ? procedure(window, message, wParam, lParam) : FALSE;
 }
 
-const SubDialogDescriptor kNewStampDialog = {STP_TEMPLATE_EDITOR, SlotProcedure<STP_PAGE_NEW_STAMP>,
-                                             STP_PAGE_NEW_STAMP, 423, 0};
+const SubDialogDescriptor kNewStampDialog = {STP_TEMPLATE_EDITOR, SlotProcedure<STP_PAGE_NEW_STAMP>, STP_PAGE_NEW_STAMP,
+                                             423, 0};
 const SubDialogSpec kNewStampSpec = {&kNewStampDialog, 0, 0};
 const ButtonAction kNewStampAction = {CTL_ACTION_SUB_DIALOG, &kNewStampSpec};
 const SubDialogDescriptor kEditStampDialog = {STP_TEMPLATE_EDITOR, SlotProcedure<STP_PAGE_EDIT_STAMP>,
@@ -264,27 +274,26 @@ const RowItem kStampText[] = {{ITEM_STAMP_TEXT, 3}};
 const ControlRow kStampRows[] = {
     {STP_ID_STAMP_LIST, N(kStampChoice), kStampChoice, PGE_KIND_LIST, stp_StampListHandler, &kStampList, PGE_NONE,
      PGE_NONE, nullptr},
-    {STP_ID_NEW, 0, nullptr, PGE_KIND_BUTTON, stp_NewEditButtonHandler, &kNewStampAction, PGE_NONE, PGE_NONE,
-     nullptr},
+    {STP_ID_NEW, 0, nullptr, PGE_KIND_BUTTON, stp_NewEditButtonHandler, &kNewStampAction, PGE_NONE, PGE_NONE, nullptr},
     {STP_ID_EDIT, 0, nullptr, PGE_KIND_BUTTON, stp_NewEditButtonHandler, &kEditStampAction, PGE_NONE, PGE_NONE,
      nullptr},
     {STP_ID_DELETE, 0, nullptr, PGE_KIND_BUTTON, stp_DeleteStamp, &kNoAction, PGE_NONE, PGE_NONE, nullptr},
     {STP_ID_FIRST_PAGE, N(kFirstPage), kFirstPage, PGE_KIND_CHECK, nullptr, nullptr, PGE_NONE, PGE_NONE, nullptr},
     {PGE_PAGE_CONTROL, N(kStampText), kStampText, PGE_KIND_NONE, nullptr, nullptr, PGE_NONE, PGE_NONE, nullptr},
-    {STP_ID_TAB_PREVIEW, 0, nullptr, PGE_KIND_NONE, stp_PreviewControlHandler, nullptr, PGE_NONE, PGE_NONE,
-     nullptr},
+    {STP_ID_TAB_PREVIEW, 0, nullptr, PGE_KIND_NONE, stp_PreviewControlHandler, nullptr, PGE_NONE, PGE_NONE, nullptr},
     {STP_ID_ANNOTATION, 0, nullptr, PGE_KIND_BUTTON, stp_OpenAnnotationButtonHandler, &kAnnotationAction, PGE_NONE,
      PGE_NONE, nullptr},
     {STP_ID_HIDDEN, 0, nullptr, PGE_KIND_BUTTON, nullptr, &kNoAction, PGE_NONE, PGE_NONE, nullptr},
 };
 static_assert(N(kStampRows) == 9, "the Stamp tab's rows as its page table entry counts them");
 
-const INT kStampHelp[] = {1361, 9290, 1358, 9291, 1359, 9292, 1360, 9293, 1362, 9294, 1451, 9295, 1091, 9296,
-                          1092, 1520, 1341, 7777, 0, 0};
+const INT kStampHelp[] = {1361, 9290, 1358, 9291, 1359, 9292, 1360, 9293, 1362, 9294,
+                          1451, 9295, 1091, 9296, 1092, 1520, 1341, 7777, 0,    0};
 
 // ---- slot handlers of the tab ----
 
-INT_PTR OnStampPageInit(HWND window, UINT message, WPARAM wParam, LPARAM lParam, INT page, PageCall *call)
+// WM_INITDIALOG after the engine's own: 1547 hidden and disabled, then the document's stamp checked.
+INT_PTR stp_OnStampPageInit(HWND window, UINT message, WPARAM wParam, LPARAM lParam, INT page, PageCall *call)
 {
     INT_PTR answer = pge_OnInitPage(window, message, wParam, lParam, page, call);
     HWND hidden = GetDlgItem(window, STP_ID_HIDDEN);
@@ -297,28 +306,30 @@ INT_PTR OnStampPageInit(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
     return answer;
 }
 
-INT_PTR OnStampPageActive(HWND window, UINT message, WPARAM wParam, LPARAM lParam, INT page, PageCall *call)
+// PSN_SETACTIVE: the font list made before the engine's activation.
+INT_PTR stp_OnStampPageActive(HWND window, UINT message, WPARAM wParam, LPARAM lParam, INT page, PageCall *call)
 {
     if (call && call->context)
         stp_BuildFontList(call->context);
     return pge_OnSetActive(window, message, wParam, lParam, page, call);
 }
 
-INT_PTR OnStampPageKill(HWND window, UINT message, WPARAM wParam, LPARAM lParam, INT page, PageCall *call)
+// Deactivation, reset and apply: the engine's own, then the font lists released.
+INT_PTR stp_OnStampPageKill(HWND window, UINT message, WPARAM wParam, LPARAM lParam, INT page, PageCall *call)
 {
     INT_PTR answer = pge_OnKillActive(window, message, wParam, lParam, page, call);
     stp_ReleaseFontLists(window);
     return answer;
 }
 
-INT_PTR OnStampPageReset(HWND window, UINT message, WPARAM wParam, LPARAM lParam, INT page, PageCall *call)
+INT_PTR stp_OnStampPageReset(HWND window, UINT message, WPARAM wParam, LPARAM lParam, INT page, PageCall *call)
 {
     INT_PTR answer = pge_OnReset(window, message, wParam, lParam, page, call);
     stp_ReleaseFontLists(window);
     return answer;
 }
 
-INT_PTR OnStampPageApply(HWND window, UINT message, WPARAM wParam, LPARAM lParam, INT page, PageCall *call)
+INT_PTR stp_OnStampPageApply(HWND window, UINT message, WPARAM wParam, LPARAM lParam, INT page, PageCall *call)
 {
     INT_PTR answer = pge_OnApply(window, message, wParam, lParam, page, call);
     stp_ReleaseFontLists(window);
@@ -331,7 +342,8 @@ struct OwnSlot {
     SlotHandler handler;
 };
 const OwnSlot kOwnSlots[] = {
-    {1, OnStampPageInit}, {2, OnStampPageActive}, {3, OnStampPageKill}, {4, OnStampPageReset}, {5, OnStampPageApply},
+    {1, stp_OnStampPageInit},  {2, stp_OnStampPageActive}, {3, stp_OnStampPageKill},
+    {4, stp_OnStampPageReset}, {5, stp_OnStampPageApply},
 };
 
 }  // namespace
@@ -394,8 +406,7 @@ INT stp_BuildStampFromSettings(DocumentSettings *document, DeviceSettings *devic
     WORD type = 0;
     DWORD size = 0;
     ValueSlot font = {};
-    if (!name || !text ||
-        itm_GetValue(ITEM_STAMP_FONT, document, device, &type, &size, &font) != ITM_STATUS_OK ||
+    if (!name || !text || itm_GetValue(ITEM_STAMP_FONT, document, device, &type, &size, &font) != ITM_STATUS_OK ||
         type != ITEM_TYPE_LOGFONT || !font.pointer || size < sizeof(LOGFONTW))
         return 0;
     CopyCut(out->name, name, STAMP_NAME_CHARS);
@@ -468,7 +479,7 @@ INT stp_CheckCurrentStamp(MessageContext *context)
         } else {
             ShowMessage(window, MB_OK | MB_ICONWARNING, STP_STR_NOT_STORED, stamp.name);
             stp_LoadStampToSettings(document, device, nullptr);
-            MarkChanged(context, nullptr, kLoadedItems, N(kLoadedItems));
+            MarkLoaded(context, nullptr);
         }
     } else if (compared == STAMP_DIFFERS) {
         if (ShowMessage(window, MB_OKCANCEL | MB_ICONWARNING, STP_STR_DIFFERS, stamp.name) == IDOK) {
@@ -477,7 +488,7 @@ INT stp_CheckCurrentStamp(MessageContext *context)
             StampRecord stored;
             if (sto_GetStamp(sheet->printer, stamp.name, &stored, FALSE, sheet->model) == STAMP_OK) {
                 stp_LoadStampToSettings(document, device, &stored);
-                MarkChanged(context, nullptr, kLoadedItems, N(kLoadedItems));
+                MarkLoaded(context, nullptr);
             }
         }
     }
@@ -555,8 +566,8 @@ INT stp_FindFontEntry(HWND window, const WCHAR *face, LOGFONTW *font, BOOL *devi
 
 // ---- row handlers ----
 
-INT_PTR stp_StampListHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
-                             const ControlRow *row, const void *kindData)
+INT_PTR stp_StampListHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam, const ControlRow *row,
+                             const void *kindData)
 {
     HWND window = pge_GetContextWindow(context);
     if (message == WM_COMMAND && HIWORD(wParam) == LBN_DBLCLK) {
@@ -580,7 +591,7 @@ INT_PTR stp_StampListHandler(MessageContext *context, UINT message, WPARAM wPara
                 stp_LoadStampToSettings(document, device, &stored);
             else if (!name || !name[0])
                 stp_LoadStampToSettings(document, device, nullptr);
-            MarkChanged(context, row, kLoadedItems, N(kLoadedItems));
+            MarkLoaded(context, row);
         }
     }
     return answer;
@@ -625,7 +636,7 @@ INT_PTR stp_DeleteStamp(MessageContext *context, UINT message, WPARAM wParam, LP
         return 0;
     stp_LoadStampToSettings(document, device, nullptr);
     stp_ReloadStampList(context);
-    MarkChanged(context, row, kLoadedItems, N(kLoadedItems));
+    MarkLoaded(context, row);
     HWND list = window ? GetDlgItem(window, STP_ID_STAMP_LIST) : nullptr;
     if (list)
         SetFocus(list);
@@ -661,7 +672,8 @@ bool ReadDrawing(HWND page, DocumentSettings *document, DeviceSettings *device, 
     stamp->text = ReadText(document, device, ITEM_STAMP_TEXT);
     const WCHAR *face = ReadText(document, device, ITEM_STAMP_FACE_NAME);
     INT angle = 0, frame = 0, alignment = 0, colour = 0;
-    if (!stamp->name || !stamp->text || !face || !ReadNumber(document, device, ITEM_DM_PRINT_QUALITY, &stamp->resolution) ||
+    if (!stamp->name || !stamp->text || !face ||
+        !ReadNumber(document, device, ITEM_DM_PRINT_QUALITY, &stamp->resolution) ||
         !ReadNumber(document, device, ITEM_STAMP_FONT_HEIGHT, &stamp->size) ||
         !ReadNumber(document, device, ITEM_STAMP_FONT_WIDTH, &stamp->fontWidth) ||
         !ReadNumber(document, device, ITEM_STAMP_WEIGHT, &stamp->weight) ||
@@ -694,9 +706,8 @@ INT stp_DrawPreviewPage(HWND page, HWND control, HDC dc)
         return -1;
     INT orientation = 0;
     StampPreviewPage place;
-    stp_PreviewPageBox(ReadNumber(document, device, ITEM_DM_ORIENTATION, &orientation) &&
-                           orientation == DMORIENT_LANDSCAPE,
-                       &place);
+    stp_PreviewPageBox(
+        ReadNumber(document, device, ITEM_DM_ORIENTATION, &orientation) && orientation == DMORIENT_LANDSCAPE, &place);
     HDC memory = CreateCompatibleDC(dc);
     HBITMAP canvas = memory ? CreateCompatibleBitmap(dc, client.right, client.bottom) : nullptr;
     HGDIOBJ oldCanvas = canvas ? SelectObject(memory, canvas) : nullptr;
@@ -707,8 +718,7 @@ INT stp_DrawPreviewPage(HWND page, HWND control, HDC dc)
     if (layers && pic_LoadBitmapResource(module, control, place.bitmap, &palette, &sheet) == PIC_OK) {
         layers[0] = {sheet, place.box.left, place.box.top};
         sheet = nullptr;  // the layers own it now
-        DWORD background =
-            GetDlgCtrlID(control) == STP_ID_EDITOR_PREVIEW ? PIC_BACK_BUTTON_FACE : PIC_BACK_SNAPSHOT;
+        DWORD background = GetDlgCtrlID(control) == STP_ID_EDITOR_PREVIEW ? PIC_BACK_BUTTON_FACE : PIC_BACK_SNAPSHOT;
         if (pic_ComposeLayers(module, control, memory, &client, layers, palette, TRUE, TRUE, background) == PIC_OK) {
             StampDrawing stamp;
             // A setting that cannot be read or a face not in the list shows the page alone.

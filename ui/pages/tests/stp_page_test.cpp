@@ -45,7 +45,8 @@ bool ReadFonts(const std::string &name, const PltPicture &picture, std::string *
     bastests::TakeLook(name, picture, why);
     HWND front = GetActiveWindow();
     HWND page = nullptr;
-    for (HWND child = front ? GetWindow(front, GW_CHILD) : nullptr; child && !page; child = GetWindow(child, GW_HWNDNEXT))
+    for (HWND child = front ? GetWindow(front, GW_CHILD) : nullptr; child && !page;
+         child = GetWindow(child, GW_HWNDNEXT))
         if (GetDlgItem(child, STP_ID_STAMP_LIST))
             page = child;
     KeyedList *cache = page ? pge_GetOptionListCache(page) : nullptr;
@@ -119,7 +120,10 @@ protected:
         Script(opening + "dialog 524\n" + script);
         return stp_RunStampSheet(Owner(), Printer(), document ? &document->devmode.dm : nullptr, out->block.get());
     }
-    void Store(const StampRecord &stamp) { ASSERT_EQ(sto_WriteStamp(Printer(), &stamp, model_), STAMP_OK); }
+    void Store(const StampRecord &stamp)
+    {
+        ASSERT_EQ(sto_WriteStamp(Printer(), &stamp, model_), STAMP_OK);
+    }
     // The stored stamp of the name, or one with an empty name when there is none.
     StampRecord Stored(const char16_t *name)
     {
@@ -165,8 +169,7 @@ TEST_F(StampTab, StampRecordAndSettingsCarryTheNineItems)
     const Case cases[] = {
         {"a short name is kept", u"Mine", u"Mine"},
         {"32 characters are kept whole", std::u16string(32, u'n'), std::u16string(32, u'n')},
-        {"a pair across the 32nd unit is left out whole", std::u16string(31, u'n') + pair,
-         std::u16string(31, u'n')},
+        {"a pair across the 32nd unit is left out whole", std::u16string(31, u'n') + pair, std::u16string(31, u'n')},
         {"a pair before it is kept", std::u16string(30, u'n') + pair, std::u16string(30, u'n') + pair},
     };
     for (const Case &c : cases) {
@@ -182,7 +185,8 @@ TEST_F(StampTab, StampRecordAndSettingsCarryTheNineItems)
         stamp.alignment = 0x0103;
         stamp.color = RGB(1, 2, 3);
         stamp.font.lfWeight = FW_BOLD;
-        auto document = Document([&](DocumentSettings *d) { ASSERT_EQ(stp_LoadStampToSettings(d, nullptr, &stamp), 1); });
+        auto document =
+            Document([&](DocumentSettings *d) { ASSERT_EQ(stp_LoadStampToSettings(d, nullptr, &stamp), 1); });
         StampRecord back;
         ASSERT_EQ(stp_BuildStampFromSettings(document.get(), nullptr, &back), 1);
         EXPECT_EQ(std::u16string(back.name), c.keptName);
@@ -215,10 +219,10 @@ TEST_F(StampTab, DocumentStampIsSettledWithTheStore)
 {
     struct Case {
         const char *name;
-        bool stored;             // "Mine" is stored with the text STORED
-        const char16_t *text;    // the document's text of "Mine"
-        int fill;                // stamps stored besides, to fill the store
-        std::string answer;      // the script's line for the box shown
+        bool stored;           // "Mine" is stored with the text STORED
+        const char16_t *text;  // the document's text of "Mine"
+        int fill;              // stamps stored besides, to fill the store
+        std::string answer;    // the script's line for the box shown
         size_t boxes;
         UINT box;                // the string the box showed (0: none)
         std::u16string kept;     // the text OK gives back (empty: the stamp cleared)
@@ -232,8 +236,8 @@ TEST_F(StampTab, DocumentStampIsSettledWithTheStore)
          u"STORED", u"STORED"},
         {"an unknown stamp is stored after telling so", false, u"NEW", 0, "box ok\n", 1, STP_STR_STORED, u"NEW",
          u"NEW"},
-        {"an unknown stamp at 32 stored is cleared", false, u"NEW", MAX_STAMPS, "box ok\n", 1, STP_STR_NOT_STORED,
-         u"", u""},
+        {"an unknown stamp at 32 stored is cleared", false, u"NEW", MAX_STAMPS, "box ok\n", 1, STP_STR_NOT_STORED, u"",
+         u""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -252,7 +256,8 @@ TEST_F(StampTab, DocumentStampIsSettledWithTheStore)
         if (c.stored)
             Store(Stamp(u"Mine", u"STORED"));
         StampRecord document = Stamp(u"Mine", c.text);
-        auto settings = Document([&](DocumentSettings *d) { ASSERT_EQ(stp_LoadStampToSettings(d, nullptr, &document), 1); });
+        auto settings =
+            Document([&](DocumentSettings *d) { ASSERT_EQ(stp_LoadStampToSettings(d, nullptr, &document), 1); });
         bastests::OutBlock out;
         EXPECT_EQ(Run(settings.get(), "ok\n", &out, c.answer), 1);
         std::vector<std::u16string> boxes = Boxes();
@@ -381,9 +386,9 @@ TEST_F(StampTab, FontListHasNoVerticalFacesAndTheDeviceFonts)
 // The preview control's page box in a picture taken of the sheet, and what
 // is painted on it.
 struct PreviewPixels {
-    INT stamp = 0;      // neither white nor the page's black edge
-    bool grey = true;   // every stamp pixel grey
-    BYTE darkest = 0xFF;  // the darkest channel of any stamp pixel
+    INT stamp = 0;                     // neither white nor the page's black edge
+    bool grey = true;                  // every stamp pixel grey
+    BYTE darkest = 0xFF;               // the darkest channel of any stamp pixel
     LONG firstRow = -1, lastRow = -1;  // the rows the stamp spans
     INT quarters[4] = {};
     INT pageWidth = 0;  // the white run across the middle of the control
@@ -511,8 +516,8 @@ TEST_F(StampTab, PreviewDrawsTheStampAsItWillPrint)
         bastests::OutBlock out;
         // Fonts are left out: the stand-in's device contexts hold no font of their own
         // to select back, so a font once selected into one stays held.
-        const PltGdiKind kinds[] = {PLT_GDI_BITMAP, PLT_GDI_PALETTE, PLT_GDI_PEN, PLT_GDI_BRUSH, PLT_GDI_REGION,
-                                    PLT_GDI_MEMORY_DC};
+        const PltGdiKind kinds[] = {PLT_GDI_BITMAP, PLT_GDI_PALETTE, PLT_GDI_PEN,
+                                    PLT_GDI_BRUSH,  PLT_GDI_REGION,  PLT_GDI_MEMORY_DC};
         std::vector<size_t> before;
         for (PltGdiKind kind : kinds)
             before.push_back(plt_GdiObjectCount(kind));
