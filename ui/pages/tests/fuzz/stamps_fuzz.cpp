@@ -8,18 +8,15 @@
 // 308 bytes as a stamp record handed in with the document settings, which
 // the tab meets against the store as it opens. Nothing may read outside a
 // record, and the sheet must show.
-#include "fuzz_printer_testing.h"
+#include "sample_fuzzing.h"
 
 #include "pages/stp.h"
-#include "pge_testing.h"
 #include "ui_sheet.h"
 
 #include "plt/desktop.h"
 #include "plt/fonts.h"
 #include "plt/user.h"
 #include "plt/window.h"
-
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -64,30 +61,20 @@ World &TheWorld()
 {
     static World *w = [] {
         World *made = new World();
-        std::u16string name = kPrinter;
-        std::u16string module = std::u16string(brtest::kDriverDirectory) + u"brennaui.dll";
-        if (!pgetest::MakeBenchRoot("stamps_fuzz") || !brtest::AddSamplePrinter(name, "brc5150"))
-            Die("the sample printer cannot be added");
+        const char *why = nullptr;
+        if (!samplefuzz::OpenColourSample("stamps_fuzz", kPrinter, made->store, &made->owner, &why))
+            Die(why);
         // The stamp faces of the desktop, so that the preview draws text.
         if (!plt_SetFontList("Arial|Arial|Regular|truetype|0|DejaVuSans.ttf\n"
                              "Arial|Arial Bold|Bold|truetype|0|DejaVuSans-Bold.ttf\n"
                              "MS Shell Dlg|MS Shell Dlg|Regular|truetype|0|DejaVuSansCondensed.ttf\n"))
             Die("the font list cannot be written");
-        made->store.root = std::string(BRENNA_TEST_TMP) + "/stamps_fuzz-" + std::to_string(getpid());
-        itm_InitModulePaths(pgetest::PageWorld::FakeModule(), module.c_str());
-        PRINTER_DEFAULTSW all = {nullptr, nullptr, PRINTER_ALL_ACCESS};
-        if (!itm_LoadSettingsLibrary(pgetest::PageWorld::FakeModule()) ||
-            !OpenPrinterW(name.data(), &made->store.printer, &all) ||
-            !(made->store.session = ddd_OpenSession(made->store.printer)))
-            Die("the sample printer cannot be opened");
         SettingsSession *session = ui_CreateSheetContext(made->store.printer, nullptr);
         if (!session)
             Die("the printer's settings cannot be made");
         made->document = std::make_unique<DocumentSettings>();
         std::memcpy(made->document.get(), session->current.document, sizeof(DocumentSettings));
         ui_DestroySheetContext(session);
-        made->owner = plt_CreateTestWindow(nullptr, (HINSTANCE)0x400000);
-        ShowWindow(made->owner, SW_SHOW);
         fuzzprinter::RestoreStore(made->store);  // the first call takes the snapshot
         return made;
     }();
