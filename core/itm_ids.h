@@ -90,7 +90,10 @@
 #define ITEM_STAMP_ALIGNMENT 303u     // high byte left/centre/right, low byte top/middle/bottom
 #define ITEM_STAMP_FONT 304u          // LOGFONTW; the items up to 319 view its fields
 #define ITEM_STAMP_FACE_NAME 305u     // lfFaceName, 64-byte text
-#define ITEM_STAMP_FONT_HEIGHT 306u   // lfHeight
+#define ITEM_STAMP_FONT_HEIGHT 306u   // lfHeight, the size in points
+#define ITEM_STAMP_WEIGHT 307u        // lfWeight
+#define ITEM_STAMP_ITALIC 308u        // lfItalic
+#define ITEM_STAMP_FONT_WIDTH 319u    // lfWidth
 #define ITEM_STAMP_ESCAPEMENT 309u    // lfEscapement
 #define ITEM_STAMP_ORIENTATION 310u   // lfOrientation
 #define ITEM_STAMP_OWN_COLOR 1855u    // COLORREF that colour choice 8 stands for
@@ -218,8 +221,8 @@
 #define ITEM_IMAGE_SHIFT_Y 461u            // 0.1 mm
 #define ITEM_SCALING_SHRINKS_GUTTER 1283u  // the binding gutter shrinks the area instead of moving it
 #define ITEM_POSTER_MARKS 1285u            // cut marks on poster tiles
-#define ITEM_STAMP_PATTERN 1287u           // stamp colours go out as the grey pattern
-#define ITEM_STAMP_PER_SHEET 1288u         // the stamp is drawn once per sheet, else on every page
+#define ITEM_STAMP_LIGHT 1287u             // the stamp in its light (half-tone) colour
+#define ITEM_STAMP_REPEAT 1288u            // the stamp repeated in a grid over the page
 #define ITEM_NEAR_GREY 1289u               // near-grey colours count as grey
 #define ITEM_BOOKLET_GUTTER_ON 1291u
 #define ITEM_BOOKLET_GUTTER_SHRINKS 1292u

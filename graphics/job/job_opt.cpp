@@ -241,12 +241,12 @@ INT job_BuildJobOptionsNaming(JobOptions *o, DWORD version, DocumentSettings *do
     }
     // 9. Stamps, when the stamp has a name and a text.
     if (HasText(doc, ITEM_STAMP_NAME) && HasText(doc, ITEM_STAMP_TEXT)) {
-        if (job_ReadIntItem(doc, dev, ITEM_STAMP_PER_SHEET))
+        if (job_ReadIntItem(doc, dev, ITEM_STAMP_REPEAT))
             o->stampPerSheet = 1;
         else
             o->stampPerPage = 1;
         o->stampOption = job_ReadIntItem(doc, dev, ITEM_STAMP_FIRST_PAGE_ONLY);
-        o->stampPattern = job_ReadIntItem(doc, dev, ITEM_STAMP_PATTERN);
+        o->stampPattern = job_ReadIntItem(doc, dev, ITEM_STAMP_LIGHT);
     }
     // 10. Output paper and trays.
     o->outputFollowsPaper = job_ReadIntItem(doc, dev, ITEM_OUTPUT_PAPER) == PAPER_CODE_SAME_AS_PAPER;

@@ -5,11 +5,12 @@
 // the mask rows, both bottom-up with rows padded to 32 bits; key pixels are
 // black in the image and set in the mask), and for each "bitmap ID W H" the
 // file bitmap_ID.bin, a 24-bit DIB without file header with the key pixels left
-// magenta. Two statements make pictures without rows: "shapes bitmap|icon
+// magenta. Three statements make pictures without rows: "shapes bitmap|icon
 // FIRST LAST W H" a framed box for each id of the range, its fill colour and
-// a bar of its position within the range telling the ids apart, and
-// "gradient ID W H" an 8-bit bitmap with a full 256-colour table whose pixels
-// run through it. A bad line is reported with its number and nothing is written.
+// a bar of its position within the range telling the ids apart, "gradient ID
+// W H" an 8-bit bitmap with a full 256-colour table whose pixels run through
+// it, and "sheet ID W H" a white sheet of paper with a black edge. A bad line
+// is reported with its number and nothing is written.
 #include <windows.h>
 
 #include <cstdio>
@@ -32,7 +33,7 @@ struct Picture {
 };
 
 // Letters of the generated shapes: frame, bar and the fills they cycle through.
-const char kFrame = '\x01', kBar = '\x02';
+const char kFrame = '\x01', kBar = '\x02', kSheetInside = '\x03';
 const unsigned kFills[] = {0xF0C060, 0x80C0F0, 0xA0E090, 0xF0A0C0, 0xC0C0F0, 0xF0E080};
 
 // The rows of the box of one id: key around, a black frame, the fill, and a
@@ -217,6 +218,21 @@ bool Parse(std::istream &in, std::map<char, unsigned> *colours, std::vector<Pict
                           line};
                 pictures->push_back(p);
             }
+        } else if (statement == "sheet") {
+            // A sheet of paper: white inside a one-pixel black edge.
+            Picture p{false, 0, 0, 0, {}, line};
+            if (!(words >> p.id >> p.width >> p.height) || p.id > 65535 || p.width < 3 || p.width > 256 ||
+                p.height < 3 || p.height > 256)
+                return Fail(line, "sheet takes an id and a size of 3 to 256 pixels");
+            for (const Picture &q : *pictures)
+                if (!q.icon && q.id == p.id)
+                    return Fail(line, "bitmap " + std::to_string(p.id) + " is given twice");
+            (*colours)[kSheetInside] = 0xFFFFFF;
+            for (unsigned y = 0; y < p.height; y++)
+                p.rows.push_back(y == 0 || y + 1 == p.height
+                                     ? std::string(p.width, kFrame)
+                                     : kFrame + std::string(p.width - 2, kSheetInside) + kFrame);
+            pictures->push_back(p);
         } else if (statement == "gradient") {
             Picture p{false, 0, 0, 0, {}, line};
             if (!(words >> p.id >> p.width >> p.height) || p.id > 65535 || p.width < 1 || p.width > 256 ||

@@ -41,6 +41,12 @@ string 426 "None"
 # A stamp cannot be added: the store holds its most stamps (also the message of
 # a change refused because the stamp store is full).
 string 427 "No more stamps can be saved. Delete a stamp you no longer need, then save the stamp again."
+# The document's stamp against the stored stamps when the Stamp tab opens
+# (%1s: the stamp's name): stored differently, unknown and stored, unknown and
+# not storable.
+string 429 "The stamp %1s of the document differs from the stored stamp of that name.\n\nClick OK to store the document's stamp in its place, or Cancel to use the stored stamp."
+string 430 "The stamp of the document was not among the stored stamps. It has been stored."
+string 431 "The stamp of the document cannot be stored: no more stamps can be saved. The document prints without a stamp."
 # Unit names of lengths: millimetres and inches.
 string 460 "mm"
 string 461 "in"
@@ -451,12 +457,23 @@ string 9089 "(&T)"
 string 9090 "(&P)"
 string 9091 "(&O)"
 string 9092 "(&M)"
+# The Stamp tab: the stored stamps, the preview 1451 (a page of 106 by 151
+# pixels at 7, 42, or 151 by 106 at 42, 7, drawn by the page), and the button
+# 1547 that the tab hides when it opens.
 dialog 524
 caption "Stamp"
 font 8 "MS Shell Dlg"
 style WS_CHILD|WS_CAPTION|DS_CONTROL
 size 0 0 252 218
-control Static -1 "Stamp" 7 7 238 10 SS_LEFT
+control Static 1363 "&Stamps:" 7 7 100 8 SS_LEFT
+control ListBox 1361 "" 7 18 100 110 LBS_NOTIFY|LBS_NOINTEGRALHEIGHT|WS_VSCROLL|WS_BORDER|WS_TABSTOP
+control Button 1358 "&New..." 7 132 48 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1359 "&Edit..." 59 132 48 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1360 "&Delete" 7 150 48 14 BS_PUSHBUTTON|WS_TABSTOP
+control Static 1451 "" 112 7 134 125 SS_LEFT
+control Button 1362 "&First page only" 112 136 134 10 BS_AUTOCHECKBOX|WS_TABSTOP
+control Button 1091 "&Header and Footer..." 112 150 134 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1547 "" 7 197 76 14 BS_PUSHBUTTON|WS_TABSTOP
 end
 dialog 869
 caption "TrueType Fonts"

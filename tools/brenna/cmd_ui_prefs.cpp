@@ -10,6 +10,7 @@
 
 #include "engine/pge.h"
 #include "engine/pge_sheets.h"
+#include "pages/stp.h"
 #include "itm_ids.h"
 #include "pgf.h"
 #include "utl.h"
@@ -43,6 +44,9 @@ bool LoosePageChangeLine(PrinterDefaults &run, const PageLink *page, const ItemC
 // A sub-dialog opened from its tab (cmd_ui_subdialog.cpp); -1 when the name is none.
 int RunUiShowSubDialog(const std::string &printer, const std::string &name, const std::string &userScript,
                        const std::string &finish, const std::string &out, const std::string &devmode);
+// The Stamp tab in a sheet of its own (cmd_ui_stamp.cpp).
+int RunUiShowStamp(const std::string &printer, const std::vector<std::string> &changes, const std::string &userScript,
+                   const std::string &finish, const std::string &out);
 
 namespace {
 
@@ -450,6 +454,9 @@ int ShowPage(const PrefsOptions &o)
             return 0;
         }
     }
+    // The Stamp tab is in neither sheet: it opens in a sheet of its own.
+    if (o.page == "stamp" || o.page == std::to_string(STP_PAGE_STAMP))
+        return RunUiShowStamp(o.printer, o.changes, userScript, o.finish, o.out);
     // A sub-dialog takes its changes on its own controls, before the user's lines.
     std::string changes;
     if (!o.changes.empty() && !SubDialogChangeScript(run, o.page, o.changes, changes, error))

@@ -79,7 +79,7 @@ TEST_F(UiPagesCli, EachSampleModelGetsItsTabsAndVariants)
     // The colour dialogs a monochrome sheet does not hold are listed with the page table's other slots.
     size_t table = mono537.out.find("pages of the page table the sheet does not hold:");
     ASSERT_NE(table, std::string::npos);
-    for (const char *slot : {"  11  image-adjustment", "  26  colour-balance", "  27  colour-profiles", "  17  page-17",
+    for (const char *slot : {"  11  image-adjustment", "  26  colour-balance", "  27  colour-profiles", "  17  stamp",
                              "  46  device-settings"})
         EXPECT_NE(mono537.out.find(slot, table), std::string::npos) << slot;
 }

@@ -17,6 +17,7 @@
 #include "pages/pap_advanced.h"
 #include "pages/fav.h"
 #include "pages/stp_annotation.h"
+#include "pages/stp.h"
 
 #include <array>
 #include <utility>
@@ -51,6 +52,11 @@ const PageLink kUserForms = {24, &dvp_UserFormsPage, nullptr};
 // The authentication panel: rows of the variant tab's window, no dialog of its own.
 const PageLink kAuthPanel = {47, &dvp_AuthPanelPage, nullptr};
 
+// The Stamp tab's dialogs: the editor for a new and a stored stamp, the header and footer.
+const PageLink kNewStamp = {18, &g_newStamp, nullptr};
+const PageLink kEditStamp = {19, &g_editStamp, nullptr};
+const PageLink kHeaderFooter = {25, &stp_AnnotationPage, nullptr};
+
 // Each tab's sub-dialogs in the order of its page list.
 const PageLink *const kBasicSubs[] = {&kLayout,      &kPaperMargins, &kPage29,      &kAddFavourite, &kEditFavourites,
                                       &kSecurePrint, &kSamplePrint,  &kBoxPrint,    &kDelayedPrint};
@@ -60,6 +66,7 @@ const PageLink *const kGraphicsSubs[] = {&kImageAdjust, &kColourBalance, &kColou
 const PageLink *const kAdvancedSubs[] = {&kTrueTypeFonts, &kAbout};
 const PageLink *const kDeviceSettingsSubs[] = {&kFontSubstitution, &kUserForms};
 const PageLink *const kDeviceSettingsAuthSubs[] = {&kAuthPanel, &kFontSubstitution, &kUserForms};
+const PageLink *const kStampSubs[] = {&kNewStamp, &kEditStamp, &kHeaderFooter};
 
 #define COUNT(a) (WORD)(sizeof(a) / sizeof((a)[0]))
 
@@ -77,6 +84,9 @@ const DialogDescriptor kDeviceSettingsAuthTab = {3580, dvp_DeviceSettingsExPageP
                                                  kDeviceSettingsAuthSubs, COUNT(kDeviceSettingsAuthSubs)};
 const DialogDescriptor kDeviceOptionsTab = {DVP_TEMPLATE_DEVICE_OPTIONS, dvp_DeviceOptionsPageProc, 6, PGE_NONE, 0,
                                            nullptr, 0};
+// The Stamp tab is in neither sheet: it opens in a sheet of its own.
+const DialogDescriptor kStampTab = {STP_TEMPLATE_STAMP, stp_StampPageProc, STP_PAGE_STAMP, PGE_NONE, 0, kStampSubs,
+                                    COUNT(kStampSubs)};
 
 const PageLink kBasic = {1, &bas_BasicPage, &kBasicTab};
 const PageLink kPaperSource = {2, &pap_PaperSourcePage, &kPaperSourceTab};
@@ -86,6 +96,7 @@ const PageLink kAdvanced = {13, &pap_AdvancedPage, &kAdvancedTab};
 const PageLink kDeviceSettings = {5, &dvp_DeviceSettingsPage, &kDeviceSettingsTab};
 const PageLink kDeviceSettingsAuth = {46, &dvp_DeviceSettingsExPage, &kDeviceSettingsAuthTab};
 const PageLink kDeviceOptions = {6, &dvp_DeviceOptionsPage, &kDeviceOptionsTab};
+const PageLink kStamp = {STP_PAGE_STAMP, &stp_StampPage, &kStampTab};
 
 // The tabs of each sheet in their order.
 const PageLink *const kDocumentTabs[] = {&kBasic, &kPaperSource, &kGraphics, &kAdvanced};
@@ -134,11 +145,17 @@ const WCHAR *pge_GetPageName(INT page)
         {37, TEXT("page-numbers")}, {48, TEXT("page-numbers-short")}, {38, TEXT("page-38")},
         {4, TEXT("truetype-font")},  {8, TEXT("about")},           {21, TEXT("banner")},
         {35, TEXT("favourites-add")},    {36, TEXT("favourites-edit")},
+        {17, TEXT("stamp")},
     };
     for (const Name &n : kNames)
         if (n.page == page)
             return n.name;
     return nullptr;
+}
+
+const PageLink *pge_GetStampPageLink()
+{
+    return &kStamp;
 }
 
 const PageLink *pge_GetTabVariant(const PageLink *tab)
@@ -325,7 +342,7 @@ DLGPROC pge_GetPageProcedure(INT page)
         {40, pap_Page40DlgProc},      {28, pap_PaperMarginDlgProc},     {37, pap_PageNumbersDlgProc},
         {48, pap_PageNumbersShortDlgProc}, {38, pap_Page38DlgProc},  {4, pap_TrueTypeFontDlgProc},
         {8, pap_AboutDlgProc},        {21, pap_BannerSheetDlgProc},     {35, fav_AddFavoriteDlgProc},
-        {36, fav_EditFavoritesDlgProc}, {25, stp_AnnotationDlgProc},
+        {36, fav_EditFavoritesDlgProc}, {25, stp_AnnotationDlgProc}, {17, stp_StampPageProc},
     };
     for (const Own &own : kOwn)
         if (own.page == page)

@@ -52,8 +52,12 @@ const PageLink *const *pge_GetSheetTabs(INT sheetKind, INT *count);
 // "paper-source", "graphics", "advanced", "device-settings",
 // "device-options"), the Basic tab's dialogs ("layout", "secure-print",
 // "sample-print", "delayed-print", "box-print") and the device tab's dialogs
-// ("font-substitution", "user-forms"), null for a page that has none yet.
+// ("font-substitution", "user-forms"), the Stamp tab ("stamp"), null for a
+// page that has none yet.
 const WCHAR *pge_GetPageName(INT page);
+// The Stamp tab's link with its dialogs (the editor's pages 18 and 19, the
+// header-and-footer dialog 25); no sheet holds it, it opens in a sheet of its own.
+const PageLink *pge_GetStampPageLink();
 // The variant a tab link stands for when the sheet's model asks for it, or null.
 const PageLink *pge_GetTabVariant(const PageLink *tab);
 // The dialog procedure of a page whose own code comes later: the page engine's

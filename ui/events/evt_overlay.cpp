@@ -318,7 +318,7 @@ INT evt_DrawStamp(HDC dc, DocumentSettings *settings, const OverlayInfo *overlay
     if (!SendDrawingState(dc, PESC_STAMP_DRAWING, PESC_DRAWING_BEGIN))
         return TRC_ERROR(-1);
     // Setting 1288 set: the stamp is tiled over the whole page.
-    bool tiled = evt_ReadSetting(settings, nullptr, ITEM_STAMP_PER_SHEET) == 1;
+    bool tiled = evt_ReadSetting(settings, nullptr, ITEM_STAMP_REPEAT) == 1;
     WORD alignment = tiled ? 0 : static_cast<WORD>(evt_ReadSetting(settings, nullptr, ITEM_STAMP_ALIGNMENT));
     LOGFONTW font;
     ReadFont(settings, ITEM_STAMP_FONT, &font);

@@ -87,7 +87,7 @@ protected:
         ASSERT_EQ(itm_SetValue(ITEM_STAMP_FONT, settings_.get(), nullptr, ITEM_TYPE_LOGFONT, sizeof font, &slot),
                   ITM_STATUS_OK);
         SetNumber(ITEM_STAMP_FRAME, frame);
-        SetNumber(ITEM_STAMP_PER_SHEET, tiled ? 1 : 0);
+        SetNumber(ITEM_STAMP_REPEAT, tiled ? 1 : 0);
         SetNumber(ITEM_STAMP_ALIGNMENT, 0x202);
         g_rec.Reply(PESC_GET_SETTINGS_BLOCK, *settings_);
     }

@@ -112,7 +112,7 @@ void BM_Pages(benchmark::State &state)
             slot.pointer = &font;
             itm_SetValue(ITEM_STAMP_FONT, &s, nullptr, ITEM_TYPE_LOGFONT, sizeof font, &slot);
             brtest::RecSetItem(s, ITEM_STAMP_FRAME, 1);
-            brtest::RecSetItem(s, ITEM_STAMP_PER_SHEET, 1);
+            brtest::RecSetItem(s, ITEM_STAMP_REPEAT, 1);
         });
     HDC dc = CreateDCW(nullptr, kPrinter, nullptr, nullptr);
     DOCINFOW doc = Doc();

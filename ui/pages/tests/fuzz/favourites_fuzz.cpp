@@ -8,7 +8,7 @@
 // sheet is closed with OK. Byte 0 picks the entry chosen (bits 0-2) and the
 // one shown in the edit dialog (bits 3-5). Nothing may read outside a value
 // or write past a buffer.
-#include "fuzz_printer_testing.h"
+#include "sample_fuzzing.h"
 
 #include "pge_testing.h"
 #include "ui_exports.h"
@@ -61,18 +61,9 @@ World &TheWorld()
 {
     static World *w = [] {
         World *made = new World();
-        std::u16string module = std::u16string(brtest::kDriverDirectory) + u"brennaui.dll";
-        if (!pgetest::MakeBenchRoot("favourites_fuzz") || !brtest::AddSamplePrinter(made->name, "brc5150"))
-            Die("the sample printer cannot be added");
-        made->store.root = std::string(BRENNA_TEST_TMP) + "/favourites_fuzz-" + std::to_string(getpid());
-        itm_InitModulePaths(pgetest::PageWorld::FakeModule(), module.c_str());
-        PRINTER_DEFAULTSW all = {nullptr, nullptr, PRINTER_ALL_ACCESS};
-        if (!itm_LoadSettingsLibrary(pgetest::PageWorld::FakeModule()) ||
-            !OpenPrinterW(made->name.data(), &made->store.printer, &all) ||
-            !(made->store.session = ddd_OpenSession(made->store.printer)))
-            Die("the sample printer cannot be opened");
-        made->owner = plt_CreateTestWindow(nullptr, (HINSTANCE)0x400000);
-        ShowWindow(made->owner, SW_SHOW);
+        const char *why = nullptr;
+        if (!samplefuzz::OpenColourSample("favourites_fuzz", made->name, made->store, &made->owner, &why))
+            Die(why);
         made->out.assign(65536, 0);
         fuzzprinter::RestoreStore(made->store);  // the first call takes the snapshot
         return made;

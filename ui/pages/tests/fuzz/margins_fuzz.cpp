@@ -8,7 +8,7 @@
 // Nothing may read outside a value or format past a buffer, the dialog must
 // show, and a save with margins on leaves whole 20-byte values for every paper
 // of the list at its level.
-#include "fuzz_printer_testing.h"
+#include "sample_fuzzing.h"
 
 #include "pages/tests/pap_subdialog_testing.h"
 #include "pge_testing.h"
@@ -56,20 +56,11 @@ World &TheWorld()
 {
     static World *w = [] {
         World *made = new World();
-        std::u16string name = kPrinter;
-        std::u16string module = std::u16string(brtest::kDriverDirectory) + u"brennaui.dll";
-        if (!pgetest::MakeBenchRoot("margins_fuzz") || !brtest::AddSamplePrinter(name, "brc5150"))
-            Die("the sample printer cannot be added");
-        made->store.root = std::string(BRENNA_TEST_TMP) + "/margins_fuzz-" + std::to_string(getpid());
-        itm_InitModulePaths(pgetest::PageWorld::FakeModule(), module.c_str());
-        PRINTER_DEFAULTSW all = {nullptr, nullptr, PRINTER_ALL_ACCESS};
-        if (!itm_LoadSettingsLibrary(pgetest::PageWorld::FakeModule()) ||
-            !OpenPrinterW(name.data(), &made->store.printer, &all) ||
-            !(made->store.session = ddd_OpenSession(made->store.printer)) ||
-            ddd_GetRegistryBasePath(made->store.session->mainFile, 0, &made->prefix) != DDD_OK)
+        const char *why = nullptr;
+        if (!samplefuzz::OpenColourSample("margins_fuzz", kPrinter, made->store, &made->owner, &why))
+            Die(why);
+        if (ddd_GetRegistryBasePath(made->store.session->mainFile, 0, &made->prefix) != DDD_OK)
             Die("the sample printer cannot be opened");
-        made->owner = plt_CreateTestWindow(nullptr, (HINSTANCE)0x400000);
-        ShowWindow(made->owner, SW_SHOW);
         fuzzprinter::RestoreStore(made->store);  // the first call takes the snapshot
         return made;
     }();
