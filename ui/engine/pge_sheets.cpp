@@ -16,6 +16,7 @@
 #include "pages/pap_margin.h"
 #include "pages/pap_advanced.h"
 #include "pages/fav.h"
+#include "pages/stp_editor.h"
 
 #include <array>
 #include <utility>
@@ -150,6 +151,7 @@ const WCHAR *pge_GetPageName(INT page)
         {37, TEXT("page-numbers")}, {48, TEXT("page-numbers-short")}, {38, TEXT("page-38")},
         {4, TEXT("truetype-font")},  {8, TEXT("about")},           {21, TEXT("banner")},
         {35, TEXT("favourites-add")},    {36, TEXT("favourites-edit")},
+        {18, TEXT("new-stamp")},         {19, TEXT("edit-stamp")},
     };
     for (const Name &n : kNames)
         if (n.page == page)
@@ -342,6 +344,7 @@ DLGPROC pge_GetPageProcedure(INT page)
         {48, pap_PageNumbersShortDlgProc}, {38, pap_Page38DlgProc},  {4, pap_TrueTypeFontDlgProc},
         {8, pap_AboutDlgProc},        {21, pap_BannerSheetDlgProc},     {35, fav_AddFavoriteDlgProc},
         {36, fav_EditFavoritesDlgProc},
+        {18, stp_NewStampDlgProc},    {19, stp_EditStampDlgProc},
     };
     for (const Own &own : kOwn)
         if (own.page == page)
