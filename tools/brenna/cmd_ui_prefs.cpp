@@ -34,6 +34,9 @@ bool WritePicture(const std::string &file, const PltPicture &picture, std::strin
 // A SheetState of the printer's model and options only, to choose the tabs'
 // variants (GlobalFree); null when out of memory (cmd_ui_subdialog.cpp).
 SheetState *NewSheetProbe(PrinterDefaults &run);
+// The rows of the stamp editor's page of that name or index, which no sheet
+// holds, or null (cmd_ui_subdialog.cpp).
+const PageDescriptor *StampEditorPage(const std::string &name);
 // A sub-dialog opened from its tab (cmd_ui_subdialog.cpp); -1 when the name is none.
 int RunUiShowSubDialog(const std::string &printer, const std::string &name, const std::string &userScript,
                        const std::string &finish, const std::string &out);
@@ -184,6 +187,8 @@ bool SubDialogChangeScript(PrinterDefaults &run, const std::string &name, const 
                     page = sub->page;
             }
     }
+    if (!page)
+        page = StampEditorPage(name);
     for (const std::string &change : changes) {
         ItemChange parsed;
         std::string line;

@@ -12,6 +12,7 @@
 #include "engine/pge.h"
 #include "engine/pge_dispatch.h"
 #include "engine/pge_sheets.h"
+#include "pages/stp_editor.h"
 #include "plt/desktop.h"
 #include "plt/text.h"
 #include "plt/user.h"
@@ -50,12 +51,25 @@ struct CloseButtons {
 CloseButtons ClosingButtons(INT page)
 {
     // The About dialog has OK alone.
-    static const CloseButtons kOwn[] = {{23, 1307, 1308}, {24, 1306, 1305}, {8, 1092, 1092}};
+    static const CloseButtons kOwn[] = {{23, 1307, 1308},
+                                        {24, 1306, 1305},
+                                        {8, 1092, 1092},
+                                        {STP_PAGE_NEW_STAMP, STP_ID_SAVE, kSubCancel},
+                                        {STP_PAGE_EDIT_STAMP, STP_ID_SAVE, kSubCancel}};
     for (const CloseButtons &own : kOwn)
         if (own.page == page)
             return own;
     return {page, kSubOk, kSubCancel};
 }
+
+// The stamp tab is in no sheet; until its own page comes, the stamp editor
+// opens from a tab of the stamp tab's template without rows, by its descriptor.
+PageDescriptor g_stampTabPage = {nullptr, 0, 9999, nullptr, nullptr, 0};
+const PageLink kNewStamp = {STP_PAGE_NEW_STAMP, &stp_StampEditorPage, nullptr};
+const PageLink kEditStamp = {STP_PAGE_EDIT_STAMP, &stp_StampEditorPage, nullptr};
+const PageLink *const kStampSubs[] = {&kNewStamp, &kEditStamp};
+const DialogDescriptor kStampTabDialog = {524, pge_GetPageProcedure(17), 17, PGE_NONE, 0, kStampSubs, 2};
+const PageLink kStampTab = {17, &g_stampTabPage, &kStampTabDialog};
 
 // A sub-dialog of a tab of the sheet: the tab's link and the sub-dialog's page.
 struct SubDialogPlace {
@@ -90,6 +104,13 @@ bool FindSubDialog(PrinterDefaults &run, const std::string &name, SubDialogPlace
         }
         if (found)
             break;
+    }
+    for (WORD j = 0; !found && j < kStampTabDialog.subDialogCount; ++j) {
+        INT page = kStampSubs[j]->pageIndex;
+        if (name == plt_ToUtf8(pge_GetPageName(page)) || name == std::to_string(page)) {
+            *place = {PGE_LIST_DOCUMENT, &kStampTab, page};
+            found = true;
+        }
     }
     GlobalFree(sheet);
     return found;
@@ -134,8 +155,9 @@ const ControlRow *NestedSheetButton(const PageLink *tab, WORD templateId, WORD *
     return nullptr;
 }
 
-// The sheet's settings session as the sheet opens it, with its page cache.
-SettingsSession *OpenSheetSession(PrinterDefaults &run, INT sheetKind)
+// The sheet's settings session as the sheet opens it, with its page cache;
+// a tab that is in no sheet (extra) joins the cache with its sub-dialogs.
+SettingsSession *OpenSheetSession(PrinterDefaults &run, INT sheetKind, const PageLink *extra)
 {
     SettingsSession *session = ui_CreateSheetContext(run.printer, nullptr);
     if (!session)
@@ -150,8 +172,13 @@ SettingsSession *OpenSheetSession(PrinterDefaults &run, INT sheetKind)
         pge_LoadMeasureSystem(sheet);
         pge_ResetUnit(sheet);
         links = pge_AllocSheetPageList(sheetKind, sheet, &count);
-        ok = links && pge_CollectSheetPages(sheetKind, sheet, links) &&
-             (sheet->pageCache = pge_CreatePageCache(links, count)) != nullptr;
+        ok = links && pge_CollectSheetPages(sheetKind, sheet, links);
+        std::vector<const PageLink *> all(links, links + (ok ? count : 0));
+        if (extra && extra->dialog) {
+            all.push_back(extra);
+            all.insert(all.end(), extra->dialog->subDialogs, extra->dialog->subDialogs + extra->dialog->subDialogCount);
+        }
+        ok = ok && (sheet->pageCache = pge_CreatePageCache(all.data(), (INT)all.size())) != nullptr;
     }
     pge_FreeMemory((void *)links);
     if (!ok) {
@@ -184,6 +211,14 @@ std::string ChangedSettings(const SettingsCopy &before, const SettingsCopy &afte
 }
 
 }  // namespace
+
+const PageDescriptor *StampEditorPage(const std::string &name)
+{
+    for (const PageLink *sub : kStampSubs)
+        if (name == plt_ToUtf8(pge_GetPageName(sub->pageIndex)) || name == std::to_string(sub->pageIndex))
+            return sub->page;
+    return nullptr;
+}
 
 SheetState *NewSheetProbe(PrinterDefaults &run)
 {
@@ -233,7 +268,7 @@ int RunUiShowSubDialog(const std::string &printer, const std::string &name, cons
     std::string why;
     if (!plt_SetDesktopScript(script, &why))
         return Fail("ui show: the script has a bad line: " + why + ".");
-    SettingsSession *session = OpenSheetSession(run, place.sheetKind);
+    SettingsSession *session = OpenSheetSession(run, place.sheetKind, place.tab == &kStampTab ? &kStampTab : nullptr);
     if (!session)
         return Fail("ui show: the sheet of " + printer + " cannot be opened.");
     plt_SetPictureWriter(WritePicture);
