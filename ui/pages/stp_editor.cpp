@@ -648,10 +648,18 @@ INT_PTR stp_PositionRadioHandler(MessageContext *context, UINT message, WPARAM w
     INT_PTR answer = bas_RunDefault(context, message, wParam, lParam, row, kindData);
     if (!ShowPass(message, lParam) || pge_IsEditable(context))
         return answer;
+    // The read-only pass disables the radios after the rows have shown them,
+    // and hides them where the position is hidden: the labels take that state.
     HWND window = PageOf(context);
-    BOOL enabled = IsWindowEnabled(GetDlgItem(window, STP_ID_POSITION_FIRST));
-    for (INT id : kPositionLabels)
-        EnableWindow(GetDlgItem(window, id), enabled);
+    SHORT state = PGE_STATE_SELECTABLE;
+    INT extra = 0;
+    bool hidden = pge_GetItemState(window, ITEM_STAMP_ALIGNMENT, &state, &extra) && state == PGE_STATE_HIDDEN;
+    for (INT id : kPositionLabels) {
+        HWND label = GetDlgItem(window, id);
+        EnableWindow(label, FALSE);
+        if (hidden)
+            ShowWindow(label, SW_HIDE);
+    }
     return answer;
 }
 
