@@ -275,11 +275,22 @@ void DefaultStamp(StampRecord *stamp)
     sto_BuildBuiltinStamp(stamp, &STO_BUILTIN_STAMPS[0]);
 }
 
-// Marks every stamp setting changed and asks for the page's refresh.
-void MarkStampChanged(MessageContext *context, const ControlRow *row)
+// Adds the ids to the context's changed list (none: the list as it is) and
+// asks for the page's refresh after the row's message.
+void MarkChanged(MessageContext *context, const ControlRow *row, const WORD *ids, INT count)
 {
-    ctl_AddChangedIds(context, kStampItems, (INT)(sizeof(kStampItems) / sizeof(kStampItems[0])));
+    if (count > 0)
+        ctl_AddChangedIds(context, ids, count);
     pge_RequestRefresh(context, 1, pge_GetChangedIds(context), row);
+}
+
+// Runs the kind's default handler for the message into *answer; true when
+// the message was a control's and the user's choice changed the setting.
+bool ChoiceChanged(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam, const ControlRow *row,
+                   const void *kindData, INT_PTR *answer)
+{
+    *answer = bas_RunDefault(context, message, wParam, lParam, row, kindData);
+    return message == WM_COMMAND && pge_GetRefreshFlag(context) == 1;
 }
 
 // A message box of the editor over its window (caption 265).
@@ -543,16 +554,15 @@ INT_PTR stp_StampTextHandler(MessageContext *context, UINT message, WPARAM wPara
     if (lstrcmpW(follows, name) == 0 || !WriteText(context, ITEM_STAMP_NAME, follows))
         return answer;
     const WORD changed[] = {ITEM_STAMP_NAME};
-    ctl_AddChangedIds(context, changed, 1);
-    pge_RequestRefresh(context, 1, pge_GetChangedIds(context), row);
+    MarkChanged(context, row, changed, 1);
     return answer;
 }
 
 INT_PTR stp_FontFaceHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
                             const ControlRow *row, const void *kindData)
 {
-    INT_PTR answer = bas_RunDefault(context, message, wParam, lParam, row, kindData);
-    if (message != WM_COMMAND || pge_GetRefreshFlag(context) != 1)
+    INT_PTR answer = 0;
+    if (!ChoiceChanged(context, message, wParam, lParam, row, kindData, &answer))
         return answer;
     EditorWork *work = WorkOf(PageOf(context));
     WCHAR face[LF_FACESIZE + 1] = {};
@@ -560,15 +570,15 @@ INT_PTR stp_FontFaceHandler(MessageContext *context, UINT message, WPARAM wParam
     INT status = 0;
     LOGFONTW *entry = work ? ctl_FindFontEntry(&work->fonts, face, &status) : nullptr;
     if (entry && stp_ApplyFontDetails(context, entry, 0))
-        pge_RequestRefresh(context, 1, pge_GetChangedIds(context), row);
+        MarkChanged(context, row, nullptr, 0);
     return answer;
 }
 
 INT_PTR stp_ColourChoiceHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
                                 const ControlRow *row, const void *kindData)
 {
-    INT_PTR answer = bas_RunDefault(context, message, wParam, lParam, row, kindData);
-    if (message != WM_COMMAND || pge_GetRefreshFlag(context) != 1)
+    INT_PTR answer = 0;
+    if (!ChoiceChanged(context, message, wParam, lParam, row, kindData, &answer))
         return answer;
     BYTE choice = (BYTE)Read(context, ITEM_STAMP_COLOR_CHOICE, ITEM_TYPE_BYTE);
     COLORREF colour = 0;
@@ -576,11 +586,9 @@ INT_PTR stp_ColourChoiceHandler(MessageContext *context, UINT message, WPARAM wP
         colour = (COLORREF)Read(context, ITEM_STAMP_OWN_COLOR, ITEM_TYPE_DWORD);
     else if (!itm_GetPresetColor(choice, &colour, -1))
         return answer;
-    if (WriteNumber(context, ITEM_STAMP_COLOR, ITEM_TYPE_DWORD, (INT)colour)) {
-        const WORD changed[] = {ITEM_STAMP_COLOR};
-        ctl_AddChangedIds(context, changed, 1);
-        pge_RequestRefresh(context, 1, pge_GetChangedIds(context), row);
-    }
+    const WORD changed[] = {ITEM_STAMP_COLOR};
+    if (WriteNumber(context, ITEM_STAMP_COLOR, ITEM_TYPE_DWORD, (INT)colour))
+        MarkChanged(context, row, changed, 1);
     return answer;
 }
 
@@ -614,8 +622,7 @@ INT_PTR stp_ChooseStampColor(MessageContext *context, UINT message, WPARAM wPara
         !WriteNumber(context, ITEM_STAMP_COLOR, ITEM_TYPE_DWORD, (INT)choose.rgbResult))
         return 0;
     const WORD changed[] = {ITEM_STAMP_OWN_COLOR, ITEM_STAMP_COLOR};
-    ctl_AddChangedIds(context, changed, 2);
-    pge_RequestRefresh(context, 1, pge_GetChangedIds(context), row);
+    MarkChanged(context, row, changed, 2);
     return 0;
 }
 
@@ -638,7 +645,7 @@ INT_PTR stp_ResetStampButton(MessageContext *context, UINT message, WPARAM wPara
         DefaultStamp(&stamp);
     lstrcpynW(stamp.name, typed, STAMP_NAME_CHARS);
     if (LoadStamp(context, &stamp))
-        MarkStampChanged(context, row);
+        MarkChanged(context, row, kStampItems, (INT)(sizeof(kStampItems) / sizeof(kStampItems[0])));
     return 0;
 }
 

@@ -2,10 +2,10 @@
 // tab of the stamp tab's template over the document settings, driven by the
 // desktop script, and read back from the settings it left and the stamp store.
 #include "pages/tests/bas_testing.h"
+#include "pages/tests/pap_subdialog_testing.h"
 
 #include "pages/stp_editor.h"
 
-#include "controls/ctl_button.h"
 #include "engine/pge.h"
 #include "itm.h"
 #include "itm_ids.h"
@@ -27,7 +27,9 @@ namespace {
 PageDescriptor g_stampTab = {nullptr, 0, 9999, nullptr, nullptr, 0};
 const PageLink kNewStamp = {STP_PAGE_NEW_STAMP, &stp_StampEditorPage, nullptr};
 const PageLink kEditStamp = {STP_PAGE_EDIT_STAMP, &stp_StampEditorPage, nullptr};
-const PageLink kStampTab = {17, &g_stampTab, nullptr};
+const PageLink *const kEditors[] = {&kNewStamp, &kEditStamp};
+const DialogDescriptor kStampTabDialog = {524, pge_GetPageProcedure(17), 17, PGE_NONE, 0, kEditors, 2};
+const PageLink kStampTab = {17, &g_stampTab, &kStampTabDialog};
 
 std::u16string W(const std::string &text)
 {
@@ -56,62 +58,10 @@ protected:
     INT_PTR Run(INT page, const std::string &script, const std::function<void(SettingsCopy &)> &prepare = {},
                 const std::function<void()> &armed = {}, bool editable = true)
     {
-        std::string why;
-        if (!plt_SetDesktopScript("dialog 525\n" + script, &why))
-            return -1;
         plt_ClearMessageBoxLog();
-        SettingsSession *session = ui_CreateSheetContext(Printer(), nullptr);
-        if (!session)
-            return -1;
-        SheetState *sheet = session->sheet;
-        sheet->sheetMode = PGE_SHEET_DOCUMENT;
-        sheet->editable = editable ? 1 : 0;
-        INT count = 0;
-        const PageLink **links = nullptr;
-        bool ok = (sheet->model || (sheet->model = ddd_OpenSession(Printer()))) && pge_LoadModelOptions(sheet);
-        if (ok) {
-            links = pge_AllocSheetPageList(PGE_LIST_DOCUMENT, sheet, &count);
-            ok = links && pge_CollectSheetPages(PGE_LIST_DOCUMENT, sheet, links);
-        }
-        std::vector<const PageLink *> all(links, links + (ok ? count : 0));
-        all.insert(all.end(), {&kStampTab, &kNewStamp, &kEditStamp});
-        pge_FreeMemory((void *)links);
-        ok = ok && (sheet->pageCache = pge_CreatePageCache(all.data(), (INT)all.size())) != nullptr;
-        INT_PTR answer = -1;
-        if (ok && prepare)
-            prepare(session->current);
-        if (ok) {
-            PROPSHEETPAGEW sheetPage = {};
-            sheetPage.dwSize = sizeof sheetPage;
-            sheetPage.lParam = (LPARAM)session;
-            HWND tab = CreateDialogParamW((HINSTANCE)utl_GetResourceModule(), MAKEINTRESOURCEW(524), Owner(),
-                                          pge_GetPageProcedure(17), (LPARAM)&sheetPage);
-            if (tab) {
-                ShowWindow(tab, SW_SHOW);
-                SubDialogDescriptor dialog = {STP_EDITOR_TEMPLATE, pge_GetPageProcedure(page), page, PGE_NONE, 0};
-                SubDialogSpec subDialog = {&dialog, 0, 0};
-                ButtonAction action = {CTL_ACTION_SUB_DIALOG, &subDialog};
-                ControlRow row = {PGE_PAGE_CONTROL, 0,        nullptr,  PGE_KIND_BUTTON, nullptr,
-                                  &action,          PGE_NONE, PGE_NONE, nullptr};
-                MessageContext context;
-                pge_InitContext(&context, tab, Owner(), 17, WM_COMMAND, PGE_HANDLER_PAGE);
-                if (armed)
-                    armed();
-                if (ctl_RunSubDialog(tab, &context, &row, &action))
-                    for (const PltDesktopEvent &e : plt_DesktopLog())
-                        if (e.kind == "dialog" && e.id == STP_EDITOR_TEMPLATE && e.text == "ended")
-                            answer = (INT_PTR)e.result;
-                pge_FreeMemory(pge_GetChangedIds(&context));
-                pge_FreeSettingsCopy(&after_);
-                if (pge_AllocSettingsCopy(&after_))
-                    pge_CopySettings(&after_, &session->current);
-                DestroyWindow(tab);
-            }
-        }
-        pge_FreePageCache(sheet->pageCache);
-        sheet->pageCache = nullptr;
-        ui_DestroySheetContext(session);
-        return answer;
+        pge_FreeSettingsCopy(&after_);
+        return paptests::OpenSubDialog(Printer(), Owner(), page, script, false, &after_, PGE_UNIT_MM, prepare, armed,
+                                       &kStampTab, editable);
     }
 
     std::u16string Text(WORD item)
