@@ -51,8 +51,9 @@ const PageLink *const *pge_GetSheetTabs(INT sheetKind, INT *count);
 // The name a page goes by in the command line: the tabs' names ("basic",
 // "paper-source", "graphics", "advanced", "device-settings",
 // "device-options"), the Basic tab's dialogs ("layout", "secure-print",
-// "sample-print", "delayed-print", "box-print") and the device tab's dialogs
-// ("font-substitution", "user-forms"), null for a page that has none yet.
+// "sample-print", "delayed-print", "box-print"), the device tab's dialogs
+// ("font-substitution", "user-forms"), the stamp editor ("new-stamp",
+// "edit-stamp") and the other dialogs, null for a page that has none yet.
 const WCHAR *pge_GetPageName(INT page);
 // The variant a tab link stands for when the sheet's model asks for it, or null.
 const PageLink *pge_GetTabVariant(const PageLink *tab);
