@@ -57,6 +57,7 @@ struct EditorWork {
     FontTable fonts;          // one LOGFONTW a face, in the order the face list shows them
     WCHAR **names;            // count face names (pointing into fonts) and a null
     INT faceListHeld;         // 1 while the editor holds a reference on the face list
+    INT followPending;        // the text lost the focus; the name may follow it
     HFONT boldSample;
     HFONT italicSample;
 };
@@ -322,6 +323,24 @@ INT WriteStamp(MessageContext *context)
     return 0;
 }
 
+// A new stamp's name still given at opening becomes its text, cut to a
+// name's bytes; the name is marked changed.
+void FollowText(MessageContext *context, const ControlRow *row, EditorWork *work)
+{
+    WCHAR name[STAMP_NAME_CHARS] = {};
+    ReadText(context, ITEM_STAMP_NAME, name, STAMP_NAME_CHARS);
+    if (lstrcmpW(name, work->keptName) != 0)
+        return;
+    WCHAR text[STAMP_TEXT_CHARS] = {};
+    ReadText(context, ITEM_STAMP_TEXT, text, STAMP_TEXT_CHARS);
+    WCHAR follows[STAMP_NAME_CHARS] = {};
+    stp_NameFromText(text, follows);
+    if (lstrcmpW(follows, name) == 0 || !WriteText(context, ITEM_STAMP_NAME, follows))
+        return;
+    const WORD changed[] = {ITEM_STAMP_NAME};
+    MarkChanged(context, row, changed, 1);
+}
+
 // ---- kind data ----
 
 const EditSpec kNameEdit = {UUT_EDIT_TEXT | UUT_EDIT_ALLOW_EMPTY, STAMP_NAME_CHARS - 1, nullptr, nullptr, 0xFF};
@@ -537,24 +556,20 @@ INT_PTR stp_StampTextHandler(MessageContext *context, UINT message, WPARAM wPara
                              const ControlRow *row, const void *kindData)
 {
     INT_PTR answer = bas_RunDefault(context, message, wParam, lParam, row, kindData);
-    if (message != WM_COMMAND || HIWORD(wParam) != EN_KILLFOCUS || !IsNewDialog(context))
-        return answer;
     HWND window = PageOf(context);
     EditorWork *work = WorkOf(window);
-    if (!work || GetFocus() == GetDlgItem(window, STP_ID_RESET))
+    if (!work || !IsNewDialog(context))
         return answer;
-    WCHAR name[STAMP_NAME_CHARS] = {};
-    ReadText(context, ITEM_STAMP_NAME, name, STAMP_NAME_CHARS);
-    if (lstrcmpW(name, work->keptName) != 0)
-        return answer;
-    WCHAR text[STAMP_TEXT_CHARS] = {};
-    ReadText(context, ITEM_STAMP_TEXT, text, STAMP_TEXT_CHARS);
-    WCHAR follows[STAMP_NAME_CHARS] = {};
-    stp_NameFromText(text, follows);
-    if (lstrcmpW(follows, name) == 0 || !WriteText(context, ITEM_STAMP_NAME, follows))
-        return answer;
-    const WORD changed[] = {ITEM_STAMP_NAME};
-    MarkChanged(context, row, changed, 1);
+    // The edit hears the focus go before it has moved: where it went is seen
+    // from a message posted to the page, once the move and its click are done.
+    if (message == WM_COMMAND && HIWORD(wParam) == EN_KILLFOCUS) {
+        work->followPending = 1;
+        PostMessageW(window, PGE_MSG_CONTROL_A, STP_ID_TEXT, 0);
+    } else if (message == PGE_MSG_CONTROL_A && work->followPending) {
+        work->followPending = 0;
+        if (GetFocus() != GetDlgItem(window, STP_ID_RESET))
+            FollowText(context, row, work);
+    }
     return answer;
 }
 
@@ -637,6 +652,9 @@ INT_PTR stp_ResetStampButton(MessageContext *context, UINT message, WPARAM wPara
     SheetState *sheet = pge_GetSheetState(window);
     if (!sheet)
         return 0;
+    // The text that lost the focus to this button gives the name nothing.
+    if (EditorWork *work = WorkOf(window))
+        work->followPending = 0;
     WCHAR typed[STAMP_NAME_CHARS] = {};
     GetWindowTextW(GetDlgItem(window, STP_ID_NAME), typed, STAMP_NAME_CHARS);
     StampRecord stamp;
@@ -683,6 +701,11 @@ INT_PTR stp_SaveStamp(MessageContext *context, UINT message, WPARAM wParam, LPAR
     EditorWork *work = WorkOf(window);
     if (!sheet || !work)
         return 0;
+    // The text left for OK: the name follows it before the stamp is kept.
+    if (work->followPending && IsNewDialog(context)) {
+        work->followPending = 0;
+        FollowText(context, row, work);
+    }
     WCHAR name[STAMP_NAME_CHARS] = {};
     ReadText(context, ITEM_STAMP_NAME, name, STAMP_NAME_CHARS);
     switch (sto_CanAddStamp(sheet->printer, name, sheet->model)) {

@@ -129,11 +129,14 @@ TEST_F(StampEditorTest, TheNameOfANewStampFollowsTheTextUntilItIsEdited)
     } cases[] = {
         {"nothing typed keeps the template", "", u"New stamp", u"Stamp"},
         {"the text gives the name", "type 1388 Quarterly\ntab\n", u"Quarterly", u"Quarterly"},
+        {"OK straight after the text names the stamp by it", "type 1388 Direct\n", u"Direct", u"Direct"},
         {"a long text gives its first 32 bytes", "type 1388 " + longText + "\ntab\n",
          std::u16string(32, u'x'), std::u16string(40, u'x')},
         {"a name typed first stays", "type 1369 Mine\ntab\ntype 1388 Other\ntab\n", u"Mine", u"Other"},
         {"the second text no longer moves the name", "type 1388 First\ntab\ntype 1388 Second\ntab\n", u"First",
          u"Second"},
+        {"the focus going to Reset leaves the name to a later text", "type 1388 Quarterly\nclick 1406\ntype 1388 Later\ntab\n",
+         u"Later", u"Later"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
