@@ -11,6 +11,7 @@
 #include "itm_ids.h"
 #include "sto_stamp.h"
 
+#include "plt/gdi.h"
 #include "plt/registry.h"
 #include "plt/root.h"
 
@@ -315,6 +316,33 @@ TEST_F(StampEditorTest, TheFaceCopiesItsFontAndTheLabelsFollowTheRadios)
     bool radio = readOnly.controls.at(STP_ID_POSITION_FIRST).enabled;
     for (int id : {1385, 1367, 1386, 1387, 1365})
         EXPECT_EQ(readOnly.controls.at(id).enabled, radio) << id;
+}
+
+// The fonts alive when the script took its last picture.
+size_t g_fontsShown = 0;
+bool CountFonts(const std::string &name, const PltPicture &picture, std::string *reason)
+{
+    g_fontsShown = plt_GdiObjectCount(PLT_GDI_FONT);
+    return bastests::TakeLook(name, picture, reason);
+}
+
+// The bold and italic sample fonts live while the editor shows (beside the
+// dialog's own font) and go with it, whether it closes with OK or Cancel.
+TEST_F(StampEditorTest, TheSampleFontsLiveWhileTheEditorShows)
+{
+    plt_SetPictureWriter(CountFonts);
+    for (const char *close : {"click 1408\n", "click 1091\n"}) {
+        SCOPED_TRACE(close);
+        size_t opening = 0;
+        g_fontsShown = 0;
+        ASSERT_NE(Run(STP_PAGE_NEW_STAMP, std::string("picture open\n") + close, {},
+                      [&] { opening = plt_GdiObjectCount(PLT_GDI_FONT); }),
+                  -1);
+        EXPECT_GE(g_fontsShown, opening + 3);
+        size_t before = plt_GdiObjectCount(PLT_GDI_FONT);
+        ASSERT_NE(Run(STP_PAGE_NEW_STAMP, close), -1);
+        EXPECT_EQ(plt_GdiObjectCount(PLT_GDI_FONT), before);
+    }
 }
 
 }  // namespace
