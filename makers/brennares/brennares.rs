@@ -49,6 +49,8 @@ string 427 "No more stamps can be saved. Delete a stamp you no longer need, then
 string 428 "A stamp named %1s exists already. Do you want to replace it?"
 # The stamp editor could not keep the stamp in the stamp store.
 string 9300 "The stamp could not be saved. Check the printer and try again."
+# OK of the stamp editor with an empty name.
+string 9301 "Type a name for the stamp."
 # Unit names of lengths: millimetres and inches.
 string 460 "mm"
 string 461 "in"

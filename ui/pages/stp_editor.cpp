@@ -708,6 +708,12 @@ INT_PTR stp_SaveStamp(MessageContext *context, UINT message, WPARAM wParam, LPAR
     }
     WCHAR name[STAMP_NAME_CHARS] = {};
     ReadText(context, ITEM_STAMP_NAME, name, STAMP_NAME_CHARS);
+    // A stamp without a name cannot be kept: the user is asked for one.
+    if (!name[0]) {
+        Message(context, MB_OK | MB_ICONWARNING, STP_STR_NAME_NEEDED, nullptr);
+        FocusName(context);
+        return 1;
+    }
     switch (sto_CanAddStamp(sheet->printer, name, sheet->model)) {
     case STAMP_OK: return WriteStamp(context);
     case STAMP_LIST_FULL:

@@ -43,6 +43,7 @@
 #define STP_STR_STORE_FULL 427
 #define STP_STR_NAME_TAKEN 428      // %1s: the name
 #define STP_STR_SAVE_FAILED 9300
+#define STP_STR_NAME_NEEDED 9301
 
 // The rows of both dialogs.
 extern PageDescriptor stp_StampEditorPage;

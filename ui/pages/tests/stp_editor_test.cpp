@@ -175,7 +175,8 @@ TEST_F(StampEditorTest, TheNameIsCutBeforeASplitDoubleByteCharacter)
 
 // OK at a full store shows 427 and keeps the editor; a taken name asks with
 // 428 (Cancel back to the name, OK replaces); the edit dialog saves its own
-// name quietly; a write the store refuses is told and keeps the editor.
+// name quietly; a write the store refuses, and an empty name, are told and
+// keep the editor.
 TEST_F(StampEditorTest, SavingAsksAtATakenNameAndKeepsTheEditorOnARefusal)
 {
     const std::u16string full = W("No more stamps can be saved. Delete a stamp you no longer need, then save the stamp again.");
@@ -216,6 +217,10 @@ TEST_F(StampEditorTest, SavingAsksAtATakenNameAndKeepsTheEditorOnARefusal)
     plt_FailRegistryWrite(0, 0);
     EXPECT_EQ(Messages(), std::vector<std::u16string>{failed});
     EXPECT_FALSE(Stored(u"Refused", &stamp));
+
+    // No name: the user is asked for one and the editor stays.
+    ASSERT_EQ(Run(STP_PAGE_EDIT_STAMP, "click 1408\nbox ok\nclick 1091\n"), CTL_ACTION_CANCEL);
+    EXPECT_EQ(Messages(), std::vector<std::u16string>{u"Type a name for the stamp."});
 
     // 32 user stamps stored: 427, the editor kept open, nothing stored.
     INT stored = 0;
