@@ -4,6 +4,7 @@
 #include "pages/tests/bas_testing.h"
 #include "pages/tests/pap_subdialog_testing.h"
 
+#include "pages/pap_source.h"
 #include "pages/stp_editor.h"
 
 #include "engine/pge.h"
@@ -312,7 +313,7 @@ TEST_F(StampEditorTest, TheFaceCopiesItsFontAndTheLabelsFollowTheRadios)
     const LOGFONTW *font = (const LOGFONTW *)value.pointer;
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(std::u16string(font->lfFaceName), face);
-    EXPECT_EQ(Value(319, ITEM_TYPE_INT), 0u) << "the list's fonts have no width";
+    EXPECT_EQ(itm_ReadIntItem(319, after_.document, after_.device), 0) << "the list's fonts have no width";
 
     auto named = [](SettingsCopy &s) { PutText(s, ITEM_STAMP_NAME, u"Kept"); };
     ASSERT_EQ(Run(STP_PAGE_EDIT_STAMP, "picture read-only\nclick 1091\n", named, {}, false), CTL_ACTION_CANCEL);
@@ -347,6 +348,52 @@ TEST_F(StampEditorTest, TheSampleFontsLiveWhileTheEditorShows)
         size_t before = plt_GdiObjectCount(PLT_GDI_FONT);
         ASSERT_NE(Run(STP_PAGE_NEW_STAMP, close), -1);
         EXPECT_EQ(plt_GdiObjectCount(PLT_GDI_FONT), before);
+    }
+}
+
+// A font-list entry's fields go to the stamp's font items or to the header
+// and footer's, each marked changed.
+TEST_F(StampEditorTest, FontDetailsGoToTheStampOrTheAnnotationFont)
+{
+    LOGFONTW entry = {};
+    entry.lfWidth = 17;
+    const BYTE fields[7] = {1, 1, SHIFTJIS_CHARSET, 3, 2, 4, 0x31};
+    entry.lfUnderline = fields[0];
+    entry.lfStrikeOut = fields[1];
+    entry.lfCharSet = fields[2];
+    entry.lfOutPrecision = fields[3];
+    entry.lfClipPrecision = fields[4];
+    entry.lfQuality = fields[5];
+    entry.lfPitchAndFamily = fields[6];
+    lstrcpynW(entry.lfFaceName, u"Device Face", LF_FACESIZE);
+    struct Case {
+        INT annotation;
+        WORD face, first, width;
+    } cases[] = {{0, ITEM_STAMP_FACE_NAME, 312, 319}, {1, ITEM_ANNOTATION_FACE_NAME, 365, 372}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.annotation);
+        bastests::TabWindow tab;
+        ASSERT_TRUE(tab.Open(Printer(), Owner(), PGE_LIST_DOCUMENT, 521, pap_PaperSourcePageProc));
+        MessageContext context = {};
+        pge_InitContext(&context, tab.window, Owner(), 2, WM_COMMAND, PGE_HANDLER_PAGE);
+        DocumentSettings *document = nullptr;
+        DeviceSettings *device = nullptr;
+        ASSERT_TRUE(pge_GetSettingsPair(&context, &document, &device));
+        ASSERT_EQ(stp_ApplyFontDetails(&context, &entry, c.annotation), 1);
+        const WCHAR *face = (const WCHAR *)(ULONG_PTR)itm_GetTypedValue(document, device, c.face, ITEM_TYPE_STRING);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(std::u16string(face), u"Device Face");
+        EXPECT_EQ(itm_ReadIntItem(c.width, document, device), 17);
+        for (WORD i = 0; i < 7; ++i)
+            EXPECT_EQ(itm_GetTypedValue(document, device, (WORD)(c.first + i), ITEM_TYPE_BYTE), fields[i]) << i;
+        std::vector<WORD> changed;
+        for (const WORD *id = pge_GetChangedIds(&context); id && *id; ++id)
+            changed.push_back(*id);
+        EXPECT_EQ(changed.size(), 9u);
+        EXPECT_EQ(stp_ApplyFontDetails(nullptr, &entry, c.annotation), 0);
+        EXPECT_EQ(stp_ApplyFontDetails(&context, nullptr, c.annotation), 0);
+        pge_FreeMemory(context.changedIds);
+        tab.Close();
     }
 }
 
