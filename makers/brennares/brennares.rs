@@ -37,6 +37,9 @@ string 301 "Enter a value from %1s to %2s."
 string 302 "Stamp"
 string 305 " (per page)"
 string 306 "(none)"
+# Titles of the stamp editor: a new stamp, and a stored stamp changed.
+string 423 "New Stamp"
+string 424 "Edit Stamp"
 string 426 "None"
 # A stamp cannot be added: the store holds its most stamps (also the message of
 # a change refused because the stamp store is full).
@@ -47,6 +50,13 @@ string 427 "No more stamps can be saved. Delete a stamp you no longer need, then
 string 429 "The stamp %1s of the document differs from the stored stamp of that name.\n\nClick OK to store the document's stamp in its place, or Cancel to use the stored stamp."
 string 430 "The stamp of the document was not among the stored stamps. It has been stored."
 string 431 "The stamp of the document cannot be stored: no more stamps can be saved. The document prints without a stamp."
+# The stamp editor's name is taken by another stamp (%1s: the name): OK
+# replaces that stamp, Cancel goes back to the name.
+string 428 "A stamp named %1s exists already. Do you want to replace it?"
+# The stamp editor could not keep the stamp in the stamp store.
+string 9300 "The stamp could not be saved. Check the printer and try again."
+# OK of the stamp editor with an empty name.
+string 9301 "Type a name for the stamp."
 # Unit names of lengths: millimetres and inches.
 string 460 "mm"
 string 461 "in"
@@ -631,11 +641,49 @@ dialog 525
 caption "Stamp"
 font 8 "MS Shell Dlg"
 style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
-size 0 0 220 120
-control Static -1 "Stamp" 7 7 206 10 SS_LEFT
-control Button 1092 "OK" 53 100 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
-control Button 1091 "Cancel" 108 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
-control Button 1090 "&Defaults" 163 100 50 14 BS_PUSHBUTTON|WS_TABSTOP
+size 0 0 344 236
+control Static 1370 "&Name:" 7 9 40 8 SS_LEFT
+control Edit 1369 "" 50 7 150 12 ES_AUTOHSCROLL|WS_TABSTOP WS_EX_CLIENTEDGE
+control Static 1389 "&Text:" 7 25 40 8 SS_LEFT
+control Edit 1388 "" 50 23 150 12 ES_AUTOHSCROLL|WS_TABSTOP WS_EX_CLIENTEDGE
+control Static 1374 "&Font:" 7 41 40 8 SS_LEFT
+control ComboBox 1371 "" 50 39 150 100 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Static 1391 "&Size:" 7 57 40 8 SS_LEFT
+control ComboBox 1390 "" 50 55 50 100 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Button 1435 "&Bold" 108 56 42 10 BS_AUTOCHECKBOX|WS_TABSTOP
+control Button 1436 "&Italic" 153 56 47 10 BS_AUTOCHECKBOX|WS_TABSTOP
+control Static 1376 "&Colour:" 7 73 40 8 SS_LEFT
+control ComboBox 1372 "" 50 71 88 100 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control Button 1424 "C&ustom..." 143 70 57 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1368 "&Light colour" 7 89 88 10 BS_AUTOCHECKBOX|WS_TABSTOP
+control Button 1405 "Re&peat over the page" 98 89 102 10 BS_AUTOCHECKBOX|WS_TABSTOP
+control Button 1378 "Frame" 7 102 193 24 BS_GROUPBOX
+control Button 1398 "N&one" 14 112 50 10 BS_AUTORADIOBUTTON|WS_GROUP|WS_TABSTOP
+control Button 1373 "Rec&tangle" 70 112 60 10 BS_AUTORADIOBUTTON
+control Button 1392 "&Ellipse" 136 112 56 10 BS_AUTORADIOBUTTON
+control Static 1384 "&Angle:" 7 134 40 8 SS_LEFT
+control msctls_trackbar32 1383 "" 46 130 100 16 TBS_HORZ|TBS_NOTICKS|WS_TABSTOP
+control Edit 1397 "" 150 132 38 12 ES_AUTOHSCROLL|WS_TABSTOP WS_EX_CLIENTEDGE
+control msctls_updown32 1399 "" 188 132 10 12 UDS_ALIGNRIGHT|UDS_ARROWKEYS
+control Button 1365 "Position" 7 150 193 58 BS_GROUPBOX
+control Static 1387 "Top, middle, bottom:" 14 162 40 30 SS_LEFT
+control Static 1385 "Left" 60 160 40 8 SS_LEFT
+control Static 1367 "Centre" 105 160 40 8 SS_LEFT
+control Static 1386 "Right" 150 160 40 8 SS_LEFT
+control Button 1437 "" 64 170 12 10 BS_AUTORADIOBUTTON|WS_GROUP|WS_TABSTOP
+control Button 1438 "" 109 170 12 10 BS_AUTORADIOBUTTON
+control Button 1439 "" 154 170 12 10 BS_AUTORADIOBUTTON
+control Button 1440 "" 64 182 12 10 BS_AUTORADIOBUTTON
+control Button 1441 "" 109 182 12 10 BS_AUTORADIOBUTTON
+control Button 1442 "" 154 182 12 10 BS_AUTORADIOBUTTON
+control Button 1443 "" 64 194 12 10 BS_AUTORADIOBUTTON
+control Button 1444 "" 109 194 12 10 BS_AUTORADIOBUTTON
+control Button 1445 "" 154 194 12 10 BS_AUTORADIOBUTTON
+control Static 1453 "" 208 7 129 124 SS_LEFT
+control Button 1408 "OK" 122 214 52 14 BS_DEFPUSHBUTTON|WS_TABSTOP|WS_GROUP
+control Button 1091 "Cancel" 178 214 52 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1406 "&Reset" 234 214 52 14 BS_PUSHBUTTON|WS_TABSTOP
+control Button 1341 "Help" 290 214 47 14 BS_PUSHBUTTON|WS_TABSTOP
 end
 dialog 532
 caption "Paper Feed"

@@ -36,7 +36,7 @@ bool WritePicture(const std::string &file, const PltPicture &picture, std::strin
 // A SheetState of the printer's model and options only, to choose the tabs'
 // variants (GlobalFree); null when out of memory (cmd_ui_subdialog.cpp).
 SheetState *NewSheetProbe(PrinterDefaults &run);
-// A page that no tab opens, by its name or index, or null; the script line
+// A dialog of the Stamp tab, which no sheet holds, by its name or index, or null; the script line
 // that makes a change on its controls that a plain choice cannot make, false
 // when it has none (cmd_ui_subdialog.cpp).
 const PageLink *LoosePage(const std::string &name);

@@ -15,6 +15,7 @@
 #include "item_number.h"
 #include "itm_ids.h"
 #include "pages/stp_annotation.h"
+#include "pages/stp_editor.h"
 #include "plt/desktop.h"
 #include "plt/text.h"
 #include "plt/user.h"
@@ -56,7 +57,11 @@ struct CloseButtons {
 CloseButtons ClosingButtons(INT page)
 {
     // The About dialog has OK alone.
-    static const CloseButtons kOwn[] = {{23, 1307, 1308}, {24, 1306, 1305}, {8, 1092, 1092}};
+    static const CloseButtons kOwn[] = {{23, 1307, 1308},
+                                        {24, 1306, 1305},
+                                        {8, 1092, 1092},
+                                        {STP_PAGE_NEW_STAMP, STP_ID_SAVE, kSubCancel},
+                                        {STP_PAGE_EDIT_STAMP, STP_ID_SAVE, kSubCancel}};
     for (const CloseButtons &own : kOwn)
         if (own.page == page)
             return own;
@@ -68,13 +73,8 @@ struct SubDialogPlace {
     INT sheetKind = 0;
     const PageLink *tab = nullptr;
     INT page = -1;
-    const PageLink *loose = nullptr;  // a page of no tab, added to the sheet's pages
+    const PageLink *extra = nullptr;  // a tab of no sheet, added with its dialogs to the sheet's pages
 };
-
-// Pages that no tab of either sheet opens: each is opened over the document
-// sheet, from its first tab, through its descriptor.
-const PageLink kHeaderFooter = {STP_PAGE_ANNOTATION, &stp_AnnotationPage, nullptr};
-const PageLink *const kLoosePages[] = {&kHeaderFooter};
 
 // The sub-dialog the name or index stands for, found in the tabs of either
 // sheet (the variants the printer's model takes), else among the pages no
@@ -104,12 +104,10 @@ bool FindSubDialog(PrinterDefaults &run, const std::string &name, SubDialogPlace
         if (found)
             break;
     }
-    const PageLink *loose = found ? nullptr : LoosePage(name);
-    if (loose) {
-        INT tabs = 0;
-        const PageLink *const *all = pge_GetSheetTabs(PGE_LIST_DOCUMENT, &tabs);
-        if (tabs > 0) {
-            *place = {PGE_LIST_DOCUMENT, pge_SelectPageVariant(all[0], sheet), loose->pageIndex, loose};
+    const PageLink *own = found ? nullptr : LoosePage(name);
+    if (own) {
+        if (const PageLink *stamp = pge_GetStampPageLink()) {
+            *place = {PGE_LIST_DOCUMENT, stamp, own->pageIndex, stamp};
             found = true;
         }
     }
@@ -156,9 +154,9 @@ const ControlRow *NestedSheetButton(const PageLink *tab, WORD templateId, WORD *
     return nullptr;
 }
 
-// The sheet's settings session as the sheet opens it, with its page cache
-// (and the page of no tab, when one is given).
-SettingsSession *OpenSheetSession(PrinterDefaults &run, INT sheetKind, const PageLink *loose)
+// The sheet's settings session as the sheet opens it, with its page cache;
+// a tab that is in no sheet (extra) joins the cache with its sub-dialogs.
+SettingsSession *OpenSheetSession(PrinterDefaults &run, INT sheetKind, const PageLink *extra)
 {
     SettingsSession *session = ui_CreateSheetContext(run.printer, nullptr);
     if (!session)
@@ -174,9 +172,11 @@ SettingsSession *OpenSheetSession(PrinterDefaults &run, INT sheetKind, const Pag
         pge_ResetUnit(sheet);
         links = pge_AllocSheetPageList(sheetKind, sheet, &count);
         ok = links && pge_CollectSheetPages(sheetKind, sheet, links);
-        std::vector<const PageLink *> all(links ? links : nullptr, links ? links + count : nullptr);
-        if (loose)
-            all.push_back(loose);
+        std::vector<const PageLink *> all(links, links + (ok ? count : 0));
+        if (extra && extra->dialog) {
+            all.push_back(extra);
+            all.insert(all.end(), extra->dialog->subDialogs, extra->dialog->subDialogs + extra->dialog->subDialogCount);
+        }
         ok = ok && (sheet->pageCache = pge_CreatePageCache(all.data(), (INT)all.size())) != nullptr;
     }
     pge_FreeMemory((void *)links);
@@ -213,7 +213,9 @@ std::string ChangedSettings(const SettingsCopy &before, const SettingsCopy &afte
 
 const PageLink *LoosePage(const std::string &name)
 {
-    for (const PageLink *link : kLoosePages) {
+    const PageLink *stamp = pge_GetStampPageLink();
+    for (WORD j = 0; stamp && stamp->dialog && j < stamp->dialog->subDialogCount; ++j) {
+        const PageLink *link = stamp->dialog->subDialogs[j];
         const WCHAR *own = pge_GetPageName(link->pageIndex);
         std::string index = std::to_string(link->pageIndex);
         if ((own && name == plt_ToUtf8(own)) || name == index || name == "page-" + index)
@@ -316,7 +318,7 @@ int RunUiShowSubDialog(const std::string &printer, const std::string &name, cons
     std::string why;
     if (!plt_SetDesktopScript(script, &why))
         return Fail("ui show: the script has a bad line: " + why + ".");
-    SettingsSession *session = OpenSheetSession(run, place.sheetKind, place.loose);
+    SettingsSession *session = OpenSheetSession(run, place.sheetKind, place.extra);
     if (!session)
         return Fail("ui show: the sheet of " + printer + " cannot be opened.");
     plt_SetPictureWriter(WritePicture);

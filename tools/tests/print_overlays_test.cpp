@@ -261,7 +261,8 @@ TEST_F(PrintOverlays, HeaderAndFooterTextsChosenInTheDialogPrint)
     // The places of the six texts as the job information carries them: the user name's
     // 0x101, the time's 0x303, the others off.
     EXPECT_FALSE(LineOf(out, "annotation 1, alignment words 257 -1 -1 -1 -1 771").empty()) << out;
-    EXPECT_FALSE(LineOf(out, "call ExtTextOutW 2275, 3133 \"DRAFT\"").empty()) << "the stamp set with them: " << out;
+    // (48 points, the sample's default size, centred.)
+    EXPECT_FALSE(LineOf(out, "call ExtTextOutW 1775, 2959 \"DRAFT\"").empty()) << "the stamp set with them: " << out;
     std::vector<std::pair<int, int>> placed = Placements(out);
     ASSERT_EQ(placed.size(), 2u) << out;
     EXPECT_EQ(placed[0], std::make_pair(0, 0)) << "the user name at the printable area's corner";

@@ -18,6 +18,7 @@
 #include "pages/fav.h"
 #include "pages/stp_annotation.h"
 #include "pages/stp.h"
+#include "pages/stp_editor.h"
 
 #include <array>
 #include <utility>
@@ -53,8 +54,8 @@ const PageLink kUserForms = {24, &dvp_UserFormsPage, nullptr};
 const PageLink kAuthPanel = {47, &dvp_AuthPanelPage, nullptr};
 
 // The Stamp tab's dialogs: the editor for a new and a stored stamp, the header and footer.
-const PageLink kNewStamp = {18, &g_newStamp, nullptr};
-const PageLink kEditStamp = {19, &g_editStamp, nullptr};
+const PageLink kNewStamp = {18, &stp_StampEditorPage, nullptr};
+const PageLink kEditStamp = {19, &stp_StampEditorPage, nullptr};
 const PageLink kHeaderFooter = {25, &stp_AnnotationPage, nullptr};
 
 // Each tab's sub-dialogs in the order of its page list.
@@ -146,6 +147,7 @@ const WCHAR *pge_GetPageName(INT page)
         {4, TEXT("truetype-font")},  {8, TEXT("about")},           {21, TEXT("banner")},
         {35, TEXT("favourites-add")},    {36, TEXT("favourites-edit")},
         {17, TEXT("stamp")},
+        {18, TEXT("new-stamp")},         {19, TEXT("edit-stamp")},
     };
     for (const Name &n : kNames)
         if (n.page == page)
@@ -343,6 +345,7 @@ DLGPROC pge_GetPageProcedure(INT page)
         {48, pap_PageNumbersShortDlgProc}, {38, pap_Page38DlgProc},  {4, pap_TrueTypeFontDlgProc},
         {8, pap_AboutDlgProc},        {21, pap_BannerSheetDlgProc},     {35, fav_AddFavoriteDlgProc},
         {36, fav_EditFavoritesDlgProc}, {25, stp_AnnotationDlgProc}, {17, stp_StampPageProc},
+        {18, stp_NewStampDlgProc},    {19, stp_EditStampDlgProc},
     };
     for (const Own &own : kOwn)
         if (own.page == page)

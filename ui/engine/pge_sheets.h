@@ -51,9 +51,10 @@ const PageLink *const *pge_GetSheetTabs(INT sheetKind, INT *count);
 // The name a page goes by in the command line: the tabs' names ("basic",
 // "paper-source", "graphics", "advanced", "device-settings",
 // "device-options"), the Basic tab's dialogs ("layout", "secure-print",
-// "sample-print", "delayed-print", "box-print") and the device tab's dialogs
-// ("font-substitution", "user-forms"), the Stamp tab ("stamp"), null for a
-// page that has none yet.
+// "sample-print", "delayed-print", "box-print"), the device tab's dialogs
+// ("font-substitution", "user-forms"), the Stamp tab ("stamp") with its
+// dialogs ("new-stamp", "edit-stamp", "header-footer") and the other dialogs,
+// null for a page that has none yet.
 const WCHAR *pge_GetPageName(INT page);
 // The Stamp tab's link with its dialogs (the editor's pages 18 and 19, the
 // header-and-footer dialog 25); no sheet holds it, it opens in a sheet of its own.

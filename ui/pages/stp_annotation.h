@@ -4,12 +4,11 @@
 #pragma once
 
 #include "engine/pge_records.h"
+#include "pages/stp.h"
 
 struct ListSpec;
 
 // The dialog's page index and template.
-#define STP_PAGE_ANNOTATION 25
-#define STP_TEMPLATE_ANNOTATION 536
 
 // Bit of the sheet's restriction word that asks for the lock.
 #define STP_RESTRICT_ANNOTATION 0x0001u

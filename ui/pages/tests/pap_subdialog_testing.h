@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace paptests {
 
@@ -36,14 +37,41 @@ inline const PageLink *TabOf(INT page)
     return nullptr;
 }
 
+// Opens page from the tab window of tabPage through the sub-dialog action of
+// its descriptor, as a button of the tab would; armed runs just before. The
+// dialog's answer from the desktop's log, -1 when it did not open.
+inline INT_PTR RunFromTab(HWND tab, HWND owner, INT tabPage, INT page, const std::function<void()> &armed = {})
+{
+    const PageInfo *info = pge_GetPageInfo(page);
+    if (!info)
+        return -1;
+    SubDialogDescriptor dialog = {info->templateId, pge_GetPageProcedure(page), page, PGE_NONE, 0};
+    SubDialogSpec subDialog = {&dialog, 0, 0};
+    ButtonAction action = {CTL_ACTION_SUB_DIALOG, &subDialog};
+    ControlRow row = {PGE_PAGE_CONTROL, 0, nullptr, PGE_KIND_BUTTON, nullptr, &action, PGE_NONE, PGE_NONE, nullptr};
+    MessageContext context;
+    pge_InitContext(&context, tab, owner, tabPage, WM_COMMAND, PGE_HANDLER_PAGE);
+    if (armed)
+        armed();
+    INT_PTR answer = -1;
+    if (dialog.procedure && ctl_RunSubDialog(tab, &context, &row, &action))
+        for (const PltDesktopEvent &e : plt_DesktopLog())
+            if (e.kind == "dialog" && e.id == info->templateId && e.text == "ended")
+                answer = (INT_PTR)e.result;
+    pge_FreeMemory(pge_GetChangedIds(&context));
+    return answer;
+}
+
 // Opens page from its tab with the script (its "dialog TEMPLATE" line added);
 // the settings the dialog left in *changed (may be null). prepare changes the
 // sheet's settings before the tab is made; armed runs just before the dialog
-// opens. The dialog's answer, -1 when it did not open.
+// opens. A tab that is in no sheet (looseTab) opens it instead, its page and
+// sub-dialogs added to the sheet's. The dialog's answer, -1 when it did not open.
 inline INT_PTR OpenSubDialog(HANDLE printer, HWND owner, INT page, const std::string &script,
                              bool userDefaultSheet = false, SettingsCopy *changed = nullptr, DWORD unit = PGE_UNIT_MM,
                              const std::function<void(SettingsCopy &)> &prepare = {},
-                             const std::function<void()> &armed = {})
+                             const std::function<void()> &armed = {}, const PageLink *looseTab = nullptr,
+                             bool editable = true)
 {
     const PageInfo *info = pge_GetPageInfo(page);
     if (!info)
@@ -56,16 +84,22 @@ inline INT_PTR OpenSubDialog(HANDLE printer, HWND owner, INT page, const std::st
         return -1;
     SheetState *sheet = session->sheet;
     sheet->sheetMode = userDefaultSheet ? PGE_SHEET_USER_DEFAULT : PGE_SHEET_DOCUMENT;
-    sheet->editable = 1;
+    sheet->editable = editable ? 1 : 0;
     INT count = 0;
     const PageLink **links = nullptr;
     bool ok = (sheet->model || (sheet->model = ddd_OpenSession(printer))) && pge_LoadModelOptions(sheet);
     if (ok) {
         pge_SetUnit(sheet, (WORD)unit);
         links = pge_AllocSheetPageList(PGE_LIST_DOCUMENT, sheet, &count);
-        ok = links && pge_CollectSheetPages(PGE_LIST_DOCUMENT, sheet, links) &&
-             (sheet->pageCache = pge_CreatePageCache(links, count)) != nullptr;
+        ok = links && pge_CollectSheetPages(PGE_LIST_DOCUMENT, sheet, links);
     }
+    std::vector<const PageLink *> all(links, links + (ok ? count : 0));
+    if (looseTab && looseTab->dialog) {
+        all.push_back(looseTab);
+        all.insert(all.end(), looseTab->dialog->subDialogs,
+                   looseTab->dialog->subDialogs + looseTab->dialog->subDialogCount);
+    }
+    ok = ok && (sheet->pageCache = pge_CreatePageCache(all.data(), (INT)all.size())) != nullptr;
     pge_FreeMemory((void *)links);
     INT_PTR answer = -1;
     if (ok && prepare)
@@ -74,7 +108,7 @@ inline INT_PTR OpenSubDialog(HANDLE printer, HWND owner, INT page, const std::st
         PROPSHEETPAGEW sheetPage = {};
         sheetPage.dwSize = sizeof sheetPage;
         sheetPage.lParam = (LPARAM)session;
-        const PageLink *link = TabOf(page);
+        const PageLink *link = looseTab ? looseTab : TabOf(page);
         HWND tab =
             link ? CreateDialogParamW((HINSTANCE)utl_GetResourceModule(), MAKEINTRESOURCEW(link->dialog->templateId),
                                       owner, link->dialog->procedure, (LPARAM)&sheetPage)
@@ -85,20 +119,7 @@ inline INT_PTR OpenSubDialog(HANDLE printer, HWND owner, INT page, const std::st
             header.hwndFrom = owner;
             header.code = (UINT)PSN_SETACTIVE;
             SendMessageW(tab, WM_NOTIFY, 0, (LPARAM)&header);
-            SubDialogDescriptor dialog = {info->templateId, pge_GetPageProcedure(page), page, PGE_NONE, 0};
-            SubDialogSpec subDialog = {&dialog, 0, 0};
-            ButtonAction action = {CTL_ACTION_SUB_DIALOG, &subDialog};
-            ControlRow row = {PGE_PAGE_CONTROL, 0,        nullptr,  PGE_KIND_BUTTON, nullptr,
-                              &action,          PGE_NONE, PGE_NONE, nullptr};
-            MessageContext context;
-            pge_InitContext(&context, tab, owner, link->pageIndex, WM_COMMAND, PGE_HANDLER_PAGE);
-            if (armed)
-                armed();
-            if (dialog.procedure && ctl_RunSubDialog(tab, &context, &row, &action))
-                for (const PltDesktopEvent &e : plt_DesktopLog())
-                    if (e.kind == "dialog" && e.id == info->templateId && e.text == "ended")
-                        answer = (INT_PTR)e.result;
-            pge_FreeMemory(pge_GetChangedIds(&context));
+            answer = RunFromTab(tab, owner, link->pageIndex, page, armed);
             if (changed && pge_AllocSettingsCopy(changed))
                 pge_CopySettings(changed, &session->current);
             DestroyWindow(tab);
