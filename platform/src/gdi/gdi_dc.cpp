@@ -33,7 +33,7 @@ DrawingTables &Drawings()
 // The stock objects, one set for the process.
 struct StockTable {
     std::mutex lock;
-    HGDIOBJ made[NULL_PEN + 1] = {};
+    HGDIOBJ made[DEFAULT_GUI_FONT + 1] = {};
     HPALETTE palette = nullptr;  // the default palette: the 20 static colours
 };
 
@@ -86,7 +86,7 @@ DcDrawing *gdc_State(HDC dc)
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    HGDIOBJ pen = GetStockObject(BLACK_PEN), brush = GetStockObject(WHITE_BRUSH);
+    HGDIOBJ pen = GetStockObject(BLACK_PEN), brush = GetStockObject(WHITE_BRUSH), font = GetStockObject(SYSTEM_FONT);
     DcDrawing *d = nullptr;
     {
         std::lock_guard<std::mutex> hold(Drawings().lock);
@@ -95,6 +95,8 @@ DcDrawing *gdc_State(HDC dc)
             slot = std::make_unique<DcDrawing>();
             slot->now.pen = pen;
             slot->now.brush = brush;
+            // A context starts with the system font, so selecting a font answers the one to select back.
+            slot->now.font = font;
             slot->now.layout = screen ? gsc_StartLayout(dc) : 0;
         }
         d = slot.get();
@@ -344,7 +346,9 @@ HRGN WINAPI CreateEllipticRgn(int left, int top, int right, int bottom)
 
 HGDIOBJ WINAPI GetStockObject(int index)
 {
-    if (index < WHITE_BRUSH || index > NULL_PEN)
+    bool font = (index >= OEM_FIXED_FONT && index <= DEVICE_DEFAULT_FONT) || index == SYSTEM_FIXED_FONT ||
+                index == DEFAULT_GUI_FONT;
+    if (index < WHITE_BRUSH || (index > NULL_PEN && !font))
         return nullptr;
     StockTable &stock = gob_PartOf<StockTable>(GOB_PART_STOCK);
     HGDIOBJ *made = stock.made;
@@ -359,6 +363,13 @@ HGDIOBJ WINAPI GetStockObject(int index)
     } else if (index == NULL_BRUSH) {
         DcBrushHead head{BS_NULL, 0, 0, 0, 0, 0, 0};
         made[index] = reinterpret_cast<HGDIOBJ>(gob_AddObject(PLT_GDI_BRUSH, true, RecordBytes(head)));
+    } else if (font) {
+        // The stock fonts are the desktop's default face; the fixed ones ask for a fixed pitch.
+        LOGFONTW lf{};
+        lf.lfWeight = FW_NORMAL;
+        if (index == OEM_FIXED_FONT || index == ANSI_FIXED_FONT || index == SYSTEM_FIXED_FONT)
+            lf.lfPitchAndFamily = FIXED_PITCH;
+        made[index] = reinterpret_cast<HGDIOBJ>(gob_AddObject(PLT_GDI_FONT, true, RecordBytes(lf)));
     } else {
         DcPenRecord record{};
         record.style = (index == NULL_PEN ? PS_NULL : PS_SOLID) | PS_ENDCAP_ROUND | PS_JOIN_ROUND;

@@ -344,14 +344,10 @@ Outcome Play(HDC dc, HANDLETABLE *table, UINT handles, const BYTE *r, DWORD size
             object = GetStockObject((int)(index & ~ENHMETA_STOCK_OBJECT));
         else
             object = table->objectHandle[index];
-        // Stock fonts and palettes, and objects this layer could not make, leave the selection.
+        // Stock palettes, and objects this layer could not make, leave the selection.
         if (!object)
             return kPlayed;
-        // The first font selected replaces none (the device context starts without one).
-        int kind = 0;
-        HGDIOBJ old = SelectObject(dc, object);
-        return ok(old != nullptr || (gob_ObjectData(object, &kind, nullptr) && kind == PLT_GDI_FONT &&
-                                     gdc_State(dc)->now.font == object));
+        return ok(SelectObject(dc, object) != nullptr);
     }
     case EMR_DELETEOBJECT: {
         DWORD index = gem_U32(r, 8);

@@ -497,7 +497,7 @@ TEST_F(GdiText, FontHandlesAreCountedAndHeld)
     HFONT a = CreateFontIndirectW(&lf), b = CreateFontIndirectW(&lf);
     EXPECT_EQ(plt_GdiObjectCount(PLT_GDI_FONT), before + 2);
     EXPECT_EQ(plt_GdiObjectKind(a), PLT_GDI_FONT);
-    EXPECT_EQ(SelectObject(dc_, a), nullptr);  // no font was selected
+    EXPECT_EQ(SelectObject(dc_, a), GetStockObject(SYSTEM_FONT));  // a context starts with the system font
     EXPECT_FALSE(DeleteObject(a)) << "a selected font stays";
     ASSERT_EQ(SaveDC(dc_), 1);
     EXPECT_EQ(SelectObject(dc_, b), a);
