@@ -248,13 +248,11 @@ bool ReadFinishingLayout(ConstraintContext *context, const FeatureChange *change
     DWORD size = 0;
     ValueSlot slot;
     slot.raw = 0;
-    if (itm_GetValue(ITEM_PAGES_PER_SHEET, context->document, context->device, &type, &size, &slot) !=
-        ITM_STATUS_OK)
+    if (itm_GetValue(ITEM_PAGES_PER_SHEET, context->document, context->device, &type, &size, &slot) != ITM_STATUS_OK)
         return false;
     layout->pagesPerSheet = static_cast<WORD>(itm_ReadIntValue(type, slot.bytes));
     slot.raw = 0;
-    if (itm_GetValue(ITEM_DM_ORIENTATION, context->document, context->device, &type, &size, &slot) !=
-        ITM_STATUS_OK)
+    if (itm_GetValue(ITEM_DM_ORIENTATION, context->document, context->device, &type, &size, &slot) != ITM_STATUS_OK)
         return false;
     layout->orientation = static_cast<WORD>(itm_ReadIntValue(type, slot.bytes));
     if (change && change->value) {

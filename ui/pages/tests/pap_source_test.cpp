@@ -308,12 +308,12 @@ TEST_F(PaperSourceTest, TheBindingDialogListsEachEdgeOnceAndKeepsTheChosenOne)
     // a change of orientation and the next opening of the sheet.
     struct Case {
         const char *orientation, *edge;
-        BYTE value, position;         // 267 and 325 after OK
-        const char *turned;           // the orientation chosen afterwards
-        BYTE turnedValue;             // 267 then
+        BYTE value, position;  // 267 and 325 after OK
+        const char *turned;    // the orientation chosen afterwards
+        BYTE turnedValue;      // 267 then
     };
     const Case cases[] = {
-        {"portrait", "Left", 1, 3, "landscape", 3}, {"portrait", "Top", 8, 2, "landscape", 4},
+        {"portrait", "Left", 1, 3, "landscape", 3},  {"portrait", "Top", 8, 2, "landscape", 4},
         {"landscape", "Right", 7, 4, "portrait", 2}, {"landscape", "Bottom", 5, 1, "portrait", 6},
         {"portrait", "None", 0, 0, "landscape", 0},
     };
@@ -342,10 +342,10 @@ TEST_F(PaperSourceTest, TheBindingDialogListsEachEdgeOnceAndKeepsTheChosenOne)
 
         // Opened again on those settings, the other orientation chosen first.
         OutBlock again;
-        ASSERT_EQ(RunDocument(std::string("click ") + radio(c.turned) +
-                                  "\nclick 1354\ndialog 2590\npicture again\nok\nok\n",
-                              again.Devmode(), &result, out.Devmode()),
-                  CPSUI_OK);
+        ASSERT_EQ(
+            RunDocument(std::string("click ") + radio(c.turned) + "\nclick 1354\ndialog 2590\npicture again\nok\nok\n",
+                        again.Devmode(), &result, out.Devmode()),
+            CPSUI_OK);
         EXPECT_EQ(bastests::g_looks["again"].controls[1006].text, brtest::W(c.edge));
         EXPECT_EQ((BYTE)again.Value(ITEM_BINDING_EDGE, ITEM_TYPE_BYTE), c.turnedValue);
         EXPECT_EQ((BYTE)again.Value(ITEM_BINDING_POSITION, ITEM_TYPE_BYTE), c.position);
