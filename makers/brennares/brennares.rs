@@ -596,7 +596,7 @@ caption "Paper Feed"
 font 8 "MS Shell Dlg"
 style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
 size 0 0 240 170
-control Button 1531 "Feed as the paper says" 7 7 140 10 BS_AUTOCHECKBOX|WS_TABSTOP
+control Button 1531 "Punch holes" 7 7 140 10 BS_AUTOCHECKBOX|WS_TABSTOP
 control Static 1528 "Paper:" 7 23 50 8 SS_LEFT
 control ComboBox 1529 "" 60 21 90 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
 control Static 1175 "Orientation:" 7 39 50 8 SS_LEFT
@@ -609,8 +609,8 @@ control Static 1778 "Turn pages:" 7 87 50 8 SS_LEFT
 control ComboBox 1779 "" 60 85 90 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
 control Static 1178 "Face:" 7 103 50 8 SS_LEFT
 control ComboBox 1532 "" 60 101 90 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
-control Button 1780 "Face down" 7 119 70 10 BS_AUTORADIOBUTTON|WS_GROUP|WS_TABSTOP
-control Button 1781 "Face up" 80 119 70 10 BS_AUTORADIOBUTTON
+control Button 1780 "Two holes" 7 119 70 10 BS_AUTORADIOBUTTON|WS_GROUP|WS_TABSTOP
+control Button 1781 "Four holes" 80 119 70 10 BS_AUTORADIOBUTTON
 control Button 1533 "Rotate by 180 degrees" 7 133 140 10 BS_AUTOCHECKBOX|WS_TABSTOP
 control Static 1527 "" 158 7 75 84 SS_LEFT
 control Static 1524 "" 158 95 75 30 SS_LEFT

@@ -4,6 +4,7 @@
 
 #include "cst.h"
 #include "controls/ctl.h"
+#include "controls/ctl_helpers.h"
 #include "cst_message.h"
 #include "utl_stamp.h"
 #include "uut.h"
@@ -244,17 +245,12 @@ WORD LayoutPagesPerSheet(WORD pagesPerSheet)
 // place of the one it changes; FALSE when either cannot be read.
 bool ReadFinishingLayout(ConstraintContext *context, const FeatureChange *change, FinishingLayout *layout)
 {
-    WORD type = 0;
-    DWORD size = 0;
-    ValueSlot slot;
-    slot.raw = 0;
-    if (itm_GetValue(ITEM_PAGES_PER_SHEET, context->document, context->device, &type, &size, &slot) != ITM_STATUS_OK)
+    INT pagesPerSheet = 0, orientation = 0;
+    if (!ctl_ReadItemNumber(context->document, context->device, ITEM_PAGES_PER_SHEET, &pagesPerSheet) ||
+        !ctl_ReadItemNumber(context->document, context->device, ITEM_DM_ORIENTATION, &orientation))
         return false;
-    layout->pagesPerSheet = static_cast<WORD>(itm_ReadIntValue(type, slot.bytes));
-    slot.raw = 0;
-    if (itm_GetValue(ITEM_DM_ORIENTATION, context->document, context->device, &type, &size, &slot) != ITM_STATUS_OK)
-        return false;
-    layout->orientation = static_cast<WORD>(itm_ReadIntValue(type, slot.bytes));
+    layout->pagesPerSheet = static_cast<WORD>(pagesPerSheet);
+    layout->orientation = static_cast<WORD>(orientation);
     if (change && change->value) {
         WORD value = static_cast<WORD>(itm_ReadIntValue(change->type, change->value));
         if (change->item == ITEM_PAGES_PER_SHEET)
