@@ -4,6 +4,7 @@
 
 #include "cst.h"
 #include "controls/ctl.h"
+#include "controls/ctl_helpers.h"
 #include "cst_message.h"
 #include "utl_stamp.h"
 #include "uut.h"
@@ -231,6 +232,84 @@ WORD pge_ApplyResolvedChange(ConstraintContext *context, const FeatureChange *ch
     return PGE_RESOLVE_APPLIED;
 }
 
+namespace {
+
+// A model without pages per sheet leaves the setting 0: its sheets hold one
+// page each, and the position tables know no 0, which made every mapping fail.
+WORD LayoutPagesPerSheet(WORD pagesPerSheet)
+{
+    return pagesPerSheet == 0 ? 1 : pagesPerSheet;
+}
+
+// The orientation and pages per sheet of the settings, the change's value in
+// place of the one it changes; FALSE when either cannot be read.
+bool ReadFinishingLayout(ConstraintContext *context, const FeatureChange *change, FinishingLayout *layout)
+{
+    INT pagesPerSheet = 0, orientation = 0;
+    if (!ctl_ReadItemNumber(context->document, context->device, ITEM_PAGES_PER_SHEET, &pagesPerSheet) ||
+        !ctl_ReadItemNumber(context->document, context->device, ITEM_DM_ORIENTATION, &orientation))
+        return false;
+    layout->pagesPerSheet = static_cast<WORD>(pagesPerSheet);
+    layout->orientation = static_cast<WORD>(orientation);
+    if (change && change->value) {
+        WORD value = static_cast<WORD>(itm_ReadIntValue(change->type, change->value));
+        if (change->item == ITEM_PAGES_PER_SHEET)
+            layout->pagesPerSheet = value;
+        else if (change->item == ITEM_DM_ORIENTATION)
+            layout->orientation = value;
+    }
+    layout->pagesPerSheet = LayoutPagesPerSheet(layout->pagesPerSheet);
+    return true;
+}
+
+}  // namespace
+
+INT pge_BindingSideOfEdge(INT edge)
+{
+    // The sides of the physical edges 0 to 8: 1 and 3 left, 2 and 7 right, 4
+    // and 8 top, 5 and 6 bottom, as logical positions (3, 4, 2, 1).
+    static const INT kSide[9] = {0, 3, 4, 3, 2, 1, 1, 4, 2};
+    return edge >= 0 && edge <= 8 ? kSide[edge] : -1;
+}
+
+INT pge_IsBindingEdgeReachable(WORD orientation, WORD pagesPerSheet, INT edge)
+{
+    FinishingLayout probe = {orientation, LayoutPagesPerSheet(pagesPerSheet), 0};
+    for (WORD position = 0; position <= 4; ++position) {
+        probe.position = position;
+        WORD mapped = 0;
+        if (utl_MapBindingEdge(&probe, &mapped) == 0 && (INT)mapped == edge)
+            return TRUE;
+    }
+    return FALSE;
+}
+
+WORD pge_FollowBindingEdge(ConstraintContext *context, const FeatureChange *change)
+{
+    if (!context || !change || !change->value)
+        return PGE_RESOLVE_ERROR;
+    // A chosen edge becomes the logical position the layout rule maps from,
+    // so that a later change of orientation or pages per sheet, or the next
+    // opening of the sheet, keeps the chosen side instead of resetting it.
+    INT side = pge_BindingSideOfEdge(itm_ReadIntValue(change->type, change->value));
+    if (side < 0)
+        return 0;
+    BYTE logical = static_cast<BYTE>(side);
+    WORD status = cst_SetValue(context, ITEM_BINDING_POSITION, ITEM_TYPE_BYTE, &logical);
+    if (status != CST_OK)
+        return status;
+    // The edge itself is the one that side maps to in the current layout.
+    FinishingLayout layout = {};
+    WORD edge = 0;
+    if (!ReadFinishingLayout(context, nullptr, &layout))
+        return PGE_RESOLVE_ERROR;
+    layout.position = logical;
+    if (utl_MapBindingEdge(&layout, &edge) != 0)
+        return PGE_RESOLVE_ERROR;
+    BYTE physical = static_cast<BYTE>(edge);
+    return cst_SetValue(context, ITEM_BINDING_EDGE, ITEM_TYPE_BYTE, &physical);
+}
+
 // Maps the logical binding, staple and punch positions for the new orientation
 // or pages per sheet and writes the physical ones (267, 320, 341).
 WORD pge_RecomputeFinisherPositions(ConstraintContext *context, const FeatureChange *change)
@@ -243,21 +322,8 @@ WORD pge_RecomputeFinisherPositions(ConstraintContext *context, const FeatureCha
     DWORD size = 0;
     ValueSlot slot;
     FinishingLayout layout = {};
-    slot.raw = 0;
-    if (itm_GetValue(ITEM_PAGES_PER_SHEET, document, device, &type, &size, &slot) != ITM_STATUS_OK)
+    if (!ReadFinishingLayout(context, change, &layout))
         return PGE_RESOLVE_ERROR;
-    layout.pagesPerSheet = static_cast<WORD>(itm_ReadIntValue(type, slot.bytes));
-    slot.raw = 0;
-    if (itm_GetValue(ITEM_DM_ORIENTATION, document, device, &type, &size, &slot) != ITM_STATUS_OK)
-        return PGE_RESOLVE_ERROR;
-    layout.orientation = static_cast<WORD>(itm_ReadIntValue(type, slot.bytes));
-    if (change->value) {
-        WORD value = static_cast<WORD>(itm_ReadIntValue(change->type, change->value));
-        if (change->item == ITEM_PAGES_PER_SHEET)
-            layout.pagesPerSheet = value;
-        else if (change->item == ITEM_DM_ORIENTATION)
-            layout.orientation = value;
-    }
     struct Target {
         WORD logical;
         WORD physical;
@@ -350,6 +416,9 @@ WORD pge_ResolveConflict(HWND window, HANDLE printer, WORD mode, ModelSession *s
             answer = pge_ApplyResolvedChange(&work, &change, prepared.count, prepared.entries, &ids, &idCount, result);
             if (answer == PGE_RESOLVE_APPLIED && (conflictClass & PGE_CLASS_FINISHER) &&
                 pge_RecomputeFinisherPositions(&work, &change) != 0)
+                answer = PGE_RESOLVE_ERROR;
+            if (answer == PGE_RESOLVE_APPLIED && item == ITEM_BINDING_EDGE && value &&
+                pge_FollowBindingEdge(&work, &change) != 0)
                 answer = PGE_RESOLVE_ERROR;
             if (answer == PGE_RESOLVE_APPLIED) {
                 pge_CopySettings(&current, &scratch);

@@ -87,6 +87,16 @@ WORD pge_ApplyResolvedChange(ConstraintContext *context, const FeatureChange *ch
 // Rewrites the physical binding edge, staple and punch positions from their
 // logical ones after orientation or pages per sheet changed: 0, else the error.
 WORD pge_RecomputeFinisherPositions(ConstraintContext *context, const FeatureChange *change);
+// The logical position (325) of a physical binding edge's side: 0 none, 1
+// bottom, 2 top, 3 left, 4 right; -1 for a value that is no edge.
+INT pge_BindingSideOfEdge(INT edge);
+// TRUE when some logical position maps to the physical edge for the
+// orientation and pages per sheet.
+INT pge_IsBindingEdgeReachable(WORD orientation, WORD pagesPerSheet, INT edge);
+// After the user chose a physical binding edge (267): sets the logical
+// position of its side and the edge that side takes in the current layout.
+// 0, else the error.
+WORD pge_FollowBindingEdge(ConstraintContext *context, const FeatureChange *change);
 
 // ---- value passes (pge_values.cpp) ----
 

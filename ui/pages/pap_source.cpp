@@ -152,7 +152,8 @@ static_assert(N(kTrayOptionsRows) == 8, "the tray-options dialog's rows as its p
 // ---- page 14, binding ----
 
 const ControlRow kBindingRows[] = {
-    {1006, N(kBindingEdge), kBindingEdge, PGE_KIND_COMBO, nullptr, &bas_PlainCombo, PGE_NONE, PGE_NONE, nullptr},
+    {1006, N(kBindingEdge), kBindingEdge, PGE_KIND_COMBO, pap_BindingEdgeComboHandler, &bas_PlainCombo, PGE_NONE,
+     PGE_NONE, nullptr},
     {1201, N(kShrinks), kShrinks, PGE_KIND_CHECK, nullptr, nullptr, 1201, 9072, nullptr},
     {1204, N(kBindingMargin), kBindingMargin, PGE_KIND_EDIT, nullptr, &kLengthEditPointer, PGE_NONE, PGE_NONE,
      nullptr},
@@ -400,6 +401,35 @@ INT_PTR pap_TrayOfferButtonHandler(MessageContext *context, UINT message, WPARAM
 {
     if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED)
         OfferManualFeed(context);
+    return bas_RunDefault(context, message, wParam, lParam, row, kindData);
+}
+
+// ---- the binding dialog ----
+
+INT_PTR pap_BindingEdgeComboHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
+                                    const ControlRow *row, const void *kindData)
+{
+    // Each side of the sheet has two physical edges, of which the current
+    // orientation and pages per sheet reach one: the other is not listed, so
+    // that each side is offered once and the edge chosen is the one the
+    // layout keeps.
+    INT orientation = 0, pagesPerSheet = 0;
+    if (ctl_IsShowPass(message, lParam) && ReadNumber(context, ITEM_DM_ORIENTATION, &orientation) &&
+        ReadNumber(context, ITEM_PAGES_PER_SHEET, &pagesPerSheet)) {
+        HWND page = pge_GetContextWindow(context);
+        OptionList *list = pge_GetCurrentOptionList(page, row);
+        for (INT i = 0; list && list->entries && i < list->count; ++i) {
+            INT edge = itm_ReadIntValue(list->valueType, &list->entries[i].value);
+            SHORT state = 0;
+            INT extra = 0;
+            if (!pge_GetOptionState(page, list->item, i, &state, &extra))
+                continue;
+            if (!pge_IsBindingEdgeReachable((WORD)orientation, (WORD)pagesPerSheet, edge))
+                pge_SetOptionState(page, list->item, i, PGE_STATE_HIDDEN);
+            else if (state == PGE_STATE_HIDDEN)
+                pge_SetOptionState(page, list->item, i, PGE_STATE_SELECTABLE);
+        }
+    }
     return bas_RunDefault(context, message, wParam, lParam, row, kindData);
 }
 

@@ -65,6 +65,8 @@ INT_PTR pap_TrayComboHandler(MessageContext *context, UINT message, WPARAM wPara
                              const ControlRow *row, const void *kindData);
 INT_PTR pap_TrayOfferButtonHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
                                    const ControlRow *row, const void *kindData);
+INT_PTR pap_BindingEdgeComboHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
+                                    const ControlRow *row, const void *kindData);
 INT_PTR pap_FeedPaperComboHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,
                                   const ControlRow *row, const void *kindData);
 INT_PTR pap_FeedDirectionTextHandler(MessageContext *context, UINT message, WPARAM wParam, LPARAM lParam,

@@ -132,8 +132,7 @@ namespace {
 
 // Restore defaults brings the settings that follow the page's back in line:
 // the black-and-white request (345) and dmColor (15) of a job no longer
-// monochrome; the feed edge (438) only where the model gives it a default,
-// which the colour sample does not: it stays as the application set it.
+// monochrome, and the feed edge (438) the application set to its default.
 TEST_F(BasicTabTest, RestoreDefaultsRealignsTheSettingsThatFollowThePage)
 {
     Install("brc5150");
@@ -151,30 +150,40 @@ TEST_F(BasicTabTest, RestoreDefaultsRealignsTheSettingsThatFollowThePage)
     EXPECT_EQ(out.Value(ITEM_COLOR_MODE, ITEM_TYPE_BYTE), 0u);
     EXPECT_EQ(out.Value(ITEM_MONOCHROME_REQUEST, ITEM_TYPE_BYTE), request);
     EXPECT_EQ(out.Value(ITEM_DM_COLOR, ITEM_TYPE_SHORT), colour);
-    EXPECT_EQ(out.Value(ITEM_FEED_EDGE, ITEM_TYPE_BYTE), feed == 2 ? 1u : 2u);
+    EXPECT_EQ(out.Value(ITEM_FEED_EDGE, ITEM_TYPE_BYTE), 0u);
 }
 
-// The monochrome sample feeds short edge first by default (438 is 0): a
-// DEVMODE asking for the long edge keeps it through OK, and restore defaults
-// brings it back to the short edge.
+// The monochrome and colour samples feed short edge first by default (438 is
+// 0): a DEVMODE asking for the long edge keeps it through OK, and restore
+// defaults brings it back to the short edge. The fax sample gives the feed
+// edge no default: it stays as the application set it.
 TEST_F(BasicTabTest, RestoreDefaultsPutsTheFeedEdgeBackToTheModelsDefault)
 {
-    Install("brk2040");
-    OutBlock first;
-    DWORD result = 0;
-    ASSERT_EQ(RunDocument("ok\n", first.Devmode(), &result), CPSUI_OK);
-    ASSERT_EQ(first.Value(ITEM_FEED_EDGE, ITEM_TYPE_BYTE), 0u);
-    ASSERT_EQ(itm_SetTypedValue(first.block.get(), nullptr, ITEM_FEED_EDGE, ITEM_TYPE_BYTE, 2), 0);
-    struct Case {
-        const char *script;
-        ULONGLONG feed;
+    struct Model {
+        const char *stem;
+        ULONGLONG restored;
     };
-    const Case cases[] = {{"ok\n", 2}, {"click 1090\nok\n", 0}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.script);
-        OutBlock out;
-        ASSERT_EQ(RunDocument(c.script, out.Devmode(), &result, first.Devmode()), CPSUI_OK);
-        EXPECT_EQ(out.Value(ITEM_FEED_EDGE, ITEM_TYPE_BYTE), c.feed);
+    for (const Model &m : {Model{"brk2040", 0}, Model{"brc5150", 0}, Model{"brf300", 2}}) {
+        SCOPED_TRACE(m.stem);
+        TearDown();
+        SetUp();
+        Install(m.stem);
+        OutBlock first;
+        DWORD result = 0;
+        ASSERT_EQ(RunDocument("ok\n", first.Devmode(), &result), CPSUI_OK);
+        ASSERT_EQ(first.Value(ITEM_FEED_EDGE, ITEM_TYPE_BYTE), 0u);
+        ASSERT_EQ(itm_SetTypedValue(first.block.get(), nullptr, ITEM_FEED_EDGE, ITEM_TYPE_BYTE, 2), 0);
+        struct Case {
+            const char *script;
+            ULONGLONG feed;
+        };
+        const Case cases[] = {{"ok\n", 2}, {"click 1090\nok\n", m.restored}};
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.script);
+            OutBlock out;
+            ASSERT_EQ(RunDocument(c.script, out.Devmode(), &result, first.Devmode()), CPSUI_OK);
+            EXPECT_EQ(out.Value(ITEM_FEED_EDGE, ITEM_TYPE_BYTE), c.feed);
+        }
     }
 }
 

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -297,6 +298,57 @@ TEST_F(PaperSourceTest, TheInsertIconsFollowThePositionAndTheTurn)
                   CPSUI_OK);
         EXPECT_EQ(bastests::g_looks["icons"].controls[1645].iconId, c.front);
         EXPECT_EQ(bastests::g_looks["icons"].controls[1646].iconId, c.back);
+    }
+}
+
+TEST_F(PaperSourceTest, TheBindingDialogListsEachEdgeOnceAndKeepsTheChosenOne)
+{
+    // The printer's edge of each side depends on the orientation; the dialog
+    // lists the one the orientation takes, and the side chosen stays through
+    // a change of orientation and the next opening of the sheet.
+    struct Case {
+        const char *orientation, *edge;
+        BYTE value, position;  // 267 and 325 after OK
+        const char *turned;    // the orientation chosen afterwards
+        BYTE turnedValue;      // 267 then
+    };
+    const Case cases[] = {
+        {"portrait", "Left", 1, 3, "landscape", 3},  {"portrait", "Top", 8, 2, "landscape", 4},
+        {"landscape", "Right", 7, 4, "portrait", 2}, {"landscape", "Bottom", 5, 1, "portrait", 6},
+        {"portrait", "None", 0, 0, "landscape", 0},
+    };
+    const std::vector<std::u16string> listed = {u"None", u"Left", u"Right", u"Bottom", u"Top"};
+    auto radio = [](const char *orientation) { return std::string(orientation) == "portrait" ? "3836" : "3837"; };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.orientation) + " " + c.edge);
+        TearDown();
+        SetUp();
+        Install("brc5150");
+        OutBlock out;
+        DWORD result = 0;
+        ASSERT_EQ(RunDocument(std::string("click ") + radio(c.orientation) +
+                                  "\nclick 1354\ndialog 2590\nselect 1006 Right\nselect 1006 " + c.edge +
+                                  "\npicture chosen\nok\nok\n",
+                              out.Devmode(), &result),
+                  CPSUI_OK);
+        const bastests::Look::Control &combo = bastests::g_looks["chosen"].controls[1006];
+        std::vector<std::u16string> sorted = combo.choices;
+        EXPECT_EQ(sorted.size(), listed.size());
+        for (const std::u16string &side : listed)
+            EXPECT_EQ(std::count(sorted.begin(), sorted.end(), side), 1) << brtest::U8(side);
+        EXPECT_EQ(combo.text, brtest::W(c.edge));
+        EXPECT_EQ((BYTE)out.Value(ITEM_BINDING_EDGE, ITEM_TYPE_BYTE), c.value);
+        EXPECT_EQ((BYTE)out.Value(ITEM_BINDING_POSITION, ITEM_TYPE_BYTE), c.position);
+
+        // Opened again on those settings, the other orientation chosen first.
+        OutBlock again;
+        ASSERT_EQ(
+            RunDocument(std::string("click ") + radio(c.turned) + "\nclick 1354\ndialog 2590\npicture again\nok\nok\n",
+                        again.Devmode(), &result, out.Devmode()),
+            CPSUI_OK);
+        EXPECT_EQ(bastests::g_looks["again"].controls[1006].text, brtest::W(c.edge));
+        EXPECT_EQ((BYTE)again.Value(ITEM_BINDING_EDGE, ITEM_TYPE_BYTE), c.turnedValue);
+        EXPECT_EQ((BYTE)again.Value(ITEM_BINDING_POSITION, ITEM_TYPE_BYTE), c.position);
     }
 }
 
