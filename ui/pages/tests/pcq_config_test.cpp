@@ -64,8 +64,7 @@ protected:
     void Put(const char16_t *name, const void *bytes, DWORD size)
     {
         std::u16string n = name;
-        ASSERT_EQ(SetPrinterDataW(printer_, n.data(), REG_BINARY, static_cast<BYTE *>(const_cast<void *>(bytes)),
-                                  size),
+        ASSERT_EQ(SetPrinterDataW(printer_, n.data(), REG_BINARY, static_cast<BYTE *>(const_cast<void *>(bytes)), size),
                   static_cast<DWORD>(ERROR_SUCCESS));
     }
     INT Query(const std::vector<UserPaperEntry> &users = {})
@@ -111,8 +110,8 @@ TEST_F(PcqConfig, TheLibraryGivesOptionsTraysAndAddress)
     std::vector<WORD> items = LowerTrayItems();
     // A4 in the lower tray, fed long edge first, on labels.
     std::map<WORD, DWORD> trays = Numbers(result_.trayValues, result_.trayCount);
-    EXPECT_EQ(trays, (std::map<WORD, DWORD>{{items[0], 9}, {items[1], 1}, {items[2], 6}, {items[3], 2100},
-                                            {items[4], 2970}}));
+    EXPECT_EQ(trays,
+              (std::map<WORD, DWORD>{{items[0], 9}, {items[1], 1}, {items[2], 6}, {items[3], 2100}, {items[4], 2970}}));
 }
 
 TEST_F(PcqConfig, AMappingWhoseConditionFailsMapsNoTray)
@@ -142,9 +141,9 @@ TEST_F(PcqConfig, MonitorDataOnATwoWayPortLoadNoLibrary)
     EXPECT_FALSE(std::filesystem::exists(RootPath("drives/c/brdev.log")));
     std::vector<WORD> items = LowerTrayItems();
     // Code 99 is no monitor media: "Anything", which the model does not name.
-    EXPECT_EQ(Numbers(result_.trayValues, result_.trayCount),
-              (std::map<WORD, DWORD>{{items[0], 9}, {items[1], 1}, {items[2], 28}, {items[3], 2100},
-                                     {items[4], 2970}}));
+    EXPECT_EQ(
+        Numbers(result_.trayValues, result_.trayCount),
+        (std::map<WORD, DWORD>{{items[0], 9}, {items[1], 1}, {items[2], 28}, {items[3], 2100}, {items[4], 2970}}));
     // Without the tray data every tray attribute fails, and so the query.
     Put(u"LM_InputTray", trays.data(), 3);
     EXPECT_EQ(Query(), 0);
@@ -156,29 +155,34 @@ TEST_F(PcqConfig, EachLibraryCallFailingInTurn)
     Open(u"Colour");
     Device("address 10.0.0.7\nbool TRAY2 0 1\nbool FINISHER 0 1\ntray 1 1 297000 210000 500 Labels -\n"
            "tray 2 1 297000 210000 500 Labels -\n");
+    // The calls in order: the opening, the address (string 1), the lower tray
+    // and the finisher (booleans 1, 2), the duplex unit and the firmware
+    // (integers 1, 2, both absent), the second tray's capacity (integer 3,
+    // string 2), the location (string 3) and the page count (unsigned 1),
+    // then the tray count (integer 4) and five reads a tray.
     struct Case {
         const char *fault;
         INT answer;
-        DWORD targets, trays;
+        DWORD targets, trays, others;
     } cases[] = {
-        {"VIDIZA_OpenDevice:1", 0, 0, 0},
-        {"VIDIZA_SetAttribute:1", 0, 0, 0},
-        {"VIDIZA_SetAttribute:2", 0, 0, 0},
-        {"VIDIZA_SelectDevice:1", 0, 0, 0},
-        {"VIDIZA_GetValueString:1", 0, 0, 0},  // the address
-        {"VIDIZA_GetValueString:2", 0, 0, 0},  // a tray's media
-        {"VIDIZA_GetValueBoolean:1", 1, 1, 0}, // the lower tray is unknown: no mapping holds
-        {"VIDIZA_GetValueBoolean:2", 1, 1, 5},
-        {"VIDIZA_GetValueInteger:1", 0, 0, 0}, // the tray count
-        {"VIDIZA_GetValueInteger:7", 0, 0, 0}, // the second tray's number
-        {"VIDIZA_CloseDevice:1", 1, 2, 5},
-        {"", 1, 2, 5},
+        {"VIDIZA_OpenDevice:1", 0, 0, 0, 0},       {"VIDIZA_SetAttribute:1", 0, 0, 0, 0},
+        {"VIDIZA_SetAttribute:2", 0, 0, 0, 0},     {"VIDIZA_SelectDevice:1", 0, 0, 0, 0},
+        {"VIDIZA_GetValueString:1", 0, 0, 0, 0},    // the address
+        {"VIDIZA_GetValueString:4", 0, 0, 0, 0},    // the first tray's media
+        {"VIDIZA_GetValueBoolean:1", 1, 1, 0, 1},   // the lower tray is unknown: no mapping holds
+        {"VIDIZA_GetValueBoolean:2", 1, 1, 5, 1},   // the finisher is unknown: only the lower tray maps
+        {"VIDIZA_GetValueInteger:3", 1, 2, 10, 0},  // the capacity: no level
+        {"VIDIZA_GetValueString:2", 1, 2, 10, 0},   // the capacity's tray model
+        {"VIDIZA_GetValueInteger:4", 0, 0, 0, 0},   // the tray count
+        {"VIDIZA_GetValueInteger:9", 0, 0, 0, 0},   // the second tray's number
+        {"VIDIZA_CloseDevice:1", 1, 2, 10, 1},     {"", 1, 2, 10, 1},
     };
     for (const Case &c : cases) {
         ASSERT_TRUE(plt_SetSetting("brdev_fault", c.fault));
         EXPECT_EQ(Query(), c.answer) << c.fault;
         EXPECT_EQ(result_.targetCount, c.targets) << c.fault;
         EXPECT_EQ(result_.trayCount, c.trays) << c.fault;
+        EXPECT_EQ(result_.otherCount, c.others) << c.fault;
         ASSERT_TRUE(plt_SetSetting("brdev_fault", ""));
     }
 }
@@ -191,9 +195,9 @@ TEST_F(PcqConfig, TrayPapersByExactNearAndCustomMatch)
         const char *tray;
         WORD paper, width, height;
     } cases[] = {
-        {"tray 1 1 297000 210000 500 - -", 9, 2100, 2970},   // A4, which the lower tray takes
-        {"tray 1 1 210000 148000 500 - -", 263, 1480, 2100}, // A5 it does not take: 500 um from the user paper
-        {"tray 1 1 210000 147000 500 - -", 273, 1470, 2100}, // 1500 um off, and the tray has no custom sizes
+        {"tray 1 1 297000 210000 500 - -", 9, 2100, 2970},    // A4, which the lower tray takes
+        {"tray 1 1 210000 148000 500 - -", 263, 1480, 2100},  // A5 it does not take: 500 um from the user paper
+        {"tray 1 1 210000 147000 500 - -", 273, 1470, 2100},  // 1500 um off, and the tray has no custom sizes
         {"tray 1 1 -5 210000 500 - -", 273, 0, 0},
     };
     std::vector<WORD> items = LowerTrayItems();
@@ -228,4 +232,4 @@ TEST_F(PcqConfig, TwoModelsQueryOneAfterTheOther)
     EXPECT_EQ(result_.targetCount, 0u);
 }
 
-} // namespace
+}  // namespace
