@@ -7,11 +7,14 @@
 #include "pages/pcq.h"
 
 #include "engine/pge.h"
+#include "mdc.h"
 #include <commctrl.h>
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -185,6 +188,68 @@ TEST_F(PrinterTipsTest, TheLowerTraysTipFollowsItsSettings)
         EXPECT_EQ(rect.right > rect.left && rect.bottom > rect.top, c.region);
         // The other trays keep theirs.
         EXPECT_EQ(Tool(tips, tab.window, 1, &rect), u"A4 Portrait");
+        tab.Close();
+    }
+}
+
+// Installs the colour sample with Tray 1 feeding A5 in paper mode 1 and
+// Legal in mode 2 (its other papers in mode 0).
+bool InstallTrayModes(std::string *why)
+{
+    std::ifstream in(std::string(BRENNA_MODEL_SOURCES) + "/brc5150.yaml", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string source = text.str();
+    const std::string tray = "name: Tray 1, trayCode: 1, paperIds: [8, 9, 1, 11, 5], paperModes: [0, 0, 0, 0, 0]}";
+    size_t at = source.find(tray);
+    if (at == std::string::npos) {
+        *why = "the sample's Tray 1 is not found";
+        return false;
+    }
+    source.replace(at, tray.size(),
+                   "name: Tray 1, trayCode: 1, paperIds: [8, 9, 1, 11, 5], paperModes: [0, 0, 0, 1, 2]}");
+    MbdModel model;
+    std::vector<std::string> warnings;
+    MdcError error;
+    if (!mdc_CompileText(source, "brc5150.ddd", model, warnings, error)) {
+        *why = std::to_string(error.line) + ": " + error.message;
+        return false;
+    }
+    return mbd_WriteFiles(model, brtest::DriverDirectoryHostPath() + "/brc5150.ddd", why);
+}
+
+// A paper fed in mode 1 or 2 gets its text only with the orientation its
+// mode asks, which model option bit 0x80000000 turns round; with the other
+// orientation the tip is the paper item's first option text.
+TEST_F(PrinterTipsTest, APaperOfAModeShowsOnlyWithItsOrientation)
+{
+    struct Case {
+        WORD paper, orientation;
+        bool swapped;
+        const char16_t *text;
+    } cases[] = {
+        {11, 1, false, u"A5 Portrait"},    {11, 2, false, u"A4"},
+        {11, 2, true, u"A5 Landscape"},    {11, 1, true, u"A4"},
+        {5, 2, false, u"Legal Landscape"}, {5, 1, false, u"A4"},
+        {5, 1, true, u"Legal Portrait"},   {8, 2, true, u"A3 Landscape"},
+    };
+    Install("brc5150");
+    std::string why;
+    ASSERT_TRUE(InstallTrayModes(&why)) << why;
+    const DWORD capabilities = bastests::SampleCapabilities("brc5150");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.paper) + " " + std::to_string(c.orientation) + (c.swapped ? " swapped" : ""));
+        ASSERT_TRUE(PatchCapabilities("brc5150", c.swapped ? capabilities | 0x80000000u : capabilities));
+        bastests::TabWindow tab;
+        ASSERT_TRUE(tab.Open(Printer(), Owner(), PGE_LIST_DOCUMENT, 521, pap_PaperSourcePageProc));
+        PrinterTipRecord *tips = pge_GetPictureTips(tab.session->sheet);
+        ASSERT_NE(tips, nullptr);
+        SettingsCopy &copy = tab.session->current;
+        ASSERT_EQ(itm_SetTypedValue(copy.document, copy.device, 6145, ITEM_TYPE_WORD, c.paper), 0);
+        ASSERT_EQ(itm_SetTypedValue(copy.document, copy.device, 6160, ITEM_TYPE_WORD, c.orientation), 0);
+        Activate(tab);
+        RECT rect = {};
+        EXPECT_EQ(Tool(tips, tab.window, 1, &rect), c.text);
         tab.Close();
     }
 }
