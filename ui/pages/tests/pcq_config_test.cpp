@@ -212,6 +212,90 @@ TEST_F(PcqConfig, TrayPapersByExactNearAndCustomMatch)
     }
 }
 
+// The sample's rules of each kind and flag: a mapped code (the duplex unit),
+// the firmware version against thresholds, a tray's capacity level at the
+// rule's index, a text, and an unsigned value read but not kept.
+TEST_F(PcqConfig, EachKindOfRuleOnTheSample)
+{
+    Open(u"Colour");
+    struct Case {
+        const char *what;
+        const char *device;
+        std::map<WORD, DWORD> targets, others;
+    } cases[] = {
+        {"nothing but the booleans", "", {{4098, 1}, {4101, 0}}, {}},
+        {"a version below the first threshold",
+         "int FirmwareMajor 0 1\nint FirmwareMinor 0 255\nint FirmwareBuild 0 255\n",
+         {{4098, 1}, {4101, 0}},
+         {{8211, 1}}},
+        {"a version at the first threshold",
+         "int FirmwareMajor 0 2\nint FirmwareMinor 0 0\nint FirmwareBuild 0 0\n",
+         {{4098, 1}, {4101, 0}},
+         {{8211, 2}}},
+        {"a version past the last threshold but one",
+         "int FirmwareMajor 0 -1\nint FirmwareMinor 0 0\nint FirmwareBuild 0 0\n",
+         {{4098, 1}, {4101, 0}},
+         {{8211, 3}}},
+        {"a duplex unit's code", "int DuplexUnit 0 1\n", {{4098, 1}, {4101, 0}, {4103, 1}}, {}},
+        {"a code no pair has", "int DuplexUnit 0 7\n", {{4098, 1}, {4101, 0}}, {}},
+        {"the second tray's capacity", "tray 2 1 297000 210000 250 - Tray(L)\n", {{4098, 1}, {4101, 0}}, {{4354, 4}}},
+        {"a page count, not kept", "uint PageCount 0 4711\n", {{4098, 1}, {4101, 0}}, {{4357, 0}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Device(std::string("address a\nbool TRAY2 0 1\nbool FINISHER 0 0\ntray 1 1 297000 210000 500 - -\n") +
+               c.device);
+        ASSERT_EQ(Query(), 1);
+        EXPECT_EQ(Numbers(result_.targetValues, result_.targetCount), c.targets);
+        EXPECT_EQ(Numbers(result_.otherValues, result_.otherCount), c.others);
+    }
+    Device("address a\nbool TRAY2 0 1\nbool FINISHER 0 0\nstring PrinterLocation 0 Second-floor\n"
+           "tray 1 1 297000 210000 500 - -\n");
+    ASSERT_EQ(Query(), 1);
+    ASSERT_EQ(result_.otherCount, 1u);
+    EXPECT_EQ(result_.otherValues[0].item, 6410);
+    EXPECT_EQ(std::u16string(static_cast<const WCHAR *>(result_.otherValues[0].value.pointer)), u"Second-floor");
+    EXPECT_EQ(result_.otherValues[0].size, 26u);
+}
+
+// A tray's media named by a custom type of the sample with the user's name
+// in parentheses: the type's code and its name item; without the closing
+// parenthesis no media matches.
+TEST_F(PcqConfig, CustomMediaNamesOfTheSample)
+{
+    Open(u"Colour");
+    struct Case {
+        const char *media;
+        DWORD code;
+        WORD nameItem;
+        const char16_t *name;
+    } cases[] = {
+        {"Custom2(Letterhead)", 14, 6402, u"Letterhead"},
+        {"Custom5(a(b)c)", 17, 6405, u"a(b)c"},
+        {"Custom1()", 13, 0, nullptr},
+        {"Custom3(open", 28, 0, nullptr},
+        {"Custom3", 28, 0, nullptr},
+        {"Labels", 6, 0, nullptr},
+    };
+    std::vector<WORD> items = LowerTrayItems();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.media);
+        Device(std::string("address a\nbool TRAY2 0 1\nbool FINISHER 0 0\ntray 1 1 297000 210000 500 ") + c.media +
+               " -\n");
+        ASSERT_EQ(Query(), 1);
+        EXPECT_EQ(Numbers(result_.trayValues, result_.trayCount)[items[2]], c.code);
+        const ValueRecord *name = nullptr;
+        for (DWORD i = 0; i < result_.trayCount; ++i)
+            if (result_.trayValues[i].type == ITEM_TYPE_STRING)
+                name = &result_.trayValues[i];
+        ASSERT_EQ(name != nullptr, c.name != nullptr);
+        if (name) {
+            EXPECT_EQ(name->item, c.nameItem);
+            EXPECT_EQ(std::u16string(static_cast<const WCHAR *>(name->value.pointer)), c.name);
+        }
+    }
+}
+
 TEST_F(PcqConfig, TwoModelsQueryOneAfterTheOther)
 {
     ASSERT_TRUE(brtest::AddSamplePrinter(u"Fax", "brf300"));
