@@ -44,8 +44,8 @@ protected:
         ddd_CloseSession(model);
     }
     // The monitor program as its installation records it: the model's key and
-    // the program value (either may be left out).
-    void InstallMonitor(bool modelKey, bool program)
+    // the program value (either may be left out), of that type and text.
+    void InstallMonitor(bool modelKey, bool program, DWORD type = REG_SZ, const std::u16string &path = kProgram)
     {
         HKEY key = nullptr;
         if (modelKey) {
@@ -55,8 +55,9 @@ protected:
         }
         ASSERT_EQ(plt_RegOpenSystemKey(HKEY_LOCAL_MACHINE, kMonitorKey, true, &key), ERROR_SUCCESS);
         if (program) {
-            ASSERT_EQ(RegSetValueExW(key, u"Program", 0, REG_SZ, (const BYTE *)kProgram, sizeof kProgram),
-                      ERROR_SUCCESS);
+            ASSERT_EQ(
+                RegSetValueExW(key, u"Program", 0, type, (const BYTE *)path.c_str(), (DWORD)(path.size() + 1) * 2),
+                ERROR_SUCCESS);
         }
         RegCloseKey(key);
     }
@@ -93,6 +94,8 @@ TEST_F(MonitorButtonTest, StartsTheMonitorAndWarnsAsTheSetupNeeds)
         bool modelKey, program, twoWay, processFails;
         bool started;  // the program's start was asked for and answered
         UINT warning;  // the box shown, 0 none
+        DWORD type = REG_SZ;
+        std::u16string path = kProgram;
     };
     const Case cases[] = {
         {"started with two-way communication", true, true, true, false, true, 0},
@@ -100,6 +103,9 @@ TEST_F(MonitorButtonTest, StartsTheMonitorAndWarnsAsTheSetupNeeds)
         {"the model has no monitor", false, true, true, false, false, 9502},
         {"no program is named", true, false, true, false, false, 9502},
         {"the program does not start", true, true, true, true, false, 9502},
+        {"the program named by a value that is no text", true, true, true, false, false, 9502, REG_BINARY},
+        {"a program path longer than a path", true, true, true, false, false, 9502, REG_SZ,
+         u"C:\\" + std::u16string(400, u'a') + u".exe"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -107,7 +113,7 @@ TEST_F(MonitorButtonTest, StartsTheMonitorAndWarnsAsTheSetupNeeds)
         ASSERT_EQ(plt_RegOpenSystemKey(HKEY_LOCAL_MACHINE, u"SOFTWARE", true, &root), ERROR_SUCCESS);
         RegDeleteTreeW(root, u"brenna");
         RegCloseKey(root);
-        ASSERT_NO_FATAL_FAILURE(InstallMonitor(c.modelKey, c.program));
+        ASSERT_NO_FATAL_FAILURE(InstallMonitor(c.modelKey, c.program, c.type, c.path));
         ASSERT_NO_FATAL_FAILURE(SetTwoWay(c.twoWay));
         if (c.processFails)
             plt_FailUserCall(PLT_USER_CREATE_PROCESS, 1, ERROR_FILE_NOT_FOUND);
