@@ -24,7 +24,6 @@ const INT kStrNotStarted = 9502;
 const INT kStrNoTwoWay = 9504;
 const INT kStrCaption = 265;
 const INT kMonitorTextChars = 255;  // each text at most 254 characters
-const WORD kItemNetworkAddress = 8209;
 
 // The printer's PRINTER_INFO_2 (GlobalFree), or null.
 PRINTER_INFO_2W *PrinterInfo(HANDLE printer)
@@ -132,7 +131,7 @@ INT pcq_OpenPrinterWebPage(MessageContext *context, HANDLE printer)
         return 0;
     }
     const WCHAR *tryAddress = reinterpret_cast<const WCHAR *>(static_cast<ULONG_PTR>(
-        itm_GetTypedValue(context->document, context->device, kItemNetworkAddress, ITEM_TYPE_STRING)));
+        itm_GetTypedValue(context->document, context->device, PCQ_ITEM_NETWORK_ADDRESS, ITEM_TYPE_STRING)));
     const WCHAR *device = reinterpret_cast<const WCHAR *>(static_cast<ULONG_PTR>(
         itm_GetTypedValue(context->document, context->device, ITEM_MODEL_NAME, ITEM_TYPE_STRING)));
     DeviceOpenInfo open;
