@@ -884,6 +884,16 @@ string 9057 "(&C)"
 string 9136 "(&O)"
 string 9137 "(&G)"
 string 9501 "(&T)"
+# The status monitor of the monitor button: the registry key of the monitor
+# programs under HKEY_LOCAL_MACHINE, the text between it and a model's name
+# that makes the model's own key, and the value of the key naming the program.
+string 9400 "SOFTWARE\\brenna\\Status Monitor"
+string 9401 "\\Models\\"
+string 9402 "Program"
+# The monitor could not be started, or started on a printer whose two-way
+# communication is off (it then cannot show the printer's state).
+string 9502 "The status monitor cannot be started. Check that it is installed for this printer model."
+string 9504 "The status monitor was started, but two-way communication is off for this printer, so it cannot show the printer's state. Turn on two-way support on the printer's Ports tab."
 dialog 2440
 caption "Paper Margins"
 font 8 "MS Shell Dlg"

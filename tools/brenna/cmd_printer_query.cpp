@@ -10,7 +10,9 @@
 #include "winspool.h"
 
 #include "ddd_session.h"
+#include "dmv.h"
 #include "itm.h"
+#include "itm_ids.h"
 #include "pages/pcq.h"
 #include "plt/root.h"
 #include "plt/spooler.h"
@@ -19,6 +21,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -93,6 +96,31 @@ bool ParseOptions(int argc, char **argv, const char *command, const char *usage,
         return false;
     }
     return true;
+}
+
+// The paper codes of the twenty user papers, slot by slot, as the device
+// settings hold their sizes (items 5889 on for widths, 5909 on for heights).
+const WORD kUserPaperCodes[ITEM_USER_PAPER_SLOTS] = {262, 263, 264, 265, 266, 287, 288, 289, 290, 291,
+                                                     292, 293, 294, 295, 296, 297, 298, 299, 300, 301};
+
+// The printer's user-defined papers from its device settings, as the device
+// options tab hands them to the query; false when the settings cannot be read.
+bool ReadUserPapers(QueryTarget &t, std::vector<UserPaperEntry> &papers, std::string &error)
+{
+    if (!TakeSettingsLibrary(error))
+        return false;
+    auto device = std::make_unique<DeviceSettings>();
+    std::memset(device.get(), 0, sizeof(DeviceSettings));
+    bool ok = dmv_LoadDeviceSettings(t.printer, device.get(), t.model) != 0;
+    for (WORD slot = 0; ok && slot < ITEM_USER_PAPER_SLOTS; ++slot) {
+        INT width = itm_ReadIntItem(static_cast<WORD>(ITEM_USER_PAPER_WIDTH + slot), nullptr, device.get());
+        INT height = itm_ReadIntItem(static_cast<WORD>(ITEM_USER_PAPER_HEIGHT + slot), nullptr, device.get());
+        papers.push_back({kUserPaperCodes[slot], static_cast<WORD>(width), static_cast<WORD>(height)});
+    }
+    itm_UnloadSettingsLibrary();
+    if (!ok)
+        error = "the printer's user papers cannot be read from its device settings";
+    return ok;
 }
 
 // The device-query rule (1-based table position) whose setting is item; 0 for none.
@@ -193,13 +221,19 @@ int RunPrinterQuery(int argc, char **argv)
     QueryTarget t;
     if (!OpenTarget(name, t, error))
         return Fail("printer query: " + error);
+    std::vector<UserPaperEntry> users;
+    if (!ReadUserPapers(t, users, error))
+        return Fail("printer query: " + error);
     PrinterConfigResult result = {};
-    if (!pcq_QueryPrinterConfigFor(nullptr, t.printer, t.model, t.port.c_str(), t.device.c_str(), 0, nullptr,
-                                   &result))
+    if (!pcq_QueryPrinterConfigFor(nullptr, t.printer, t.model, t.port.c_str(), t.device.c_str(),
+                                   static_cast<DWORD>(users.size()), users.data(), &result))
         return Fail("printer query: the printer on port " + plt_ToUtf8(t.port) + " gave no usable answer (" +
                     (t.monitor ? "port monitor data" : "device-access library") + ")");
     std::printf("printer '%s' on port %s, answered by the %s\n", name.c_str(), plt_ToUtf8(t.port).c_str(),
                 t.monitor ? "port monitor's data" : "device-access library");
+    for (const UserPaperEntry &u : users)
+        if (u.width && u.height)
+            std::printf("user paper %u = %u x %u  from the device settings\n", u.paperCode, u.width, u.height);
     if (result.address)
         std::printf("address %u = %s\n", result.address->item, ValueText(*result.address).c_str());
     else

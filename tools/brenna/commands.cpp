@@ -102,8 +102,9 @@ const char kPrinterHelp[] =
     "query   asks the printer what it has, from the port monitor's data on a two-way\n"
     "        port with two-way communication on, else through the device-access\n"
     "        library, and prints the options, trays and address the device options tab\n"
-    "        would set, each with the rule or paper-source mapping that gave it; stores\n"
-    "        nothing\n"
+    "        would set, each with the rule or paper-source mapping that gave it; the\n"
+    "        printer's user papers (the forms dialog's sizes) are matched as the tab\n"
+    "        hands them in and listed first; stores nothing\n"
     "monitor writes \"LM_InputTray\" and the \"LM_\" values of the model's query rules\n"
     "        from the port's device (the library's device file), as the port monitor\n"
     "        would; --clear removes them\n" EXIT_STATUS_TEXT;

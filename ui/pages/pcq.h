@@ -80,10 +80,6 @@ INT pcq_CustomSizeText(LPCWSTR text, WCHAR *out, INT capacity);
 // ")" after it); a "(" without a ")" after it ends the text; 1, 0 on bad arguments.
 INT pcq_StripMediaParens(LPCWSTR text, WCHAR *out, INT capacity);
 
-// Opens the printer's status monitor or web page; 1 handled, 0 failed. The
-// printer query is still to come: 0, with a trace line.
-INT pcq_OpenStatusOrWebPage(MessageContext *context);
-
 // ---- The printer query: sources, binding and comparisons (pcq_query.cpp) ----
 
 // A tray as the printer reports it: sizes in micrometres.
@@ -292,3 +288,21 @@ INT pcq_QueryPrinterConfigFor(HWND window, HANDLE printer, ModelSession *model, 
                               DWORD userCount, const UserPaperEntry *userPapers, PrinterConfigResult *result);
 INT pcq_QueryPrinterConfig(HWND page, ModelSession *model, LPCWSTR port, LPCWSTR device, DWORD userCount,
                            const UserPaperEntry *userPapers, PrinterConfigResult *result);
+
+// ---- the monitor button (pcq_monitor.cpp) ----
+
+// Starts the model's status monitor on the printer of the page's sheet: the
+// program named by the registry (value 9402 of key 9400, when key 9400 + 9401
+// + model name exists) with the command line "PATH" /L:PRINTER. 1 when it
+// was started.
+INT pcq_LaunchStatusMonitor(MessageContext *context);
+// Opens the printer's web page: the device, opened in web-page mode with
+// item 8209 as the address to try on the printer's port, tells its network
+// address, which the shell opens as "http://ADDRESS/" when it is a host name
+// or IP address. 1 when the shell opened it, 0 (with a trace line) otherwise.
+INT pcq_OpenPrinterWebPage(MessageContext *context, HANDLE printer);
+// The monitor button: on a page of a sheet the status monitor, with a
+// warning when it was not started (9502) or the printer has two-way
+// communication off (9504), 1 in every case; on a page without a sheet the
+// web page, 1 when it opened, else 0.
+INT pcq_OpenStatusOrWebPage(MessageContext *context);

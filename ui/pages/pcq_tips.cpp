@@ -200,7 +200,8 @@ static INT TrayRegion(ModelSession *model, WORD regionItem, RECT *rect)
 {
     WORD type = 0;
     void *option = nullptr;
-    if (ddd_GetOptionByIndex(DDD_BRIEF, model->mainFile, model->linkedFile, regionItem, 1, &type, &option) !=
+    // A brief read skips an option's size record id: the region needs the full one.
+    if (ddd_GetOptionByIndex(DDD_FULL, model->mainFile, model->linkedFile, regionItem, 1, &type, &option) !=
             DDD_OK ||
         !option)
         return 0;

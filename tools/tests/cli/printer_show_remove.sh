@@ -10,7 +10,7 @@ succeeds "$brenna" printer add --name Colour --model "$models/brc5150.ddd"
 succeeds "$brenna" printer show --printer Office
 for line in "printer: Office" "port: USB001" "share name: Office" "attributes: 0x00000048 (shared,local)" \
             "driver: brenna brk2040" "data file: C:\\Windows\\System32\\spool\\drivers\\x64\\3\\brk2040.ddd" \
-            "model: Brenna BR-K2040" "model file: 350 records, no fault"; do
+            "model: Brenna BR-K2040" "model file: 358 records, no fault"; do
     has out.txt "$line"
 done
 succeeds "$brenna" printer show --printer Colour
