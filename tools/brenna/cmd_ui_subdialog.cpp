@@ -122,15 +122,17 @@ const ControlRow *OpeningButton(HWND tab, INT tabPage, INT page, WORD templateId
     INT count = 0;
     if (!pge_GetPageRows(tab, tabPage, &rows, &count) || !rows)
         return nullptr;
-    for (INT i = 0; i < count; ++i) {
-        const ControlRow &row = rows[i];
-        const ButtonAction *action = static_cast<const ButtonAction *>(row.kindData);
-        if (row.kind != PGE_KIND_BUTTON || !action || action->kind != CTL_ACTION_SUB_DIALOG || !action->data)
-            continue;
-        const SubDialogDescriptor *dialog = static_cast<const SubDialogSpec *>(action->data)->dialog;
-        if (dialog && (dialog->tabNumber == page || dialog->templateId == templateId))
-            return &row;
-    }
+    // A button naming the page itself first: two pages may share a template (the stamp editor's).
+    for (bool byTemplate : {false, true})
+        for (INT i = 0; i < count; ++i) {
+            const ControlRow &row = rows[i];
+            const ButtonAction *action = static_cast<const ButtonAction *>(row.kindData);
+            if (row.kind != PGE_KIND_BUTTON || !action || action->kind != CTL_ACTION_SUB_DIALOG || !action->data)
+                continue;
+            const SubDialogDescriptor *dialog = static_cast<const SubDialogSpec *>(action->data)->dialog;
+            if (dialog && (byTemplate ? dialog->templateId == templateId : dialog->tabNumber == page))
+                return &row;
+        }
     return nullptr;
 }
 

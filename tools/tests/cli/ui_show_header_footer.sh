@@ -12,7 +12,7 @@ succeeds "$brenna" printer add --name C --model "$models/brc5150.ddd"
 
 succeeds "$brenna" ui show --printer C --page header-footer 1298=1 353=0x0203 --ok \
     --out "$work/header-footer.png" --devmode "$work/chosen.devmode"
-has out.txt "page 25 of the document sheet of C shown from its tab basic through its descriptor: OK"
+has out.txt "page 25 of the document sheet of C shown from its tab stamp through its button 1091: OK"
 has out.txt "picture: $work/header-footer.png"
 has out.txt "devmode: $work/chosen.devmode"
 grep -q "^changed: .*353.*1298" out.txt || die "the document name and its place are changed: $(cat out.txt)"

@@ -13,7 +13,7 @@ succeeds "$brenna" printer add --name C --model "$models/brc5150.ddd"
 
 printf 'type 1388 Quarterly Report\ntab\nselect 1371 #0\nselect 1372 Blue\ncheck 1373\ncheck 1445\n' > "$work/new.txt"
 succeeds "$brenna" ui show --printer C --page new-stamp --script "$work/new.txt" --ok --out "$work/new-stamp.png"
-has out.txt "page 18 of the document sheet of C shown from its tab 17 through its descriptor: OK"
+has out.txt "page 18 of the document sheet of C shown from its tab stamp through its button 1358: OK"
 has out.txt "picture: $work/new-stamp.png"
 lacks out.txt "message:"
 succeeds "$brenna" stamps list --printer C
@@ -29,10 +29,10 @@ has out.txt "alignment (303): horizontal 3, vertical 3"
 printf 'type 1388 Quarterly Report\ntab\nclick 1408\nbox cancel\n' > "$work/again.txt"
 succeeds "$brenna" ui show --printer C --page new-stamp --script "$work/again.txt" --cancel
 has out.txt "message: A stamp named Quarterly Report exists already. Do you want to replace it?"
-has out.txt "through its descriptor: Cancel"
+has out.txt "through its button 1358: Cancel"
 
 succeeds "$brenna" ui show --printer C --page edit-stamp 299=Draft --cancel
-has out.txt "page 19 of the document sheet of C shown from its tab 17 through its descriptor: Cancel"
+has out.txt "page 19 of the document sheet of C shown from its tab stamp through its button 1359: Cancel"
 has out.txt "changed: none"
 
 fails 1 "brenna: ui show: no control of the page shows setting 16." \
