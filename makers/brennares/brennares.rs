@@ -242,6 +242,9 @@ data icon 859 icon_859.bin
 data icon 384 icon_384.bin
 data icon 252 icon_252.bin
 data icon 253 icon_253.bin
+# The feed orientation of a tray's paper in the tray list (1011 upright, 1012 turned).
+data icon 1011 icon_1011.bin
+data icon 1012 icon_1012.bin
 # The margin positions of the paper-margins dialog (876, 879 to 884, 900).
 data icon 876 icon_876.bin
 data icon 900 icon_900.bin
@@ -325,7 +328,7 @@ font 8 "MS Shell Dlg"
 style WS_CHILD|WS_CAPTION|DS_CONTROL
 size 0 0 252 218
 control Static 1182 "Paper tray:" 7 7 113 8 SS_LEFT
-control ComboBox 1016 "" 7 17 113 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control ComboBox 1016 "" 7 17 113 80 CBS_DROPDOWNLIST|CBS_OWNERDRAWFIXED|CBS_HASSTRINGS|WS_VSCROLL|WS_TABSTOP
 control Button 1006 "Manual feed..." 7 35 113 14 BS_PUSHBUTTON|WS_TABSTOP
 control Button 1001 "Tray options..." 7 53 113 14 BS_PUSHBUTTON|WS_TABSTOP
 control Button 1031 "Collate" 7 73 113 10 BS_AUTOCHECKBOX|WS_TABSTOP
@@ -497,7 +500,7 @@ control Button 1211 "Check the paper in the source" 7 7 140 10 BS_AUTOCHECKBOX|W
 control Static 1214 "Paper type:" 7 23 60 8 SS_LEFT
 control ComboBox 1213 "" 70 21 80 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
 control Static 1209 "Source:" 7 39 60 8 SS_LEFT
-control ComboBox 1210 "" 70 37 80 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control ComboBox 1210 "" 70 37 80 80 CBS_DROPDOWNLIST|CBS_OWNERDRAWFIXED|CBS_HASSTRINGS|WS_VSCROLL|WS_TABSTOP
 control Static 2710 "Second source:" 7 55 60 8 SS_LEFT
 control ComboBox 2711 "" 70 53 80 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
 control Static 1619 "" 7 71 143 10 SS_LEFT
@@ -656,7 +659,7 @@ size 0 0 240 160
 control Static 1557 "&Banner sheet:" 7 9 62 8 SS_LEFT
 control ComboBox 1558 "" 72 7 90 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
 control Static 1559 "&Tray:" 7 25 62 8 SS_LEFT
-control ComboBox 1560 "" 72 23 90 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control ComboBox 1560 "" 72 23 90 80 CBS_DROPDOWNLIST|CBS_OWNERDRAWFIXED|CBS_HASSTRINGS|WS_VSCROLL|WS_TABSTOP
 control Static 1561 "&Paper type:" 7 41 62 8 SS_LEFT
 control ComboBox 1562 "" 72 39 90 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
 control Static 1556 "" 170 7 63 60 SS_LEFT WS_EX_STATICEDGE
@@ -1030,14 +1033,14 @@ style DS_MODALFRAME|WS_POPUP|WS_CAPTION|WS_SYSMENU
 size 0 0 300 136
 control Button 1620 "Front cover" 7 7 120 10 BS_AUTOCHECKBOX|WS_TABSTOP
 control Static 1625 "Tray:" 140 8 50 8 SS_LEFT
-control ComboBox 1628 "" 192 6 101 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control ComboBox 1628 "" 192 6 101 80 CBS_DROPDOWNLIST|CBS_OWNERDRAWFIXED|CBS_HASSTRINGS|WS_VSCROLL|WS_TABSTOP
 control Button 3671 "Covers from the inserter" 7 21 160 10 BS_AUTOCHECKBOX|WS_TABSTOP
 control Button 1621 "Back cover" 7 37 120 10 BS_AUTOCHECKBOX|WS_TABSTOP
 control Static 1626 "Tray:" 140 38 50 8 SS_LEFT
-control ComboBox 1629 "" 192 36 101 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control ComboBox 1629 "" 192 36 101 80 CBS_DROPDOWNLIST|CBS_OWNERDRAWFIXED|CBS_HASSTRINGS|WS_VSCROLL|WS_TABSTOP
 control Button 1622 "Inserted sheets" 7 53 120 10 BS_AUTOCHECKBOX|WS_TABSTOP
 control Static 1627 "Tray:" 140 54 50 8 SS_LEFT
-control ComboBox 1630 "" 192 52 101 80 CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
+control ComboBox 1630 "" 192 52 101 80 CBS_DROPDOWNLIST|CBS_OWNERDRAWFIXED|CBS_HASSTRINGS|WS_VSCROLL|WS_TABSTOP
 control Static 1631 "Pages:" 7 71 60 8 SS_LEFT
 control Edit 1632 "" 70 69 223 12 ES_AUTOHSCROLL|WS_TABSTOP WS_EX_CLIENTEDGE
 control Static 1643 "Page numbers separated by commas, at most 20." 7 84 286 8 SS_LEFT
