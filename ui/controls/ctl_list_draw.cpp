@@ -86,8 +86,8 @@ EntryColours DrawEntryFrame(const DRAWITEMSTRUCT *draw, const ListSpec *listing,
         if (secondIcon)
             DrawIcon(dc, left, r.top + 1, secondIcon);
     }
-    *x = r.left + X(dc, (flags & (CTL_LIST_TOGGLE | CTL_LIST_STATE_ICONS | CTL_LIST_SWATCH)) ? kTextAfterIcon
-                                                                                           : kTextPlain);
+    *x = r.left +
+         X(dc, (flags & (CTL_LIST_TOGGLE | CTL_LIST_STATE_ICONS | CTL_LIST_SWATCH)) ? kTextAfterIcon : kTextPlain);
     if (flags & CTL_LIST_SECOND_ICON)
         *x += X(dc, kTextAfterSecondIcon);
     *y = r.top + (r.bottom - r.top - extent.cy) / 2;
@@ -100,7 +100,7 @@ void RestoreColours(HDC dc, const EntryColours &old)
     SetBkColor(dc, old.back);
 }
 
-} // namespace
+}  // namespace
 
 const OptionEntry *ctl_GetLineEntry(HWND page, const ControlRow *row, LPCWSTR text)
 {

@@ -105,8 +105,8 @@ struct TextWidths {
 OptionList *ItemOptions(MessageContext *context, WORD item)
 {
     OptionList *list = pge_FindOptionList(context, item);
-    if (!list && pge_AcquireOptionList(context->window, utl_ResourceModule(), context->model, item, 0, nullptr,
-                                       &list) != 0)
+    if (!list &&
+        pge_AcquireOptionList(context->window, utl_ResourceModule(), context->model, item, 0, nullptr, &list) != 0)
         return nullptr;
     return list;
 }
@@ -241,10 +241,10 @@ WCHAR *ReadEntryText(const DRAWITEMSTRUCT *draw, INT index)
     return text;
 }
 
-} // namespace
+}  // namespace
 
-const ListSpec pcq_TrayListSpec = {CTL_LIST_SINGLE, 0, 0, 0, CTL_LIST_OWN_DRAW, nullptr, pcq_TrayListDrawHandler,
-                                   nullptr};
+const ListSpec pcq_TrayListSpec = {CTL_LIST_SINGLE,         0,      0, 0, CTL_LIST_OWN_DRAW, nullptr,
+                                   pcq_TrayListDrawHandler, nullptr};
 
 INT pcq_TrayListDrawHandler(MessageContext *context, const ControlRow *row, const ListSpec *listing, INT index,
                             const DRAWITEMSTRUCT *draw)
@@ -309,8 +309,8 @@ INT pcq_DrawTrayDetails(MessageContext *context, HDC dc, WORD paperItem, WORD or
             AppendSpan(line, PCQ_FITTED_TEXT_CHARS + 1, &length, orientText, 0, TextLength(orientText));
         }
     }
-    pcq_DrawFittedText(dc, module, place->paper + uut_ScaleByDeviceDpi(dc, kPaperTextAfterIcon, LOGPIXELSX),
-                       place->top, place->media, line);
+    pcq_DrawFittedText(dc, module, place->paper + uut_ScaleByDeviceDpi(dc, kPaperTextAfterIcon, LOGPIXELSX), place->top,
+                       place->media, line);
     WCHAR media[PCQ_FITTED_TEXT_CHARS + 1] = {};
     MediaText(context, mediaItem, media, PCQ_FITTED_TEXT_CHARS + 1);
     pcq_DrawFittedText(dc, module, place->media, place->top, place->right, media);
