@@ -11,6 +11,7 @@
 #include "engine/pge.h"
 
 #include "itm.h"
+#include "itm_ids.h"
 #include "itm_option.h"
 #include "utl.h"
 #include "uut.h"
