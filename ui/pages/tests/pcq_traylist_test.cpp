@@ -3,7 +3,10 @@
 // trays, every tray's line at once. A text shows where its ink, drawn in the
 // control's own font, stands in the picture of the control.
 #include "pages/tests/bas_testing.h"
+#include "pages/tests/pap_subdialog_testing.h"
 #include "pages/tests/pcq_traylist_testing.h"
+
+#include "pages/pap_advanced.h"
 
 #include "pages/pcq.h"
 
@@ -28,7 +31,8 @@ using traylist::kTrayOneFeed;
 using traylist::kTrayOneMedia;
 using traylist::kTrayOnePaper;
 
-const int kTrayCombo = 1016;
+// The tray combo the pictures take: the paper-source tab's unless a test says otherwise.
+int g_trayCombo = 1016;
 const WORD kSecondMediaName = 6402;  // the name of custom media 14
 // The blue leading edge of the feed-orientation icons: 8 pixels upright, 12 turned.
 const COLORREF kIconEdge = RGB(0x00, 0x50, 0xC8);
@@ -188,7 +192,7 @@ LONG Left(const Shot &shot, const std::u16string &text)
 bool TakeFace(const std::string &name, const PltPicture &picture, std::string *)
 {
     HWND front = GetActiveWindow();
-    HWND combo = front ? FindControl(front, kTrayCombo) : nullptr;
+    HWND combo = front ? FindControl(front, g_trayCombo) : nullptr;
     if (!combo)
         return true;
     RECT place = {}, frame = {};
@@ -208,6 +212,7 @@ protected:
         bastests::PagesFixture::SetUp();
         Install("brc5150");
         g_shots.clear();
+        g_trayCombo = 1016;
         plt_SetPictureWriter(TakeFace);
     }
 
@@ -299,6 +304,34 @@ TEST_F(TrayComboTest, ANarrowComboShortensItsTextsWithTheEllipsis)
     EXPECT_GE(Left(lower, u"Lower tray"), 0) << "a name that fits";
     EXPECT_EQ(Left(lower, u"Plain paper"), -1) << "the whole media text";
     EXPECT_GT(Left(lower, u"Plain"), Left(lower, u"Lower tray")) << "the media column after the name";
+}
+
+// The banner's tray and the page-number trays of the short page-number
+// dialog draw their entries as the tray list too.
+TEST_F(TrayComboTest, TheOtherTrayCombosShowTheTraysPaper)
+{
+    const INT kShortPageNumbers = 48, kCancel = 1091;
+    const struct {
+        INT page;
+        int combo;
+    } combos[] = {
+        {PAP_PAGE_BANNER, 1560}, {kShortPageNumbers, 1628}, {kShortPageNumbers, 1629}, {kShortPageNumbers, 1630}};
+    g_texts = {u"Tray 1"};
+    SetTrays({{kTrayOnePaper, 9}, {kTrayOneFeed, 1}});
+    for (const auto &c : combos) {
+        g_shots.clear();
+        g_trayCombo = c.combo;
+        const std::string script =
+            "select " + std::to_string(c.combo) + " Tray 1\npicture tray\nclick " + std::to_string(kCancel) + "\n";
+        EXPECT_EQ(paptests::OpenSubDialog(Printer(), Owner(), c.page, script), IDCANCEL) << c.combo;
+        EXPECT_TRUE(plt_DesktopTrouble().empty()) << c.combo;
+        ASSERT_EQ(g_shots.count("tray"), 1u) << c.combo;
+        const Shot &face = g_shots.at("tray");
+        ASSERT_EQ(face.edges.size(), 1u) << c.combo << ": no orientation icon";
+        EXPECT_EQ(face.edges[0].length, kUprightEdge) << c.combo;
+        EXPECT_GE(Left(face, u"Tray 1"), 0) << c.combo;
+        EXPECT_LT(Left(face, u"Tray 1"), face.edges[0].x) << c.combo;
+    }
 }
 
 // The wide list of the trays on a page of the sheet, pictured whole.
