@@ -18,6 +18,11 @@ struct ListSpec;
 // row; the list-or-combo index says which messages the control takes; 1 done.
 typedef INT (*ListCallback)(MessageContext *context, const ControlRow *row, const ListSpec *listing, INT index,
                             const DRAWITEMSTRUCT *draw);
+// A page's own painter of an entry's text, called after the entry's background
+// and icons are drawn with its colours set; x and y are where the text would
+// start. 1 drawn.
+typedef INT (*ListTextPainter)(MessageContext *context, const ControlRow *row, const DRAWITEMSTRUCT *draw, INT index,
+                               INT x, INT y);
 // The resource id of the second icon of an entry (0 = none).
 typedef INT (*ListIconCallback)(DWORD controlId, const OptionEntry *entry, DocumentSettings *document,
                                 DeviceSettings *device);
@@ -117,9 +122,13 @@ HICON ctl_GetCachedIcon(HWND page, INT iconId);
 
 // ---- drawing and measuring (ctl_list_draw.cpp) ----
 
-// Draws one entry of a list or combo row for WM_DRAWITEM; 1 drawn, 0 nothing to draw.
+// Draws one entry of a list or combo row for WM_DRAWITEM, its text by painter
+// when one is given; 1 drawn, 0 nothing to draw.
 INT ctl_DrawListEntry(MessageContext *context, const ControlRow *row, const ListSpec *listing, INT index,
-                      const DRAWITEMSTRUCT *draw);
+                      const DRAWITEMSTRUCT *draw, ListTextPainter painter = nullptr);
+// The option entry of the row's current item whose text (up to its last
+// carriage return) is a single-item line's text, or null.
+const OptionEntry *ctl_GetLineEntry(HWND page, const ControlRow *row, LPCWSTR text);
 // Draws an entry's text of text (at most CTL_DRAW_TEXT_CHARS - 1 characters shown),
 // its item data and the second icon; 1.
 INT ctl_DrawListItem(const DRAWITEMSTRUCT *draw, const ListSpec *listing, INT index, LPCWSTR text, HICON secondIcon);

@@ -30,10 +30,81 @@ INT Y(HDC dc, INT pixels)
     return uut_ScaleByDeviceDpi(dc, pixels, LOGPIXELSY);
 }
 
-// The option entry a single-item line stands for, or null.
-const OptionEntry *EntryOfLine(HWND page, const ControlRow *row, LPCWSTR text)
+// The colours an entry was drawn with took the place of these.
+struct EntryColours {
+    COLORREF text, back;
+};
+
+// Fills the entry's background in the colours of its state and draws its
+// state or toggle icon, swatch and second icon; the colours stay set for the
+// text, which starts at (*x, *y).
+EntryColours DrawEntryFrame(const DRAWITEMSTRUCT *draw, const ListSpec *listing, INT index, LPCWSTR shown,
+                            HICON secondIcon, INT *x, INT *y)
 {
-    const OptionList *list = pge_GetCurrentOptionList(page, row);
+    HDC dc = draw->hDC;
+    INT back = COLOR_WINDOW, fore = COLOR_WINDOWTEXT;
+    if (draw->itemState & ODS_DISABLED) {
+        back = index == CTL_COMBOBOX ? COLOR_BTNFACE : COLOR_WINDOW;
+        fore = COLOR_GRAYTEXT;
+    } else if (draw->itemState & ODS_SELECTED) {
+        back = COLOR_HIGHLIGHT;
+        fore = COLOR_HIGHLIGHTTEXT;
+    }
+    EntryColours old = {SetTextColor(dc, GetSysColor(fore)), SetBkColor(dc, GetSysColor(back))};
+    RECT r = draw->rcItem;
+    FillRect(dc, &r, reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(back + 1)));
+    WORD flags = listing->flags;
+    INT top = r.top + ((flags & CTL_LIST_SECOND_ICON) ? Y(dc, kSecondIconDown) : 0);
+    SIZE extent = {};
+    GetTextExtentPoint32W(dc, shown, lstrlenW(shown), &extent);
+    if (extent.cy <= 0) {
+        TEXTMETRICW metrics = {};
+        GetTextMetricsW(dc, &metrics);
+        extent.cy = metrics.tmHeight;
+    }
+    if ((flags & CTL_LIST_STATE_ICONS) && draw->itemData) {
+        DrawIcon(dc, r.left, top, reinterpret_cast<HICON>(draw->itemData));
+    } else if ((flags & CTL_LIST_TOGGLE) && draw->itemData) {
+        DrawIcon(dc, r.left, r.top, reinterpret_cast<HICON>(draw->itemData));
+    } else if (flags & CTL_LIST_SWATCH) {
+        INT side = extent.cy;
+        INT swatchTop = r.top + (r.bottom - r.top - side) / 2;
+        HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+        HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(draw->itemData));
+        HGDIOBJ oldPen = SelectObject(dc, pen);
+        HGDIOBJ oldBrush = SelectObject(dc, brush);
+        Rectangle(dc, r.left, swatchTop, r.left + side, swatchTop + side);
+        SelectObject(dc, oldBrush);
+        SelectObject(dc, oldPen);
+        DeleteObject(brush);
+        DeleteObject(pen);
+    }
+    INT left = r.left;
+    if (flags & CTL_LIST_SECOND_ICON) {
+        if (flags & CTL_LIST_STATE_ICONS)
+            left += X(dc, kSecondIconRight);
+        if (secondIcon)
+            DrawIcon(dc, left, r.top + 1, secondIcon);
+    }
+    *x = r.left +
+         X(dc, (flags & (CTL_LIST_TOGGLE | CTL_LIST_STATE_ICONS | CTL_LIST_SWATCH)) ? kTextAfterIcon : kTextPlain);
+    if (flags & CTL_LIST_SECOND_ICON)
+        *x += X(dc, kTextAfterSecondIcon);
+    *y = r.top + (r.bottom - r.top - extent.cy) / 2;
+    return old;
+}
+
+void RestoreColours(HDC dc, const EntryColours &old)
+{
+    SetTextColor(dc, old.text);
+    SetBkColor(dc, old.back);
+}
+
+}  // namespace
+
+const OptionEntry *ctl_GetLineEntry(HWND page, const ControlRow *row, LPCWSTR text)
+{
+    const OptionList *list = text ? pge_GetCurrentOptionList(page, row) : nullptr;
     for (INT i = 0; list && i < list->count; ++i) {
         const OptionEntry *entry = itm_GetOptionAt(list, i);
         WCHAR *cut = entry ? ctl_CopyEntryText(entry->text) : nullptr;
@@ -45,10 +116,8 @@ const OptionEntry *EntryOfLine(HWND page, const ControlRow *row, LPCWSTR text)
     return nullptr;
 }
 
-} // namespace
-
 INT ctl_DrawListEntry(MessageContext *context, const ControlRow *row, const ListSpec *listing, INT index,
-                      const DRAWITEMSTRUCT *draw)
+                      const DRAWITEMSTRUCT *draw, ListTextPainter painter)
 {
     if (!draw || !listing || !draw->hwndItem || static_cast<INT>(draw->itemID) < 0 ||
         !(draw->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)))
@@ -70,11 +139,22 @@ INT ctl_DrawListEntry(MessageContext *context, const ControlRow *row, const List
         DocumentSettings *document = nullptr;
         DeviceSettings *device = nullptr;
         pge_GetSettingsPair(context, &document, &device);
-        INT id = listing->iconCallback(row ? row->controlId : 0, EntryOfLine(page, row, text), document, device);
+        INT id = listing->iconCallback(row ? row->controlId : 0, ctl_GetLineEntry(page, row, text), document, device);
         if (id > 0 && utl_ResourceModule())
             second = LoadIconW(utl_ResourceModule(), MAKEINTRESOURCEW(id));
     }
-    INT answer = ctl_DrawListItem(draw, listing, index, text, second);
+    INT answer = 0;
+    if (painter && draw->hDC) {
+        WCHAR shown[CTL_DRAW_TEXT_CHARS] = {};
+        lstrcpynW(shown, text, CTL_DRAW_TEXT_CHARS);
+        INT x = 0, y = 0;
+        EntryColours old = DrawEntryFrame(draw, listing, index, shown, second, &x, &y);
+        painter(context, row, draw, index, x, y);
+        RestoreColours(draw->hDC, old);
+        answer = 1;
+    } else {
+        answer = ctl_DrawListItem(draw, listing, index, text, second);
+    }
     GlobalFree(text);
     return answer;
 }
@@ -83,62 +163,13 @@ INT ctl_DrawListItem(const DRAWITEMSTRUCT *draw, const ListSpec *listing, INT in
 {
     if (!draw || !listing || !draw->hDC)
         return 0;
-    HDC dc = draw->hDC;
     WCHAR shown[CTL_DRAW_TEXT_CHARS] = {};
     if (text)
         lstrcpynW(shown, text, CTL_DRAW_TEXT_CHARS);
-    INT back = COLOR_WINDOW, fore = COLOR_WINDOWTEXT;
-    if (draw->itemState & ODS_DISABLED) {
-        back = index == CTL_COMBOBOX ? COLOR_BTNFACE : COLOR_WINDOW;
-        fore = COLOR_GRAYTEXT;
-    } else if (draw->itemState & ODS_SELECTED) {
-        back = COLOR_HIGHLIGHT;
-        fore = COLOR_HIGHLIGHTTEXT;
-    }
-    COLORREF oldText = SetTextColor(dc, GetSysColor(fore));
-    COLORREF oldBack = SetBkColor(dc, GetSysColor(back));
-    RECT r = draw->rcItem;
-    FillRect(dc, &r, reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(back + 1)));
-    WORD flags = listing->flags;
-    INT y = r.top + ((flags & CTL_LIST_SECOND_ICON) ? Y(dc, kSecondIconDown) : 0);
-    SIZE extent = {};
-    GetTextExtentPoint32W(dc, shown, lstrlenW(shown), &extent);
-    if (extent.cy <= 0) {
-        TEXTMETRICW metrics = {};
-        GetTextMetricsW(dc, &metrics);
-        extent.cy = metrics.tmHeight;
-    }
-    if ((flags & CTL_LIST_STATE_ICONS) && draw->itemData) {
-        DrawIcon(dc, r.left, y, reinterpret_cast<HICON>(draw->itemData));
-    } else if ((flags & CTL_LIST_TOGGLE) && draw->itemData) {
-        DrawIcon(dc, r.left, r.top, reinterpret_cast<HICON>(draw->itemData));
-    } else if (flags & CTL_LIST_SWATCH) {
-        INT side = extent.cy;
-        INT top = r.top + (r.bottom - r.top - side) / 2;
-        HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
-        HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(draw->itemData));
-        HGDIOBJ oldPen = SelectObject(dc, pen);
-        HGDIOBJ oldBrush = SelectObject(dc, brush);
-        Rectangle(dc, r.left, top, r.left + side, top + side);
-        SelectObject(dc, oldBrush);
-        SelectObject(dc, oldPen);
-        DeleteObject(brush);
-        DeleteObject(pen);
-    }
-    INT left = r.left;
-    if (flags & CTL_LIST_SECOND_ICON) {
-        if (flags & CTL_LIST_STATE_ICONS)
-            left += X(dc, kSecondIconRight);
-        if (secondIcon)
-            DrawIcon(dc, left, r.top + 1, secondIcon);
-    }
-    INT x = r.left + X(dc, (flags & (CTL_LIST_TOGGLE | CTL_LIST_STATE_ICONS | CTL_LIST_SWATCH)) ? kTextAfterIcon
-                                                                                              : kTextPlain);
-    if (flags & CTL_LIST_SECOND_ICON)
-        x += X(dc, kTextAfterSecondIcon);
-    TextOutW(dc, x, r.top + (r.bottom - r.top - extent.cy) / 2, shown, lstrlenW(shown));
-    SetTextColor(dc, oldText);
-    SetBkColor(dc, oldBack);
+    INT x = 0, y = 0;
+    EntryColours old = DrawEntryFrame(draw, listing, index, shown, secondIcon, &x, &y);
+    TextOutW(draw->hDC, x, y, shown, lstrlenW(shown));
+    RestoreColours(draw->hDC, old);
     return 1;
 }
 

@@ -420,7 +420,7 @@ const ControlRow kOptionRows[] = {
     {DVP_ID_OPTION_VALUE, N(kOptions), kOptions, PGE_KIND_COMBO, dvp_OptionValueRowHandler, &bas_PlainCombo, 3741,
      9088, nullptr},
     {1310, 0, nullptr, PGE_KIND_NONE, pic_PictureItemHandler, nullptr, PGE_NONE, PGE_NONE, nullptr},
-    {DVP_ID_TRAY_LIST, N(kTrayShown), kTrayShown, PGE_KIND_LIST, dvp_TraySelectorRowHandler, &bas_PlainCombo, 1740,
+    {DVP_ID_TRAY_LIST, N(kTrayShown), kTrayShown, PGE_KIND_LIST, dvp_TraySelectorRowHandler, &pcq_TrayListSpec, 1740,
      9089, nullptr},
     {DVP_ID_TRAY_PAPER, N(kTrayPapers), kTrayPapers, PGE_KIND_COMBO, dvp_TrayMediaRowHandler, &bas_PlainCombo, 1745,
      9090, nullptr},

@@ -3,6 +3,7 @@
 // Advanced tab with its two-part note.
 #include "pages/pap_advanced.h"
 #include "pages/bas_rows.h"
+#include "pages/pcq.h"
 
 #include "pages/sum.h"
 
@@ -39,7 +40,7 @@ ITEMS(kOutlineSize, {ITEM_NUMERIC_CHOICE, 3});
 #define N(a) (INT)(sizeof(a) / sizeof((a)[0]))
 const ControlRow kBannerRows[] = {
     {1558, N(kBannerSheet), kBannerSheet, PGE_KIND_COMBO, nullptr, &bas_PlainCombo, 1557, 9006, nullptr},
-    {1560, N(kBannerTray), kBannerTray, PGE_KIND_COMBO, nullptr, &bas_PlainCombo, 1559, 9007, nullptr},
+    {1560, N(kBannerTray), kBannerTray, PGE_KIND_COMBO, nullptr, &pcq_TrayListSpec, 1559, 9007, nullptr},
     {1562, N(kBannerPaper), kBannerPaper, PGE_KIND_COMBO, nullptr, &bas_PlainCombo, 1561, 9008, nullptr},
     {1556, 0, nullptr, PGE_KIND_NONE, sum_IconsItemHandler, nullptr, PGE_NONE, PGE_NONE, nullptr},
     {PGE_PAGE_CONTROL, BAS_SUMMARY_ITEMS, bas_SummaryItems, PGE_KIND_NONE, nullptr, nullptr, PGE_NONE, PGE_NONE,

@@ -5,6 +5,7 @@
 #include "pages/pap.h"
 
 #include "pages/bas_rows.h"
+#include "pages/pcq.h"
 #include "pages/pic.h"
 
 #include "controls/ctl.h"
@@ -122,11 +123,11 @@ static_assert(N(kPageNumberRows) == 18, "page 37's rows as its page table entry 
 const ControlRow kShortPageNumberRows[] = {
     ROW(1620, k404, PGE_KIND_CHECK, nullptr, nullptr, 1620, 9009),
     ROW(3671, k1340, PGE_KIND_CHECK, nullptr, nullptr, 3671, 9259),
-    ROW(1628, k407, PGE_KIND_COMBO, nullptr, &kCombo, 1625, 9010),
+    ROW(1628, k407, PGE_KIND_COMBO, nullptr, &pcq_TrayListSpec, 1625, 9010),
     ROW(1621, k405, PGE_KIND_CHECK, nullptr, nullptr, 1621, 9011),
-    ROW(1629, k408, PGE_KIND_COMBO, nullptr, &kCombo, 1626, 9012),
+    ROW(1629, k408, PGE_KIND_COMBO, nullptr, &pcq_TrayListSpec, 1626, 9012),
     ROW(1622, k406, PGE_KIND_CHECK, nullptr, nullptr, 1622, 9013),
-    ROW(1630, k409, PGE_KIND_COMBO, nullptr, &kCombo, 1627, 9014),
+    ROW(1630, k409, PGE_KIND_COMBO, nullptr, &pcq_TrayListSpec, 1627, 9014),
     ROW(PAP_ID_PAGE_LIST, kPages, PGE_KIND_EDIT, pap_PageListEditHandler, &kListEditPointer, 1631, 9015),
     ROW(1624, k447, PGE_KIND_STATE, nullptr, nullptr, PGE_NONE, PGE_NONE),
     ROW(1646, k447, PGE_KIND_COMBO, nullptr, &kCombo, 1645, 9020),

@@ -4,6 +4,7 @@
 // paper-feed dialog's paper list and feed direction, and the paper-options
 // dialog's image-shift controls and insert-position icons.
 #include "pages/pap_source.h"
+#include "pages/pcq.h"
 
 #include "pages/bas.h"
 #include "pages/bas_rows.h"
@@ -117,7 +118,7 @@ const ButtonAction kManualFeedAction = {CTL_ACTION_SUB_DIALOG, &kManualFeedSpec}
 // ---- page 2, the tab ----
 
 const ControlRow kPaperSourceRows[] = {
-    {PAP_ID_TRAY, N(kTray), kTray, PGE_KIND_COMBO, pap_TrayComboHandler, &bas_PlainCombo, 1182, 9096, nullptr},
+    {PAP_ID_TRAY, N(kTray), kTray, PGE_KIND_COMBO, pap_TrayComboHandler, &pcq_TrayListSpec, 1182, 9096, nullptr},
     {1006, N(kManualFeedButton), kManualFeedButton, PGE_KIND_BUTTON, pap_TrayOfferButtonHandler, &kManualFeedAction,
      1006, 9097, nullptr},
     {1001, N(kTrayOptionsButton), kTrayOptionsButton, PGE_KIND_BUTTON, nullptr, &kTrayOptionsAction, 1001, 9100,
@@ -140,7 +141,7 @@ const INT kPaperSourceHelp[] = {1182, 9096, 1016, 9096, 1006, 9097, 1001, 9100, 
 const ControlRow kTrayOptionsRows[] = {
     {1211, N(kSourceCheck), kSourceCheck, PGE_KIND_CHECK, nullptr, nullptr, 1211, 9084, nullptr},
     {1213, N(kSourceKind), kSourceKind, PGE_KIND_COMBO, nullptr, &bas_PlainCombo, 1214, 9085, nullptr},
-    {1210, N(kSource), kSource, PGE_KIND_COMBO, nullptr, &bas_PlainCombo, 1209, 9086, nullptr},
+    {1210, N(kSource), kSource, PGE_KIND_COMBO, nullptr, &pcq_TrayListSpec, 1209, 9086, nullptr},
     {1212, 0, nullptr, PGE_KIND_NONE, sum_IconsItemHandler, nullptr, PGE_NONE, PGE_NONE, nullptr},
     WATCH_ROW,
     {2711, N(kManualSource), kManualSource, PGE_KIND_COMBO, nullptr, &bas_PlainCombo, 2710, 9087, nullptr},

@@ -2,6 +2,7 @@
 // tooltips of the tray list.
 #pragma once
 
+#include "controls/ctl_list.h"
 #include "engine/pge_records.h"
 
 #include "ddd.h"
@@ -79,6 +80,42 @@ INT pcq_CustomSizeText(LPCWSTR text, WCHAR *out, INT capacity);
 // A media text without its parenthesised part (its last "(" through the last
 // ")" after it); a "(" without a ")" after it ends the text; 1, 0 on bad arguments.
 INT pcq_StripMediaParens(LPCWSTR text, WCHAR *out, INT capacity);
+
+// The tray items of the first tray-table row; row k's items follow at + k.
+#define PCQ_FIRST_PAPER_ITEM 6145
+#define PCQ_FIRST_ORIENTATION_ITEM 6160
+#define PCQ_FIRST_MEDIA_ITEM 6175
+// The feed-orientation icons of the paper column: orientation 1, and any other.
+#define PCQ_ICON_UPRIGHT 1011
+#define PCQ_ICON_TURNED 1012
+
+// Where one entry's parts go, in the control's client coordinates: the tray
+// name from left to paper, the paper and orientation from paper to media, the
+// media from media to right; top is the text's top line.
+struct PcqTrayColumns {
+    INT left, top, paper, media, right;
+};
+
+// The kind data of a single-item list or combo row that draws its entries
+// as tray-list entries.
+extern const ListSpec pcq_TrayListSpec;
+// The draw callback of the tray list's rows: the engine's entry drawing
+// with pcq_DrawTrayEntry painting the text; 1 drawn.
+INT pcq_TrayListDrawHandler(MessageContext *context, const ControlRow *row, const ListSpec *listing, INT index,
+                            const DRAWITEMSTRUCT *draw);
+// Paints one entry's columns after its background and icon (x, y: where its
+// text starts): the tray's name, and the paper, orientation and media of a
+// tray of the tray table or what another source shows; 1, 0 when the entry's
+// text cannot be read.
+INT pcq_DrawTrayEntry(MessageContext *context, const ControlRow *row, const DRAWITEMSTRUCT *draw, INT index, INT x,
+                      INT y);
+// The paper column (the orientation icon, the paper and orientation texts)
+// and the media column of a tray with these items; 1.
+INT pcq_DrawTrayDetails(MessageContext *context, HDC dc, WORD paperItem, WORD orientItem, WORD mediaItem,
+                        const PcqTrayColumns *place);
+// The media column of a source without tray items: the automatic selection's
+// media (key 7) or the manual sources' kind (keys 4 and 260); 1.
+INT pcq_DrawSourceDetails(MessageContext *context, HDC dc, DWORD controlId, WORD trayKey, const PcqTrayColumns *place);
 
 // ---- The printer query: sources, binding and comparisons (pcq_query.cpp) ----
 
