@@ -26,12 +26,15 @@ const char kUsage[] = "usage: brenna stamps list|show --printer NAME [--user USE
 struct StampsRun {
     HANDLE printer = nullptr;
     ModelSession *session = nullptr;
+    bool library = false;
     ~StampsRun()
     {
         if (session)
             ddd_CloseSession(session);
         if (printer)
             ClosePrinter(printer);
+        if (library)
+            DropSettingsLibrary();
     }
 };
 
@@ -105,12 +108,12 @@ void PrintFields(const NamedStamp &stamp)
     std::printf("name (297): %s\n", Text(r.name, STAMP_NAME_CHARS).c_str());
     std::printf("text (299): %s\n", Text(r.text, STAMP_TEXT_CHARS).c_str());
     std::printf("colour (301): 0x%06X\n", (unsigned)r.color);
-    std::printf("item 300: %u\n", (unsigned)r.item300);
-    std::printf("flag 1287: %u\n", (unsigned)r.flag1287);
-    std::printf("item 302: %u\n", (unsigned)r.item302);
+    std::printf("colour choice (300): %u\n", (unsigned)r.item300);
+    std::printf("light colour (1287): %u\n", (unsigned)r.flag1287);
+    std::printf("frame (302): %u\n", (unsigned)r.item302);
     std::printf("alignment (303): horizontal %u, vertical %u\n", (unsigned)(r.alignment >> 8),
                 (unsigned)(r.alignment & 0xFF));
-    std::printf("flag 1288: %u\n", (unsigned)r.flag1288);
+    std::printf("repeat (1288): %u\n", (unsigned)r.flag1288);
     std::printf("font (304): \"%s\" height %d width %d escapement %d weight %d italic %u\n",
                 Text(r.font.lfFaceName, LF_FACESIZE).c_str(), (int)r.font.lfHeight, (int)r.font.lfWidth,
                 (int)r.font.lfEscapement, (int)r.font.lfWeight, (unsigned)r.font.lfItalic);
@@ -139,9 +142,11 @@ int RunStamps(int argc, char **argv)
     if (printer.empty() || (verb == "show") == name.empty())
         return Fail(kUsage);
     std::string error;
-    if (!RootIsMade(error))
-        return Fail(error);
+    // The built-in stamps' names and texts are the resource module's, found through the module paths.
     StampsRun run;
+    if (!TakeSettingsLibrary(error))
+        return Fail(error);
+    run.library = true;
     if (!OpenPrinterAndModel(printer, run.printer, run.session, error))
         return Fail(error);
     std::vector<NamedStamp> stamps;

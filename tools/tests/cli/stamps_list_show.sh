@@ -9,6 +9,8 @@ succeeds "$brenna" printer add --name Office --model "$models/brk2040.ddd"
 
 succeeds "$brenna" stamps list --printer Office
 [ "$(grep -c "built-in" out.txt)" = 6 ] || die "six built-in stamps are listed: $(cat out.txt)"
+# The built-in names and texts are the resource module's.
+grep -q "^Draft  *built-in  DRAFT$" out.txt || die "the built-in Draft is listed with its text: $(cat out.txt)"
 first=$(head -n 1 out.txt | sed 's/  *built-in.*//')
 succeeds "$brenna" stamps show --printer Office "$first"
 has out.txt "name (297): $first"

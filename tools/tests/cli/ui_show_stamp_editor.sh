@@ -21,7 +21,7 @@ has out.txt "Quarterly Report"
 succeeds "$brenna" stamps show --printer C "Quarterly Report"
 has out.txt "text (299): Quarterly Report"
 has out.txt "colour (301): 0xCC6633"
-has out.txt "item 302: 1"
+has out.txt "frame (302): 1"
 has out.txt "alignment (303): horizontal 3, vertical 3"
 
 # The same name again: message 428 asks; Cancel goes back to the name, and
