@@ -3,6 +3,7 @@
 // colour and font the texts print in, and the lock that keeps users who may
 // not change machine settings from changing them.
 #include "pages/stp_annotation.h"
+#include "pages/stp_editor.h"
 #include "pages/bas_rows.h"
 
 #include "controls/ctl.h"
@@ -272,31 +273,16 @@ INT stp_ApplyAnnotationFont(MessageContext *context, const ControlRow *row)
     GlobalFree(table.fonts);
     if (!entry)
         return 0;
-    // A device font's character set and pitch are the model's; any other font's its own.
-    if (kind != CTL_FONT_BY_MODEL) {
-        charSet = font.lfCharSet;
-        pitchAndFamily = font.lfPitchAndFamily;
+    if (kind == CTL_FONT_BY_MODEL) {
+        // A device font's character set and pitch are the model's, and it keeps its own name:
+        // only an installed face replaces the setting's.
+        font.lfCharSet = charSet;
+        font.lfPitchAndFamily = pitchAndFamily;
+        const WCHAR *own = (const WCHAR *)(ULONG_PTR)itm_GetTypedValue(document, device, ITEM_ANNOTATION_FACE_NAME,
+                                                                        ITEM_TYPE_STRING);
+        lstrcpynW(font.lfFaceName, own ? own : TEXT(""), LF_FACESIZE);
     }
-    const BYTE bytes[7] = {font.lfUnderline,     font.lfStrikeOut, charSet,       font.lfOutPrecision,
-                           font.lfClipPrecision, font.lfQuality,   pitchAndFamily};
-    bool written = true;
-    auto put = [&](WORD item, WORD type, ULONGLONG value) {
-        written = itm_SetTypedValue(document, device, item, type, value) == 0 && written;
-    };
-    for (WORD i = 0; i < 7; ++i)
-        put((WORD)(ITEM_ANNOTATION_FONT_BYTES + i), ITEM_TYPE_BYTE, bytes[i]);
-    put(ITEM_ANNOTATION_FONT_WIDTH, ITEM_TYPE_INT, (ULONGLONG)(ULONG)font.lfWidth);
-    // A device font keeps its own name: only an installed face replaces the setting's.
-    WCHAR face[LF_FACESIZE] = {};
-    lstrcpynW(face, font.lfFaceName, LF_FACESIZE);
-    if (kind != CTL_FONT_BY_MODEL)
-        put(ITEM_ANNOTATION_FACE_NAME, ITEM_TYPE_STRING, (ULONGLONG)(ULONG_PTR)face);
-    const WORD changed[] = {ITEM_ANNOTATION_FACE_NAME,     ITEM_ANNOTATION_FONT_BYTES,
-                            ITEM_ANNOTATION_FONT_BYTES + 1, ITEM_ANNOTATION_FONT_BYTES + 2,
-                            ITEM_ANNOTATION_FONT_BYTES + 3, ITEM_ANNOTATION_FONT_BYTES + 4,
-                            ITEM_ANNOTATION_FONT_BYTES + 5, ITEM_ANNOTATION_FONT_BYTES + 6,
-                            ITEM_ANNOTATION_FONT_WIDTH};
-    ctl_AddChangedIds(context, changed, N(changed));
+    bool written = stp_ApplyFontDetails(context, &font, 1) != 0;
     if (row)
         pge_RequestRefresh(context, 1, pge_GetChangedIds(context), row);
     return written ? 1 : 0;
