@@ -247,27 +247,14 @@ bool LoadStamp(MessageContext *context, const StampRecord *stamp)
            WriteSlot(context, ITEM_STAMP_FONT, ITEM_TYPE_LOGFONT, &slot);
 }
 
-// A stamp record of the context's settings.
+// A stamp record of the context's settings (zeros where they cannot be read).
 void BuildStamp(MessageContext *context, StampRecord *stamp)
 {
     ZeroMemory(stamp, sizeof(*stamp));
-    ReadText(context, ITEM_STAMP_NAME, stamp->name, STAMP_NAME_CHARS);
-    ReadText(context, ITEM_STAMP_TEXT, stamp->text, STAMP_TEXT_CHARS);
-    stamp->color = (DWORD)Read(context, ITEM_STAMP_COLOR, ITEM_TYPE_DWORD);
-    stamp->flag1287 = (DWORD)Read(context, kItemLight, ITEM_TYPE_FLAG);
-    stamp->item302 = (WORD)Read(context, ITEM_STAMP_FRAME, ITEM_TYPE_BYTE);
-    stamp->alignment = (WORD)Read(context, ITEM_STAMP_ALIGNMENT, ITEM_TYPE_WORD);
-    stamp->flag1288 = (DWORD)Read(context, kItemRepeat, ITEM_TYPE_FLAG);
-    stamp->item300 = (WORD)Read(context, ITEM_STAMP_COLOR_CHOICE, ITEM_TYPE_BYTE);
     DocumentSettings *document = nullptr;
     DeviceSettings *device = nullptr;
-    WORD type = 0;
-    DWORD size = 0;
-    ValueSlot value = {};
-    if (pge_GetSettingsPair(context, &document, &device) &&
-        itm_GetValue(ITEM_STAMP_FONT, document, device, &type, &size, &value) == ITM_STATUS_OK &&
-        type == ITEM_TYPE_LOGFONT && value.pointer && size >= sizeof(LOGFONTW))
-        CopyMemory(&stamp->font, value.pointer, sizeof(LOGFONTW));
+    if (pge_GetSettingsPair(context, &document, &device))
+        stp_BuildStampFromSettings(document, device, stamp);
 }
 
 // The new stamp's template (row 0 of the built-ins).
