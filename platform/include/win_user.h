@@ -1045,6 +1045,8 @@ static_assert(sizeof(DRAWITEMSTRUCT) == 64);
 // to what the text needs. Answers the height of the text (0 on failure); a
 // count of -1 takes the string up to its terminator.
 int WINAPI DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format);
+LONG WINAPI TabbedTextOutW(HDC hdc, int x, int y, LPCWSTR lpString, int chCount, int nTabPositions,
+                           const INT *lpnTabStopPositions, int nTabOrigin);
 
 // ---- painting (user_paint.cpp) ----
 // A window keeps what needs painting as a rectangle of its client area. It is

@@ -514,6 +514,50 @@ bool BreakWords(HDC hdc, const std::u16string &line, LONG width, std::vector<std
     return true;
 }
 
+// A line cut at its tabs into pieces, each with its start from the line's
+// left: a tab moves on to the next stop past the text before it. stops are
+// from the origin (each after the one before, in logical units); past the last
+// one, or with none, the stops come every interval. False when a piece cannot
+// be measured.
+struct TabPiece {
+    LONG at;
+    std::u16string text;
+};
+
+bool TabPieces(HDC hdc, const std::u16string &line, const std::vector<LONG> &stops, LONG interval,
+               std::vector<TabPiece> *pieces, LONG *width)
+{
+    pieces->clear();
+    interval = std::max<LONG>(1, interval);
+    LONG x = 0;
+    size_t from = 0;
+    for (;;) {
+        size_t tab = line.find(u'\t', from);
+        std::u16string piece = line.substr(from, tab == std::u16string::npos ? std::u16string::npos : tab - from);
+        LONG w = 0;
+        if (!piece.empty() && !LineWidth(hdc, piece, 0, piece.size(), &w))
+            return false;
+        pieces->push_back({x, piece});
+        x += w;
+        if (tab == std::u16string::npos)
+            break;
+        LONG next = -1;
+        for (LONG stop : stops)
+            if (stop > x) {
+                next = stop;
+                break;
+            }
+        if (next < 0) {
+            LONG last = stops.empty() ? 0 : std::max<LONG>(0, stops.back());
+            next = x < last ? last : last + ((x - last) / interval + 1) * interval;
+        }
+        x = next;
+        from = tab + 1;
+    }
+    *width = x;
+    return true;
+}
+
 } // namespace
 
 int WINAPI DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format)
@@ -573,14 +617,24 @@ int WINAPI DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT f
         lines.swap(broken);
     }
     LONG lineHeight = tm.tmHeight + ((format & DT_EXTERNALLEADING) ? tm.tmExternalLeading : 0);
+    // Tabs expand to stops every eight average characters.
+    bool expand = (format & DT_EXPANDTABS) != 0;
+    const std::vector<LONG> noStops;
+    std::vector<std::vector<TabPiece>> pieces(lines.size());
     std::vector<LONG> widths;
     LONG widest = 0;
-    for (const std::u16string &line : lines) {
-        SIZE size{};
-        if (!GetTextExtentPoint32W(hdc, line.data(), (int)line.size(), &size))
-            return 0;
-        widths.push_back(size.cx);
-        widest = std::max(widest, size.cx);
+    for (size_t i = 0; i < lines.size(); i++) {
+        LONG width = 0;
+        if (expand) {
+            if (!TabPieces(hdc, lines[i], noStops, 8 * tm.tmAveCharWidth, &pieces[i], &width))
+                return 0;
+        } else {
+            pieces[i].push_back({0, lines[i]});
+            if (!LineWidth(hdc, lines[i], 0, lines[i].size(), &width))
+                return 0;
+        }
+        widths.push_back(width);
+        widest = std::max(widest, width);
     }
     LONG height = lineHeight * (LONG)lines.size();
     if (format & DT_CALCRECT) {
@@ -604,9 +658,49 @@ int WINAPI DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT f
             left = lprc->left + (lprc->right - lprc->left - widths[i]) / 2;
         else if (format & DT_RIGHT)
             left = lprc->right - widths[i];
-        ok = ExtTextOutW(hdc, left, top + lineHeight * (LONG)i, (format & DT_NOCLIP) ? 0 : ETO_CLIPPED, lprc,
-                         lines[i].data(), (UINT)lines[i].size(), nullptr);
+        for (size_t j = 0; j < pieces[i].size() && ok; j++) {
+            const TabPiece &piece = pieces[i][j];
+            if (piece.text.empty() && pieces[i].size() > 1)
+                continue;
+            ok = ExtTextOutW(hdc, left + piece.at, top + lineHeight * (LONG)i, (format & DT_NOCLIP) ? 0 : ETO_CLIPPED,
+                             lprc, piece.text.data(), (UINT)piece.text.size(), nullptr);
+        }
     }
     d->now.textAlign = savedAlign;
     return ok ? height : 0;
+}
+
+LONG WINAPI TabbedTextOutW(HDC hdc, int x, int y, LPCWSTR lpString, int chCount, int nTabPositions,
+                           const INT *lpnTabStopPositions, int nTabOrigin)
+{
+    DcDrawing *d = gdc_State(hdc);
+    if (!d)
+        return 0;
+    if (chCount < 0 || (chCount > 0 && !lpString) || nTabPositions < 0 ||
+        (nTabPositions > 0 && !lpnTabStopPositions)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    TEXTMETRICW tm{};
+    if (!GetTextMetricsW(hdc, &tm))
+        return 0;
+    // One stop is the interval of them all; several are the stops (a negative one
+    // right-aligns on Windows: taken here by its size); none, eight average characters.
+    std::vector<LONG> stops;
+    LONG interval = 8 * tm.tmAveCharWidth;
+    if (nTabPositions == 1)
+        interval = std::abs(lpnTabStopPositions[0]);
+    else
+        for (int i = 0; i < nTabPositions; i++)
+            stops.push_back(std::abs(lpnTabStopPositions[i]) + nTabOrigin - x);
+    std::u16string line(lpString ? lpString : u"", lpString ? lpString + chCount : lpString);
+    std::vector<TabPiece> pieces;
+    LONG width = 0;
+    if (!TabPieces(hdc, line, stops, interval > 0 ? interval : 8 * tm.tmAveCharWidth, &pieces, &width))
+        return 0;
+    for (const TabPiece &piece : pieces)
+        if (!piece.text.empty() &&
+            !ExtTextOutW(hdc, x + piece.at, y, 0, nullptr, piece.text.data(), (UINT)piece.text.size(), nullptr))
+            return 0;
+    return MAKELONG((WORD)std::min<LONG>(width, 0xFFFF), (WORD)tm.tmHeight);
 }

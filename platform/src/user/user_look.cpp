@@ -412,8 +412,14 @@ void ListLines(const Look &k, RECT area, bool ownerDraw, bool multiple)
     HGDIOBJ old = UseFont(k);
     int height = std::max(1, k.ctl.itemHeight);
     UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
-    if (k.style & LBS_USETABSTOPS)
-        format |= DT_EXPANDTABS;
+    // A list of tab stops takes them in dialog units (a quarter of the font's
+    // average character): one stop is their interval; none, every 32.
+    bool tabbed = (k.style & LBS_USETABSTOPS) != 0;
+    std::vector<INT> stops;
+    TEXTMETRICW tm{};
+    if (tabbed && GetTextMetricsW(k.dc, &tm))
+        for (int stop : k.ctl.tabStops.empty() ? std::vector<int>{32} : k.ctl.tabStops)
+            stops.push_back(stop * tm.tmAveCharWidth / 4);
     for (int i = std::max(0, k.ctl.top); i < (int)k.ctl.items.size(); ++i) {
         LONG y = area.top + (LONG)(i - k.ctl.top) * height;
         if (y >= area.bottom)
@@ -430,7 +436,18 @@ void ListLines(const Look &k, RECT area, bool ownerDraw, bool multiple)
             user_Fill(k.dc, line, Sys(COLOR_HIGHLIGHT));
         RECT words{line.left + 2, line.top, line.right, line.bottom};
         COLORREF colour = selected ? Sys(COLOR_HIGHLIGHTTEXT) : TextColour(k, Sys(COLOR_WINDOWTEXT));
-        Text(k, k.ctl.items[(size_t)i].text, words, format, colour);
+        const std::u16string &text = k.ctl.items[(size_t)i].text;
+        if (tabbed && !stops.empty() && text.find(u'\t') != std::u16string::npos) {
+            int saved = SaveDC(k.dc);
+            IntersectClipRect(k.dc, words.left, words.top, words.right, words.bottom);
+            SetBkMode(k.dc, TRANSPARENT);
+            SetTextColor(k.dc, k.enabled ? colour : Sys(COLOR_GRAYTEXT));
+            TabbedTextOutW(k.dc, words.left, words.top + (words.bottom - words.top - tm.tmHeight) / 2, text.c_str(),
+                           (int)text.size(), (int)stops.size(), stops.data(), words.left);
+            RestoreDC(k.dc, saved);
+        } else {
+            Text(k, text, words, format, colour);
+        }
         if (focus)
             Focus(k.dc, line);
     }

@@ -148,7 +148,7 @@ protected:
         g_answer = TRUE;
         LogDcFixture::SetUp();
     }
-    // Selects a new font, freeing the one selected before (the stock state has none).
+    // Selects a new font, freeing the one selected before (a stock font stays).
     void Select(const LOGFONTW &lf)
     {
         HFONT font = CreateFontIndirectW(&lf);
@@ -437,6 +437,55 @@ TEST_F(GdiText, DrawTextMeasuresTheBoxItsInkFills)
     ASSERT_EQ(g_calls.size(), 1u);
     EXPECT_EQ(g_calls[0].positions[0].x, (4000 - mid.cx) / 2);
     EXPECT_EQ(DrawTextW(dc_, nullptr, 3, &wide, 0), 0);
+    Unselect();
+}
+
+// A tab moves the text after it to the next stop past the text before it:
+// DT_EXPANDTABS has a stop every eight average characters; TabbedTextOutW takes
+// one stop as their interval, several as the stops from its origin.
+TEST_F(GdiText, TabsMoveTheTextToTheNextStop)
+{
+    Select(Font(u"DejaVu Sans", -60));
+    TEXTMETRICW tm{};
+    ASSERT_TRUE(GetTextMetricsW(dc_, &tm));
+    SIZE a{}, b{};
+    ASSERT_TRUE(GetTextExtentPoint32W(dc_, u"a", 1, &a));
+    ASSERT_TRUE(GetTextExtentPoint32W(dc_, u"b", 1, &b));
+    const LONG eight = 8 * tm.tmAveCharWidth;
+    RECT calc{0, 0, 0, 0};
+    DrawTextW(dc_, u"a\tb", -1, &calc, DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS);
+    EXPECT_EQ(calc.right, eight + b.cx);
+    g_calls.clear();
+    RECT box{100, 0, 4000, 1000};
+    DrawTextW(dc_, u"a\tb", -1, &box, DT_SINGLELINE | DT_EXPANDTABS);
+    ASSERT_EQ(g_calls.size(), 2u);
+    EXPECT_EQ(g_calls[0].text, u"a");
+    EXPECT_EQ(g_calls[1].text, u"b");
+    EXPECT_EQ(g_calls[1].positions[0].x - g_calls[0].positions[0].x, eight);
+    struct Case {
+        const char16_t *text;
+        std::vector<INT> stops;
+        LONG width;  // of the whole line, from x
+    };
+    const Case cases[] = {
+        {u"a\tb", {300}, 300 + b.cx},            // one stop: the interval
+        {u"a\t\tb", {300}, 600 + b.cx},         // two tabs: two intervals
+        {u"a\tb", {a.cx - 1, 700}, 700 + b.cx}, // a stop not past the text is passed over
+        {u"a\tb\tb", {200, 500}, 500 + b.cx},  // each tab to its stop
+        {u"a\tb", {}, eight + b.cx},            // none: every eight characters
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(i);
+        LONG answer = TabbedTextOutW(dc_, 50, 0, c.text, (int)std::u16string(c.text).size(), (int)c.stops.size(),
+                                     c.stops.data(), 50);
+        EXPECT_EQ(LOWORD(answer), c.width);
+        EXPECT_EQ(HIWORD(answer), tm.tmHeight);
+    }
+    // The stops count from the origin, not from where the text starts.
+    const INT stops[] = {400, 900};
+    EXPECT_EQ(LOWORD(TabbedTextOutW(dc_, 100, 0, u"a\tb", 3, 2, stops, 0)), 400 - 100 + b.cx);
+    EXPECT_EQ(TabbedTextOutW(dc_, 0, 0, nullptr, 3, 0, nullptr, 0), 0);
     Unselect();
 }
 
