@@ -403,7 +403,7 @@ const RowItem kHidden[] = {O(4609), O(4610), O(4611), O(4612), O(4621), O(4622),
 #undef PASS
 
 // Option lines: the option's name and, after a tab, its value.
-const ListSpec kOptionLines = {CTL_LIST_MULTI, CTL_COLUMN_NAME | CTL_COLUMN_VALUE, 0, 110, 0,
+const ListSpec kOptionLines = {CTL_LIST_MULTI, CTL_COLUMN_NAME | CTL_COLUMN_VALUE, 0, 70, 0,
                                nullptr,        nullptr,                          nullptr};
 // The custom media name and the address: texts of the items' lengths.
 const EditSpec kMediaNameEdit = {UUT_EDIT_TEXT | UUT_EDIT_ALLOW_EMPTY, 24, nullptr, nullptr, 0};
