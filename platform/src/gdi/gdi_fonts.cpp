@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -45,12 +46,9 @@ DWORD gdi_KindType(const std::string &kind)
     return 0;
 }
 
-// The faces of the root's list (or the built-in list); malformed lines are skipped.
-std::vector<GdiFace> gdi_ReadFaces()
+// The faces of a list's text; malformed lines are skipped.
+std::vector<GdiFace> gdi_ParseFaces(const std::string &text)
 {
-    std::string text;
-    if (!plt_ReadFile(plt_FontListPath(), text))
-        text = kBuiltInFonts;
     std::vector<GdiFace> faces;
     size_t at = 0;
     while (at < text.size()) {
@@ -90,6 +88,28 @@ std::vector<GdiFace> gdi_ReadFaces()
             continue;
         faces.push_back(face);
     }
+    return faces;
+}
+
+// The faces of the root's list (or the built-in list), parsed again only when
+// its text changes: every text drawn maps its font through them.
+std::shared_ptr<const std::vector<GdiFace>> gdi_ReadFaces()
+{
+    std::string text;
+    if (!plt_ReadFile(plt_FontListPath(), text))
+        text = kBuiltInFonts;
+    static std::mutex lock;
+    static std::string parsedText;
+    static std::shared_ptr<const std::vector<GdiFace>> parsed;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (parsed && text == parsedText)
+            return parsed;
+    }
+    auto faces = std::make_shared<const std::vector<GdiFace>>(gdi_ParseFaces(text));
+    std::lock_guard<std::mutex> hold(lock);
+    parsedText = text;
+    parsed = faces;
     return faces;
 }
 
@@ -199,13 +219,16 @@ bool plt_WriteDefaultFontList()
     return plt_SetFontList(kDefaultFonts);
 }
 
-bool plt_MapFace(const std::u16string &family, int weight, bool italic, unsigned char pitchAndFamily,
-                 PltMappedFace *out)
+namespace {
+
+// The mapper over one face list.
+bool gdi_MapFaceIn(const std::vector<GdiFace> &all, const std::u16string &family, int weight, bool italic,
+                   unsigned char pitchAndFamily, PltMappedFace *out)
 {
     std::vector<GdiFace> faces;
-    for (GdiFace &face : gdi_ReadFaces())
+    for (const GdiFace &face : all)
         if (!face.file.empty())
-            faces.push_back(std::move(face));
+            faces.push_back(face);
     if (faces.empty() || !out)
         return false;
     const GdiFace *chosen = nullptr;
@@ -252,6 +275,48 @@ bool plt_MapFace(const std::u16string &family, int weight, bool italic, unsigned
     return true;
 }
 
+} // namespace
+
+// Each request's answer is kept for the face list it was mapped in: every
+// text drawn maps its font.
+bool plt_MapFace(const std::u16string &family, int weight, bool italic, unsigned char pitchAndFamily,
+                 PltMappedFace *out)
+{
+    if (!out)
+        return false;
+    std::shared_ptr<const std::vector<GdiFace>> faces = gdi_ReadFaces();
+    struct Answer {
+        bool mapped;
+        PltMappedFace face;
+    };
+    static std::mutex lock;
+    static std::shared_ptr<const std::vector<GdiFace>> mappedIn;
+    static std::map<std::u16string, Answer> answers;
+    std::u16string key = family + u'|' + plt_FromUtf8(std::to_string(weight)) + (italic ? u"|i|" : u"|r|") +
+                         (char16_t)pitchAndFamily;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (mappedIn != faces) {
+            answers.clear();
+            mappedIn = faces;
+        }
+        auto found = answers.find(key);
+        if (found != answers.end()) {
+            if (found->second.mapped)
+                *out = found->second.face;
+            return found->second.mapped;
+        }
+    }
+    Answer answer{};
+    answer.mapped = gdi_MapFaceIn(*faces, family, weight, italic, pitchAndFamily, &answer.face);
+    std::lock_guard<std::mutex> hold(lock);
+    if (mappedIn == faces && answers.size() < 4096)
+        answers[key] = answer;
+    if (answer.mapped)
+        *out = answer.face;
+    return answer.mapped;
+}
+
 std::string plt_FontListPath()
 {
     return plt_RootDir() + "/fonts.conf";
@@ -268,7 +333,7 @@ int WINAPI EnumFontFamiliesW(HDC dc, LPCWSTR family, FONTENUMPROCW callback, LPA
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    std::vector<GdiFace> faces = gdi_ReadFaces();
+    std::vector<GdiFace> faces = *gdi_ReadFaces();
     int answer = 1;
     std::vector<std::u16string> seen;
     for (const GdiFace &face : faces) {
