@@ -170,7 +170,8 @@ endfunction()
 # installs the built driver files (brenna_needs_driver).
 # Beside the corpus folder DIR lies DIR.floor: the least coverage (edges) that a
 # CI run of the target must reach, so that a target cannot go blind unnoticed;
-# a line "seconds N" there gives a slow target a longer CI run.
+# a line "seconds N" there gives a slow target a longer CI run, a line
+# "timeout N" a target whose single inputs may run long its own limit.
 function(brenna_add_fuzzer name)
   if(BRENNA_WINDOWS)
     return()
